@@ -1,0 +1,31 @@
+# The two commands of the README: `make run` and `make test`. Both install the Debian
+# packages they need first (scripts/install-deps.sh, a no-op when all are present).
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+deps:
+	bash scripts/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/bin/vastel $(ARGS)
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 900
+
+bench: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target bench
+	bash scripts/run-benchmarks.sh $(BUILD_DIR)/bench
+
+clean:
+	rm -rf $(BUILD_DIR)

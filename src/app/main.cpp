@@ -1,0 +1,39 @@
+#include "VastelVersion.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char *argv[])
+{
+    // Answer --version before any display is needed.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+            std::printf("Vastel %s\n", VASTEL_VERSION);
+            return 0;
+        }
+    }
+    // A native Wayland client can neither read the clipboard in the background nor
+    // grab global keys, so prefer XWayland when it is there.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vastel"));
+    QApplication::setOrganizationName(QStringLiteral("Vastel"));
+    QApplication::setApplicationVersion(QStringLiteral(VASTEL_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("vastel"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Clipboard manager"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption({QStringLiteral("show-history"), QStringLiteral("Open the history window at launch.")});
+    parser.process(app);
+
+    return app.exec();
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Where Vastel keeps its files on a Linux desktop (XDG base directories through
+// QStandardPaths). Every folder handed out exists and is private to the user (0700).
+class AppPaths {
+public:
+    // $XDG_DATA_HOME/Vastel: history.json, deletions.json, ExportTemplates/, ...
+    static QString dataDirectory(QString *error = nullptr);
+    // $XDG_CONFIG_HOME/Vastel: preferences.json.
+    static QString configDirectory(QString *error = nullptr);
+    // A sub-folder of the data directory ("ExportTemplates"), created 0700.
+    static QString dataSubdirectory(const QString &name, QString *error = nullptr);
+
+    // Creates the folder with its parents if needed and tightens it to 0700 (an
+    // existing folder too). Returns false with a message when that is refused.
+    static bool ensurePrivateDirectory(const QString &path, QString *error = nullptr);
+};

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs a command on a private X display (Xvfb picks a free number itself), with
+# openbox as the window manager when WITH_WM=1. Usage: with-xvfb.sh CMD ARGS...
+set -euo pipefail
+fifo="$(mktemp -u)"; mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r number <"$fifo"; rm -f "$fifo"
+export DISPLAY=":$number"
+unset WAYLAND_DISPLAY
+wm_pid=""
+if [[ "${WITH_WM:-0}" == 1 ]]; then
+    openbox >/dev/null 2>&1 & wm_pid=$!
+    sleep 0.5
+fi
+cleanup() { [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null || true; }
+trap cleanup EXIT
+"$@"
