@@ -3,7 +3,8 @@
 # installed yet. Cheap when everything is present, so every make target runs it.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mapfile -t wanted < <(grep -v '^\s*#' "$here/packages.txt" | sed 's/\s.*//' | grep -v '^$')
+# packages.txt is the base list; packages.d/<topic>.txt add what each topic needs.
+mapfile -t wanted < <(cat "$here/packages.txt" "$here"/packages.d/*.txt 2>/dev/null | grep -v '^\s*#' | sed 's/\s.*//' | grep -v '^$' | sort -u)
 
 missing=()
 for pkg in "${wanted[@]}"; do
