@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The one settings store of the program. Every preference is a property persisted in
@@ -232,6 +233,9 @@ private:
     void loadPromptTemplates();
     void writePromptTemplates();
     void writeMcpClients();
+    // Changes the first template with that id and stores the list; nothing for an
+    // unknown id.
+    void updatePromptTemplate(const QString &id, const std::function<void(PromptTemplate &)> &change);
 
     // Stores `value` in `member`, writes `stored` under `key`, then notifies.
     template <typename T, typename Signal>
