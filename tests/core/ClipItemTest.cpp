@@ -233,6 +233,37 @@ TEST(ClipItemJson, EveryFieldRoundTrips)
     EXPECT_EQ(decoded.items, list);
 }
 
+TEST(ClipItemJson, WrittenListIsTheJsonOfEachClip)
+{
+    // Every character class the writer escapes or passes through.
+    const QStringList texts{
+        QStringLiteral("quote \" backslash \\ slash /"),
+        QStringLiteral("controls \u0001\u001f\b\f\n\r\t end"),
+        QString(QChar(0)) + QStringLiteral("nul first"),
+        QStringLiteral("delete \u007f, é, 中文, 😀, \u2028"),
+        QString(),
+    };
+    QList<ClipItem> list;
+    for (const QString &text : texts) {
+        ClipItem clip = textClip(text);
+        clip.source = text;
+        clip.filePaths = QStringList{text, QStringLiteral("/tmp/x")};
+        clip.createdAt = ReferenceDate::fromSeconds(-1234567.891);
+        list.append(clip);
+    }
+    list.append(ClipItem());
+
+    const QByteArray written = ClipItem::encodeList(list);
+    QJsonParseError error;
+    const QJsonArray parsed = QJsonDocument::fromJson(written, &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    ASSERT_EQ(parsed.size(), list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        EXPECT_EQ(parsed[i].toObject(), list[i].toJson()) << i;
+    EXPECT_EQ(ClipItem::decodeList(written).items, list);
+    EXPECT_EQ(ClipItem::encodeList({}), QByteArray("[]"));
+}
+
 TEST(ClipItemJson, DecodingRules)
 {
     struct Case { const char *name; const char *key; QJsonValue value; bool decodes; };
