@@ -1,7 +1,9 @@
 #include "ClipItem.h"
 #include "ReferenceDate.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
+#include <QTranslator>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -96,6 +98,20 @@ TEST(ClipItemTitle, ImageAndFilesTitles)
     ClipItem noPaths = filesClip({});
     noPaths.filePaths.reset();
     EXPECT_EQ(noPaths.title(), QStringLiteral("0 个文件"));
+}
+
+TEST(ClipItemTitle, EnglishInterfaceUsesTranslatedTexts)
+{
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/i18n/clips_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    EXPECT_EQ(imageClip("x").title(), QStringLiteral("Copied Image"));
+    EXPECT_EQ(filesClip({QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")}).title(), QStringLiteral("3 Files"));
+    EXPECT_EQ(textClip(QStringLiteral("\n")).title(), QStringLiteral("Text"));
+    EXPECT_EQ(CaptureType(CaptureType::audio).title(), QStringLiteral("Audio"));
+    EXPECT_EQ(CaptureType(CaptureType::pdf).title(), QStringLiteral("PDF"));
+    QCoreApplication::removeTranslator(&english);
+    EXPECT_EQ(imageClip("x").title(), QStringLiteral("复制的图片"));
 }
 
 TEST(ClipItemCaptureType, DerivedFromKindTextAndExtensions)
