@@ -25,8 +25,9 @@ TEST(SecureFile, AtomicWriteIsOwnerOnlyAndReplacesContent)
     ASSERT_TRUE(SecureFile::writeAtomically(path, "first", &error)) << error.toStdString();
     ASSERT_TRUE(SecureFile::writeAtomically(path, "second", &error)) << error.toStdString();
     EXPECT_EQ(readAll(path), QByteArray("second"));
-    EXPECT_EQ(QFileInfo(path).permissions() & 0x0FFF,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file left behind";
 }
 
