@@ -1,7 +1,8 @@
 #include "X11GlobalHotKeys.h"
 
+#include "X11Support.h"
+
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMetaObject>
 
@@ -22,27 +23,19 @@ constexpr quint32 keysymAltL = 0xffe9, keysymAltR = 0xffea;
 constexpr quint32 keysymMetaL = 0xffe7, keysymMetaR = 0xffe8;
 constexpr quint32 keysymSuperL = 0xffeb, keysymSuperR = 0xffec;
 constexpr quint32 keysymNumLock = 0xff7f;
-
-xcb_connection_t *applicationConnection()
-{
-    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 } // namespace
 
 X11GlobalHotKeys::X11GlobalHotKeys(QObject *parent)
     : GlobalHotKeys(parent)
 {
-    m_connection = applicationConnection();
+    m_connection = X11Support::connection();
     if (!m_connection)
         return;
-    const xcb_setup_t *setup = xcb_get_setup(m_connection);
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
-    if (screens.rem == 0) {
+    m_root = X11Support::rootWindow(m_connection);
+    if (m_root == XCB_WINDOW_NONE) {
         m_connection = nullptr;
         return;
     }
-    m_root = screens.data->root;
     loadKeyboard();
 }
 
