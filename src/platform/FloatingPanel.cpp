@@ -2,7 +2,10 @@
 
 #include "X11Support.h"
 
+#include <QGuiApplication>
 #include <QWidget>
+
+#include <cstdlib>
 
 void FloatingPanel::configure(QWidget *widget, bool takesInput)
 {
@@ -28,4 +31,17 @@ void FloatingPanel::showOnAllDesktops(QWidget *widget)
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, X11Support::atom(connection, "_NET_WM_STATE"),
                         XCB_ATOM_ATOM, 32, 1, &sticky);
     xcb_flush(connection);
+}
+
+bool FloatingPanel::translucencyAvailable()
+{
+    xcb_connection_t *connection = X11Support::connection();
+    if (!connection)
+        return QGuiApplication::platformName() != QLatin1String("offscreen");
+    // A compositing manager owns the selection _NET_WM_CM_S<screen>.
+    xcb_get_selection_owner_reply_t *reply = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, X11Support::atom(connection, "_NET_WM_CM_S0")), nullptr);
+    const bool composited = reply && reply->owner != XCB_WINDOW_NONE;
+    std::free(reply);
+    return composited;
 }

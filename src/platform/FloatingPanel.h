@@ -12,4 +12,7 @@ public:
     // Asks the window manager to show the panel on all desktops (EWMH sticky state).
     // Call before the first show; nothing happens off X11.
     static void showOnAllDesktops(QWidget *widget);
+    // Whether translucent windows are drawn translucent. Without a compositing manager
+    // their transparent parts come out black, so panels cut their shape out instead.
+    static bool translucencyAvailable();
 };

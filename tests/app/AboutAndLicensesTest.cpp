@@ -43,7 +43,7 @@ TEST(LicenseWindowTest, JoinsTheEntriesInCodePointOrderEachUnderItsName)
 TEST(LicenseWindowTest, ShipsTheLicencesOfEveryLinkedLibrary)
 {
     const QStringList names = QDir(QString::fromLatin1(LicenseWindow::folder)).entryList(QDir::Files);
-    for (const char *name : {"Qt 6.txt", "Qt WebEngine.txt", "Qt SVG.txt", "GNU LGPL 3.0.txt", "GNU GPL 3.0.txt",
+    for (const char *name : {"Qt 6.txt", "Qt WebEngine.txt", "Qt SVG.txt", "gnu-lgpl-3.0.txt", "gnu-gpl-3.0.txt",
                              "cmark-gfm.txt", "ICU.txt", "QtKeychain.txt", "libzip.txt", "libxcb.txt",
                              "libxcb-keysyms.txt"})
         EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
@@ -65,7 +65,7 @@ TEST(LicenseWindowTest, IsMadeOnceAndShowsTheTextReadOnly)
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_EQ(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("GNU GPL 3.0.txt\n\n")));
+    EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("ICU.txt\n\n")));
 
     window->close();
     EXPECT_FALSE(window->isVisible());

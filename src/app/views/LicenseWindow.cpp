@@ -68,7 +68,7 @@ void LicenseWindow::show()
         auto *text = new QPlainTextEdit(window);
         text->setObjectName(QStringLiteral("licenseText"));
         text->setReadOnly(true);
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         font.setPixelSize(11);
         text->setFont(font);

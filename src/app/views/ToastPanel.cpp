@@ -26,6 +26,11 @@ ToastPanel::ToastPanel(const QString &message, bool error, QWidget *parent)
     m_textFont.setWeight(QFont::Medium);
     layoutText();
     resize(sizeHint());
+    if (!FloatingPanel::translucencyAvailable()) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(boxRect()), cornerRadius, cornerRadius);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
 }
 
 int ToastPanel::iconSize() const
