@@ -49,18 +49,21 @@ std::optional<QImage> ImageSafety::decode(const QByteArray &data)
     return image;
 }
 
-std::optional<QByteArray> ImageSafety::normalizedPNG(const QByteArray &data)
+std::optional<QByteArray> ImageSafety::encodePNG(const QImage &image)
 {
-    const std::optional<QImage> image = decode(data);
-    if (!image)
-        return std::nullopt;
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    if (!writer.write(*image) || png.isEmpty() || png.size() > maximumImageBytes)
+    if (image.isNull() || !writer.write(image) || png.isEmpty() || png.size() > maximumImageBytes)
         return std::nullopt;
     return png;
+}
+
+std::optional<QByteArray> ImageSafety::normalizedPNG(const QByteArray &data)
+{
+    const std::optional<QImage> image = decode(data);
+    return image ? encodePNG(*image) : std::nullopt;
 }
 
 std::optional<QByteArray> ImageSafety::readImageFile(const QString &path)
