@@ -3,6 +3,7 @@
 #include "Localization.h"
 #include "PasteboardCapture.h"
 #include "TestEnvironment.h"
+#include "../platform/PlatformTestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -22,21 +23,12 @@ QSet<CaptureType> allTypes()
     return QSet<CaptureType>(cases.begin(), cases.end());
 }
 
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, format).write(image);
-    return bytes;
-}
-
 // One-bit pictures: any size for little memory.
 QByteArray monoPNG(int width, int height)
 {
     QImage image(width, height, QImage::Format_Mono);
     image.fill(0);
-    return encoded(image, "png");
+    return encodedImage(image, "png");
 }
 
 PasteboardContent text(const QString &value)
@@ -226,7 +218,7 @@ TEST_F(PasteboardCaptureTest, ImagePixelLimitAndTiffConversion)
     QImage picture(3, 3, QImage::Format_RGB32);
     picture.fill(Qt::red);
     PasteboardContent tiff;
-    tiff.tiff = encoded(picture, "tiff");
+    tiff.tiff = encodedImage(picture, "tiff");
     const std::optional<ClipItem> clip = copyAndPoll(tiff);
     ASSERT_TRUE(clip.has_value());
     ASSERT_TRUE(clip->image->startsWith("\x89PNG"));
@@ -247,7 +239,7 @@ TEST_F(PasteboardCaptureTest, WeChatCachedPictureIsReadFromDiskOnlyWhenSafe)
     const QString picturePath = folder + QStringLiteral("/pic.jpg");
     QFile file(picturePath);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(encoded(picture, "jpeg"));
+    file.write(encodedImage(picture, "jpeg"));
     file.close();
 
     PasteboardContent cached;

@@ -1,4 +1,4 @@
-#include "../platform/X11TestSupport.h"
+#include "../platform/PlatformTestSupport.h"
 #include "PasteboardCapture.h"
 #include "X11Pasteboard.h"
 #include "X11Workspace.h"
@@ -58,10 +58,7 @@ TEST_F(X11CaptureTest, EachKindOfCopyBecomesItsClip)
     {
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::green);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter(&buffer, "png").write(image);
+        const QByteArray png = encodedImage(image, "png");
         XclipCopy copy(QStringLiteral("image/png"), png);
         const std::optional<ClipItem> clip = pollForClip();
         ASSERT_TRUE(clip.has_value());

@@ -1,3 +1,4 @@
+#include "PlatformTestSupport.h"
 #include "SingleInstance.h"
 #include "TestEnvironment.h"
 
@@ -15,18 +16,6 @@
 // This test process is the running instance; the real program started a second time
 // is the other launch.
 namespace {
-
-bool waitUntil(const std::function<bool()> &condition, int milliseconds = 8000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
@@ -50,7 +39,7 @@ protected:
         second.start(qEnvironmentVariable("VASTEL_BIN"), arguments);
         if (!second.waitForStarted(5000))
             return -1;
-        if (!waitUntil([&] { return second.state() == QProcess::NotRunning; }))
+        if (!waitUntil([&] { return second.state() == QProcess::NotRunning; }, 10000))
             return -2;
         return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -3;
     }
