@@ -9,6 +9,7 @@ const char *const MarkdownDocument::htmlWarning = "HTML 代码按原文保留，
 const char *const MarkdownDocument::imageWarning = "Markdown 图片保留说明和链接，未下载图片。";
 const char *const MarkdownDocument::tableTruncatedWarning = "表格过大，超出部分按原文保留。";
 const char *const MarkdownDocument::nestingFlattenedWarning = "嵌套层级过深，更深的引用和列表已展平。";
+const char *const MarkdownDocument::imageMarkersKeptWarning = "图片标记过多，部分图片按原文保留。";
 const char *const MarkdownDocument::tooLargeWarning = "文本超过 2 MB，请分段转换";
 
 MarkdownDocument::MarkdownDocument(const QString &text)

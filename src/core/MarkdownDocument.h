@@ -50,6 +50,7 @@ public:
     static const char *const imageWarning;
     static const char *const tableTruncatedWarning;
     static const char *const nestingFlattenedWarning;
+    static const char *const imageMarkersKeptWarning;
     static const char *const tooLargeWarning;
 
 private:
