@@ -43,7 +43,7 @@ public:
         const QString text = string(key);
         if (!ok())
             return E {};
-        const std::optional<E> value = enumFromRawValue<E>(text);
+        const std::optional<E> value = fromRawValue<E>(text);
         if (!value) {
             fail(key, QStringLiteral("unknown value \"%1\"").arg(text));
             return E {};

@@ -19,6 +19,9 @@ template <typename E>
 struct RawEnumNames;
 
 template <typename E>
+concept HasRawEnumNames = requires { RawEnumNames<E>::names; };
+
+template <HasRawEnumNames E>
 QString rawValue(E value)
 {
     const auto &names = RawEnumNames<E>::names;
@@ -26,8 +29,8 @@ QString rawValue(E value)
     return index < names.size() ? QString::fromLatin1(names[index]) : QString();
 }
 
-template <typename E>
-std::optional<E> enumFromRawValue(QStringView text)
+template <HasRawEnumNames E>
+std::optional<E> fromRawValue(QStringView text)
 {
     const auto &names = RawEnumNames<E>::names;
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -37,8 +40,8 @@ std::optional<E> enumFromRawValue(QStringView text)
     return std::nullopt;
 }
 
-template <typename E>
-QList<E> allEnumValues()
+template <HasRawEnumNames E>
+QList<E> allCases()
 {
     QList<E> values;
     for (std::size_t i = 0; i < RawEnumNames<E>::names.size(); ++i)

@@ -142,12 +142,12 @@ TEST(ExportTemplateModel, Equality)
 TEST(ExportTemplateModel, EnumerationRawValues)
 {
     EXPECT_EQ(rawValue(TemplateAlignment::justified), QStringLiteral("justified"));
-    EXPECT_EQ(enumFromRawValue<TemplateAlignment>(u"center"), TemplateAlignment::center);
-    EXPECT_FALSE(enumFromRawValue<TemplateAlignment>(u"Center").has_value());
-    EXPECT_EQ(allEnumValues<TableStyle::Weight>(),
+    EXPECT_EQ(fromRawValue<TemplateAlignment>(u"center"), TemplateAlignment::center);
+    EXPECT_FALSE(fromRawValue<TemplateAlignment>(u"Center").has_value());
+    EXPECT_EQ(allCases<TableStyle::Weight>(),
         (QList<TableStyle::Weight> {TableStyle::Weight::thin, TableStyle::Weight::medium, TableStyle::Weight::thick}));
-    EXPECT_EQ(enumFromRawValue<TemplateHeaderFooter::PageNumber>(u"none"), TemplateHeaderFooter::PageNumber::none);
-    EXPECT_EQ(enumFromRawValue<PageBackground::Kind>(u"image"), PageBackground::Kind::image);
+    EXPECT_EQ(fromRawValue<TemplateHeaderFooter::PageNumber>(u"none"), TemplateHeaderFooter::PageNumber::none);
+    EXPECT_EQ(fromRawValue<PageBackground::Kind>(u"image"), PageBackground::Kind::image);
     EXPECT_EQ(rawValue(TemplateTableStyle::Kind::minimal), QStringLiteral("minimal"));
 }
 

@@ -60,9 +60,9 @@ TEST(TableStyle, JsonReading)
 
 TEST(TableStyle, WeightRawValuesAndWidths)
 {
-    EXPECT_EQ(enumFromRawValue<TableStyle::Weight>(u"thin"), TableStyle::Weight::thin);
-    EXPECT_EQ(enumFromRawValue<TableStyle::Weight>(u"thick"), TableStyle::Weight::thick);
-    EXPECT_FALSE(enumFromRawValue<TableStyle::Weight>(u"Thin").has_value());
+    EXPECT_EQ(fromRawValue<TableStyle::Weight>(u"thin"), TableStyle::Weight::thin);
+    EXPECT_EQ(fromRawValue<TableStyle::Weight>(u"thick"), TableStyle::Weight::thick);
+    EXPECT_FALSE(fromRawValue<TableStyle::Weight>(u"Thin").has_value());
     EXPECT_EQ(TableStyle::widthPixels(TableStyle::Weight::thin), 1);
     EXPECT_EQ(TableStyle::widthPixels(TableStyle::Weight::medium), 2);
     EXPECT_EQ(TableStyle::widthPixels(TableStyle::Weight::thick), 3);
