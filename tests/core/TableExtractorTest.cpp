@@ -7,6 +7,8 @@
 
 using Table = TableExtractor::Table;
 
+inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
+
 namespace {
 QByteArray fixture(const char *name)
 {
