@@ -1,0 +1,185 @@
+#include "JsonFields.h"
+
+#include "UuidText.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+
+#include <cmath>
+#include <limits>
+
+JsonFields::JsonFields(const QJsonValue &value)
+    : m_object(value.toObject())
+{
+    if (!value.isObject())
+        m_error = QStringLiteral("expected an object");
+}
+
+bool JsonFields::finish(QString *error) const
+{
+    if (!ok() && error)
+        *error = m_error;
+    return ok();
+}
+
+bool JsonFields::present(QLatin1StringView key, bool required, QJsonValue *value)
+{
+    if (!ok())
+        return false;
+    *value = m_object.value(key);
+    if (value->isUndefined() || (!required && value->isNull())) {
+        if (required)
+            fail(key, QStringLiteral("missing"));
+        return false;
+    }
+    return true;
+}
+
+bool JsonFields::expect(QLatin1StringView key, bool condition, const char *what)
+{
+    if (!condition)
+        fail(key, QStringLiteral("expected %1").arg(QLatin1String(what)));
+    return condition;
+}
+
+void JsonFields::fail(QLatin1StringView key, const QString &reason)
+{
+    if (ok())
+        m_error = QStringLiteral("\"%1\": %2").arg(key, reason);
+}
+
+QString JsonFields::string(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, true, &value) || !expect(key, value.isString(), "a string"))
+        return {};
+    return value.toString();
+}
+
+std::optional<QString> JsonFields::optionalString(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, false, &value) || !expect(key, value.isString(), "a string"))
+        return std::nullopt;
+    return value.toString();
+}
+
+bool JsonFields::boolean(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, true, &value) || !expect(key, value.isBool(), "a boolean"))
+        return false;
+    return value.toBool();
+}
+
+std::optional<bool> JsonFields::optionalBoolean(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, false, &value) || !expect(key, value.isBool(), "a boolean"))
+        return std::nullopt;
+    return value.toBool();
+}
+
+double JsonFields::number(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, true, &value) || !expect(key, value.isDouble(), "a number"))
+        return 0;
+    return value.toDouble();
+}
+
+qint64 JsonFields::integer(QLatin1StringView key)
+{
+    const double value = number(key);
+    if (!ok() || !expect(key, std::trunc(value) == value, "an integer"))
+        return 0;
+    // Saturate instead of converting out of range (undefined behaviour).
+    if (value >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -9.2e18)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(value);
+}
+
+std::optional<qint64> JsonFields::optionalInteger(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, false, &value))
+        return std::nullopt;
+    const qint64 result = integer(key);
+    return ok() ? std::optional<qint64>(result) : std::nullopt;
+}
+
+std::optional<QJsonArray> JsonFields::array(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, true, &value) || !expect(key, value.isArray(), "an array"))
+        return std::nullopt;
+    return value.toArray();
+}
+
+QUuid JsonFields::uuid(QLatin1StringView key)
+{
+    const QString text = string(key);
+    if (!ok())
+        return {};
+    const std::optional<QUuid> id = UuidText::parse(text);
+    if (!expect(key, id.has_value(), "a UUID"))
+        return {};
+    return *id;
+}
+
+std::optional<QUuid> JsonFields::optionalUuid(QLatin1StringView key)
+{
+    const std::optional<QString> text = optionalString(key);
+    if (!text)
+        return std::nullopt;
+    const std::optional<QUuid> id = UuidText::parse(*text);
+    expect(key, id.has_value(), "a UUID");
+    return id;
+}
+
+std::optional<QByteArray> JsonFields::optionalData(QLatin1StringView key)
+{
+    const std::optional<QString> text = optionalString(key);
+    if (!text)
+        return std::nullopt;
+    bool valid = false;
+    QByteArray bytes = decodeBase64(*text, &valid);
+    if (!expect(key, valid, "Base64 data"))
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QStringList> JsonFields::optionalStringList(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, false, &value) || !expect(key, value.isArray(), "an array of strings"))
+        return std::nullopt;
+    const QJsonArray array = value.toArray();
+    QStringList list;
+    list.reserve(array.size());
+    for (const QJsonValue element : array) {
+        if (!expect(key, element.isString(), "an array of strings"))
+            return std::nullopt;
+        list.append(element.toString());
+    }
+    return list;
+}
+
+QByteArray JsonFields::decodeBase64(const QString &text, bool *ok)
+{
+    // Padded standard Base64 only: no line breaks, no URL alphabet, no missing "=".
+    *ok = false;
+    if (text.size() % 4 != 0)
+        return {};
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7f)
+            return {};
+    }
+    auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        return {};
+    *ok = true;
+    return std::move(*result);
+}
