@@ -1,0 +1,138 @@
+#include "JsonFields.h"
+
+#include "UuidText.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+
+bool JsonFields::present(QLatin1StringView key, bool required, QJsonValue *value)
+{
+    if (!ok())
+        return false;
+    *value = m_object.value(key);
+    if (value->isUndefined() || (!required && value->isNull())) {
+        if (required)
+            fail(key, QStringLiteral("missing"));
+        return false;
+    }
+    return true;
+}
+
+bool JsonFields::expect(QLatin1StringView key, bool condition, const char *what)
+{
+    if (!condition)
+        fail(key, QStringLiteral("expected %1").arg(QLatin1String(what)));
+    return condition;
+}
+
+void JsonFields::fail(QLatin1StringView key, const QString &reason)
+{
+    if (ok())
+        m_error = QStringLiteral("\"%1\": %2").arg(key, reason);
+}
+
+QString JsonFields::string(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, true, &value) || !expect(key, value.isString(), "a string"))
+        return {};
+    return value.toString();
+}
+
+std::optional<QString> JsonFields::optionalString(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, false, &value) || !expect(key, value.isString(), "a string"))
+        return std::nullopt;
+    return value.toString();
+}
+
+bool JsonFields::boolean(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, true, &value) || !expect(key, value.isBool(), "a boolean"))
+        return false;
+    return value.toBool();
+}
+
+std::optional<bool> JsonFields::optionalBoolean(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, false, &value) || !expect(key, value.isBool(), "a boolean"))
+        return std::nullopt;
+    return value.toBool();
+}
+
+double JsonFields::number(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, true, &value) || !expect(key, value.isDouble(), "a number"))
+        return 0;
+    return value.toDouble();
+}
+
+QUuid JsonFields::uuid(QLatin1StringView key)
+{
+    const QString text = string(key);
+    if (!ok())
+        return {};
+    const std::optional<QUuid> id = UuidText::parse(text);
+    if (!expect(key, id.has_value(), "a UUID"))
+        return {};
+    return *id;
+}
+
+std::optional<QUuid> JsonFields::optionalUuid(QLatin1StringView key)
+{
+    const std::optional<QString> text = optionalString(key);
+    if (!text)
+        return std::nullopt;
+    const std::optional<QUuid> id = UuidText::parse(*text);
+    expect(key, id.has_value(), "a UUID");
+    return id;
+}
+
+std::optional<QByteArray> JsonFields::optionalData(QLatin1StringView key)
+{
+    const std::optional<QString> text = optionalString(key);
+    if (!text)
+        return std::nullopt;
+    bool valid = false;
+    QByteArray bytes = decodeBase64(*text, &valid);
+    if (!expect(key, valid, "Base64 data"))
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QStringList> JsonFields::optionalStringList(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, false, &value) || !expect(key, value.isArray(), "an array of strings"))
+        return std::nullopt;
+    const QJsonArray array = value.toArray();
+    QStringList list;
+    list.reserve(array.size());
+    for (const QJsonValue element : array) {
+        if (!expect(key, element.isString(), "an array of strings"))
+            return std::nullopt;
+        list.append(element.toString());
+    }
+    return list;
+}
+
+QByteArray JsonFields::decodeBase64(const QString &text, bool *ok)
+{
+    // Padded standard Base64 only: no line breaks, no URL alphabet, no missing "=".
+    *ok = false;
+    if (text.size() % 4 != 0)
+        return {};
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7f)
+            return {};
+    }
+    auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        return {};
+    *ok = true;
+    return std::move(*result);
+}
