@@ -30,12 +30,17 @@ QString MCPServer::url() const
 
 void MCPServer::scheduleApply()
 {
-    // Queued so that the preferences have stored the value before it is read.
+    // Queued so that the preferences have stored the value before it is read; several
+    // sets before the next turn of the event loop restart the listener once.
+    if (m_applyPending)
+        return;
+    m_applyPending = true;
     QMetaObject::invokeMethod(this, &MCPServer::apply, Qt::QueuedConnection);
 }
 
 void MCPServer::apply()
 {
+    m_applyPending = false;
     delete m_listener;
     setState(false, std::nullopt);
     if (!m_preferences.mcpEnabled())

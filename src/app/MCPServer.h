@@ -64,6 +64,7 @@ private:
     AppPreferences &m_preferences;
     MCPRequestHandler::Services m_services;
     QPointer<LoopbackListener> m_listener;
+    bool m_applyPending = false;
     bool m_running = false;
     std::optional<QString> m_error;
 };

@@ -1,7 +1,5 @@
 #include "MCPRequestHandler.h"
 
-#include "MCPLogging.h"
-
 #include <QJsonDocument>
 #include <QUrl>
 
@@ -120,6 +118,5 @@ HTTPResponse MCPRequestHandler::respond(const HTTPRequest &request, const Servic
         reply.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), -32601},
                                                           {QStringLiteral("message"), QStringLiteral("Method not found")}});
     }
-    qCDebug(lcMCP) << "answered" << method;
     return HTTPResponse{200, QJsonDocument(reply).toJson(QJsonDocument::Compact), {}};
 }
