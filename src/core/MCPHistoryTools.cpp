@@ -146,7 +146,12 @@ bool MCPHistoryTools::matches(const ClipItem &clip, const QString &type)
 bool MCPHistoryTools::searchMatches(const ClipItem &clip, const QString &query)
 {
     const QString needle = query.normalized(QString::NormalizationForm_C);
-    return containsIgnoringCase(clip.title(), needle) || containsIgnoringCase(clip.text.value_or(QString()), needle)
+    const QString text = clip.text.value_or(QString());
+    // A text clip's title is a piece of its first non-blank line, so whatever the title
+    // contains the text contains too; only a blank text has a title of its own. Skipping
+    // it spares building a title for every clip of a long history.
+    const bool titleInText = clip.kind == ClipItem::Kind::text && !text.trimmed().isEmpty();
+    return (!titleInText && containsIgnoringCase(clip.title(), needle)) || containsIgnoringCase(text, needle)
         || containsIgnoringCase(clip.source, needle);
 }
 
@@ -192,12 +197,16 @@ QJsonObject MCPHistoryTools::summary(const ClipItem &clip, std::optional<int> pr
 QJsonObject MCPHistoryTools::callTool(const QString &name, const QJsonObject &arguments, const QList<ClipItem> &clips)
 {
     const int limit = limitArgument(arguments);
-    QList<const ClipItem *> sorted;
-    sorted.reserve(clips.size());
+    // Newest first; clips of the same time keep the store's order.
+    QList<std::pair<qint64, const ClipItem *>> byTime;
+    byTime.reserve(clips.size());
     for (const ClipItem &clip : clips)
-        sorted.append(&clip);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const ClipItem *a, const ClipItem *b) { return a->createdAt > b->createdAt; });
+        byTime.append({clip.createdAt.toMSecsSinceEpoch(), &clip});
+    std::stable_sort(byTime.begin(), byTime.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<const ClipItem *> sorted;
+    sorted.reserve(byTime.size());
+    for (const auto &entry : std::as_const(byTime))
+        sorted.append(entry.second);
 
     if (name == QLatin1String("list_clips")) {
         const bool favoritesOnly = arguments.value(QLatin1String("favorites_only")) == QJsonValue(true);

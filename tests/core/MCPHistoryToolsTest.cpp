@@ -242,7 +242,10 @@ TEST(MCPHistoryTools, SearchRules)
     ClipItem pinnedImage = imageClip(5);
     pinnedImage.pinned = true;
     pinnedImage.source = "Screenshot Tool";
-    const QList<ClipItem> clips{fromFinder, cafe, decomposed, plainCafe, titled, pinnedImage};
+    // Titles that are not part of the text: a blank text's and a file's.
+    const ClipItem blank = textClip(" \n\t ", 6);
+    const ClipItem file = fileClip({"/home/u/Budget-2025.xlsx"}, 7);
+    const QList<ClipItem> clips{fromFinder, cafe, decomposed, plainCafe, titled, pinnedImage, blank, file};
 
     struct Case { QString query; QList<ClipItem> expected; };
     const Case cases[] = {
@@ -254,6 +257,8 @@ TEST(MCPHistoryTools, SearchRules)
         {QString::fromUtf8("resum\xC3\xA9"), {decomposed}},
         {"quarterly report", {titled}},
         {"screenshot", {pinnedImage}},
+        {blank.title(), {blank}},
+        {"budget-2025", {file}},
         {"nothing like it", {}},
     };
     for (const Case &c : cases) {
