@@ -29,7 +29,6 @@
 
 namespace {
 const QString serverKey = QStringLiteral("vastel");
-const QString privateMarkerType = QStringLiteral("app.vastel.internal");
 // Other clipboard managers skip content that carries this hint: the text holds a token.
 const QString passwordManagerHint = QStringLiteral("x-kde-passwordManagerHint");
 constexpr qint64 maximumConfigurationBytes = 16 * 1024 * 1024;
@@ -49,12 +48,14 @@ MCPConnector::ClipboardWriter &clipboardWriter()
     return writer;
 }
 
-bool writeToApplicationClipboard(QMimeData *data)
+bool writeToApplicationClipboard(const QString &text, const QString &markerType, const QByteArray &markerValue)
 {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        delete data;
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return false;
-    }
+    auto *data = new QMimeData;
+    data->setText(text);
+    data->setData(markerType, markerValue);
+    data->setData(passwordManagerHint, "secret");
     QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
     return true;
 }
@@ -281,16 +282,15 @@ MCPConnectResult connectToFile(MCPTool tool, const QString &url, const QString &
 
 MCPConnectResult connectOther(const QString &url, const QString &token)
 {
-    auto *data = new QMimeData;
-    data->setText(MCPConnector::configurationText(url, token));
-    data->setData(privateMarkerType, MCPConnector::clipboardMarkerValue);
-    data->setData(passwordManagerHint, "secret");
+    const QString text = MCPConnector::configurationText(url, token);
     MCPConnector::ClipboardWriter writer;
     {
         QMutexLocker lock(&writerMutex());
         writer = clipboardWriter();
     }
-    const bool written = writer ? writer(data) : writeToApplicationClipboard(data);
+    if (!writer)
+        writer = writeToApplicationClipboard;
+    const bool written = writer(text, MCPConnector::clipboardMarkerType, MCPConnector::clipboardMarkerValue);
     if (!written)
         return {false, Localization::text("无法访问剪贴板")};
     return {true, Localization::text("连接配置已复制，请粘贴到该工具的 MCP 设置中。")};
@@ -313,6 +313,8 @@ QFuture<T> runInPool(Work work)
     return future;
 }
 } // namespace
+
+const QString MCPConnector::clipboardMarkerType = QStringLiteral("app.vastel.internal");
 
 void MCPConnector::setClipboardWriter(ClipboardWriter writer)
 {

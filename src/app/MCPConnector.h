@@ -9,8 +9,6 @@
 #include <functional>
 #include <optional>
 
-class QMimeData;
-
 // A failure to register the endpoint in an agent tool; the message is shown as is.
 struct MCPConnectError {
     QString message;
@@ -31,9 +29,11 @@ struct MCPConnectResult {
 // file's permissions stay; a file that cannot be read or parsed is never touched.
 class MCPConnector {
 public:
-    // Writes prepared data to the clipboard (taking ownership of it); false when there
-    // is no clipboard. The default uses the application's clipboard.
-    using ClipboardWriter = std::function<bool(QMimeData *data)>;
+    // Puts `text` on the clipboard as plain text together with the private marker type
+    // and its value (so that Vastel does not capture its own write), hidden from other
+    // clipboard managers (the text holds a token). False when there is no clipboard.
+    // The default writes the application's clipboard directly.
+    using ClipboardWriter = std::function<bool(const QString &text, const QString &markerType, const QByteArray &markerValue)>;
     static void setClipboardWriter(ClipboardWriter writer);
 
     // 32 bytes from the kernel's random source as unpadded base64url (43 characters);
@@ -58,6 +58,7 @@ public:
     static QStringList claudeAddArguments(const QString &url, const QString &token);
     static QStringList claudeRemoveArguments();
 
-    // The value of the private clipboard marker on the configuration text.
+    // The private clipboard marker on the configuration text, and its value.
+    static const QString clipboardMarkerType;
     static constexpr const char *clipboardMarkerValue = "mcp";
 };

@@ -331,22 +331,18 @@ TEST_F(MCPConnectorTest, OtherToolsGetTheTextOnTheClipboardWithThePrivateMarker)
     ASSERT_NE(onClipboard, nullptr);
     EXPECT_EQ(onClipboard->text(), expected);
     EXPECT_EQ(onClipboard->data("app.vastel.internal"), "mcp");
+    EXPECT_EQ(onClipboard->data("x-kde-passwordManagerHint"), "secret");
 
-    std::unique_ptr<QMimeData> captured;
-    MCPConnector::setClipboardWriter([&](QMimeData *data) {
-        captured.reset(data);
+    QStringList captured;
+    MCPConnector::setClipboardWriter([&](const QString &text, const QString &markerType, const QByteArray &markerValue) {
+        captured = {text, markerType, QString::fromUtf8(markerValue)};
         return true;
     });
     result = MCPConnector::connect(MCPTool::other, url, token);
-    ASSERT_TRUE(captured);
-    EXPECT_EQ(captured->text(), expected);
-    EXPECT_EQ(captured->data("app.vastel.internal"), "mcp");
-    EXPECT_EQ(captured->data("x-kde-passwordManagerHint"), "secret");
+    EXPECT_TRUE(result.succeeded);
+    EXPECT_EQ(captured, (QStringList{expected, "app.vastel.internal", "mcp"}));
 
-    MCPConnector::setClipboardWriter([](QMimeData *data) {
-        delete data;
-        return false;
-    });
+    MCPConnector::setClipboardWriter([](const QString &, const QString &, const QByteArray &) { return false; });
     result = MCPConnector::connect(MCPTool::other, url, token);
     EXPECT_FALSE(result.succeeded);
     EXPECT_EQ(result.message, "无法访问剪贴板");
