@@ -6,6 +6,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace {
@@ -64,11 +65,16 @@ QString firstCharacters(const QString &text, int limit, qsizetype *total)
     return count > limit ? text.first(cut) : text;
 }
 
-QJsonArray summaries(const QList<const ClipItem *> &clips, int limit)
+// The previews of the first `limit` clips that pass the test, in the given order.
+QJsonArray summaries(const QList<const ClipItem *> &clips, int limit, const std::function<bool(const ClipItem &)> &passes)
 {
     QJsonArray array;
-    for (qsizetype i = 0; i < clips.size() && i < limit; ++i)
-        array.append(MCPHistoryTools::summary(*clips[i], MCPHistoryTools::previewLength));
+    for (const ClipItem *clip : clips) {
+        if (array.size() == limit)
+            break;
+        if (passes(*clip))
+            array.append(MCPHistoryTools::summary(*clip, MCPHistoryTools::previewLength));
+    }
     return array;
 }
 
@@ -213,19 +219,10 @@ QJsonObject MCPHistoryTools::callTool(const QString &name, const QJsonObject &ar
         const bool pinnedOnly = arguments.value(QLatin1String("pinned_only")) == QJsonValue(true);
         const QJsonValue typeValue = arguments.value(QLatin1String("type"));
         const QString type = typeValue.isString() ? typeValue.toString().toLower() : QString();
-        QList<const ClipItem *> kept;
-        for (const ClipItem *clip : std::as_const(sorted)) {
-            if (favoritesOnly && !clip->favorite.value_or(false))
-                continue;
-            if (pinnedOnly && !clip->pinned)
-                continue;
-            if (!type.isEmpty() && !matches(*clip, type))
-                continue;
-            kept.append(clip);
-            if (kept.size() == limit)
-                break;
-        }
-        return jsonResult(summaries(kept, limit));
+        return jsonResult(summaries(sorted, limit, [&](const ClipItem &clip) {
+            return (!favoritesOnly || clip.favorite.value_or(false)) && (!pinnedOnly || clip.pinned)
+                && (type.isEmpty() || matches(clip, type));
+        }));
     }
 
     if (name == QLatin1String("search_clips")) {
@@ -233,15 +230,7 @@ QJsonObject MCPHistoryTools::callTool(const QString &name, const QJsonObject &ar
         const QString query = queryValue.isString() ? queryValue.toString().trimmed() : QString();
         if (query.isEmpty())
             return toolResult(QStringLiteral("query is required"), true);
-        QList<const ClipItem *> found;
-        for (const ClipItem *clip : std::as_const(sorted)) {
-            if (!searchMatches(*clip, query))
-                continue;
-            found.append(clip);
-            if (found.size() == limit)
-                break;
-        }
-        return jsonResult(summaries(found, limit));
+        return jsonResult(summaries(sorted, limit, [&](const ClipItem &clip) { return searchMatches(clip, query); }));
     }
 
     if (name == QLatin1String("get_clip")) {

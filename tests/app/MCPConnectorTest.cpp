@@ -158,23 +158,27 @@ TEST_F(MCPConnectorTest, ClaudeDesktopServersThatAreNotAnObjectAreReplaced)
 
 TEST_F(MCPConnectorTest, FilesThatCannotBeReadOrParsedAreLeftUntouched)
 {
-    const QString path = MCPConnector::configurationPath(MCPTool::cursor);
-    struct Case { QByteArray content; QString message; };
+    struct Case { MCPTool tool; QByteArray content; QString message; };
     const Case cases[] = {
-        {"{ \"mcpServers\": { // a comment\n } }", "mcp.json 不是有效的 JSON，未做修改"},
-        {"[1, 2]", "mcp.json 不是有效的 JSON，未做修改"},
-        {"\"text\"", "mcp.json 不是有效的 JSON，未做修改"},
+        {MCPTool::cursor, "{ \"mcpServers\": { // a comment\n } }", "mcp.json 不是有效的 JSON，未做修改"},
+        {MCPTool::cursor, "[1, 2]", "mcp.json 不是有效的 JSON，未做修改"},
+        {MCPTool::claudeDesktop, "\"text\"", "claude_desktop_config.json 不是有效的 JSON，未做修改"},
+        {MCPTool::codex, "model = \"unterminated\n[mcp_servers.vastel]\nurl = \"x\"\n", "config.toml 不是有效的 TOML，未做修改"},
+        {MCPTool::codex, "bad = \xff\xfe\n", "config.toml 不是有效的 TOML，未做修改"},
+        {MCPTool::codex, "mcp_servers = { docs = { command = \"npx\" } }\n", "无法在 config.toml 中添加 vastel 条目，未做修改"},
     };
     for (const Case &c : cases) {
+        const QString path = MCPConnector::configurationPath(c.tool);
         writeFile(path, c.content);
-        const MCPConnectResult result = MCPConnector::connect(MCPTool::cursor, url, token);
+        const MCPConnectResult result = MCPConnector::connect(c.tool, url, token);
         EXPECT_FALSE(result.succeeded);
         EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(readAll(path), c.content);
-        MCPConnector::disconnect(MCPTool::cursor);
+        MCPConnector::disconnect(c.tool);
         EXPECT_EQ(readAll(path), c.content);
     }
 
+    const QString path = MCPConnector::configurationPath(MCPTool::cursor);
     // Something at the path that is not a readable file.
     QFile::remove(path);
     ASSERT_TRUE(QDir().mkpath(path));
@@ -227,6 +231,9 @@ TEST_F(MCPConnectorTest, CodexTableIsReplacedAndEverythingElseKept)
     const QString path = MCPConnector::configurationPath(MCPTool::codex);
     const QString table = "[mcp_servers.vastel]\nurl = \"" + url + "\"\nhttp_headers = { Authorization = \"Bearer " + token + "\" }\n";
 
+    MCPConnector::disconnect(MCPTool::codex);
+    EXPECT_FALSE(QFileInfo::exists(path)) << "no file is created";
+
     // No file yet: the table alone.
     MCPConnectResult result = MCPConnector::connect(MCPTool::codex, url, token);
     EXPECT_TRUE(result.succeeded);
@@ -245,29 +252,6 @@ TEST_F(MCPConnectorTest, CodexTableIsReplacedAndEverythingElseKept)
     const QByteArray settled = readAll(path);
     MCPConnector::disconnect(MCPTool::codex);
     EXPECT_EQ(readAll(path), settled);
-}
-
-TEST_F(MCPConnectorTest, CodexFilesThatCannotBeEditedAreLeftUntouched)
-{
-    const QString path = MCPConnector::configurationPath(MCPTool::codex);
-    MCPConnector::disconnect(MCPTool::codex);
-    EXPECT_FALSE(QFileInfo::exists(path));
-
-    struct Case { QByteArray content; QString message; };
-    const Case cases[] = {
-        {"model = \"unterminated\n[mcp_servers.vastel]\nurl = \"x\"\n", "config.toml 不是有效的 TOML，未做修改"},
-        {"bad = \xff\xfe\n", "config.toml 不是有效的 TOML，未做修改"},
-        {"mcp_servers = { docs = { command = \"npx\" } }\n", "无法在 config.toml 中添加 vastel 条目，未做修改"},
-    };
-    for (const Case &c : cases) {
-        writeFile(path, c.content);
-        const MCPConnectResult result = MCPConnector::connect(MCPTool::codex, url, token);
-        EXPECT_FALSE(result.succeeded);
-        EXPECT_EQ(result.message, c.message);
-        EXPECT_EQ(readAll(path), c.content);
-        MCPConnector::disconnect(MCPTool::codex);
-        EXPECT_EQ(readAll(path), c.content);
-    }
 }
 
 TEST_F(MCPConnectorTest, ClaudeCodeRunsRemoveThenAddWithArgumentLists)

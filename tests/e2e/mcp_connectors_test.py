@@ -12,17 +12,10 @@ import tempfile
 import tomllib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from mcp_server_support import server_program  # noqa: E402
+from mcp_server_support import check, outcome, server_program  # noqa: E402
 
 URL = "http://127.0.0.1:39817/mcp"
 TOKEN = "Xy_9-connector-token-abcdefghijklmnopqrstuv"
-failures = []
-
-
-def check(name, condition, detail=""):
-    print(("ok   " if condition else "FAIL ") + name + ("" if condition else f": {detail}"))
-    if not condition:
-        failures.append(name)
 
 
 def write(path, text, mode=0o600):
@@ -200,10 +193,7 @@ def main():
         check_json_tools(home, env)
         check_codex(home, env)
         check_claude_code(home, env)
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        return 1
-    return 0
+    return outcome()
 
 
 if __name__ == "__main__":

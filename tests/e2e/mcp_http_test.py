@@ -8,12 +8,11 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from mcp_server_support import TestServer, free_port  # noqa: E402
+from mcp_server_support import TestServer, check, free_port, outcome  # noqa: E402
 
 TOKEN_A = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
 TOKEN_B = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
 PING = '{"jsonrpc":"2.0","id":1,"method":"ping"}'
-failures = []
 
 
 def curl(port, *, path="/mcp", method="POST", token=TOKEN_A, body=PING, headers=()):
@@ -39,12 +38,6 @@ def curl(port, *, path="/mcp", method="POST", token=TOKEN_A, body=PING, headers=
                 name, value = line.split(":", 1)
                 found[name.strip().lower()] = value.strip()
         return status, found, open(body_file, "rb").read()
-
-
-def check(name, condition, detail=""):
-    print(("ok   " if condition else "FAIL ") + name + ("" if condition else f": {detail}"))
-    if not condition:
-        failures.append(name)
 
 
 def expect_status(name, port, status, extra=None, empty=True, **kwargs):
@@ -130,10 +123,7 @@ def main():
         state = server.wait_for(lambda s: s.get("port") == 0 and "error" in s)
         check("port 0 refused", state["error"] == "端口无效", state)
 
-    if failures:
-        print(f"{len(failures)} check(s) failed")
-        return 1
-    return 0
+    return outcome()
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
-"""Starts the MCP test server program and talks to it (shared by the MCP e2e tests)."""
+"""Starts the MCP test server program and talks to it, and collects the checks of the
+MCP end-to-end tests."""
 import json
 import os
 import queue
@@ -68,3 +69,20 @@ class TestServer:
 
     def __exit__(self, *exc):
         self.stop()
+
+
+failures = []
+
+
+def check(name, condition, detail=""):
+    print(("ok   " if condition else "FAIL ") + name + ("" if condition else f": {detail}"))
+    if not condition:
+        failures.append(name)
+
+
+def outcome():
+    """The exit status for the checks made so far."""
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        return 1
+    return 0
