@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The one settings store of the program. Every preference is a property persisted in
@@ -253,6 +254,9 @@ private:
     void applyTemplateStyle(const ExportTemplateStyle &style);
     // After one of the eight document-style preferences was assigned by the user.
     void writeBackToTemplate(const std::function<void(ExportTemplateStyle &)> &edit);
+    // Changes the first template with that id and stores the list; nothing for an
+    // unknown id.
+    void updatePromptTemplate(const QString &id, const std::function<void(PromptTemplate &)> &change);
 
     // Stores `value` in `member`, writes `stored` under `key`, then notifies.
     template <typename T, typename Signal>
