@@ -1,5 +1,9 @@
 #include "TableExtractor.h"
 
+#include "ColorHex.h"
+#include "MarkdownDocument.h"
+#include "XmlEscape.h"
+
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -375,9 +379,65 @@ QString TableExtractor::tsv(const Table &table)
     return lines.join(u'\n');
 }
 
+QString TableExtractor::html(const Table &table, const TableStyle &style)
+{
+    const QString cellStyle = (style.borders
+            ? QStringLiteral("border:%1px solid #%2;")
+                  .arg(TableStyle::widthPixels(style.weight))
+                  .arg(ColorHex::normalize(style.colorHex, TableStyle::colorFallback))
+            : QStringLiteral("border:0;"))
+        + QStringLiteral("padding:4px 8px;text-align:left;vertical-align:top");
+    QString headerStyle = cellStyle;
+    if (style.headerShading)
+        headerStyle += QStringLiteral(";background:#") + QStringLiteral("EEF3F3").toLower();
+    if (style.headerBold)
+        headerStyle += QStringLiteral(";font-weight:bold");
+
+    QString out = QStringLiteral(
+        "<table style=\"border-collapse:collapse;font-family:Arial,sans-serif;font-size:12pt\">");
+    for (qsizetype r = 0; r < table.size(); ++r) {
+        const QString tag = r == 0 ? QStringLiteral("th") : QStringLiteral("td");
+        const QString &styleText = r == 0 ? headerStyle : cellStyle;
+        out += QStringLiteral("<tr>");
+        for (const QString &cell : table[r]) {
+            out += u'<' + tag + QStringLiteral(" style=\"") + styleText + QStringLiteral("\">");
+            appendXmlEscaped(out, cell);
+            out += QStringLiteral("</") + tag + u'>';
+        }
+        out += QStringLiteral("</tr>");
+    }
+    return out + QStringLiteral("</table>");
+}
+
+std::optional<TableExtractor::Table> TableExtractor::markdownRows(const QString &text)
+{
+    const MarkdownDocument document(text);
+    for (const DocumentBlock &block : document.blocks()) {
+        if (block.kind != DocumentBlock::Kind::table)
+            continue;
+        Table table;
+        for (const TableRow &row : block.rows) {
+            QStringList cells;
+            for (const TableCell &cell : row) {
+                QString plain;
+                for (const TextRun &run : cell)
+                    plain += run.text;
+                cells.append(plain);
+            }
+            table.append(cells);
+        }
+        return table;
+    }
+    return std::nullopt;
+}
+
 std::optional<TableExtractor::Table> TableExtractor::rows(const std::optional<QString> &text,
     const std::optional<QByteArray> &html)
 {
+    if (text) {
+        if (auto table = markdownRows(*text))
+            return table;
+    }
     if (html) {
         if (auto table = htmlRows(QString::fromUtf8(*html)))
             return table;
