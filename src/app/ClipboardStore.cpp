@@ -250,6 +250,11 @@ void ClipboardStore::stop()
 {
     m_stopped = true;
     m_timer.stop();
+    flushHistory();
+}
+
+void ClipboardStore::flushHistory()
+{
     if (m_history) {
         m_history->save(m_items);
         m_history->flush();
@@ -689,13 +694,13 @@ void ClipboardStore::convertCurrent()
     if (again) {
         text = m_lastConverted->source;
     } else {
-        // One byte over the limit is enough to know that the text is too long.
-        const std::optional<QString> read = m_pasteboard.string(Pasteboard::Type::plainText, maximumConversionBytes + 1);
-        if (!read && m_pasteboard.offers(Pasteboard::Type::plainText)) {
+        bool tooLarge = false;
+        const std::optional<QByteArray> read = boundedData(Pasteboard::Type::plainText, &tooLarge);
+        if (tooLarge) {
             post(MarkdownDocument::tooLargeMessage(), true);
             return;
         }
-        text = read.value_or(QString());
+        text = read ? QString::fromUtf8(*read) : QString();
     }
     if (text.trimmed().isEmpty()) {
         post(Localization::text("请先复制 Markdown 或文本内容"), true);
@@ -800,6 +805,46 @@ void ClipboardStore::writeTable(const std::optional<TableExtractor::Table> &rows
     content.html = TableExtractor::html(*rows, m_preferences.tableStyle()).toUtf8();
     writeOwn(content, QByteArrayLiteral("excel"));
     post(Localization::text("表格已复制，可粘贴到 Word 或 Excel（⌘V）"), false);
+}
+
+std::optional<QByteArray> ClipboardStore::boundedData(Pasteboard::Type type, bool *tooLarge)
+{
+    // One byte over the limit is enough to know that the content is too long.
+    std::optional<QByteArray> read = m_pasteboard.data(type, maximumConversionBytes + 1);
+    *tooLarge = read ? read->size() > maximumConversionBytes : m_pasteboard.offers(type);
+    return *tooLarge ? std::nullopt : read;
+}
+
+void ClipboardStore::writeCurrentTable()
+{
+    if (containsSecret()) {
+        post(Localization::text("当前内容被标记为私密，未读取或转换"), true);
+        return;
+    }
+    bool textTooLarge = false;
+    bool htmlTooLarge = false;
+    const std::optional<QByteArray> text = boundedData(Pasteboard::Type::plainText, &textTooLarge);
+    const std::optional<QByteArray> html = boundedData(Pasteboard::Type::html, &htmlTooLarge);
+    if (textTooLarge || htmlTooLarge) {
+        post(MarkdownDocument::tooLargeMessage(), true);
+        return;
+    }
+    // A newer conversion or write makes this result stale, as it does a conversion.
+    const quint64 generation = ++m_conversionGeneration;
+    const qint64 expectedCount = m_pasteboard.changeCount();
+    auto *watcher = new QFutureWatcher<std::optional<TableExtractor::Table>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, expectedCount] {
+        watcher->deleteLater();
+        if (generation != m_conversionGeneration)
+            return;
+        if (m_pasteboard.changeCount() != expectedCount) {
+            post(Localization::text("剪贴板已更新，未覆盖你刚复制的内容；请再次转换"), true);
+            return;
+        }
+        writeTable(watcher->result());
+    });
+    const std::optional<QString> plain = text ? std::optional<QString>(QString::fromUtf8(*text)) : std::nullopt;
+    watcher->setFuture(QtConcurrent::run([plain, html] { return TableExtractor::rows(plain, html); }));
 }
 
 void ClipboardStore::writeCleanedURL(const QString &text, const QString &source)
