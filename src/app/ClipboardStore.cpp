@@ -616,8 +616,10 @@ QStringList ClipboardStore::availableSources() const
 
 void ClipboardStore::poll()
 {
-    if (std::optional<ClipItem> clip = m_capture.poll(m_lastCount, PasteboardCapture::Settings::from(m_preferences)))
+    if (std::optional<ClipItem> clip = m_capture.poll(m_lastCount, PasteboardCapture::Settings::from(m_preferences))) {
+        qCDebug(lcStore) << "captured a clip of kind" << ClipItem::kindRawValue(clip->kind);
         add(*clip);
+    }
 }
 
 std::optional<ClipItem> ClipboardStore::readCurrent(bool respectingCaptureTypes)
