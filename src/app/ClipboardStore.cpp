@@ -616,6 +616,9 @@ QStringList ClipboardStore::availableSources() const
 
 void ClipboardStore::poll()
 {
+    // The common case, every 0.6 s: nothing was copied, and nothing else is looked at.
+    if (m_pasteboard.changeCount() == m_lastCount)
+        return;
     if (std::optional<ClipItem> clip = m_capture.poll(m_lastCount, PasteboardCapture::Settings::from(m_preferences))) {
         qCDebug(lcStore) << "captured a clip of kind" << ClipItem::kindRawValue(clip->kind);
         add(*clip);
