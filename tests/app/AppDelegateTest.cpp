@@ -7,6 +7,7 @@
 #include "GlobalShortcuts.h"
 #include "HistoryStorage.h"
 #include "ShortcutSlot.h"
+#include "StoreTestSupport.h"
 #include "TestEnvironment.h"
 #include "ToastController.h"
 #include "ToastPanel.h"
@@ -18,14 +19,9 @@
 
 #include "WaitUntil.h"
 
-namespace {
+using storetest::textContent;
 
-PasteboardContent textContent(const QString &text)
-{
-    PasteboardContent content;
-    content.text = text;
-    return content;
-}
+namespace {
 
 // The delegate on the fake clipboard, desktop and hot keys, with its history in the
 // test's data folder.

@@ -14,13 +14,6 @@ using Notice = std::pair<QString, bool>;
 
 const QString marker = QStringLiteral("app.vastel.internal");
 
-PasteboardContent textContent(const QString &text)
-{
-    PasteboardContent content;
-    content.text = text;
-    return content;
-}
-
 class WritesTest : public StoreTest {
 protected:
     ClipboardStore &start(const QList<ClipItem> &items = {})
