@@ -90,12 +90,14 @@ void appendPlain(QString &out, const DocumentBlock &block)
         for (const ListEntry &entry : block.items) {
             if (i > 0)
                 out += QLatin1Char('\n');
-            if (entry.checked)
+            if (entry.checked) {
                 out += QChar(*entry.checked ? 0x2611 : 0x2610);
-            else if (!block.start)
+            } else if (!block.start) {
                 out += QChar(0x2022);
-            else
-                out += QString::number(*block.start + i) + QLatin1Char('.');
+            } else {
+                out += QString::number(*block.start + i);
+                out += QLatin1Char('.');
+            }
             out += QLatin1Char(' ');
             appendPlain(out, entry.blocks, QLatin1String("\n"));
             ++i;
