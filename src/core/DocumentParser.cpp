@@ -463,7 +463,16 @@ QList<DocumentBlock> DocumentParser::parse(const QString &normalizedText)
             cmark_parser_attach_syntax_extension(parser.get(), e);
     }
     cmark_parser_feed(parser.get(), utf8.constData(), size_t(utf8.size()));
-    std::unique_ptr<cmark_node, NodeDeleter> document(cmark_parser_finish(parser.get()));
+    std::unique_ptr<cmark_node, NodeDeleter> document;
+    {
+        // Finishing parses the inlines, and for that the library adds the extensions'
+        // special characters ("~", "|") to a table shared by the whole process and takes
+        // them out again afterwards. Two documents finishing at once would see each
+        // other's changes (strikethrough going missing at random), so one at a time.
+        static std::mutex finishing;
+        const std::lock_guard<std::mutex> lock(finishing);
+        document.reset(cmark_parser_finish(parser.get()));
+    }
     if (!document)
         return {};
     Walker walker(m_warnings);
