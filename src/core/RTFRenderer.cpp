@@ -49,7 +49,13 @@ public:
     void collect(const QList<DocumentBlock> &blocks)
     {
         for (const DocumentBlock &b : blocks) {
-            if (b.kind == DocumentBlock::Kind::quote) {
+            if (b.kind == DocumentBlock::Kind::table) {
+                qsizetype columns = 1;
+                for (const TableRow &row : b.rows)
+                    columns = std::max(columns, row.size());
+                // Every cell repeats its borders and paragraph settings in every row.
+                tableBytes += qint64(b.rows.size()) * columns * 200;
+            } else if (b.kind == DocumentBlock::Kind::quote) {
                 collect(b.blocks);
             } else if (b.kind == DocumentBlock::Kind::list) {
                 add(b.start);
@@ -103,6 +109,10 @@ private:
         return cache.emplace(first, std::move(text)).first->second;
     }
 
+public:
+    qint64 tableBytes = 0; // about what the tables' rows and cells will take
+
+private:
     qint64 count = 0;
     QByteArray definitions;
     QByteArray overrides;
@@ -323,7 +333,10 @@ QByteArray RTFRenderer::render(const MarkdownDocument &document, const DocumentS
 
     const QByteArray size = QByteArray::number(2 * style.fontSize);
     QByteArray out;
-    out.reserve(8192 + document.source().size() * 4);
+    // Room for everything at once: escapes take up to eight bytes per character, and
+    // copying a buffer of many megabytes while it grows costs more than the reservation.
+    const qint64 estimate = 8192 + qint64(document.source().size()) * 8 + lists.tableBytes;
+    out.reserve(qsizetype(std::min<qint64>(estimate, qint64(1) << 30)));
     put(out, "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss ");
     appendRtfEscaped(out, style.font);
     putAll(out, ";}{\\f1\\fmodern Menlo;}{\\f2\\fnil PingFang SC;}}{\\colortbl;\\red32\\green38\\blue46;"
