@@ -20,6 +20,10 @@
         <translation>Nesting was too deep; deeper quotes and lists were flattened.</translation>
     </message>
     <message>
+        <source>图片标记过多，部分图片按原文保留。</source>
+        <translation>There were too many image marks; some were kept as plain text.</translation>
+    </message>
+    <message>
         <source>文本超过 2 MB，请分段转换</source>
         <translation>The text is larger than 2 MB; please convert it in parts</translation>
     </message>

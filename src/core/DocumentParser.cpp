@@ -8,6 +8,7 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -408,21 +409,26 @@ const char *skipContainerMarks(const char *p, const char *end)
     }
 }
 
-// A line that could be a table's delimiter row; returns its generous column count
-// (one more than its pipes), or 0.
+// A line that could be a table's delimiter row; returns its number of cells, or 0.
 qsizetype delimiterColumns(const char *p, const char *end)
 {
+    while (end > p && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
     qsizetype pipes = 0;
     bool dash = false;
-    for (; p < end; ++p) {
-        switch (*p) {
+    for (const char *q = p; q < end; ++q) {
+        switch (*q) {
         case '|': ++pipes; break;
         case '-': dash = true; break;
         case ':': case ' ': case '\t': break;
         default: return 0;
         }
     }
-    return dash ? pipes + 1 : 0;
+    if (!dash)
+        return 0;
+    // Pipes at the ends only frame the row.
+    qsizetype cells = pipes + 1 - (*p == '|' ? 1 : 0) - (end[-1] == '|' ? 1 : 0);
+    return std::max<qsizetype>(cells, 1);
 }
 
 } // namespace
@@ -433,6 +439,10 @@ QList<DocumentBlock> DocumentParser::parse(const QString &normalizedText)
     QByteArray utf8 = normalizedText.toUtf8();
     if (limitTableCells(utf8, maximumTableCells))
         m_warnings.append(QString::fromUtf8(MarkdownDocument::tableTruncatedWarning));
+    if (limitLineNesting(utf8, maximumMarkersPerLine))
+        m_warnings.append(QString::fromUtf8(MarkdownDocument::nestingFlattenedWarning));
+    if (limitImageOpeners(utf8, maximumImageLinkWork))
+        m_warnings.append(QString::fromUtf8(MarkdownDocument::imageMarkersKeptWarning));
 
     std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS));
     for (cmark_syntax_extension *e : {ext.table, ext.strikethrough, ext.tasklist}) {
@@ -445,6 +455,117 @@ QList<DocumentBlock> DocumentParser::parse(const QString &normalizedText)
         return {};
     Walker walker(m_warnings);
     return walker.blocks(document.get(), 0);
+}
+
+namespace {
+
+// Copies `utf8` with `insert` placed before each of the given offsets (ascending).
+void insertBefore(QByteArray &utf8, const std::vector<qsizetype> &offsets, const char *insert)
+{
+    const qsizetype insertLength = qsizetype(std::strlen(insert));
+    QByteArray out;
+    out.reserve(utf8.size() + qsizetype(offsets.size()) * insertLength);
+    qsizetype from = 0;
+    for (qsizetype at : offsets) {
+        out.append(utf8.constData() + from, at - from);
+        out.append(insert, insertLength);
+        from = at;
+    }
+    out.append(utf8.constData() + from, utf8.size() - from);
+    utf8 = std::move(out);
+}
+
+} // namespace
+
+bool DocumentParser::limitLineNesting(QByteArray &utf8, int maximumMarkers)
+{
+    std::vector<qsizetype> escapes;
+    const char *begin = utf8.constData();
+    const char *end = begin + utf8.size();
+    for (const char *line = begin; line < end;) {
+        const char *lineEnd = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
+        if (!lineEnd)
+            lineEnd = end;
+        int markers = 0;
+        const char *p = line;
+        for (;;) {
+            while (p < lineEnd && (*p == ' ' || *p == '\t'))
+                ++p;
+            if (p >= lineEnd)
+                break;
+            const char *marker = nullptr; // the character a backslash would escape
+            const char *after = nullptr;
+            if (*p == '>') {
+                marker = p;
+                after = p + 1;
+            } else if ((*p == '-' || *p == '+' || *p == '*') && (p + 1 == lineEnd || p[1] == ' ' || p[1] == '\t')) {
+                marker = p;
+                after = p + 1;
+            } else {
+                const char *q = p;
+                while (q < lineEnd && q - p < 9 && *q >= '0' && *q <= '9')
+                    ++q;
+                if (q > p && q < lineEnd && (*q == '.' || *q == ')') && (q + 1 == lineEnd || q[1] == ' ' || q[1] == '\t')) {
+                    marker = q;
+                    after = q + 1;
+                }
+            }
+            if (!marker)
+                break;
+            if (++markers > maximumMarkers) {
+                escapes.push_back(marker - begin);
+                break;
+            }
+            p = after;
+        }
+        line = lineEnd + 1;
+    }
+    if (escapes.empty())
+        return false;
+    insertBefore(utf8, escapes, "\\");
+    return true;
+}
+
+bool DocumentParser::limitImageOpeners(QByteArray &utf8, qint64 maximumWork)
+{
+    std::vector<qsizetype> escapes;
+    const char *begin = utf8.constData();
+    const char *end = begin + utf8.size();
+    // Stretches between blank lines bound every paragraph, heading and table cell.
+    const char *stretch = begin;
+    qint64 openers = 0;
+    qint64 closers = 0;
+    auto finishStretch = [&](const char *stretchEnd) {
+        if (openers * closers > maximumWork) {
+            for (const char *p = stretch; p + 1 < stretchEnd; ++p) {
+                if (p[0] == '!' && p[1] == '[')
+                    escapes.push_back(p + 1 - begin);
+            }
+        }
+        openers = closers = 0;
+    };
+    for (const char *line = begin; line < end;) {
+        const char *lineEnd = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
+        if (!lineEnd)
+            lineEnd = end;
+        if (isBlankLine(line, lineEnd)) {
+            finishStretch(line);
+            stretch = lineEnd;
+        } else {
+            for (const char *p = line; p < lineEnd; ++p) {
+                if (*p == ']')
+                    ++closers;
+                else if (*p == '!' && p + 1 < lineEnd && p[1] == '[')
+                    ++openers;
+            }
+        }
+        line = lineEnd + 1;
+    }
+    finishStretch(end);
+    if (escapes.empty())
+        return false;
+    insertBefore(utf8, escapes, "\\");
+    return true;
 }
 
 bool DocumentParser::limitTableCells(QByteArray &utf8, qsizetype budget)
@@ -491,15 +612,6 @@ bool DocumentParser::limitTableCells(QByteArray &utf8, qsizetype budget)
     }
     if (breaks.empty())
         return false;
-    QByteArray out;
-    out.reserve(utf8.size() + qsizetype(breaks.size()));
-    qsizetype from = 0;
-    for (qsizetype at : breaks) {
-        out.append(begin + from, at - from);
-        out.append('\n');
-        from = at;
-    }
-    out.append(begin + from, utf8.size() - from);
-    utf8 = std::move(out);
+    insertBefore(utf8, breaks, "\n");
     return true;
 }

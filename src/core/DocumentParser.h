@@ -27,6 +27,18 @@ public:
     // allows (counting generously, before parsing). Returns whether it changed anything.
     static bool limitTableCells(QByteArray &utf8, qsizetype budget);
 
+    // Quote and list markers that open containers on one line: beyond this many, the
+    // next marker is escaped and the rest of the line is text. Every later line that
+    // continues a paragraph lazily costs the parser one step per open container.
+    static constexpr int maximumMarkersPerLine = 40;
+    static bool limitLineNesting(QByteArray &utf8, int maximumMarkers);
+
+    // Unclosed image openers ("![") make the parser revisit each of them for every
+    // later link in the same paragraph. Where their product in one stretch between
+    // blank lines passes this, the image openers there are escaped and stay as text.
+    static constexpr qint64 maximumImageLinkWork = 100000000;
+    static bool limitImageOpeners(QByteArray &utf8, qint64 maximumWork);
+
 private:
     QStringList m_warnings;
 };

@@ -1,6 +1,8 @@
 #include "MarkdownDocument.h"
 
 #include "DocumentParser.h"
+#include "HTMLRenderer.h"
+#include "RTFRenderer.h"
 #include "Localization.h"
 
 #include <algorithm>
@@ -9,6 +11,7 @@ const char *const MarkdownDocument::htmlWarning = "HTML 代码按原文保留，
 const char *const MarkdownDocument::imageWarning = "Markdown 图片保留说明和链接，未下载图片。";
 const char *const MarkdownDocument::tableTruncatedWarning = "表格过大，超出部分按原文保留。";
 const char *const MarkdownDocument::nestingFlattenedWarning = "嵌套层级过深，更深的引用和列表已展平。";
+const char *const MarkdownDocument::imageMarkersKeptWarning = "图片标记过多，部分图片按原文保留。";
 const char *const MarkdownDocument::tooLargeWarning = "文本超过 2 MB，请分段转换";
 
 MarkdownDocument::MarkdownDocument(const QString &text)
@@ -51,17 +54,6 @@ bool isLineBreakCharacter(QChar c)
     default:
         return false;
     }
-}
-
-QStringView trimmedLineBreaks(QStringView text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && isLineBreakCharacter(text[from]))
-        ++from;
-    while (to > from && isLineBreakCharacter(text[to - 1]))
-        --to;
-    return text.mid(from, to - from);
 }
 
 void appendPlain(QString &out, const QList<TextRun> &runs)
@@ -111,7 +103,7 @@ void appendPlain(QString &out, const DocumentBlock &block)
         break;
     }
     case DocumentBlock::Kind::code:
-        out += trimmedLineBreaks(block.text);
+        out += block.trimmedCode();
         break;
     case DocumentBlock::Kind::table:
         for (qsizetype r = 0; r < block.rows.size(); ++r) {
@@ -140,6 +132,16 @@ QString MarkdownDocument::plainText() const
     QString out;
     appendPlain(out, m_blocks, QLatin1String("\n\n"));
     return out;
+}
+
+QString MarkdownDocument::html(const DocumentStyle &style, bool preview) const
+{
+    return HTMLRenderer::render(*this, style, preview);
+}
+
+QByteArray MarkdownDocument::rtf(const DocumentStyle &style) const
+{
+    return RTFRenderer::render(*this, style);
 }
 
 QString MarkdownDocument::normalized(const QString &input)
