@@ -251,6 +251,9 @@ private:
     void loadPromptTemplates();
     void writePromptTemplates();
     void writeMcpClients();
+    // Changes the first template with that id and stores the list; nothing for an
+    // unknown id.
+    void updatePromptTemplate(const QString &id, const std::function<void(PromptTemplate &)> &change);
     // The style of the first template, built from the document-style keys of earlier
     // versions.
     ExportTemplateStyle legacyTemplateStyle() const;
@@ -258,9 +261,6 @@ private:
     void applyTemplateStyle(const ExportTemplateStyle &style);
     // After one of the eight document-style preferences was assigned by the user.
     void writeBackToTemplate(const std::function<void(ExportTemplateStyle &)> &edit);
-    // Changes the first template with that id and stores the list; nothing for an
-    // unknown id.
-    void updatePromptTemplate(const QString &id, const std::function<void(PromptTemplate &)> &change);
 
     // Stores `value` in `member`, writes `stored` under `key`, then notifies.
     template <typename T, typename Signal>
