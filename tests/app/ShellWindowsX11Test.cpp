@@ -1,6 +1,7 @@
 // The shell's windows under a real X server and window manager: run by
 // tests/e2e/shell_windows_test.sh under Xvfb with openbox. Under the offscreen platform
 // every test skips. With VASTEL_SCREENSHOT_DIR set, screenshots are saved there.
+#include "../platform/PlatformTestSupport.h"
 #include "AboutView.h"
 #include "MarkdownPreview.h"
 #include "PreferenceNote.h"
@@ -23,7 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include "WaitUntil.h"
 
 #include <cstdlib>
 #include <memory>
@@ -76,8 +76,7 @@ class ShellWindowsX11Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display and the xcb platform";
+        VASTEL_REQUIRE_X11();
     }
 };
 } // namespace
