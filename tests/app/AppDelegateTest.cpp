@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "WaitUntil.h"
+#include "../platform/PlatformTestSupport.h"
 
 using storetest::textContent;
 

@@ -13,11 +13,6 @@
 
 namespace {
 
-void runEventLoopFor(int milliseconds)
-{
-    waitUntil([] { return false; }, milliseconds);
-}
-
 QStringList offeredTargets()
 {
     return QString::fromUtf8(runToEnd(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
