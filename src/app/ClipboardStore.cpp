@@ -787,13 +787,18 @@ void ClipboardStore::convertToPlainText()
         post(Localization::text("当前内容被标记为私密，未读取或转换"), true);
         return;
     }
-    const std::optional<QString> text = m_pasteboard.string(Pasteboard::Type::plainText);
+    bool tooLarge = false;
+    const std::optional<QByteArray> text = boundedData(Pasteboard::Type::plainText, &tooLarge);
+    if (tooLarge) {
+        post(MarkdownDocument::tooLargeMessage(), true);
+        return;
+    }
     if (!text || text->isEmpty()) {
         post(Localization::text("剪贴板里没有可转换的文本"), true);
         return;
     }
     PasteboardContent content;
-    content.text = *text;
+    content.text = QString::fromUtf8(*text);
     writeOwn(content, QByteArrayLiteral("plain"));
     post(Localization::text("已转为无格式文本，可按 ⌘V 粘贴"), false);
 }
