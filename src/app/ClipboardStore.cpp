@@ -635,12 +635,6 @@ bool ClipboardStore::containsSecret()
     return m_capture.containsSecret();
 }
 
-DocumentStyle ClipboardStore::documentStyle() const
-{
-    return DocumentStyle(m_preferences.font(), m_preferences.fontSize(), m_preferences.tableStyle(),
-                         m_preferences.templateStore().activeTemplate().style);
-}
-
 void ClipboardStore::setConverting(bool value)
 {
     assign(m_converting, value, &ClipboardStore::convertingChanged);
@@ -751,7 +745,7 @@ void ClipboardStore::convert(const QString &text, qint64 expectedCount)
 {
     const quint64 generation = ++m_conversionGeneration;
     setConverting(true);
-    const DocumentStyle style = documentStyle();
+    const DocumentStyle style = m_preferences.documentStyle();
     // The watcher belongs to the store: if the store goes first, the result is dropped
     // with it. The work itself is not interrupted.
     auto *watcher = new QFutureWatcher<Conversion>(this);

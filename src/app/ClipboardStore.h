@@ -21,7 +21,6 @@
 #include <optional>
 
 class AppPreferences;
-struct DocumentStyle;
 class Workspace;
 
 // The one central store of the program: the clip history (newest first), the groups,
@@ -143,9 +142,6 @@ public:
     // by writeTable() unless something else was copied meanwhile.
     void writeCurrentTable();
     void writeCleanedURL(const QString &text, const QString &source);
-
-    // The document style conversions render in.
-    DocumentStyle documentStyle() const;
 
     // Puts a clip at the top of the history, or moves the clip with the same content and
     // kind there (keeping that clip and its marks); then trims and saves. Every producer
