@@ -37,14 +37,6 @@ bool isProtected(const ClipItem &clip)
     return clip.pinned || isFavorite(clip) || clip.groupID.has_value();
 }
 
-// The search rule with the query prepared once for a whole list.
-bool matchesPrepared(const ClipItem &clip, const QString &needle)
-{
-    return needle.isEmpty() || ClipSearch::containsPrepared(clip.title(), needle)
-        || (clip.text && ClipSearch::containsPrepared(*clip.text, needle))
-        || ClipSearch::containsPrepared(clip.source, needle);
-}
-
 qint64 pinnedBytes(const QList<ClipItem> &items)
 {
     qint64 total = 0;
@@ -513,7 +505,7 @@ QList<ClipItem> ClipboardStore::inDisplayOrder(const std::function<bool(const Cl
 QList<ClipItem> ClipboardStore::visibleItems() const
 {
     const QString needle = ClipSearch::prepared(m_search);
-    return inDisplayOrder([&needle](const ClipItem &clip) { return matchesPrepared(clip, needle); });
+    return inDisplayOrder([&needle](const ClipItem &clip) { return ClipSearch::matches(clip, needle); });
 }
 
 std::optional<ClipItem> ClipboardStore::selected() const
@@ -531,7 +523,7 @@ QList<ClipItem> ClipboardStore::shelfItems() const
                               : std::nullopt;
     const QString needle = ClipSearch::prepared(m_shelfQuery);
     return inDisplayOrder([this, &source, &needle](const ClipItem &clip) {
-        if (!matchesPrepared(clip, needle))
+        if (!ClipSearch::matches(clip, needle))
             return false;
         if (m_shelfTypeFilter && clip.captureType() != *m_shelfTypeFilter)
             return false;
