@@ -74,7 +74,6 @@ ClipboardStore::ClipboardStore(AppPreferences &preferences, Pasteboard &pasteboa
     : QObject(parent)
     , m_preferences(preferences)
     , m_pasteboard(pasteboard)
-    , m_workspace(workspace)
     , m_capture(pasteboard, workspace)
     , m_lastCount(pasteboard.changeCount())
 {

@@ -5,6 +5,7 @@
 #include "ClipGroup.h"
 #include "ClipItem.h"
 #include "HistoryStorage.h"
+#include "MarkdownDocument.h"
 #include "Pasteboard.h"
 #include "PasteboardCapture.h"
 #include "TableExtractor.h"
@@ -55,7 +56,7 @@ public:
     // The user defaults key of the group list.
     static inline const QString groupsKey = QStringLiteral("clipGroups");
     // The largest text that is converted or searched for a table (UTF-8 bytes).
-    static constexpr qint64 maximumConversionBytes = 2'097'152;
+    static constexpr qint64 maximumConversionBytes = MarkdownDocument::maximumSourceBytes;
 
     // Opens the history file; tests pass one of their own.
     using HistoryFactory = std::function<std::unique_ptr<HistoryStorage>(QString *error)>;
@@ -220,7 +221,6 @@ private:
 
     AppPreferences &m_preferences;
     Pasteboard &m_pasteboard;
-    Workspace &m_workspace;
 
     QList<ClipItem> m_items;
     QString m_search;
