@@ -64,36 +64,36 @@ void addToLongHistory(benchmark::State &state)
 }
 BENCHMARK(addToLongHistory)->Unit(benchmark::kMillisecond);
 
-// One keystroke: the history window's list recomputed for the query typed so far.
-void searchPerKeystroke(benchmark::State &state)
+// Types `typed` one character after the other, each keystroke setting the query with
+// `setQuery` and recomputing the list with `list`.
+void typeQuery(benchmark::State &state, LongHistory &history, const QString &typed,
+               void (ClipboardStore::*setQuery)(const QString &), QList<ClipItem> (ClipboardStore::*list)() const)
 {
-    LongHistory history;
-    const QString typed = QStringLiteral("action item for week 51");
     qsizetype length = 0;
     qsizetype found = 0;
     for (auto _ : state) {
         length = length % typed.size() + 1;
-        history.store->setSearch(typed.left(length));
-        found += history.store->visibleItems().size();
+        (history.store.get()->*setQuery)(typed.left(length));
+        found += (history.store.get()->*list)().size();
     }
     benchmark::DoNotOptimize(found);
 }
+
+// One keystroke in the history window's search field.
+void searchPerKeystroke(benchmark::State &state)
+{
+    LongHistory history;
+    typeQuery(state, history, QStringLiteral("action item for week 51"), &ClipboardStore::setSearch,
+              &ClipboardStore::visibleItems);
+}
 BENCHMARK(searchPerKeystroke)->Unit(benchmark::kMillisecond);
 
-// The same on the shelf, with its filters.
+// The same on the shelf, with a source filter set.
 void shelfSearchPerKeystroke(benchmark::State &state)
 {
     LongHistory history;
     history.store->setShelfSourceFilter(QStringLiteral("Firefox"));
-    const QString typed = QStringLiteral("会议记录 meeting");
-    qsizetype length = 0;
-    qsizetype found = 0;
-    for (auto _ : state) {
-        length = length % typed.size() + 1;
-        history.store->setShelfQuery(typed.left(length));
-        found += history.store->shelfItems().size();
-    }
-    benchmark::DoNotOptimize(found);
+    typeQuery(state, history, QStringLiteral("会议记录 meeting"), &ClipboardStore::setShelfQuery, &ClipboardStore::shelfItems);
 }
 BENCHMARK(shelfSearchPerKeystroke)->Unit(benchmark::kMillisecond);
 
