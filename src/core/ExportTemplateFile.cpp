@@ -1,0 +1,46 @@
+#include "ExportTemplateFile.h"
+
+#include "JsonFields.h"
+#include "UuidText.h"
+
+ExportTemplateFile::ExportTemplateFile(const QUuid &id, const QString &name, bool isDefault,
+    const ExportTemplateStyle &style, std::optional<QString> sourceDocument)
+    : id(id)
+    , name(name)
+    , isDefault(isDefault)
+    , style(style)
+    , sourceDocument(std::move(sourceDocument))
+{
+}
+
+std::optional<QJsonObject> ExportTemplateFile::toJson() const
+{
+    const std::optional<QJsonObject> styleJson = style.toJson();
+    if (!styleJson)
+        return std::nullopt;
+    QJsonObject object {
+        {QStringLiteral("id"), UuidText::toString(id)},
+        {QStringLiteral("name"), name},
+        {QStringLiteral("isDefault"), isDefault},
+        {QStringLiteral("style"), *styleJson},
+    };
+    if (sourceDocument)
+        object.insert(QStringLiteral("sourceDocument"), *sourceDocument);
+    return object;
+}
+
+std::optional<ExportTemplateFile> ExportTemplateFile::fromJson(const QJsonValue &value, QString *error)
+{
+    JsonFields fields(value);
+    const QString idText = fields.string("id");
+    const std::optional<QUuid> id = fields.ok() ? UuidText::parse(idText) : std::nullopt;
+    if (fields.ok() && !id)
+        fields.fail("id", QStringLiteral("expected a UUID"));
+    const QString name = fields.string("name");
+    const bool isDefault = fields.boolean("isDefault");
+    const auto style = fields.record<ExportTemplateStyle>("style");
+    std::optional<QString> sourceDocument = fields.optionalString("sourceDocument");
+    if (!fields.finish(error))
+        return std::nullopt;
+    return ExportTemplateFile(*id, name, isDefault, *style, std::move(sourceDocument));
+}
