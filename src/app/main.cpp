@@ -1,3 +1,5 @@
+#include "Localization.h"
+#include "UserDefaults.h"
 #include "VastelVersion.h"
 
 #include <QApplication>
@@ -27,6 +29,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(VASTEL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("vastel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The interface language chosen in the settings takes effect here, at start.
+    Localization::installPreferredLanguage(UserDefaults::standard());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Clipboard manager"));

@@ -3,6 +3,13 @@
 #include "JsonFields.h"
 #include "UuidText.h"
 
+using namespace Qt::StringLiterals;
+
+ExportTemplateFile::ExportTemplateFile()
+    : isDefault(false)
+{
+}
+
 ExportTemplateFile::ExportTemplateFile(const QUuid &id, const QString &name, bool isDefault,
     const ExportTemplateStyle &style, std::optional<QString> sourceDocument)
     : id(id)
@@ -32,15 +39,12 @@ std::optional<QJsonObject> ExportTemplateFile::toJson() const
 std::optional<ExportTemplateFile> ExportTemplateFile::fromJson(const QJsonValue &value, QString *error)
 {
     JsonFields fields(value);
-    const QString idText = fields.string("id");
-    const std::optional<QUuid> id = fields.ok() ? UuidText::parse(idText) : std::nullopt;
-    if (fields.ok() && !id)
-        fields.fail("id", QStringLiteral("expected a UUID"));
-    const QString name = fields.string("name");
-    const bool isDefault = fields.boolean("isDefault");
-    const auto style = fields.record<ExportTemplateStyle>("style");
-    std::optional<QString> sourceDocument = fields.optionalString("sourceDocument");
+    const QUuid id = fields.uuid("id"_L1);
+    const QString name = fields.string("name"_L1);
+    const bool isDefault = fields.boolean("isDefault"_L1);
+    const auto style = fields.record<ExportTemplateStyle>("style"_L1);
+    std::optional<QString> sourceDocument = fields.optionalString("sourceDocument"_L1);
     if (!fields.finish(error))
         return std::nullopt;
-    return ExportTemplateFile(*id, name, isDefault, *style, std::move(sourceDocument));
+    return ExportTemplateFile(id, name, isDefault, *style, std::move(sourceDocument));
 }

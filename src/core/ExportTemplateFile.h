@@ -11,6 +11,7 @@
 // A named export template, identified by its id.
 class ExportTemplateFile {
 public:
+    ExportTemplateFile(); // a null id, no name, the standard style
     ExportTemplateFile(const QUuid &id, const QString &name, bool isDefault, const ExportTemplateStyle &style,
         std::optional<QString> sourceDocument = std::nullopt);
 

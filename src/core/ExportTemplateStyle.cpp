@@ -5,6 +5,8 @@
 
 #include <QJsonArray>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 TemplateTextStyle heading(qint64 size, double before, double after)
 {
@@ -129,29 +131,28 @@ std::optional<QJsonObject> ExportTemplateStyle::toJson() const
 std::optional<ExportTemplateStyle> ExportTemplateStyle::fromJson(const QJsonValue &value, QString *error)
 {
     JsonFields fields(value);
-    const auto margins = fields.record<PageMargins>("margins");
-    const auto background = fields.record<PageBackground>("background");
-    const auto title = fields.record<TemplateTextStyle>("title");
-    const auto body = fields.record<TemplateTextStyle>("body");
+    const auto margins = fields.record<PageMargins>("margins"_L1);
+    const auto background = fields.record<PageBackground>("background"_L1);
+    const auto title = fields.record<TemplateTextStyle>("title"_L1);
+    const auto body = fields.record<TemplateTextStyle>("body"_L1);
     QList<TemplateTextStyle> headings;
-    const QJsonValue headingsValue = fields.required("headings");
-    if (fields.ok() && !headingsValue.isArray())
-        fields.fail("headings", QStringLiteral("expected an array"));
-    if (fields.ok()) {
-        const QJsonArray array = headingsValue.toArray();
-        for (qsizetype i = 0; i < array.size() && fields.ok(); ++i) {
-            if (auto level = fields.recordFrom<TemplateTextStyle>(array.at(i), QStringLiteral("headings[%1]").arg(i)))
-                headings.append(*level);
-        }
+    for (const QJsonValue level : fields.array("headings"_L1).value_or(QJsonArray())) {
+        QString inner;
+        if (const auto read = TemplateTextStyle::fromJson(level, &inner))
+            headings.append(*read);
+        else
+            fields.fail("headings"_L1, QStringLiteral("entry %1: %2").arg(headings.size()).arg(inner));
+        if (!fields.ok())
+            break;
     }
-    const auto table = fields.record<TemplateTableStyle>("table");
-    const bool tableBorders = fields.boolean("tableBorders");
-    const auto weight = fields.enumeration<TableStyle::Weight>("tableBorderWeight");
-    const QString borderColor = fields.string("tableBorderColor");
-    const bool headerBold = fields.boolean("tableHeaderBold");
-    const bool headerShading = fields.boolean("tableHeaderShading");
-    const bool proseBorders = fields.boolean("excelProseBorders");
-    const auto headerFooter = fields.record<TemplateHeaderFooter>("headerFooter");
+    const auto table = fields.record<TemplateTableStyle>("table"_L1);
+    const bool tableBorders = fields.boolean("tableBorders"_L1);
+    const auto weight = fields.enumeration<TableStyle::Weight>("tableBorderWeight"_L1);
+    const QString borderColor = fields.string("tableBorderColor"_L1);
+    const bool headerBold = fields.boolean("tableHeaderBold"_L1);
+    const bool headerShading = fields.boolean("tableHeaderShading"_L1);
+    const bool proseBorders = fields.boolean("excelProseBorders"_L1);
+    const auto headerFooter = fields.record<TemplateHeaderFooter>("headerFooter"_L1);
     if (!fields.finish(error))
         return std::nullopt;
     return ExportTemplateStyle(*margins, *background, *title, *body, headings, *table, tableBorders, weight,

@@ -1,146 +1,185 @@
 #include "JsonFields.h"
 
+#include "UuidText.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+
+#include <cmath>
 #include <limits>
 
 JsonFields::JsonFields(const QJsonValue &value)
+    : m_object(value.toObject())
 {
-    if (value.isObject()) {
-        m_object = value.toObject();
-    } else {
-        m_failed = true;
-        m_message = QStringLiteral("expected an object");
-    }
-}
-
-QString JsonFields::error() const
-{
-    if (!m_failed)
-        return {};
-    return m_path.isEmpty() ? m_message : m_path + QStringLiteral(": ") + m_message;
+    if (!value.isObject())
+        m_error = QStringLiteral("expected an object");
 }
 
 bool JsonFields::finish(QString *error) const
 {
-    if (error && !ok())
-        *error = this->error();
+    if (!ok() && error)
+        *error = m_error;
     return ok();
 }
 
-void JsonFields::fail(const char *key, const QString &message)
-{
-    if (m_failed)
-        return;
-    m_failed = true;
-    m_path = QString::fromLatin1(key);
-    m_message = message;
-}
-
-void JsonFields::failNested(const QString &path, const QString &innerError)
-{
-    if (m_failed)
-        return;
-    m_failed = true;
-    // Inner errors read "inner.path: message" or just "message"; paths never hold ": ".
-    const qsizetype split = innerError.indexOf(QStringLiteral(": "));
-    const bool hasPath = split > 0;
-    const QString innerPath = hasPath ? innerError.left(split) : QString();
-    m_message = hasPath ? innerError.mid(split + 2) : innerError;
-    m_path = innerPath.isEmpty() ? path
-        : path + (innerPath.startsWith(u'[') ? QString() : QStringLiteral(".")) + innerPath;
-}
-
-QJsonValue JsonFields::required(const char *key)
+bool JsonFields::present(QLatin1StringView key, bool required, QJsonValue *value)
 {
     if (!ok())
-        return {};
-    const QJsonValue value = m_object.value(QLatin1StringView(key));
-    if (value.isUndefined() || value.isNull()) {
-        fail(key, QStringLiteral("missing"));
-        return {};
+        return false;
+    *value = m_object.value(key);
+    if (value->isUndefined() || (!required && value->isNull())) {
+        if (required)
+            fail(key, QStringLiteral("missing"));
+        return false;
     }
-    return value;
+    return true;
 }
 
-QString JsonFields::string(const char *key)
+bool JsonFields::expect(QLatin1StringView key, bool condition, const char *what)
 {
-    const QJsonValue value = required(key);
-    if (!ok())
+    if (!condition)
+        fail(key, QStringLiteral("expected %1").arg(QLatin1String(what)));
+    return condition;
+}
+
+void JsonFields::fail(QLatin1StringView key, const QString &reason)
+{
+    if (ok())
+        m_error = QStringLiteral("\"%1\": %2").arg(key, reason);
+}
+
+QString JsonFields::string(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, true, &value) || !expect(key, value.isString(), "a string"))
         return {};
-    if (!value.isString()) {
-        fail(key, QStringLiteral("expected a string"));
-        return {};
-    }
     return value.toString();
 }
 
-bool JsonFields::boolean(const char *key)
+std::optional<QString> JsonFields::optionalString(QLatin1StringView key)
 {
-    const QJsonValue value = required(key);
-    if (!ok())
+    QJsonValue value;
+    if (!present(key, false, &value) || !expect(key, value.isString(), "a string"))
+        return std::nullopt;
+    return value.toString();
+}
+
+bool JsonFields::boolean(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, true, &value) || !expect(key, value.isBool(), "a boolean"))
         return false;
-    if (!value.isBool()) {
-        fail(key, QStringLiteral("expected true or false"));
-        return false;
-    }
     return value.toBool();
 }
 
-double JsonFields::number(const char *key)
+std::optional<bool> JsonFields::optionalBoolean(QLatin1StringView key)
 {
-    const QJsonValue value = required(key);
-    if (!ok())
+    QJsonValue value;
+    if (!present(key, false, &value) || !expect(key, value.isBool(), "a boolean"))
+        return std::nullopt;
+    return value.toBool();
+}
+
+double JsonFields::number(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, true, &value) || !expect(key, value.isDouble(), "a number"))
         return 0;
-    if (!value.isDouble() || !std::isfinite(value.toDouble())) {
-        fail(key, QStringLiteral("expected a number"));
-        return 0;
-    }
     return value.toDouble();
 }
 
-qint64 JsonFields::integer(const char *key)
+qint64 JsonFields::integer(QLatin1StringView key)
 {
-    const double number = this->number(key);
-    if (!ok())
+    const double value = number(key);
+    if (!ok() || !expect(key, std::trunc(value) == value, "an integer"))
         return 0;
-    if (std::trunc(number) != number) {
-        fail(key, QStringLiteral("expected an integer"));
-        return 0;
-    }
     // Saturate instead of converting out of range (undefined behaviour).
-    if (number >= 9.2e18)
+    if (value >= 9.2e18)
         return std::numeric_limits<qint64>::max();
-    if (number <= -9.2e18)
+    if (value <= -9.2e18)
         return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(number);
+    return static_cast<qint64>(value);
 }
 
-std::optional<QString> JsonFields::optionalString(const char *key)
+std::optional<qint64> JsonFields::optionalInteger(QLatin1StringView key)
 {
-    const QJsonValue value = m_object.value(QLatin1StringView(key));
-    if (!ok() || value.isUndefined() || value.isNull())
+    QJsonValue value;
+    if (!present(key, false, &value))
         return std::nullopt;
-    return string(key);
+    const qint64 result = integer(key);
+    return ok() ? std::optional<qint64>(result) : std::nullopt;
 }
 
-std::optional<qint64> JsonFields::optionalInteger(const char *key)
+std::optional<QJsonArray> JsonFields::array(QLatin1StringView key)
 {
-    const QJsonValue value = m_object.value(QLatin1StringView(key));
-    if (!ok() || value.isUndefined() || value.isNull())
+    QJsonValue value;
+    if (!present(key, true, &value) || !expect(key, value.isArray(), "an array"))
         return std::nullopt;
-    return integer(key);
+    return value.toArray();
 }
 
-std::optional<QByteArray> JsonFields::optionalBase64(const char *key)
+QUuid JsonFields::uuid(QLatin1StringView key)
+{
+    const QString text = string(key);
+    if (!ok())
+        return {};
+    const std::optional<QUuid> id = UuidText::parse(text);
+    if (!expect(key, id.has_value(), "a UUID"))
+        return {};
+    return *id;
+}
+
+std::optional<QUuid> JsonFields::optionalUuid(QLatin1StringView key)
 {
     const std::optional<QString> text = optionalString(key);
-    if (!text || !ok())
+    if (!text)
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(text->toLatin1(),
-        QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    // toLatin1 would turn a non-Latin-1 character into "?", which the decoder rejects.
-    if (!decoded) {
-        fail(key, QStringLiteral("expected Base64 text"));
+    const std::optional<QUuid> id = UuidText::parse(*text);
+    expect(key, id.has_value(), "a UUID");
+    return id;
+}
+
+std::optional<QByteArray> JsonFields::optionalData(QLatin1StringView key)
+{
+    const std::optional<QString> text = optionalString(key);
+    if (!text)
         return std::nullopt;
+    bool valid = false;
+    QByteArray bytes = decodeBase64(*text, &valid);
+    if (!expect(key, valid, "Base64 data"))
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QStringList> JsonFields::optionalStringList(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, false, &value) || !expect(key, value.isArray(), "an array of strings"))
+        return std::nullopt;
+    const QJsonArray array = value.toArray();
+    QStringList list;
+    list.reserve(array.size());
+    for (const QJsonValue element : array) {
+        if (!expect(key, element.isString(), "an array of strings"))
+            return std::nullopt;
+        list.append(element.toString());
     }
-    return decoded.decoded;
+    return list;
+}
+
+QByteArray JsonFields::decodeBase64(const QString &text, bool *ok)
+{
+    // Padded standard Base64 only: no line breaks, no URL alphabet, no missing "=".
+    *ok = false;
+    if (text.size() % 4 != 0)
+        return {};
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7f)
+            return {};
+    }
+    auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result)
+        return {};
+    *ok = true;
+    return std::move(*result);
 }

@@ -1,87 +1,88 @@
 #pragma once
 
-#include "RawEnum.h"
+#include "EnumCases.h"
 
 #include <QByteArray>
-#include <QJsonObject>
+#include <QJsonArray>
 #include <QJsonValue>
+#include <QJsonObject>
 #include <QString>
+#include <QStringList>
+#include <QUuid>
 
-#include <cmath>
 #include <optional>
 
-// Typed reading of the fields of one stored JSON object. The first problem wins and
-// is kept as a message naming the key path ("style.body.size: expected an integer");
-// after it every read returns a neutral value, so a reader reads all its fields
-// unconditionally and checks ok() once at the end.
+// Reads the fields of one stored JSON object with the rules every stored record
+// follows: a required key must be present with the right type; an optional key may be
+// absent or null; a present value of the wrong type, an unparsable UUID or invalid
+// Base64 fails the whole record. The first failure is kept; once failed, every later
+// read returns an empty value, so a decoder reads all its fields and checks ok() once.
 class JsonFields {
 public:
+    explicit JsonFields(const QJsonObject &object) : m_object(object) {}
+    // A value that is not an object fails the whole record.
     explicit JsonFields(const QJsonValue &value);
 
-    bool ok() const { return !m_failed; }
-    // "key.path: message", or only the message when the problem is the value itself.
-    QString error() const;
-    // Hands the message to the caller's out-parameter; returns ok().
-    bool finish(QString *error) const;
-
-    QString string(const char *key);
-    bool boolean(const char *key);
-    // A finite JSON number.
-    double number(const char *key);
+    QString string(QLatin1StringView key);
+    std::optional<QString> optionalString(QLatin1StringView key);
+    bool boolean(QLatin1StringView key);
+    std::optional<bool> optionalBoolean(QLatin1StringView key);
+    double number(QLatin1StringView key);
     // A JSON number without a fraction; values beyond the 64-bit range saturate.
-    qint64 integer(const char *key);
+    qint64 integer(QLatin1StringView key);
+    std::optional<qint64> optionalInteger(QLatin1StringView key);
+    std::optional<QJsonArray> array(QLatin1StringView key);
 
-    // Missing and null both mean absent.
-    std::optional<QString> optionalString(const char *key);
-    std::optional<qint64> optionalInteger(const char *key);
-    // Standard Base64 with padding; anything else fails.
-    std::optional<QByteArray> optionalBase64(const char *key);
-
-    template <typename E>
-    E enumeration(const char *key)
+    // One of the raw strings of E (case-sensitive).
+    template <HasEnumCases E>
+    E enumeration(QLatin1StringView key)
     {
         const QString text = string(key);
         if (!ok())
             return E {};
         const std::optional<E> value = fromRawValue<E>(text);
-        if (!value) {
-            fail(key, QStringLiteral("unknown value \"%1\"").arg(text));
-            return E {};
-        }
-        return *value;
+        if (!value)
+            fail(key, QStringLiteral("unknown value"));
+        return value.value_or(E {});
     }
 
-    // A nested record read by T::fromJson(value, &error); its message is prefixed
-    // with the key.
+    // A nested record read by T::fromJson(QJsonValue, QString *error); its failure is
+    // reported under the key, as in "style": "body": "size": expected an integer.
     template <typename T>
-    std::optional<T> record(const char *key)
+    std::optional<T> record(QLatin1StringView key)
     {
-        const QJsonValue value = required(key);
-        if (!ok())
+        QJsonValue value;
+        if (!present(key, true, &value))
             return std::nullopt;
-        return recordFrom<T>(value, QString::fromLatin1(key));
-    }
-
-    // A nested record in an array element, for messages like "headings[1].size".
-    template <typename T>
-    std::optional<T> recordFrom(const QJsonValue &value, const QString &path)
-    {
-        QString message;
-        std::optional<T> result = T::fromJson(value, &message);
+        QString inner;
+        std::optional<T> result = T::fromJson(value, &inner);
         if (!result)
-            failNested(path, message);
+            fail(key, inner);
         return result;
     }
+    QUuid uuid(QLatin1StringView key);
+    std::optional<QUuid> optionalUuid(QLatin1StringView key);
+    // Base64, standard alphabet.
+    std::optional<QByteArray> optionalData(QLatin1StringView key);
+    std::optional<QStringList> optionalStringList(QLatin1StringView key);
 
-    // The value of a key that must be present and not null.
-    QJsonValue required(const char *key);
-    void fail(const char *key, const QString &message);
+    // Records a failure found by the caller (an unknown enumeration value, ...).
+    void fail(QLatin1StringView key, const QString &reason);
+
+    bool ok() const { return m_error.isEmpty(); }
+    // Hands error() to the caller's out-parameter when reading failed; returns ok().
+    bool finish(QString *error) const;
+    // Names the key and the reason; never the value, which may be clip content.
+    QString error() const { return m_error; }
+
+    static QByteArray decodeBase64(const QString &text, bool *ok);
 
 private:
-    void failNested(const QString &path, const QString &innerError);
+    // The value under key when it may be read: false when absent/null (a failure
+    // when required) or when an earlier read already failed.
+    bool present(QLatin1StringView key, bool required, QJsonValue *value);
+    bool expect(QLatin1StringView key, bool condition, const char *what);
 
     QJsonObject m_object;
-    bool m_failed = false;
-    QString m_path;
-    QString m_message;
+    QString m_error;
 };

@@ -3,6 +3,8 @@
 #include "ColorHex.h"
 #include "JsonFields.h"
 
+using namespace Qt::StringLiterals;
+
 PageBackground::PageBackground()
     : PageBackground(Kind::none, colorFallback)
 {
@@ -38,10 +40,10 @@ QJsonObject PageBackground::toJson() const
 std::optional<PageBackground> PageBackground::fromJson(const QJsonValue &value, QString *error)
 {
     JsonFields fields(value);
-    const Kind kind = fields.enumeration<Kind>("kind");
-    const QString color = fields.string("colorHex");
-    std::optional<QByteArray> imageData = fields.optionalBase64("imageData");
-    std::optional<QString> imageName = fields.optionalString("imageName");
+    const Kind kind = fields.enumeration<Kind>("kind"_L1);
+    const QString color = fields.string("colorHex"_L1);
+    std::optional<QByteArray> imageData = fields.optionalData("imageData"_L1);
+    std::optional<QString> imageName = fields.optionalString("imageName"_L1);
     if (!fields.finish(error))
         return std::nullopt;
     return PageBackground(kind, color, std::move(imageData), std::move(imageName));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RawEnum.h"
+#include "EnumCases.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -34,6 +34,10 @@ public:
 };
 
 template <>
-struct RawEnumNames<PageBackground::Kind> {
-    static constexpr std::array names {"none", "solid", "image"};
+struct EnumCases<PageBackground::Kind> {
+    static constexpr EnumCase<PageBackground::Kind> cases[] = {
+        {PageBackground::Kind::none, "none"},
+        {PageBackground::Kind::solid, "solid"},
+        {PageBackground::Kind::image, "image"},
+    };
 };

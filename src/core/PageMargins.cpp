@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 PageMargins::PageMargins()
     : PageMargins(2.54, 2.54, 3.18, 3.18)
 {
@@ -34,10 +36,10 @@ std::optional<QJsonObject> PageMargins::toJson() const
 std::optional<PageMargins> PageMargins::fromJson(const QJsonValue &value, QString *error)
 {
     JsonFields fields(value);
-    const double top = fields.number("top");
-    const double bottom = fields.number("bottom");
-    const double left = fields.number("left");
-    const double right = fields.number("right");
+    const double top = fields.number("top"_L1);
+    const double bottom = fields.number("bottom"_L1);
+    const double left = fields.number("left"_L1);
+    const double right = fields.number("right"_L1);
     if (!fields.finish(error))
         return std::nullopt;
     return PageMargins(top, bottom, left, right);

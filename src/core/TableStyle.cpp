@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+using namespace Qt::StringLiterals;
+
 TableStyle::TableStyle()
     : TableStyle(true, Weight::thin, colorFallback, true, true, false)
 {
@@ -69,12 +71,12 @@ QByteArray TableStyle::jsonText() const
 std::optional<TableStyle> TableStyle::fromJson(const QJsonValue &value, QString *error)
 {
     JsonFields fields(value);
-    const bool borders = fields.boolean("borders");
-    const Weight weight = fields.enumeration<Weight>("weight");
-    const QString color = fields.string("colorHex");
-    const bool headerBold = fields.boolean("headerBold");
-    const bool headerShading = fields.boolean("headerShading");
-    const bool proseBorders = fields.boolean("proseBorders");
+    const bool borders = fields.boolean("borders"_L1);
+    const Weight weight = fields.enumeration<Weight>("weight"_L1);
+    const QString color = fields.string("colorHex"_L1);
+    const bool headerBold = fields.boolean("headerBold"_L1);
+    const bool headerShading = fields.boolean("headerShading"_L1);
+    const bool proseBorders = fields.boolean("proseBorders"_L1);
     if (!fields.finish(error))
         return std::nullopt;
     return TableStyle(borders, weight, color, headerBold, headerShading, proseBorders);

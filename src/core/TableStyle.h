@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RawEnum.h"
+#include "EnumCases.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -47,6 +47,10 @@ public:
 };
 
 template <>
-struct RawEnumNames<TableStyle::Weight> {
-    static constexpr std::array names {"thin", "medium", "thick"};
+struct EnumCases<TableStyle::Weight> {
+    static constexpr EnumCase<TableStyle::Weight> cases[] = {
+        {TableStyle::Weight::thin, "thin"},
+        {TableStyle::Weight::medium, "medium"},
+        {TableStyle::Weight::thick, "thick"},
+    };
 };

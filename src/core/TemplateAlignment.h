@@ -1,11 +1,16 @@
 #pragma once
 
-#include "RawEnum.h"
+#include "EnumCases.h"
 
 // Alignment of paragraphs and table cells in an export template.
 enum class TemplateAlignment { left, center, right, justified };
 
 template <>
-struct RawEnumNames<TemplateAlignment> {
-    static constexpr std::array names {"left", "center", "right", "justified"};
+struct EnumCases<TemplateAlignment> {
+    static constexpr EnumCase<TemplateAlignment> cases[] = {
+        {TemplateAlignment::left, "left"},
+        {TemplateAlignment::center, "center"},
+        {TemplateAlignment::right, "right"},
+        {TemplateAlignment::justified, "justified"},
+    };
 };

@@ -3,6 +3,8 @@
 #include "JsonFields.h"
 #include "TemplateTextStyle.h"
 
+using namespace Qt::StringLiterals;
+
 TemplateHeaderFooter::TemplateHeaderFooter()
     : TemplateHeaderFooter({}, {}, PageNumber::none, QStringLiteral("PingFang SC"), 9)
 {
@@ -32,11 +34,11 @@ QJsonObject TemplateHeaderFooter::toJson() const
 std::optional<TemplateHeaderFooter> TemplateHeaderFooter::fromJson(const QJsonValue &value, QString *error)
 {
     JsonFields fields(value);
-    const QString headerText = fields.string("headerText");
-    const QString footerText = fields.string("footerText");
-    const auto pageNumber = fields.enumeration<PageNumber>("pageNumber");
-    const QString pageNumberFont = fields.string("pageNumberFont");
-    const qint64 pageNumberSize = fields.integer("pageNumberSize");
+    const QString headerText = fields.string("headerText"_L1);
+    const QString footerText = fields.string("footerText"_L1);
+    const auto pageNumber = fields.enumeration<PageNumber>("pageNumber"_L1);
+    const QString pageNumberFont = fields.string("pageNumberFont"_L1);
+    const qint64 pageNumberSize = fields.integer("pageNumberSize"_L1);
     if (!fields.finish(error))
         return std::nullopt;
     return TemplateHeaderFooter(headerText, footerText, pageNumber, pageNumberFont, pageNumberSize);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RawEnum.h"
+#include "EnumCases.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -30,6 +30,11 @@ public:
 };
 
 template <>
-struct RawEnumNames<TemplateHeaderFooter::PageNumber> {
-    static constexpr std::array names {"none", "left", "center", "right"};
+struct EnumCases<TemplateHeaderFooter::PageNumber> {
+    static constexpr EnumCase<TemplateHeaderFooter::PageNumber> cases[] = {
+        {TemplateHeaderFooter::PageNumber::none, "none"},
+        {TemplateHeaderFooter::PageNumber::left, "left"},
+        {TemplateHeaderFooter::PageNumber::center, "center"},
+        {TemplateHeaderFooter::PageNumber::right, "right"},
+    };
 };

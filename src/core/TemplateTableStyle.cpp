@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 TemplateTableStyle::TemplateTableStyle()
     : TemplateTableStyle(Kind::bordered, 8, TemplateAlignment::left, 0.5, false, TemplateAlignment::center, {}, {})
 {
@@ -47,15 +49,15 @@ std::optional<QJsonObject> TemplateTableStyle::toJson() const
 std::optional<TemplateTableStyle> TemplateTableStyle::fromJson(const QJsonValue &value, QString *error)
 {
     JsonFields fields(value);
-    const Kind kind = fields.enumeration<Kind>("kind");
-    const double cellPadding = fields.number("cellPadding");
-    const auto textAlignment = fields.enumeration<TemplateAlignment>("textAlignment");
-    const double afterSpacing = fields.number("afterSpacing");
-    const bool autoHeader = fields.boolean("autoHeader");
-    const auto headerAlignment = fields.enumeration<TemplateAlignment>("headerAlignment");
-    const QString chineseFont = fields.string("chineseFont");
-    const QString westernFont = fields.string("westernFont");
-    const std::optional<qint64> fontSize = fields.optionalInteger("fontSize");
+    const Kind kind = fields.enumeration<Kind>("kind"_L1);
+    const double cellPadding = fields.number("cellPadding"_L1);
+    const auto textAlignment = fields.enumeration<TemplateAlignment>("textAlignment"_L1);
+    const double afterSpacing = fields.number("afterSpacing"_L1);
+    const bool autoHeader = fields.boolean("autoHeader"_L1);
+    const auto headerAlignment = fields.enumeration<TemplateAlignment>("headerAlignment"_L1);
+    const QString chineseFont = fields.string("chineseFont"_L1);
+    const QString westernFont = fields.string("westernFont"_L1);
+    const std::optional<qint64> fontSize = fields.optionalInteger("fontSize"_L1);
     if (!fields.finish(error))
         return std::nullopt;
     return TemplateTableStyle(kind, cellPadding, textAlignment, afterSpacing, autoHeader, headerAlignment,

@@ -37,6 +37,10 @@ public:
 };
 
 template <>
-struct RawEnumNames<TemplateTableStyle::Kind> {
-    static constexpr std::array names {"bordered", "grid", "minimal"};
+struct EnumCases<TemplateTableStyle::Kind> {
+    static constexpr EnumCase<TemplateTableStyle::Kind> cases[] = {
+        {TemplateTableStyle::Kind::bordered, "bordered"},
+        {TemplateTableStyle::Kind::grid, "grid"},
+        {TemplateTableStyle::Kind::minimal, "minimal"},
+    };
 };

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 TemplateTextStyle::TemplateTextStyle()
     : TemplateTextStyle(QStringLiteral("PingFang SC"), QStringLiteral("Arial"), 12, colorFallback, false,
         TemplateAlignment::left, 1.5, 0, 0, 0.5, false, false)
@@ -70,18 +72,18 @@ std::optional<QJsonObject> TemplateTextStyle::toJson() const
 std::optional<TemplateTextStyle> TemplateTextStyle::fromJson(const QJsonValue &value, QString *error)
 {
     JsonFields fields(value);
-    const QString chineseFont = fields.string("chineseFont");
-    const QString westernFont = fields.string("westernFont");
-    const qint64 size = fields.integer("size");
-    const QString color = fields.string("colorHex");
-    const bool bold = fields.boolean("bold");
-    const auto alignment = fields.enumeration<TemplateAlignment>("alignment");
-    const double lineSpacing = fields.number("lineSpacing");
-    const double firstLineIndent = fields.number("firstLineIndent");
-    const double beforeSpacing = fields.number("beforeSpacing");
-    const double afterSpacing = fields.number("afterSpacing");
-    const bool plainTextNumbering = fields.boolean("plainTextNumbering");
-    const bool orderedListUsesPeriod = fields.boolean("orderedListUsesPeriod");
+    const QString chineseFont = fields.string("chineseFont"_L1);
+    const QString westernFont = fields.string("westernFont"_L1);
+    const qint64 size = fields.integer("size"_L1);
+    const QString color = fields.string("colorHex"_L1);
+    const bool bold = fields.boolean("bold"_L1);
+    const auto alignment = fields.enumeration<TemplateAlignment>("alignment"_L1);
+    const double lineSpacing = fields.number("lineSpacing"_L1);
+    const double firstLineIndent = fields.number("firstLineIndent"_L1);
+    const double beforeSpacing = fields.number("beforeSpacing"_L1);
+    const double afterSpacing = fields.number("afterSpacing"_L1);
+    const bool plainTextNumbering = fields.boolean("plainTextNumbering"_L1);
+    const bool orderedListUsesPeriod = fields.boolean("orderedListUsesPeriod"_L1);
     if (!fields.finish(error))
         return std::nullopt;
     return TemplateTextStyle(chineseFont, westernFont, size, color, bold, alignment, lineSpacing, firstLineIndent,

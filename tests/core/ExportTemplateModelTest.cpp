@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
+
 namespace {
 TemplateTextStyle textStyle(qint64 size, const QString &color = QStringLiteral("000000"), double lineSpacing = 1,
     double indent = 0, double before = 0, double after = 0)
@@ -142,12 +144,12 @@ TEST(ExportTemplateModel, Equality)
 TEST(ExportTemplateModel, EnumerationRawValues)
 {
     EXPECT_EQ(rawValue(TemplateAlignment::justified), QStringLiteral("justified"));
-    EXPECT_EQ(fromRawValue<TemplateAlignment>(u"center"), TemplateAlignment::center);
-    EXPECT_FALSE(fromRawValue<TemplateAlignment>(u"Center").has_value());
+    EXPECT_EQ(fromRawValue<TemplateAlignment>(QStringLiteral("center")), TemplateAlignment::center);
+    EXPECT_FALSE(fromRawValue<TemplateAlignment>(QStringLiteral("Center")).has_value());
     EXPECT_EQ(allCases<TableStyle::Weight>(),
         (QList<TableStyle::Weight> {TableStyle::Weight::thin, TableStyle::Weight::medium, TableStyle::Weight::thick}));
-    EXPECT_EQ(fromRawValue<TemplateHeaderFooter::PageNumber>(u"none"), TemplateHeaderFooter::PageNumber::none);
-    EXPECT_EQ(fromRawValue<PageBackground::Kind>(u"image"), PageBackground::Kind::image);
+    EXPECT_EQ(fromRawValue<TemplateHeaderFooter::PageNumber>(QStringLiteral("none")), TemplateHeaderFooter::PageNumber::none);
+    EXPECT_EQ(fromRawValue<PageBackground::Kind>(QStringLiteral("image")), PageBackground::Kind::image);
     EXPECT_EQ(rawValue(TemplateTableStyle::Kind::minimal), QStringLiteral("minimal"));
 }
 
@@ -269,17 +271,17 @@ TEST(ExportTemplateJson, MalformedDocumentsFailWithTheKeyNamed)
     struct Case { QStringList path; QJsonValue value; const char *error; };
     const QString style = QStringLiteral("style");
     const Case cases[] = {
-        {{style, QStringLiteral("tableBorderWeight")}, QStringLiteral("Thin"), "style.tableBorderWeight: unknown value \"Thin\""},
-        {{style, QStringLiteral("table"), QStringLiteral("kind")}, QStringLiteral("striped"), "style.table.kind: unknown value \"striped\""},
-        {{style, QStringLiteral("table"), QStringLiteral("fontSize")}, 10.5, "style.table.fontSize: expected an integer"},
-        {{style, QStringLiteral("headings"), QStringLiteral("1"), QStringLiteral("orderedListUsesPeriod")}, QJsonValue::Undefined, "style.headings[1].orderedListUsesPeriod: missing"},
-        {{style, QStringLiteral("body"), QStringLiteral("bold")}, 1, "style.body.bold: expected true or false"},
-        {{style, QStringLiteral("margins"), QStringLiteral("top")}, QStringLiteral("2"), "style.margins.top: expected a number"},
-        {{style, QStringLiteral("margins")}, QJsonValue::Null, "style.margins: missing"},
-        {{style, QStringLiteral("title")}, QJsonArray {}, "style.title: expected an object"},
-        {{style, QStringLiteral("background"), QStringLiteral("imageData")}, QStringLiteral("%%%"), "style.background.imageData: expected Base64 text"},
-        {{QStringLiteral("id")}, QStringLiteral("not-a-uuid"), "id: expected a UUID"},
-        {{QStringLiteral("isDefault")}, QJsonValue::Undefined, "isDefault: missing"},
+        {{style, QStringLiteral("tableBorderWeight")}, QStringLiteral("Thin"), "\"style\": \"tableBorderWeight\": unknown value"},
+        {{style, QStringLiteral("table"), QStringLiteral("kind")}, QStringLiteral("striped"), "\"style\": \"table\": \"kind\": unknown value"},
+        {{style, QStringLiteral("table"), QStringLiteral("fontSize")}, 10.5, "\"style\": \"table\": \"fontSize\": expected an integer"},
+        {{style, QStringLiteral("headings"), QStringLiteral("1"), QStringLiteral("orderedListUsesPeriod")}, QJsonValue::Undefined, "\"style\": \"headings\": entry 1: \"orderedListUsesPeriod\": missing"},
+        {{style, QStringLiteral("body"), QStringLiteral("bold")}, 1, "\"style\": \"body\": \"bold\": expected a boolean"},
+        {{style, QStringLiteral("margins"), QStringLiteral("top")}, QStringLiteral("2"), "\"style\": \"margins\": \"top\": expected a number"},
+        {{style, QStringLiteral("margins")}, QJsonValue::Null, "\"style\": \"margins\": expected an object"},
+        {{style, QStringLiteral("title")}, QJsonArray {}, "\"style\": \"title\": expected an object"},
+        {{style, QStringLiteral("background"), QStringLiteral("imageData")}, QStringLiteral("%%%"), "\"style\": \"background\": \"imageData\": expected Base64 data"},
+        {{QStringLiteral("id")}, QStringLiteral("not-a-uuid"), "\"id\": expected a UUID"},
+        {{QStringLiteral("isDefault")}, QJsonValue::Undefined, "\"isDefault\": missing"},
     };
     for (const Case &c : cases) {
         QString error;

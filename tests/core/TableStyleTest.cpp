@@ -4,6 +4,8 @@
 
 #include <QJsonDocument>
 
+inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
+
 namespace {
 TableStyle withColor(const QString &color)
 {
@@ -49,7 +51,7 @@ TEST(TableStyle, JsonReading)
     };
     QString error;
     EXPECT_FALSE(read("weight", QStringLiteral("heavy"), &error).has_value());
-    EXPECT_EQ(error, QStringLiteral("weight: unknown value \"heavy\""));
+    EXPECT_EQ(error, QStringLiteral("\"weight\": unknown value"));
     EXPECT_EQ(read("weight", QStringLiteral("medium"))->weight, TableStyle::Weight::medium);
     EXPECT_FALSE(read("proseBorders", QJsonValue::Undefined).has_value());
     EXPECT_FALSE(read("borders", QStringLiteral("yes")).has_value());
@@ -60,9 +62,9 @@ TEST(TableStyle, JsonReading)
 
 TEST(TableStyle, WeightRawValuesAndWidths)
 {
-    EXPECT_EQ(fromRawValue<TableStyle::Weight>(u"thin"), TableStyle::Weight::thin);
-    EXPECT_EQ(fromRawValue<TableStyle::Weight>(u"thick"), TableStyle::Weight::thick);
-    EXPECT_FALSE(fromRawValue<TableStyle::Weight>(u"Thin").has_value());
+    EXPECT_EQ(fromRawValue<TableStyle::Weight>(QStringLiteral("thin")), TableStyle::Weight::thin);
+    EXPECT_EQ(fromRawValue<TableStyle::Weight>(QStringLiteral("thick")), TableStyle::Weight::thick);
+    EXPECT_FALSE(fromRawValue<TableStyle::Weight>(QStringLiteral("Thin")).has_value());
     EXPECT_EQ(TableStyle::widthPixels(TableStyle::Weight::thin), 1);
     EXPECT_EQ(TableStyle::widthPixels(TableStyle::Weight::medium), 2);
     EXPECT_EQ(TableStyle::widthPixels(TableStyle::Weight::thick), 3);

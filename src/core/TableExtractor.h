@@ -1,0 +1,45 @@
+#pragma once
+
+#include "TableStyle.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+// Finds the first table in copied content and writes a table again in the two forms
+// that spreadsheets and word processors paste. A table is a list of rows of cell
+// texts; rows may differ in length and the first row is the header. Pure functions,
+// safe on any thread.
+class TableExtractor {
+public:
+    using Table = QList<QStringList>;
+
+    // Empty cells that row and column spans may add to one table; spans beyond this
+    // budget count as single cells, so crafted spans cannot explode memory.
+    static constexpr qsizetype maximumSpanPadding = 250000;
+
+    // The first table found: a Markdown table in the text, else an HTML table in the
+    // HTML (UTF-8, invalid sequences replaced), else tab-separated lines of the text.
+    static std::optional<Table> rows(const std::optional<QString> &text, const std::optional<QByteArray> &html);
+
+    // Tab-separated lines, one per row, no line feed after the last; tabs and line
+    // breaks inside cells become spaces.
+    static QString tsv(const Table &table);
+
+    // The HTML table of the first table element; column and row spans are laid out
+    // as a spreadsheet does (the text in the first cell, empty cells for the rest).
+    // Runs in linear time on any input.
+    static std::optional<Table> htmlRows(QStringView html);
+
+    // At least two non-blank lines, each holding a tab; cells are not trimmed.
+    static std::optional<Table> tabRows(const QString &text);
+
+    // The text of an HTML cell's inner markup: line-break tags become spaces, other
+    // tags go, character references are decoded once, the ends are trimmed and inner
+    // tabs and line breaks become spaces.
+    static QString cellText(QStringView markup);
+};
