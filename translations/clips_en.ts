@@ -35,5 +35,25 @@
         <source>音频</source>
         <translation>Audio</translation>
     </message>
+    <message>
+        <source>历史文件超出读取大小限制。</source>
+        <translation>The history file exceeds the size limit for reading.</translation>
+    </message>
+    <message>
+        <source>历史记录未能保存：%@</source>
+        <translation>The history could not be saved: %@</translation>
+    </message>
+    <message>
+        <source>历史文件已损坏，且未能另存副本。</source>
+        <translation>The history file is damaged, and a copy of it could not be kept.</translation>
+    </message>
+    <message>
+        <source>历史文件已损坏，原文件已另存为 %@。</source>
+        <translation>The history file is damaged; the original was kept as %@.</translation>
+    </message>
+    <message>
+        <source>历史文件中有 %@ 条记录无法读取，原文件已另存为 %@。</source>
+        <translation>%@ entries of the history file could not be read; the original was kept as %@.</translation>
+    </message>
 </context>
 </TS>

@@ -615,21 +615,21 @@ void AppPreferences::savePromptTemplate(const PromptTemplate &promptTemplate)
 
 void AppPreferences::setPromptTemplateEnabled(const QString &id, bool enabled)
 {
-    QList<PromptTemplate> list = m_promptTemplates;
-    auto it = std::find_if(list.begin(), list.end(), [&id](const PromptTemplate &t) { return t.id == id; });
-    if (it == list.end())
-        return;
-    it->enabled = enabled;
-    setPromptTemplates(list);
+    updatePromptTemplate(id, [enabled](PromptTemplate &t) { t.enabled = enabled; });
 }
 
 void AppPreferences::setPromptShortcut(const std::optional<KeyboardShortcut> &shortcut, const QString &id)
+{
+    updatePromptTemplate(id, [&shortcut](PromptTemplate &t) { t.shortcut = shortcut; });
+}
+
+void AppPreferences::updatePromptTemplate(const QString &id, const std::function<void(PromptTemplate &)> &change)
 {
     QList<PromptTemplate> list = m_promptTemplates;
     auto it = std::find_if(list.begin(), list.end(), [&id](const PromptTemplate &t) { return t.id == id; });
     if (it == list.end())
         return;
-    it->shortcut = shortcut;
+    change(*it);
     setPromptTemplates(list);
 }
 

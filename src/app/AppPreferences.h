@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The one settings store of the program. Every preference is a property persisted in
@@ -246,6 +247,9 @@ private:
     void loadPromptTemplates();
     void writePromptTemplates();
     void writeMcpClients();
+    // Changes the first template with that id and stores the list; nothing for an
+    // unknown id.
+    void updatePromptTemplate(const QString &id, const std::function<void(PromptTemplate &)> &change);
     // The style of the first template, built from the document-style keys of earlier
     // versions.
     ExportTemplateStyle legacyTemplateStyle() const;

@@ -144,6 +144,117 @@ QString base64(const QByteArray &bytes)
     return QString::fromLatin1(bytes.toBase64());
 }
 
+// The history is written as text straight from the clips: building a JSON document
+// first would hold every image three more times (Base64 text, UTF-16 copy, output)
+// and takes seconds for a history with a few dozen images.
+class ClipListWriter {
+public:
+    explicit ClipListWriter(qsizetype expectedSize) { m_out.reserve(expectedSize); }
+
+    // Keys in declaration order; absent optionals left out.
+    void write(const ClipItem &clip)
+    {
+        m_out.append('{');
+        m_firstKey = true;
+        stringField("id", UuidText::toString(clip.id));
+        key("createdAt");
+        m_out.append(QByteArray::number(ReferenceDate::toSeconds(clip.createdAt), 'g', QLocale::FloatingPointShortest));
+        stringField("kind", ClipItem::kindRawValue(clip.kind));
+        if (clip.text)
+            stringField("text", *clip.text);
+        if (clip.image)
+            dataField("image", *clip.image);
+        if (clip.filePaths) {
+            key("filePaths");
+            m_out.append('[');
+            for (qsizetype i = 0; i < clip.filePaths->size(); ++i) {
+                if (i > 0)
+                    m_out.append(',');
+                string(clip.filePaths->at(i));
+            }
+            m_out.append(']');
+        }
+        if (clip.originalHTML)
+            dataField("originalHTML", *clip.originalHTML);
+        if (clip.originalRTF)
+            dataField("originalRTF", *clip.originalRTF);
+        stringField("source", clip.source);
+        booleanField("pinned", clip.pinned);
+        if (clip.favorite)
+            booleanField("favorite", *clip.favorite);
+        if (clip.groupID)
+            stringField("groupID", UuidText::toString(*clip.groupID));
+        stringField("fingerprint", clip.fingerprint);
+        m_out.append('}');
+    }
+
+    void raw(char c) { m_out.append(c); }
+    QByteArray take() { return std::move(m_out); }
+
+private:
+    void key(const char *name)
+    {
+        if (!m_firstKey)
+            m_out.append(',');
+        m_firstKey = false;
+        m_out.append('"').append(name).append("\":");
+    }
+
+    void stringField(const char *name, const QString &value)
+    {
+        key(name);
+        string(value);
+    }
+
+    void booleanField(const char *name, bool value)
+    {
+        key(name);
+        m_out.append(value ? "true" : "false");
+    }
+
+    void dataField(const char *name, const QByteArray &bytes)
+    {
+        key(name);
+        m_out.append('"').append(bytes.toBase64()).append('"');
+    }
+
+    // UTF-8 with the escapes JSON requires: quote, backslash and control characters.
+    void string(const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        m_out.append('"');
+        const char *begin = utf8.constData();
+        const char *end = begin + utf8.size();
+        const char *run = begin;
+        for (const char *p = begin; p < end; ++p) {
+            const uchar c = uchar(*p);
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
+            m_out.append(run, p - run);
+            run = p + 1;
+            switch (c) {
+            case '"': m_out.append("\\\""); break;
+            case '\\': m_out.append("\\\\"); break;
+            case '\n': m_out.append("\\n"); break;
+            case '\r': m_out.append("\\r"); break;
+            case '\t': m_out.append("\\t"); break;
+            case '\b': m_out.append("\\b"); break;
+            case '\f': m_out.append("\\f"); break;
+            default: {
+                static const char hex[] = "0123456789abcdef";
+                const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xf]};
+                m_out.append(escape, sizeof escape);
+            }
+            }
+        }
+        m_out.append(run, end - run);
+        m_out.append('"');
+    }
+
+    QByteArray m_out;
+    bool m_firstKey = true;
+};
+
 } // namespace
 
 QString ClipItem::kindRawValue(Kind kind)
@@ -297,7 +408,19 @@ std::optional<ClipItem> ClipItem::fromJson(const QJsonObject &object, QString *e
 
 QByteArray ClipItem::encodeList(const QList<ClipItem> &items)
 {
-    return JsonList::encode(items);
+    // Base64 is 4/3 of the data; text and keys add a little on top.
+    qsizetype expected = 2;
+    for (const ClipItem &item : items)
+        expected += item.bytes() * 4 / 3 + 256;
+    ClipListWriter writer(expected);
+    writer.raw('[');
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            writer.raw(',');
+        writer.write(items[i]);
+    }
+    writer.raw(']');
+    return writer.take();
 }
 
 JsonListDecoding<ClipItem> ClipItem::decodeList(const QByteArray &json)

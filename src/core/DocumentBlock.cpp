@@ -59,6 +59,24 @@ DocumentBlock DocumentBlock::rule()
     return b;
 }
 
+QStringView DocumentBlock::trimmedCode() const
+{
+    auto isLineBreak = [](QChar c) {
+        switch (c.unicode()) {
+        case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029:
+            return true;
+        default:
+            return false;
+        }
+    };
+    QStringView view(text);
+    while (!view.isEmpty() && isLineBreak(view.front()))
+        view = view.mid(1);
+    while (!view.isEmpty() && isLineBreak(view.back()))
+        view.chop(1);
+    return view;
+}
+
 bool DocumentBlock::operator==(const DocumentBlock &other) const
 {
     return kind == other.kind && runs == other.runs && level == other.level && blocks == other.blocks

@@ -42,6 +42,9 @@ struct DocumentBlock {
     static DocumentBlock table(QList<TableRow> rows, QStringList alignments);
     static DocumentBlock rule();
 
+    // The code text without the line breaks at its ends (what plain text and RTF show).
+    QStringView trimmedCode() const;
+
     bool operator==(const DocumentBlock &other) const;
 };
 

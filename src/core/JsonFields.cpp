@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -167,19 +168,44 @@ std::optional<QStringList> JsonFields::optionalStringList(QLatin1StringView key)
     return list;
 }
 
-QByteArray JsonFields::decodeBase64(const QString &text, bool *ok)
+QByteArray JsonFields::decodeBase64(QStringView text, bool *ok)
 {
     // Padded standard Base64 only: no line breaks, no URL alphabet, no missing "=".
+    // Table-driven because Qt's decoder takes ~10 ms per megabyte, which a history
+    // with a few dozen images pays at every start.
+    static const std::array<qint8, 128> values = [] {
+        std::array<qint8, 128> table;
+        table.fill(-1);
+        const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            table[uchar(alphabet[i])] = qint8(i);
+        return table;
+    }();
     *ok = false;
-    if (text.size() % 4 != 0)
+    const qsizetype size = text.size();
+    if (size % 4 != 0)
         return {};
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7f)
-            return {};
+    const char16_t *in = text.utf16();
+    const qsizetype padding = size == 0 ? 0 : (in[size - 1] == u'=') + (in[size - 1] == u'=' && in[size - 2] == u'=');
+    const qsizetype dataChars = size - padding;
+    QByteArray out(size / 4 * 3 - padding, Qt::Uninitialized);
+    char *o = out.data();
+    const char *end = o + out.size();
+    for (qsizetype i = 0; i < size; i += 4) {
+        quint32 group = 0;
+        for (qsizetype k = i; k < i + 4; ++k) {
+            int value = 0;
+            if (k < dataChars) {
+                const char16_t c = in[k];
+                value = c < 128 ? values[c] : -1;
+                if (value < 0)
+                    return {};
+            }
+            group = (group << 6) | quint32(value);
+        }
+        for (int shift = 16; shift >= 0 && o < end; shift -= 8)
+            *o++ = char((group >> shift) & 0xff);
     }
-    auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!result)
-        return {};
     *ok = true;
-    return std::move(*result);
+    return out;
 }

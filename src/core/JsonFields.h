@@ -75,7 +75,8 @@ public:
     // Names the key and the reason; never the value, which may be clip content.
     QString error() const { return m_error; }
 
-    static QByteArray decodeBase64(const QString &text, bool *ok);
+    // Strict padded standard Base64; `ok` false for anything else.
+    static QByteArray decodeBase64(QStringView text, bool *ok);
 
 private:
     // The value under key when it may be read: false when absent/null (a failure

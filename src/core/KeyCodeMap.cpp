@@ -2,6 +2,8 @@
 
 #include <Qt>
 
+#include <algorithm>
+
 const QList<KeyCodeMap::Entry> &KeyCodeMap::entries()
 {
     // macOS virtual key code, X11 keysym, Qt key, keypad, shown name.
@@ -110,29 +112,27 @@ const QList<KeyCodeMap::Entry> &KeyCodeMap::entries()
     return table;
 }
 
+namespace {
+template <typename Predicate>
+const KeyCodeMap::Entry *find(Predicate matches)
+{
+    const QList<KeyCodeMap::Entry> &table = KeyCodeMap::entries();
+    const auto it = std::find_if(table.begin(), table.end(), matches);
+    return it == table.end() ? nullptr : &*it;
+}
+} // namespace
+
 const KeyCodeMap::Entry *KeyCodeMap::forKeyCode(quint32 keyCode)
 {
-    for (const Entry &e : entries()) {
-        if (e.keyCode == keyCode)
-            return &e;
-    }
-    return nullptr;
+    return find([keyCode](const Entry &e) { return e.keyCode == keyCode; });
 }
 
 const KeyCodeMap::Entry *KeyCodeMap::forQtKey(int qtKey, bool keypad)
 {
-    for (const Entry &e : entries()) {
-        if (e.qtKey == qtKey && e.keypad == keypad)
-            return &e;
-    }
-    return nullptr;
+    return find([qtKey, keypad](const Entry &e) { return e.qtKey == qtKey && e.keypad == keypad; });
 }
 
 const KeyCodeMap::Entry *KeyCodeMap::forKeysym(quint32 keysym)
 {
-    for (const Entry &e : entries()) {
-        if (e.keysym == keysym)
-            return &e;
-    }
-    return nullptr;
+    return find([keysym](const Entry &e) { return e.keysym == keysym; });
 }

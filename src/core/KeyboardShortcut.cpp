@@ -1,11 +1,10 @@
 #include "KeyboardShortcut.h"
 
+#include "JsonNumber.h"
 #include "KeyCodeMap.h"
 
 #include <QJsonDocument>
-#include <QVariant>
 
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -18,19 +17,10 @@ constexpr quint32 x11Mod4Mask = 1 << 6;
 // A JSON number that is a whole value within 0..max.
 std::optional<quint64> unsignedValue(const QJsonValue &value, quint64 max)
 {
-    if (!value.isDouble())
+    const std::optional<qint64> n = jsonWholeNumber(value);
+    if (!n || *n < 0 || quint64(*n) > max)
         return std::nullopt;
-    const QVariant variant = value.toVariant();
-    if (variant.typeId() == QMetaType::LongLong) {
-        const qint64 n = variant.toLongLong();
-        if (n < 0 || quint64(n) > max)
-            return std::nullopt;
-        return quint64(n);
-    }
-    const double d = value.toDouble();
-    if (!std::isfinite(d) || d < 0 || std::trunc(d) != d || d > double(max) || d >= 18446744073709551616.0)
-        return std::nullopt;
-    return quint64(d);
+    return quint64(*n);
 }
 
 bool needsKeyName(const QString &label)
@@ -133,8 +123,8 @@ QJsonObject KeyboardShortcut::toJson() const
 {
     return QJsonObject{
         {QStringLiteral("keyCode"), qint64(keyCode)},
-        // Real modifier bits fit far below 2^53; a stray huge value read from a file
-        // is written back as the same (inexact) number rather than a negative one.
+        // Modifier bits read from a file are below 2^63 (see fromJson); others are
+        // written as the same (inexact) number rather than a negative one.
         {QStringLiteral("modifiers"), modifiers <= quint64(std::numeric_limits<qint64>::max())
                  ? QJsonValue(qint64(modifiers)) : QJsonValue(double(modifiers))},
         {QStringLiteral("key"), key},

@@ -52,7 +52,8 @@ struct KeyboardShortcut {
     QJsonObject toJson() const;
     QByteArray toJsonBytes() const;
     // All three keys are required with their types (a negative, fractional or too large
-    // number is the wrong type); other keys are ignored. Any failure gives none.
+    // number is the wrong type; "modifiers" must stay below 2^63, far above any real
+    // flag); other keys are ignored. Any failure gives none.
     static std::optional<KeyboardShortcut> fromJson(const QJsonValue &value);
     static std::optional<KeyboardShortcut> fromJsonBytes(const QByteArray &bytes);
 };

@@ -1,6 +1,8 @@
 #include "MarkdownDocument.h"
 
 #include "DocumentParser.h"
+#include "HTMLRenderer.h"
+#include "RTFRenderer.h"
 #include "Localization.h"
 
 #include <algorithm>
@@ -54,17 +56,6 @@ bool isLineBreakCharacter(QChar c)
     }
 }
 
-QStringView trimmedLineBreaks(QStringView text)
-{
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && isLineBreakCharacter(text[from]))
-        ++from;
-    while (to > from && isLineBreakCharacter(text[to - 1]))
-        --to;
-    return text.mid(from, to - from);
-}
-
 void appendPlain(QString &out, const QList<TextRun> &runs)
 {
     for (const TextRun &run : runs)
@@ -112,7 +103,7 @@ void appendPlain(QString &out, const DocumentBlock &block)
         break;
     }
     case DocumentBlock::Kind::code:
-        out += trimmedLineBreaks(block.text);
+        out += block.trimmedCode();
         break;
     case DocumentBlock::Kind::table:
         for (qsizetype r = 0; r < block.rows.size(); ++r) {
@@ -141,6 +132,16 @@ QString MarkdownDocument::plainText() const
     QString out;
     appendPlain(out, m_blocks, QLatin1String("\n\n"));
     return out;
+}
+
+QString MarkdownDocument::html(const DocumentStyle &style, bool preview) const
+{
+    return HTMLRenderer::render(*this, style, preview);
+}
+
+QByteArray MarkdownDocument::rtf(const DocumentStyle &style) const
+{
+    return RTFRenderer::render(*this, style);
 }
 
 QString MarkdownDocument::normalized(const QString &input)

@@ -11,6 +11,8 @@
 
 // Markdown text turned into the one document model that every renderer and writer
 // reads. Built once from text and never changed afterwards.
+struct DocumentStyle;
+
 class MarkdownDocument {
 public:
     // Texts above this many UTF-8 bytes are refused by callers (isTooLarge); the
@@ -33,6 +35,11 @@ public:
 
     // The plain-text form: blocks separated by one blank line, list markers kept.
     QString plainText() const;
+
+    // One self-contained HTML page in the style's template; previews add dark-mode rules.
+    QString html(const DocumentStyle &style, bool preview) const;
+    // An RTF document (7-bit ASCII) in the style's font and size.
+    QByteArray rtf(const DocumentStyle &style) const;
 
     // Line ends to "\n", byte-order marks at the ends removed, and a ```markdown fence
     // around the whole text unwrapped.

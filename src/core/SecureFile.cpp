@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace {
 constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 }
@@ -61,8 +63,13 @@ bool SecureFile::readRegularFile(const QString &path, qint64 maxBytes, QByteArra
             *error = file.errorString();
         return false;
     }
-    // Read at most one byte past the limit: the file may have grown since stat().
-    QByteArray data = file.read(maxBytes + 1);
+    // Read at most one byte past the size seen by stat(): the file may have grown
+    // since, and a huge limit must not turn into a huge allocation up front.
+    QByteArray data = file.read(std::min<qint64>(maxBytes, st.st_size) + 1);
+    if (data.size() > st.st_size && data.size() <= maxBytes) {
+        // It grew: keep reading up to the limit.
+        data += file.read(maxBytes + 1 - data.size());
+    }
     if (data.size() > maxBytes) {
         if (error)
             *error = QStringLiteral("file too large");

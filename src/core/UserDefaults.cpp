@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "JsonFields.h"
+#include "JsonNumber.h"
 #include "SecureFile.h"
 
 #include <QDateTime>
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 
-#include <cmath>
 
 Q_LOGGING_CATEGORY(lcDefaults, "app.vastel.clipboard.preferences")
 
@@ -110,16 +110,7 @@ std::optional<bool> UserDefaults::boolean(const QString &key) const
 std::optional<qint64> UserDefaults::integer(const QString &key) const
 {
     const auto v = value(key);
-    if (!v || !v->isDouble())
-        return std::nullopt;
-    const QVariant variant = v->toVariant();
-    if (variant.typeId() == QMetaType::LongLong)
-        return variant.toLongLong();
-    const double d = v->toDouble();
-    // 2^63 is exactly representable; anything at or beyond it does not fit.
-    if (!std::isfinite(d) || std::trunc(d) != d || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
-        return std::nullopt;
-    return static_cast<qint64>(d);
+    return v ? jsonWholeNumber(*v) : std::nullopt;
 }
 
 std::optional<double> UserDefaults::number(const QString &key) const

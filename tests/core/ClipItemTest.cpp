@@ -1,7 +1,9 @@
 #include "ClipItem.h"
 #include "ReferenceDate.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
+#include <QTranslator>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -96,6 +98,20 @@ TEST(ClipItemTitle, ImageAndFilesTitles)
     ClipItem noPaths = filesClip({});
     noPaths.filePaths.reset();
     EXPECT_EQ(noPaths.title(), QStringLiteral("0 个文件"));
+}
+
+TEST(ClipItemTitle, EnglishInterfaceUsesTranslatedTexts)
+{
+    QTranslator english;
+    ASSERT_TRUE(english.load(QStringLiteral(":/i18n/clips_en.qm")));
+    QCoreApplication::installTranslator(&english);
+    EXPECT_EQ(imageClip("x").title(), QStringLiteral("Copied Image"));
+    EXPECT_EQ(filesClip({QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")}).title(), QStringLiteral("3 Files"));
+    EXPECT_EQ(textClip(QStringLiteral("\n")).title(), QStringLiteral("Text"));
+    EXPECT_EQ(CaptureType(CaptureType::audio).title(), QStringLiteral("Audio"));
+    EXPECT_EQ(CaptureType(CaptureType::pdf).title(), QStringLiteral("PDF"));
+    QCoreApplication::removeTranslator(&english);
+    EXPECT_EQ(imageClip("x").title(), QStringLiteral("复制的图片"));
 }
 
 TEST(ClipItemCaptureType, DerivedFromKindTextAndExtensions)
@@ -231,6 +247,37 @@ TEST(ClipItemJson, EveryFieldRoundTrips)
     EXPECT_TRUE(decoded.readable);
     EXPECT_EQ(decoded.skipped, 0);
     EXPECT_EQ(decoded.items, list);
+}
+
+TEST(ClipItemJson, WrittenListIsTheJsonOfEachClip)
+{
+    // Every character class the writer escapes or passes through.
+    const QStringList texts{
+        QStringLiteral("quote \" backslash \\ slash /"),
+        QStringLiteral("controls \u0001\u001f\b\f\n\r\t end"),
+        QString(QChar(0)) + QStringLiteral("nul first"),
+        QStringLiteral("delete \u007f, é, 中文, 😀, \u2028"),
+        QString(),
+    };
+    QList<ClipItem> list;
+    for (const QString &text : texts) {
+        ClipItem clip = textClip(text);
+        clip.source = text;
+        clip.filePaths = QStringList{text, QStringLiteral("/tmp/x")};
+        clip.createdAt = ReferenceDate::fromSeconds(-1234567.891);
+        list.append(clip);
+    }
+    list.append(ClipItem());
+
+    const QByteArray written = ClipItem::encodeList(list);
+    QJsonParseError error;
+    const QJsonArray parsed = QJsonDocument::fromJson(written, &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    ASSERT_EQ(parsed.size(), list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        EXPECT_EQ(parsed[i].toObject(), list[i].toJson()) << i;
+    EXPECT_EQ(ClipItem::decodeList(written).items, list);
+    EXPECT_EQ(ClipItem::encodeList({}), QByteArray("[]"));
 }
 
 TEST(ClipItemJson, DecodingRules)

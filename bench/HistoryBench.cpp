@@ -1,0 +1,138 @@
+// Loading and saving a large history: 10,000 text clips plus 50 images of 1 MB, the
+// shape of a long-used history near the store's content cap. Reports the time of each
+// step and the process's peak resident memory (peak_rss_mb, from getrusage).
+#include "ClipItem.h"
+#include "HistoryStorage.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int textClips = 10'000;
+constexpr int imageClips = 50;
+constexpr qsizetype imageBytes = 1024 * 1024;
+
+double peakRssMb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+QList<ClipItem> largeHistory()
+{
+    QList<ClipItem> items;
+    items.reserve(textClips + imageClips);
+    QRandomGenerator random(42);
+    for (int i = 0; i < textClips; ++i) {
+        ClipItem clip;
+        // Mixed scripts and escapes, a few hundred characters, like real copies.
+        clip.text = QStringLiteral("## 第 %1 条剪贴\n- item \"%1\" with a path C:\\temp\\%1\n").arg(i).repeated(1 + i % 6);
+        if (i % 4 == 0)
+            clip.originalHTML = QStringLiteral("<p>clip %1 <b>bold</b></p>").arg(i).toUtf8();
+        clip.source = QStringLiteral("Editor");
+        clip.pinned = i % 100 == 0;
+        if (i % 10 == 0)
+            clip.favorite = true;
+        clip.fingerprint = ClipItem::digest(clip.text->toUtf8());
+        items.append(clip);
+    }
+    for (int i = 0; i < imageClips; ++i) {
+        QByteArray png(imageBytes, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32 *>(png.data()), png.size() / 4);
+        ClipItem clip;
+        clip.kind = ClipItem::Kind::image;
+        clip.image = png;
+        clip.source = QStringLiteral("Viewer");
+        clip.fingerprint = ClipItem::digest(png);
+        items.insert(i * (textClips / imageClips), clip);
+    }
+    return items;
+}
+
+const QList<ClipItem> &history()
+{
+    static const QList<ClipItem> items = largeHistory();
+    return items;
+}
+
+void report(benchmark::State &state, qint64 bytes)
+{
+    state.counters["peak_rss_mb"] = peakRssMb();
+    state.counters["file_mb"] = double(bytes) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void BM_EncodeHistory(benchmark::State &state)
+{
+    qint64 size = 0;
+    for (auto _ : state) {
+        const QByteArray json = ClipItem::encodeList(history());
+        size = json.size();
+        benchmark::DoNotOptimize(json.constData());
+    }
+    report(state, size);
+}
+
+void BM_DecodeHistory(benchmark::State &state)
+{
+    const QByteArray json = ClipItem::encodeList(history());
+    for (auto _ : state) {
+        const JsonListDecoding<ClipItem> decoded = ClipItem::decodeList(json);
+        if (decoded.items.size() != history().size())
+            state.SkipWithError("history did not round-trip");
+    }
+    report(state, json.size());
+}
+
+// The whole write path: snapshot handed over, encoded and written atomically.
+void BM_SaveHistoryFile(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    HistoryStorage storage(dir.filePath(QStringLiteral("history.json")));
+    for (auto _ : state) {
+        storage.save(history());
+        storage.flush();
+    }
+    report(state, storage.storedBytes().value_or(0));
+}
+
+// Start-up: the whole file read and decoded.
+void BM_LoadHistoryFile(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    HistoryStorage storage(dir.filePath(QStringLiteral("history.json")));
+    storage.save(history());
+    storage.flush();
+    for (auto _ : state) {
+        const HistoryStorage::LoadResult loaded = storage.load();
+        if (!loaded.canSave() || loaded.items.size() != history().size())
+            state.SkipWithError("history did not load");
+    }
+    report(state, storage.storedBytes().value_or(0));
+}
+
+} // namespace
+
+BENCHMARK(BM_EncodeHistory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DecodeHistory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveHistoryFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LoadHistoryFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    history(); // built once, outside the timings
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,12 @@
+#include "HistoryError.h"
+
+#include "Localization.h"
+
+QString localizedDescription(HistoryError error)
+{
+    switch (error) {
+    case HistoryError::tooLarge:
+        return Localization::text("历史文件超出读取大小限制。");
+    }
+    return {};
+}
