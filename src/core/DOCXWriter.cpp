@@ -5,8 +5,11 @@
 #include "MarkdownDocument.h"
 #include "StoredZIP.h"
 #include "TextCut.h"
+#include "XmlBuffer.h"
 #include "XmlEscape.h"
 
+
+#include <array>
 #include <cmath>
 
 namespace {
@@ -71,10 +74,9 @@ QString spacing(const TemplateTextStyle &style)
         + attr(QLatin1StringView("w:after"), number(twips(style.afterSpacing * 20))) + QLatin1StringView("/>");
 }
 
-QString indentation(int indent)
+QByteArray indentation(int indent)
 {
-    return indent == 0 ? QString()
-                       : QLatin1StringView("<w:ind w:left=\"") + number(indent) + QLatin1StringView("\"/>");
+    return indent == 0 ? QByteArray() : "<w:ind w:left=\"" + QByteArray::number(indent) + "\"/>";
 }
 
 QString xmlPart(QLatin1StringView root, const QString &namespaces, const QString &content)
@@ -92,6 +94,23 @@ QLatin1StringView cellAlignment(const QStringList &alignments, qsizetype column)
             return QLatin1StringView("right");
     }
     return QLatin1StringView("left");
+}
+
+// The start of the document's plain text, at least `characters` long where the
+// document has that much: the plain text of as few leading blocks as that takes, so
+// that a long document is not flattened whole for a title of sixty characters.
+QString leadingPlainText(const MarkdownDocument &document, qsizetype characters)
+{
+    const QList<DocumentBlock> &blocks = document.blocks();
+    // Room for clusters of several code units and for the cut to see past the limit.
+    const qsizetype wanted = characters * 16 + 32;
+    for (qsizetype count = 1;; count *= 2) {
+        if (count >= blocks.size())
+            return document.plainText();
+        const QString text = MarkdownDocument::fromBlocks(blocks.mid(0, count)).plainText();
+        if (text.size() >= wanted)
+            return text;
+    }
 }
 
 bool isContainer(const DocumentBlock &block)
@@ -113,9 +132,13 @@ QByteArray DOCXWriter::docx(const MarkdownDocument &document, const QString &fon
     const ExportTemplateStyle &templateStyle)
 {
     DOCXWriter writer(table, templateStyle);
+    // The body runs to about ten bytes per character of Markdown; reserving that up
+    // front spares the copies of a growing buffer (untouched reserve costs nothing).
+    writer.m_body.reserve(size_t(document.source().size()) * 16 + 4096);
+    writer.startDocument();
     writer.body(document.blocks());
 
-    const QString coreTitle = xmlEscape(TextCut::prefix(document.plainText(), 60));
+    const QString coreTitle = xmlEscape(TextCut::prefix(leadingPlainText(document, 60), 60));
     const QString core = xmlPart(QLatin1StringView("cp:coreProperties"),
         QLatin1StringView(" xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\""
                           " xmlns:dc=\"http://purl.org/dc/elements/1.1/\""),
@@ -140,12 +163,13 @@ QByteArray DOCXWriter::docx(const MarkdownDocument &document, const QString &fon
             + packageRelationships
             + QLatin1StringView("/metadata/core-properties\" Target=\"docProps/core.xml\"/>"));
 
+    const XmlBuffer numbering = writer.numberingPart();
     return StoredZIP::archive({
         {QStringLiteral("[Content_Types].xml"), contentTypes.toUtf8()},
         {QStringLiteral("_rels/.rels"), rootRelationships.toUtf8()},
-        {QStringLiteral("word/document.xml"), writer.documentPart().toUtf8()},
+        {QStringLiteral("word/document.xml"), writer.finishDocument()},
         {QStringLiteral("word/styles.xml"), writer.stylesPart(font).toUtf8()},
-        {QStringLiteral("word/numbering.xml"), writer.numberingPart().toUtf8()},
+        {QStringLiteral("word/numbering.xml"), numbering.view()},
         {QStringLiteral("word/_rels/document.xml.rels"), writer.relationshipsPart().toUtf8()},
         {QStringLiteral("word/header1.xml"), writer.headerPart().toUtf8()},
         {QStringLiteral("word/footer1.xml"), writer.footerPart().toUtf8()},
@@ -154,13 +178,18 @@ QByteArray DOCXWriter::docx(const MarkdownDocument &document, const QString &fon
 }
 
 // ---- body
+//
+// The body is built as UTF-8 bytes: markup is ASCII and goes in as it stands, user
+// text passes through xmlEscape and is encoded on the way in. A document of a
+// megabyte becomes a body of many megabytes, so it is built once and not converted
+// or copied again.
 
 void DOCXWriter::body(const QList<DocumentBlock> &blocks)
 {
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         const DocumentBlock &b = blocks[i];
         if (i == 0 && b.kind == DocumentBlock::Kind::heading)
-            paragraph(b.runs, QStringLiteral("<w:pStyle w:val=\"DocumentTitle\"/>"));
+            paragraph(b.runs, QByteArrayLiteral("<w:pStyle w:val=\"DocumentTitle\"/>"));
         else
             block(b, 0, 0);
     }
@@ -174,7 +203,6 @@ void DOCXWriter::blocks(const QList<DocumentBlock> &list, int depth, int quote)
 
 void DOCXWriter::block(const DocumentBlock &b, int depth, int quote)
 {
-    const QString indent = indentation((depth + quote) * indentStep);
     if (isContainer(b) && depth + quote >= BlockFlattener::maxDepth) {
         // Nesting no reader could follow anyway: the rest is written at this depth.
         for (const DocumentBlock *leaf : BlockFlattener::leaves(b))
@@ -183,11 +211,11 @@ void DOCXWriter::block(const DocumentBlock &b, int depth, int quote)
     }
     switch (b.kind) {
     case DocumentBlock::Kind::paragraph:
-        paragraph(b.runs, indent);
+        paragraph(b.runs, indentation((depth + quote) * indentStep));
         break;
     case DocumentBlock::Kind::heading:
-        paragraph(b.runs, QLatin1StringView("<w:pStyle w:val=\"Heading") + number(std::clamp(b.level, 1, 6))
-                + QLatin1StringView("\"/>") + indent);
+        paragraph(b.runs, "<w:pStyle w:val=\"Heading" + QByteArray::number(std::clamp(b.level, 1, 6)) + "\"/>"
+                + indentation((depth + quote) * indentStep));
         break;
     case DocumentBlock::Kind::quote:
         blocks(b.blocks, depth, quote + 1);
@@ -196,18 +224,18 @@ void DOCXWriter::block(const DocumentBlock &b, int depth, int quote)
         list(b, depth, quote);
         break;
     case DocumentBlock::Kind::code:
-        codeBlock(b, indent);
+        codeBlock(b, indentation((depth + quote) * indentStep));
         break;
     case DocumentBlock::Kind::table:
         tableBlock(b);
         break;
     case DocumentBlock::Kind::rule:
-        paragraph({}, QStringLiteral("<w:pBdr><w:bottom w:val=\"single\" w:sz=\"6\" w:space=\"1\" w:color=\"CAD3D8\"/></w:pBdr>"));
+        paragraph({}, QByteArrayLiteral("<w:pBdr><w:bottom w:val=\"single\" w:sz=\"6\" w:space=\"1\" w:color=\"CAD3D8\"/></w:pBdr>"));
         break;
     }
 }
 
-void DOCXWriter::codeBlock(const DocumentBlock &b, const QString &indent)
+void DOCXWriter::codeBlock(const DocumentBlock &b, const QByteArray &indent)
 {
     qsizetype from = 0;
     qsizetype to = b.text.size();
@@ -219,7 +247,7 @@ void DOCXWriter::codeBlock(const DocumentBlock &b, const QString &indent)
         ++from;
     while (to > from && isNewline(b.text[to - 1]))
         --to;
-    const QString properties = QStringLiteral("<w:pStyle w:val=\"Code\"/>") + indent;
+    const QByteArray properties = "<w:pStyle w:val=\"Code\"/>" + indent;
     for (const QString &line : b.text.mid(from, to - from).split(QLatin1Char('\n'))) {
         TextRun r(line);
         r.code = true;
@@ -230,29 +258,13 @@ void DOCXWriter::codeBlock(const DocumentBlock &b, const QString &indent)
 void DOCXWriter::list(const DocumentBlock &b, int depth, int quote)
 {
     const int id = m_nextList++;
-    const bool ordered = b.start.has_value();
     // Word keeps numbers in 32 bits.
-    const QString start = ordered ? number(std::clamp<qint64>(*b.start, 0, 2147483647)) : QStringLiteral("1");
-    QString definition = QLatin1StringView("<w:abstractNum w:abstractNumId=\"") + number(id)
-        + QLatin1StringView("\"><w:multiLevelType w:val=\"multilevel\"/>");
-    for (int level = 0; level <= 8; ++level) {
-        const QString position = number((level + 1) * indentStep);
-        definition += QLatin1StringView("<w:lvl w:ilvl=\"") + number(level) + QLatin1StringView("\"><w:start w:val=\"")
-            + start + QLatin1StringView("\"/><w:numFmt w:val=\"")
-            + (ordered ? QLatin1StringView("decimal") : QLatin1StringView("bullet"))
-            + QLatin1StringView("\"/><w:lvlText w:val=\"")
-            + (ordered ? QLatin1Char('%') + number(level + 1) + QLatin1Char('.') : QStringLiteral("•"))
-            + QLatin1StringView("\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:tabs><w:tab w:val=\"num\" w:pos=\"")
-            + position + QLatin1StringView("\"/></w:tabs><w:ind w:left=\"") + position
-            + QLatin1StringView("\" w:hanging=\"240\"/></w:pPr></w:lvl>");
-    }
-    definition += QLatin1StringView("</w:abstractNum>");
-    m_listDefinitions.append(definition);
+    m_listDefinitions.append({id, b.start ? std::optional<qint64>(std::clamp<qint64>(*b.start, 0, 2147483647)) : std::nullopt});
 
-    const QString numbering = QLatin1StringView("<w:numPr><w:ilvl w:val=\"") + number(std::min(depth, 8))
-        + QLatin1StringView("\"/><w:numId w:val=\"") + number(id) + QLatin1StringView("\"/></w:numPr>");
-    const QString taskIndent = QLatin1StringView("<w:ind w:left=\"") + number((depth + quote) * indentStep + indentStep)
-        + QLatin1StringView("\" w:hanging=\"") + number(hangingIndent) + QLatin1StringView("\"/>");
+    const QByteArray numbering = "<w:numPr><w:ilvl w:val=\"" + QByteArray::number(std::min(depth, 8))
+        + "\"/><w:numId w:val=\"" + QByteArray::number(id) + "\"/></w:numPr>";
+    const QByteArray taskIndent = "<w:ind w:left=\"" + QByteArray::number((depth + quote) * indentStep + indentStep)
+        + "\" w:hanging=\"" + QByteArray::number(hangingIndent) + "\"/>";
     for (const ListEntry &item : b.items) {
         for (qsizetype k = 0; k < item.blocks.size(); ++k) {
             const DocumentBlock &content = item.blocks[k];
@@ -275,148 +287,156 @@ void DOCXWriter::tableBlock(const DocumentBlock &b)
         columns = std::max(columns, row.size());
     if (columns == 0)
         columns = 1;
-    const QString width = number(std::max<qint64>(9072 / columns, 1));
-    const QString pad = number(twips(m_template.table.cellPadding * 20));
-    QString border;
+    const QByteArray width = QByteArray::number(std::max<qint64>(9072 / columns, 1));
+    const QByteArray pad = QByteArray::number(twips(m_template.table.cellPadding * 20));
+    QByteArray border;
     if (m_table.borders) {
-        border = QLatin1StringView(" w:val=\"single\" w:sz=\"") + number(TableStyle::wordBorderSize(m_table.weight))
-            + QLatin1StringView("\" w:color=\"") + ColorHex::normalize(m_table.colorHex, TableStyle::colorFallback)
-            + QLatin1Char('"');
+        border = " w:val=\"single\" w:sz=\"" + QByteArray::number(TableStyle::wordBorderSize(m_table.weight))
+            + "\" w:color=\"" + ColorHex::normalize(m_table.colorHex, TableStyle::colorFallback).toLatin1() + '"';
     } else {
-        border = QStringLiteral(" w:val=\"nil\"");
+        border = " w:val=\"nil\"";
     }
 
-    m_body += QLatin1StringView("<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/><w:tblBorders>");
-    for (const char *side : {"top", "left", "bottom", "right", "insideH", "insideV"})
-        m_body += QLatin1StringView("<w:") + QLatin1StringView(side) + border + QLatin1StringView("/>");
-    m_body += QLatin1StringView("</w:tblBorders><w:tblCellMar>");
-    for (const char *side : {"top", "left", "bottom", "right"}) {
-        m_body += QLatin1StringView("<w:") + QLatin1StringView(side) + QLatin1StringView(" w:w=\"") + pad
-            + QLatin1StringView("\" w:type=\"dxa\"/>");
+    m_body.append("<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/><w:tblBorders>");
+    for (const char *side : {"top", "left", "bottom", "right", "insideH", "insideV"}) {
+        m_body.append("<w:").append(side).append(border).append("/>");
     }
-    m_body += QLatin1StringView("</w:tblCellMar></w:tblPr><w:tblGrid>");
+    m_body.append("</w:tblBorders><w:tblCellMar>");
+    for (const char *side : {"top", "left", "bottom", "right"})
+        m_body.append("<w:").append(side).append(" w:w=\"").append(pad).append("\" w:type=\"dxa\"/>");
+    m_body.append("</w:tblCellMar></w:tblPr><w:tblGrid>");
     for (qsizetype c = 0; c < columns; ++c)
-        m_body += QLatin1StringView("<w:gridCol w:w=\"") + width + QLatin1StringView("\"/>");
-    m_body += QLatin1StringView("</w:tblGrid>");
+        m_body.append("<w:gridCol w:w=\"").append(width).append("\"/>");
+    m_body.append("</w:tblGrid>");
+    QList<QByteArray> alignments;
+    for (qsizetype c = 0; c < columns; ++c)
+        alignments.append("<w:jc w:val=\"" + QByteArray(cellAlignment(b.alignments, c).data()) + "\"/>");
     for (qsizetype r = 0; r < b.rows.size(); ++r) {
         const bool header = r == 0;
-        m_body += header ? QLatin1StringView("<w:tr><w:trPr><w:tblHeader/></w:trPr>") : QLatin1StringView("<w:tr>");
+        m_body.append(header ? "<w:tr><w:trPr><w:tblHeader/></w:trPr>" : "<w:tr>");
         const TableRow &row = b.rows[r];
         for (qsizetype c = 0; c < columns; ++c) {
-            m_body += QLatin1StringView("<w:tc><w:tcPr><w:tcW w:w=\"") + width + QLatin1StringView("\" w:type=\"dxa\"/>");
+            m_body.append("<w:tc><w:tcPr><w:tcW w:w=\"").append(width).append("\" w:type=\"dxa\"/>");
             // Word requires the pattern of a shading; "clear" shows the fill alone.
             if (header && m_table.headerShading)
-                m_body += QLatin1StringView("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"EEF3F3\"/>");
-            m_body += QLatin1StringView("</w:tcPr>");
-            const QString alignment = QLatin1StringView("<w:jc w:val=\"") + cellAlignment(b.alignments, c)
-                + QLatin1StringView("\"/>");
-            paragraph(c < row.size() ? row[c] : TableCell(), alignment, QString(), header && m_table.headerBold);
-            m_body += QLatin1StringView("</w:tc>");
+                m_body.append("<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"EEF3F3\"/>");
+            m_body.append("</w:tcPr>");
+            paragraph(c < row.size() ? row[c] : TableCell(), alignments[c], QString(), header && m_table.headerBold);
+            m_body.append("</w:tc>");
         }
-        m_body += QLatin1StringView("</w:tr>");
+        m_body.append("</w:tr>");
     }
-    m_body += QLatin1StringView("</w:tbl><w:p/>");
+    m_body.append("</w:tbl><w:p/>");
 }
 
-void DOCXWriter::paragraph(const QList<TextRun> &runs, const QString &properties, const QString &leadingText, bool bold)
+void DOCXWriter::paragraph(const QList<TextRun> &runs, const QByteArray &properties, const QString &leadingText, bool bold)
 {
-    m_body += QLatin1StringView("<w:p>");
+    m_body.append("<w:p>");
     if (properties.isEmpty())
-        m_body += QLatin1StringView("<w:pPr/>");
+        m_body.append("<w:pPr/>");
     else
-        m_body += QLatin1StringView("<w:pPr>") + properties + QLatin1StringView("</w:pPr>");
+        m_body.append("<w:pPr>").append(properties).append("</w:pPr>");
     if (!leadingText.isEmpty())
         run(TextRun(leadingText), bold);
     for (const TextRun &r : runs)
         run(r, bold);
-    m_body += QLatin1StringView("</w:p>");
+    m_body.append("</w:p>");
 }
 
 void DOCXWriter::run(const TextRun &r, bool bold)
 {
     if (r.link) {
         m_links.append(*r.link);
-        m_body += QLatin1StringView("<w:hyperlink r:id=\"link") + number(m_links.size()) + QLatin1StringView("\">");
+        m_body.append("<w:hyperlink r:id=\"link").appendNumber(m_links.size()).append("\">");
     }
+    m_body.append("<w:r>");
     // Property elements in the order the schema fixes; Word drops the document
     // otherwise.
-    QString properties;
-    if (r.code)
-        properties += QLatin1StringView("<w:rFonts w:ascii=\"Menlo\" w:hAnsi=\"Menlo\"/>");
-    if (r.bold || bold)
-        properties += QLatin1StringView("<w:b/>");
-    if (r.italic)
-        properties += QLatin1StringView("<w:i/>");
-    if (r.strike)
-        properties += QLatin1StringView("<w:strike/>");
-    if (r.link)
-        properties += QLatin1StringView("<w:color w:val=\"247B8A\"/>");
-    if (r.code)
-        properties += QLatin1StringView("<w:sz w:val=\"20\"/>");
-    if (r.link)
-        properties += QLatin1StringView("<w:u w:val=\"single\"/>");
-    m_body += QLatin1StringView("<w:r>");
-    if (properties.isEmpty())
-        m_body += QLatin1StringView("<w:rPr/>");
-    else
-        m_body += QLatin1StringView("<w:rPr>") + properties + QLatin1StringView("</w:rPr>");
+    const bool anyProperty = r.code || r.bold || bold || r.italic || r.strike || r.link;
+    if (!anyProperty) {
+        m_body.append("<w:rPr/>");
+    } else {
+        m_body.append("<w:rPr>");
+        if (r.code)
+            m_body.append("<w:rFonts w:ascii=\"Menlo\" w:hAnsi=\"Menlo\"/>");
+        if (r.bold || bold)
+            m_body.append("<w:b/>");
+        if (r.italic)
+            m_body.append("<w:i/>");
+        if (r.strike)
+            m_body.append("<w:strike/>");
+        if (r.link)
+            m_body.append("<w:color w:val=\"247B8A\"/>");
+        if (r.code)
+            m_body.append("<w:sz w:val=\"20\"/>");
+        if (r.link)
+            m_body.append("<w:u w:val=\"single\"/>");
+        m_body.append("</w:rPr>");
+    }
 
-    const QStringView text(r.text);
+    const QStringView content(r.text);
     qsizetype lineStart = 0;
     bool firstLine = true;
-    while (lineStart <= text.size()) {
-        qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
+    while (lineStart <= content.size()) {
+        qsizetype lineEnd = content.indexOf(QLatin1Char('\n'), lineStart);
         if (lineEnd < 0)
-            lineEnd = text.size();
+            lineEnd = content.size();
         if (!firstLine)
-            m_body += QLatin1StringView("<w:br/>");
+            m_body.append("<w:br/>");
         firstLine = false;
         qsizetype pieceStart = lineStart;
         while (true) {
-            qsizetype pieceEnd = text.indexOf(QLatin1Char('\t'), pieceStart);
+            qsizetype pieceEnd = content.indexOf(QLatin1Char('\t'), pieceStart);
             if (pieceEnd < 0 || pieceEnd > lineEnd)
                 pieceEnd = lineEnd;
             if (pieceEnd == pieceStart) {
-                m_body += QLatin1StringView("<w:t xml:space=\"preserve\"/>");
+                m_body.append("<w:t xml:space=\"preserve\"/>");
             } else {
-                m_body += QLatin1StringView("<w:t xml:space=\"preserve\">");
-                appendXmlEscaped(m_body, text.mid(pieceStart, pieceEnd - pieceStart));
-                m_body += QLatin1StringView("</w:t>");
+                m_body.append("<w:t xml:space=\"preserve\">");
+                m_body.appendEscaped(content.mid(pieceStart, pieceEnd - pieceStart));
+                m_body.append("</w:t>");
             }
             if (pieceEnd == lineEnd)
                 break;
-            m_body += QLatin1StringView("<w:tab/>");
+            m_body.append("<w:tab/>");
             pieceStart = pieceEnd + 1;
         }
         lineStart = lineEnd + 1;
     }
-    m_body += QLatin1StringView("</w:r>");
+    m_body.append("</w:r>");
     if (r.link)
-        m_body += QLatin1StringView("</w:hyperlink>");
+        m_body.append("</w:hyperlink>");
 }
 
 // ---- package parts
 
-QString DOCXWriter::documentPart() const
+void DOCXWriter::startDocument()
 {
     const PageBackground &background = m_template.background;
     const QString color = background.kind == PageBackground::Kind::solid ? background.colorHex : QStringLiteral("FFFFFF");
+    const QByteArray head = (QLatin1StringView("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document xmlns:w=\"")
+        + wordNamespace + QLatin1StringView("\" xmlns:r=\"") + officeRelationships
+        + QLatin1StringView("\"><w:background w:color=\"") + color + QLatin1StringView("\"/><w:body>"))
+                                .toUtf8();
+    m_body.append(head);
+}
+
+QByteArray DOCXWriter::finishDocument()
+{
     const PageMargins standard = ExportTemplateStyle::standard().margins;
     const PageMargins &m = m_template.margins;
-    QString xml = QLatin1StringView("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document xmlns:w=\"")
-        + wordNamespace + QLatin1StringView("\" xmlns:r=\"") + officeRelationships
-        + QLatin1StringView("\"><w:background w:color=\"") + color + QLatin1StringView("\"/><w:body>");
-    xml.reserve(xml.size() + m_body.size() + 512);
-    xml += m_body;
-    xml += QLatin1StringView("<w:sectPr><w:headerReference w:type=\"default\" r:id=\"header\"/>"
-                             "<w:footerReference w:type=\"default\" r:id=\"footer\"/>"
-                             "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar")
+    const QByteArray tail = (QLatin1StringView("<w:sectPr><w:headerReference w:type=\"default\" r:id=\"header\"/>"
+                                               "<w:footerReference w:type=\"default\" r:id=\"footer\"/>"
+                                               "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar")
         + attr(QLatin1StringView("w:top"), number(marginTwips(m.top, standard.top)))
         + attr(QLatin1StringView("w:right"), number(std::max<qint64>(0, marginTwips(m.right, standard.right))))
         + attr(QLatin1StringView("w:bottom"), number(marginTwips(m.bottom, standard.bottom)))
         + attr(QLatin1StringView("w:left"), number(std::max<qint64>(0, marginTwips(m.left, standard.left))))
-        + QLatin1StringView(" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>");
-    return xml;
+        + QLatin1StringView(" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>"))
+                                .toUtf8();
+    m_body.append(tail);
+    // No copy of the largest part: the bytes stay in m_body while they are packed.
+    return m_body.view();
 }
 
 QString DOCXWriter::stylesPart(const QString &font) const
@@ -477,14 +497,50 @@ QString DOCXWriter::stylesPart(const QString &font) const
     return xmlPart(QLatin1StringView("w:styles"), QLatin1StringView(" xmlns:w=\"") + wordNamespace + QLatin1Char('"'), xml);
 }
 
-QString DOCXWriter::numberingPart() const
+XmlBuffer DOCXWriter::numberingPart() const
 {
-    QString xml = m_listDefinitions.join(QString());
-    for (int id = 1; id < m_nextList; ++id) {
-        xml += QLatin1StringView("<w:num w:numId=\"") + number(id) + QLatin1StringView("\"><w:abstractNumId w:val=\"")
-            + number(id) + QLatin1StringView("\"/></w:num>");
+    // Everything of a level but its start number is the same for every list of a
+    // kind, so each level is written as two fixed pieces around the start.
+    struct Level {
+        QByteArray head;      // up to the start number's value
+        QByteArray bullet;    // the rest, for bullet lists
+        QByteArray decimal;   // the rest, for ordered lists
+    };
+    static const std::array<Level, 9> levels = [] {
+        std::array<Level, 9> out;
+        for (int level = 0; level <= 8; ++level) {
+            const QByteArray position = QByteArray::number((level + 1) * indentStep);
+            const QByteArray rest = "\"/><w:lvlJc w:val=\"left\"/><w:pPr><w:tabs><w:tab w:val=\"num\" w:pos=\"" + position
+                + "\"/></w:tabs><w:ind w:left=\"" + position + "\" w:hanging=\"240\"/></w:pPr></w:lvl>";
+            out[level].head = "<w:lvl w:ilvl=\"" + QByteArray::number(level) + "\"><w:start w:val=\"";
+            out[level].bullet = "\"/><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"" + QStringLiteral("•").toUtf8() + rest;
+            out[level].decimal = "\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%" + QByteArray::number(level + 1) + "." + rest;
+        }
+        return out;
+    }();
+
+    // A part of megabytes for long documents: built in a plain byte string.
+    XmlBuffer xml;
+    xml.reserve(256 + size_t(m_listDefinitions.size()) * 1600 + size_t(m_nextList) * 80);
+    xml.append(std::string_view(declaration.data(), size_t(declaration.size())));
+    xml.append("<w:numbering xmlns:w=\"");
+    xml.append(std::string_view(wordNamespace.data(), size_t(wordNamespace.size())));
+    xml.append("\">");
+    for (const ListDefinition &list : m_listDefinitions) {
+        const QByteArray start = list.start ? QByteArray::number(*list.start) : QByteArray("1");
+        xml.append("<w:abstractNum w:abstractNumId=\"");
+        xml.appendNumber(list.id);
+        xml.append("\"><w:multiLevelType w:val=\"multilevel\"/>");
+        for (const Level &level : levels) {
+            xml.append(level.head).append(start).append(list.start ? level.decimal : level.bullet);
+        }
+        xml.append("</w:abstractNum>");
     }
-    return xmlPart(QLatin1StringView("w:numbering"), QLatin1StringView(" xmlns:w=\"") + wordNamespace + QLatin1Char('"'), xml);
+    for (int id = 1; id < m_nextList; ++id) {
+        xml.append("<w:num w:numId=\"").appendNumber(id).append("\"><w:abstractNumId w:val=\"").appendNumber(id).append("\"/></w:num>");
+    }
+    xml.append("</w:numbering>");
+    return xml;
 }
 
 QString DOCXWriter::relationshipsPart() const

@@ -2,11 +2,14 @@
 
 #include "ExportTemplateStyle.h"
 #include "TableStyle.h"
+#include "XmlBuffer.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class MarkdownDocument;
 struct DocumentBlock;
@@ -30,23 +33,32 @@ private:
     void block(const DocumentBlock &block, int depth, int quote);
     void blocks(const QList<DocumentBlock> &blocks, int depth, int quote);
     void list(const DocumentBlock &block, int depth, int quote);
-    void codeBlock(const DocumentBlock &block, const QString &indentation);
+    void codeBlock(const DocumentBlock &block, const QByteArray &indentation);
     void tableBlock(const DocumentBlock &block);
-    void paragraph(const QList<TextRun> &runs, const QString &properties, const QString &leadingText = QString(),
+    void paragraph(const QList<TextRun> &runs, const QByteArray &properties, const QString &leadingText = QString(),
         bool bold = false);
     void run(const TextRun &run, bool bold = false);
 
-    QString documentPart() const;
+    // The document part is m_body between these two; the second returns the part's
+    // bytes without copying them (valid while the writer lives and m_body is unchanged).
+    void startDocument();
+    QByteArray finishDocument();
     QString stylesPart(const QString &font) const;
-    QString numberingPart() const;
+    XmlBuffer numberingPart() const;
     QString relationshipsPart() const;
     QString headerPart() const;
     QString footerPart() const;
 
     TableStyle m_table;
     ExportTemplateStyle m_template;
-    QString m_body;               // the content of w:body, without the section properties
+    XmlBuffer m_body;             // word/document.xml, built in place
     QStringList m_links;          // hyperlink targets; the n-th is relationship "link" + n
-    QStringList m_listDefinitions; // one w:abstractNum per list block, in the order met
+    // One w:abstractNum per list block, in the order met; written out only when the
+    // numbering part is built (documents can hold thousands of lists).
+    struct ListDefinition {
+        int id;
+        std::optional<qint64> start; // absent for a bullet list
+    };
+    QList<ListDefinition> m_listDefinitions;
     int m_nextList = 1;
 };

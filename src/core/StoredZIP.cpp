@@ -1,5 +1,7 @@
 #include "StoredZIP.h"
 
+#include "MemoryAdvice.h"
+
 #include <array>
 #include <cstring>
 #include <limits>
@@ -103,6 +105,7 @@ QByteArray StoredZIP::archive(const QList<Entry> &entries)
         return {};
 
     QByteArray out(localTotal + centralTotal + endRecordSize, Qt::Uninitialized);
+    MemoryAdvice::preferHugePages(out.data(), size_t(out.size()));
     Writer local(out.data());
     Writer central(out.data() + localTotal);
     for (qsizetype i = 0; i < entries.size(); ++i) {

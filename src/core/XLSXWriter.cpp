@@ -7,7 +7,10 @@
 #include "TableExtractor.h"
 #include "TableStyle.h"
 #include "TextCut.h"
+#include "XmlBuffer.h"
 #include "XmlEscape.h"
+
+#include <vector>
 
 namespace {
 
@@ -139,6 +142,21 @@ QString styleSheet(const TableStyle &table)
 // Keeps every cell within Excel's limits: the prose sheet continues a long text on
 // the rows below; a table cell, which has no room below it, is cut on a character
 // boundary. Rows and columns past the grid are not written.
+bool fitsExcel(const QList<QStringList> &rows)
+{
+    if (rows.size() > XLSXWriter::maxRows)
+        return false;
+    for (const QStringList &row : rows) {
+        if (row.size() > XLSXWriter::maxColumns)
+            return false;
+        for (const QString &cell : row) {
+            if (cell.size() > XLSXWriter::maxCellLength)
+                return false;
+        }
+    }
+    return true;
+}
+
 QList<QStringList> fittedRows(const XLSXWriter::Sheet &sheet)
 {
     QList<QStringList> rows;
@@ -213,54 +231,58 @@ QString columns(const QList<QStringList> &rows, bool bordered)
     return xml + QLatin1StringView("</cols>");
 }
 
-QByteArray sheetXML(const XLSXWriter::Sheet &sheet, const TableStyle &table, const QStringList &merges)
+void sheetXML(XmlBuffer &xml, const XLSXWriter::Sheet &sheet, const TableStyle &table, const QStringList &merges)
 {
-    const QList<QStringList> rows = fittedRows(sheet);
+    QList<QStringList> fitted;
+    const QList<QStringList> *rows = &sheet.rows;
+    if (!fitsExcel(sheet.rows)) {
+        fitted = fittedRows(sheet);
+        rows = &fitted;
+    }
     const int bodyFormat = sheet.bordered ? tableBodyFormat
         : (table.proseBorders && table.borders ? borderedProseFormat : proseFormat);
-    const QString bodyStyle = QString::number(bodyFormat);
-    const QString headerStyle = sheet.bordered ? QString::number(int(tableHeaderFormat)) : bodyStyle;
+    const int headerFormat = sheet.bordered ? tableHeaderFormat : bodyFormat;
 
     qsizetype widest = 0;
     qsizetype textSize = 0;
-    for (const QStringList &row : rows) {
+    for (const QStringList &row : *rows) {
         widest = qMax(widest, row.size());
         for (const QString &cell : row)
             textSize += cell.size();
     }
-    QStringList letters;
+    QList<QByteArray> letters;
     letters.reserve(widest);
     for (qsizetype c = 0; c < widest; ++c)
-        letters.append(XLSXWriter::columnName(c));
+        letters.append(XLSXWriter::columnName(c).toLatin1());
 
-    QString xml;
-    xml.reserve(textSize + rows.size() * 24 + widest * rows.size() * 64 + 512);
-    xml += declaration + QLatin1StringView("<worksheet xmlns=\"") + mainNamespace + QLatin1StringView("\">");
-    xml += columns(rows, sheet.bordered);
-    xml += QLatin1StringView("<sheetData>");
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        const QString number = QString::number(r + 1);
-        const QString &style = r == 0 ? headerStyle : bodyStyle;
-        xml += QLatin1StringView("<row r=\"") + number + QLatin1StringView("\">");
-        const QStringList &row = rows[r];
+    xml.reserve(size_t(textSize) * 2 + size_t(rows->size()) * 24 + size_t(widest * rows->size()) * 72 + 512);
+    xml.append(std::string_view(declaration.data(), size_t(declaration.size())))
+        .append("<worksheet xmlns=\"")
+        .append(std::string_view(mainNamespace.data(), size_t(mainNamespace.size())))
+        .append("\">");
+    xml.appendUtf8(columns(*rows, sheet.bordered));
+    xml.append("<sheetData>");
+    for (qsizetype r = 0; r < rows->size(); ++r) {
+        const int format = r == 0 ? headerFormat : bodyFormat;
+        xml.append("<row r=\"").appendNumber(r + 1).append("\">");
+        const QStringList &row = (*rows)[r];
         for (qsizetype c = 0; c < row.size(); ++c) {
-            xml += QLatin1StringView("<c r=\"") + letters[c] + number + QLatin1StringView("\" s=\"") + style
-                + QLatin1StringView("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">");
-            appendXmlEscaped(xml, row[c]);
-            xml += QLatin1StringView("</t></is></c>");
+            xml.append("<c r=\"").append(letters[c]).appendNumber(r + 1).append("\" s=\"").appendNumber(format)
+                .append("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">")
+                .appendEscaped(row[c])
+                .append("</t></is></c>");
         }
-        xml += QLatin1StringView("</row>");
+        xml.append("</row>");
     }
-    xml += QLatin1StringView("</sheetData>");
+    xml.append("</sheetData>");
     const QStringList ranges = XLSXWriter::checkedMergeRanges(merges);
     if (!ranges.isEmpty()) {
-        xml += QLatin1StringView("<mergeCells count=\"") + QString::number(ranges.size()) + QLatin1StringView("\">");
+        xml.append("<mergeCells count=\"").appendNumber(ranges.size()).append("\">");
         for (const QString &range : ranges)
-            xml += QLatin1StringView("<mergeCell ref=\"") + xmlEscape(range) + QLatin1StringView("\"/>");
-        xml += QLatin1StringView("</mergeCells>");
+            xml.append("<mergeCell ref=\"").appendEscaped(range).append("\"/>");
+        xml.append("</mergeCells>");
     }
-    xml += QLatin1StringView("</worksheet>");
-    return xml.toUtf8();
+    xml.append("</worksheet>");
 }
 
 // ---- merge ranges
@@ -475,9 +497,12 @@ QByteArray XLSXWriter::archive(const QList<Sheet> &sheets, const TableStyle &tab
         {QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRelationships(sheets.size()).toUtf8()},
         {QStringLiteral("xl/styles.xml"), styleSheet(table).toUtf8()},
     };
+    // Worksheets can be tens of megabytes: each stays in its buffer while it is packed.
+    std::vector<XmlBuffer> worksheets(size_t(sheets.size()));
     for (qsizetype i = 0; i < sheets.size(); ++i) {
+        sheetXML(worksheets[size_t(i)], sheets[i], table, i < mergeRanges.size() ? mergeRanges[i] : QStringList());
         entries.append({QStringLiteral("xl/worksheets/sheet") + QString::number(i + 1) + QLatin1StringView(".xml"),
-            sheetXML(sheets[i], table, i < mergeRanges.size() ? mergeRanges[i] : QStringList())});
+            worksheets[size_t(i)].view()});
     }
     return StoredZIP::archive(entries);
 }
