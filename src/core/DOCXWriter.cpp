@@ -153,8 +153,12 @@ QByteArray DOCXWriter::docx(const MarkdownDocument &document, const QString &fon
             "<Override PartName=\"/word/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
             "<Override PartName=\"/word/numbering.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml\"/>"
             "<Override PartName=\"/word/header1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>"
-            "<Override PartName=\"/word/footer1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>"
-            "<Override PartName=\"/docProps/core.xml\" ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"));
+            "<Override PartName=\"/word/footer1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>")
+            + (writer.showsBackground()
+                    ? QLatin1StringView("<Override PartName=\"/word/settings.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml\"/>")
+                    : QLatin1StringView())
+            + QLatin1StringView(
+                "<Override PartName=\"/docProps/core.xml\" ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"));
 
     const QString rootRelationships = xmlPart(QLatin1StringView("Relationships"),
         QLatin1StringView(" xmlns=\"") + packageRelationships + QLatin1Char('"'),
@@ -164,7 +168,7 @@ QByteArray DOCXWriter::docx(const MarkdownDocument &document, const QString &fon
             + QLatin1StringView("/metadata/core-properties\" Target=\"docProps/core.xml\"/>"));
 
     const XmlBuffer numbering = writer.numberingPart();
-    return StoredZIP::archive({
+    QList<StoredZIP::Entry> entries {
         {QStringLiteral("[Content_Types].xml"), contentTypes.toUtf8()},
         {QStringLiteral("_rels/.rels"), rootRelationships.toUtf8()},
         {QStringLiteral("word/document.xml"), writer.finishDocument()},
@@ -173,8 +177,22 @@ QByteArray DOCXWriter::docx(const MarkdownDocument &document, const QString &fon
         {QStringLiteral("word/_rels/document.xml.rels"), writer.relationshipsPart().toUtf8()},
         {QStringLiteral("word/header1.xml"), writer.headerPart().toUtf8()},
         {QStringLiteral("word/footer1.xml"), writer.footerPart().toUtf8()},
-        {QStringLiteral("docProps/core.xml"), core.toUtf8()},
-    });
+    };
+    // Word and LibreOffice paint the page colour only when the settings say so; a
+    // solid template background would otherwise be lost without a word.
+    if (writer.showsBackground()) {
+        entries.append({QStringLiteral("word/settings.xml"),
+            (declaration + QLatin1StringView("<w:settings xmlns:w=\"") + wordNamespace
+                + QLatin1StringView("\"><w:displayBackgroundShape/></w:settings>"))
+                .toUtf8()});
+    }
+    entries.append({QStringLiteral("docProps/core.xml"), core.toUtf8()});
+    return StoredZIP::archive(entries);
+}
+
+bool DOCXWriter::showsBackground() const
+{
+    return m_template.background.kind == PageBackground::Kind::solid;
 }
 
 // ---- body
@@ -554,6 +572,10 @@ QString DOCXWriter::relationshipsPart() const
         xml += QLatin1StringView("<Relationship Id=\"") + name + QLatin1StringView("\" Type=\"") + officeRelationships
             + QLatin1Char('/') + name + QLatin1StringView("\" Target=\"")
             + (target.isEmpty() ? name + QLatin1StringView(".xml") : QString(target)) + QLatin1StringView("\"/>");
+    }
+    if (showsBackground()) {
+        xml += QLatin1StringView("<Relationship Id=\"settings\" Type=\"") + officeRelationships
+            + QLatin1StringView("/settings\" Target=\"settings.xml\"/>");
     }
     for (qsizetype n = 0; n < m_links.size(); ++n) {
         xml += QLatin1StringView("<Relationship Id=\"link") + number(n + 1) + QLatin1StringView("\" Type=\"")

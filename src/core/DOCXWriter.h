@@ -43,6 +43,8 @@ private:
     // bytes without copying them (valid while the writer lives and m_body is unchanged).
     void startDocument();
     QByteArray finishDocument();
+    // A solid page colour needs a settings part that tells readers to show it.
+    bool showsBackground() const;
     QString stylesPart(const QString &font) const;
     XmlBuffer numberingPart() const;
     QString relationshipsPart() const;

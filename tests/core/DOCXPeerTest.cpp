@@ -25,12 +25,33 @@ const QString markdown = QStringLiteral(
     "### Closing\n\n"
     "The end.\n");
 
-QString writeDocx(const QTemporaryDir &dir, const QString &name = QStringLiteral("report.docx"))
+QString writeDocx(const QTemporaryDir &dir, const ExportTemplateStyle &style = ExportTemplateStyle::standard())
 {
-    const QString path = dir.filePath(name);
+    const QString path = dir.filePath(QStringLiteral("report.docx"));
     EXPECT_TRUE(OfficePeers::writeFile(path,
-        DOCXWriter::docx(MarkdownDocument(markdown), QStringLiteral("Arial"), TableStyle(), ExportTemplateStyle::standard())));
+        DOCXWriter::docx(MarkdownDocument(markdown), QStringLiteral("Arial"), TableStyle(), style)));
     return path;
+}
+
+// The colour of one pixel of a binary PPM image ("P6").
+QString ppmPixel(const QByteArray &ppm, int x, int y)
+{
+    const QList<QByteArray> header = ppm.left(64).simplified().split(' ');
+    if (header.size() < 4 || header[0] != "P6")
+        return QString();
+    const int width = header[1].toInt();
+    // The header ends after the maximum value and one whitespace byte.
+    qsizetype offset = 0;
+    for (int fields = 0; fields < 4; ++fields) {
+        while (offset < ppm.size() && QChar(ppm[offset]).isSpace())
+            ++offset;
+        while (offset < ppm.size() && !QChar(ppm[offset]).isSpace())
+            ++offset;
+    }
+    const qsizetype at = offset + 1 + (qsizetype(y) * width + x) * 3;
+    if (at + 3 > ppm.size())
+        return QString();
+    return QString::asprintf("%02X%02X%02X", uchar(ppm[at]), uchar(ppm[at + 1]), uchar(ppm[at + 2]));
 }
 
 QJsonObject item(const char *style, const QString &text, QJsonValue numId = QJsonValue(), QJsonValue ilvl = QJsonValue())
@@ -44,12 +65,16 @@ TEST(DOCXPeer, PackageIsValid)
 {
     if (!OfficePeers::has(QStringLiteral("unzip")) || !QFile::exists(OfficePeers::python))
         GTEST_SKIP() << "unzip or python3 missing";
-    QTemporaryDir dir;
-    const QString path = writeDocx(dir);
-    const auto tested = OfficePeers::run(QStringLiteral("unzip"), {QStringLiteral("-t"), path});
-    EXPECT_TRUE(tested.ok() && tested.out.contains("No errors detected")) << tested.out.toStdString();
-    const auto checked = OfficePeers::pythonScript(QStringLiteral("check_package.py"), {path});
-    EXPECT_TRUE(checked.ok()) << checked.out.toStdString();
+    ExportTemplateStyle coloured = ExportTemplateStyle::standard();
+    coloured.background = PageBackground(PageBackground::Kind::solid, QStringLiteral("FFE0C0"));
+    for (const ExportTemplateStyle &style : {ExportTemplateStyle::standard(), coloured}) {
+        QTemporaryDir dir;
+        const QString path = writeDocx(dir, style);
+        const auto tested = OfficePeers::run(QStringLiteral("unzip"), {QStringLiteral("-t"), path});
+        EXPECT_TRUE(tested.ok() && tested.out.contains("No errors detected")) << tested.out.toStdString();
+        const auto checked = OfficePeers::pythonScript(QStringLiteral("check_package.py"), {path});
+        EXPECT_TRUE(checked.ok()) << checked.out.toStdString();
+    }
 }
 
 TEST(DOCXPeer, PythonDocxReadsStylesNumberingAndTables)
@@ -86,7 +111,9 @@ TEST(DOCXPeer, LibreOfficePrintsTheTextInOrder)
     if (!OfficePeers::has(QStringLiteral("soffice")) || !OfficePeers::has(QStringLiteral("pdftotext")))
         GTEST_SKIP() << "LibreOffice or pdftotext missing";
     QTemporaryDir dir;
-    const QString path = writeDocx(dir);
+    ExportTemplateStyle style = ExportTemplateStyle::standard();
+    style.background = PageBackground(PageBackground::Kind::solid, QStringLiteral("FFE0C0"));
+    const QString path = writeDocx(dir, style);
     const auto converted = OfficePeers::soffice(QStringLiteral("pdf"), {path}, dir.path());
     ASSERT_TRUE(converted.ok()) << converted.err.toStdString();
     const auto text = OfficePeers::run(QStringLiteral("pdftotext"),
@@ -104,6 +131,13 @@ TEST(DOCXPeer, LibreOfficePrintsTheTextInOrder)
         if (found >= 0)
             at = found + piece.size();
     }
+
+    // The template's page colour is painted, not just stored.
+    const auto image = OfficePeers::run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("10"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+            QStringLiteral("1"), dir.filePath(QStringLiteral("report.pdf"))});
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(ppmPixel(image.out, 1, 1), QStringLiteral("FFE0C0"));
 }
 
 TEST(DOCXPeer, PandocGivesBackHeadingsListsAndTable)

@@ -154,6 +154,25 @@ TEST(DOCXWriter, PropertyElementsFollowTheSchemaOrder)
     EXPECT_GT(checked, 40);
 }
 
+// Readers paint a page colour only when the settings ask for it.
+TEST(DOCXWriter, SolidBackgroundAddsTheSettingsThatShowIt)
+{
+    ExportTemplateStyle style = ExportTemplateStyle::standard();
+    style.background = PageBackground(PageBackground::Kind::solid, QStringLiteral("FFE0C0"));
+    const QByteArray package = docx(QStringLiteral("[a](https://a.example)"), style);
+    ZipReader reader;
+    ASSERT_TRUE(reader.openData(package));
+    EXPECT_EQ(reader.entryNames(),
+        (QStringList {"[Content_Types].xml", "_rels/.rels", "word/document.xml", "word/styles.xml",
+            "word/numbering.xml", "word/_rels/document.xml.rels", "word/header1.xml", "word/footer1.xml",
+            "word/settings.xml", "docProps/core.xml"}));
+    EXPECT_TRUE(part(package, QStringLiteral("word/settings.xml")).contains(u"<w:displayBackgroundShape/>"));
+    EXPECT_TRUE(part(package, QStringLiteral("[Content_Types].xml")).contains(u"PartName=\"/word/settings.xml\""));
+    const QString relationships = part(package, QStringLiteral("word/_rels/document.xml.rels"));
+    EXPECT_EQ(attributeValues(relationships, QStringLiteral("Relationship"), QStringLiteral("Id")),
+        (QStringList {"styles", "numbering", "header", "footer", "settings", "link1"}));
+}
+
 TEST(DOCXWriter, PageSetupConversions)
 {
     struct Case { double top; QString twips; };
