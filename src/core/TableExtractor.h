@@ -30,6 +30,15 @@ public:
     // breaks inside cells become spaces.
     static QString tsv(const Table &table);
 
+    // One HTML table element with inline styles; the first row is the header row.
+    // The border colour is normalised again, so a colour assigned to the style by
+    // hand never reaches the markup as it stands.
+    static QString html(const Table &table, const TableStyle &style);
+
+    // The first top-level table of the Markdown text (one inside a quote or a list is
+    // not looked at), each cell as the plain text of its runs.
+    static std::optional<Table> markdownRows(const QString &text);
+
     // The HTML table of the first table element; column and row spans are laid out
     // as a spreadsheet does (the text in the first cell, empty cells for the rest).
     // Runs in linear time on any input.

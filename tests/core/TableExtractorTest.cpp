@@ -37,8 +37,9 @@ const Table sheet {
 };
 } // namespace
 
-TEST(TableExtractor, SameRowsFromBrowserHtmlOfficeHtmlAndTabText)
+TEST(TableExtractor, SameRowsFromMarkdownBrowserHtmlOfficeHtmlAndTabText)
 {
+    EXPECT_EQ(show(TableExtractor::rows(QString::fromUtf8(fixture("sheet.md")), std::nullopt)), show(sheet));
     EXPECT_EQ(show(TableExtractor::rows(std::nullopt, fixture("chromium-fragment.html"))), show(sheet));
     EXPECT_EQ(show(TableExtractor::rows(std::nullopt, fixture("libreoffice-fragment.html"))), show(sheet));
     EXPECT_EQ(show(TableExtractor::rows(QString::fromUtf8(fixture("sheet.tsv")), std::nullopt)), show(sheet));
@@ -127,6 +128,20 @@ TEST(TableExtractor, CraftedHtmlStaysLinearAndBounded)
     }
     EXPECT_EQ(literal, 4000);
     EXPECT_LE(cells, 4000 + TableExtractor::maximumSpanPadding);
+
+    // A far column kept covered by a row span would pad every later row out to it.
+    const QString far = QStringLiteral("<table><tr>") + QStringLiteral("<td></td>").repeated(5000)
+        + QStringLiteral("<td rowspan=65534>x</td></tr>") + QStringLiteral("<tr><td>y</td></tr>").repeated(20000)
+        + QStringLiteral("</table>");
+    const auto padded = TableExtractor::htmlRows(far);
+    ASSERT_TRUE(padded.has_value());
+    ASSERT_EQ(padded->size(), 20001);
+    cells = 0;
+    for (const QStringList &row : *padded)
+        cells += row.size();
+    EXPECT_LE(cells, 5001 + 20000 + TableExtractor::maximumSpanPadding);
+    EXPECT_EQ(padded->at(1).size(), 5001); // while the budget lasts, rows keep the grid
+    EXPECT_EQ(padded->last(), QStringList {QStringLiteral("y")});
 }
 
 TEST(TableExtractor, TabRows)
@@ -143,8 +158,27 @@ TEST(TableExtractor, TabRows)
         EXPECT_EQ(show(TableExtractor::tabRows(QString::fromUtf8(c.text))), show(c.expected)) << c.text;
 }
 
+TEST(TableExtractor, MarkdownRows)
+{
+    // Emphasis, code marks and link targets go; link texts stay.
+    EXPECT_EQ(show(TableExtractor::markdownRows(QStringLiteral(
+                  "text\n\n| a | b |\n|---|---|\n| **bold** `code` | [site](https://example.com) |\n\n"
+                  "| second | table |\n|---|---|\n"))),
+        show(Table {{"a", "b"}, {"bold code", "site"}}));
+    // Only top-level tables count.
+    const QString quoted = QStringLiteral("> | a | b |\n> |---|---|\n> | 1 | 2 |\n");
+    EXPECT_FALSE(TableExtractor::markdownRows(quoted).has_value());
+    EXPECT_EQ(show(TableExtractor::rows(quoted, QByteArray("<table><tr><td>from html</td></tr></table>"))),
+        show(Table {{"from html"}}));
+    EXPECT_FALSE(TableExtractor::markdownRows(QStringLiteral("- | a |\n  |---|\n")).has_value());
+}
+
 TEST(TableExtractor, SourcesAreTriedInOrder)
 {
+    // A Markdown table in the text wins over a different table in the HTML.
+    EXPECT_EQ(show(TableExtractor::rows(QStringLiteral("| m |\n|---|\n| 1 |"),
+                  QByteArray("<table><tr><td>h</td></tr></table>"))),
+        show(Table {{"m"}, {"1"}}));
     const QString tabs = QStringLiteral("t1\tt2\nt3\tt4");
     const QByteArray html = "<table><tr><td>h</td></tr></table>";
     EXPECT_EQ(show(TableExtractor::rows(tabs, html)), show(Table {{"h"}}));
@@ -161,4 +195,43 @@ TEST(TableExtractor, TsvKeepsOneLinePerRow)
 {
     EXPECT_EQ(TableExtractor::tsv({{"a\tb", "c\nd"}, {}, {"e", "", "f\r"}}), QStringLiteral("a b\tc d\n\ne\t\tf "));
     EXPECT_EQ(TableExtractor::tsv({}), QString());
+}
+
+TEST(TableExtractor, HtmlOutput)
+{
+    const TableStyle standard(true, TableStyle::Weight::medium, QStringLiteral("404040"), true, true, false);
+    EXPECT_EQ(TableExtractor::html({{"H1", "H2"}, {"a<b", "&"}, {}}, standard),
+        QStringLiteral("<table style=\"border-collapse:collapse;font-family:Arial,sans-serif;font-size:12pt\">"
+                       "<tr><th style=\"border:2px solid #404040;padding:4px 8px;text-align:left;vertical-align:top;"
+                       "background:#eef3f3;font-weight:bold\">H1</th>"
+                       "<th style=\"border:2px solid #404040;padding:4px 8px;text-align:left;vertical-align:top;"
+                       "background:#eef3f3;font-weight:bold\">H2</th></tr>"
+                       "<tr><td style=\"border:2px solid #404040;padding:4px 8px;text-align:left;vertical-align:top\">"
+                       "a&lt;b</td>"
+                       "<td style=\"border:2px solid #404040;padding:4px 8px;text-align:left;vertical-align:top\">"
+                       "&amp;</td></tr><tr></tr></table>"));
+
+    struct Case { TableStyle style; const char *headerStyle; };
+    const QString color = QStringLiteral("AABBCC");
+    const Case cases[] = {
+        {TableStyle(false, TableStyle::Weight::thick, color, true, true, false),
+            "border:0;padding:4px 8px;text-align:left;vertical-align:top;background:#eef3f3;font-weight:bold"},
+        {TableStyle(true, TableStyle::Weight::thick, color, true, false, false),
+            "border:3px solid #AABBCC;padding:4px 8px;text-align:left;vertical-align:top;font-weight:bold"},
+        {TableStyle(true, TableStyle::Weight::thin, color, false, false, false),
+            "border:1px solid #AABBCC;padding:4px 8px;text-align:left;vertical-align:top"},
+    };
+    for (const Case &c : cases) {
+        // A table of one row is all header.
+        const QString out = TableExtractor::html({{"only"}}, c.style);
+        EXPECT_TRUE(out.contains(QStringLiteral("<th style=\"%1\">only</th>").arg(QLatin1StringView(c.headerStyle))))
+            << out.toStdString();
+    }
+
+    // A colour assigned after construction is normalised before it reaches the markup.
+    TableStyle assigned = standard;
+    assigned.colorHex = QStringLiteral("red\"><script>");
+    const QString out = TableExtractor::html({{"x"}}, assigned);
+    EXPECT_FALSE(out.contains(QStringLiteral("script")));
+    EXPECT_TRUE(out.contains(QStringLiteral("solid #404040;")));
 }
