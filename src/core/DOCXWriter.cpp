@@ -2,6 +2,7 @@
 
 #include "BlockFlattener.h"
 #include "ColorHex.h"
+#include "DocumentStyle.h"
 #include "MarkdownDocument.h"
 #include "StoredZIP.h"
 #include "TextCut.h"
@@ -126,6 +127,11 @@ DOCXWriter::DOCXWriter(const TableStyle &table, const ExportTemplateStyle &templ
     // sizes, colours and the heading list are brought back in range once, here.
     , m_template(templateStyle.clamped())
 {
+}
+
+QByteArray DOCXWriter::docx(const MarkdownDocument &document, const DocumentStyle &style)
+{
+    return docx(document, style.font, style.table, style.templateStyle);
 }
 
 QByteArray DOCXWriter::docx(const MarkdownDocument &document, const QString &font, const TableStyle &table,

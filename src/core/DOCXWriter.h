@@ -12,6 +12,7 @@
 #include <optional>
 
 class MarkdownDocument;
+struct DocumentStyle;
 struct DocumentBlock;
 struct TextRun;
 
@@ -20,9 +21,10 @@ struct TextRun;
 // numbering, then the nine package parts are built and packed by StoredZIP.
 class DOCXWriter {
 public:
-    // The .docx package of a document, from the parts of a document style that the
-    // package reads: the body font (the Latin fallback), the table look and the
-    // export template. Byte-identical for equal input.
+    // The .docx package of the document in the style. Byte-identical for equal input.
+    static QByteArray docx(const MarkdownDocument &document, const DocumentStyle &style);
+    // The same from the parts of a document style that the package reads: the body
+    // font (the Latin fallback), the table look and the export template.
     static QByteArray docx(const MarkdownDocument &document, const QString &font, const TableStyle &table,
         const ExportTemplateStyle &templateStyle);
 

@@ -1,4 +1,5 @@
 #include "DOCXWriter.h"
+#include "DocumentStyle.h"
 #include "OfficePeers.h"
 #include "MarkdownDocument.h"
 #include "ZipReader.h"
@@ -90,6 +91,10 @@ TEST(DOCXWriter, PackageHoldsTheNinePartsInOrder)
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:numbering "
                        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"></w:numbering>"));
     EXPECT_EQ(package, docx(QStringLiteral("Hello")));
+    // A document style without a template gives the body the style's font.
+    const DocumentStyle style(QStringLiteral("Menlo"), 14, TableStyle());
+    EXPECT_TRUE(part(DOCXWriter::docx(MarkdownDocument(QStringLiteral("Hello")), style), QStringLiteral("word/styles.xml"))
+                    .contains(u"<w:rFonts w:ascii=\"Menlo\" w:hAnsi=\"Menlo\" w:eastAsia=\"Menlo\"/><w:color w:val=\"20262E\"/><w:sz w:val=\"28\"/>"));
 }
 
 // Word rejects property elements out of the schema's sequence (LibreOffice does not),
