@@ -261,19 +261,9 @@ void DOCXWriter::block(const DocumentBlock &b, int depth, int quote)
 
 void DOCXWriter::codeBlock(const DocumentBlock &b, const QByteArray &indent)
 {
-    qsizetype from = 0;
-    qsizetype to = b.text.size();
-    auto isNewline = [](QChar c) {
-        const char16_t u = c.unicode();
-        return u == '\n' || u == '\r' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029;
-    };
-    while (from < to && isNewline(b.text[from]))
-        ++from;
-    while (to > from && isNewline(b.text[to - 1]))
-        --to;
     const QByteArray properties = "<w:pStyle w:val=\"Code\"/>" + indent;
-    for (const QString &line : b.text.mid(from, to - from).split(QLatin1Char('\n'))) {
-        TextRun r(line);
+    for (const QStringView line : b.trimmedCode().split(QLatin1Char('\n'))) {
+        TextRun r(line.toString());
         r.code = true;
         paragraph({r}, properties);
     }

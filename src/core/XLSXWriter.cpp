@@ -376,15 +376,9 @@ void addLeafRows(const DocumentBlock &block, QList<QStringList> &rows)
         rows.append(QStringList {runsText(block.runs)});
         break;
     case DocumentBlock::Kind::code: {
-        qsizetype from = 0;
-        qsizetype to = block.text.size();
-        while (from < to && isLineBreak(block.text[from]))
-            ++from;
-        while (to > from && isLineBreak(block.text[to - 1]))
-            --to;
-        const QStringList lines = block.text.mid(from, to - from).split(QLatin1Char('\n'));
-        for (const QString &line : lines)
-            rows.append(QStringList {line});
+        const QList<QStringView> lines = block.trimmedCode().split(QLatin1Char('\n'));
+        for (const QStringView line : lines)
+            rows.append(QStringList {line.toString()});
         break;
     }
     default:

@@ -253,3 +253,16 @@ TEST(XLSXWriter, CellsStayWithinExcelLimits)
         QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_EQ(cells(table)[1], QStringLiteral("A2|3|") + QString(limit, QLatin1Char('t')));
 }
+
+TEST(XLSXWriter, DeepNestingIsWalkedWithoutExhaustingTheStack)
+{
+    DocumentBlock deep = DocumentBlock::table({{TableCell {TextRun(QStringLiteral("cell"))}}}, {});
+    for (int i = 0; i < 5000; ++i) {
+        deep = i % 2 ? DocumentBlock::quote({deep, DocumentBlock::paragraph({TextRun(QStringLiteral("p"))})})
+                     : DocumentBlock::list(std::nullopt, {ListEntry {{deep}, std::nullopt}});
+    }
+    const auto sheets = XLSXWriter::sheets(MarkdownDocument::fromBlocks({deep}));
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_EQ(sheets[0].rows.size(), 2500);
+    EXPECT_EQ(sheets[1].rows, (QList<QStringList> {{"cell"}}));
+}
