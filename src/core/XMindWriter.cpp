@@ -28,6 +28,36 @@ QByteArray json(const QJsonDocument &document)
     return text.isEmpty() ? QByteArray("{}") : text;
 }
 
+// A JSON string literal. The topic tree of a long document has tens of thousands of
+// nodes, and Qt's JSON objects copy every subtree into its parent, so the topics are
+// written as text; the small objects around them still go through QJsonDocument.
+void appendJsonString(QString &out, QStringView text)
+{
+    out += QLatin1Char('"');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        switch (c.unicode()) {
+        case '"': out += QLatin1StringView("\\\""); break;
+        case '\\': out += QLatin1StringView("\\\\"); break;
+        case '\n': out += QLatin1StringView("\\n"); break;
+        case '\r': out += QLatin1StringView("\\r"); break;
+        case '\t': out += QLatin1StringView("\\t"); break;
+        default:
+            if (c.unicode() < 0x20) {
+                out += QString::asprintf("\\u%04x", unsigned(c.unicode()));
+            } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                out += c;
+                out += text[++i];
+            } else if (c.isSurrogate()) {
+                out += QChar(QChar::ReplacementCharacter); // UTF-8 cannot carry a lone half
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += QLatin1Char('"');
+}
+
 } // namespace
 
 const QStringList XMindWriter::branchColors {QStringLiteral("#0A7AF5"), QStringLiteral("#0FB37A"),
@@ -44,7 +74,6 @@ QByteArray XMindWriter::archive(const MindNode &root)
         {QStringLiteral("id"), newID()},
         {QStringLiteral("class"), QStringLiteral("sheet")},
         {QStringLiteral("title"), root.title},
-        {QStringLiteral("rootTopic"), topic(root, 0, 0)},
         {QStringLiteral("theme"), theme()},
         {QStringLiteral("coreVersion"), QStringLiteral("2.74.0")},
         {QStringLiteral("topicPositioning"), QStringLiteral("free")},
@@ -66,36 +95,42 @@ QByteArray XMindWriter::archive(const MindNode &root)
         {QStringLiteral("file-entries"),
             QJsonObject {{QStringLiteral("content.json"), QJsonObject()}, {QStringLiteral("metadata.json"), QJsonObject()}}},
     };
+    // The sheet's other members, then the root topic spliced in as its first member.
+    const QByteArray members = json(QJsonDocument(sheet));
+    QString rootTopic;
+    topic(rootTopic, root, 0, 0);
+    const QByteArray content = QByteArrayLiteral("[{\"rootTopic\":") + rootTopic.toUtf8()
+        + (members.size() > 2 ? ',' + members.mid(1) : QByteArray("}")) + ']';
     return StoredZIP::archive({
-        {QStringLiteral("content.json"), json(QJsonDocument(QJsonArray {sheet}))},
+        {QStringLiteral("content.json"), content},
         {QStringLiteral("metadata.json"), json(QJsonDocument(metadata))},
         {QStringLiteral("manifest.json"), json(QJsonDocument(manifest))},
     });
 }
 
-QJsonObject XMindWriter::topic(const MindNode &node, int depth, int branchIndex)
+void XMindWriter::topic(QString &out, const MindNode &node, int depth, int branchIndex)
 {
-    QJsonObject object {
-        {QStringLiteral("id"), newID()},
-        {QStringLiteral("class"), QStringLiteral("topic")},
-        {QStringLiteral("title"), node.title},
-    };
+    out += QLatin1StringView("{\"id\":\"") + newID() + QLatin1StringView("\",\"class\":\"topic\",\"title\":");
+    appendJsonString(out, node.title);
     if (depth == 0) {
-        object.insert(QStringLiteral("structureClass"), QStringLiteral("org.xmind.ui.logic.right"));
-        object.insert(QStringLiteral("position"), QJsonObject {{QStringLiteral("x"), 0}, {QStringLiteral("y"), 0}});
-        object.insert(QStringLiteral("extensions"), QJsonArray());
+        out += QLatin1StringView(",\"structureClass\":\"org.xmind.ui.logic.right\",\"position\":{\"x\":0,\"y\":0},"
+                                 "\"extensions\":[]");
     } else {
-        const QString color = branchColors[branchIndex % branchColors.size()];
-        object.insert(QStringLiteral("style"),
-            styled(QJsonObject {{QStringLiteral("line-color"), color}, {QStringLiteral("border-line-color"), color}}));
+        const QString &color = branchColors[branchIndex % branchColors.size()];
+        out += QLatin1StringView(",\"style\":{\"id\":\"") + newID()
+            + QLatin1StringView("\",\"properties\":{\"line-color\":\"") + color
+            + QLatin1StringView("\",\"border-line-color\":\"") + color + QLatin1StringView("\"}}");
     }
     if (!node.children.isEmpty()) {
-        QJsonArray attached;
-        for (qsizetype i = 0; i < node.children.size(); ++i)
-            attached.append(topic(node.children[i], depth + 1, depth == 0 ? int(i % branchColors.size()) : branchIndex));
-        object.insert(QStringLiteral("children"), QJsonObject {{QStringLiteral("attached"), attached}});
+        out += QLatin1StringView(",\"children\":{\"attached\":[");
+        for (qsizetype i = 0; i < node.children.size(); ++i) {
+            if (i > 0)
+                out += QLatin1Char(',');
+            topic(out, node.children[i], depth + 1, depth == 0 ? int(i % branchColors.size()) : branchIndex);
+        }
+        out += QLatin1StringView("]}");
     }
-    return object;
+    out += QLatin1Char('}');
 }
 
 QJsonObject XMindWriter::theme()

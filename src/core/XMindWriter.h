@@ -22,7 +22,7 @@ public:
     static QByteArray archive(const MindNode &root);
 
 private:
-    static QJsonObject topic(const MindNode &node, int depth, int branchIndex);
+    static void topic(QString &out, const MindNode &node, int depth, int branchIndex);
     static QJsonObject theme();
     static QJsonObject topicProperties(const QString &fontSize, const QString &fontWeight);
     static QString creatorVersion();

@@ -65,6 +65,26 @@ TEST(XMindWriter, ContentFollowsTheOutlineWithBranchColours)
                     .hasMatch());
 }
 
+TEST(XMindWriter, TitlesAreValidJsonStrings)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QStringList titles {QStringLiteral("quote \" and \\ backslash"), QStringLiteral("tab\tline\nbell") + QChar(0x07),
+        QStringLiteral("中文 ") + emoji, QStringLiteral("lone ") + QChar(0xD800) + QStringLiteral(" half")};
+    MindNode root {titles[0], {}};
+    for (const QString &title : titles.mid(1))
+        root.children.append(MindNode {title, {}});
+    const QJsonArray content = entry(XMindWriter::archive(root), QStringLiteral("content.json")).toArray();
+    ASSERT_EQ(content.size(), 1);
+    const QJsonObject top = content[0].toObject()["rootTopic"].toObject();
+    EXPECT_EQ(top["title"].toString(), titles[0]);
+    EXPECT_EQ(content[0].toObject()["title"].toString(), titles[0]);
+    const QJsonArray children = top["children"].toObject()["attached"].toArray();
+    ASSERT_EQ(children.size(), 3);
+    EXPECT_EQ(children[0].toObject()["title"].toString(), titles[1]);
+    EXPECT_EQ(children[1].toObject()["title"].toString(), titles[2]);
+    EXPECT_EQ(children[2].toObject()["title"].toString(), QStringLiteral("lone \uFFFD half"));
+}
+
 // Python's json module reads every part with the documented structure, and the
 // outline it finds follows the heading ranks of the document.
 TEST(XMindWriter, PythonReadsTheDocumentedStructure)
