@@ -113,4 +113,8 @@ TEST(XMindWriter, PythonReadsTheDocumentedStructure)
     EXPECT_EQ(QJsonDocument::fromJson(empty.out).object(), node("Clip"));
     const auto valid = OfficePeers::pythonScript(QStringLiteral("check_package.py"), {path});
     EXPECT_TRUE(valid.ok()) << valid.out.toStdString();
+    if (OfficePeers::has(QStringLiteral("unzip"))) {
+        const auto tested = OfficePeers::run(QStringLiteral("unzip"), {QStringLiteral("-t"), path});
+        EXPECT_TRUE(tested.ok() && tested.out.contains("No errors detected")) << tested.out.toStdString();
+    }
 }
