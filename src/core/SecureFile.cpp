@@ -5,7 +5,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 
@@ -40,46 +45,47 @@ bool SecureFile::writeAtomically(const QString &path, const QByteArray &bytes, Q
 
 bool SecureFile::readRegularFile(const QString &path, qint64 maxBytes, QByteArray *out, QString *error)
 {
-    struct stat st {};
-    const QByteArray native = QFile::encodeName(path);
-    if (::stat(native.constData(), &st) != 0) {
+    auto fail = [error](const QString &message) {
         if (error)
-            *error = QString::fromLocal8Bit(strerror(errno));
+            *error = message;
         return false;
+    };
+    // Open without blocking and check what was opened, not the name: a FIFO swapped in
+    // between a check and an open would otherwise block the caller for ever.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(strerror(errno)));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const QString message = QString::fromLocal8Bit(strerror(errno));
+        ::close(fd);
+        return fail(message);
     }
     if (!S_ISREG(st.st_mode)) {
-        if (error)
-            *error = QStringLiteral("not a regular file");
-        return false;
+        ::close(fd);
+        return fail(QStringLiteral("not a regular file"));
     }
     if (st.st_size > maxBytes) {
-        if (error)
-            *error = QStringLiteral("file too large");
-        return false;
+        ::close(fd);
+        return fail(QStringLiteral("file too large"));
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(file.errorString());
     }
-    // Read at most one byte past the size seen by stat(): the file may have grown
+    // Read at most one byte past the size seen by fstat(): the file may have grown
     // since, and a huge limit must not turn into a huge allocation up front.
     QByteArray data = file.read(std::min<qint64>(maxBytes, st.st_size) + 1);
     if (data.size() > st.st_size && data.size() <= maxBytes) {
         // It grew: keep reading up to the limit.
         data += file.read(maxBytes + 1 - data.size());
     }
-    if (data.size() > maxBytes) {
-        if (error)
-            *error = QStringLiteral("file too large");
-        return false;
-    }
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (data.size() > maxBytes)
+        return fail(QStringLiteral("file too large"));
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
     *out = std::move(data);
     return true;
 }
