@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+// Brings the program's ordinary windows forward and keeps the application's state:
+// "accessory" while it lives only in the tray, "regular" while one of its windows is
+// open. There is no Dock here; the state decides whether the presented windows have
+// an entry in the taskbar.
+class WindowPresenter final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(ActivationPolicy activationPolicy READ activationPolicy NOTIFY activationPolicyChanged)
+public:
+    enum class ActivationPolicy { regular, accessory };
+    Q_ENUM(ActivationPolicy)
+
+    // Gap between the shelf's lower edge and a window placed below it, and the least
+    // distance kept from the bottom of the usable screen area.
+    static constexpr int shelfGap = 12;
+    static constexpr int screenMargin = 4;
+
+    // Starts as an accessory, as the program does.
+    explicit WindowPresenter(QObject *parent = nullptr);
+
+    ActivationPolicy activationPolicy() const { return m_policy; }
+    void setActivationPolicy(ActivationPolicy policy);
+
+    // Shows the window (restoring it when minimised), raises it and gives it the
+    // keyboard; the program becomes regular. A closed window is shown again as it was.
+    // Closing it never ends the program. Nothing happens for null.
+    void present(QWidget *window);
+
+    // Windows whose closing is reported to windowWillClose(). While one of those with
+    // `keepsRegular` stays visible, the program stays regular.
+    void watchClosing(QWidget *window, bool keepsRegular = true);
+    // The closing rule: unless another watched window that keeps the program regular
+    // is visible, the program becomes an accessory with the tray icon shown and stays
+    // regular without it.
+    void windowWillClose(QWidget *closing);
+
+    // Whether the tray icon is shown; read by the closing rule.
+    void setStatusItemShown(bool shown) { m_statusItemShown = shown; }
+    bool statusItemShown() const { return m_statusItemShown; }
+
+    // Moves `window` down so that it does not cover a visible shelf whose frame is
+    // `shelfFrame`; see placedBelow().
+    static void placeBelowShelf(QWidget *window, const QWidget *shelf);
+    // The new top-left of a window with frame `window` so that its top edge is 12
+    // pixels below `shelfFrame`, never lower than 4 pixels above the bottom of
+    // `visibleArea`, and never higher than it already is.
+    static QPoint placedBelow(const QRect &window, const QRect &shelfFrame, const QRect &visibleArea);
+
+    // Centres the window on its screen's usable area.
+    static void centre(QWidget *window);
+
+Q_SIGNALS:
+    void activationPolicyChanged(WindowPresenter::ActivationPolicy policy);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Watched {
+        QPointer<QWidget> window;
+        bool keepsRegular = true;
+    };
+    void applyTaskbarPresence(QWidget *window) const;
+
+    ActivationPolicy m_policy = ActivationPolicy::accessory;
+    bool m_statusItemShown = true;
+    QList<QPointer<QWidget>> m_presented;
+    QList<Watched> m_watched;
+};

@@ -1,0 +1,9 @@
+#include "GlobalHotKeys.h"
+
+#include "X11GlobalHotKeys.h"
+
+std::unique_ptr<GlobalHotKeys> GlobalHotKeys::create()
+{
+    // Off X11 (native Wayland, offscreen) the X11 facility reports itself unavailable.
+    return std::make_unique<X11GlobalHotKeys>();
+}

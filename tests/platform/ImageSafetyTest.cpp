@@ -1,0 +1,137 @@
+#include "ImageSafety.h"
+#include "TestEnvironment.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageWriter>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void appendBigEndian(QByteArray *out, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out->append(char((value >> shift) & 0xFF));
+}
+
+// A PNG that is only a header: it announces any size without holding the pixels.
+QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    QByteArray chunk("IHDR");
+    appendBigEndian(&chunk, width);
+    appendBigEndian(&chunk, height);
+    chunk.append("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, no interlace
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const auto appendChunk = [&png](const QByteArray &typeAndData) {
+        appendBigEndian(&png, quint32(typeAndData.size() - 4));
+        png += typeAndData;
+        appendBigEndian(&png, crc32(typeAndData));
+    };
+    appendChunk(chunk);
+    appendChunk(QByteArray("IDAT\x78\x9c\x03\x00\x00\x00\x00\x01", 12)); // an empty zlib stream
+    appendChunk(QByteArray("IEND"));
+    return png;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes;
+}
+
+} // namespace
+
+TEST(ImageSafety, PixelLimitByIntegerDivision)
+{
+    struct Case { int width; int height; bool allowed; };
+    const Case cases[] = {
+        {4000, 10000, true},  // exactly 40,000,000 pixels
+        {5000, 9000, false},  // 45,000,000
+        {40000000, 1, true},  {40000001, 1, false},
+        {6324, 6325, true},   {6325, 6325, false},
+        {0, 10, false},       {10, 0, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ImageSafety::isWithinPixelLimit(QSize(c.width, c.height)), c.allowed) << c.width << "x" << c.height;
+}
+
+TEST(ImageSafety, HugeAnnouncedSizeIsRefusedBeforeDecoding)
+{
+    EXPECT_EQ(ImageSafety::headerSize(pngHeaderOnly(4000, 10000)), QSize(4000, 10000));
+    EXPECT_FALSE(ImageSafety::headerSize(pngHeaderOnly(5000, 9000)).has_value());
+    // A few bytes claiming a picture of 1.6 billion pixels: refused at once.
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(ImageSafety::decode(pngHeaderOnly(40000, 40000)).has_value());
+    EXPECT_FALSE(ImageSafety::normalizedPNG(pngHeaderOnly(40000, 40000)).has_value());
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_FALSE(ImageSafety::decode(QByteArrayLiteral("not an image")).has_value());
+    EXPECT_FALSE(ImageSafety::decode(QByteArray()).has_value());
+}
+
+TEST(ImageSafety, TiffAndPngBecomePngWithTheSamePixels)
+{
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    image.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    image.setPixel(2, 1, qRgba(0, 0, 255, 128));
+    for (const char *format : {"tiff", "png"}) {
+        const QByteArray input = encoded(image, format);
+        ASSERT_FALSE(input.isEmpty()) << format;
+        const std::optional<QByteArray> png = ImageSafety::normalizedPNG(input);
+        ASSERT_TRUE(png.has_value()) << format;
+        EXPECT_TRUE(png->startsWith("\x89PNG"));
+        const std::optional<QImage> back = ImageSafety::decode(*png);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->convertToFormat(QImage::Format_ARGB32), image) << format;
+    }
+    // Longer than the byte limit: not even looked at.
+    QByteArray tooLong = encoded(image, "png");
+    tooLong.append(QByteArray(ImageSafety::maximumImageBytes, '\0'));
+    EXPECT_FALSE(ImageSafety::normalizedPNG(tooLong).has_value());
+}
+
+TEST(ImageSafety, OnlyRegularFilesWithinTheLimitAreRead)
+{
+    const QString folder = TestEnvironment::home() + QStringLiteral("/images");
+    QDir().mkpath(folder);
+    const QString small = folder + QStringLiteral("/small.png");
+    QFile file(small);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pngHeaderOnly(2, 2));
+    file.close();
+    EXPECT_EQ(ImageSafety::readImageFile(small), pngHeaderOnly(2, 2));
+
+    const QString big = folder + QStringLiteral("/big.png");
+    QFile bigFile(big);
+    ASSERT_TRUE(bigFile.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(bigFile.resize(ImageSafety::maximumImageBytes + 1)); // sparse
+    bigFile.close();
+    EXPECT_FALSE(ImageSafety::readImageFile(big).has_value());
+
+    // A FIFO would block a reader forever; a folder is no image.
+    const QString fifo = folder + QStringLiteral("/pipe.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(ImageSafety::readImageFile(fifo).has_value());
+    EXPECT_FALSE(ImageSafety::readImageFile(folder).has_value());
+    EXPECT_FALSE(ImageSafety::readImageFile(folder + QStringLiteral("/missing.png")).has_value());
+}

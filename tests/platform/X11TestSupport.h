@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Tests against a real X server and real X clients. Under the offscreen platform of the
+// plain test run they are skipped; tests/e2e/x11_platform_test.sh runs them on a
+// private Xvfb with VASTEL_REQUIRE_X11 set, where a missing display is a failure.
+#define VASTEL_REQUIRE_X11()                                                                    \
+    do {                                                                                        \
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {                          \
+            if (qEnvironmentVariableIsSet("VASTEL_REQUIRE_X11"))                                \
+                FAIL() << "an X11 display was required";                                        \
+            GTEST_SKIP() << "needs an X display; run by tests/e2e/x11_platform_test.sh";        \
+        }                                                                                       \
+    } while (false)
+
+// Keeps the event loop turning (our clipboard answers other programs from it) until the
+// condition holds or the time is up.
+inline bool waitUntil(const std::function<bool()> &condition, int milliseconds = 5000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// Runs a program to its end while our event loop keeps answering clipboard requests.
+inline QByteArray runToEnd(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000))
+        return "<did not start>";
+    process.write(input);
+    process.closeWriteChannel();
+    waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000);
+    return process.readAllStandardOutput();
+}
+
+// Another program that owns the clipboard with one type for as long as it lives.
+class XclipCopy {
+public:
+    XclipCopy(const QString &target, const QByteArray &content)
+    {
+        // -quiet keeps xclip in the foreground, so that it ends with this object.
+        m_process.start(QStringLiteral("xclip"),
+                        {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                         QStringLiteral("-t"), target, QStringLiteral("-i")});
+        m_process.waitForStarted(5000);
+        m_process.write(content);
+        m_process.closeWriteChannel();
+    }
+    ~XclipCopy()
+    {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+
+private:
+    QProcess m_process;
+};
