@@ -120,6 +120,7 @@ AppPreferences::AppPreferences(UserDefaults &defaults, QObject *parent)
     // The export-template store is created here, after the prompt templates: it starts
     // from the legacy document-style keys, and the active template's style is then
     // copied into the eight document-style properties.
+    createTemplateStore();
 }
 
 AppPreferences &AppPreferences::shared()
@@ -541,41 +542,50 @@ void AppPreferences::setHistoryRetentionDays(qint64 value)
 void AppPreferences::setFont(const QString &value)
 {
     assign(m_font, value, "font", value, &AppPreferences::fontChanged);
+    writeBackToTemplate([&](ExportTemplateStyle &style) { style.body.westernFont = value; });
 }
 
 void AppPreferences::setFontSize(qint64 value)
 {
     assign(m_fontSize, value, "fontSize", value, &AppPreferences::fontSizeChanged);
+    writeBackToTemplate([&](ExportTemplateStyle &style) { style.body.size = value; });
 }
 
 void AppPreferences::setTableBorders(bool value)
 {
     assign(m_tableBorders, value, "tableBorders", value, &AppPreferences::tableBordersChanged);
+    writeBackToTemplate([&](ExportTemplateStyle &style) { style.tableBorders = value; });
 }
 
 void AppPreferences::setTableBorderWeight(const QString &value)
 {
     assign(m_tableBorderWeight, value, "tableBorderWeight", value, &AppPreferences::tableBorderWeightChanged);
+    if (const auto weight = fromRawValue<TableStyle::Weight>(value))
+        writeBackToTemplate([&](ExportTemplateStyle &style) { style.tableBorderWeight = *weight; });
 }
 
 void AppPreferences::setTableBorderColor(const QString &value)
 {
     assign(m_tableBorderColor, value, "tableBorderColor", value, &AppPreferences::tableBorderColorChanged);
+    writeBackToTemplate([&](ExportTemplateStyle &style) { style.tableBorderColor = value; });
 }
 
 void AppPreferences::setTableHeaderBold(bool value)
 {
     assign(m_tableHeaderBold, value, "tableHeaderBold", value, &AppPreferences::tableHeaderBoldChanged);
+    writeBackToTemplate([&](ExportTemplateStyle &style) { style.tableHeaderBold = value; });
 }
 
 void AppPreferences::setTableHeaderShading(bool value)
 {
     assign(m_tableHeaderShading, value, "tableHeaderShading", value, &AppPreferences::tableHeaderShadingChanged);
+    writeBackToTemplate([&](ExportTemplateStyle &style) { style.tableHeaderShading = value; });
 }
 
 void AppPreferences::setExcelProseBorders(bool value)
 {
     assign(m_excelProseBorders, value, "excelProseBorders", value, &AppPreferences::excelProseBordersChanged);
+    writeBackToTemplate([&](ExportTemplateStyle &style) { style.excelProseBorders = value; });
 }
 
 void AppPreferences::setIgnoredApps(const QString &value)

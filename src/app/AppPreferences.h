@@ -6,10 +6,12 @@
 #include "CardClickAction.h"
 #include "ClotheslineTheme.h"
 #include "DragModifier.h"
+#include "ExportTemplateStore.h"
 #include "KeyboardShortcut.h"
 #include "MCPClient.h"
 #include "PromptTemplate.h"
 #include "ShelfMode.h"
+#include "TableStyle.h"
 #include "UserDefaults.h"
 
 #include <QList>
@@ -185,6 +187,18 @@ public:
     // Removes the id exactly as given and stores the list sorted (also when absent).
     void removeCustomIgnoredApp(const QString &bundleID);
 
+    // Export templates.
+    // The Word export templates; the eight document-style preferences mirror the
+    // active template's style in both directions.
+    ExportTemplateStore &templateStore() const { return *m_templateStore; }
+    // True only while a template's style is being copied into the preferences.
+    bool applyingTemplate() const { return m_applyingTemplate; }
+    // The table preferences as a style; a weight text that names no weight reads as thin.
+    TableStyle tableStyle() const;
+    // Makes the template active and copies its style into the eight document-style
+    // preferences (without writing them back into the template). Unknown ids do nothing.
+    void selectExportTemplate(const QUuid &id);
+
 Q_SIGNALS:
     // Before any property is assigned.
     void willChange();
@@ -236,6 +250,13 @@ private:
     // Changes the first template with that id and stores the list; nothing for an
     // unknown id.
     void updatePromptTemplate(const QString &id, const std::function<void(PromptTemplate &)> &change);
+    // The style of the first template, built from the document-style keys of earlier
+    // versions.
+    ExportTemplateStyle legacyTemplateStyle() const;
+    void createTemplateStore();
+    void applyTemplateStyle(const ExportTemplateStyle &style);
+    // After one of the eight document-style preferences was assigned by the user.
+    void writeBackToTemplate(const std::function<void(ExportTemplateStyle &)> &edit);
 
     // Stores `value` in `member`, writes `stored` under `key`, then notifies.
     template <typename T, typename Signal>
@@ -277,4 +298,6 @@ private:
     bool m_tableHeaderShading = true;
     bool m_excelProseBorders = false;
     QString m_ignoredApps;
+    ExportTemplateStore *m_templateStore = nullptr; // a child of this object
+    bool m_applyingTemplate = false;
 };

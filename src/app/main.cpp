@@ -1,4 +1,5 @@
 #include "Localization.h"
+#include "SingleInstance.h"
 #include "UserDefaults.h"
 #include "VastelVersion.h"
 
@@ -38,6 +39,25 @@ int main(int argc, char *argv[])
     parser.addVersionOption();
     parser.addOption({QStringLiteral("show-history"), QStringLiteral("Open the history window at launch.")});
     parser.process(app);
+
+    // One instance per user: a second launch hands its request to the running one.
+    SingleInstance instance;
+    const auto request = parser.isSet(QStringLiteral("show-history")) ? SingleInstance::Request::showHistory
+                                                                      : SingleInstance::Request::activate;
+    switch (instance.start(request)) {
+    case SingleInstance::Outcome::forwarded:
+        return 0;
+    case SingleInstance::Outcome::failed:
+        if (instance.otherIsRunning()) {
+            std::fprintf(stderr, "vastel: another instance is running but did not answer\n");
+            return 1;
+        }
+        std::fprintf(stderr, "vastel: cannot guard against a second instance: %s\n",
+                     qPrintable(instance.errorString()));
+        break;
+    case SingleInstance::Outcome::primary:
+        break;
+    }
 
     return app.exec();
 }

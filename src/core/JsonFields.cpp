@@ -6,6 +6,22 @@
 #include <QJsonValue>
 
 #include <array>
+#include <cmath>
+#include <limits>
+
+JsonFields::JsonFields(const QJsonValue &value)
+    : m_object(value.toObject())
+{
+    if (!value.isObject())
+        m_error = QStringLiteral("expected an object");
+}
+
+bool JsonFields::finish(QString *error) const
+{
+    if (!ok() && error)
+        *error = m_error;
+    return ok();
+}
 
 bool JsonFields::present(QLatin1StringView key, bool required, QJsonValue *value)
 {
@@ -71,6 +87,36 @@ double JsonFields::number(QLatin1StringView key)
     if (!present(key, true, &value) || !expect(key, value.isDouble(), "a number"))
         return 0;
     return value.toDouble();
+}
+
+qint64 JsonFields::integer(QLatin1StringView key)
+{
+    const double value = number(key);
+    if (!ok() || !expect(key, std::trunc(value) == value, "an integer"))
+        return 0;
+    // Saturate instead of converting out of range (undefined behaviour).
+    if (value >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -9.2e18)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(value);
+}
+
+std::optional<qint64> JsonFields::optionalInteger(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, false, &value))
+        return std::nullopt;
+    const qint64 result = integer(key);
+    return ok() ? std::optional<qint64>(result) : std::nullopt;
+}
+
+std::optional<QJsonArray> JsonFields::array(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, true, &value) || !expect(key, value.isArray(), "an array"))
+        return std::nullopt;
+    return value.toArray();
 }
 
 QUuid JsonFields::uuid(QLatin1StringView key)

@@ -19,29 +19,42 @@ bool ImageSafety::isWithinPixelLimit(QSize size)
     return qint64(size.width()) <= maximumPixels / qint64(size.height());
 }
 
+namespace {
+// A reader over bytes in memory, with the size its header announces.
+struct MemoryImageReader {
+    explicit MemoryImageReader(const QByteArray &data)
+        : bytes(data) // shares the bytes; QBuffer needs a non-const array
+        , buffer(&bytes)
+    {
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+    }
+    std::optional<QSize> allowedSize()
+    {
+        const QSize size = reader.size();
+        if (!size.isValid() || !ImageSafety::isWithinPixelLimit(size))
+            return std::nullopt;
+        return size;
+    }
+    QByteArray bytes;
+    QBuffer buffer;
+    QImageReader reader;
+};
+} // namespace
+
 std::optional<QSize> ImageSafety::headerSize(const QByteArray &data)
 {
-    QByteArray copy = data; // shares the bytes; QBuffer needs a non-const array
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || !isWithinPixelLimit(size))
-        return std::nullopt;
-    return size;
+    return MemoryImageReader(data).allowedSize();
 }
 
 std::optional<QImage> ImageSafety::decode(const QByteArray &data)
 {
     if (data.isEmpty() || data.size() > maximumImageBytes)
         return std::nullopt;
-    QByteArray copy = data;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize announced = reader.size();
-    if (!announced.isValid() || !isWithinPixelLimit(announced))
+    MemoryImageReader memory(data);
+    if (!memory.allowedSize())
         return std::nullopt;
+    QImageReader &reader = memory.reader;
     reader.setAllocationLimit(std::max(reader.allocationLimit(), allocationLimitMiB));
     QImage image;
     if (!reader.read(&image) || image.isNull() || !isWithinPixelLimit(image.size()))
@@ -49,18 +62,21 @@ std::optional<QImage> ImageSafety::decode(const QByteArray &data)
     return image;
 }
 
-std::optional<QByteArray> ImageSafety::normalizedPNG(const QByteArray &data)
+std::optional<QByteArray> ImageSafety::encodePNG(const QImage &image)
 {
-    const std::optional<QImage> image = decode(data);
-    if (!image)
-        return std::nullopt;
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    if (!writer.write(*image) || png.isEmpty() || png.size() > maximumImageBytes)
+    if (image.isNull() || !writer.write(image) || png.isEmpty() || png.size() > maximumImageBytes)
         return std::nullopt;
     return png;
+}
+
+std::optional<QByteArray> ImageSafety::normalizedPNG(const QByteArray &data)
+{
+    const std::optional<QImage> image = decode(data);
+    return image ? encodePNG(*image) : std::nullopt;
 }
 
 std::optional<QByteArray> ImageSafety::readImageFile(const QString &path)

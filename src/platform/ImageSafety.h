@@ -24,6 +24,8 @@ public:
     // The decoded image, or nothing when the data is too long, the header is missing or
     // beyond the limit, or decoding fails.
     static std::optional<QImage> decode(const QByteArray &data);
+    // A decoded image encoded as PNG, at most maximumImageBytes long.
+    static std::optional<QByteArray> encodePNG(const QImage &image);
     // Any supported image re-encoded as PNG, at most maximumImageBytes long.
     static std::optional<QByteArray> normalizedPNG(const QByteArray &data);
     // The bytes of an image file named by a file reference: only a regular file of at

@@ -266,7 +266,6 @@ bool X11GlobalHotKeys::nativeEventFilter(const QByteArray &eventType, void *mess
                 continue;
             if (type == XCB_KEY_PRESS) {
                 const quint32 id = it.key();
-                qCDebug(lcHotKeys, "hot key pressed: %u", id);
                 // Run the action after the event has been handled, never inside it.
                 QMetaObject::invokeMethod(this, [this, id] { Q_EMIT activated(id); }, Qt::QueuedConnection);
             }

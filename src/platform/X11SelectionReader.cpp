@@ -113,14 +113,22 @@ X11SelectionReader::Status X11SelectionReader::transfer(xcb_atom_t target, qint6
     if (reinterpret_cast<xcb_selection_notify_event_t *>(notify.get())->property == XCB_ATOM_NONE)
         return Status::refused;
 
-    // First only the size and type, so that an oversized answer is never transferred.
-    xcb_get_property_reply_t *head = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
-    if (!head)
+    // Only the type and size of what the property holds, so that an oversized answer is
+    // never transferred.
+    auto peek = [&](xcb_atom_t *peekedType, quint32 *peekedSize) -> bool {
+        xcb_get_property_reply_t *head = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+        if (!head)
+            return false;
+        *peekedType = head->type;
+        *peekedSize = head->bytes_after;
+        std::free(head);
+        return true;
+    };
+    xcb_atom_t headType = XCB_ATOM_NONE;
+    quint32 size = 0;
+    if (!peek(&headType, &size))
         return m_x->isBroken() ? Status::failed : Status::refused;
-    const xcb_atom_t headType = head->type;
-    const quint32 size = head->bytes_after;
-    std::free(head);
     *type = headType;
 
     auto take = [&](quint32 bytes, QByteArray *into) -> bool {
@@ -165,13 +173,9 @@ X11SelectionReader::Status X11SelectionReader::transfer(xcb_atom_t target, qint6
             abandonProperty();
             return m_x->isBroken() ? Status::failed : Status::timedOut;
         }
-        xcb_get_property_reply_t *chunkHead = xcb_get_property_reply(
-            c, xcb_get_property(c, 0, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
-        if (!chunkHead)
+        quint32 chunkSize = 0;
+        if (!peek(type, &chunkSize))
             return Status::failed;
-        const quint32 chunkSize = chunkHead->bytes_after;
-        *type = chunkHead->type;
-        std::free(chunkHead);
         if (chunkSize == 0) {
             xcb_delete_property(c, m_window, property);
             xcb_flush(c);

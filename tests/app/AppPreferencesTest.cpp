@@ -109,11 +109,16 @@ TEST_F(AppPreferencesTest, FirstStartReadsEveryDocumentedDefault)
     EXPECT_EQ(p.ignoredBundleIDs(), AppPreferences::defaultIgnoredApps());
     EXPECT_TRUE(p.ignoredBundleIDs().contains(QStringLiteral("org.keepassxc.KeePassXC")));
 
-    // Only the migration flags and the template list are written on a first start.
+    // Only the migration flags, the template list, the active export template and the
+    // eight document-style keys copied from it are written on a first start.
     QStringList keys = fileObject().keys();
     keys.sort();
-    EXPECT_EQ(keys, (QStringList{QStringLiteral("aiTranslationLanguageMigrated"), QStringLiteral("promptTemplates"),
-                                 QStringLiteral("retiredIgnoredAppsMigrated")}));
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("activeExportTemplateID"),
+                                 QStringLiteral("aiTranslationLanguageMigrated"), QStringLiteral("excelProseBorders"),
+                                 QStringLiteral("font"), QStringLiteral("fontSize"), QStringLiteral("promptTemplates"),
+                                 QStringLiteral("retiredIgnoredAppsMigrated"), QStringLiteral("tableBorderColor"),
+                                 QStringLiteral("tableBorderWeight"), QStringLiteral("tableBorders"),
+                                 QStringLiteral("tableHeaderBold"), QStringLiteral("tableHeaderShading")}));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -232,10 +237,16 @@ TEST_F(AppPreferencesTest, MistypedOrUnknownValuesFallBackAndStayStored)
     EXPECT_EQ(p.shelfMode(), ShelfMode::clothesline);
     EXPECT_TRUE(p.mcpClients().isEmpty());
 
-    // Nothing the program could not read was rewritten.
+    // Nothing the program could not read was rewritten, except the document-style keys,
+    // which every start copies from the active export template.
     const QJsonObject after = fileObject();
-    for (auto it = stored.begin(); it != stored.end(); ++it)
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        if (it.key() == QStringLiteral("fontSize") || it.key() == QStringLiteral("tableBorderColor"))
+            continue;
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+    }
+    EXPECT_EQ(after.value(QStringLiteral("fontSize")), 12);
+    EXPECT_EQ(after.value(QStringLiteral("tableBorderColor")), QStringLiteral("404040"));
 }
 
 TEST_F(AppPreferencesTest, NumericPreferencesOutsideTheirRangeReadAsDefault)

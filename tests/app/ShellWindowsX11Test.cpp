@@ -2,6 +2,7 @@
 // tests/e2e/shell_windows_test.sh under Xvfb with openbox. Under the offscreen platform
 // every test skips. With VASTEL_SCREENSHOT_DIR set, screenshots are saved there.
 #include "AboutView.h"
+#include "MarkdownPreview.h"
 #include "LicenseWindow.h"
 #include "TaskbarPresence.h"
 #include "ToastController.h"
@@ -156,4 +157,51 @@ TEST_F(ShellWindowsX11Test, ToastsTakeNoFocusAndShowOnEveryDesktop)
     screenshot(QStringLiteral("toast-error"), toasts.panel()->frameGeometry().adjusted(-40, -40, 40, 40));
     EXPECT_TRUE(isFrontmost(&editor));
     editor.close();
+}
+
+namespace {
+const char *const previewPage =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
+    "body{font-family:sans-serif;font-size:15px;line-height:1.6;color:#1f2a30;margin:0}"
+    "h1{font-size:24px;color:#17424a}table{border-collapse:collapse;margin:12px 0}"
+    "th,td{border:1px solid #9fb3b8;padding:4px 10px}th{background:#e8f0f2}"
+    "@media(prefers-color-scheme:dark){body{color:#e7edf0}h1,h2,h3,h4,h5,h6{color:#d4e7e8}"
+    "pre,code,th{background:#263237}pre,th,td{border-color:#48585e}}"
+    "</style></head><body><h1>季度报告 Quarterly</h1><p>剪贴板里的 Markdown 表格：中文、日本語、한국어。</p>"
+    "<table><thead><tr><th>项目</th><th>数量</th><th>备注</th></tr></thead><tbody>"
+    "<tr><td>苹果</td><td>12</td><td>新鲜</td></tr><tr><td>香蕉</td><td>7</td><td>进口 imported</td></tr>"
+    "</tbody></table><script>document.body.style.background='red'</script></body></html>";
+} // namespace
+
+TEST_F(ShellWindowsX11Test, PreviewDrawsTheTableAndCjkTextOnTheWindowsOwnBackground)
+{
+    for (bool dark : {false, true}) {
+        QWidget window;
+        QPalette palette = window.palette();
+        const QColor background = dark ? QColor(40, 44, 52) : QColor(214, 236, 220);
+        palette.setColor(QPalette::Window, background);
+        palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        auto *preview = new MarkdownPreview(&window);
+        preview->setGeometry(0, 0, 560, 360);
+        window.resize(560, 360);
+        bool loaded = false;
+        QObject::connect(preview, &MarkdownPreview::loadFinished, &window, [&] { loaded = true; });
+        preview->setHtml(QString::fromUtf8(previewPage));
+        EXPECT_EQ(preview->isDark(), dark);
+        window.show();
+        ASSERT_TRUE(waitUntil([&] { return loaded; }, 20000));
+        runEventLoopFor(600);
+        const QRect frame(window.mapToGlobal(QPoint(0, 0)), window.size());
+        screenshot(dark ? QStringLiteral("preview-dark") : QStringLiteral("preview-light"), frame);
+
+        // The window's own colour shows through where the page paints nothing (the
+        // script that would paint it red never ran).
+        const QImage shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                                .toImage();
+        EXPECT_EQ(QColor(shot.pixel(frame.width() - 10, frame.height() - 10)).rgb(), background.rgb());
+        window.close();
+    }
 }

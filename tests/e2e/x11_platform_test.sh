@@ -8,7 +8,7 @@ for tool in Xvfb xclip openbox; do
 done
 export QT_QPA_PLATFORM=xcb VASTEL_REQUIRE_X11=1 WITH_WM=1
 status=0
-for name in X11PasteboardTest X11WorkspaceTest; do
-    "$VASTEL_TEST_SUPPORT/with-xvfb.sh" "$VASTEL_BUILD_DIR/tests/platform_$name" || status=1
+for name in platform_X11PasteboardTest platform_X11WorkspaceTest app_X11CaptureTest; do
+    "$VASTEL_TEST_SUPPORT/with-xvfb.sh" "$VASTEL_BUILD_DIR/tests/$name" || status=1
 done
 exit "$status"

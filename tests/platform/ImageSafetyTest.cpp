@@ -1,5 +1,6 @@
 #include "ImageSafety.h"
 #include "TestEnvironment.h"
+#include "PlatformTestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -49,15 +50,6 @@ QByteArray pngHeaderOnly(quint32 width, quint32 height)
     return png;
 }
 
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, format).write(image);
-    return bytes;
-}
-
 } // namespace
 
 TEST(ImageSafety, PixelLimitByIntegerDivision)
@@ -95,7 +87,7 @@ TEST(ImageSafety, TiffAndPngBecomePngWithTheSamePixels)
     image.setPixel(0, 0, qRgba(255, 0, 0, 255));
     image.setPixel(2, 1, qRgba(0, 0, 255, 128));
     for (const char *format : {"tiff", "png"}) {
-        const QByteArray input = encoded(image, format);
+        const QByteArray input = encodedImage(image, format);
         ASSERT_FALSE(input.isEmpty()) << format;
         const std::optional<QByteArray> png = ImageSafety::normalizedPNG(input);
         ASSERT_TRUE(png.has_value()) << format;
@@ -105,7 +97,7 @@ TEST(ImageSafety, TiffAndPngBecomePngWithTheSamePixels)
         EXPECT_EQ(back->convertToFormat(QImage::Format_ARGB32), image) << format;
     }
     // Longer than the byte limit: not even looked at.
-    QByteArray tooLong = encoded(image, "png");
+    QByteArray tooLong = encodedImage(image, "png");
     tooLong.append(QByteArray(ImageSafety::maximumImageBytes, '\0'));
     EXPECT_FALSE(ImageSafety::normalizedPNG(tooLong).has_value());
 }

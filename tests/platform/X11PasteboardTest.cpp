@@ -1,5 +1,5 @@
 #include "X11Pasteboard.h"
-#include "X11TestSupport.h"
+#include "PlatformTestSupport.h"
 #include "XcbConnection.h"
 
 #include <QClipboard>

@@ -1,5 +1,5 @@
 #include "TestEnvironment.h"
-#include "X11TestSupport.h"
+#include "PlatformTestSupport.h"
 #include "X11Workspace.h"
 
 #include <QDir>

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QImage>
+#include <QImageWriter>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QThread>
@@ -9,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+// Helpers of the tests of our desktop layer and of what is built on it.
 
 // Tests against a real X server and real X clients. Under the offscreen platform of the
 // plain test run they are skipped; tests/e2e/x11_platform_test.sh runs them on a
@@ -34,6 +39,16 @@ inline bool waitUntil(const std::function<bool()> &condition, int milliseconds =
         QThread::msleep(5);
     }
     return true;
+}
+
+// An image in a file format ("png", "tiff", "jpeg").
+inline QByteArray encodedImage(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, format).write(image);
+    return bytes;
 }
 
 // Runs a program to its end while our event loop keeps answering clipboard requests.

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class PreviewRequestInterceptor;
+class QTemporaryDir;
+class QWebEnginePage;
+class QWebEngineProfile;
+class QWebEngineView;
+
+// Shows a rendered HTML page read-only: no scripts, no website data kept, nothing
+// loaded from the network, no background of its own, light or dark as its
+// surroundings, and every clicked web or mail link handed to the desktop instead of
+// followed. The page is loaded again only when its prepared text really changes.
+class MarkdownPreview final : public QWidget {
+    Q_OBJECT
+public:
+    explicit MarkdownPreview(QWidget *parent = nullptr);
+    ~MarkdownPreview() override;
+
+    // Shows `html` in the colour scheme of the surrounding palette.
+    void setHtml(const QString &html);
+    // Shows `html` in the given colour scheme.
+    void update(const QString &html, bool dark);
+
+    // The page as shown: 24 pixels of padding in every body rule, the colour scheme as
+    // a meta element before "</head>", and the page's dark-mode rules switched on or
+    // off to match (the engine's own notion of the desktop's scheme may differ).
+    static QString preparedPage(const QString &html, bool dark);
+
+    // The prepared page last loaded (empty before the first load).
+    QString lastHTML() const { return m_lastHTML; }
+    // How many times a page was loaded.
+    int loadCount() const { return m_loadCount; }
+    bool isDark() const { return m_dark; }
+    QWebEngineView *view() const { return m_view; }
+    QWebEnginePage *page() const;
+
+    // Where clicked links go; the desktop's handler (QDesktopServices) unless replaced.
+    std::function<void(const QUrl &)> openExternally;
+
+    // Whether a request for `url` may be made by a preview: only the page itself and
+    // data embedded in it, never the network or other files.
+    static bool isAllowedRequest(const QUrl &url, const QUrl &pageFile);
+
+Q_SIGNALS:
+    void loadFinished(bool ok);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    friend class PreviewPage;
+    void load(const QString &prepared);
+    void linkActivated(const QUrl &url);
+
+    QWebEngineProfile *m_profile = nullptr;
+    PreviewRequestInterceptor *m_interceptor = nullptr;
+    QWebEngineView *m_view = nullptr;
+    QString m_html;
+    QString m_lastHTML;
+    bool m_dark = false;
+    bool m_hasInput = false;
+    int m_loadCount = 0;
+    // Pages too large for an in-memory load go through a private file.
+    std::unique_ptr<QTemporaryDir> m_spill;
+    QUrl m_pageFile;
+};

@@ -1,0 +1,3 @@
+#include "MCPLogging.h"
+
+Q_LOGGING_CATEGORY(lcMCP, "app.vastel.clipboard.mcp")

@@ -1,0 +1,4 @@
+# cmark-gfm parses Markdown (CommonMark with the GitHub table, strikethrough and
+# task-list extensions). Its pkg-config file also names the extensions library.
+pkg_check_modules(CMARK_GFM REQUIRED IMPORTED_TARGET libcmark-gfm)
+target_link_libraries(vastel_core PRIVATE PkgConfig::CMARK_GFM)

@@ -1,0 +1,136 @@
+#include "SingleInstance.h"
+
+#include "AppPaths.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcInstance, "app.vastel.clipboard.instance")
+
+namespace {
+// Long enough for any real message, short enough that nobody can make us buffer more.
+constexpr qint64 maximumMessageBytes = 64;
+constexpr int clientTimeoutMs = 2000;
+const QByteArray acknowledgement = QByteArrayLiteral("ok\n");
+} // namespace
+
+SingleInstance::SingleInstance(QString folder, QObject *parent)
+    : QObject(parent)
+    , m_folder(std::move(folder))
+{
+    connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+}
+
+SingleInstance::~SingleInstance()
+{
+    m_server.close();
+}
+
+QString SingleInstance::defaultFolder()
+{
+    // Qt checks that the runtime folder is the user's own and private, and makes a
+    // private one when the session has none.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QString() : QDir(runtime).filePath(QStringLiteral("vastel"));
+}
+
+QByteArray SingleInstance::messageFor(Request request)
+{
+    return request == Request::showHistory ? QByteArrayLiteral("vastel:show-history\n")
+                                           : QByteArrayLiteral("vastel:activate\n");
+}
+
+QString SingleInstance::socketPath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("instance"));
+}
+
+SingleInstance::Outcome SingleInstance::start(Request request)
+{
+    m_otherIsRunning = false;
+    if (m_folder.isEmpty() || !AppPaths::ensurePrivateDirectory(m_folder, &m_error)) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("no private runtime folder");
+        return Outcome::failed;
+    }
+    m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(QStringLiteral("instance.lock")));
+    // Never stale by age; a lock whose process has died is taken over.
+    m_lock->setStaleLockTime(0);
+    if (m_lock->tryLock(0)) {
+        // We hold the lock, so any socket left here belongs to a crashed instance.
+        QLocalServer::removeServer(socketPath());
+        m_server.setSocketOptions(QLocalServer::UserAccessOption);
+        if (!m_server.listen(socketPath())) {
+            m_error = m_server.errorString();
+            return Outcome::failed;
+        }
+        return Outcome::primary;
+    }
+    m_otherIsRunning = true;
+    if (forward(request))
+        return Outcome::forwarded;
+    m_error = QStringLiteral("the running instance did not answer");
+    return Outcome::failed;
+}
+
+bool SingleInstance::forward(Request request)
+{
+    // The other instance may still be starting up: try for a few seconds.
+    QDeadlineTimer deadline(3000);
+    do {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        if (socket.waitForConnected(500)) {
+            socket.write(messageFor(request));
+            socket.waitForBytesWritten(clientTimeoutMs);
+            QByteArray reply;
+            while (reply.size() < acknowledgement.size() && socket.waitForReadyRead(clientTimeoutMs))
+                reply += socket.read(acknowledgement.size() - reply.size());
+            if (reply == acknowledgement)
+                return true;
+        }
+        QThread::msleep(100);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+void SingleInstance::acceptConnections()
+{
+    while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // A client that says nothing in time is dropped.
+        QTimer::singleShot(clientTimeoutMs, socket, [socket] { socket->abort(); });
+        auto buffer = std::make_shared<QByteArray>();
+        connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
+            buffer->append(socket->read(maximumMessageBytes - buffer->size()));
+            if (!buffer->contains('\n')) {
+                if (buffer->size() >= maximumMessageBytes)
+                    socket->abort();
+                return;
+            }
+            if (*buffer == messageFor(Request::activate) || *buffer == messageFor(Request::showHistory)) {
+                const bool history = *buffer == messageFor(Request::showHistory);
+                socket->write(acknowledgement);
+                socket->flush();
+                socket->disconnectFromServer();
+                qCInfo(lcInstance) << "a second launch asked to" << (history ? "show the history" : "activate");
+                if (history)
+                    Q_EMIT showHistoryRequested();
+                else
+                    Q_EMIT activationRequested();
+            } else {
+                // Not one of ours: no answer, no effect.
+                qCInfo(lcInstance) << "ignored an unknown message on the instance socket";
+                socket->abort();
+            }
+            buffer->clear();
+        });
+    }
+}

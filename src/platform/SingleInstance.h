@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+
+#include <memory>
+
+// Keeps the program to one running instance per user. The first launch holds a lock
+// and listens on a local socket in the user's private runtime folder; a later launch
+// hands its request to it and ends. The listener accepts only its own two messages.
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    enum class Request {
+        activate,    // a plain second launch
+        showHistory, // a second launch that asked for the history window
+    };
+    enum class Outcome {
+        primary,   // this process is the instance and listens now
+        forwarded, // another instance runs and took the request: end this process
+        failed,    // see errorString(); otherIsRunning() tells whether to end anyway
+    };
+
+    // `folder` is where the lock and the socket live; by default a "vastel" folder in
+    // $XDG_RUNTIME_DIR (or Qt's private fallback for it), mode 0700.
+    explicit SingleInstance(QString folder = defaultFolder(), QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    static QString defaultFolder();
+    static QByteArray messageFor(Request request);
+
+    Outcome start(Request request);
+    bool otherIsRunning() const { return m_otherIsRunning; }
+    QString errorString() const { return m_error; }
+    QString socketPath() const;
+
+Q_SIGNALS:
+    void activationRequested();
+    void showHistoryRequested();
+
+private:
+    bool forward(Request request);
+    void acceptConnections();
+
+    QString m_folder;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer m_server;
+    bool m_otherIsRunning = false;
+    QString m_error;
+};

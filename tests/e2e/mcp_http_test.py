@@ -1,0 +1,130 @@
+"""The MCP endpoint over loopback HTTP, checked with curl: every documented status,
+token revocation, port changes and a busy port."""
+import json
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from mcp_server_support import TestServer, check, free_port, outcome  # noqa: E402
+
+TOKEN_A = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+TOKEN_B = "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
+PING = '{"jsonrpc":"2.0","id":1,"method":"ping"}'
+
+
+def curl(port, *, path="/mcp", method="POST", token=TOKEN_A, body=PING, headers=()):
+    """Returns (status, headers as a lower-case dict, body) or None when nothing answered."""
+    with tempfile.TemporaryDirectory() as tmp:
+        head_file = os.path.join(tmp, "head")
+        body_file = os.path.join(tmp, "body")
+        args = ["curl", "-s", "--max-time", "10", "-X", method, "-D", head_file, "-o", body_file]
+        if token is not None:
+            args += ["-H", f"Authorization: Bearer {token}"]
+        for header in headers:
+            args += ["-H", header]
+        if body is not None:
+            args += ["-H", "Content-Type: application/json", "--data-binary", body]
+        args.append(f"http://127.0.0.1:{port}{path}")
+        if subprocess.run(args).returncode != 0:
+            return None
+        lines = open(head_file, encoding="latin-1", newline="").read().split("\r\n")
+        status = int(lines[0].split()[1])
+        found = {}
+        for line in lines[1:]:
+            if ":" in line:
+                name, value = line.split(":", 1)
+                found[name.strip().lower()] = value.strip()
+        return status, found, open(body_file, "rb").read()
+
+
+def expect_status(name, port, status, extra=None, empty=True, **kwargs):
+    answer = curl(port, **kwargs)
+    if answer is None:
+        check(name, False, "no answer")
+        return None
+    got, headers, body = answer
+    check(name, got == status, f"status {got}, expected {status}")
+    for header, value in (extra or {}).items():
+        check(f"{name}: {header}", headers.get(header.lower()) == value, headers)
+    if empty:
+        check(f"{name}: empty body", body == b"" and headers.get("content-length") == "0", body)
+    return answer
+
+
+def raw_exchange(port, data):
+    with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
+        s.sendall(data)
+        received = b""
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                return received
+            received += chunk
+
+
+def main():
+    port = free_port()
+    with TestServer(port, {"a": TOKEN_A, "b": TOKEN_B}) as server:
+        server.wait_running(port)
+
+        expect_status("ping", port, 200, empty=False)
+        expect_status("wrong Host", port, 403, headers=["Host: example.com"])
+        expect_status("Host in capitals", port, 403, headers=[f"Host: LOCALHOST:{port}"])
+        expect_status("localhost Host", port, 200, empty=False, headers=[f"Host: localhost:{port}"])
+        expect_status("wrong Origin", port, 403, headers=["Origin: http://evil.example"])
+        expect_status("wrong path", port, 404, path="/other", token="wrong")
+        expect_status("trailing slash", port, 404, path="/mcp/")
+        expect_status("query ignored", port, 200, empty=False, path="/mcp?x=1")
+        expect_status("missing token", port, 401, {"WWW-Authenticate": "Bearer"}, token=None)
+        expect_status("wrong token", port, 401, {"WWW-Authenticate": "Bearer"}, token="wrong")
+        expect_status("empty token", port, 401, {"WWW-Authenticate": "Bearer"}, token="")
+        expect_status("wrong method", port, 405, {"Allow": "POST"}, method="GET", body=None)
+        expect_status("bad JSON", port, 400, body="{not json")
+        expect_status("batch", port, 400, body="[" + PING + "]")
+        expect_status("notification", port, 202, body='{"jsonrpc":"2.0","method":"notifications/initialized"}')
+        answer = expect_status("unknown method", port, 200, empty=False,
+                               body='{"jsonrpc":"2.0","id":"u","method":"resources/list"}')
+        if answer:
+            reply = json.loads(answer[2])
+            check("unknown method error", reply.get("error") == {"code": -32601, "message": "Method not found"}
+                  and reply.get("id") == "u", reply)
+            check("JSON content type", answer[1].get("content-type") == "application/json", answer[1])
+
+        garbage = raw_exchange(port, b"GARBAGE\r\n\r\n")
+        check("unparsable head gets 400 and the connection closes", garbage.startswith(b"HTTP/1.1 400 Bad Request\r\n"),
+              garbage)
+
+        # Removing a client revokes its token for the very next request.
+        server.command("revoke a")
+        server.wait_for(lambda s: s.get("revoked") == "a")
+        expect_status("revoked token", port, 401, {"WWW-Authenticate": "Bearer"}, token=TOKEN_A)
+        expect_status("other client still works", port, 200, empty=False, token=TOKEN_B)
+
+        # A new port restarts the listener there and closes the old one.
+        new_port = free_port()
+        server.command(f"port {new_port}")
+        server.wait_running(new_port)
+        check("old port closed", curl(port, token=TOKEN_B) is None)
+        expect_status("new port answers", new_port, 200, empty=False, token=TOKEN_B)
+
+        # A port that another program holds is reported with its number.
+        with socket.socket() as holder:
+            holder.bind(("127.0.0.1", 0))
+            holder.listen()
+            busy = holder.getsockname()[1]
+            server.command(f"port {busy}")
+            state = server.wait_for(lambda s: "error" in s)
+            check("busy port reported", state.get("running") is False
+                  and state["error"].startswith(f"无法监听端口 {busy}："), state)
+        server.command("port 0")
+        state = server.wait_for(lambda s: s.get("port") == 0 and "error" in s)
+        check("port 0 refused", state["error"] == "端口无效", state)
+
+    return outcome()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,120 @@
+#include "PlatformTestSupport.h"
+#include "SingleInstance.h"
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+// This test process is the running instance; the real program started a second time
+// is the other launch.
+namespace {
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_runtime = TestEnvironment::home() + QStringLiteral("/runtime-") + QString::number(++s_counter);
+        QDir().mkpath(m_runtime);
+        QFile::setPermissions(m_runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime));
+    }
+
+    // Starts the program as a second launch and waits for it to end, keeping our
+    // event loop turning so that this instance can answer.
+    int launchSecond(const QStringList &arguments)
+    {
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        second.setProcessEnvironment(env);
+        second.start(qEnvironmentVariable("VASTEL_BIN"), arguments);
+        if (!second.waitForStarted(5000))
+            return -1;
+        if (!waitUntil([&] { return second.state() == QProcess::NotRunning; }, 10000))
+            return -2;
+        return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -3;
+    }
+
+    QString m_runtime;
+    static inline int s_counter = 0;
+};
+
+} // namespace
+
+TEST_F(SingleInstanceTest, SecondLaunchActivatesTheRunningInstanceAndEnds)
+{
+    ASSERT_FALSE(qEnvironmentVariable("VASTEL_BIN").isEmpty());
+    SingleInstance instance;
+    ASSERT_EQ(instance.start(SingleInstance::Request::activate), SingleInstance::Outcome::primary);
+    int activations = 0;
+    int historyRequests = 0;
+    QObject::connect(&instance, &SingleInstance::activationRequested, [&] { ++activations; });
+    QObject::connect(&instance, &SingleInstance::showHistoryRequested, [&] { ++historyRequests; });
+
+    EXPECT_EQ(launchSecond({}), 0);
+    EXPECT_TRUE(waitUntil([&] { return activations == 1; }));
+    EXPECT_EQ(launchSecond({QStringLiteral("--show-history")}), 0);
+    EXPECT_TRUE(waitUntil([&] { return historyRequests == 1; }));
+    EXPECT_EQ(activations, 1);
+
+    // Only the owner may reach the socket.
+    EXPECT_EQ(QFileInfo(instance.socketPath().section(u'/', 0, -2)).permissions() & 0x0077, 0);
+}
+
+TEST_F(SingleInstanceTest, ForeignMessagesAreIgnored)
+{
+    SingleInstance instance;
+    ASSERT_EQ(instance.start(SingleInstance::Request::activate), SingleInstance::Outcome::primary);
+    int requests = 0;
+    QObject::connect(&instance, &SingleInstance::activationRequested, [&] { ++requests; });
+    QObject::connect(&instance, &SingleInstance::showHistoryRequested, [&] { ++requests; });
+
+    for (const QByteArray &message : {QByteArrayLiteral("hello\n"), QByteArrayLiteral("vastel:activate now\n"),
+                                      QByteArrayLiteral("VASTEL:ACTIVATE\n"), QByteArray(4096, 'x')}) {
+        QLocalSocket socket;
+        socket.connectToServer(instance.socketPath());
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write(message);
+        socket.flush();
+        // The instance drops the connection without answering.
+        EXPECT_TRUE(waitUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 4000))
+            << message.left(30).toStdString();
+        EXPECT_TRUE(socket.readAll().isEmpty());
+    }
+    EXPECT_EQ(requests, 0);
+
+    // Still answering its own message afterwards.
+    QLocalSocket socket;
+    socket.connectToServer(instance.socketPath());
+    ASSERT_TRUE(socket.waitForConnected(2000));
+    socket.write(SingleInstance::messageFor(SingleInstance::Request::activate));
+    EXPECT_TRUE(waitUntil([&] { return requests == 1 && socket.bytesAvailable() > 0; }));
+    EXPECT_EQ(socket.readAll(), QByteArrayLiteral("ok\n"));
+}
+
+TEST_F(SingleInstanceTest, LockOfACrashedInstanceIsTakenOver)
+{
+    const QString folder = SingleInstance::defaultFolder();
+    QDir().mkpath(folder);
+    // A lock left behind by a process that no longer exists, and its socket file.
+    QFile lock(folder + QStringLiteral("/instance.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("2147483000\nvastel\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+    QFile stale(folder + QStringLiteral("/instance"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+
+    SingleInstance instance;
+    EXPECT_EQ(instance.start(SingleInstance::Request::activate), SingleInstance::Outcome::primary);
+    EXPECT_FALSE(instance.otherIsRunning());
+}
