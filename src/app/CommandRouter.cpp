@@ -11,6 +11,7 @@
 #include "SettingsTarget.h"
 #include "ShelfTarget.h"
 #include "StickyNotesTarget.h"
+#include "TableExtractor.h"
 #include "URLCleaner.h"
 #include "UuidText.h"
 #include "WordSplitterTarget.h"
@@ -65,6 +66,7 @@ bool CommandRouter::isAvailable(AppCommand command) const
     switch (command) {
     case AppCommand::convert:
     case AppCommand::plainText:
+    case AppCommand::table:
     case AppCommand::cleanClipboardURL:
     case AppCommand::copyRecent:
     case AppCommand::toggleRecording:
@@ -75,8 +77,6 @@ bool CommandRouter::isAvailable(AppCommand command) const
     case AppCommand::paste:
     case AppCommand::selectAll:
         return true;
-    case AppCommand::table:
-        return bool(m_tableFinder);
     case AppCommand::splitClipboardWords:
         return m_wordSplitter;
     case AppCommand::aiSummarize:
@@ -219,15 +219,13 @@ void CommandRouter::plainText()
 
 void CommandRouter::table()
 {
-    if (!m_tableFinder)
-        return;
     if (m_store.containsSecret()) {
         postError(secretMessage);
         return;
     }
     const std::optional<QString> text = m_pasteboard.string(Pasteboard::Type::plainText);
     const std::optional<QByteArray> html = m_pasteboard.data(Pasteboard::Type::html);
-    m_store.writeTable(m_tableFinder(text, html));
+    m_store.writeTable(TableExtractor::rows(text, html));
 }
 
 void CommandRouter::cleanClipboardURL()

@@ -37,11 +37,6 @@ class WordSplitterTarget;
 class CommandRouter final : public QObject {
     Q_OBJECT
 public:
-    using Table = QList<QStringList>;
-    // Finds the table rows in the clipboard's plain text and HTML.
-    using TableFinder = std::function<std::optional<Table>(const std::optional<QString> &text,
-                                                           const std::optional<QByteArray> &html)>;
-
     // Appended to a prompt template's instruction so that the model does not obey
     // commands hidden in the user's text.
     static const QString promptGuard;
@@ -60,7 +55,6 @@ public:
     void setAI(AITarget *ai) { m_ai = ai; }
     void setWordSplitter(WordSplitterTarget *splitter) { m_wordSplitter = splitter; }
     void setStickyNotes(StickyNotesTarget *notes) { m_stickyNotes = notes; }
-    void setTableFinder(TableFinder finder) { m_tableFinder = std::move(finder); }
     // Opens the About window.
     void setAbout(std::function<void()> about) { m_about = std::move(about); }
     // Ends the program; QCoreApplication::quit() unless replaced.
@@ -131,7 +125,6 @@ private:
     AITarget *m_ai = nullptr;
     WordSplitterTarget *m_wordSplitter = nullptr;
     StickyNotesTarget *m_stickyNotes = nullptr;
-    TableFinder m_tableFinder;
     std::function<void()> m_about;
     std::function<void()> m_quit;
 };

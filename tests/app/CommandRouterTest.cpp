@@ -102,7 +102,7 @@ TEST_F(CommandRouterTest, MissingComponentsMakeCommandsAndHotKeysDoNothing)
     f.store.current = textClip(QStringLiteral("text"));
     f.store.selectedID = std::nullopt;
     const AppCommand unavailable[] = {
-        AppCommand::table, AppCommand::splitClipboardWords, AppCommand::aiSummarize, AppCommand::aiTranslate,
+        AppCommand::splitClipboardWords, AppCommand::aiSummarize, AppCommand::aiTranslate,
         AppCommand::aiPolish, AppCommand::runPrompt, AppCommand::exportCurrentWord, AppCommand::exportCurrentExcel,
         AppCommand::exportCurrentImage, AppCommand::previewCurrentHTML, AppCommand::recognizeImageTable,
         AppCommand::pinStickyFromClipboard, AppCommand::saveToObsidian, AppCommand::exportToNotes,
@@ -114,7 +114,6 @@ TEST_F(CommandRouterTest, MissingComponentsMakeCommandsAndHotKeysDoNothing)
     }
     const GlobalShortcuts::Actions keys = f.router.hotKeyActions();
     keys.shelf();
-    keys.table();
     keys.imageTable();
     keys.ai(AIAction::summarize);
     keys.prompt(QStringLiteral("preset.bullets"));

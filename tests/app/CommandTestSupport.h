@@ -305,14 +305,5 @@ struct RouterFixture {
         router.setWordSplitter(&splitter);
         router.setStickyNotes(&stickyNotes);
         router.setAbout([this] { ++aboutCalls; });
-        router.setTableFinder([](const std::optional<QString> &text, const std::optional<QByteArray> &) {
-            std::optional<CommandRouter::Table> rows;
-            if (text && text->contains(u'\t')) {
-                rows.emplace();
-                for (const QString &line : text->split(u'\n'))
-                    rows->append(line.split(u'\t'));
-            }
-            return rows;
-        });
     }
 };
