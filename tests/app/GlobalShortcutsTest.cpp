@@ -1,5 +1,6 @@
 #include "FakeGlobalHotKeys.h"
 #include "GlobalShortcuts.h"
+#include "Localization.h"
 #include "UserDefaults.h"
 
 #include <QApplication>
@@ -273,4 +274,15 @@ TEST_F(GlobalShortcutsTest, KeyPressesInsideTheProgramRunTheActionAndAreConsumed
     EXPECT_FALSE(hotKeys.press(combination(0x77, ctrlAltSuper)));
     EXPECT_TRUE(ran.isEmpty());
     EXPECT_EQ(shortcuts.convert().key, QStringLiteral("W"));
+}
+
+TEST_F(GlobalShortcutsTest, MessagesFollowTheInterfaceLanguage)
+{
+    Localization::install(QStringLiteral("en"));
+    hotKeys.setTakenElsewhere(combination(0x65, ctrlAltSuper));
+    GlobalShortcuts shortcuts(defaults, hotKeys);
+    shortcuts.start(actions());
+    const std::optional<QString> error = shortcuts.error();
+    Localization::install(Localization::sourceLanguage);
+    EXPECT_EQ(error, QStringLiteral("The Excel conversion shortcut is already in use. Please change it in Settings."));
 }

@@ -1,3 +1,4 @@
+#include "../platform/PlatformTestSupport.h"
 #include "MarkdownPreview.h"
 
 #include <QMouseEvent>
@@ -9,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "WaitUntil.h"
 
 namespace {
 const QString page = QStringLiteral(

@@ -1,8 +1,14 @@
 // The shell's windows under a real X server and window manager: run by
 // tests/e2e/shell_windows_test.sh under Xvfb with openbox. Under the offscreen platform
 // every test skips. With VASTEL_SCREENSHOT_DIR set, screenshots are saved there.
+#include "../platform/PlatformTestSupport.h"
 #include "AboutView.h"
 #include "MarkdownPreview.h"
+#include "PreferenceNote.h"
+#include "PreferenceRow.h"
+#include "ShortcutControl.h"
+#include "ShortcutSetting.h"
+#include "ThemePicker.h"
 #include "LicenseWindow.h"
 #include "TaskbarPresence.h"
 #include "ToastController.h"
@@ -13,11 +19,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QScreen>
 
 #include <gtest/gtest.h>
 
-#include "WaitUntil.h"
 
 #include <cstdlib>
 #include <memory>
@@ -70,8 +76,7 @@ class ShellWindowsX11Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display and the xcb platform";
+        VASTEL_REQUIRE_X11();
     }
 };
 } // namespace
@@ -204,4 +209,33 @@ TEST_F(ShellWindowsX11Test, PreviewDrawsTheTableAndCjkTextOnTheWindowsOwnBackgro
         EXPECT_EQ(QColor(shot.pixel(frame.width() - 10, frame.height() - 10)).rgb(), background.rgb());
         window.close();
     }
+}
+
+TEST_F(ShellWindowsX11Test, SettingsPiecesLayOutTogether)
+{
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(24);
+    auto *appearance = new PreferenceRow(QStringLiteral("外观"));
+    appearance->addContent(new ThemePicker(AppTheme::dark));
+    layout->addWidget(appearance);
+    auto *convert = new PreferenceRow(QStringLiteral("Word 转换"));
+    auto *setting = new ShortcutSetting(QStringLiteral("转换剪贴板"), {13, 0x1c0000, QStringLiteral("W")},
+                                        [](const KeyboardShortcut &) { return true; });
+    convert->addContent(setting);
+    convert->addContent(new PreferenceNote(
+        QStringLiteral("在任何应用中复制 Markdown 后按下快捷键，剪贴板会变成带格式的文本，回到 Word 直接粘贴。")));
+    layout->addWidget(convert);
+    auto *recording = new PreferenceRow(QStringLiteral("晾衣架"));
+    auto *shelf = new ShortcutSetting(QStringLiteral("显示晾衣架"), {49, 0xc0000, QStringLiteral(" ")},
+                                      [](const KeyboardShortcut &) { return true; });
+    recording->addContent(shelf);
+    layout->addWidget(recording);
+    layout->addStretch(1);
+    page.resize(560, 330);
+    page.show();
+    shelf->control()->button()->click();
+    EXPECT_TRUE(waitUntil([&] { return shelf->control()->recorder()->hasFocus(); }));
+    screenshot(QStringLiteral("settings-pieces"), page.frameGeometry());
 }

@@ -1,3 +1,4 @@
+#include "../platform/PlatformTestSupport.h"
 #include "ToastController.h"
 #include "ToastPanel.h"
 
@@ -7,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "WaitUntil.h"
 
 TEST(ToastControllerTest, ShowsANonActivatingPanelThatClosesByItself)
 {

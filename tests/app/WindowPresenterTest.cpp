@@ -1,3 +1,4 @@
+#include "../platform/PlatformTestSupport.h"
 #include "WindowPresenter.h"
 
 #include <QApplication>
@@ -6,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "WaitUntil.h"
 
 using Policy = WindowPresenter::ActivationPolicy;
 

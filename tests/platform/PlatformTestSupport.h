@@ -41,6 +41,12 @@ inline bool waitUntil(const std::function<bool()> &condition, int milliseconds =
     return true;
 }
 
+// Keeps the event loop turning for a while, for checking that something does NOT happen.
+inline void runEventLoopFor(int milliseconds)
+{
+    waitUntil([] { return false; }, milliseconds);
+}
+
 // An image in a file format ("png", "tiff", "jpeg").
 inline QByteArray encodedImage(const QImage &image, const char *format)
 {

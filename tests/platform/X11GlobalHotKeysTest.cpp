@@ -1,77 +1,27 @@
 // Runs against a real X server: tests/e2e/x11_hotkeys_test.sh starts this executable
 // under Xvfb with the xcb platform. Under the offscreen platform every test skips.
+#include "PlatformTestSupport.h"
+#include "OtherXClient.h"
 #include "X11GlobalHotKeys.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
-#include "WaitUntil.h"
 
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-
-#include <cstdlib>
 #include <memory>
 
 namespace {
 constexpr quint32 keysymW = 0x77, keysymE = 0x65, keysymQ = 0x71, keysymF7 = 0xffc4;
 
-// Another X client on the same display, the way a second program would hold keys.
-class OtherClient {
-public:
-    OtherClient()
-    {
-        m_connection = xcb_connect(nullptr, nullptr);
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        m_symbols = xcb_key_symbols_alloc(m_connection);
-    }
-    ~OtherClient()
-    {
-        xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_connection);
-    }
-    xcb_keycode_t keycode(quint32 keysym)
-    {
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
-        const xcb_keycode_t code = codes ? codes[0] : 0;
-        std::free(codes);
-        return code;
-    }
-    // True when the X server granted the grab.
-    bool grab(quint32 keysym, quint16 mask)
-    {
-        xcb_void_cookie_t cookie = xcb_grab_key_checked(m_connection, 1, m_root, mask, keycode(keysym),
-                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-        xcb_generic_error_t *error = xcb_request_check(m_connection, cookie);
-        std::free(error);
-        return error == nullptr;
-    }
-
-private:
-    xcb_connection_t *m_connection = nullptr;
-    xcb_window_t m_root = 0;
-    xcb_key_symbols_t *m_symbols = nullptr;
-};
-
 constexpr Qt::KeyboardModifiers ctrlAltSuper = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-
-void xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(process.waitForFinished(10000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-}
 
 class X11GlobalHotKeysTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X display and the xcb platform";
+        VASTEL_REQUIRE_X11();
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             GTEST_SKIP() << "needs xdotool";
         hotKeys = std::make_unique<X11GlobalHotKeys>();
@@ -102,44 +52,44 @@ protected:
 TEST_F(X11GlobalHotKeysTest, GrabbedCombinationFiresWithAndWithoutLocks)
 {
     ASSERT_EQ(hotKeys->grab(1, {keysymW, ctrlAltSuper}), GlobalHotKeys::Status::ok);
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+super+w")});
+    pressKeys({QStringLiteral("ctrl+alt+super+w")});
     EXPECT_EQ(nextPress(), 1u);
 
     // The same press with Caps Lock and then Num Lock on still counts.
     for (const QString &lock : {QStringLiteral("Caps_Lock"), QStringLiteral("Num_Lock")}) {
-        xdotool({QStringLiteral("key"), lock});
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+super+w")});
+        pressKeys({lock});
+        pressKeys({QStringLiteral("ctrl+alt+super+w")});
         EXPECT_EQ(nextPress(), 1u) << lock.toStdString();
     }
-    xdotool({QStringLiteral("key"), QStringLiteral("Caps_Lock"), QStringLiteral("Num_Lock")});
+    pressKeys({QStringLiteral("Caps_Lock"), QStringLiteral("Num_Lock")});
 
     // A different combination on the same key is not ours.
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+w")});
+    pressKeys({QStringLiteral("ctrl+alt+w")});
     EXPECT_EQ(nextPress(300), 0u);
 }
 
 TEST_F(X11GlobalHotKeysTest, CombinationHeldByAnotherClientIsTakenAndLeavesNoPartialGrab)
 {
-    OtherClient other;
+    OtherXClient other;
     // The other program holds only the Num Lock variant; our grab must fail as a whole.
-    ASSERT_TRUE(other.grab(keysymE, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4 | XCB_MOD_MASK_2));
+    ASSERT_TRUE(other.grab(keysymE, OtherXClient::ctrlAltSuper | XCB_MOD_MASK_2));
     EXPECT_EQ(hotKeys->grab(4, {keysymE, ctrlAltSuper}), GlobalHotKeys::Status::taken);
 
     // Nothing of ours stayed behind: a third program can grab the plain variant.
-    OtherClient third;
-    EXPECT_TRUE(third.grab(keysymE, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4));
+    OtherXClient third;
+    EXPECT_TRUE(third.grab(keysymE, OtherXClient::ctrlAltSuper));
 }
 
 TEST_F(X11GlobalHotKeysTest, ReleaseGivesTheCombinationBack)
 {
     ASSERT_EQ(hotKeys->grab(3, {keysymQ, ctrlAltSuper}), GlobalHotKeys::Status::ok);
-    OtherClient other;
-    EXPECT_FALSE(other.grab(keysymQ, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4));
+    OtherXClient other;
+    EXPECT_FALSE(other.grab(keysymQ, OtherXClient::ctrlAltSuper));
 
     hotKeys->release(3);
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+super+q")});
+    pressKeys({QStringLiteral("ctrl+alt+super+q")});
     EXPECT_EQ(nextPress(300), 0u);
-    EXPECT_TRUE(other.grab(keysymQ, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4));
+    EXPECT_TRUE(other.grab(keysymQ, OtherXClient::ctrlAltSuper));
 }
 
 TEST_F(X11GlobalHotKeysTest, RefusesTheSameCombinationUnderTwoIdsAndUnknownKeys)
@@ -148,7 +98,7 @@ TEST_F(X11GlobalHotKeysTest, RefusesTheSameCombinationUnderTwoIdsAndUnknownKeys)
     EXPECT_EQ(hotKeys->grab(2, {keysymF7, Qt::ControlModifier | Qt::ShiftModifier}), GlobalHotKeys::Status::taken);
 
     // Id 1 still fires.
-    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+F7")});
+    pressKeys({QStringLiteral("ctrl+shift+F7")});
     EXPECT_EQ(nextPress(), 1u);
 
     // A keysym that no key produces (a private-use one).
@@ -159,6 +109,6 @@ TEST_F(X11GlobalHotKeysTest, UninstallReleasesEverything)
 {
     ASSERT_EQ(hotKeys->grab(1, {keysymW, ctrlAltSuper}), GlobalHotKeys::Status::ok);
     hotKeys->uninstall();
-    OtherClient other;
-    EXPECT_TRUE(other.grab(keysymW, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4));
+    OtherXClient other;
+    EXPECT_TRUE(other.grab(keysymW, OtherXClient::ctrlAltSuper));
 }

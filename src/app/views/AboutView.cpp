@@ -2,6 +2,7 @@
 
 #include "LicenseWindow.h"
 #include "Localization.h"
+#include "PreferenceNote.h"
 #include "VastelBrandStyle.h"
 
 #include <QCoreApplication>
@@ -14,9 +15,7 @@ namespace {
 QLabel *secondaryLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-    label->setPalette(palette);
+    PreferenceNote::useSecondaryColour(label);
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
     return label;
@@ -56,11 +55,9 @@ AboutView::AboutView(const QString &version, QWidget *parent)
     versionLabel->setObjectName(QStringLiteral("aboutVersion"));
     layout->addWidget(versionLabel);
 
-    auto *copyright = secondaryLabel(Localization::text("© Vastel 开发者，保留所有权利。"), this);
+    auto *copyright = new PreferenceNote(Localization::text("© Vastel 开发者，保留所有权利。"), this);
     copyright->setObjectName(QStringLiteral("aboutCopyright"));
-    QFont callout = copyright->font();
-    callout.setPixelSize(12);
-    copyright->setFont(callout);
+    copyright->setAlignment(Qt::AlignHCenter);
     layout->addWidget(copyright);
 
     layout->addSpacing(8);

@@ -17,13 +17,14 @@ namespace {
 // Licence files are a few hundred kilobytes at most; anything far larger is not one.
 constexpr qint64 maximumFileSize = 8 * 1024 * 1024;
 
+// Works for the Qt resource the licences ship in as well as for real files.
 QString readText(const QString &path)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || file.size() > maximumFileSize || !file.open(QIODevice::ReadOnly))
         return {};
     QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(file.readAll());
+    QString text = decoder.decode(file.read(maximumFileSize));
     return decoder.hasError() ? QString() : text;
 }
 } // namespace

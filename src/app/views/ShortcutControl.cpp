@@ -28,6 +28,12 @@ ShortcutControl::ShortcutControl(const QString &toolTip, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
     connect(m_button, &QPushButton::clicked, this, [this] { setRecording(true); });
+    m_recorder->onKey = [this](const ShortcutRecorder::KeyPress &press) {
+        if (press.escape)
+            setRecording(false); // whatever the modifiers; nothing is stored
+        else if (onKey)
+            onKey(press);
+    };
 }
 
 void ShortcutControl::setText(const QString &text)

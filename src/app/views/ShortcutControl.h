@@ -14,6 +14,9 @@ class ShortcutControl final : public QWidget {
 public:
     ShortcutControl(const QString &toolTip, QWidget *parent = nullptr);
 
+    // Every key pressed while recording, except Escape, which ends recording itself.
+    std::function<void(const ShortcutRecorder::KeyPress &)> onKey;
+
     void setText(const QString &text);
     bool isRecording() const;
     void setRecording(bool recording);

@@ -18,11 +18,7 @@ ShortcutSetting::ShortcutSetting(const QString &title, const KeyboardShortcut &v
     layout->addWidget(m_control);
     setValue(value);
 
-    m_control->recorder()->onKey = [this](const ShortcutRecorder::KeyPress &press) {
-        if (press.escape) {
-            m_control->setRecording(false);
-            return;
-        }
+    m_control->onKey = [this](const ShortcutRecorder::KeyPress &press) {
         if (const auto accepted = m_control->offer(press, m_update))
             setValue(*accepted);
     };

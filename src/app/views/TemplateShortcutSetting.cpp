@@ -17,11 +17,7 @@ TemplateShortcutSetting::TemplateShortcutSetting(const std::optional<KeyboardSho
     layout->addWidget(m_control);
     setValue(value);
 
-    m_control->recorder()->onKey = [this](const ShortcutRecorder::KeyPress &press) {
-        if (press.escape) {
-            m_control->setRecording(false);
-            return;
-        }
+    m_control->onKey = [this](const ShortcutRecorder::KeyPress &press) {
         if (press.deleteKey) {
             if (m_update && m_update(std::nullopt)) {
                 setValue(std::nullopt);

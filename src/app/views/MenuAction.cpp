@@ -1,0 +1,52 @@
+#include "MenuAction.h"
+
+#include "SymbolIcon.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+
+QString MenuAction::actionText(const QString &title)
+{
+    QString text = title;
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+const char *MenuAction::roleName(Role role)
+{
+    return role == Role::destructive ? "destructive" : "cancel";
+}
+
+QAction *MenuAction::addTo(QMenu *menu) const
+{
+    QAction *entry = menu->addAction(SymbolIcon::icon(symbol), actionText(title));
+    entry->setIconVisibleInMenu(true);
+    if (role)
+        entry->setProperty("buttonRole", QString::fromLatin1(roleName(*role)));
+    const std::function<void()> run = action;
+    QObject::connect(entry, &QAction::triggered, entry, [run] {
+        if (run)
+            run();
+    });
+    return entry;
+}
+
+QPushButton *MenuAction::makeButton(QWidget *parent) const
+{
+    auto *button = new QPushButton(SymbolIcon::icon(symbol), actionText(title), parent);
+    button->setAutoDefault(false);
+    if (role) {
+        button->setProperty("buttonRole", QString::fromLatin1(roleName(*role)));
+        if (*role == Role::destructive) {
+            QPalette palette = button->palette();
+            palette.setColor(QPalette::ButtonText, QColor(0xd7, 0x26, 0x2b));
+            button->setPalette(palette);
+        }
+    }
+    const std::function<void()> run = action;
+    QObject::connect(button, &QPushButton::clicked, button, [run] {
+        if (run)
+            run();
+    });
+    return button;
+}

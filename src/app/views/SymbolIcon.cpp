@@ -1,0 +1,58 @@
+#include "SymbolIcon.h"
+
+#include <QHash>
+
+QString SymbolIcon::themeName(const QString &symbol)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy")},
+        {QStringLiteral("doc.on.clipboard"), QStringLiteral("edit-paste")},
+        {QStringLiteral("trash"), QStringLiteral("edit-delete")},
+        {QStringLiteral("trash.fill"), QStringLiteral("edit-delete")},
+        {QStringLiteral("pencil"), QStringLiteral("document-edit")},
+        {QStringLiteral("pencil.line"), QStringLiteral("document-edit")},
+        {QStringLiteral("square.and.pencil"), QStringLiteral("document-edit")},
+        {QStringLiteral("square.and.arrow.up"), QStringLiteral("document-export")},
+        {QStringLiteral("square.and.arrow.down"), QStringLiteral("document-save")},
+        {QStringLiteral("tray.and.arrow.down"), QStringLiteral("document-save")},
+        {QStringLiteral("doc.richtext"), QStringLiteral("x-office-document")},
+        {QStringLiteral("doc.text"), QStringLiteral("text-x-generic")},
+        {QStringLiteral("doc.plaintext"), QStringLiteral("text-plain")},
+        {QStringLiteral("text.document"), QStringLiteral("text-x-generic")},
+        {QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("edit-find")},
+        {QStringLiteral("text.alignleft"), QStringLiteral("format-justify-left")},
+        {QStringLiteral("text.justify"), QStringLiteral("format-justify-fill")},
+        {QStringLiteral("list.bullet"), QStringLiteral("format-list-unordered")},
+        {QStringLiteral("chart.bar"), QStringLiteral("x-office-spreadsheet")},
+        {QStringLiteral("square.grid.3x3"), QStringLiteral("x-office-spreadsheet")},
+        {QStringLiteral("star.fill"), QStringLiteral("starred")},
+        {QStringLiteral("star.slash"), QStringLiteral("non-starred")},
+        {QStringLiteral("pin.fill"), QStringLiteral("pin")},
+        {QStringLiteral("pin.slash"), QStringLiteral("window-unpin")},
+        {QStringLiteral("link.badge.plus"), QStringLiteral("insert-link")},
+        {QStringLiteral("info.circle"), QStringLiteral("help-about")},
+        {QStringLiteral("plus.circle"), QStringLiteral("list-add")},
+        {QStringLiteral("xmark.circle"), QStringLiteral("window-close")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("window-close")},
+        {QStringLiteral("ellipsis.circle"), QStringLiteral("view-more")},
+        {QStringLiteral("folder.badge.minus"), QStringLiteral("folder")},
+        {QStringLiteral("play.circle"), QStringLiteral("media-playback-start")},
+        {QStringLiteral("pause.circle"), QStringLiteral("media-playback-pause")},
+        {QStringLiteral("record.circle"), QStringLiteral("media-record")},
+        {QStringLiteral("music.note"), QStringLiteral("audio-x-generic")},
+        {QStringLiteral("play.rectangle"), QStringLiteral("video-x-generic")},
+        {QStringLiteral("photo.on.rectangle.angled"), QStringLiteral("image-x-generic")},
+        {QStringLiteral("arrow.up.forward.app"), QStringLiteral("document-open")},
+        {QStringLiteral("lock.shield"), QStringLiteral("security-high")},
+        {QStringLiteral("wand.and.sparkles"), QStringLiteral("tools-wizard")},
+        {QStringLiteral("note.text"), QStringLiteral("knotes")},
+        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("emblem-ok")},
+        {QStringLiteral("exclamationmark.circle.fill"), QStringLiteral("dialog-warning")},
+    };
+    return names.value(symbol, symbol);
+}
+
+QIcon SymbolIcon::icon(const QString &symbol)
+{
+    return QIcon::fromTheme(themeName(symbol));
+}

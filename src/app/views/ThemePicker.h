@@ -1,0 +1,31 @@
+#pragma once
+
+#include "AppTheme.h"
+
+#include <QList>
+#include <QWidget>
+
+class QAbstractButton;
+
+// Three large buttons for the application's appearance, in the order system, light,
+// dark. A click selects its theme and reports it (the owner stores it), also when the
+// theme was selected already.
+class ThemePicker final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int buttonHeight = 76;
+
+    explicit ThemePicker(AppTheme selection, QWidget *parent = nullptr);
+
+    AppTheme selection() const { return m_selection; }
+    void setSelection(AppTheme selection);
+    QAbstractButton *button(AppTheme theme) const;
+
+Q_SIGNALS:
+    // A button was clicked, the already selected one included.
+    void chosen(AppTheme theme);
+
+private:
+    AppTheme m_selection;
+    QList<QAbstractButton *> m_buttons;
+};
