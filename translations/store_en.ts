@@ -19,5 +19,57 @@
         <source>已移到分组「%@」</source>
         <translation>Moved to group “%@”</translation>
     </message>
+    <message>
+        <source>已复制为纯文本，可按 ⌘V 粘贴</source>
+        <translation>Copied as plain text. Press Ctrl+V to paste.</translation>
+    </message>
+    <message>
+        <source>已复制，可按 ⌘V 粘贴</source>
+        <translation>Copied. Press Ctrl+V to paste.</translation>
+    </message>
+    <message>
+        <source>当前内容被标记为私密，未读取或转换</source>
+        <translation>The current content is marked as private; it was not read or converted.</translation>
+    </message>
+    <message>
+        <source>请先复制 Markdown 或文本内容</source>
+        <translation>Copy Markdown or text first.</translation>
+    </message>
+    <message>
+        <source>请输入非空且不超过 2 MB 的文本</source>
+        <translation>Enter text that is not empty and at most 2 MB.</translation>
+    </message>
+    <message>
+        <source>剪贴板已更新，未覆盖你刚复制的内容；请再次转换</source>
+        <translation>The clipboard has changed, so what you just copied was not overwritten. Convert again.</translation>
+    </message>
+    <message>
+        <source>已转换，回到 Word 按 ⌘V 粘贴%@</source>
+        <translation>Converted. Go back to Word and press Ctrl+V to paste%@</translation>
+    </message>
+    <message>
+        <source>（图片/HTML 保留为说明或原文）</source>
+        <translation> (images and HTML kept as descriptions or source text)</translation>
+    </message>
+    <message>
+        <source>剪贴板里没有可转换的文本</source>
+        <translation>There is no text on the clipboard to convert.</translation>
+    </message>
+    <message>
+        <source>已转为无格式文本，可按 ⌘V 粘贴</source>
+        <translation>Converted to plain text. Press Ctrl+V to paste.</translation>
+    </message>
+    <message>
+        <source>没有识别到表格内容</source>
+        <translation>No table was found.</translation>
+    </message>
+    <message>
+        <source>表格已复制，可粘贴到 Word 或 Excel（⌘V）</source>
+        <translation>Table copied. Paste it into Word or Excel (Ctrl+V).</translation>
+    </message>
+    <message>
+        <source>已清理 URL：%@</source>
+        <translation>Link cleaned: %@</translation>
+    </message>
 </context>
 </TS>

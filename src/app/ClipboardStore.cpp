@@ -2,9 +2,15 @@
 
 #include "AppPreferences.h"
 #include "ClipSearch.h"
+#include "DocumentStyle.h"
 #include "Localization.h"
+#include "MarkdownDocument.h"
 #include "Pasteboard.h"
+#include "UuidText.h"
 #include "Workspace.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QHash>
 #include <QPointer>
@@ -17,6 +23,7 @@
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcStore, "app.vastel.clipboard.store")
+Q_LOGGING_CATEGORY(lcConversion, "app.vastel.clipboard.conversion")
 
 namespace {
 
@@ -76,9 +83,11 @@ ClipboardStore::ClipboardStore(AppPreferences &preferences, Pasteboard &pasteboa
     , m_preferences(preferences)
     , m_pasteboard(pasteboard)
     , m_workspace(workspace)
+    , m_capture(pasteboard, workspace)
     , m_lastCount(pasteboard.changeCount())
 {
     m_timer.setInterval(pollInterval);
+    connect(&m_timer, &QTimer::timeout, this, &ClipboardStore::poll);
     loadGroups();
     loadHistory(historyFactory);
     followPreferences();
@@ -598,4 +607,213 @@ QStringList ClipboardStore::availableSources() const
     for (const QString &key : keys)
         sources.append(shown.value(key));
     return sources;
+}
+
+void ClipboardStore::poll()
+{
+    if (std::optional<ClipItem> clip = m_capture.poll(m_lastCount, PasteboardCapture::Settings::from(m_preferences)))
+        add(*clip);
+}
+
+std::optional<ClipItem> ClipboardStore::readCurrent(bool respectingCaptureTypes)
+{
+    return m_capture.readCurrent(respectingCaptureTypes, m_preferences.captureTypes());
+}
+
+bool ClipboardStore::containsSecret()
+{
+    return m_capture.containsSecret();
+}
+
+DocumentStyle ClipboardStore::documentStyle() const
+{
+    return DocumentStyle(m_preferences.font(), m_preferences.fontSize(), m_preferences.tableStyle(),
+                         m_preferences.templateStore().activeTemplate().style);
+}
+
+void ClipboardStore::setConverting(bool value)
+{
+    assign(m_converting, value, &ClipboardStore::convertingChanged);
+}
+
+void ClipboardStore::cancelConversion()
+{
+    ++m_conversionGeneration;
+    setConverting(false);
+}
+
+void ClipboardStore::writeOwn(PasteboardContent content, const QByteArray &marker)
+{
+    content.otherTypes.insert(PasteboardCapture::ownType, marker);
+    m_pasteboard.write(content);
+    m_lastCount = m_pasteboard.changeCount();
+}
+
+void ClipboardStore::copy(const ClipItem &item)
+{
+    cancelConversion();
+    PasteboardContent content;
+    switch (item.kind) {
+    case ClipItem::Kind::text:
+        // Only the plain text: the clip's HTML and RTF stay in the history.
+        content.text = item.text.value_or(QString());
+        break;
+    case ClipItem::Kind::image:
+        content.png = item.image;
+        break;
+    case ClipItem::Kind::files: {
+        QList<QUrl> urls;
+        for (const QString &path : item.filePaths.value_or(QStringList()))
+            urls.append(QUrl::fromLocalFile(path));
+        content.fileURLs = urls;
+        break;
+    }
+    }
+    writeOwn(content, UuidText::toString(item.id).toUtf8());
+    post(Localization::text(item.kind == ClipItem::Kind::text ? "已复制为纯文本，可按 ⌘V 粘贴" : "已复制，可按 ⌘V 粘贴"),
+         false);
+}
+
+void ClipboardStore::convertCurrent()
+{
+    qCInfo(lcConversion) << "current clipboard conversion requested";
+    if (containsSecret()) {
+        post(Localization::text("当前内容被标记为私密，未读取或转换"), true);
+        return;
+    }
+    // Converting again before anything new was copied converts the same Markdown
+    // again (in a font or template changed meanwhile), not the plain text that the
+    // last conversion left on the clipboard.
+    const bool again = m_lastConverted && m_lastConverted->count == m_pasteboard.changeCount();
+    QString text;
+    if (again) {
+        text = m_lastConverted->source;
+    } else {
+        // One byte over the limit is enough to know that the text is too long.
+        const std::optional<QString> read = m_pasteboard.string(Pasteboard::Type::plainText, maximumConversionBytes + 1);
+        if (!read && m_pasteboard.offers(Pasteboard::Type::plainText)) {
+            post(MarkdownDocument::tooLargeMessage(), true);
+            return;
+        }
+        text = read.value_or(QString());
+    }
+    if (text.trimmed().isEmpty()) {
+        post(Localization::text("请先复制 Markdown 或文本内容"), true);
+        return;
+    }
+    if (MarkdownDocument::isTooLarge(text)) {
+        post(MarkdownDocument::tooLargeMessage(), true);
+        return;
+    }
+    if (!again) {
+        // The Markdown goes into the history even if the poll has not seen it yet.
+        if (std::optional<ClipItem> clip = readCurrent(true);
+            clip && clip->kind == ClipItem::Kind::text && m_preferences.recording()
+            && !m_preferences.ignoredBundleIDs().contains(m_capture.frontmostBundleID())) {
+            add(*clip);
+        }
+    }
+    convert(text, m_pasteboard.changeCount());
+}
+
+void ClipboardStore::convert(const ClipItem &item)
+{
+    if (!item.text)
+        return;
+    if (item.text->trimmed().isEmpty() || MarkdownDocument::isTooLarge(*item.text)) {
+        post(Localization::text("请输入非空且不超过 2 MB 的文本"), true);
+        return;
+    }
+    convert(*item.text, m_pasteboard.changeCount());
+}
+
+namespace {
+
+struct Conversion {
+    QByteArray rtf;
+    QString plainText;
+    bool hasWarnings = false;
+};
+
+} // namespace
+
+void ClipboardStore::convert(const QString &text, qint64 expectedCount)
+{
+    const quint64 generation = ++m_conversionGeneration;
+    setConverting(true);
+    const DocumentStyle style = documentStyle();
+    // The watcher belongs to the store: if the store goes first, the result is dropped
+    // with it. The work itself is not interrupted.
+    auto *watcher = new QFutureWatcher<Conversion>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, expectedCount, text] {
+        watcher->deleteLater();
+        if (generation != m_conversionGeneration)
+            return; // superseded by a newer conversion or another write
+        setConverting(false);
+        if (m_pasteboard.changeCount() != expectedCount) {
+            post(Localization::text("剪贴板已更新，未覆盖你刚复制的内容；请再次转换"), true);
+            return;
+        }
+        const Conversion result = watcher->result();
+        PasteboardContent content;
+        content.rtf = result.rtf;
+        content.text = result.plainText;
+        writeOwn(content, QByteArrayLiteral("word"));
+        m_lastConverted = Converted{text, m_lastCount};
+        post(Localization::format("已转换，回到 Word 按 ⌘V 粘贴%@",
+                                  result.hasWarnings ? Localization::text("（图片/HTML 保留为说明或原文）") : QString()),
+             false);
+    });
+    watcher->setFuture(QtConcurrent::run([text, style] {
+        const MarkdownDocument document(text);
+        return Conversion{document.rtf(style), document.plainText(), !document.warnings().isEmpty()};
+    }));
+}
+
+void ClipboardStore::convertToPlainText()
+{
+    cancelConversion();
+    if (containsSecret()) {
+        post(Localization::text("当前内容被标记为私密，未读取或转换"), true);
+        return;
+    }
+    const std::optional<QString> text = m_pasteboard.string(Pasteboard::Type::plainText);
+    if (!text || text->isEmpty()) {
+        post(Localization::text("剪贴板里没有可转换的文本"), true);
+        return;
+    }
+    PasteboardContent content;
+    content.text = *text;
+    writeOwn(content, QByteArrayLiteral("plain"));
+    post(Localization::text("已转为无格式文本，可按 ⌘V 粘贴"), false);
+}
+
+void ClipboardStore::writeTable(const std::optional<TableExtractor::Table> &rows)
+{
+    if (!rows || rows->isEmpty()) {
+        post(Localization::text("没有识别到表格内容"), true);
+        return;
+    }
+    cancelConversion();
+    PasteboardContent content;
+    content.text = TableExtractor::tsv(*rows);
+    content.html = TableExtractor::html(*rows, m_preferences.tableStyle()).toUtf8();
+    writeOwn(content, QByteArrayLiteral("excel"));
+    post(Localization::text("表格已复制，可粘贴到 Word 或 Excel（⌘V）"), false);
+}
+
+void ClipboardStore::writeCleanedURL(const QString &text, const QString &source)
+{
+    PasteboardContent content;
+    content.text = text;
+    m_pasteboard.write(content);
+    m_lastCount = m_pasteboard.changeCount();
+
+    ClipItem clip;
+    clip.kind = ClipItem::Kind::text;
+    clip.text = text;
+    clip.source = source;
+    clip.fingerprint = ClipItem::digest(text.toUtf8());
+    add(clip);
+    post(Localization::format("已清理 URL：%@", text), false);
 }

@@ -4,6 +4,9 @@
 #include "ClipGroup.h"
 #include "ClipItem.h"
 #include "HistoryStorage.h"
+#include "Pasteboard.h"
+#include "PasteboardCapture.h"
+#include "TableExtractor.h"
 
 #include <QList>
 #include <QObject>
@@ -17,7 +20,7 @@
 #include <optional>
 
 class AppPreferences;
-class Pasteboard;
+struct DocumentStyle;
 class Workspace;
 
 // The one central store of the program: the clip history (newest first), the groups,
@@ -51,6 +54,8 @@ public:
     static constexpr qint64 maximumPinnedBytes = 31'457'280;
     // The user defaults key of the group list.
     static inline const QString groupsKey = QStringLiteral("clipGroups");
+    // The largest text that is converted or searched for a table (UTF-8 bytes).
+    static constexpr qint64 maximumConversionBytes = 2'097'152;
 
     // Opens the history file; tests pass one of their own.
     using HistoryFactory = std::function<std::unique_ptr<HistoryStorage>(QString *error)>;
@@ -114,6 +119,28 @@ public:
     // At shut-down: stops monitoring for good and writes the history before returning.
     void stop();
 
+    // One capture attempt: called by the poll timer.
+    void poll();
+    // The current clipboard as a clip (see PasteboardCapture); with
+    // `respectingCaptureTypes` only the kinds the user captures.
+    std::optional<ClipItem> readCurrent(bool respectingCaptureTypes);
+    // Whether the clipboard's content is marked concealed or transient.
+    bool containsSecret();
+
+    // Clipboard writes. Each write carries the private marker (except the cleaned link)
+    // and is never captured back; the outcome is posted as a notice.
+    void copy(const ClipItem &item);
+    // Converts the clipboard's Markdown (or plain text) into rich text in the
+    // background and writes it unless something else was copied meanwhile.
+    void convertCurrent();
+    void convert(const ClipItem &item);
+    void convertToPlainText();
+    void writeTable(const std::optional<TableExtractor::Table> &rows);
+    void writeCleanedURL(const QString &text, const QString &source);
+
+    // The document style conversions render in.
+    DocumentStyle documentStyle() const;
+
     // Puts a clip at the top of the history, or moves the clip with the same content and
     // kind there (keeping that clip and its marks); then trims and saves. Every producer
     // of clips goes through here.
@@ -173,6 +200,13 @@ private:
     void setPersistenceError(const std::optional<QString> &message);
     void setStoredHistoryBytes(const std::optional<qint64> &bytes);
     qsizetype indexOf(const QUuid &id) const;
+    void setConverting(bool value);
+    // What every write but the cleaned link does first: a running conversion is
+    // dropped.
+    void cancelConversion();
+    void convert(const QString &text, qint64 expectedCount);
+    // Replaces the clipboard with our own content and remembers its change count.
+    void writeOwn(PasteboardContent content, const QByteArray &marker);
     // The clips that pass `accept`, pinned first, each part newest first.
     QList<ClipItem> inDisplayOrder(const std::function<bool(const ClipItem &)> &accept) const;
 
@@ -199,7 +233,16 @@ private:
     std::optional<qint64> m_storedHistoryBytes;
 
     std::unique_ptr<HistoryStorage> m_history;
+    PasteboardCapture m_capture;
     QTimer m_timer;
     bool m_stopped = false;
     qint64 m_lastCount = 0;
+    // Raised by every new conversion and every write that supersedes one; a finished
+    // conversion whose number is no longer current writes nothing.
+    quint64 m_conversionGeneration = 0;
+    struct Converted {
+        QString source;
+        qint64 count = 0;
+    };
+    std::optional<Converted> m_lastConverted;
 };
