@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "WaitUntil.h"
+#include "../platform/PlatformTestSupport.h"
 
 using namespace storetest;
 

@@ -2,7 +2,7 @@
 #include "StatusBarIcon.h"
 #include "StatusItem.h"
 #include "StatusMenuModel.h"
-#include "WaitUntil.h"
+#include "../platform/PlatformTestSupport.h"
 #include "WindowPresenter.h"
 
 #include <QMenu>
