@@ -16,7 +16,7 @@
 
 class AITarget;
 class AppPreferences;
-class CommandStore;
+class ClipboardStore;
 class DocumentExportTarget;
 class HistoryTarget;
 class ImageTableTarget;
@@ -41,8 +41,8 @@ public:
     // commands hidden in the user's text.
     static const QString promptGuard;
 
-    // All three must outlive the router.
-    CommandRouter(CommandStore &store, AppPreferences &preferences, Pasteboard &pasteboard, QObject *parent = nullptr);
+    // Both must outlive the router; the clipboard is the one the store watches.
+    CommandRouter(ClipboardStore &store, Pasteboard &pasteboard, QObject *parent = nullptr);
     ~CommandRouter() override;
 
     // The components behind the commands. Each must outlive the router or be replaced
@@ -60,7 +60,7 @@ public:
     // Ends the program; QCoreApplication::quit() unless replaced.
     void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }
 
-    CommandStore &store() const { return m_store; }
+    ClipboardStore &store() const { return m_store; }
     AppPreferences &preferences() const { return m_preferences; }
     // Whether the component behind the command is there.
     bool isAvailable(AppCommand command) const;
@@ -114,7 +114,7 @@ private:
     ClipItem addAndShow(const ClipItem &item);
     void runEdit(AppCommand command);
 
-    CommandStore &m_store;
+    ClipboardStore &m_store;
     AppPreferences &m_preferences;
     Pasteboard &m_pasteboard;
     ShelfTarget *m_shelf = nullptr;

@@ -2,7 +2,7 @@
 
 #include "AppPreferences.h"
 #include "CommandRouter.h"
-#include "CommandStore.h"
+#include "ClipboardStore.h"
 #include "GlobalShortcuts.h"
 #include "Localization.h"
 #include "UuidText.h"

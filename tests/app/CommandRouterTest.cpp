@@ -1,3 +1,4 @@
+#include "../platform/PlatformTestSupport.h"
 #include "CommandTestSupport.h"
 
 #include <QApplication>
@@ -12,20 +13,26 @@ const QString noText = QStringLiteral("请先复制要处理的文本内容");
 const QString noExport = QStringLiteral("请先复制要导出的 Markdown 或文字。");
 const QString noPreview = QStringLiteral("请先复制要预览的 Markdown 或文字。");
 const QString noImage = QStringLiteral("请先复制图片，或在Vastel历史中选中一张图片。");
+const QString noLink = QStringLiteral("剪贴板里没有找到链接");
 const QString aiOff = QStringLiteral("请先在设置的 AI 页面启用并配置 AI。");
+const QString concealed = QStringLiteral("当前内容被标记为私密，未读取或转换");
+const QString marker = QStringLiteral("app.vastel.internal");
 
-QString id(const ClipItem &item)
-{
-    return UuidText::toString(item.id);
-}
-
-QStringList errorMessages(const FakeCommandStore &store)
+QStringList errorMessages(const QList<QPair<QString, bool>> &notices)
 {
     QStringList result;
-    for (const auto &[message, isError] : store.notices) {
+    for (const auto &[message, isError] : notices) {
         EXPECT_TRUE(isError) << message.toStdString();
         result.append(message);
     }
+    return result;
+}
+
+QStringList historyTexts(const ClipboardStore &store)
+{
+    QStringList result;
+    for (const ClipItem &item : store.items())
+        result.append(describe(item));
     return result;
 }
 
@@ -38,58 +45,44 @@ TEST_F(CommandRouterTest, EveryMenuCommandReachesItsComponent)
 {
     f.connectAll();
     f.exporter.notes = true;
-    const ClipItem markdown = textClip(QStringLiteral("# Plan\n\n- a\n- b"));
-    const QString clip = id(markdown);
+    const QString markdown = QStringLiteral("# Plan\n\n- a\n- b");
     // The text commands close an unpinned shelf first.
     const QString hide = QStringLiteral("shelf.hide");
-    struct Case { AppCommand command; QStringList targetCalls; QStringList storeCalls; };
+    struct Case { AppCommand command; QStringList calls; bool addsToHistory; };
     const Case cases[] = {
-        {AppCommand::convert, {hide}, {QStringLiteral("convertCurrent")}},
-        {AppCommand::plainText, {hide}, {QStringLiteral("convertToPlainText")}},
-        {AppCommand::splitClipboardWords, {hide, QStringLiteral("splitter")}, {}},
-        {AppCommand::aiSummarize, {hide, QStringLiteral("ai.summarize:") + clip}, {}},
-        {AppCommand::aiTranslate, {hide, QStringLiteral("ai.translate:") + clip}, {}},
-        {AppCommand::aiPolish, {hide, QStringLiteral("ai.polish:") + clip}, {}},
-        {AppCommand::exportCurrentWord, {QStringLiteral("history:") + clip, QStringLiteral("export.word:") + clip},
-         {QStringLiteral("add:") + clip}},
-        {AppCommand::exportCurrentPDF, {QStringLiteral("history:") + clip, QStringLiteral("export.pdf:") + clip},
-         {QStringLiteral("add:") + clip}},
-        {AppCommand::exportCurrentExcel, {QStringLiteral("history:") + clip, QStringLiteral("export.excel:") + clip},
-         {QStringLiteral("add:") + clip}},
-        {AppCommand::exportCurrentHTML, {QStringLiteral("history:") + clip, QStringLiteral("export.html:") + clip},
-         {QStringLiteral("add:") + clip}},
-        {AppCommand::exportCurrentSVG, {QStringLiteral("history:") + clip, QStringLiteral("export.svg:") + clip},
-         {QStringLiteral("add:") + clip}},
-        {AppCommand::exportCurrentXMind, {QStringLiteral("history:") + clip, QStringLiteral("export.xmind:") + clip},
-         {QStringLiteral("add:") + clip}},
-        {AppCommand::exportCurrentImage, {QStringLiteral("history:") + clip, QStringLiteral("exportImage:") + clip},
-         {QStringLiteral("add:") + clip}},
+        {AppCommand::splitClipboardWords, {hide, QStringLiteral("splitter")}, false},
+        {AppCommand::aiSummarize, {hide, QStringLiteral("ai.summarize:") + markdown}, false},
+        {AppCommand::aiTranslate, {hide, QStringLiteral("ai.translate:") + markdown}, false},
+        {AppCommand::aiPolish, {hide, QStringLiteral("ai.polish:") + markdown}, false},
+        {AppCommand::exportCurrentWord, {QStringLiteral("history:") + markdown, QStringLiteral("export.word:") + markdown}, true},
+        {AppCommand::exportCurrentPDF, {QStringLiteral("history:") + markdown, QStringLiteral("export.pdf:") + markdown}, true},
+        {AppCommand::exportCurrentExcel, {QStringLiteral("history:") + markdown, QStringLiteral("export.excel:") + markdown}, true},
+        {AppCommand::exportCurrentHTML, {QStringLiteral("history:") + markdown, QStringLiteral("export.html:") + markdown}, true},
+        {AppCommand::exportCurrentSVG, {QStringLiteral("history:") + markdown, QStringLiteral("export.svg:") + markdown}, true},
+        {AppCommand::exportCurrentXMind, {QStringLiteral("history:") + markdown, QStringLiteral("export.xmind:") + markdown}, true},
+        {AppCommand::exportCurrentImage, {QStringLiteral("history:") + markdown, QStringLiteral("exportImage:") + markdown}, true},
         // A preview adds nothing to the history and opens no history window.
-        {AppCommand::previewCurrentHTML, {QStringLiteral("preview.html:") + clip}, {}},
-        {AppCommand::previewCurrentSVG, {QStringLiteral("preview.svg:") + clip}, {}},
-        {AppCommand::pinStickyFromClipboard, {QStringLiteral("sticky:# Plan\n\n- a\n- b from Editor")}, {}},
-        {AppCommand::saveToObsidian, {QStringLiteral("obsidian:") + clip}, {}},
-        {AppCommand::exportToNotes, {QStringLiteral("notes:") + clip}, {}},
-        {AppCommand::toggleShelf, {QStringLiteral("shelf.show")}, {}},
-        {AppCommand::history, {QStringLiteral("history:none")}, {}},
-        {AppCommand::settings, {QStringLiteral("settings")}, {}},
+        {AppCommand::previewCurrentHTML, {QStringLiteral("preview.html:") + markdown}, false},
+        {AppCommand::previewCurrentSVG, {QStringLiteral("preview.svg:") + markdown}, false},
+        {AppCommand::pinStickyFromClipboard, {QStringLiteral("sticky:") + markdown + QStringLiteral(" from Editor")}, false},
+        {AppCommand::saveToObsidian, {QStringLiteral("obsidian:") + markdown}, false},
+        {AppCommand::exportToNotes, {QStringLiteral("notes:") + markdown}, false},
+        {AppCommand::toggleShelf, {QStringLiteral("shelf.show")}, false},
+        {AppCommand::history, {QStringLiteral("history:none")}, false},
+        {AppCommand::settings, {QStringLiteral("settings")}, false},
     };
     for (const Case &c : cases) {
         f.targets.calls.clear();
-        f.store.log.calls.clear();
-        f.store.history.clear();
+        f.setHistory({});
         f.shelf.visible = false;
-        f.store.current = markdown;
+        f.copyText(markdown);
         f.router.run(c.command);
-        EXPECT_EQ(f.targets.calls, c.targetCalls) << int(c.command);
-        EXPECT_EQ(f.store.writes(), c.storeCalls) << int(c.command);
-        EXPECT_TRUE(f.store.notices.isEmpty()) << int(c.command);
-        // The clipboard is read without the capture-type filter.
-        for (const QString &call : f.store.log.calls) {
-            if (call.startsWith(QStringLiteral("readCurrent")))
-                EXPECT_EQ(call, QStringLiteral("readCurrent:0"));
-        }
+        EXPECT_EQ(f.targets.calls, c.calls) << int(c.command);
+        EXPECT_EQ(historyTexts(f.store), c.addsToHistory ? QStringList{markdown} : QStringList()) << int(c.command);
+        EXPECT_TRUE(f.notices.isEmpty()) << int(c.command);
     }
+    // Nothing but the store wrote to the clipboard.
+    EXPECT_TRUE(f.pasteboard.writes().isEmpty());
 
     f.router.run(AppCommand::about);
     EXPECT_EQ(f.aboutCalls, 1);
@@ -97,13 +90,34 @@ TEST_F(CommandRouterTest, EveryMenuCommandReachesItsComponent)
     EXPECT_EQ(f.quitCalls, 1);
 }
 
+TEST_F(CommandRouterTest, StoreCommandsWriteTheClipboard)
+{
+    f.copyText(QStringLiteral("**bold** words"));
+    f.router.run(AppCommand::convert);
+    ASSERT_TRUE(waitUntil([this] { return f.pasteboard.content().rtf.has_value(); }, 10000));
+    EXPECT_EQ(f.pasteboard.content().text, QStringLiteral("bold words"));
+
+    f.copyText(QStringLiteral("plain please"));
+    f.router.run(AppCommand::plainText);
+    EXPECT_EQ(f.pasteboard.content().text, QStringLiteral("plain please"));
+    EXPECT_FALSE(f.pasteboard.content().html.has_value());
+    EXPECT_EQ(f.pasteboard.content().otherTypes.value(marker), QByteArrayLiteral("plain"));
+
+    // Cleaning keeps the source of the copied link.
+    f.copyText(QStringLiteral("see https://example.org/a?utm_source=news&id=7 now"));
+    f.router.run(AppCommand::cleanClipboardURL);
+    EXPECT_EQ(f.pasteboard.content().text, QStringLiteral("https://example.org/a?id=7"));
+    ASSERT_FALSE(f.store.items().isEmpty());
+    EXPECT_EQ(describe(f.store.items().first()), QStringLiteral("https://example.org/a?id=7"));
+    EXPECT_EQ(f.store.items().first().source, QStringLiteral("Editor"));
+}
+
 TEST_F(CommandRouterTest, MissingComponentsMakeCommandsAndHotKeysDoNothing)
 {
-    f.store.current = textClip(QStringLiteral("text"));
-    f.store.selectedID = std::nullopt;
+    f.copyText(QStringLiteral("text"));
     const AppCommand unavailable[] = {
-        AppCommand::splitClipboardWords, AppCommand::aiSummarize, AppCommand::aiTranslate,
-        AppCommand::aiPolish, AppCommand::runPrompt, AppCommand::exportCurrentWord, AppCommand::exportCurrentExcel,
+        AppCommand::splitClipboardWords, AppCommand::aiSummarize, AppCommand::aiTranslate, AppCommand::aiPolish,
+        AppCommand::runPrompt, AppCommand::exportCurrentWord, AppCommand::exportCurrentExcel,
         AppCommand::exportCurrentImage, AppCommand::previewCurrentHTML, AppCommand::recognizeImageTable,
         AppCommand::pinStickyFromClipboard, AppCommand::saveToObsidian, AppCommand::exportToNotes,
         AppCommand::toggleShelf, AppCommand::history, AppCommand::settings, AppCommand::about,
@@ -117,8 +131,9 @@ TEST_F(CommandRouterTest, MissingComponentsMakeCommandsAndHotKeysDoNothing)
     keys.imageTable();
     keys.ai(AIAction::summarize);
     keys.prompt(QStringLiteral("preset.bullets"));
-    EXPECT_TRUE(f.store.writes().isEmpty());
-    EXPECT_TRUE(f.store.notices.isEmpty());
+    EXPECT_TRUE(f.store.items().isEmpty());
+    EXPECT_TRUE(f.notices.isEmpty());
+    EXPECT_TRUE(f.pasteboard.writes().isEmpty());
 
     // The Notes entry needs an exporter that reaches a notes application.
     f.connectAll();
@@ -130,31 +145,38 @@ TEST_F(CommandRouterTest, MissingComponentsMakeCommandsAndHotKeysDoNothing)
 TEST_F(CommandRouterTest, HotKeysRunTheirCommands)
 {
     f.connectAll();
-    const ClipItem image = imageClip();
-    f.store.current = image;
-    f.pasteboard.setContent({.text = QStringLiteral("a\tb\nc\td")});
     f.preferences.setAiEnabled(true);
     f.shelf.visible = true;
-
     const GlobalShortcuts::Actions keys = f.router.hotKeyActions();
-    // Convert and plain text from the keyboard leave a visible shelf open.
-    keys.convert();
-    keys.plain();
-    keys.table();
-    keys.imageTable();
-    EXPECT_EQ(f.store.writes(), (QStringList{QStringLiteral("convertCurrent"), QStringLiteral("convertToPlainText"),
-                                             QStringLiteral("writeTable:a,b|c,d"), QStringLiteral("add:") + id(image)}));
-    EXPECT_EQ(f.targets.calls, (QStringList{QStringLiteral("recognizeTable:") + id(image)}));
 
-    const ClipItem words = textClip(QStringLiteral("words"));
-    f.store.current = words;
+    // Convert and plain text from the keyboard leave a visible shelf open.
+    f.copyText(QStringLiteral("plain please"));
+    keys.plain();
+    EXPECT_EQ(f.pasteboard.content().otherTypes.value(marker), QByteArrayLiteral("plain"));
+    f.copyText(QStringLiteral("# Heading"));
+    keys.convert();
+    ASSERT_TRUE(waitUntil([this] { return f.pasteboard.content().rtf.has_value(); }, 10000));
+    EXPECT_TRUE(f.shelf.visible);
+
+    // The table key writes the clipboard's table back as a table.
+    f.copyText(QStringLiteral("a\tb\nc\td"));
+    keys.table();
+    EXPECT_EQ(f.pasteboard.content().text, QStringLiteral("a\tb\nc\td"));
+    EXPECT_TRUE(f.pasteboard.content().html.has_value());
+    EXPECT_EQ(f.pasteboard.content().otherTypes.value(marker), QByteArrayLiteral("excel"));
+
+    f.copyImage();
+    keys.imageTable();
+    EXPECT_EQ(f.targets.calls, QStringList{QStringLiteral("recognizeTable:") + imageClip().title()});
+    EXPECT_TRUE(f.shelf.visible);
+
+    f.copyText(QStringLiteral("words"));
     f.targets.calls.clear();
     keys.ai(AIAction::translate);
     keys.prompt(QStringLiteral("preset.bullets"));
     keys.shelf();
-    EXPECT_EQ(f.targets.calls, (QStringList{QStringLiteral("shelf.hide"), QStringLiteral("ai.translate:") + id(words),
-                                            QStringLiteral("shelf.hide"),
-                                            QStringLiteral("ai.present.提取要点:") + id(words),
+    EXPECT_EQ(f.targets.calls, (QStringList{QStringLiteral("shelf.hide"), QStringLiteral("ai.translate:words"),
+                                            QStringLiteral("shelf.hide"), QStringLiteral("ai.present.提取要点:words"),
                                             QStringLiteral("shelf.show")}));
 }
 
@@ -172,7 +194,7 @@ TEST_F(CommandRouterTest, ShelfClosesBeforeTextCommandsUnlessPinned)
         for (const AppCommand command : hiding) {
             f.shelf.visible = true;
             f.targets.calls.clear();
-            f.store.current = textClip(QStringLiteral("https://example.org/?utm_source=x"));
+            f.copyText(QStringLiteral("https://example.org/?utm_source=x"));
             f.router.run(command, QStringLiteral("preset.bullets"));
             EXPECT_EQ(f.shelf.visible, pinned) << int(command);
             // The shelf goes before the work is done.
@@ -190,119 +212,128 @@ TEST_F(CommandRouterTest, ShelfClosesBeforeTextCommandsUnlessPinned)
 TEST_F(CommandRouterTest, NothingToWorkOnPostsTheCommandsOwnNotice)
 {
     f.connectAll();
-    f.preferences.setShelfPinned(true);
     f.exporter.notes = true;
     f.preferences.setAiEnabled(true);
-    struct Case {
-        AppCommand command;
-        std::optional<ClipItem> current;
-        QString notice;
-    };
+    f.preferences.setShelfPinned(true);
+    enum class Clipboard { spaces, empty, image, files, text, noLink };
+    struct Case { AppCommand command; Clipboard clipboard; QString notice; };
     const Case cases[] = {
-        {AppCommand::aiSummarize, textClip(QStringLiteral(" \n\t ")), noText},
-        {AppCommand::aiTranslate, std::nullopt, noText},
-        {AppCommand::aiPolish, imageClip(), noText},
-        {AppCommand::pinStickyFromClipboard, filesClip({QStringLiteral("/tmp/a.txt")}), noText},
-        {AppCommand::saveToObsidian, std::nullopt, noText},
-        {AppCommand::exportToNotes, imageClip(), noText},
-        {AppCommand::exportCurrentWord, imageClip(), noExport},
-        {AppCommand::exportCurrentPDF, std::nullopt, noExport},
-        {AppCommand::exportCurrentImage, imageClip(), noExport},
-        {AppCommand::previewCurrentSVG, imageClip(), noPreview},
-        {AppCommand::recognizeImageTable, textClip(QStringLiteral("text")), noImage},
-        {AppCommand::cleanClipboardURL, textClip(QStringLiteral("no link here")), QStringLiteral("剪贴板里没有找到链接")},
-        {AppCommand::cleanClipboardURL, imageClip(), QStringLiteral("剪贴板里没有找到链接")},
+        {AppCommand::aiSummarize, Clipboard::spaces, noText},
+        {AppCommand::aiTranslate, Clipboard::empty, noText},
+        {AppCommand::aiPolish, Clipboard::image, noText},
+        {AppCommand::pinStickyFromClipboard, Clipboard::files, noText},
+        {AppCommand::saveToObsidian, Clipboard::empty, noText},
+        {AppCommand::exportToNotes, Clipboard::image, noText},
+        {AppCommand::exportCurrentWord, Clipboard::image, noExport},
+        {AppCommand::exportCurrentPDF, Clipboard::empty, noExport},
+        {AppCommand::exportCurrentImage, Clipboard::image, noExport},
+        {AppCommand::previewCurrentSVG, Clipboard::image, noPreview},
+        {AppCommand::recognizeImageTable, Clipboard::text, noImage},
+        {AppCommand::cleanClipboardURL, Clipboard::noLink, noLink},
+        {AppCommand::cleanClipboardURL, Clipboard::image, noLink},
     };
     for (const Case &c : cases) {
-        f.store.notices.clear();
-        f.store.log.calls.clear();
+        switch (c.clipboard) {
+        case Clipboard::spaces: f.copyText(QStringLiteral(" \n\t ")); break;
+        case Clipboard::empty: f.copyNothing(); break;
+        case Clipboard::image: f.copyImage(); break;
+        case Clipboard::files: {
+            PasteboardContent content;
+            content.fileURLs = QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))};
+            f.pasteboard.setContent(content);
+            break;
+        }
+        case Clipboard::text: f.copyText(QStringLiteral("text")); break;
+        case Clipboard::noLink: f.copyText(QStringLiteral("no link here")); break;
+        }
+        f.notices.clear();
         f.targets.calls.clear();
-        f.store.current = c.current;
         f.router.run(c.command);
-        EXPECT_EQ(errorMessages(f.store), QStringList{c.notice}) << int(c.command);
-        // Nothing else happens: no clip added, no window opened.
-        EXPECT_TRUE(f.store.writes().isEmpty()) << int(c.command);
+        EXPECT_EQ(errorMessages(f.notices), QStringList{c.notice}) << int(c.command);
+        // Nothing else happens: no clip added, no window opened, nothing written.
+        EXPECT_TRUE(f.store.items().isEmpty()) << int(c.command);
         EXPECT_TRUE(f.targets.calls.isEmpty()) << int(c.command);
+        EXPECT_TRUE(f.pasteboard.writes().isEmpty()) << int(c.command);
     }
 }
 
-TEST_F(CommandRouterTest, TableKeyNamesConcealedContent)
+TEST_F(CommandRouterTest, ConcealedContentIsNamedOnlyByTheTableKey)
 {
     f.connectAll();
-    f.store.secret = true;
-    f.pasteboard.setContent({.text = QStringLiteral("a\tb\nc\td")});
-    f.router.hotKeyActions().table();
-    EXPECT_EQ(errorMessages(f.store), QStringList{QStringLiteral("当前内容被标记为私密，未读取或转换")});
-    EXPECT_TRUE(f.store.writes().isEmpty());
+    PasteboardContent secret;
+    secret.text = QStringLiteral("a\tb\nc\td");
+    secret.otherTypes.insert(QStringLiteral("org.nspasteboard.ConcealedType"), QByteArray());
+    f.pasteboard.setContent(secret);
 
-    // Without a table the store is still asked, and reports it itself.
-    f.store.secret = false;
-    f.pasteboard.setContent({.text = QStringLiteral("no table")});
     f.router.hotKeyActions().table();
-    EXPECT_EQ(f.store.writes(), QStringList{QStringLiteral("writeTable:none")});
-}
-
-TEST_F(CommandRouterTest, CleanedLinkKeepsTheClipsSource)
-{
-    f.store.current = textClip(QStringLiteral("see https://example.org/a?utm_source=news&id=7 now"), QStringLiteral("Firefox"));
-    f.router.run(AppCommand::cleanClipboardURL);
-    EXPECT_EQ(f.store.writes(), QStringList{QStringLiteral("writeCleanedURL:https://example.org/a?id=7 from Firefox")});
-    EXPECT_TRUE(f.store.notices.isEmpty());
+    EXPECT_EQ(errorMessages(f.notices), QStringList{concealed});
+    // Other commands see nothing to work on.
+    f.notices.clear();
+    f.router.run(AppCommand::exportCurrentWord);
+    EXPECT_EQ(errorMessages(f.notices), QStringList{noExport});
+    EXPECT_TRUE(f.pasteboard.writes().isEmpty());
+    EXPECT_TRUE(f.store.items().isEmpty());
 }
 
 TEST_F(CommandRouterTest, ExportOpensTheHistoryOnTheClipTheHistoryHolds)
 {
     f.connectAll();
     // The same text was copied before: the history keeps that clip and its id.
-    const ClipItem earlier = textClip(QStringLiteral("# Report"));
-    const ClipItem other = textClip(QStringLiteral("other"));
-    f.store.history = {other, earlier};
-    const ClipItem again = textClip(QStringLiteral("# Report"));
-    f.store.current = again;
+    ClipItem earlier = textClip(QStringLiteral("# Report"));
+    earlier.createdAt = earlier.createdAt.addSecs(-120);
+    ClipItem other = textClip(QStringLiteral("other"));
+    other.createdAt = earlier.createdAt.addSecs(60);
+    f.setHistory({other, earlier});
+    f.copyText(QStringLiteral("# Report"));
+    QUuid exported;
+    f.exporter.onExport = [&](const ClipItem &item) { exported = item.id; };
 
     f.router.run(AppCommand::exportCurrentWord);
-    EXPECT_EQ(f.store.history.first().id, earlier.id);
+    EXPECT_EQ(f.store.items().first().id, earlier.id);
+    EXPECT_EQ(exported, earlier.id);
     EXPECT_EQ(f.targets.calls,
-              (QStringList{QStringLiteral("history:") + id(earlier), QStringLiteral("export.word:") + id(earlier)}));
+              (QStringList{QStringLiteral("history:# Report"), QStringLiteral("export.word:# Report")}));
 
     // Excel takes a picture too: the exporter recognises its table.
-    const ClipItem picture = imageClip();
-    f.store.current = picture;
+    f.copyImage();
     f.targets.calls.clear();
     f.router.run(AppCommand::exportCurrentExcel);
+    const QString picture = imageClip().title();
     EXPECT_EQ(f.targets.calls,
-              (QStringList{QStringLiteral("history:") + id(picture), QStringLiteral("export.excel:") + id(picture)}));
-    EXPECT_TRUE(f.store.notices.isEmpty());
+              (QStringList{QStringLiteral("history:") + picture, QStringLiteral("export.excel:") + picture}));
+    EXPECT_TRUE(f.notices.isEmpty());
 
     // Without a history window the export still runs.
     f.router.setHistory(nullptr);
-    f.store.current = textClip(QStringLiteral("plain"));
+    f.copyText(QStringLiteral("plain"));
     f.targets.calls.clear();
     f.router.run(AppCommand::exportCurrentHTML);
-    ASSERT_EQ(f.targets.calls.size(), 1);
-    EXPECT_TRUE(f.targets.calls[0].startsWith(QStringLiteral("export.html:")));
+    EXPECT_EQ(f.targets.calls, QStringList{QStringLiteral("export.html:plain")});
 }
 
 TEST_F(CommandRouterTest, ImageTableUsesTheClipboardImageElseTheSelectedOne)
 {
     f.connectAll();
-    const ClipItem selected = imageClip(QByteArrayLiteral("selected png"));
-    const ClipItem older = textClip(QStringLiteral("older"));
-    f.store.history = {older, selected};
-    f.store.selectedID = selected.id;
-    f.store.current = textClip(QStringLiteral("text on the clipboard"));
+    ClipItem selected = imageClip(pngBytes(Qt::blue));
+    selected.createdAt = selected.createdAt.addSecs(-600);
+    const ClipItem newer = textClip(QStringLiteral("newer"));
+    f.setHistory({newer, selected});
+    f.store.setSelectedID(selected.id);
+    QUuid recognized;
+    f.imageTable.onRecognize = [&](const ClipItem &item) { recognized = item.id; };
 
+    f.copyText(QStringLiteral("text on the clipboard"));
     f.router.run(AppCommand::recognizeImageTable);
-    EXPECT_EQ(f.targets.calls, QStringList{QStringLiteral("recognizeTable:") + id(selected)});
+    EXPECT_EQ(recognized, selected.id);
     // The selected clip moves to the top.
-    EXPECT_EQ(f.store.history.first().id, selected.id);
+    EXPECT_EQ(f.store.items().first().id, selected.id);
 
-    const ClipItem copied = imageClip(QByteArrayLiteral("copied png"));
-    f.store.current = copied;
-    f.targets.calls.clear();
+    f.copyImage(pngBytes(Qt::green));
     f.router.run(AppCommand::recognizeImageTable);
-    EXPECT_EQ(f.targets.calls, QStringList{QStringLiteral("recognizeTable:") + id(copied)});
-    EXPECT_TRUE(f.store.notices.isEmpty());
+    EXPECT_NE(recognized, selected.id);
+    EXPECT_EQ(f.store.items().first().id, recognized);
+    EXPECT_EQ(f.store.items().size(), 3);
+    EXPECT_TRUE(f.notices.isEmpty());
 }
 
 TEST_F(CommandRouterTest, PromptTemplatesRunWithTheGuardedInstruction)
@@ -317,20 +348,19 @@ TEST_F(CommandRouterTest, PromptTemplatesRunWithTheGuardedInstruction)
     EXPECT_EQ(CommandRouter::promptGuard.size(), 93);
 
     // AI switched off: said only after the text check.
-    f.store.current = std::nullopt;
+    f.copyNothing();
     f.router.run(AppCommand::runPrompt, custom.id);
-    EXPECT_EQ(errorMessages(f.store), QStringList{noText});
-    f.store.notices.clear();
-    const ClipItem text = textClip(QStringLiteral("A long story."));
-    f.store.current = text;
+    EXPECT_EQ(errorMessages(f.notices), QStringList{noText});
+    f.notices.clear();
+    f.copyText(QStringLiteral("A long story."));
     f.router.run(AppCommand::runPrompt, custom.id);
-    EXPECT_EQ(errorMessages(f.store), QStringList{aiOff});
+    EXPECT_EQ(errorMessages(f.notices), QStringList{aiOff});
     EXPECT_TRUE(f.targets.calls.isEmpty());
 
-    f.store.notices.clear();
+    f.notices.clear();
     f.preferences.setAiEnabled(true);
     f.router.run(AppCommand::runPrompt, custom.id);
-    EXPECT_EQ(f.targets.calls, QStringList{QStringLiteral("ai.present.Shorten:") + id(text)});
+    EXPECT_EQ(f.targets.calls, QStringList{QStringLiteral("ai.present.Shorten:A long story.")});
     EXPECT_EQ(f.ai.lastInstruction, QStringLiteral("Make it shorter.") + CommandRouter::promptGuard);
 
     // Disabled or deleted since the menu was built: nothing at all.
@@ -338,29 +368,38 @@ TEST_F(CommandRouterTest, PromptTemplatesRunWithTheGuardedInstruction)
     f.router.run(AppCommand::runPrompt, off.id);
     f.router.run(AppCommand::runPrompt, QStringLiteral("custom.deleted"));
     EXPECT_TRUE(f.targets.calls.isEmpty());
-    EXPECT_TRUE(f.store.notices.isEmpty());
+    EXPECT_TRUE(f.notices.isEmpty());
 }
 
 TEST_F(CommandRouterTest, RecentClipIsCopiedOnlyWhileItExists)
 {
-    const ClipItem first = textClip(QStringLiteral("first"));
-    const ClipItem second = textClip(QStringLiteral("second"));
-    f.store.history = {first, second};
-    struct Case { QString argument; QStringList writes; };
+    ClipItem first = textClip(QStringLiteral("first"));
+    ClipItem second = textClip(QStringLiteral("second"));
+    second.createdAt = second.createdAt.addSecs(-120);
+    first.createdAt = second.createdAt.addSecs(60);
+    f.setHistory({first, second});
+    const QString secondID = UuidText::toString(second.id);
+    struct Case { QString argument; bool copies; };
     const Case cases[] = {
-        {id(second), {QStringLiteral("copy:") + id(second)}},
-        {id(second).toLower(), {QStringLiteral("copy:") + id(second)}},
-        {UuidText::toString(QUuid::createUuid()), {}},
-        {QStringLiteral("not an id"), {}},
-        {QString(), {}},
+        {secondID, true},
+        {secondID.toLower(), true},
+        {UuidText::toString(QUuid::createUuid()), false},
+        {QStringLiteral("not an id"), false},
+        {QString(), false},
     };
     for (const Case &c : cases) {
-        f.store.log.calls.clear();
+        f.pasteboard.setContent({});
+        const qsizetype before = f.pasteboard.writes().size();
         f.router.run(AppCommand::copyRecent, c.argument);
-        EXPECT_EQ(f.store.writes(), c.writes) << c.argument.toStdString();
+        EXPECT_EQ(f.writtenTexts(before), c.copies ? QStringList{QStringLiteral("second")} : QStringList())
+            << c.argument.toStdString();
     }
-    // The clip keeps its place.
-    EXPECT_EQ(f.store.history.first().id, first.id);
+    EXPECT_EQ(f.pasteboard.writes().last().otherTypes.value(marker), secondID.toUtf8());
+    // The copy is reported, and the clip keeps its place and time.
+    EXPECT_EQ(f.notices.size(), 2);
+    EXPECT_FALSE(f.notices.first().second);
+    EXPECT_EQ(f.store.items().first().id, first.id);
+    EXPECT_EQ(f.store.items().last().createdAt, second.createdAt);
 }
 
 TEST_F(CommandRouterTest, RecordingToggleFlipsThePreference)

@@ -1,15 +1,16 @@
 #pragma once
 
-// A command router wired to recording stand-ins for the components behind it, for the
-// menu and routing tests.
+// A command router on a real clip store (on the fake clipboard and desktop), wired to
+// recording stand-ins for the components that later work builds.
 
 #include "AITarget.h"
 #include "AppPreferences.h"
 #include "CommandRouter.h"
-#include "CommandStore.h"
+#include "ClipboardStore.h"
 #include "DocumentExportTarget.h"
 #include "FakeGlobalHotKeys.h"
 #include "FakePasteboard.h"
+#include "FakeWorkspace.h"
 #include "GlobalShortcuts.h"
 #include "HistoryTarget.h"
 #include "ImageTableTarget.h"
@@ -20,7 +21,9 @@
 #include "UuidText.h"
 #include "WordSplitterTarget.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QImage>
 #include <QStringList>
 
 #include <memory>
@@ -55,6 +58,24 @@ inline QString aiActionName(AIAction action)
     return {};
 }
 
+// A clip as the stand-ins log it: its text, else its title.
+inline QString describe(const ClipItem &item)
+{
+    return item.kind == ClipItem::Kind::text ? item.text.value_or(QString()) : item.title();
+}
+
+// A small real PNG picture.
+inline QByteArray pngBytes(const QColor &color = Qt::red)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 inline ClipItem textClip(const QString &text, const QString &source = QStringLiteral("Editor"))
 {
     ClipItem item;
@@ -65,7 +86,7 @@ inline ClipItem textClip(const QString &text, const QString &source = QStringLit
     return item;
 }
 
-inline ClipItem imageClip(const QByteArray &png = QByteArrayLiteral("\x89PNG fake"))
+inline ClipItem imageClip(const QByteArray &png = pngBytes())
 {
     ClipItem item;
     item.kind = ClipItem::Kind::image;
@@ -82,74 +103,6 @@ inline ClipItem filesClip(const QStringList &paths)
     item.fingerprint = ClipItem::digest(paths.join(u'\n').toUtf8());
     return item;
 }
-
-// The store as the router sees it: the current clipboard is whatever the test sets, and
-// the history de-duplicates by content the way the real store does.
-class FakeCommandStore final : public CommandStore {
-public:
-    QList<ClipItem> history;
-    std::optional<ClipItem> current;
-    std::optional<QUuid> selectedID;
-    bool secret = false;
-    CallLog log;
-    // Every notice: the message and whether it is an error.
-    QList<QPair<QString, bool>> notices;
-
-    QList<ClipItem> items() const override { return history; }
-    std::optional<ClipItem> selected() const override
-    {
-        for (const ClipItem &item : history) {
-            if (selectedID && item.id == *selectedID)
-                return item;
-        }
-        return std::nullopt;
-    }
-    std::optional<ClipItem> readCurrent(bool respectingCaptureTypes) override
-    {
-        log.add(QStringLiteral("readCurrent:%1").arg(respectingCaptureTypes));
-        return secret ? std::nullopt : current;
-    }
-    bool containsSecret() override { return secret; }
-    void add(const ClipItem &item) override
-    {
-        log.add(QStringLiteral("add:") + UuidText::toString(item.id));
-        for (qsizetype i = 0; i < history.size(); ++i) {
-            if (history[i].fingerprint == item.fingerprint && history[i].kind == item.kind) {
-                ClipItem existing = history.takeAt(i);
-                existing.createdAt = QDateTime::currentDateTimeUtc();
-                history.prepend(existing);
-                return;
-            }
-        }
-        history.prepend(item);
-    }
-    void copy(const ClipItem &item) override { log.add(QStringLiteral("copy:") + UuidText::toString(item.id)); }
-    void convertCurrent() override { log.add(QStringLiteral("convertCurrent")); }
-    void convertToPlainText() override { log.add(QStringLiteral("convertToPlainText")); }
-    void writeTable(const std::optional<QList<QStringList>> &rows) override
-    {
-        QStringList lines;
-        for (const QStringList &row : rows.value_or(QList<QStringList>()))
-            lines.append(row.join(u','));
-        log.add(QStringLiteral("writeTable:") + (rows ? lines.join(u'|') : QStringLiteral("none")));
-    }
-    void writeCleanedURL(const QString &text, const QString &source) override
-    {
-        log.add(QStringLiteral("writeCleanedURL:%1 from %2").arg(text, source));
-    }
-    void postNotice(const QString &message, bool isError) override { notices.append({message, isError}); }
-
-    // The calls other than the clipboard reads.
-    QStringList writes() const
-    {
-        QStringList result;
-        for (const QString &call : log.calls) {
-            if (!call.startsWith(QStringLiteral("readCurrent")))
-                result.append(call);
-        }
-        return result;
-    }
-};
 
 class RecordingShelf final : public ShelfTarget {
 public:
@@ -171,16 +124,26 @@ private:
     CallLog &m_log;
 };
 
+// Logs the clip it is opened on by its content, looked up in the history by id.
 class RecordingHistory final : public HistoryTarget {
 public:
-    explicit RecordingHistory(CallLog &log) : m_log(log) {}
+    RecordingHistory(CallLog &log, const ClipboardStore &store) : m_log(log), m_store(store) {}
     void showHistory(const std::optional<QUuid> &clipID) override
     {
-        m_log.add(QStringLiteral("history:") + (clipID ? UuidText::toString(*clipID) : QStringLiteral("none")));
+        QString shown = QStringLiteral("none");
+        if (clipID) {
+            shown = QStringLiteral("missing");
+            for (const ClipItem &item : m_store.items()) {
+                if (item.id == *clipID)
+                    shown = describe(item);
+            }
+        }
+        m_log.add(QStringLiteral("history:") + shown);
     }
 
 private:
     CallLog &m_log;
+    const ClipboardStore &m_store;
 };
 
 class RecordingSettings final : public SettingsTarget {
@@ -196,19 +159,22 @@ class RecordingExport final : public DocumentExportTarget {
 public:
     explicit RecordingExport(CallLog &log) : m_log(log) {}
     bool notes = false;
+    std::function<void(const ClipItem &)> onExport;
     void exportClip(const ClipItem &item, ExportFormat format) override
     {
-        m_log.add(QStringLiteral("export.%1:%2").arg(exportFormatName(format), UuidText::toString(item.id)));
+        if (onExport)
+            onExport(item);
+        m_log.add(QStringLiteral("export.%1:%2").arg(exportFormatName(format), describe(item)));
     }
     void preview(const ClipItem &item, ExportFormat format) override
     {
-        m_log.add(QStringLiteral("preview.%1:%2").arg(exportFormatName(format), UuidText::toString(item.id)));
+        m_log.add(QStringLiteral("preview.%1:%2").arg(exportFormatName(format), describe(item)));
     }
     void saveToObsidian(const ClipItem &item) override
     {
-        m_log.add(QStringLiteral("obsidian:") + UuidText::toString(item.id));
+        m_log.add(QStringLiteral("obsidian:") + describe(item));
     }
-    void exportToNotes(const ClipItem &item) override { m_log.add(QStringLiteral("notes:") + UuidText::toString(item.id)); }
+    void exportToNotes(const ClipItem &item) override { m_log.add(QStringLiteral("notes:") + describe(item)); }
     bool notesAvailable() const override { return notes; }
 
 private:
@@ -218,11 +184,14 @@ private:
 class RecordingImageTable final : public ImageTableTarget {
 public:
     explicit RecordingImageTable(CallLog &log) : m_log(log) {}
+    std::function<void(const ClipItem &)> onRecognize;
     void recognizeTable(const ClipItem &image) override
     {
-        m_log.add(QStringLiteral("recognizeTable:") + UuidText::toString(image.id));
+        if (onRecognize)
+            onRecognize(image);
+        m_log.add(QStringLiteral("recognizeTable:") + describe(image));
     }
-    void exportImage(const ClipItem &item) override { m_log.add(QStringLiteral("exportImage:") + UuidText::toString(item.id)); }
+    void exportImage(const ClipItem &item) override { m_log.add(QStringLiteral("exportImage:") + describe(item)); }
 
 private:
     CallLog &m_log;
@@ -234,12 +203,12 @@ public:
     QString lastInstruction;
     void show(const ClipItem &item, AIAction action) override
     {
-        m_log.add(QStringLiteral("ai.%1:%2").arg(aiActionName(action), UuidText::toString(item.id)));
+        m_log.add(QStringLiteral("ai.%1:%2").arg(aiActionName(action), describe(item)));
     }
     void present(const ClipItem &item, const QString &title, const QString &instruction) override
     {
         lastInstruction = instruction;
-        m_log.add(QStringLiteral("ai.present.%1:%2").arg(title, UuidText::toString(item.id)));
+        m_log.add(QStringLiteral("ai.present.%1:%2").arg(title, describe(item)));
     }
 
 private:
@@ -267,31 +236,71 @@ private:
     CallLog &m_log;
 };
 
-// A router on a fake store and clipboard, real preferences (in memory) and a real
-// shortcut registrar on in-memory hot keys; the components are connected on demand.
+// A router on a clip store that keeps its history in memory, real preferences (in
+// memory) and a real shortcut registrar on in-memory hot keys; the components are
+// connected on demand.
 struct RouterFixture {
     UserDefaults defaults;
     AppPreferences preferences{defaults};
     FakeGlobalHotKeys hotKeys;
     GlobalShortcuts shortcuts{defaults, hotKeys};
     FakePasteboard pasteboard;
-    FakeCommandStore store;
-    CommandRouter router{store, preferences, pasteboard};
+    FakeWorkspace workspace;
+    ClipboardStore store{preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
+    CommandRouter router{store, pasteboard};
+    // Every notice the store posted: the message and whether it is an error.
+    QList<QPair<QString, bool>> notices;
 
     // What the components were asked to do, in order.
     CallLog targets;
     RecordingShelf shelf{targets};
-    RecordingHistory historyWindow{targets};
-    RecordingSettings settingsWindow{targets};
+    RecordingHistory historyWindow{targets, store};
     RecordingExport exporter{targets};
     RecordingImageTable imageTable{targets};
     RecordingAI ai{targets};
     RecordingSplitter splitter{targets};
     RecordingStickyNotes stickyNotes{targets};
+    RecordingSettings settingsWindow{targets};
     int aboutCalls = 0;
     int quitCalls = 0;
 
-    RouterFixture() { router.setQuit([this] { ++quitCalls; }); }
+    RouterFixture()
+    {
+        router.setQuit([this] { ++quitCalls; });
+        store.onNotice = [this](const QString &message, bool isError) { notices.append({message, isError}); };
+        workspace.setFrontmost(RunningApplication{QStringLiteral("org.example.Editor"), QStringLiteral("Editor")});
+    }
+
+    // Another program copies this.
+    void copyText(const QString &text)
+    {
+        PasteboardContent content;
+        content.text = text;
+        pasteboard.setContent(content);
+    }
+    void copyImage(const QByteArray &png = pngBytes())
+    {
+        PasteboardContent content;
+        content.png = png;
+        pasteboard.setContent(content);
+    }
+    void copyNothing() { pasteboard.setContent({}); }
+
+    // The history holds exactly these clips, newest first by their times.
+    void setHistory(const QList<ClipItem> &items)
+    {
+        store.clear(true);
+        store.applySynced(items);
+    }
+
+    // The pasteboard writes since `from`, each as its plain text.
+    QStringList writtenTexts(qsizetype from = 0) const
+    {
+        QStringList result;
+        for (qsizetype i = from; i < pasteboard.writes().size(); ++i)
+            result.append(pasteboard.writes()[i].text.value_or(QString()));
+        return result;
+    }
 
     // Every component present, as at the end of the project.
     void connectAll()

@@ -108,7 +108,7 @@ TEST_F(StatusItemTest, OffAtLaunchOrWithoutATrayTheProgramIsRegular)
 
 TEST_F(StatusItemTest, EitherClickOpensTheMenuBuiltFromTheModel)
 {
-    f.store.history = {textClip(QStringLiteral("Tom & Jerry\tepisode"))};
+    f.setHistory({textClip(QStringLiteral("Tom & Jerry\tepisode"))});
     item.start();
     Q_EMIT item.trayIcon()->activated(QSystemTrayIcon::Trigger);
     ASSERT_TRUE(waitUntil([this] { return item.menu()->isVisible(); }));
@@ -130,7 +130,7 @@ TEST_F(StatusItemTest, EitherClickOpensTheMenuBuiltFromTheModel)
 
     // The right button shows the same menu: the tray opens the context menu, which is
     // rebuilt when it is about to show.
-    f.store.history.clear();
+    f.setHistory({});
     Q_EMIT item.trayIcon()->activated(QSystemTrayIcon::Context);
     item.menu()->popup(QPoint(50, 50));
     ASSERT_TRUE(waitUntil([this] { return item.menu()->isVisible(); }));
@@ -141,7 +141,7 @@ TEST_F(StatusItemTest, EitherClickOpensTheMenuBuiltFromTheModel)
 TEST_F(StatusItemTest, ChosenEntriesRunAndTheNextOpeningShowsTheNewState)
 {
     const ClipItem clip = textClip(QStringLiteral("recent text"));
-    f.store.history = {clip};
+    f.setHistory({clip});
     f.preferences.setRecording(false);
     item.start();
 
@@ -156,7 +156,11 @@ TEST_F(StatusItemTest, ChosenEntriesRunAndTheNextOpeningShowsTheNewState)
     QAction *recent = actionShowing(item.menu(), QStringLiteral("最近记录"));
     ASSERT_TRUE(recent && recent->menu());
     recent->menu()->actions().first()->trigger();
-    EXPECT_EQ(f.store.writes(), QStringList{QStringLiteral("copy:") + UuidText::toString(clip.id)});
+    // On the clipboard, marked with the clip's id so that it is not captured again.
+    ASSERT_EQ(f.pasteboard.writes().size(), 1);
+    EXPECT_EQ(f.pasteboard.content().text, QStringLiteral("recent text"));
+    EXPECT_EQ(f.pasteboard.content().otherTypes.value(QStringLiteral("app.vastel.internal")),
+              UuidText::toString(clip.id).toUtf8());
     closeMenu();
 
     openMenu();

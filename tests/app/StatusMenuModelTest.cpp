@@ -46,7 +46,7 @@ protected:
 TEST_F(StatusMenuModelTest, EntriesInOrderWithHotKeysShownTheLinuxWay)
 {
     f.connectAll();
-    f.store.history = {clipAt(QStringLiteral("第一条"), 1)};
+    f.setHistory({clipAt(QStringLiteral("第一条"), 1)});
     const QStringList expected = {
         QStringLiteral("Vastel · 剪贴板"),
         QStringLiteral("—"),
@@ -243,23 +243,26 @@ TEST_F(StatusMenuModelTest, PromptTemplateSubmenuListsEnabledTemplatesOrLeavesIt
 TEST_F(StatusMenuModelTest, RecentClipsAreTheFiveNewestByCreationTime)
 {
     // Two old pinned clips among seven: pins play no part.
-    f.store.history = {
+    const QList<ClipItem> clips = {
         clipAt(QStringLiteral("pinned old"), 100, true), clipAt(QStringLiteral("c3"), 3),
         clipAt(QStringLiteral("c1"), 1),  clipAt(QStringLiteral("pinned older"), 200, true),
         clipAt(QStringLiteral("c5"), 5),  clipAt(QStringLiteral("c2"), 2),
         clipAt(QStringLiteral("c4"), 4),
     };
+    const QStringList newestFive = {QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3"),
+                                    QStringLiteral("c4"), QStringLiteral("c5")};
+    EXPECT_EQ(titles(StatusMenuModel::recentClips(clips)), newestFive);
+
+    f.setHistory(clips);
     const std::optional<MenuEntry> recent = find(menu(), QStringLiteral("最近记录"));
     ASSERT_TRUE(recent);
-    EXPECT_EQ(titles(recent->children),
-              (QStringList{QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3"), QStringLiteral("c4"),
-                           QStringLiteral("c5")}));
+    EXPECT_EQ(titles(recent->children), newestFive);
     for (const MenuEntry &entry : recent->children) {
         EXPECT_EQ(entry.command, AppCommand::copyRecent);
         EXPECT_TRUE(entry.enabled);
     }
     // The id as upper-case UUID text.
-    EXPECT_EQ(recent->children[0].argument, f.store.history[2].id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(recent->children[0].argument, clips[2].id.toString(QUuid::WithoutBraces).toUpper());
 
     // Equal times keep the history's order; fewer than five give fewer entries.
     const QDateTime same = QDateTime::currentDateTimeUtc();
@@ -268,7 +271,7 @@ TEST_F(StatusMenuModelTest, RecentClipsAreTheFiveNewestByCreationTime)
         item.createdAt = same;
     EXPECT_EQ(titles(StatusMenuModel::recentClips(tied)), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
 
-    f.store.history.clear();
+    f.setHistory({});
     EXPECT_FALSE(find(menu(), QStringLiteral("最近记录")));
 }
 
