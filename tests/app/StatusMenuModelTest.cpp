@@ -1,6 +1,6 @@
 #include "CommandTestSupport.h"
 #include "Localization.h"
-#include "MenuIcons.h"
+#include "SymbolIcon.h"
 #include "StatusMenuModel.h"
 
 #include <gtest/gtest.h>
@@ -357,9 +357,9 @@ TEST_F(StatusMenuModelTest, EverySymbolHasADesktopIconName)
         symbols.append(QString::fromLatin1(recent));
     symbols.append(PromptTemplate::iconChoices());
     for (const QString &symbol : symbols)
-        EXPECT_FALSE(MenuIcons::themeNames(symbol).isEmpty()) << symbol.toStdString();
+        EXPECT_NE(SymbolIcon::themeName(symbol), symbol) << symbol.toStdString();
     // An unknown symbol gives no icon, and the entry still works.
-    EXPECT_TRUE(MenuIcons::icon(QStringLiteral("no.such.symbol")).isNull());
+    EXPECT_TRUE(SymbolIcon::icon(QStringLiteral("no.such.symbol")).isNull());
 }
 
 } // namespace

@@ -1,18 +1,20 @@
 #include "MenuBuilder.h"
 
 #include "CommandRouter.h"
-#include "MenuIcons.h"
+#include "MenuAction.h"
+#include "SymbolIcon.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace {
 
 QMenu *makeMenu(const MenuEntry &entry, CommandRouter &router, QWidget *parent)
 {
-    auto *menu = new QMenu(MenuBuilder::actionText(entry.title), parent);
-    menu->setIcon(MenuIcons::icon(entry.symbol));
+    auto *menu = new QMenu(MenuAction::actionText(MenuBuilder::shownTitle(entry.title)), parent);
+    menu->setIcon(SymbolIcon::icon(entry.symbol));
     menu->setEnabled(entry.enabled);
     MenuBuilder::fill(menu, entry.children, router);
     return menu;
@@ -20,12 +22,10 @@ QMenu *makeMenu(const MenuEntry &entry, CommandRouter &router, QWidget *parent)
 
 } // namespace
 
-QString MenuBuilder::actionText(const QString &title)
+QString MenuBuilder::shownTitle(const QString &title)
 {
     QString text = title;
-    text.replace(u'&', QStringLiteral("&&"));
-    text.replace(u'\t', u' ');
-    return text;
+    return text.replace(u'\t', u' ');
 }
 
 void MenuBuilder::fill(QMenu *menu, const QList<MenuEntry> &entries, CommandRouter &router)
@@ -39,12 +39,19 @@ void MenuBuilder::fill(QMenu *menu, const QList<MenuEntry> &entries, CommandRout
             menu->addMenu(makeMenu(entry, router, menu));
             break;
         case MenuEntry::Kind::label: {
-            QAction *action = menu->addAction(actionText(entry.title));
+            QAction *action = menu->addAction(MenuAction::actionText(shownTitle(entry.title)));
             action->setEnabled(false);
             break;
         }
         case MenuEntry::Kind::command: {
-            QAction *action = menu->addAction(MenuIcons::icon(entry.symbol), actionText(entry.title));
+            const AppCommand command = entry.command;
+            const QString argument = entry.argument;
+            const QPointer<CommandRouter> target(&router);
+            const MenuAction piece{shownTitle(entry.title), entry.symbol, std::nullopt, [target, command, argument] {
+                                       if (target)
+                                           target->run(command, argument);
+                                   }};
+            QAction *action = piece.addTo(menu);
             action->setEnabled(entry.enabled);
             if (entry.checked) {
                 action->setCheckable(true);
@@ -54,10 +61,6 @@ void MenuBuilder::fill(QMenu *menu, const QList<MenuEntry> &entries, CommandRout
                 action->setShortcut(entry.keys);
                 action->setShortcutContext(Qt::WindowShortcut);
             }
-            const AppCommand command = entry.command;
-            const QString argument = entry.argument;
-            QObject::connect(action, &QAction::triggered, &router,
-                             [&router, command, argument] { router.run(command, argument); });
             break;
         }
         }

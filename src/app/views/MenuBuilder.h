@@ -17,7 +17,7 @@ public:
     static void fill(QMenu *menu, const QList<MenuEntry> &entries, CommandRouter &router);
     // A menu bar with one menu per submenu entry.
     static QMenuBar *makeMenuBar(const QList<MenuEntry> &entries, CommandRouter &router, QWidget *parent = nullptr);
-    // The text Qt shows for a title: "&" shown as itself instead of marking a
-    // mnemonic, and a tab not taken as the start of a shortcut column.
-    static QString actionText(const QString &title);
+    // A title as given to the shared menu pieces: a tab would start Qt's shortcut
+    // column, so it shows as a space.
+    static QString shownTitle(const QString &title);
 };
