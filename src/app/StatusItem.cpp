@@ -62,8 +62,9 @@ void StatusItem::update(bool show)
         m_tray->setToolTip(Localization::text(QT_TRANSLATE_NOOP("Vastel", "Vastel · 转换为 Word、晾衣架与剪贴板历史")));
         m_tray->setContextMenu(m_menu);
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            // The right button opens the context menu by itself.
-            if (reason == QSystemTrayIcon::Trigger)
+            // The right button opens the context menu by itself. A second click soon
+            // after the menu was dismissed arrives as a double click: open it again.
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
                 openMenu(QCursor::pos());
         });
         m_tray->show();
