@@ -116,10 +116,6 @@
         <translation>Settings…</translation>
     </message>
     <message>
-        <source>关于Vastel</source>
-        <translation>About Vastel</translation>
-    </message>
-    <message>
         <source>退出Vastel</source>
         <translation>Quit Vastel</translation>
     </message>
@@ -136,10 +132,6 @@
         <translation>Cut</translation>
     </message>
     <message>
-        <source>复制</source>
-        <translation>Copy</translation>
-    </message>
-    <message>
         <source>粘贴</source>
         <translation>Paste</translation>
     </message>
@@ -154,10 +146,6 @@
     <message>
         <source>Vastel · 转换为 Word、晾衣架与剪贴板历史</source>
         <translation>Vastel · Convert to Word, Clothesline and Clipboard History</translation>
-    </message>
-    <message>
-        <source>当前内容被标记为私密，未读取或转换</source>
-        <translation>The current content is marked private and was not read or converted</translation>
     </message>
     <message>
         <source>剪贴板里没有找到链接</source>

@@ -24,6 +24,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QImage>
+#include <QMenu>
 #include <QStringList>
 
 #include <memory>
@@ -56,6 +57,16 @@ inline QString aiActionName(AIAction action)
     case AIAction::polish: return QStringLiteral("polish");
     }
     return {};
+}
+
+// The entry of a Qt menu that shows this title to the user (mnemonics resolved).
+inline QAction *actionShowing(const QMenu *menu, const QString &title)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->iconText() == title)
+            return action;
+    }
+    return nullptr;
 }
 
 // A clip as the stand-ins log it: its text, else its title.

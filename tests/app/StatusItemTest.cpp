@@ -22,15 +22,6 @@ QStringList shownTitles(const QMenu *menu)
     return result;
 }
 
-QAction *actionShowing(const QMenu *menu, const QString &title)
-{
-    for (QAction *action : menu->actions()) {
-        if (action->iconText() == title)
-            return action;
-    }
-    return nullptr;
-}
-
 class StatusItemTest : public ::testing::Test {
 protected:
     StatusItemTest()

@@ -22,15 +22,6 @@ void click(const QPoint &at, int button)
                                          QString::number(at.y()), QStringLiteral("click"), QString::number(button)});
 }
 
-QAction *actionShowing(const QMenu *menu, const QString &title)
-{
-    for (QAction *action : menu->actions()) {
-        if (action->iconText() == title)
-            return action;
-    }
-    return nullptr;
-}
-
 class StatusItemX11Test : public ::testing::Test {
 protected:
     void SetUp() override
