@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaType>
+
 // Every command the status menu, the main menu and the hot keys can ask for. They all
 // arrive at CommandRouter; runPrompt and copyRecent carry an argument (a template id,
 // a clip id), the others none.
@@ -40,3 +42,5 @@ enum class AppCommand {
     paste,
     selectAll,
 };
+
+Q_DECLARE_METATYPE(AppCommand)

@@ -436,21 +436,34 @@ void CommandRouter::copyRecent(const QString &clipID)
     }
 }
 
+namespace {
+const char *editMethod(AppCommand command)
+{
+    switch (command) {
+    case AppCommand::undo: return "undo";
+    case AppCommand::cut: return "cut";
+    case AppCommand::copy: return "copy";
+    case AppCommand::paste: return "paste";
+    case AppCommand::selectAll: return "selectAll";
+    default: return nullptr;
+    }
+}
+} // namespace
+
+bool CommandRouter::isEdit(AppCommand command)
+{
+    return editMethod(command) != nullptr;
+}
+
+bool CommandRouter::canEdit(const QWidget *widget, AppCommand command)
+{
+    const char *method = editMethod(command);
+    return widget && method && widget->metaObject()->indexOfMethod(QByteArray(method).append("()").constData()) >= 0;
+}
+
 void CommandRouter::runEdit(AppCommand command)
 {
     QWidget *focus = QApplication::focusWidget();
-    if (!focus)
-        return;
-    const char *method = nullptr;
-    switch (command) {
-    case AppCommand::undo: method = "undo"; break;
-    case AppCommand::cut: method = "cut"; break;
-    case AppCommand::copy: method = "copy"; break;
-    case AppCommand::paste: method = "paste"; break;
-    case AppCommand::selectAll: method = "selectAll"; break;
-    default: return;
-    }
-    // Text fields and text views have these slots; other widgets simply ignore the key.
-    if (focus->metaObject()->indexOfMethod(QByteArray(method).append("()").constData()) >= 0)
-        QMetaObject::invokeMethod(focus, method);
+    if (canEdit(focus, command))
+        QMetaObject::invokeMethod(focus, editMethod(command));
 }

@@ -24,6 +24,7 @@ class Pasteboard;
 class SettingsTarget;
 class ShelfTarget;
 class StickyNotesTarget;
+class QWidget;
 class WordSplitterTarget;
 
 // The one place where every command arrives, from the status menu, the main menu and
@@ -70,6 +71,11 @@ public:
     // Runs a command chosen in a menu; `argument` is the entry's template or clip id.
     // An unavailable command does nothing.
     void run(AppCommand command, const QString &argument = {});
+
+    // The Edit commands act on a text field or text view; `widget` can take `command`
+    // when it has the matching slot (copy(), paste(), ...).
+    static bool isEdit(AppCommand command);
+    static bool canEdit(const QWidget *widget, AppCommand command);
 
     // The actions the shortcut registrar runs for the hot keys. Unlike the menu
     // entries, the convert and plain-text keys leave the shelf open.

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -142,6 +144,34 @@ TEST_F(MainMenuTest, KeysWorkInTheActiveWindowAndTextFieldsKeepTheirOwn)
 
     press(Qt::Key_Q, Qt::ControlModifier, QStringLiteral("q"));
     EXPECT_EQ(f.quitCalls, 1);
+}
+
+TEST_F(MainMenuTest, EditEntriesServeOnlyWidgetsThatTakeThem)
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *field = new QLineEdit(QStringLiteral("text"));
+    auto *list = new QListWidget;
+    list->addItem(QStringLiteral("row"));
+    list->setCurrentRow(0);
+    layout->addWidget(field);
+    layout->addWidget(list);
+    QMenuBar *bar = MainMenu::attachTo(&window, f.router);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QAction *copy = actionTitled(bar, QStringLiteral("复制"));
+    QAction *quit = actionTitled(bar, QStringLiteral("退出Vastel"));
+
+    field->setFocus();
+    EXPECT_TRUE(copy->isEnabled());
+    // A list copies its own row with Ctrl+C; the Edit entry stays out of its way.
+    list->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    EXPECT_FALSE(copy->isEnabled());
+    EXPECT_TRUE(quit->isEnabled());
+    QGuiApplication::clipboard()->clear();
+    press(Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("row"));
 }
 
 } // namespace

@@ -52,6 +52,7 @@ void MenuBuilder::fill(QMenu *menu, const QList<MenuEntry> &entries, CommandRout
                                            target->run(command, argument);
                                    }};
             QAction *action = piece.addTo(menu);
+            action->setData(QVariant::fromValue(command));
             action->setEnabled(entry.enabled);
             if (entry.checked) {
                 action->setCheckable(true);
