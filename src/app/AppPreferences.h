@@ -5,6 +5,7 @@
 #include "CaptureType.h"
 #include "CardClickAction.h"
 #include "ClotheslineTheme.h"
+#include "DocumentStyle.h"
 #include "DragModifier.h"
 #include "ExportTemplateStore.h"
 #include "KeyboardShortcut.h"
@@ -195,6 +196,9 @@ public:
     bool applyingTemplate() const { return m_applyingTemplate; }
     // The table preferences as a style; a weight text that names no weight reads as thin.
     TableStyle tableStyle() const;
+    // The document font and size, the table style and the active template's style,
+    // built on every call for a conversion, preview or export.
+    DocumentStyle documentStyle() const;
     // Makes the template active and copies its style into the eight document-style
     // preferences (without writing them back into the template). Unknown ids do nothing.
     void selectExportTemplate(const QUuid &id);

@@ -73,3 +73,8 @@ TableStyle AppPreferences::tableStyle() const
         fromRawValue<TableStyle::Weight>(m_tableBorderWeight).value_or(TableStyle::Weight::thin), m_tableBorderColor,
         m_tableHeaderBold, m_tableHeaderShading, m_excelProseBorders);
 }
+
+DocumentStyle AppPreferences::documentStyle() const
+{
+    return DocumentStyle(m_font, m_fontSize, tableStyle(), m_templateStore->activeTemplate().style);
+}

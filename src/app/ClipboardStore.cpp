@@ -37,14 +37,6 @@ bool isProtected(const ClipItem &clip)
     return clip.pinned || isFavorite(clip) || clip.groupID.has_value();
 }
 
-// The search rule with the query prepared once for a whole list.
-bool matchesPrepared(const ClipItem &clip, const QString &needle)
-{
-    return needle.isEmpty() || ClipSearch::containsPrepared(clip.title(), needle)
-        || (clip.text && ClipSearch::containsPrepared(*clip.text, needle))
-        || ClipSearch::containsPrepared(clip.source, needle);
-}
-
 qint64 pinnedBytes(const QList<ClipItem> &items)
 {
     qint64 total = 0;
@@ -82,7 +74,6 @@ ClipboardStore::ClipboardStore(AppPreferences &preferences, Pasteboard &pasteboa
     : QObject(parent)
     , m_preferences(preferences)
     , m_pasteboard(pasteboard)
-    , m_workspace(workspace)
     , m_capture(pasteboard, workspace)
     , m_lastCount(pasteboard.changeCount())
 {
@@ -250,6 +241,11 @@ void ClipboardStore::stop()
 {
     m_stopped = true;
     m_timer.stop();
+    flushHistory();
+}
+
+void ClipboardStore::flushHistory()
+{
     if (m_history) {
         m_history->save(m_items);
         m_history->flush();
@@ -508,7 +504,7 @@ QList<ClipItem> ClipboardStore::inDisplayOrder(const std::function<bool(const Cl
 QList<ClipItem> ClipboardStore::visibleItems() const
 {
     const QString needle = ClipSearch::prepared(m_search);
-    return inDisplayOrder([&needle](const ClipItem &clip) { return matchesPrepared(clip, needle); });
+    return inDisplayOrder([&needle](const ClipItem &clip) { return ClipSearch::matches(clip, needle); });
 }
 
 std::optional<ClipItem> ClipboardStore::selected() const
@@ -526,7 +522,7 @@ QList<ClipItem> ClipboardStore::shelfItems() const
                               : std::nullopt;
     const QString needle = ClipSearch::prepared(m_shelfQuery);
     return inDisplayOrder([this, &source, &needle](const ClipItem &clip) {
-        if (!matchesPrepared(clip, needle))
+        if (!ClipSearch::matches(clip, needle))
             return false;
         if (m_shelfTypeFilter && clip.captureType() != *m_shelfTypeFilter)
             return false;
@@ -611,8 +607,13 @@ QStringList ClipboardStore::availableSources() const
 
 void ClipboardStore::poll()
 {
-    if (std::optional<ClipItem> clip = m_capture.poll(m_lastCount, PasteboardCapture::Settings::from(m_preferences)))
+    // The common case, every 0.6 s: nothing was copied, and nothing else is looked at.
+    if (m_pasteboard.changeCount() == m_lastCount)
+        return;
+    if (std::optional<ClipItem> clip = m_capture.poll(m_lastCount, PasteboardCapture::Settings::from(m_preferences))) {
+        qCDebug(lcStore) << "captured a clip of kind" << ClipItem::kindRawValue(clip->kind);
         add(*clip);
+    }
 }
 
 std::optional<ClipItem> ClipboardStore::readCurrent(bool respectingCaptureTypes)
@@ -623,12 +624,6 @@ std::optional<ClipItem> ClipboardStore::readCurrent(bool respectingCaptureTypes)
 bool ClipboardStore::containsSecret()
 {
     return m_capture.containsSecret();
-}
-
-DocumentStyle ClipboardStore::documentStyle() const
-{
-    return DocumentStyle(m_preferences.font(), m_preferences.fontSize(), m_preferences.tableStyle(),
-                         m_preferences.templateStore().activeTemplate().style);
 }
 
 void ClipboardStore::setConverting(bool value)
@@ -689,13 +684,13 @@ void ClipboardStore::convertCurrent()
     if (again) {
         text = m_lastConverted->source;
     } else {
-        // One byte over the limit is enough to know that the text is too long.
-        const std::optional<QString> read = m_pasteboard.string(Pasteboard::Type::plainText, maximumConversionBytes + 1);
-        if (!read && m_pasteboard.offers(Pasteboard::Type::plainText)) {
+        bool tooLarge = false;
+        const std::optional<QByteArray> read = boundedData(Pasteboard::Type::plainText, &tooLarge);
+        if (tooLarge) {
             post(MarkdownDocument::tooLargeMessage(), true);
             return;
         }
-        text = read.value_or(QString());
+        text = read ? QString::fromUtf8(*read) : QString();
     }
     if (text.trimmed().isEmpty()) {
         post(Localization::text("请先复制 Markdown 或文本内容"), true);
@@ -741,7 +736,7 @@ void ClipboardStore::convert(const QString &text, qint64 expectedCount)
 {
     const quint64 generation = ++m_conversionGeneration;
     setConverting(true);
-    const DocumentStyle style = documentStyle();
+    const DocumentStyle style = m_preferences.documentStyle();
     // The watcher belongs to the store: if the store goes first, the result is dropped
     // with it. The work itself is not interrupted.
     auto *watcher = new QFutureWatcher<Conversion>(this);
@@ -777,13 +772,18 @@ void ClipboardStore::convertToPlainText()
         post(Localization::text("当前内容被标记为私密，未读取或转换"), true);
         return;
     }
-    const std::optional<QString> text = m_pasteboard.string(Pasteboard::Type::plainText);
+    bool tooLarge = false;
+    const std::optional<QByteArray> text = boundedData(Pasteboard::Type::plainText, &tooLarge);
+    if (tooLarge) {
+        post(MarkdownDocument::tooLargeMessage(), true);
+        return;
+    }
     if (!text || text->isEmpty()) {
         post(Localization::text("剪贴板里没有可转换的文本"), true);
         return;
     }
     PasteboardContent content;
-    content.text = *text;
+    content.text = QString::fromUtf8(*text);
     writeOwn(content, QByteArrayLiteral("plain"));
     post(Localization::text("已转为无格式文本，可按 ⌘V 粘贴"), false);
 }
@@ -800,6 +800,46 @@ void ClipboardStore::writeTable(const std::optional<TableExtractor::Table> &rows
     content.html = TableExtractor::html(*rows, m_preferences.tableStyle()).toUtf8();
     writeOwn(content, QByteArrayLiteral("excel"));
     post(Localization::text("表格已复制，可粘贴到 Word 或 Excel（⌘V）"), false);
+}
+
+std::optional<QByteArray> ClipboardStore::boundedData(Pasteboard::Type type, bool *tooLarge)
+{
+    // One byte over the limit is enough to know that the content is too long.
+    std::optional<QByteArray> read = m_pasteboard.data(type, maximumConversionBytes + 1);
+    *tooLarge = read ? read->size() > maximumConversionBytes : m_pasteboard.offers(type);
+    return *tooLarge ? std::nullopt : read;
+}
+
+void ClipboardStore::writeCurrentTable()
+{
+    if (containsSecret()) {
+        post(Localization::text("当前内容被标记为私密，未读取或转换"), true);
+        return;
+    }
+    bool textTooLarge = false;
+    bool htmlTooLarge = false;
+    const std::optional<QByteArray> text = boundedData(Pasteboard::Type::plainText, &textTooLarge);
+    const std::optional<QByteArray> html = boundedData(Pasteboard::Type::html, &htmlTooLarge);
+    if (textTooLarge || htmlTooLarge) {
+        post(MarkdownDocument::tooLargeMessage(), true);
+        return;
+    }
+    // A newer conversion or write makes this result stale, as it does a conversion.
+    const quint64 generation = ++m_conversionGeneration;
+    const qint64 expectedCount = m_pasteboard.changeCount();
+    auto *watcher = new QFutureWatcher<std::optional<TableExtractor::Table>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, expectedCount] {
+        watcher->deleteLater();
+        if (generation != m_conversionGeneration)
+            return;
+        if (m_pasteboard.changeCount() != expectedCount) {
+            post(Localization::text("剪贴板已更新，未覆盖你刚复制的内容；请再次转换"), true);
+            return;
+        }
+        writeTable(watcher->result());
+    });
+    const std::optional<QString> plain = text ? std::optional<QString>(QString::fromUtf8(*text)) : std::nullopt;
+    watcher->setFuture(QtConcurrent::run([plain, html] { return TableExtractor::rows(plain, html); }));
 }
 
 void ClipboardStore::writeCleanedURL(const QString &text, const QString &source)

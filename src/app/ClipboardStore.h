@@ -1,9 +1,11 @@
 #pragma once
 
 #include "CaptureType.h"
+#include "ClipHistorySource.h"
 #include "ClipGroup.h"
 #include "ClipItem.h"
 #include "HistoryStorage.h"
+#include "MarkdownDocument.h"
 #include "Pasteboard.h"
 #include "PasteboardCapture.h"
 #include "TableExtractor.h"
@@ -20,7 +22,6 @@
 #include <optional>
 
 class AppPreferences;
-struct DocumentStyle;
 class Workspace;
 
 // The one central store of the program: the clip history (newest first), the groups,
@@ -29,7 +30,7 @@ class Workspace;
 //
 // Main thread only. Every published property emits willChange() before it changes and
 // its own signal afterwards.
-class ClipboardStore final : public QObject {
+class ClipboardStore final : public QObject, public ClipHistorySource {
     Q_OBJECT
     Q_PROPERTY(QList<ClipItem> items READ items NOTIFY itemsChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
@@ -55,7 +56,7 @@ public:
     // The user defaults key of the group list.
     static inline const QString groupsKey = QStringLiteral("clipGroups");
     // The largest text that is converted or searched for a table (UTF-8 bytes).
-    static constexpr qint64 maximumConversionBytes = 2'097'152;
+    static constexpr qint64 maximumConversionBytes = MarkdownDocument::maximumSourceBytes;
 
     // Opens the history file; tests pass one of their own.
     using HistoryFactory = std::function<std::unique_ptr<HistoryStorage>(QString *error)>;
@@ -70,7 +71,7 @@ public:
     static std::unique_ptr<HistoryStorage> openHistory(QString *error);
 
     // Published state.
-    QList<ClipItem> items() const { return m_items; }
+    QList<ClipItem> items() const override { return m_items; }
     QList<ClipGroup> groups() const { return m_groups; }
     QString search() const { return m_search; }
     void setSearch(const QString &value);
@@ -118,6 +119,8 @@ public:
     void setLastCount(qint64 count) { m_lastCount = count; }
     // At shut-down: stops monitoring for good and writes the history before returning.
     void stop();
+    // Writes the history now and waits for it (the session is about to end).
+    void flushHistory();
 
     // One capture attempt: called by the poll timer.
     void poll();
@@ -136,10 +139,10 @@ public:
     void convert(const ClipItem &item);
     void convertToPlainText();
     void writeTable(const std::optional<TableExtractor::Table> &rows);
+    // The table in the clipboard's text or HTML, found off the main thread and written
+    // by writeTable() unless something else was copied meanwhile.
+    void writeCurrentTable();
     void writeCleanedURL(const QString &text, const QString &source);
-
-    // The document style conversions render in.
-    DocumentStyle documentStyle() const;
 
     // Puts a clip at the top of the history, or moves the clip with the same content and
     // kind there (keeping that clip and its marks); then trims and saves. Every producer
@@ -205,6 +208,9 @@ private:
     // dropped.
     void cancelConversion();
     void convert(const QString &text, qint64 expectedCount);
+    // The clipboard's text of a role, read only up to the conversion limit; `tooLarge`
+    // tells an offer over the limit from an absent one.
+    std::optional<QByteArray> boundedData(Pasteboard::Type type, bool *tooLarge);
     // Replaces the clipboard with our own content and remembers its change count.
     void writeOwn(PasteboardContent content, const QByteArray &marker);
     // The clips that pass `accept`, pinned first, each part newest first.
@@ -215,7 +221,6 @@ private:
 
     AppPreferences &m_preferences;
     Pasteboard &m_pasteboard;
-    Workspace &m_workspace;
 
     QList<ClipItem> m_items;
     QString m_search;

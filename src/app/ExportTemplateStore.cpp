@@ -168,7 +168,9 @@ bool ExportTemplateStore::write(const ExportTemplateFile &file)
     bool written = false;
     if (!json)
         error = Localization::text(invalidNumberText);
-    else if (AppPaths::ensurePrivateDirectory(m_directory, &error))
+    // A folder that exists is used as it is: a folder the user made read-only stays so,
+    // and the write fails and says so.
+    else if (QFileInfo(m_directory).isDir() || AppPaths::ensurePrivateDirectory(m_directory, &error))
         written = SecureFile::writeAtomically(filePath(file.id), QJsonDocument(*json).toJson(QJsonDocument::Indented),
             &error);
     if (written) {

@@ -1,13 +1,20 @@
+#include "AppDelegate.h"
+#include "AppPreferences.h"
+#include "GlobalHotKeys.h"
 #include "Localization.h"
 #include "SingleInstance.h"
+#include "TerminationSignals.h"
 #include "UserDefaults.h"
 #include "VastelVersion.h"
+#include "X11Pasteboard.h"
+#include "X11Workspace.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 #include <cstring>
 
 int main(int argc, char *argv[])
@@ -59,5 +66,24 @@ int main(int argc, char *argv[])
         break;
     }
 
-    return app.exec();
+    // The end of the session and a terminal's Ctrl+C quit like the user's quit does,
+    // so that the pending history write is not lost.
+    TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &TerminationSignals::received, &app, [] { QCoreApplication::quit(); });
+
+    X11Pasteboard pasteboard;
+    X11Workspace workspace;
+    const std::unique_ptr<GlobalHotKeys> hotKeys = GlobalHotKeys::create();
+    AppDelegate delegate(AppPreferences::shared(), pasteboard, workspace, *hotKeys, QCoreApplication::arguments());
+
+    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
+    QObject::connect(&instance, &SingleInstance::showHistoryRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate, [&delegate] { delegate.commitData(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+
+    const int status = app.exec();
+    // Also when the loop ended without aboutToQuit (it runs once either way).
+    delegate.applicationWillTerminate();
+    return status;
 }

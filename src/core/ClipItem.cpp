@@ -1,5 +1,7 @@
 #include "ClipItem.h"
 
+#include "MarkdownDocument.h"
+
 #include "JsonFields.h"
 #include "Localization.h"
 #include "ReferenceDate.h"
@@ -7,7 +9,6 @@
 
 #include <QCryptographicHash>
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
 
@@ -317,12 +318,7 @@ bool ClipItem::isMarkdown() const
 {
     if (kind != Kind::text || !text)
         return false;
-    // (*ANY) and Unicode properties make "^", "." and "\s" see lines and white space as
-    // the ICU engine does: every Unicode line terminator, every Unicode space.
-    static const QRegularExpression markdown(
-        QStringLiteral(R"((*ANY)(?m)^(#{1,6}\s|\s*[-*+]\s|\s*\d+[.)]\s|>\s|```|~~~)|\*\*[^*]+\*\*|\[[^\]]+\]\([^)]+\)|^\|.+\|)"),
-        QRegularExpression::UseUnicodePropertiesOption);
-    return markdown.match(*text).hasMatch();
+    return MarkdownDocument::looksLikeMarkdown(*text);
 }
 
 qint64 ClipItem::bytes() const

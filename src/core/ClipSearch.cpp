@@ -1,5 +1,9 @@
 #include "ClipSearch.h"
 
+#include "ClipItem.h"
+
+#include <algorithm>
+
 QString ClipSearch::prepared(const QString &query)
 {
     return query.trimmed().normalized(QString::NormalizationForm_C);
@@ -20,4 +24,17 @@ bool ClipSearch::matches(const QString &title, const std::optional<QString> &tex
         return true;
     return containsPrepared(title, needle) || (text && containsPrepared(*text, needle))
         || containsPrepared(source, needle);
+}
+
+bool ClipSearch::matches(const ClipItem &clip, const QString &preparedQuery)
+{
+    if (preparedQuery.isEmpty())
+        return true;
+    // A text clip's title is a piece of its first non-blank line, so whatever the title
+    // contains the text contains too; only a blank text has a title of its own.
+    // Skipping it spares building a title for every clip of a long history.
+    const bool titleInText = clip.kind == ClipItem::Kind::text && clip.text
+        && std::any_of(clip.text->cbegin(), clip.text->cend(), [](QChar c) { return !c.isSpace(); });
+    return (!titleInText && containsPrepared(clip.title(), preparedQuery))
+        || (clip.text && containsPrepared(*clip.text, preparedQuery)) || containsPrepared(clip.source, preparedQuery);
 }

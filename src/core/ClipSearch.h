@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class ClipItem;
+
 #include <optional>
 
 // The one rule by which the history window, the shelf and the agents' search find
@@ -22,4 +24,6 @@ public:
     static QString prepared(const QString &query);
     // Whether `haystack` contains the prepared, non-empty `needle` by the rule above.
     static bool containsPrepared(const QString &haystack, const QString &needle);
+    // matches() for a clip's title, text and source with a prepared query.
+    static bool matches(const ClipItem &clip, const QString &preparedQuery);
 };

@@ -52,6 +52,14 @@ struct NodeDeleter {
     void operator()(cmark_node *n) const { cmark_node_free(n); }
 };
 
+qsizetype childCount(cmark_node *node)
+{
+    qsizetype n = 0;
+    for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+        ++n;
+    return n;
+}
+
 QString fromUtf8(const char *s)
 {
     return s ? QString::fromUtf8(s, qsizetype(std::strlen(s))) : QString();
@@ -108,6 +116,7 @@ public:
     QList<DocumentBlock> blocks(cmark_node *node, int nesting)
     {
         QList<DocumentBlock> out;
+        out.reserve(childCount(node));
         for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
             block(child, nesting, out);
         return out;
@@ -168,10 +177,12 @@ private:
     DocumentBlock table(cmark_node *node)
     {
         QList<TableRow> rows;
+        rows.reserve(childCount(node));
         for (cmark_node *row = cmark_node_first_child(node); row; row = cmark_node_next(row)) {
             if (cmark_node_get_type(row) != CMARK_NODE_TABLE_ROW)
                 continue;
             TableRow cells;
+            cells.reserve(childCount(row));
             for (cmark_node *cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell))
                 cells.append(inlines(cell));
             rows.append(std::move(cells));
@@ -192,6 +203,7 @@ private:
     QList<ListEntry> entries(cmark_node *list, int nesting)
     {
         QList<ListEntry> items;
+        items.reserve(childCount(list));
         for (cmark_node *item = cmark_node_first_child(list); item; item = cmark_node_next(item)) {
             if (cmark_node_get_type(item) != CMARK_NODE_ITEM)
                 continue;
@@ -286,6 +298,7 @@ private:
     QList<TextRun> inlines(cmark_node *root)
     {
         QList<TextRun> runs;
+        runs.reserve(childCount(root)); // one run per child unless formatting nests
         std::vector<TextRun> styles{TextRun()};
         auto emit = [&](QString text) {
             TextRun run = styles.back();
@@ -450,7 +463,16 @@ QList<DocumentBlock> DocumentParser::parse(const QString &normalizedText)
             cmark_parser_attach_syntax_extension(parser.get(), e);
     }
     cmark_parser_feed(parser.get(), utf8.constData(), size_t(utf8.size()));
-    std::unique_ptr<cmark_node, NodeDeleter> document(cmark_parser_finish(parser.get()));
+    std::unique_ptr<cmark_node, NodeDeleter> document;
+    {
+        // Finishing parses the inlines, and for that the library adds the extensions'
+        // special characters ("~", "|") to a table shared by the whole process and takes
+        // them out again afterwards. Two documents finishing at once would see each
+        // other's changes (strikethrough going missing at random), so one at a time.
+        static std::mutex finishing;
+        const std::lock_guard<std::mutex> lock(finishing);
+        document.reset(cmark_parser_finish(parser.get()));
+    }
     if (!document)
         return {};
     Walker walker(m_warnings);

@@ -225,9 +225,13 @@ public:
             return;
         case DocumentBlock::Kind::heading: {
             const QString n = QString::number(std::clamp(b.level, 1, 6));
-            out += QLatin1String("<h") + n + QLatin1Char('>');
+            out += QLatin1String("<h");
+            out += n;
+            out += QLatin1Char('>');
             runs(b.runs);
-            out += QLatin1String("</h") + n + QLatin1Char('>');
+            out += QLatin1String("</h");
+            out += n;
+            out += QLatin1Char('>');
             return;
         }
         case DocumentBlock::Kind::quote:

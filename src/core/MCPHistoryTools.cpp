@@ -1,4 +1,5 @@
 #include "MCPHistoryTools.h"
+#include "ClipSearch.h"
 
 #include "UuidText.h"
 
@@ -78,15 +79,6 @@ QJsonArray summaries(const QList<const ClipItem *> &clips, int limit, const std:
     return array;
 }
 
-bool containsIgnoringCase(const QString &haystack, const QString &needle)
-{
-    if (haystack.contains(needle, Qt::CaseInsensitive))
-        return true;
-    // Only text that changes under composition can match differently once normalised.
-    const QString composed = haystack.normalized(QString::NormalizationForm_C);
-    return composed != haystack && composed.contains(needle, Qt::CaseInsensitive);
-}
-
 } // namespace
 
 const QJsonArray &MCPHistoryTools::tools()
@@ -151,14 +143,7 @@ bool MCPHistoryTools::matches(const ClipItem &clip, const QString &type)
 
 bool MCPHistoryTools::searchMatches(const ClipItem &clip, const QString &query)
 {
-    const QString needle = query.normalized(QString::NormalizationForm_C);
-    const QString text = clip.text.value_or(QString());
-    // A text clip's title is a piece of its first non-blank line, so whatever the title
-    // contains the text contains too; only a blank text has a title of its own. Skipping
-    // it spares building a title for every clip of a long history.
-    const bool titleInText = clip.kind == ClipItem::Kind::text && !text.trimmed().isEmpty();
-    return (!titleInText && containsIgnoringCase(clip.title(), needle)) || containsIgnoringCase(text, needle)
-        || containsIgnoringCase(clip.source, needle);
+    return ClipSearch::matches(clip, ClipSearch::prepared(query));
 }
 
 QJsonObject MCPHistoryTools::summary(const ClipItem &clip, std::optional<int> previewLength)

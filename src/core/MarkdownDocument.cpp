@@ -5,6 +5,8 @@
 #include "RTFRenderer.h"
 #include "Localization.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 const char *const MarkdownDocument::htmlWarning = "HTML 代码按原文保留，未执行或加载外部资源。";
@@ -46,16 +48,6 @@ MarkdownDocument MarkdownDocument::fromBlocks(QList<DocumentBlock> blocks, QStri
 
 namespace {
 
-bool isLineBreakCharacter(QChar c)
-{
-    switch (c.unicode()) {
-    case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85: case 0x2028: case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void appendPlain(QString &out, const QList<TextRun> &runs)
 {
     for (const TextRun &run : runs)
@@ -90,12 +82,14 @@ void appendPlain(QString &out, const DocumentBlock &block)
         for (const ListEntry &entry : block.items) {
             if (i > 0)
                 out += QLatin1Char('\n');
-            if (entry.checked)
+            if (entry.checked) {
                 out += QChar(*entry.checked ? 0x2611 : 0x2610);
-            else if (!block.start)
+            } else if (!block.start) {
                 out += QChar(0x2022);
-            else
-                out += QString::number(*block.start + i) + QLatin1Char('.');
+            } else {
+                out += QString::number(*block.start + i);
+                out += QLatin1Char('.');
+            }
             out += QLatin1Char(' ');
             appendPlain(out, entry.blocks, QLatin1String("\n"));
             ++i;
@@ -176,124 +170,16 @@ QString MarkdownDocument::normalized(const QString &input)
     return middle.toString();
 }
 
-namespace {
-
-// Line terminators as the regular-expression engine of the Markdown test knows them.
-bool isLineTerminator(QChar c)
-{
-    return isLineBreakCharacter(c);
-}
-
-// White space of the regular-expression engine: tab, line feed, form feed, carriage
-// return and the Unicode separators (no vertical tab, no U+0085).
-bool isSpace(QChar c)
-{
-    switch (c.unicode()) {
-    case '\t': case '\n': case '\f': case '\r':
-        return true;
-    default:
-        return c.category() == QChar::Separator_Space || c.category() == QChar::Separator_Line
-            || c.category() == QChar::Separator_Paragraph;
-    }
-}
-
-// One line (from `p` to `end`, the terminator excluded, `next` the character after the
-// line or null) shows a line-start mark: a heading, a list item, a quote, a fence.
-bool lineStartsWithMark(const QChar *p, const QChar *end, const QChar *next)
-{
-    auto spaceAt = [&](const QChar *q) {
-        if (q < end)
-            return isSpace(*q);
-        return next != nullptr && isSpace(*next); // the terminator may be white space
-    };
-    if (p < end && *p == QLatin1Char('#')) {
-        const QChar *q = p;
-        while (q < end && *q == QLatin1Char('#') && q - p < 6)
-            ++q;
-        // Up to six hashes, and the run must end there.
-        if (spaceAt(q))
-            return true;
-    }
-    if (p < end && *p == QLatin1Char('>') && spaceAt(p + 1))
-        return true;
-    if (end - p >= 3 && ((p[0] == QLatin1Char('`') && p[1] == QLatin1Char('`') && p[2] == QLatin1Char('`'))
-                         || (p[0] == QLatin1Char('~') && p[1] == QLatin1Char('~') && p[2] == QLatin1Char('~'))))
-        return true;
-    const QChar *q = p;
-    while (q < end && isSpace(*q))
-        ++q;
-    if (q < end && (*q == QLatin1Char('-') || *q == QLatin1Char('*') || *q == QLatin1Char('+')) && spaceAt(q + 1))
-        return true;
-    const QChar *d = q;
-    while (d < end && d->isDigit())
-        ++d;
-    if (d > q && d < end && (*d == QLatin1Char('.') || *d == QLatin1Char(')')) && spaceAt(d + 1))
-        return true;
-    if (p < end && *p == QLatin1Char('|')) {
-        for (const QChar *r = p + 2; r < end; ++r) {
-            if (*r == QLatin1Char('|'))
-                return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 bool MarkdownDocument::looksLikeMarkdown(QStringView text)
 {
-    // The same answer as searching for the usual Markdown marks with one regular
-    // expression, found in one pass: a backtracking search takes quadratic time on
-    // long runs of "[" or of blank lines.
-    const QChar *begin = text.data();
-    const QChar *end = begin + text.size();
-    for (const QChar *line = begin; line <= end;) {
-        const QChar *lineEnd = line;
-        while (lineEnd < end && !isLineTerminator(*lineEnd))
-            ++lineEnd;
-        if (lineStartsWithMark(line, lineEnd, lineEnd < end ? lineEnd : nullptr))
-            return true;
-        if (lineEnd >= end)
-            break;
-        // "\r\n" is one terminator; otherwise every terminator starts a line.
-        line = (*lineEnd == QLatin1Char('\r') && lineEnd + 1 < end && lineEnd[1] == QLatin1Char('\n')) ? lineEnd + 2
-                                                                                                      : lineEnd + 1;
-    }
-    // "**" text "**" without stars inside.
-    for (qsizetype i = 0; i + 1 < text.size();) {
-        if (text[i] == QLatin1Char('*') && text[i + 1] == QLatin1Char('*')) {
-            const qsizetype star = text.indexOf(QLatin1Char('*'), i + 2);
-            if (star < 0)
-                break;
-            if (star > i + 2 && star + 1 < text.size() && text[star + 1] == QLatin1Char('*'))
-                return true;
-            i = star > i + 2 ? star : i + 1;
-        } else {
-            ++i;
-        }
-    }
-    // "[" text "](" text ")": text without "]" inside the brackets and without ")" in
-    // the parentheses.
-    qsizetype open = -1;      // first "[" since the last "]"
-    qsizetype nextClose = -1; // first ")" at or after the position looked at
-    for (qsizetype k = 0; k < text.size(); ++k) {
-        const QChar c = text[k];
-        if (c == QLatin1Char('[')) {
-            if (open < 0)
-                open = k;
-        } else if (c == QLatin1Char(']')) {
-            if (open >= 0 && open < k - 1 && k + 1 < text.size() && text[k + 1] == QLatin1Char('(')) {
-                if (nextClose < k + 2)
-                    nextClose = text.indexOf(QLatin1Char(')'), k + 2);
-                if (nextClose < 0)
-                    break;
-                if (nextClose > k + 2)
-                    return true;
-            }
-            open = -1;
-        }
-    }
-    return false;
+    // (*ANY) and Unicode properties make "^", "." and "\s" see line ends and white space
+    // as an ICU engine does (every Unicode line terminator, every Unicode space). The
+    // JIT-compiled engine stays fast on long runs of "[" or blank lines, and its match
+    // limit bounds the work on any text.
+    static const QRegularExpression markdown(
+        QStringLiteral(R"((*ANY)(?m)^(#{1,6}\s|\s*[-*+]\s|\s*\d+[.)]\s|>\s|```|~~~)|\*\*[^*]+\*\*|\[[^\]]+\]\([^)]+\)|^\|.+\|)"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    return markdown.match(text).hasMatch();
 }
 
 bool MarkdownDocument::isTooLarge(QStringView text)

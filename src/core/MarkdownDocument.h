@@ -21,7 +21,9 @@ public:
 
     // Parses `text` (normalised first). Never fails: text that is not Markdown becomes
     // paragraphs, raw HTML and images become text and add a warning.
-    explicit MarkdownDocument(const QString &text = QString());
+    explicit MarkdownDocument(const QString &text);
+    // The empty document.
+    MarkdownDocument() = default;
 
     // A document made of given blocks, for writers that build the model themselves.
     static MarkdownDocument fromBlocks(QList<DocumentBlock> blocks, QStringList warnings = {},

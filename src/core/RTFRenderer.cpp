@@ -4,7 +4,9 @@
 #include "MarkdownDocument.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -21,11 +23,109 @@ int headingSize(int level)
     return headingSizes[std::clamp(level, 1, 6) - 1];
 }
 
+// Appends without temporaries: a concatenation appended with += reserves exactly the
+// new size, so appending many of them to a large buffer copies it again and again.
+void put(QByteArray &out, const char *text) { out.append(text); }
+void put(QByteArray &out, const QByteArray &text) { out.append(text); }
+void put(QByteArray &out, char c) { out.append(c); }
+void put(QByteArray &out, qint64 n)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, n);
+    out.append(digits, result.ptr - digits);
+}
+void put(QByteArray &out, int n) { put(out, qint64(n)); }
+
+template <typename... T>
+void putAll(QByteArray &out, const T &...pieces)
+{
+    (put(out, pieces), ...);
+}
+
+// The list and list-override tables: one entry per list, numbered 1, 2, 3, ... in the
+// order the body meets them (depth first), so they can be written before the body.
+class ListTable {
+public:
+    void collect(const QList<DocumentBlock> &blocks)
+    {
+        for (const DocumentBlock &b : blocks) {
+            if (b.kind == DocumentBlock::Kind::table) {
+                qsizetype columns = 1;
+                for (const TableRow &row : b.rows)
+                    columns = std::max(columns, row.size());
+                // Every cell repeats its borders and paragraph settings in every row.
+                tableBytes += qint64(b.rows.size()) * columns * 200;
+            } else if (b.kind == DocumentBlock::Kind::quote) {
+                collect(b.blocks);
+            } else if (b.kind == DocumentBlock::Kind::list) {
+                add(b.start);
+                for (const ListEntry &entry : b.items)
+                    collect(entry.blocks);
+            }
+        }
+    }
+
+    QByteArray text() const
+    {
+        QByteArray out;
+        out.reserve(definitions.size() + overrides.size() + 64);
+        putAll(out, "{\\*\\listtable", definitions, "}{\\*\\listoverridetable", overrides, "}");
+        return out;
+    }
+
+private:
+    void add(std::optional<qint64> start)
+    {
+        const qint64 id = ++count;
+        const qint64 first = start.value_or(1);
+        putAll(definitions, "{\\list\\listtemplateid", id, levels(start), "\\listid", id, "}");
+        putAll(overrides, "{\\listoverride\\listid", id, "\\listoverridecount9");
+        for (int level = 0; level < 9; ++level)
+            putAll(overrides, "{\\lfolevel\\listoverridestartat\\levelstartat", first, "}");
+        putAll(overrides, "\\ls", id, "}");
+    }
+
+    // The nine levels depend only on the kind of list and its first number.
+    const QByteArray &levels(std::optional<qint64> start)
+    {
+        auto &cache = start ? numberedLevels : bulletLevels;
+        const qint64 first = start.value_or(1);
+        auto it = cache.find(first);
+        if (it != cache.end())
+            return it->second;
+        QByteArray text;
+        for (int level = 0; level < 9; ++level) {
+            putAll(text, "{\\listlevel\\levelnfc", start ? "0" : "23", "\\leveljc0\\levelfollow0\\levelstartat", first,
+                   "{\\leveltext");
+            if (start) {
+                char digits[3];
+                std::snprintf(digits, sizeof digits, "%02x", level);
+                putAll(text, "\\'02\\'", digits, ".;");
+            } else {
+                put(text, "\\'01\\u8226 ?;");
+            }
+            putAll(text, "}{\\levelnumbers", start ? "\\'01" : "", ";}\\fi-240\\li", indentStep * (level + 1), "}");
+        }
+        return cache.emplace(first, std::move(text)).first->second;
+    }
+
+public:
+    qint64 tableBytes = 0; // about what the tables' rows and cells will take
+
+private:
+    qint64 count = 0;
+    QByteArray definitions;
+    QByteArray overrides;
+    std::map<qint64, QByteArray> bulletLevels;
+    std::map<qint64, QByteArray> numberedLevels;
+};
+
 class Renderer {
 public:
-    Renderer(const DocumentStyle &style, QByteArray &out) : style(style), out(out)
+    Renderer(const DocumentStyle &style, QByteArray &out)
+        : out(out)
+        , bodySize(QByteArray::number(2 * style.fontSize))
     {
-        bodySize = QByteArray::number(2 * style.fontSize);
     }
 
     void blocks(const QList<DocumentBlock> &list, int depth, int quote)
@@ -34,22 +134,11 @@ public:
             block(b, depth, quote);
     }
 
-    QByteArray listTable() const
-    {
-        return "{\\*\\listtable" + definitions + "}{\\*\\listoverridetable" + overrides + "}";
-    }
-
 private:
-    void number(qint64 n) { out += QByteArray::number(n); }
-
     // Body paragraph: font 0 at the body size, colour 1, 7 pt after, 1.25 lines.
     void paragraphPrefix(qint64 indent)
     {
-        out += "\\pard\\s0\\f0\\fs";
-        out += bodySize;
-        out += "\\cf1\\li";
-        number(indent);
-        out += "\\sa140\\sl300\\slmult1 ";
+        putAll(out, "\\pard\\s0\\f0\\fs", bodySize, "\\cf1\\li", indent, "\\sa140\\sl300\\slmult1 ");
     }
 
     void block(const DocumentBlock &b, int depth, int quote)
@@ -59,19 +148,13 @@ private:
         case DocumentBlock::Kind::paragraph:
             paragraphPrefix(indent);
             runs(b.runs);
-            out += "\\par\n";
+            put(out, "\\par\n");
             return;
         case DocumentBlock::Kind::heading: {
             const int level = std::clamp(b.level, 1, 6);
-            out += "\\pard\\s";
-            number(level);
-            out += "\\li";
-            number(indent);
-            out += "\\sb240\\sa140\\keepn\\b\\fs";
-            number(headingSize(level));
-            out += ' ';
+            putAll(out, "\\pard\\s", level, "\\li", indent, "\\sb240\\sa140\\keepn\\b\\fs", headingSize(level), ' ');
             runs(b.runs);
-            out += "\\b0\\par\n";
+            put(out, "\\b0\\par\n");
             return;
         }
         case DocumentBlock::Kind::quote:
@@ -82,16 +165,16 @@ private:
             return;
         case DocumentBlock::Kind::code:
             paragraphPrefix(indent);
-            out += "\\f1\\fs20\\cb3 ";
+            put(out, "\\f1\\fs20\\cb3 ");
             appendRtfEscaped(out, b.trimmedCode());
-            out += "\\cb0\\par\n";
+            put(out, "\\cb0\\par\n");
             return;
         case DocumentBlock::Kind::table:
             table(b, indent);
             return;
         case DocumentBlock::Kind::rule:
             paragraphPrefix(indent);
-            out += "\\brdrb\\brdrs\\brdrw10\\brdrcf4 \\par\n";
+            put(out, "\\brdrb\\brdrs\\brdrw10\\brdrcf4 \\par\n");
             return;
         }
     }
@@ -99,34 +182,8 @@ private:
     void list(const DocumentBlock &b, int depth, int quote)
     {
         const qint64 id = nextList++;
-        const QByteArray idText = QByteArray::number(id);
         const qint64 first = b.start.value_or(1);
-        const QByteArray firstText = QByteArray::number(first);
-        QByteArray definition = "{\\list\\listtemplateid" + idText;
-        for (int level = 0; level < 9; ++level) {
-            definition += "{\\listlevel\\levelnfc";
-            definition += b.start ? "0" : "23";
-            definition += "\\leveljc0\\levelfollow0\\levelstartat" + firstText + "{\\leveltext";
-            if (b.start) {
-                char digits[3];
-                std::snprintf(digits, sizeof digits, "%02x", level);
-                definition += "\\'02\\'" + QByteArray(digits) + ".;";
-            } else {
-                definition += "\\'01\\u8226 ?;";
-            }
-            definition += "}{\\levelnumbers";
-            definition += b.start ? "\\'01" : "";
-            definition += ";}\\fi-240\\li" + QByteArray::number(indentStep * (level + 1)) + "}";
-        }
-        definition += "\\listid" + idText + "}";
-        definitions += definition;
-        overrides += "{\\listoverride\\listid" + idText + "\\listoverridecount9";
-        for (int level = 0; level < 9; ++level)
-            overrides += "{\\lfolevel\\listoverridestartat\\levelstartat" + firstText + "}";
-        overrides += "\\ls" + idText + "}";
-
-        const qint64 indent = qint64(depth + quote) * indentStep;
-        const QByteArray itemIndent = QByteArray::number(indent + indentStep);
+        const qint64 itemIndent = qint64(depth + quote) * indentStep + indentStep;
         for (qsizetype j = 0; j < b.items.size(); ++j) {
             const ListEntry &entry = b.items[j];
             for (qsizetype k = 0; k < entry.blocks.size(); ++k) {
@@ -135,28 +192,23 @@ private:
                     block(inner, depth + 1, quote);
                     continue;
                 }
-                out += "\\pard\\s0\\f0\\fs";
-                out += bodySize;
-                out += "\\cf1";
-                if (!entry.checked) {
-                    out += "\\ls" + idText + "\\ilvl";
-                    number(std::min(depth, 8));
-                    out += ' ';
-                }
-                out += "\\li" + itemIndent + "\\fi-240\\tx" + itemIndent + "\\sa80 ";
+                putAll(out, "\\pard\\s0\\f0\\fs", bodySize, "\\cf1");
+                if (!entry.checked)
+                    putAll(out, "\\ls", id, "\\ilvl", std::min(depth, 8), ' ');
+                putAll(out, "\\li", itemIndent, "\\fi-240\\tx", itemIndent, "\\sa80 ");
                 if (entry.checked) {
                     appendRtfEscaped(out, QString(QChar(*entry.checked ? 0x2611 : 0x2610)));
-                    out += "\\tab ";
+                    put(out, "\\tab ");
                 } else {
-                    out += "{\\listtext ";
+                    put(out, "{\\listtext ");
                     if (b.start)
-                        out += QByteArray::number(first + j) + '.';
+                        putAll(out, first + j, '.');
                     else
                         appendRtfEscaped(out, u"\u2022");
-                    out += "\\tab}";
+                    put(out, "\\tab}");
                 }
                 runs(inner.runs);
-                out += "\\par\n";
+                put(out, "\\par\n");
             }
         }
     }
@@ -171,16 +223,15 @@ private:
         }
         qint64 width = (tableWidth - indent) / std::max<qint64>(columns, 1);
         width = std::max(width, minimumCellWidth);
-        const QByteArray indentText = QByteArray::number(indent);
 
         // The cell definitions are the same for every body row.
         auto definitionsFor = [&](bool header) {
             QByteArray d;
             for (qsizetype c = 1; c <= columns; ++c) {
-                d += cellBorders;
+                put(d, cellBorders);
                 if (header)
-                    d += "\\clcbpat3";
-                d += "\\cellx" + QByteArray::number(indent + width * c);
+                    put(d, "\\clcbpat3");
+                putAll(d, "\\cellx", indent + width * c);
             }
             return d;
         };
@@ -189,61 +240,43 @@ private:
 
         for (qsizetype i = 0; i < b.rows.size(); ++i) {
             const bool header = i == 0;
-            out += "\\trowd\\trgaph100\\trleft" + indentText;
-            if (header)
-                out += "\\trhdr";
-            out += header ? headerCells : bodyCells;
-            out += '\n';
+            putAll(out, "\\trowd\\trgaph100\\trleft", indent, header ? "\\trhdr" : "", header ? headerCells : bodyCells, '\n');
             const TableRow &row = b.rows[i];
             for (qsizetype c = 0; c < columns; ++c) {
-                out += "\\pard\\intbl";
                 const QString alignment = c < b.alignments.size() ? b.alignments[c] : QString();
-                out += alignment == QLatin1String("center") ? "\\qc" : alignment == QLatin1String("right") ? "\\qr" : "\\ql";
-                out += "\\f0\\fs";
-                out += bodySize;
-                out += ' ';
-                if (header)
-                    out += "\\b ";
+                putAll(out, "\\pard\\intbl",
+                       alignment == QLatin1String("center")  ? "\\qc"
+                       : alignment == QLatin1String("right") ? "\\qr"
+                                                             : "\\ql",
+                       "\\f0\\fs", bodySize, header ? " \\b " : " ");
                 if (c < row.size())
                     runs(row[c]);
-                if (header)
-                    out += "\\b0 ";
-                out += "\\cell ";
+                put(out, header ? "\\b0 \\cell " : "\\cell ");
             }
-            out += "\\row\n";
+            put(out, "\\row\n");
         }
-        out += "\\pard\\par\n";
+        put(out, "\\pard\\par\n");
     }
 
     void runs(const QList<TextRun> &list)
     {
         for (const TextRun &run : list) {
             if (run.link) {
-                out += "{\\field{\\*\\fldinst HYPERLINK \"";
+                put(out, "{\\field{\\*\\fldinst HYPERLINK \"");
                 appendRtfEscaped(out, QString(*run.link).replace(QLatin1Char('"'), QLatin1String("%22")));
-                out += "\"}{\\fldrslt{\\ul\\cf2 ";
+                put(out, "\"}{\\fldrslt{\\ul\\cf2 ");
             }
-            out += '{';
-            if (run.bold)
-                out += "\\b ";
-            if (run.italic)
-                out += "\\i ";
-            if (run.strike)
-                out += "\\strike ";
-            if (run.code)
-                out += "\\f1\\fs20 ";
+            putAll(out, '{', run.bold ? "\\b " : "", run.italic ? "\\i " : "", run.strike ? "\\strike " : "",
+                   run.code ? "\\f1\\fs20 " : "");
             appendRtfEscaped(out, run.text);
-            out += '}';
+            put(out, '}');
             if (run.link)
-                out += "}}}";
+                put(out, "}}}");
         }
     }
 
-    const DocumentStyle &style;
     QByteArray &out;
-    QByteArray bodySize;
-    QByteArray definitions;
-    QByteArray overrides;
+    const QByteArray bodySize;
     qint64 nextList = 1;
 };
 
@@ -255,8 +288,13 @@ void appendRtfEscaped(QByteArray &out, QStringView text)
     const qsizetype n = text.size();
     qsizetype plainFrom = 0;
     auto flush = [&](qsizetype upTo) {
+        if (upTo <= plainFrom)
+            return;
+        const qsizetype at = out.size();
+        out.resize(at + (upTo - plainFrom));
+        char *dst = out.data() + at;
         for (qsizetype i = plainFrom; i < upTo; ++i)
-            out += char(data[i].unicode());
+            *dst++ = char(data[i].unicode());
     };
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = data[i].unicode();
@@ -290,30 +328,27 @@ QString rtfEscape(QStringView text)
 
 QByteArray RTFRenderer::render(const MarkdownDocument &document, const DocumentStyle &style)
 {
-    QByteArray body;
-    body.reserve(document.source().size() * 2 + 1024);
-    Renderer renderer(style, body);
-    renderer.blocks(document.blocks(), 0, 0); // first: it fills the list table
+    ListTable lists;
+    lists.collect(document.blocks());
 
     const QByteArray size = QByteArray::number(2 * style.fontSize);
     QByteArray out;
-    out.reserve(body.size() + 4096);
-    out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss ";
+    // Room for everything at once: escapes take up to eight bytes per character, and
+    // copying a buffer of many megabytes while it grows costs more than the reservation.
+    const qint64 estimate = 8192 + qint64(document.source().size()) * 8 + lists.tableBytes;
+    out.reserve(qsizetype(std::min<qint64>(estimate, qint64(1) << 30)));
+    put(out, "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl{\\f0\\fswiss ");
     appendRtfEscaped(out, style.font);
-    out += ";}{\\f1\\fmodern Menlo;}{\\f2\\fnil PingFang SC;}}{\\colortbl;\\red32\\green38\\blue46;"
-           "\\red36\\green123\\blue138;\\red238\\green243\\blue243;\\red202\\green211\\blue216;}{\\stylesheet{\\s0\\f0\\fs";
-    out += size;
-    out += " Normal;}";
+    putAll(out, ";}{\\f1\\fmodern Menlo;}{\\f2\\fnil PingFang SC;}}{\\colortbl;\\red32\\green38\\blue46;"
+                "\\red36\\green123\\blue138;\\red238\\green243\\blue243;\\red202\\green211\\blue216;}{\\stylesheet{\\s0\\f0\\fs",
+           size, " Normal;}");
     for (int n = 1; n <= 6; ++n) {
-        out += "{\\s" + QByteArray::number(n) + "\\sbasedon0\\snext0\\keepn\\b\\fs" + QByteArray::number(headingSize(n))
-            + "\\outlinelevel" + QByteArray::number(n - 1) + " Heading " + QByteArray::number(n) + ";}";
+        putAll(out, "{\\s", n, "\\sbasedon0\\snext0\\keepn\\b\\fs", headingSize(n), "\\outlinelevel", n - 1, " Heading ", n,
+               ";}");
     }
-    out += '}';
-    out += renderer.listTable();
-    out += "\\viewkind4\\f0\\fs";
-    out += size;
-    out += "\\cf1\n";
-    out += body;
-    out += '}';
+    putAll(out, '}', lists.text(), "\\viewkind4\\f0\\fs", size, "\\cf1\n");
+    Renderer renderer(style, out);
+    renderer.blocks(document.blocks(), 0, 0);
+    put(out, '}');
     return out;
 }

@@ -237,7 +237,9 @@ QString withoutTabsAndBreaks(QString text)
 
 // Lays out the literal cells of each row on a grid, as a spreadsheet pastes them:
 // a cell spanning columns leaves empty cells to its right, one spanning rows leaves
-// empty cells below it.
+// empty cells below it. Every empty cell added is paid from one budget per table;
+// once it is spent, spans count as single cells, so the work and the memory stay
+// proportional to the markup whatever spans it asks for.
 class SpanLayout {
 public:
     void addRow(const QList<std::tuple<QString, int, int>> &cells, TableExtractor::Table &table)
@@ -245,7 +247,7 @@ public:
         QStringList row;
         qsizetype column = 0;
         const auto fillCoveredColumns = [&]() {
-            while (column < m_remaining.size() && m_remaining[column] > 0) {
+            while (column < m_remaining.size() && m_remaining[column] > 0 && spend(1)) {
                 --m_remaining[column];
                 row.append(QString());
                 ++column;
@@ -254,28 +256,24 @@ public:
         for (const auto &[text, colspan, rowspan] : cells) {
             fillCoveredColumns();
             row.append(text);
-            int columns = colspan;
-            int rows = rowspan;
-            if (!spend(qsizetype(columns - 1) + qsizetype(columns) * (rows - 1))) {
-                columns = 1;
-                rows = 1;
-            }
+            const bool spans = !m_exhausted && spend(colspan - 1);
+            const int columns = spans ? colspan : 1;
+            const int rows = spans ? rowspan : 1;
             for (int i = 0; i < columns; ++i) {
                 if (i > 0)
                     row.append(QString());
                 if (m_remaining.size() <= column)
                     m_remaining.resize(column + 1, 0);
                 m_remaining[column] = rows - 1;
+                if (rows > 1)
+                    m_highestCovered = std::max(m_highestCovered, column);
                 ++column;
             }
         }
         // Columns still covered from above to the right of the last cell.
-        qsizetype lastCovered = -1;
-        for (qsizetype i = column; i < m_remaining.size(); ++i) {
-            if (m_remaining[i] > 0)
-                lastCovered = i;
-        }
-        for (; column <= lastCovered; ++column) {
+        while (m_highestCovered >= 0 && m_remaining[m_highestCovered] == 0)
+            --m_highestCovered;
+        for (; column <= m_highestCovered && spend(1); ++column) {
             if (m_remaining[column] > 0)
                 --m_remaining[column];
             row.append(QString());
@@ -286,21 +284,23 @@ public:
 private:
     bool spend(qsizetype cells)
     {
-        if (cells <= 0)
+        if (cells <= m_budget) {
+            m_budget -= cells;
             return true;
-        if (cells > m_budget) {
-            if (!m_warned)
-                qCWarning(lcTable) << "table spans exceed the cell limit; further spans are ignored";
-            m_warned = true;
-            return false;
         }
-        m_budget -= cells;
-        return true;
+        if (!m_exhausted) {
+            qCWarning(lcTable) << "table spans exceed the cell limit; further spans are ignored";
+            m_exhausted = true;
+            m_remaining.fill(0);
+            m_highestCovered = -1;
+        }
+        return false;
     }
 
     QList<int> m_remaining; // rows each column is still covered by a span from above
+    qsizetype m_highestCovered = -1;
     qsizetype m_budget = TableExtractor::maximumSpanPadding;
-    bool m_warned = false;
+    bool m_exhausted = false;
 };
 
 } // namespace

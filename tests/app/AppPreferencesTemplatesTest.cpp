@@ -183,3 +183,23 @@ TEST_F(AppPreferencesTemplatesTest, SelectingATemplateCopiesItsStyleWithoutWriti
     EXPECT_EQ(p.templateStore().activeTemplateID(), other);
     EXPECT_EQ(p.font(), QStringLiteral("Courier"));
 }
+
+TEST_F(AppPreferencesTemplatesTest, DocumentStyleCombinesThePreferencesAndTheActiveTemplate)
+{
+    AppPreferences &p = start();
+    ExportTemplateStyle wide;
+    wide.margins.left = 1.5;
+    wide.body.size = 24;
+    p.templateStore().create(QStringLiteral("Wide"), wide);
+    p.selectExportTemplate(p.templateStore().activeTemplateID());
+    p.setTableBorderColor(QStringLiteral("123456"));
+
+    const DocumentStyle style = p.documentStyle();
+    EXPECT_EQ(style.font, p.font());
+    EXPECT_EQ(style.fontSize, 18); // the body size 24, clamped for the body text
+    EXPECT_EQ(style.table, p.tableStyle());
+    EXPECT_EQ(style.table.colorHex, QStringLiteral("123456"));
+    EXPECT_EQ(style.templateStyle, p.templateStore().activeTemplate().style);
+    EXPECT_EQ(style.templateStyle.margins.left, 1.5);
+    EXPECT_EQ(style.templateStyle.body.size, 24);
+}

@@ -14,13 +14,6 @@ using Notice = std::pair<QString, bool>;
 
 const QString marker = QStringLiteral("app.vastel.internal");
 
-PasteboardContent textContent(const QString &text)
-{
-    PasteboardContent content;
-    content.text = text;
-    return content;
-}
-
 class WritesTest : public StoreTest {
 protected:
     ClipboardStore &start(const QList<ClipItem> &items = {})
@@ -268,6 +261,14 @@ TEST_F(WritesTest, PlainTextKeepsOnlyTheStringOfTheClipboard)
     s.convertToPlainText();
     EXPECT_EQ(pasteboard.content().png, QByteArrayLiteral("png bytes"));
     EXPECT_EQ(notices.back(), Notice(QStringLiteral("剪贴板里没有可转换的文本"), true));
+
+    // Like every conversion, it refuses more than 2 MiB and leaves the clipboard alone.
+    PasteboardContent huge = textContent(QString(2'097'153, u'a'));
+    huge.html = QByteArrayLiteral("<p>kept</p>");
+    pasteboard.setContent(huge);
+    s.convertToPlainText();
+    EXPECT_EQ(pasteboard.content().html, QByteArrayLiteral("<p>kept</p>"));
+    EXPECT_EQ(notices.back(), Notice(QStringLiteral("文本超过 2 MB，请分段转换"), true));
 }
 
 TEST_F(WritesTest, ATableIsWrittenAsTabSeparatedTextAndHTML)

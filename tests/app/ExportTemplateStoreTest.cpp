@@ -14,6 +14,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
 
@@ -316,6 +317,14 @@ TEST_F(ExportTemplateStoreTest, FailedWritesAreReportedAndChangeNothing)
     store->select(other);
     EXPECT_FALSE(store->deleteTemplate(other));
     EXPECT_EQ(store->templates(), before);
+
+    // A read-only folder (root writes there anyway, so only checked for other users).
+    if (::geteuid() != 0) {
+        ::chmod(QFile::encodeName(folder()).constData(), 0500);
+        EXPECT_FALSE(store->create(QStringLiteral("Read-only")).has_value());
+        EXPECT_EQ(store->templates(), before);
+        ::chmod(QFile::encodeName(folder()).constData(), 0700);
+    }
 
     // The whole folder has become a file.
     QDir(folder()).removeRecursively();

@@ -50,6 +50,14 @@ inline ClipItem imageClip(const QString &name, qint64 size, qint64 ageSeconds = 
     return clip;
 }
 
+// What another program offers when it copies plain text.
+inline PasteboardContent textContent(const QString &text)
+{
+    PasteboardContent content;
+    content.text = text;
+    return content;
+}
+
 inline QStringList texts(const QList<ClipItem> &items)
 {
     QStringList result;

@@ -1,3 +1,4 @@
+#include "ClipItem.h"
 #include "ClipSearch.h"
 
 #include <gtest/gtest.h>
@@ -44,4 +45,37 @@ TEST(ClipSearch, MatchesByTitleTextOrSourceUnderTheContainmentRule)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ClipSearch::matches(c.title, c.text, c.source, c.query), c.expected) << c.name;
+}
+
+TEST(ClipSearch, AClipMatchesByTheSameRuleWithItsDerivedTitle)
+{
+    ClipItem blank;
+    blank.text = QStringLiteral("  \n ");
+    blank.source = QStringLiteral("Editor");
+    ClipItem decomposed;
+    decomposed.text = QStringLiteral("# Caf") + QStringLiteral("e\u0301 menu");
+    ClipItem image;
+    image.kind = ClipItem::Kind::image;
+    image.source = QStringLiteral("Viewer");
+    ClipItem files;
+    files.kind = ClipItem::Kind::files;
+    files.filePaths = QStringList{QStringLiteral("/home/u/Quarterly.pdf")};
+
+    struct Case { const char *name; const ClipItem &clip; QString query; bool expected; };
+    const Case cases[] = {
+        {"blank text by its own title", blank, QStringLiteral("文本"), true},
+        {"blank text by its source", blank, QStringLiteral("edit"), true},
+        {"text by its content", decomposed, QStringLiteral("MENU"), true},
+        {"composed query finds decomposed text", decomposed, QStringLiteral("café"), true},
+        {"bare letter does not find the accented one", decomposed, QStringLiteral("cafe"), false},
+        {"image by its title", image, QStringLiteral("复制的图片"), true},
+        {"files by the file name", files, QStringLiteral("quarterly"), true},
+        {"no field holds it", files, QStringLiteral("home/v"), false},
+        {"blank query", image, QStringLiteral("  "), true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ClipSearch::matches(c.clip, ClipSearch::prepared(c.query)), c.expected) << c.name;
+        // The same answer as the rule on the three fields.
+        EXPECT_EQ(ClipSearch::matches(c.clip.title(), c.clip.text, c.clip.source, c.query), c.expected) << c.name;
+    }
 }

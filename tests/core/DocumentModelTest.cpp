@@ -1,9 +1,6 @@
 #include "MarkdownDocument.h"
 #include "XmlEscape.h"
 
-#include <QRandomGenerator>
-#include <QRegularExpression>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,26 +64,9 @@ TEST(MarkdownTest, RecognisesCommonMarks)
         EXPECT_EQ(MarkdownDocument::looksLikeMarkdown(QString::fromUtf8(c.text)), c.markdown) << c.text;
 }
 
-TEST(MarkdownTest, AgreesWithTheRegularExpressionOnRandomText)
+TEST(MarkdownTest, LongRunsStayFast)
 {
-    // The one-pass scan must give the regular expression's answer; PCRE and ICU agree
-    // on this expression for ASCII text with line feeds.
-    const QRegularExpression expression(
-        QStringLiteral("(?m)^(#{1,6}\\s|\\s*[-*+]\\s|\\s*\\d+[.)]\\s|>\\s|```|~~~)|\\*\\*[^*]+\\*\\*|\\[[^\\]]+\\]\\([^)]+\\)|^\\|.+\\|"));
-    const QString alphabet = QStringLiteral("#-*+1.)> `~[]()|a \n");
-    QRandomGenerator random(7);
-    for (int i = 0; i < 20000; ++i) {
-        QString text;
-        const int length = random.bounded(12);
-        for (int k = 0; k < length; ++k)
-            text += alphabet[random.bounded(alphabet.size())];
-        ASSERT_EQ(MarkdownDocument::looksLikeMarkdown(text), expression.match(text).hasMatch()) << text.toStdString();
-    }
-}
-
-TEST(MarkdownTest, LongRunsStayLinear)
-{
-    // Inputs on which a backtracking search needs quadratic time.
+    // Inputs on which a naive backtracking search needs quadratic time.
     EXPECT_FALSE(MarkdownDocument::looksLikeMarkdown(QString(2000000, QLatin1Char('['))));
     EXPECT_FALSE(MarkdownDocument::looksLikeMarkdown(QStringLiteral("[a](").repeated(500000)));
     EXPECT_FALSE(MarkdownDocument::looksLikeMarkdown(QString(2000000, QLatin1Char('\n'))));

@@ -1,5 +1,8 @@
 #include "MarkdownDocument.h"
 
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,4 +162,31 @@ TEST(MarkdownParser, TablesCodeQuotesAndRules)
     EXPECT_EQ(parse(QStringLiteral("a\n\n---\n\n> q")),
               (QList<DocumentBlock>{DocumentBlock::paragraph({run("a")}), DocumentBlock::rule(),
                                     DocumentBlock::quote({DocumentBlock::paragraph({run("q")})})}));
+}
+
+TEST(MarkdownParser, ParsesOnSeveralThreadsAtOnce)
+{
+    // Conversions, previews and exports parse on pool threads: the parser's extension
+    // set-up and its process-wide table of special characters must not leak between
+    // documents (strikethrough went missing at random).
+    const QString markdown = QStringLiteral("# T\n\n| a | b |\n|---|:-:|\n| ~~1~~ | 2 |\n\n- [x] t\n- u\n").repeated(50);
+    std::vector<std::thread> threads;
+    std::vector<QString> results(8);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 10; ++i)
+                results[t] = MarkdownDocument(markdown).plainText();
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    const QString expected = MarkdownDocument(markdown).plainText();
+    EXPECT_TRUE(expected.startsWith(QStringLiteral("T\n\na\tb\n1\t2\n\n☑ t\n• u")));
+    for (const QString &result : results) {
+        qsizetype at = 0;
+        while (at < std::min(result.size(), expected.size()) && result[at] == expected[at])
+            ++at;
+        EXPECT_EQ(result, expected) << "differs at " << at << ": " << result.mid(at, 40).toStdString() << " | "
+                                    << expected.mid(at, 40).toStdString();
+    }
 }

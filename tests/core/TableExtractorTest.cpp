@@ -128,6 +128,20 @@ TEST(TableExtractor, CraftedHtmlStaysLinearAndBounded)
     }
     EXPECT_EQ(literal, 4000);
     EXPECT_LE(cells, 4000 + TableExtractor::maximumSpanPadding);
+
+    // A far column kept covered by a row span would pad every later row out to it.
+    const QString far = QStringLiteral("<table><tr>") + QStringLiteral("<td></td>").repeated(5000)
+        + QStringLiteral("<td rowspan=65534>x</td></tr>") + QStringLiteral("<tr><td>y</td></tr>").repeated(20000)
+        + QStringLiteral("</table>");
+    const auto padded = TableExtractor::htmlRows(far);
+    ASSERT_TRUE(padded.has_value());
+    ASSERT_EQ(padded->size(), 20001);
+    cells = 0;
+    for (const QStringList &row : *padded)
+        cells += row.size();
+    EXPECT_LE(cells, 5001 + 20000 + TableExtractor::maximumSpanPadding);
+    EXPECT_EQ(padded->at(1).size(), 5001); // while the budget lasts, rows keep the grid
+    EXPECT_EQ(padded->last(), QStringList {QStringLiteral("y")});
 }
 
 TEST(TableExtractor, TabRows)

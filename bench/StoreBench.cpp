@@ -1,0 +1,126 @@
+// The clip store on a long-used history of 10,000 clips: adding one clip (with its
+// de-duplication, trim and save), searching as the user types, and the 0.6 s poll when
+// nothing was copied, which must not touch the clipboard at all.
+#include "AppPreferences.h"
+#include "ClipboardStore.h"
+#include "FakePasteboard.h"
+#include "FakeWorkspace.h"
+#include "UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int historySize = 10'000;
+
+ClipItem textClip(const QString &text, qint64 ageSeconds)
+{
+    ClipItem clip;
+    clip.text = text;
+    clip.source = ageSeconds % 3 == 0 ? QStringLiteral("Firefox") : QStringLiteral("Text Editor");
+    clip.createdAt = QDateTime::currentDateTimeUtc().addSecs(-ageSeconds);
+    clip.fingerprint = ClipItem::digest(text.toUtf8());
+    return clip;
+}
+
+// A store holding 10,000 clips of mixed length and script, with the count limit at
+// exactly that, so that every add also trims one clip.
+struct LongHistory {
+    LongHistory()
+    {
+        preferences.setHistoryLimit(historySize);
+        const QString path = folder.filePath(QStringLiteral("history.json"));
+        store = std::make_unique<ClipboardStore>(preferences, pasteboard, workspace,
+                                                 [path](QString *) { return std::make_unique<HistoryStorage>(path); });
+        QList<ClipItem> clips;
+        clips.reserve(historySize);
+        for (int i = 0; i < historySize; ++i) {
+            clips.append(textClip(QStringLiteral("第 %1 条会议记录 meeting notes %1\n- action item for week %2\n").arg(i).arg(i % 52)
+                                      .repeated(1 + i % 5),
+                                  i + 10));
+        }
+        store->applySynced(clips);
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults;
+    AppPreferences preferences{defaults};
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    std::unique_ptr<ClipboardStore> store;
+};
+
+void addToLongHistory(benchmark::State &state)
+{
+    LongHistory history;
+    int n = 0;
+    for (auto _ : state)
+        history.store->add(textClip(QStringLiteral("new copy %1").arg(n++), 0));
+    if (history.store->items().size() != historySize)
+        state.SkipWithError("the history did not stay at its limit");
+}
+BENCHMARK(addToLongHistory)->Unit(benchmark::kMillisecond);
+
+// Types `typed` one character after the other, each keystroke setting the query with
+// `setQuery` and recomputing the list with `list`.
+void typeQuery(benchmark::State &state, LongHistory &history, const QString &typed,
+               void (ClipboardStore::*setQuery)(const QString &), QList<ClipItem> (ClipboardStore::*list)() const)
+{
+    qsizetype length = 0;
+    qsizetype found = 0;
+    for (auto _ : state) {
+        length = length % typed.size() + 1;
+        (history.store.get()->*setQuery)(typed.left(length));
+        found += (history.store.get()->*list)().size();
+    }
+    benchmark::DoNotOptimize(found);
+}
+
+// One keystroke in the history window's search field.
+void searchPerKeystroke(benchmark::State &state)
+{
+    LongHistory history;
+    typeQuery(state, history, QStringLiteral("action item for week 51"), &ClipboardStore::setSearch,
+              &ClipboardStore::visibleItems);
+}
+BENCHMARK(searchPerKeystroke)->Unit(benchmark::kMillisecond);
+
+// The same on the shelf, with a source filter set.
+void shelfSearchPerKeystroke(benchmark::State &state)
+{
+    LongHistory history;
+    history.store->setShelfSourceFilter(QStringLiteral("Firefox"));
+    typeQuery(state, history, QStringLiteral("会议记录 meeting"), &ClipboardStore::setShelfQuery, &ClipboardStore::shelfItems);
+}
+BENCHMARK(shelfSearchPerKeystroke)->Unit(benchmark::kMillisecond);
+
+void pollWithoutChange(benchmark::State &state)
+{
+    LongHistory history;
+    PasteboardContent content;
+    content.text = QStringLiteral("already seen");
+    history.pasteboard.setContent(content);
+    history.store->setMonitoring(true); // takes the current content as seen
+    const int reads = history.pasteboard.reads();
+    const int frontmostQueries = history.workspace.frontmostQueries();
+    for (auto _ : state)
+        history.store->poll();
+    state.counters["clipboard_reads"] = double(history.pasteboard.reads() - reads);
+    if (history.pasteboard.reads() != reads || history.workspace.frontmostQueries() != frontmostQueries)
+        state.SkipWithError("a poll without a change read the clipboard or the desktop");
+}
+BENCHMARK(pollWithoutChange);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,157 @@
+#include "AppDelegate.h"
+
+#include "AppPreferences.h"
+#include "ClipboardStore.h"
+#include "GlobalShortcuts.h"
+#include "MCPServer.h"
+#include "Pasteboard.h"
+#include "ToastController.h"
+#include "ToastPanel.h" // completes the type that ToastController.h only declares
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcLifecycle, "app.vastel.clipboard.lifecycle")
+
+AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Workspace &workspace,
+                         GlobalHotKeys &hotKeys, const QStringList &arguments, QObject *parent)
+    : QObject(parent)
+    , m_preferences(preferences)
+    , m_pasteboard(pasteboard)
+    , m_arguments(arguments)
+    , m_store(std::make_unique<ClipboardStore>(preferences, pasteboard, workspace))
+    , m_shortcuts(std::make_unique<GlobalShortcuts>(preferences.defaults(), hotKeys))
+    , m_toast(std::make_unique<ToastController>())
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    // The store must not report to a toast controller that is already gone.
+    m_store->onNotice = nullptr;
+}
+
+MCPServer &AppDelegate::mcp()
+{
+    if (!m_mcp)
+        m_mcp = std::make_unique<MCPServer>(*m_store, m_preferences);
+    return *m_mcp;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (m_launched)
+        return;
+    m_launched = true;
+    QPointer<AppDelegate> self(this);
+
+    // The steps run in this order; the ones of features still to come are named where
+    // they belong.
+    // 1. The store's request to open the AI settings: with the settings window.
+    // 2. The theme preference followed by the application's appearance: with the settings.
+    // 3. The main menu: with the command routing.
+    // 4. The image-style store: with the image export.
+    // 5. The shelf controller: with the shelf.
+    // 6.-7. The status item and its preference: with the status menu.
+
+    // 8. Every notice of the store becomes a toast.
+    m_store->onNotice = [self](const QString &message, bool isError) {
+        if (self)
+            self->m_toast->show(message, isError);
+    };
+    // 9. Removed clips reported to the sync service: with the sync.
+    // 10. Starting the sync service: with the sync.
+
+    // 11. The hot keys.
+    GlobalShortcuts::Actions actions;
+    actions.convert = [self] {
+        if (self)
+            self->convert();
+    };
+    actions.plain = [self] {
+        if (self)
+            self->plainText();
+    };
+    actions.table = [self] {
+        if (self)
+            self->copyClipboardTable();
+    };
+    // The shelf, image-table, AI and prompt actions come with their features.
+    m_shortcuts->start(actions);
+
+    // 12. The prompt templates' hot keys, now and after every change.
+    m_shortcuts->syncTemplates(m_preferences.promptTemplates());
+    connect(&m_preferences, &AppPreferences::promptTemplatesChanged, this,
+            [this](const QList<PromptTemplate> &templates) { m_shortcuts->syncTemplates(templates); });
+
+    // 13.-14. What is on the clipboard at launch is not captured; then watch it.
+    m_store->setLastCount(m_pasteboard.changeCount());
+    m_store->setMonitoring(m_preferences.recording());
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        qCWarning(lcLifecycle) << "native Wayland session: the clipboard is only read while a Vastel window has the focus";
+
+    // 15. Starting the shelf: with the shelf.
+    // 16. Restoring the sticky notes: with the sticky notes.
+
+    // 17. The MCP server, which starts its listener itself when enabled.
+    mcp();
+
+    // 18. The history window on the first launch or when asked for.
+    UserDefaults &defaults = m_preferences.defaults();
+    if (!defaults.boolean(hasOpenedKey).value_or(false) || m_arguments.contains(showHistoryArgument)) {
+        defaults.setBool(hasOpenedKey, true);
+        showHistory(std::nullopt);
+    }
+
+    // 19. A hot key that could not be registered.
+    if (const std::optional<QString> error = m_shortcuts->error())
+        m_toast->show(*error, true);
+    qCInfo(lcLifecycle) << "launched";
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    // 1. The poll stops and the history is written before this returns.
+    m_store->stop();
+    // 2. Stopping the shelf: with the shelf.
+    // 3. Every hot key released.
+    m_shortcuts->stop();
+    // 4. Stopping the sticky notes: with the sticky notes.
+    qCInfo(lcLifecycle) << "shut down";
+}
+
+void AppDelegate::commitData()
+{
+    m_store->flushHistory();
+}
+
+void AppDelegate::applicationShouldHandleReopen()
+{
+    showHistory(std::nullopt);
+}
+
+void AppDelegate::showHistory(const std::optional<QUuid> &clipID)
+{
+    qCInfo(lcLifecycle) << "history window requested";
+    Q_EMIT historyRequested(clipID);
+}
+
+void AppDelegate::convert()
+{
+    // The shelf is left as it is.
+    m_store->convertCurrent();
+}
+
+void AppDelegate::plainText()
+{
+    m_store->convertToPlainText();
+}
+
+void AppDelegate::copyClipboardTable()
+{
+    m_store->writeCurrentTable();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+class AppPreferences;
+class ClipboardStore;
+class GlobalHotKeys;
+class GlobalShortcuts;
+class MCPServer;
+class Pasteboard;
+class ToastController;
+class Workspace;
+
+// The spine of the running program: creates and owns the long-lived services, wires
+// them to each other once launching has finished, receives every command (hot keys,
+// a second launch) and shuts the services down in order when the program ends.
+//
+// Main thread only.
+class AppDelegate final : public QObject {
+    Q_OBJECT
+public:
+    // The user defaults key set once the history window has been opened at launch.
+    static inline const QString hasOpenedKey = QStringLiteral("hasOpened");
+    static inline const QString showHistoryArgument = QStringLiteral("--show-history");
+
+    // Creates the clip store (which loads the groups and the history but does not watch
+    // the clipboard yet), the shortcut registrar and the toast controller. The services
+    // passed in must outlive the delegate; `arguments` is the command line.
+    AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Workspace &workspace, GlobalHotKeys &hotKeys,
+                const QStringList &arguments, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // Once, when the event loop runs: the launch sequence.
+    void applicationDidFinishLaunching();
+    // Once, when the program ends (quit, a termination signal, the end of the session):
+    // the shut-down sequence; the history is on disk when it returns.
+    void applicationWillTerminate();
+    // The program was launched again while running.
+    void applicationShouldHandleReopen();
+    // The desktop session is ending and may end the process without warning: write
+    // what is pending now.
+    void commitData();
+
+    AppPreferences &preferences() const { return m_preferences; }
+    ClipboardStore &store() const { return *m_store; }
+    GlobalShortcuts &shortcuts() const { return *m_shortcuts; }
+    ToastController &toast() const { return *m_toast; }
+    // The MCP server, created on first use.
+    MCPServer &mcp();
+
+    // Opens the history window with the clip selected (the first visible one when none
+    // is given).
+    void showHistory(const std::optional<QUuid> &clipID);
+
+    // Commands of the hot keys that work on the current clipboard.
+    void convert();
+    void plainText();
+    void copyClipboardTable();
+
+Q_SIGNALS:
+    // The history window was asked for; the window itself comes with the history view.
+    void historyRequested(const std::optional<QUuid> &clipID);
+
+private:
+    AppPreferences &m_preferences;
+    Pasteboard &m_pasteboard;
+    QStringList m_arguments;
+    std::unique_ptr<ClipboardStore> m_store;
+    std::unique_ptr<GlobalShortcuts> m_shortcuts;
+    std::unique_ptr<MCPServer> m_mcp;
+    std::unique_ptr<ToastController> m_toast;
+    bool m_launched = false;
+    bool m_terminated = false;
+};

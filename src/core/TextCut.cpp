@@ -1,0 +1,95 @@
+#include "TextCut.h"
+
+#include <QTextBoundaryFinder>
+
+namespace {
+
+// Grapheme boundaries depend only on nearby text, so the finder looks at a window
+// around the cut instead of the whole (possibly megabytes long) text.
+constexpr qsizetype lookBehind = 512;
+constexpr qsizetype lookAhead = 32;
+
+// A cut at `position` must not fall between the halves of a surrogate pair.
+qsizetype codePointBoundary(const QString &text, qsizetype position)
+{
+    if (position > 0 && position < text.size() && text.at(position).isLowSurrogate()
+        && text.at(position - 1).isHighSurrogate())
+        return position - 1;
+    return position;
+}
+
+} // namespace
+
+qsizetype TextCut::boundaryAtOrBefore(const QString &text, qsizetype position)
+{
+    if (position >= text.size())
+        return text.size();
+    if (position <= 0)
+        return 0;
+    const qsizetype windowStart = qMax<qsizetype>(0, position - lookBehind);
+    const qsizetype windowEnd = qMin(text.size(), position + lookAhead);
+    const QString window = text.mid(windowStart, windowEnd - windowStart);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
+    finder.setPosition(position - windowStart);
+    if (finder.isAtBoundary())
+        return position;
+    const qsizetype previous = finder.toPreviousBoundary();
+    // The window's own start only counts when it is the text's start.
+    if (previous > 0)
+        return windowStart + previous;
+    const qsizetype fallback = codePointBoundary(text, position);
+    return fallback > 0 ? fallback : qMin<qsizetype>(text.size(), 2);
+}
+
+QString TextCut::prefix(const QString &text, qsizetype maxCharacters, qsizetype maxUnits)
+{
+    if (maxCharacters <= 0 || maxUnits <= 0)
+        return QString();
+    if (text.size() <= maxCharacters && text.size() <= maxUnits)
+        return text; // fewer code units than the limits means fewer characters too
+    // Enough room for maxCharacters ordinary clusters, bounded by the unit limit.
+    qsizetype windowSize = text.size();
+    if (maxCharacters < unlimited / 16)
+        windowSize = qMin(windowSize, maxCharacters * 16 + lookAhead);
+    if (maxUnits < unlimited)
+        windowSize = qMin(windowSize, maxUnits + lookAhead);
+    const QString window = text.left(windowSize);
+    const bool wholeText = windowSize == text.size();
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
+    qsizetype end = 0;
+    qsizetype characters = 0;
+    while (characters < maxCharacters) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0 || next > maxUnits || (next == windowSize && !wholeText))
+            break;
+        end = next;
+        ++characters;
+    }
+    if (end == 0 && maxUnits < text.size()) {
+        // The first character alone is longer than the room: cut between code points.
+        end = codePointBoundary(text, maxUnits);
+    }
+    return text.left(end);
+}
+
+QStringList TextCut::pieces(const QString &text, qsizetype maxUnits)
+{
+    if (text.size() <= maxUnits || maxUnits <= 1)
+        return {text};
+    QStringList out;
+    qsizetype start = 0;
+    while (text.size() - start > maxUnits) {
+        const qsizetype limit = start + maxUnits;
+        qsizetype cut = text.lastIndexOf(QLatin1Char('\n'), limit - 1);
+        if (cut >= start)
+            cut += 1;
+        else
+            cut = boundaryAtOrBefore(text, limit);
+        if (cut <= start)
+            cut = codePointBoundary(text, limit);
+        out.append(text.mid(start, cut - start));
+        start = cut;
+    }
+    out.append(text.mid(start));
+    return out;
+}

@@ -1,0 +1,89 @@
+#include "TerminationSignals.h"
+
+#include <QLoggingCategory>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcSignals, "app.vastel.clipboard.lifecycle")
+
+namespace {
+
+// [0] is read by the event loop, [1] written by the handler.
+int pipeEnds[2] = {-1, -1};
+
+extern "C" void onTerminationSignal(int signalNumber)
+{
+    const int savedErrno = errno;
+    const char byte = char(signalNumber);
+    // Async-signal-safe; if the pipe is full a shut-down is already on its way.
+    [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
+    errno = savedErrno;
+}
+
+} // namespace
+
+const QList<int> &TerminationSignals::handledSignals()
+{
+    static const QList<int> signals_{SIGTERM, SIGINT, SIGHUP};
+    return signals_;
+}
+
+TerminationSignals::TerminationSignals(QObject *parent)
+    : QObject(parent)
+{
+    if (pipeEnds[0] >= 0) {
+        qCWarning(lcSignals) << "termination signals are already handled";
+        return;
+    }
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipeEnds) != 0) {
+        qCWarning(lcSignals) << "no pipe for termination signals:" << strerror(errno);
+        pipeEnds[0] = pipeEnds[1] = -1;
+        return;
+    }
+    // The handler must never block.
+    ::fcntl(pipeEnds[1], F_SETFL, ::fcntl(pipeEnds[1], F_GETFL) | O_NONBLOCK);
+    m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::onReadable);
+
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signalNumber : handledSignals())
+        ::sigaction(signalNumber, &action, nullptr);
+}
+
+TerminationSignals::~TerminationSignals()
+{
+    if (!m_notifier)
+        return;
+    restoreDefaults();
+    delete m_notifier;
+    m_notifier = nullptr;
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    pipeEnds[0] = pipeEnds[1] = -1;
+}
+
+void TerminationSignals::restoreDefaults()
+{
+    for (int signalNumber : handledSignals())
+        ::signal(signalNumber, SIG_DFL);
+}
+
+void TerminationSignals::onReadable()
+{
+    char byte = 0;
+    if (::read(pipeEnds[0], &byte, 1) != 1)
+        return;
+    const int signalNumber = int(byte);
+    qCInfo(lcSignals) << "received signal" << signalNumber << "- shutting down";
+    restoreDefaults();
+    Q_EMIT received(signalNumber);
+}

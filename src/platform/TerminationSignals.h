@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+class QSocketNotifier;
+
+// Turns the signals by which a desktop session or a terminal ends a program (SIGTERM,
+// SIGINT, SIGHUP) into a Qt signal on the main thread, so that the program can shut
+// down as it does when the user quits, writing what it still holds. The handler only
+// writes the signal's number into a pipe; everything else runs from the event loop.
+//
+// One instance at a time. After the first signal the default actions are back, so a
+// second one ends a program whose shut-down hangs.
+class TerminationSignals final : public QObject {
+    Q_OBJECT
+public:
+    static const QList<int> &handledSignals();
+
+    explicit TerminationSignals(QObject *parent = nullptr);
+    // Restores the default actions.
+    ~TerminationSignals() override;
+
+    // False when the handlers could not be installed (the signals then act as usual).
+    bool isInstalled() const { return m_notifier != nullptr; }
+
+Q_SIGNALS:
+    void received(int signalNumber);
+
+private:
+    void onReadable();
+    void restoreDefaults();
+
+    QSocketNotifier *m_notifier = nullptr;
+};

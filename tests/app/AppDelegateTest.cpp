@@ -1,0 +1,195 @@
+#include "AppDelegate.h"
+#include "AppPreferences.h"
+#include "ClipboardStore.h"
+#include "FakeGlobalHotKeys.h"
+#include "FakePasteboard.h"
+#include "FakeWorkspace.h"
+#include "GlobalShortcuts.h"
+#include "HistoryStorage.h"
+#include "ShortcutSlot.h"
+#include "StoreTestSupport.h"
+#include "TestEnvironment.h"
+#include "ToastController.h"
+#include "ToastPanel.h"
+#include "UserDefaults.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "../platform/PlatformTestSupport.h"
+
+using storetest::textContent;
+
+namespace {
+
+// The delegate on the fake clipboard, desktop and hot keys, with its history in the
+// test's data folder.
+class AppDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override { TestEnvironment::resetFolders(); }
+
+    AppDelegate &launch(const QStringList &arguments = {QStringLiteral("vastel")})
+    {
+        delegate.reset();
+        delegate = std::make_unique<AppDelegate>(preferences, pasteboard, workspace, hotKeys, arguments);
+        QObject::connect(delegate.get(), &AppDelegate::historyRequested, [this] { ++historyRequests; });
+        delegate->applicationDidFinishLaunching();
+        return *delegate;
+    }
+
+    // Presses a slot's hot key as the desktop would deliver it.
+    void press(ShortcutSlot slot)
+    {
+        ASSERT_TRUE(hotKeys.press(hotKeys.grabs().value(ShortcutSlots::hotKeyID(slot))));
+    }
+
+    QStringList toastLines() const
+    {
+        ToastPanel *panel = delegate->toast().panel();
+        return panel ? panel->lines() : QStringList();
+    }
+
+    UserDefaults defaults;
+    AppPreferences preferences{defaults};
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    FakeGlobalHotKeys hotKeys;
+    std::unique_ptr<AppDelegate> delegate;
+    int historyRequests = 0;
+};
+
+} // namespace
+
+TEST_F(AppDelegateTest, LaunchWatchesTheClipboardFromNowOnAndShowsNoticesAsToasts)
+{
+    pasteboard.setContent(textContent(QStringLiteral("copied before the launch")));
+    AppDelegate &app = launch();
+    ClipboardStore &store = app.store();
+    EXPECT_TRUE(store.isMonitoring());
+    store.poll();
+    EXPECT_TRUE(store.items().isEmpty());
+
+    pasteboard.setContent(textContent(QStringLiteral("copied after")));
+    store.poll();
+    ASSERT_EQ(store.items().size(), 1);
+
+    store.copy(store.items().first());
+    EXPECT_EQ(toastLines(), QStringList{QStringLiteral("已复制为纯文本，可按 ⌘V 粘贴")});
+    EXPECT_FALSE(app.toast().panel()->isError());
+}
+
+TEST_F(AppDelegateTest, RecordingOffAtLaunchLeavesTheClipboardAlone)
+{
+    preferences.setRecording(false);
+    AppDelegate &app = launch();
+    EXPECT_FALSE(app.store().isMonitoring());
+}
+
+TEST_F(AppDelegateTest, TheHistoryWindowOpensOnTheFirstLaunchAndWhenAskedFor)
+{
+    struct Case { QStringList arguments; int requests; };
+    const Case cases[] = {
+        {{QStringLiteral("vastel")}, 1}, // first launch
+        {{QStringLiteral("vastel")}, 0},
+        {{QStringLiteral("vastel"), QStringLiteral("--show-history")}, 1},
+        {{QStringLiteral("vastel"), QStringLiteral("--show-history-now")}, 0},
+    };
+    for (const Case &c : cases) {
+        historyRequests = 0;
+        launch(c.arguments);
+        EXPECT_EQ(historyRequests, c.requests) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(defaults.boolean(QStringLiteral("hasOpened")), true);
+    }
+    // A second launch of the program reopens it.
+    historyRequests = 0;
+    delegate->applicationShouldHandleReopen();
+    EXPECT_EQ(historyRequests, 1);
+}
+
+TEST_F(AppDelegateTest, HotKeysConvertTheClipboardAndWriteTables)
+{
+    AppDelegate &app = launch();
+    pasteboard.setContent(textContent(QStringLiteral("# Report\n\nSome *text*.")));
+    press(ShortcutSlot::convert);
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.content().rtf.has_value(); }, 10000));
+    EXPECT_EQ(pasteboard.content().otherTypes.value(QStringLiteral("app.vastel.internal")), QByteArrayLiteral("word"));
+    EXPECT_EQ(app.store().items().size(), 1); // the Markdown itself
+
+    pasteboard.setContent(textContent(QStringLiteral("a\tb\n1\t2")));
+    press(ShortcutSlot::table);
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.content().html.has_value(); }, 10000));
+    EXPECT_EQ(pasteboard.content().text, QStringLiteral("a\tb\n1\t2"));
+    EXPECT_EQ(toastLines(), QStringList{QStringLiteral("表格已复制，可粘贴到 Word 或 Excel（⌘V）")});
+
+    PasteboardContent rich = textContent(QStringLiteral("bold"));
+    rich.html = QByteArrayLiteral("<b>bold</b>");
+    pasteboard.setContent(rich);
+    press(ShortcutSlot::plain);
+    EXPECT_FALSE(pasteboard.content().html.has_value());
+    EXPECT_EQ(pasteboard.content().text, QStringLiteral("bold"));
+}
+
+TEST_F(AppDelegateTest, TheTableHotKeyRefusesWhatIsTooLargeOrChangedMeanwhile)
+{
+    launch();
+    struct Case { const char *name; PasteboardContent content; QString message; };
+    PasteboardContent hugeHtml = textContent(QStringLiteral("x"));
+    hugeHtml.html = QByteArray(2'097'153, 'a');
+    PasteboardContent secret = textContent(QStringLiteral("a\tb\n1\t2"));
+    secret.otherTypes.insert(QStringLiteral("org.nspasteboard.ConcealedType"), QByteArray());
+    const Case cases[] = {
+        {"text over 2 MiB", textContent(QString(2'097'153, u'a')), QStringLiteral("文本超过 2 MB，请分段转换")},
+        {"HTML over 2 MiB", hugeHtml, QStringLiteral("文本超过 2 MB，请分段转换")},
+        {"concealed", secret, QStringLiteral("当前内容被标记为私密，未读取或转换")},
+        {"no table", textContent(QStringLiteral("just words")), QStringLiteral("没有识别到表格内容")},
+    };
+    for (const Case &c : cases) {
+        pasteboard.setContent(c.content);
+        const int writes = pasteboard.writes().size();
+        press(ShortcutSlot::table);
+        EXPECT_TRUE(waitUntil([&] { return toastLines() == QStringList{c.message}; }, 5000)) << c.name;
+        EXPECT_TRUE(delegate->toast().panel()->isError()) << c.name;
+        EXPECT_EQ(pasteboard.writes().size(), writes) << c.name;
+    }
+
+    // Something else copied while the table was being read: it stays.
+    pasteboard.setContent(textContent(QStringLiteral("a\tb\n1\t2")));
+    press(ShortcutSlot::table);
+    pasteboard.setContent(textContent(QStringLiteral("newer copy")));
+    EXPECT_TRUE(waitUntil([&] { return toastLines() == QStringList{QStringLiteral("剪贴板已更新，未覆盖你刚复制的内容；请再次转换")}; }, 5000));
+    EXPECT_EQ(pasteboard.content().text, QStringLiteral("newer copy"));
+}
+
+TEST_F(AppDelegateTest, AHotKeyHeldElsewhereIsReportedOnceAtLaunch)
+{
+    // Another program holds the default convert combination.
+    {
+        UserDefaults probeDefaults;
+        FakeGlobalHotKeys probeKeys;
+        GlobalShortcuts probe(probeDefaults, probeKeys);
+        probe.start({});
+        hotKeys.setTakenElsewhere(probeKeys.grabs().value(ShortcutSlots::hotKeyID(ShortcutSlot::convert)));
+    }
+    AppDelegate &app = launch();
+    ASSERT_TRUE(app.shortcuts().error().has_value());
+    EXPECT_EQ(toastLines(), QStringList{*app.shortcuts().error()});
+    EXPECT_TRUE(app.toast().panel()->isError());
+}
+
+TEST_F(AppDelegateTest, TerminationWritesTheHistoryAndReleasesTheHotKeys)
+{
+    AppDelegate &app = launch();
+    pasteboard.setContent(textContent(QStringLiteral("just before quitting")));
+    app.store().poll();
+    ASSERT_TRUE(app.store().history()->hasPending());
+    app.applicationWillTerminate();
+    EXPECT_TRUE(hotKeys.grabs().isEmpty());
+    EXPECT_FALSE(app.store().isMonitoring());
+    QFile file(app.store().history()->filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<ClipItem> onDisk = ClipItem::decodeList(file.readAll()).items;
+    ASSERT_EQ(onDisk.size(), 1);
+    EXPECT_EQ(onDisk.first().text, QStringLiteral("just before quitting"));
+    app.applicationWillTerminate(); // once only; a second call is harmless
+}

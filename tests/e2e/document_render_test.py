@@ -1,0 +1,100 @@
+"""The converter's RTF opens in LibreOffice and its HTML page renders in Chromium.
+
+The document benchmark converts a Markdown fixture (--convert-only writes the HTML and
+RTF it produced). LibreOffice turns the RTF into a PDF whose text, read by pdftotext,
+must hold the headings, list items and table cells in document order; headless
+Chromium must load the HTML page and show the same structure in its DOM.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def in_order(text, expected, what):
+    at = 0
+    for piece in expected:
+        found = text.find(piece, at)
+        if found < 0:
+            fail("%s: %r missing after position %d in:\n%s" % (what, piece, at, text))
+        at = found + len(piece)
+
+
+def main():
+    build = os.environ["VASTEL_BUILD_DIR"]
+    source = os.environ["VASTEL_SOURCE_DIR"]
+    converter = os.path.join(build, "bench", "DocumentBench")
+    if not os.access(converter, os.X_OK):
+        fail("the converter %s is not built (target DocumentBench)" % converter)
+    soffice = shutil.which("soffice") or shutil.which("libreoffice")
+    chromium = "/usr/bin/chromium" if os.access("/usr/bin/chromium", os.X_OK) else shutil.which("chromium")
+    pdftotext = shutil.which("pdftotext")
+    if not soffice or not chromium or not pdftotext:
+        print("SKIP: LibreOffice, Chromium or pdftotext is not installed")
+        sys.exit(SKIP)
+
+    sample = os.path.join(source, "tests", "data", "document", "sample.md")
+    with tempfile.TemporaryDirectory(prefix="vastel-document-") as tmp:
+        html = os.path.join(tmp, "sample.html")
+        rtf = os.path.join(tmp, "sample.rtf")
+        subprocess.run([converter, sample, "--html-out=" + html, "--rtf-out=" + rtf, "--convert-only"],
+                       check=True, timeout=60)
+        with open(rtf, "rb") as f:
+            data = f.read()
+        if not data.startswith(b"{\\rtf1") or any(b > 0x7F for b in data):
+            fail("the RTF is not 7-bit RTF")
+
+        expected = ["Vastel Report 标题", "Intro paragraph", "Items", "First item", "Second item",
+                    "Nested one", "Nested two", "Done task", "Open task",
+                    "Name", "Qty", "Note", "Apple", "3", "红色", "Pear", "5", "green",
+                    "Quoted line", "let x = 1", "Closing words 结束。"]
+
+        # LibreOffice with a private profile, so that parallel runs do not collide.
+        profile = "file://" + os.path.join(tmp, "profile")
+        result = subprocess.run([soffice, "-env:UserInstallation=" + profile, "--headless", "--norestore",
+                                 "--convert-to", "pdf", "--outdir", tmp, rtf],
+                                capture_output=True, text=True, timeout=300)
+        pdf = os.path.join(tmp, "sample.pdf")
+        if result.returncode != 0 or not os.path.exists(pdf):
+            fail("LibreOffice could not convert the RTF: %s %s" % (result.stdout, result.stderr))
+        text = subprocess.run([pdftotext, "-layout", pdf, "-"], check=True, capture_output=True,
+                              timeout=60).stdout.decode("utf-8")
+        in_order(text, expected, "PDF text")
+        if "\\u" in text or "{\\" in text:
+            fail("RTF control words leaked into the text:\n" + text)
+        # Bullets and ballot boxes come through as characters, not as escapes.
+        for mark in ["☑", "☐"]:
+            if mark not in text:
+                fail("%s missing from the PDF text:\n%s" % (mark, text))
+
+        # Chromium loads the page from disk with a private profile and no network.
+        chrome = [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+                  "--disable-component-update", "--disable-sync", "--no-first-run",
+                  "--user-data-dir=" + os.path.join(tmp, "chromium")]
+        dom = subprocess.run(chrome + ["--dump-dom", "file://" + html], capture_output=True, timeout=120)
+        if dom.returncode != 0:
+            fail("Chromium failed: %s" % dom.stderr.decode("utf-8", "replace"))
+        dom = dom.stdout.decode("utf-8")
+        in_order(dom, ["<h1>Vastel Report 标题</h1>", "<h2>Items</h2>", "<li><p>First item</p></li>",
+                       "<ol start=\"1\"><li><p>Nested one</p></li>", "☑ <p>Done task</p>",
+                       "<th style=\"text-align:left\">Name</th>", "<th style=\"text-align:center\">Qty</th>",
+                       "<td style=\"text-align:right\">红色</td>", "<blockquote><p>Quoted line</p></blockquote>",
+                       "<pre><code>let x = 1\n</code></pre>"], "Chromium DOM")
+        shot = os.path.join(tmp, "page.png")
+        subprocess.run(chrome + ["--screenshot=" + shot, "--window-size=800,1200", "file://" + html],
+                       capture_output=True, timeout=120)
+        if not os.path.exists(shot) or os.path.getsize(shot) < 5000:
+            fail("Chromium made no screenshot of the page")
+        print("ok: RTF through LibreOffice and HTML through Chromium")
+
+
+if __name__ == "__main__":
+    main()
