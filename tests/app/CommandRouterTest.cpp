@@ -180,6 +180,37 @@ TEST_F(CommandRouterTest, HotKeysRunTheirCommands)
                                             QStringLiteral("shelf.show")}));
 }
 
+TEST_F(CommandRouterTest, PressedHotKeysReachTheRouterThroughTheRegistrar)
+{
+    f.connectAll();
+    f.shortcuts.start(f.router.hotKeyActions());
+    const auto press = [this](ShortcutSlot slot) {
+        const KeyboardShortcut shortcut = f.shortcuts.shortcut(slot);
+        return f.hotKeys.press(HotKeyCombination{*shortcut.keysym(), shortcut.qtModifiers()});
+    };
+
+    ASSERT_TRUE(press(ShortcutSlot::shelf));
+    EXPECT_TRUE(waitUntil([this] { return f.shelf.visible; }));
+
+    f.copyText(QStringLiteral("plain please"));
+    ASSERT_TRUE(press(ShortcutSlot::plain));
+    EXPECT_TRUE(waitUntil([this] { return f.pasteboard.content().otherTypes.contains(marker); }));
+    EXPECT_TRUE(f.shelf.visible);
+
+    // A prompt template's own hot key runs that template.
+    f.preferences.setAiEnabled(true);
+    PromptTemplate custom{QStringLiteral("custom.k"), QStringLiteral("globe"), QStringLiteral("Mine"),
+                          QStringLiteral("Do it."), true,
+                          KeyboardShortcut{40, KeyboardShortcut::control | KeyboardShortcut::option, QStringLiteral("k")}};
+    f.preferences.setPromptTemplates({custom});
+    f.shortcuts.syncTemplates(f.preferences.promptTemplates());
+    f.copyText(QStringLiteral("some text"));
+    f.targets.calls.clear();
+    ASSERT_TRUE(f.hotKeys.press(HotKeyCombination{*custom.shortcut->keysym(), custom.shortcut->qtModifiers()}));
+    EXPECT_TRUE(waitUntil([this] { return f.targets.calls.contains(QStringLiteral("ai.present.Mine:some text")); }));
+    f.shortcuts.stop();
+}
+
 TEST_F(CommandRouterTest, ShelfClosesBeforeTextCommandsUnlessPinned)
 {
     f.connectAll();
