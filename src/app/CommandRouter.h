@@ -20,7 +20,6 @@ class ClipboardStore;
 class DocumentExportTarget;
 class HistoryTarget;
 class ImageTableTarget;
-class Pasteboard;
 class SettingsTarget;
 class ShelfTarget;
 class StickyNotesTarget;
@@ -42,8 +41,8 @@ public:
     // commands hidden in the user's text.
     static const QString promptGuard;
 
-    // Both must outlive the router; the clipboard is the one the store watches.
-    CommandRouter(ClipboardStore &store, Pasteboard &pasteboard, QObject *parent = nullptr);
+    // The store must outlive the router.
+    explicit CommandRouter(ClipboardStore &store, QObject *parent = nullptr);
     ~CommandRouter() override;
 
     // The components behind the commands. Each must outlive the router or be replaced
@@ -122,7 +121,6 @@ private:
 
     ClipboardStore &m_store;
     AppPreferences &m_preferences;
-    Pasteboard &m_pasteboard;
     ShelfTarget *m_shelf = nullptr;
     HistoryTarget *m_history = nullptr;
     SettingsTarget *m_settings = nullptr;

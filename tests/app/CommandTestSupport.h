@@ -258,7 +258,7 @@ struct RouterFixture {
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
     ClipboardStore store{preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
-    CommandRouter router{store, pasteboard};
+    CommandRouter router{store};
     // Every notice the store posted: the message and whether it is an error.
     QList<QPair<QString, bool>> notices;
 
