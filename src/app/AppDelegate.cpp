@@ -3,6 +3,7 @@
 #include "AppPreferences.h"
 #include "ClipboardStore.h"
 #include "GlobalShortcuts.h"
+#include "MCPConnector.h"
 #include "MCPServer.h"
 #include "Pasteboard.h"
 #include "ToastController.h"
@@ -30,6 +31,8 @@ AppDelegate::~AppDelegate()
 {
     // The store must not report to a toast controller that is already gone.
     m_store->onNotice = nullptr;
+    // Nor may the agent connectors write through a clipboard that is about to go.
+    MCPConnector::setClipboardWriter(nullptr);
 }
 
 MCPServer &AppDelegate::mcp()
@@ -94,8 +97,20 @@ void AppDelegate::applicationDidFinishLaunching()
     // 15. Starting the shelf: with the shelf.
     // 16. Restoring the sticky notes: with the sticky notes.
 
-    // 17. The MCP server, which starts its listener itself when enabled.
+    // 17. The MCP server, which starts its listener itself when enabled. The setup
+    // text for other agent tools holds a token: it goes through our clipboard layer,
+    // marked as ours so that it is not captured, and hidden from other managers.
     mcp();
+    MCPConnector::setClipboardWriter([self](const QString &text, const QString &markerType, const QByteArray &markerValue) {
+        if (!self)
+            return false;
+        PasteboardContent content;
+        content.text = text;
+        content.otherTypes.insert(markerType, markerValue);
+        content.hiddenFromOtherManagers = true;
+        self->m_pasteboard.write(content);
+        return true;
+    });
 
     // 18. The history window on the first launch or when asked for.
     UserDefaults &defaults = m_preferences.defaults();

@@ -1,3 +1,4 @@
+#include "../core/LoopbackTestClient.h"
 #include "AppDelegate.h"
 #include "AppPreferences.h"
 #include "ClipboardStore.h"
@@ -6,6 +7,8 @@
 #include "FakeWorkspace.h"
 #include "GlobalShortcuts.h"
 #include "HistoryStorage.h"
+#include "MCPConnector.h"
+#include "MCPServer.h"
 #include "ShortcutSlot.h"
 #include "StoreTestSupport.h"
 #include "TestEnvironment.h"
@@ -192,4 +195,39 @@ TEST_F(AppDelegateTest, TerminationWritesTheHistoryAndReleasesTheHotKeys)
     ASSERT_EQ(onDisk.size(), 1);
     EXPECT_EQ(onDisk.first().text, QStringLiteral("just before quitting"));
     app.applicationWillTerminate(); // once only; a second call is harmless
+}
+
+TEST_F(AppDelegateTest, TheLaunchStartsTheMCPEndpointAndAgentSetupTextIsNotCaptured)
+{
+    const QString token = QStringLiteral("delegate-test-token");
+    const int port = LoopbackTest::freePort();
+    preferences.setMcpClients({MCPClient::make(QStringLiteral("other"), QStringLiteral("Agent"), token)});
+    preferences.setMcpPort(port);
+    preferences.setMcpEnabled(true);
+    AppDelegate &app = launch();
+    ASSERT_TRUE(LoopbackTest::waitUntil([&] { return app.mcp().running(); })) << app.mcp().error().value_or(QString()).toStdString();
+
+    const QByteArray body = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+    const auto post = [&](const QByteArray &authorization) {
+        LoopbackTest::Client client(port);
+        EXPECT_TRUE(client.connected());
+        client.send("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n" + authorization
+                    + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        client.waitClosed();
+        return client.status();
+    };
+    EXPECT_EQ(post({}), 401);
+    EXPECT_EQ(post("Authorization: Bearer " + token.toUtf8() + "\r\n"), 200);
+
+    // The text for another agent tool holds the token: on the clipboard it carries our
+    // marker and the hint for other managers, and the history does not take it in.
+    const MCPConnectResult result = MCPConnector::connect(MCPTool::other, app.mcp().url(), token);
+    EXPECT_TRUE(result.succeeded) << result.message.toStdString();
+    const PasteboardContent &written = pasteboard.content();
+    ASSERT_TRUE(written.text.has_value());
+    EXPECT_TRUE(written.text->contains(token));
+    EXPECT_EQ(written.otherTypes.value(QStringLiteral("app.vastel.internal")), QByteArray("mcp"));
+    EXPECT_TRUE(written.hiddenFromOtherManagers);
+    app.store().poll();
+    EXPECT_TRUE(app.store().items().isEmpty());
 }
