@@ -120,8 +120,10 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     // 19. A hot key that could not be registered.
-    if (const std::optional<QString> error = m_shortcuts->error())
+    if (const std::optional<QString> error = m_shortcuts->error()) {
+        qCWarning(lcLifecycle) << "hot key not available:" << *error;
         m_toast->show(*error, true);
+    }
     qCInfo(lcLifecycle) << "launched";
 }
 
