@@ -11,7 +11,6 @@
 #include "SettingsTarget.h"
 #include "ShelfTarget.h"
 #include "StickyNotesTarget.h"
-#include "TableExtractor.h"
 #include "URLCleaner.h"
 #include "UuidText.h"
 #include "WordSplitterTarget.h"
@@ -24,7 +23,6 @@
 Q_LOGGING_CATEGORY(lcCommands, "app.vastel.clipboard.commands")
 
 namespace {
-const char *const secretMessage = QT_TRANSLATE_NOOP("Vastel", "当前内容被标记为私密，未读取或转换");
 const char *const noLinkMessage = QT_TRANSLATE_NOOP("Vastel", "剪贴板里没有找到链接");
 const char *const noTextMessage = QT_TRANSLATE_NOOP("Vastel", "请先复制要处理的文本内容");
 const char *const aiOffMessage = QT_TRANSLATE_NOOP("Vastel", "请先在设置的 AI 页面启用并配置 AI。");
@@ -219,13 +217,9 @@ void CommandRouter::plainText()
 
 void CommandRouter::table()
 {
-    if (m_store.containsSecret()) {
-        postError(secretMessage);
-        return;
-    }
-    const std::optional<QString> text = m_pasteboard.string(Pasteboard::Type::plainText);
-    const std::optional<QByteArray> html = m_pasteboard.data(Pasteboard::Type::html);
-    m_store.writeTable(TableExtractor::rows(text, html));
+    // The store refuses concealed and oversized content, finds the table off the main
+    // thread and never overwrites a newer copy.
+    m_store.writeCurrentTable();
 }
 
 void CommandRouter::cleanClipboardURL()

@@ -1,7 +1,9 @@
 #include "../core/LoopbackTestClient.h"
 #include "AppDelegate.h"
+#include "AppCommand.h"
 #include "AppPreferences.h"
 #include "ClipboardStore.h"
+#include "CommandRouter.h"
 #include "FakeGlobalHotKeys.h"
 #include "FakePasteboard.h"
 #include "FakeWorkspace.h"
@@ -10,11 +12,13 @@
 #include "MCPConnector.h"
 #include "MCPServer.h"
 #include "ShortcutSlot.h"
+#include "StatusItem.h"
 #include "StoreTestSupport.h"
 #include "TestEnvironment.h"
 #include "ToastController.h"
 #include "ToastPanel.h"
 #include "UserDefaults.h"
+#include "WindowPresenter.h"
 
 #include <QFile>
 
@@ -37,6 +41,7 @@ protected:
         delegate.reset();
         delegate = std::make_unique<AppDelegate>(preferences, pasteboard, workspace, hotKeys, arguments);
         QObject::connect(delegate.get(), &AppDelegate::historyRequested, [this] { ++historyRequests; });
+        delegate->statusItem().setTrayAvailable([] { return true; });
         delegate->applicationDidFinishLaunching();
         return *delegate;
     }
@@ -230,4 +235,37 @@ TEST_F(AppDelegateTest, TheLaunchStartsTheMCPEndpointAndAgentSetupTextIsNotCaptu
     EXPECT_TRUE(written.hiddenFromOtherManagers);
     app.store().poll();
     EXPECT_TRUE(app.store().items().isEmpty());
+}
+
+TEST_F(AppDelegateTest, TheStatusItemFollowsItsPreferenceFromLaunchOn)
+{
+    preferences.setShowStatusItem(false);
+    AppDelegate &app = launch();
+    EXPECT_EQ(app.statusItem().trayIcon(), nullptr);
+    EXPECT_EQ(app.presenter().activationPolicy(), WindowPresenter::ActivationPolicy::regular);
+
+    preferences.setShowStatusItem(true);
+    ASSERT_TRUE(waitUntil([&] { return app.statusItem().trayIcon() != nullptr; }));
+    EXPECT_EQ(app.presenter().activationPolicy(), WindowPresenter::ActivationPolicy::accessory);
+    EXPECT_TRUE(app.presenter().statusItemShown());
+}
+
+TEST_F(AppDelegateTest, TheAboutCommandPresentsOneAboutWindow)
+{
+    AppDelegate &app = launch();
+    EXPECT_EQ(app.aboutWindow(), nullptr);
+    ASSERT_TRUE(app.router().isAvailable(AppCommand::about));
+
+    app.router().run(AppCommand::about);
+    QWidget *about = app.aboutWindow();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(app.presenter().activationPolicy(), WindowPresenter::ActivationPolicy::regular);
+
+    // Closing it keeps the program running in the tray; asking again shows the same window.
+    about->close();
+    EXPECT_TRUE(waitUntil([&] { return app.presenter().activationPolicy() == WindowPresenter::ActivationPolicy::accessory; }));
+    app.router().run(AppCommand::about);
+    EXPECT_EQ(app.aboutWindow(), about);
+    EXPECT_TRUE(about->isVisible());
 }

@@ -161,6 +161,7 @@ TEST_F(CommandRouterTest, HotKeysRunTheirCommands)
     // The table key writes the clipboard's table back as a table.
     f.copyText(QStringLiteral("a\tb\nc\td"));
     keys.table();
+    ASSERT_TRUE(waitUntil([this] { return f.pasteboard.content().html.has_value(); }, 10000));
     EXPECT_EQ(f.pasteboard.content().text, QStringLiteral("a\tb\nc\td"));
     EXPECT_TRUE(f.pasteboard.content().html.has_value());
     EXPECT_EQ(f.pasteboard.content().otherTypes.value(marker), QByteArrayLiteral("excel"));
