@@ -3,35 +3,21 @@ convert hot key: the grab is refused, the program reports it at launch and keeps
 running, and once the other client lets go a new launch takes the key."""
 
 import os
-import shutil
-import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-SKIP = 77
-NEEDED = ["Xvfb", "openbox"]
 CONVERT_ID = 1  # the convert slot's hot key id
 
 
 def main():
-    missing = [tool for tool in NEEDED if shutil.which(tool) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
-    try:
-        import Xlib  # noqa: F401
-    except ImportError as error:
-        print("skipped: %s" % error)
-        return SKIP
-    if os.environ.get("VASTEL_E2E_DISPLAY") != "1":
-        env = dict(os.environ, WITH_WM="1", VASTEL_E2E_DISPLAY="1")
-        return subprocess.call([os.path.join(os.environ["VASTEL_TEST_SUPPORT"], "with-xvfb.sh"),
-                                sys.executable, os.path.abspath(__file__)], env=env)
-    from clipboard_history_test import Scenario
+    from clipboard_history_test import Scenario, on_private_display
 
+    status = on_private_display(__file__, ["Xvfb", "openbox"], ["Xlib"])
+    if status is not None:
+        return status
     with tempfile.TemporaryDirectory(prefix="vastel-e2e-") as root:
         scenario = Scenario(root)
         scenario.env["QT_LOGGING_RULES"] = "app.vastel.clipboard.shortcuts.info=true"
