@@ -1,12 +1,17 @@
 #include "AppDelegate.h"
 
 #include "AppPreferences.h"
+#include "AboutView.h"
 #include "ClipboardStore.h"
+#include "CommandRouter.h"
 #include "GlobalShortcuts.h"
+#include "MCPConnector.h"
 #include "MCPServer.h"
 #include "Pasteboard.h"
+#include "StatusItem.h"
 #include "ToastController.h"
 #include "ToastPanel.h" // completes the type that ToastController.h only declares
+#include "WindowPresenter.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -23,6 +28,9 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
     , m_store(std::make_unique<ClipboardStore>(preferences, pasteboard, workspace))
     , m_shortcuts(std::make_unique<GlobalShortcuts>(preferences.defaults(), hotKeys))
     , m_toast(std::make_unique<ToastController>())
+    , m_presenter(std::make_unique<WindowPresenter>())
+    , m_router(std::make_unique<CommandRouter>(*m_store, pasteboard))
+    , m_statusItem(std::make_unique<StatusItem>(*m_router, *m_shortcuts, preferences, *m_presenter))
 {
 }
 
@@ -30,6 +38,10 @@ AppDelegate::~AppDelegate()
 {
     // The store must not report to a toast controller that is already gone.
     m_store->onNotice = nullptr;
+    // The About window is a top-level window without a parent.
+    delete m_about;
+    // Nor may the agent connectors write through a clipboard that is about to go.
+    MCPConnector::setClipboardWriter(nullptr);
 }
 
 MCPServer &AppDelegate::mcp()
@@ -50,10 +62,16 @@ void AppDelegate::applicationDidFinishLaunching()
     // they belong.
     // 1. The store's request to open the AI settings: with the settings window.
     // 2. The theme preference followed by the application's appearance: with the settings.
-    // 3. The main menu: with the command routing.
+    // 3. The command routing behind the menus: the About entry opens its window through
+    // the presenter. Each ordinary window attaches the main menu when it is made.
+    m_router->setAbout([self] {
+        if (self)
+            self->showAbout();
+    });
     // 4. The image-style store: with the image export.
     // 5. The shelf controller: with the shelf.
-    // 6.-7. The status item and its preference: with the status menu.
+    // 6.-7. The status item, shown or removed as showStatusItem says now and later.
+    m_statusItem->start();
 
     // 8. Every notice of the store becomes a toast.
     m_store->onNotice = [self](const QString &message, bool isError) {
@@ -63,22 +81,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // 9. Removed clips reported to the sync service: with the sync.
     // 10. Starting the sync service: with the sync.
 
-    // 11. The hot keys.
-    GlobalShortcuts::Actions actions;
-    actions.convert = [self] {
-        if (self)
-            self->convert();
-    };
-    actions.plain = [self] {
-        if (self)
-            self->plainText();
-    };
-    actions.table = [self] {
-        if (self)
-            self->copyClipboardTable();
-    };
-    // The shelf, image-table, AI and prompt actions come with their features.
-    m_shortcuts->start(actions);
+    // 11. The hot keys, run by the router; those of features still to come do nothing.
+    m_shortcuts->start(m_router->hotKeyActions());
 
     // 12. The prompt templates' hot keys, now and after every change.
     m_shortcuts->syncTemplates(m_preferences.promptTemplates());
@@ -94,8 +98,20 @@ void AppDelegate::applicationDidFinishLaunching()
     // 15. Starting the shelf: with the shelf.
     // 16. Restoring the sticky notes: with the sticky notes.
 
-    // 17. The MCP server, which starts its listener itself when enabled.
+    // 17. The MCP server, which starts its listener itself when enabled. The setup
+    // text for other agent tools holds a token: it goes through our clipboard layer,
+    // marked as ours so that it is not captured, and hidden from other managers.
     mcp();
+    MCPConnector::setClipboardWriter([self](const QString &text, const QString &markerType, const QByteArray &markerValue) {
+        if (!self)
+            return false;
+        PasteboardContent content;
+        content.text = text;
+        content.otherTypes.insert(markerType, markerValue);
+        content.hiddenFromOtherManagers = true;
+        self->m_pasteboard.write(content);
+        return true;
+    });
 
     // 18. The history window on the first launch or when asked for.
     UserDefaults &defaults = m_preferences.defaults();
@@ -105,8 +121,10 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     // 19. A hot key that could not be registered.
-    if (const std::optional<QString> error = m_shortcuts->error())
+    if (const std::optional<QString> error = m_shortcuts->error()) {
+        qCWarning(lcLifecycle) << "hot key not available:" << *error;
         m_toast->show(*error, true);
+    }
     qCInfo(lcLifecycle) << "launched";
 }
 
@@ -140,18 +158,28 @@ void AppDelegate::showHistory(const std::optional<QUuid> &clipID)
     Q_EMIT historyRequested(clipID);
 }
 
+void AppDelegate::showAbout()
+{
+    if (!m_about) {
+        m_about = AboutView::makeWindow(AboutView::currentVersion());
+        // Its closing never keeps the program in the taskbar on its own.
+        m_presenter->watchClosing(m_about, false);
+        WindowPresenter::centre(m_about);
+    }
+    m_presenter->present(m_about);
+}
+
 void AppDelegate::convert()
 {
-    // The shelf is left as it is.
-    m_store->convertCurrent();
+    m_router->hotKeyActions().convert();
 }
 
 void AppDelegate::plainText()
 {
-    m_store->convertToPlainText();
+    m_router->hotKeyActions().plain();
 }
 
 void AppDelegate::copyClipboardTable()
 {
-    m_store->writeCurrentTable();
+    m_router->hotKeyActions().table();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <QStringList>
 #include <QUuid>
 
@@ -9,11 +11,14 @@
 
 class AppPreferences;
 class ClipboardStore;
+class CommandRouter;
 class GlobalHotKeys;
 class GlobalShortcuts;
 class MCPServer;
 class Pasteboard;
+class StatusItem;
 class ToastController;
+class WindowPresenter;
 class Workspace;
 
 // The spine of the running program: creates and owns the long-lived services, wires
@@ -29,7 +34,8 @@ public:
     static inline const QString showHistoryArgument = QStringLiteral("--show-history");
 
     // Creates the clip store (which loads the groups and the history but does not watch
-    // the clipboard yet), the shortcut registrar and the toast controller. The services
+    // the clipboard yet), the shortcut registrar, the toast controller, the command
+    // router, the window presenter and the (not yet shown) status item. The services
     // passed in must outlive the delegate; `arguments` is the command line.
     AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Workspace &workspace, GlobalHotKeys &hotKeys,
                 const QStringList &arguments, QObject *parent = nullptr);
@@ -50,12 +56,22 @@ public:
     ClipboardStore &store() const { return *m_store; }
     GlobalShortcuts &shortcuts() const { return *m_shortcuts; }
     ToastController &toast() const { return *m_toast; }
+    // Every command of the menus and hot keys goes through the router; each ordinary
+    // window gets the main menu with MainMenu::attachTo(window, router()).
+    CommandRouter &router() const { return *m_router; }
+    WindowPresenter &presenter() const { return *m_presenter; }
+    StatusItem &statusItem() const { return *m_statusItem; }
     // The MCP server, created on first use.
     MCPServer &mcp();
 
     // Opens the history window with the clip selected (the first visible one when none
     // is given).
     void showHistory(const std::optional<QUuid> &clipID);
+
+    // Opens the About window, or brings it to the front when it is open.
+    void showAbout();
+    // The About window while it exists.
+    QWidget *aboutWindow() const { return m_about; }
 
     // Commands of the hot keys that work on the current clipboard.
     void convert();
@@ -74,6 +90,10 @@ private:
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
     std::unique_ptr<MCPServer> m_mcp;
     std::unique_ptr<ToastController> m_toast;
+    std::unique_ptr<WindowPresenter> m_presenter;
+    std::unique_ptr<CommandRouter> m_router;
+    std::unique_ptr<StatusItem> m_statusItem;
+    QPointer<QWidget> m_about;
     bool m_launched = false;
     bool m_terminated = false;
 };

@@ -215,7 +215,8 @@ void CommandRouter::plainText()
 
 void CommandRouter::table()
 {
-    // The store checks for concealed content and reports a missing table itself.
+    // The store refuses concealed and oversized content, finds the table off the main
+    // thread and never overwrites a newer copy.
     m_store.writeCurrentTable();
 }
 

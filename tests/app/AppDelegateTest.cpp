@@ -1,17 +1,24 @@
+#include "../core/LoopbackTestClient.h"
 #include "AppDelegate.h"
+#include "AppCommand.h"
 #include "AppPreferences.h"
 #include "ClipboardStore.h"
+#include "CommandRouter.h"
 #include "FakeGlobalHotKeys.h"
 #include "FakePasteboard.h"
 #include "FakeWorkspace.h"
 #include "GlobalShortcuts.h"
 #include "HistoryStorage.h"
+#include "MCPConnector.h"
+#include "MCPServer.h"
 #include "ShortcutSlot.h"
+#include "StatusItem.h"
 #include "StoreTestSupport.h"
 #include "TestEnvironment.h"
 #include "ToastController.h"
 #include "ToastPanel.h"
 #include "UserDefaults.h"
+#include "WindowPresenter.h"
 
 #include <QFile>
 
@@ -34,6 +41,7 @@ protected:
         delegate.reset();
         delegate = std::make_unique<AppDelegate>(preferences, pasteboard, workspace, hotKeys, arguments);
         QObject::connect(delegate.get(), &AppDelegate::historyRequested, [this] { ++historyRequests; });
+        delegate->statusItem().setTrayAvailable([] { return true; });
         delegate->applicationDidFinishLaunching();
         return *delegate;
     }
@@ -192,4 +200,72 @@ TEST_F(AppDelegateTest, TerminationWritesTheHistoryAndReleasesTheHotKeys)
     ASSERT_EQ(onDisk.size(), 1);
     EXPECT_EQ(onDisk.first().text, QStringLiteral("just before quitting"));
     app.applicationWillTerminate(); // once only; a second call is harmless
+}
+
+TEST_F(AppDelegateTest, TheLaunchStartsTheMCPEndpointAndAgentSetupTextIsNotCaptured)
+{
+    const QString token = QStringLiteral("delegate-test-token");
+    const int port = LoopbackTest::freePort();
+    preferences.setMcpClients({MCPClient::make(QStringLiteral("other"), QStringLiteral("Agent"), token)});
+    preferences.setMcpPort(port);
+    preferences.setMcpEnabled(true);
+    AppDelegate &app = launch();
+    ASSERT_TRUE(LoopbackTest::waitUntil([&] { return app.mcp().running(); })) << app.mcp().error().value_or(QString()).toStdString();
+
+    const QByteArray body = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+    const auto post = [&](const QByteArray &authorization) {
+        LoopbackTest::Client client(port);
+        EXPECT_TRUE(client.connected());
+        client.send("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n" + authorization
+                    + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        client.waitClosed();
+        return client.status();
+    };
+    EXPECT_EQ(post({}), 401);
+    EXPECT_EQ(post("Authorization: Bearer " + token.toUtf8() + "\r\n"), 200);
+
+    // The text for another agent tool holds the token: on the clipboard it carries our
+    // marker and the hint for other managers, and the history does not take it in.
+    const MCPConnectResult result = MCPConnector::connect(MCPTool::other, app.mcp().url(), token);
+    EXPECT_TRUE(result.succeeded) << result.message.toStdString();
+    const PasteboardContent &written = pasteboard.content();
+    ASSERT_TRUE(written.text.has_value());
+    EXPECT_TRUE(written.text->contains(token));
+    EXPECT_EQ(written.otherTypes.value(QStringLiteral("app.vastel.internal")), QByteArray("mcp"));
+    EXPECT_TRUE(written.hiddenFromOtherManagers);
+    app.store().poll();
+    EXPECT_TRUE(app.store().items().isEmpty());
+}
+
+TEST_F(AppDelegateTest, TheStatusItemFollowsItsPreferenceFromLaunchOn)
+{
+    preferences.setShowStatusItem(false);
+    AppDelegate &app = launch();
+    EXPECT_EQ(app.statusItem().trayIcon(), nullptr);
+    EXPECT_EQ(app.presenter().activationPolicy(), WindowPresenter::ActivationPolicy::regular);
+
+    preferences.setShowStatusItem(true);
+    ASSERT_TRUE(waitUntil([&] { return app.statusItem().trayIcon() != nullptr; }));
+    EXPECT_EQ(app.presenter().activationPolicy(), WindowPresenter::ActivationPolicy::accessory);
+    EXPECT_TRUE(app.presenter().statusItemShown());
+}
+
+TEST_F(AppDelegateTest, TheAboutCommandPresentsOneAboutWindow)
+{
+    AppDelegate &app = launch();
+    EXPECT_EQ(app.aboutWindow(), nullptr);
+    ASSERT_TRUE(app.router().isAvailable(AppCommand::about));
+
+    app.router().run(AppCommand::about);
+    QWidget *about = app.aboutWindow();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(app.presenter().activationPolicy(), WindowPresenter::ActivationPolicy::regular);
+
+    // Closing it keeps the program running in the tray; asking again shows the same window.
+    about->close();
+    EXPECT_TRUE(waitUntil([&] { return app.presenter().activationPolicy() == WindowPresenter::ActivationPolicy::accessory; }));
+    app.router().run(AppCommand::about);
+    EXPECT_EQ(app.aboutWindow(), about);
+    EXPECT_TRUE(about->isVisible());
 }

@@ -25,22 +25,31 @@ SKIP = 77
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xprop", "xmessage", "soffice"]
 
 
-def main():
-    missing = [tool for tool in NEEDED if shutil.which(tool) is None]
+def on_private_display(script, tools, modules):
+    """None when the script already runs on a private X display with a window manager
+    and has the tools and Python modules it needs; else the exit code to end with:
+    skipped when something is missing, or the script's own run on such a display."""
+    missing = [tool for tool in tools if shutil.which(tool) is None]
     if missing:
         print("skipped: missing " + ", ".join(missing))
         return SKIP
-    try:
-        import Xlib  # noqa: F401
-        import openpyxl  # noqa: F401
-    except ImportError as error:
-        print("skipped: %s" % error)
-        return SKIP
-    if os.environ.get("VASTEL_E2E_DISPLAY") != "1":
-        # Run again on a private X display with a window manager.
-        env = dict(os.environ, WITH_WM="1", VASTEL_E2E_DISPLAY="1")
-        return subprocess.call([os.path.join(os.environ["VASTEL_TEST_SUPPORT"], "with-xvfb.sh"),
-                                sys.executable, os.path.abspath(__file__)], env=env)
+    for module in modules:
+        try:
+            __import__(module)
+        except ImportError as error:
+            print("skipped: %s" % error)
+            return SKIP
+    if os.environ.get("VASTEL_E2E_DISPLAY") == "1":
+        return None
+    env = dict(os.environ, WITH_WM="1", VASTEL_E2E_DISPLAY="1")
+    return subprocess.call([os.path.join(os.environ["VASTEL_TEST_SUPPORT"], "with-xvfb.sh"),
+                            sys.executable, os.path.abspath(script)], env=env)
+
+
+def main():
+    status = on_private_display(__file__, NEEDED, ["Xlib", "openpyxl"])
+    if status is not None:
+        return status
     with tempfile.TemporaryDirectory(prefix="vastel-e2e-") as root:
         Scenario(root).run()
     print("ok")
