@@ -29,7 +29,7 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
     , m_shortcuts(std::make_unique<GlobalShortcuts>(preferences.defaults(), hotKeys))
     , m_toast(std::make_unique<ToastController>())
     , m_presenter(std::make_unique<WindowPresenter>())
-    , m_router(std::make_unique<CommandRouter>(*m_store, pasteboard))
+    , m_router(std::make_unique<CommandRouter>(*m_store))
     , m_statusItem(std::make_unique<StatusItem>(*m_router, *m_shortcuts, preferences, *m_presenter))
 {
 }
