@@ -354,15 +354,15 @@ void AppPreferences::loadPromptTemplates()
 
         // Presets the user never edited follow the interface language.
         for (PromptTemplate &t : templates) {
-            const auto spec = std::find_if(PromptTemplate::presetSpecs().begin(), PromptTemplate::presetSpecs().end(),
-                                           [&t](const PromptTemplate::PresetSpec &s) {
+            const auto definition = std::find_if(PromptTemplate::presetDefinitions().begin(), PromptTemplate::presetDefinitions().end(),
+                                           [&t](const PromptTemplate::PresetDefinition &s) {
                                                return t.id == QLatin1String(s.id);
                                            });
-            if (spec == PromptTemplate::presetSpecs().end())
+            if (definition == PromptTemplate::presetDefinitions().end())
                 continue;
-            if (LVariants(spec->title).contains(t.title) && LVariants(spec->prompt).contains(t.prompt)) {
-                t.title = Localization::text(spec->title);
-                t.prompt = Localization::text(spec->prompt);
+            if (LVariants(definition->title).contains(t.title) && LVariants(definition->prompt).contains(t.prompt)) {
+                t.title = Localization::text(definition->title);
+                t.prompt = Localization::text(definition->prompt);
             }
         }
     }

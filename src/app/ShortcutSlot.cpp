@@ -6,7 +6,7 @@ namespace {
 constexpr quint64 controlOptionCommand = KeyboardShortcut::control | KeyboardShortcut::option
                                          | KeyboardShortcut::command;
 
-struct SlotSpec {
+struct SlotDefinition {
     ShortcutSlot slot;
     const char *name; // Chinese, also the localisation key
     const char *defaultsKey;
@@ -16,7 +16,7 @@ struct SlotSpec {
 };
 
 // QT_TRANSLATE_NOOP marks the names for lupdate; they are looked up at use.
-const SlotSpec specs[] = {
+const SlotDefinition specs[] = {
     {ShortcutSlot::convert, QT_TRANSLATE_NOOP("Vastel", "Word 转换"), "shortcut.convert", 13, controlOptionCommand, "W"},
     {ShortcutSlot::shelf, QT_TRANSLATE_NOOP("Vastel", "晾衣架"), "shortcut.shelf", 49,
      KeyboardShortcut::control | KeyboardShortcut::option, " "},
@@ -32,7 +32,7 @@ const SlotSpec specs[] = {
      controlOptionCommand, "I"},
 };
 
-const SlotSpec &spec(ShortcutSlot slot)
+const SlotDefinition &definition(ShortcutSlot slot)
 {
     return specs[int(slot)];
 }
@@ -42,7 +42,7 @@ const QList<ShortcutSlot> &ShortcutSlots::allCases()
 {
     static const QList<ShortcutSlot> slots = [] {
         QList<ShortcutSlot> list;
-        for (const SlotSpec &s : specs)
+        for (const SlotDefinition &s : specs)
             list.append(s.slot);
         return list;
     }();
@@ -51,16 +51,16 @@ const QList<ShortcutSlot> &ShortcutSlots::allCases()
 
 QString ShortcutSlots::name(ShortcutSlot slot)
 {
-    return Localization::text(spec(slot).name);
+    return Localization::text(definition(slot).name);
 }
 
 QString ShortcutSlots::defaultsKey(ShortcutSlot slot)
 {
-    return QString::fromLatin1(spec(slot).defaultsKey);
+    return QString::fromLatin1(definition(slot).defaultsKey);
 }
 
 KeyboardShortcut ShortcutSlots::defaultShortcut(ShortcutSlot slot)
 {
-    const SlotSpec &s = spec(slot);
+    const SlotDefinition &s = definition(slot);
     return KeyboardShortcut{s.keyCode, s.modifiers, QString::fromLatin1(s.key)};
 }

@@ -40,9 +40,9 @@ std::optional<PromptTemplate> PromptTemplate::fromJson(const QJsonObject &object
     return result;
 }
 
-const QList<PromptTemplate::PresetSpec> &PromptTemplate::presetSpecs()
+const QList<PromptTemplate::PresetDefinition> &PromptTemplate::presetDefinitions()
 {
-    static const QList<PresetSpec> specs = {
+    static const QList<PresetDefinition> specs = {
         {"preset.bullets", "list.bullet", "提取要点", true,
          "提取下面内容的要点，用简洁的项目符号列出，保留关键事实与结论，使用原文语言。"},
         {"preset.grammar", "text.badge.checkmark", "校对文字", true,
@@ -60,9 +60,9 @@ const QList<PromptTemplate::PresetSpec> &PromptTemplate::presetSpecs()
 QList<PromptTemplate> PromptTemplate::presets()
 {
     QList<PromptTemplate> list;
-    for (const PresetSpec &spec : presetSpecs()) {
-        list.append(PromptTemplate{QString::fromUtf8(spec.id), QString::fromUtf8(spec.icon),
-                                   Localization::text(spec.title), Localization::text(spec.prompt), spec.enabled,
+    for (const PresetDefinition &definition : presetDefinitions()) {
+        list.append(PromptTemplate{QString::fromUtf8(definition.id), QString::fromUtf8(definition.icon),
+                                   Localization::text(definition.title), Localization::text(definition.prompt), definition.enabled,
                                    std::nullopt});
     }
     return list;

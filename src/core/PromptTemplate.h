@@ -32,7 +32,7 @@ struct PromptTemplate {
     // null; other keys are ignored.
     static std::optional<PromptTemplate> fromJson(const QJsonObject &object, QString *error = nullptr);
 
-    struct PresetSpec {
+    struct PresetDefinition {
         const char *id;
         const char *icon;
         const char *title; // Chinese, also the localisation key
@@ -40,7 +40,7 @@ struct PromptTemplate {
         const char *prompt; // Chinese, also the localisation key
     };
     // The five built-in templates, titles and prompts in Chinese.
-    static const QList<PresetSpec> &presetSpecs();
+    static const QList<PresetDefinition> &presetDefinitions();
     // The built-in templates, built afresh, titles and prompts in the interface language.
     static QList<PromptTemplate> presets();
     // The twelve icons the template editor offers.
