@@ -35,6 +35,8 @@ void AppPreferences::createTemplateStore()
 
 void AppPreferences::applyTemplateStyle(const ExportTemplateStyle &style)
 {
+    // Eight assignments, one file write.
+    const UserDefaults::Batch batch(defaults());
     m_applyingTemplate = true;
     setFont(style.body.westernFont);
     setFontSize(style.body.size);

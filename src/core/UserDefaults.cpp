@@ -219,7 +219,25 @@ void UserDefaults::store(const QString &key, const std::optional<QJsonValue> &va
         m_stored.insert(key, *value);
     else
         m_stored.remove(key);
+    if (m_batchDepth > 0) {
+        m_batchDirty = true;
+        return;
+    }
     save();
+}
+
+UserDefaults::Batch::Batch(UserDefaults &defaults)
+    : m_defaults(defaults)
+{
+    ++m_defaults.m_batchDepth;
+}
+
+UserDefaults::Batch::~Batch()
+{
+    if (--m_defaults.m_batchDepth == 0 && m_defaults.m_batchDirty) {
+        m_defaults.m_batchDirty = false;
+        m_defaults.save();
+    }
 }
 
 void UserDefaults::preserveValue(const QString &key, const QJsonValue &old)

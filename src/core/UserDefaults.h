@@ -85,6 +85,20 @@ public:
     // The last problem reading or writing the file; empty after a successful write.
     QString lastError() const { return m_lastError; }
 
+    // Holds the file writes of several assignments made together (a template copied
+    // into several preferences at once) and writes the file once when the last batch
+    // ends. Reads see every value at once; only the disk write is held.
+    class Batch {
+    public:
+        explicit Batch(UserDefaults &defaults);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        UserDefaults &m_defaults;
+    };
+
 private:
     void load();
     void store(const QString &key, const std::optional<QJsonValue> &value);
@@ -99,5 +113,7 @@ private:
     QList<QPair<QString, QJsonValue>> m_preserved;
     bool m_startedUnreadable = false;
     bool m_unreadablePending = false;
+    int m_batchDepth = 0;
+    bool m_batchDirty = false;
     QString m_lastError;
 };

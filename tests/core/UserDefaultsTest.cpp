@@ -127,6 +127,26 @@ TEST_F(UserDefaultsTest, EveryWriteIsOnDiskPrivateAndReadBack)
     EXPECT_FALSE(again.startedFromUnreadableFile());
 }
 
+TEST_F(UserDefaultsTest, ABatchWritesTheFileOnceWhenTheOutermostBatchEnds)
+{
+    UserDefaults d(path);
+    d.setInteger(QStringLiteral("before"), 1);
+    {
+        const UserDefaults::Batch outer(d);
+        d.setString(QStringLiteral("a"), QStringLiteral("x"));
+        {
+            const UserDefaults::Batch inner(d);
+            d.setBool(QStringLiteral("b"), true);
+        }
+        EXPECT_EQ(d.string(QStringLiteral("a")), QStringLiteral("x")) << "reads see the value at once";
+        EXPECT_FALSE(UserDefaults(path).isStored(QStringLiteral("a"))) << "the disk write waits for the outer batch";
+    }
+    UserDefaults again(path);
+    EXPECT_EQ(again.string(QStringLiteral("a")), QStringLiteral("x"));
+    EXPECT_EQ(again.boolean(QStringLiteral("b")), true);
+    EXPECT_EQ(again.integer(QStringLiteral("before")), 1);
+}
+
 TEST_F(UserDefaultsTest, UnreadableFileIsKeptAsideBeforeTheFirstWrite)
 {
     struct Case { const char *name; QByteArray content; };
