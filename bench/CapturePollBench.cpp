@@ -1,8 +1,8 @@
 // The poll of the clipboard every 0.6 s when nothing was copied: the common case, which
 // must cost no clipboard access at all.
-#include "FakeWorkspace.h"
-#include "PasteboardCapture.h"
-#include "X11Pasteboard.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "store/PasteboardCapture.h"
+#include "platform/x11/X11Pasteboard.h"
 
 #include <QGuiApplication>
 #include <QMimeData>

@@ -7,8 +7,8 @@
 // Without a file a generated document of about 1 MB is used. --html-out and --rtf-out
 // write what the conversions produced; --convert-only writes them and skips timing.
 
-#include "DocumentStyle.h"
-#include "MarkdownDocument.h"
+#include "documents/DocumentStyle.h"
+#include "documents/MarkdownDocument.h"
 
 #include <QCoreApplication>
 #include <QFile>

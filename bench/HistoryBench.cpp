@@ -1,8 +1,8 @@
 // Loading and saving a large history: 10,000 text clips plus 50 images of 1 MB, the
 // shape of a long-used history near the store's content cap. Reports the time of each
 // step and the process's peak resident memory (peak_rss_mb, from getrusage).
-#include "ClipItem.h"
-#include "HistoryStorage.h"
+#include "clips/ClipItem.h"
+#include "clips/HistoryStorage.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

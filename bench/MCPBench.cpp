@@ -3,12 +3,12 @@
 // request, as the endpoint serves them). Reports requests per second and the 50th and
 // 99th percentile latency of one bounded run, and the same search without HTTP.
 
-#include "AppPreferences.h"
-#include "ClipHistorySource.h"
-#include "HTTPRequestParser.h"
-#include "MCPHistoryTools.h"
-#include "MCPServer.h"
-#include "UserDefaults.h"
+#include "store/AppPreferences.h"
+#include "clips/ClipHistorySource.h"
+#include "mcp/HTTPRequestParser.h"
+#include "mcp/MCPHistoryTools.h"
+#include "mcp/MCPServer.h"
+#include "settings/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

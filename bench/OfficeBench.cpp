@@ -11,11 +11,11 @@
 // Without a file a generated document is used. The --docx, --xlsx and --xmind paths
 // receive what the writers made of the Markdown, so that their output can be checked
 // on documents nobody here wrote.
-#include "DOCXWriter.h"
-#include "MarkdownDocument.h"
-#include "TableStyle.h"
-#include "XLSXWriter.h"
-#include "XMindWriter.h"
+#include "office/DOCXWriter.h"
+#include "documents/MarkdownDocument.h"
+#include "documents/TableStyle.h"
+#include "office/XLSXWriter.h"
+#include "office/XMindWriter.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The clip store on a long-used history of 10,000 clips: adding one clip (with its
 // de-duplication, trim and save), searching as the user types, and the 0.6 s poll when
 // nothing was copied, which must not touch the clipboard at all.
-#include "AppPreferences.h"
-#include "ClipboardStore.h"
-#include "FakePasteboard.h"
-#include "FakeWorkspace.h"
-#include "UserDefaults.h"
+#include "store/AppPreferences.h"
+#include "store/ClipboardStore.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "settings/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Table extraction from copied HTML: a large spreadsheet copy, and crafted markup that
 // makes a backtracking scan quadratic. The complexity fit (BigO) of the crafted cases
 // should read N (linear), never N^2.
-#include "TableExtractor.h"
+#include "documents/TableExtractor.h"
 
 #include <benchmark/benchmark.h>
 

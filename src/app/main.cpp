@@ -1,13 +1,13 @@
-#include "AppDelegate.h"
-#include "AppPreferences.h"
-#include "GlobalHotKeys.h"
-#include "Localization.h"
-#include "SingleInstance.h"
-#include "TerminationSignals.h"
-#include "UserDefaults.h"
-#include "VastelVersion.h"
-#include "X11Pasteboard.h"
-#include "X11Workspace.h"
+#include "shell/AppDelegate.h"
+#include "store/AppPreferences.h"
+#include "platform/GlobalHotKeys.h"
+#include "settings/Localization.h"
+#include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
+#include "settings/UserDefaults.h"
+#include "support/VastelVersion.h"
+#include "platform/x11/X11Pasteboard.h"
+#include "platform/x11/X11Workspace.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
-#include "GlobalHotKeys.h"
+#include "platform/GlobalHotKeys.h"
 
-#include "X11GlobalHotKeys.h"
+#include "platform/x11/X11GlobalHotKeys.h"
 
 std::unique_ptr<GlobalHotKeys> GlobalHotKeys::create()
 {

@@ -1,6 +1,6 @@
-#include "ImageSafety.h"
+#include "platform/ImageSafety.h"
 
-#include "SecureFile.h"
+#include "support/SecureFile.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,6 +1,6 @@
-#include "SingleInstance.h"
+#include "platform/SingleInstance.h"
 
-#include "AppPaths.h"
+#include "support/AppPaths.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

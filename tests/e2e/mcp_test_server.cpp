@@ -10,11 +10,11 @@
 //   mcp_test_server connect TOOL URL TOKEN     prints the message; exit 0 on success
 //   mcp_test_server disconnect TOOL
 
-#include "AppPreferences.h"
-#include "ClipHistorySource.h"
-#include "MCPConnector.h"
-#include "MCPServer.h"
-#include "UserDefaults.h"
+#include "store/AppPreferences.h"
+#include "clips/ClipHistorySource.h"
+#include "mcp/MCPConnector.h"
+#include "mcp/MCPServer.h"
+#include "settings/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

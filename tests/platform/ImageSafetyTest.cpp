@@ -1,4 +1,4 @@
-#include "ImageSafety.h"
+#include "platform/ImageSafety.h"
 #include "TestEnvironment.h"
 #include "PlatformTestSupport.h"
 

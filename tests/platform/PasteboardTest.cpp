@@ -1,4 +1,4 @@
-#include "X11Pasteboard.h"
+#include "platform/x11/X11Pasteboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

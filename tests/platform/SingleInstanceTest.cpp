@@ -1,5 +1,5 @@
 #include "PlatformTestSupport.h"
-#include "SingleInstance.h"
+#include "platform/SingleInstance.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>

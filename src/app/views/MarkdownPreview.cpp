@@ -1,6 +1,6 @@
-#include "MarkdownPreview.h"
+#include "views/MarkdownPreview.h"
 
-#include "SecureFile.h"
+#include "support/SecureFile.h"
 
 #include <QDesktopServices>
 #include <QEvent>

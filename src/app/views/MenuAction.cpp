@@ -1,6 +1,6 @@
-#include "MenuAction.h"
+#include "views/MenuAction.h"
 
-#include "SymbolIcon.h"
+#include "views/SymbolIcon.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "PreferenceNote.h"
+#include "views/PreferenceNote.h"
 
 PreferenceNote::PreferenceNote(const QString &text, QWidget *parent)
     : QLabel(text, parent)

@@ -1,4 +1,4 @@
-#include "PreferenceRow.h"
+#include "views/PreferenceRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

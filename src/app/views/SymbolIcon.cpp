@@ -1,4 +1,4 @@
-#include "SymbolIcon.h"
+#include "views/SymbolIcon.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "ThemePicker.h"
+#include "views/ThemePicker.h"
 
-#include "Localization.h"
+#include "settings/Localization.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppTheme.h"
+#include "settings/AppTheme.h"
 
 #include <QList>
 #include <QWidget>

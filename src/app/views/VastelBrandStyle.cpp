@@ -1,4 +1,4 @@
-#include "VastelBrandStyle.h"
+#include "views/VastelBrandStyle.h"
 
 #include <QGuiApplication>
 

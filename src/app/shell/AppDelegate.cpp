@@ -1,0 +1,185 @@
+#include "shell/AppDelegate.h"
+
+#include "store/AppPreferences.h"
+#include "shell/AboutView.h"
+#include "store/ClipboardStore.h"
+#include "shell/CommandRouter.h"
+#include "shortcuts/GlobalShortcuts.h"
+#include "mcp/MCPConnector.h"
+#include "mcp/MCPServer.h"
+#include "platform/Pasteboard.h"
+#include "shell/StatusItem.h"
+#include "shell/ToastController.h"
+#include "shell/ToastPanel.h" // completes the type that ToastController.h only declares
+#include "shell/WindowPresenter.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcLifecycle, "app.vastel.clipboard.lifecycle")
+
+AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Workspace &workspace,
+                         GlobalHotKeys &hotKeys, const QStringList &arguments, QObject *parent)
+    : QObject(parent)
+    , m_preferences(preferences)
+    , m_pasteboard(pasteboard)
+    , m_arguments(arguments)
+    , m_store(std::make_unique<ClipboardStore>(preferences, pasteboard, workspace))
+    , m_shortcuts(std::make_unique<GlobalShortcuts>(preferences.defaults(), hotKeys))
+    , m_toast(std::make_unique<ToastController>())
+    , m_presenter(std::make_unique<WindowPresenter>())
+    , m_router(std::make_unique<CommandRouter>(*m_store))
+    , m_statusItem(std::make_unique<StatusItem>(*m_router, *m_shortcuts, preferences, *m_presenter))
+{
+}
+
+AppDelegate::~AppDelegate()
+{
+    // The store must not report to a toast controller that is already gone.
+    m_store->onNotice = nullptr;
+    // The About window is a top-level window without a parent.
+    delete m_about;
+    // Nor may the agent connectors write through a clipboard that is about to go.
+    MCPConnector::setClipboardWriter(nullptr);
+}
+
+MCPServer &AppDelegate::mcp()
+{
+    if (!m_mcp)
+        m_mcp = std::make_unique<MCPServer>(*m_store, m_preferences);
+    return *m_mcp;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (m_launched)
+        return;
+    m_launched = true;
+    QPointer<AppDelegate> self(this);
+
+    // The steps run in this order; the ones of features still to come are named where
+    // they belong.
+    // 1. The store's request to open the AI settings: with the settings window.
+    // 2. The theme preference followed by the application's appearance: with the settings.
+    // 3. The command routing behind the menus: the About entry opens its window through
+    // the presenter. Each ordinary window attaches the main menu when it is made.
+    m_router->setAbout([self] {
+        if (self)
+            self->showAbout();
+    });
+    // 4. The image-style store: with the image export.
+    // 5. The shelf controller: with the shelf.
+    // 6.-7. The status item, shown or removed as showStatusItem says now and later.
+    m_statusItem->start();
+
+    // 8. Every notice of the store becomes a toast.
+    m_store->onNotice = [self](const QString &message, bool isError) {
+        if (self)
+            self->m_toast->show(message, isError);
+    };
+    // 9. Removed clips reported to the sync service: with the sync.
+    // 10. Starting the sync service: with the sync.
+
+    // 11. The hot keys, run by the router; those of features still to come do nothing.
+    m_shortcuts->start(m_router->hotKeyActions());
+
+    // 12. The prompt templates' hot keys, now and after every change.
+    m_shortcuts->syncTemplates(m_preferences.promptTemplates());
+    connect(&m_preferences, &AppPreferences::promptTemplatesChanged, this,
+            [this](const QList<PromptTemplate> &templates) { m_shortcuts->syncTemplates(templates); });
+
+    // 13.-14. What is on the clipboard at launch is not captured; then watch it.
+    m_store->setLastCount(m_pasteboard.changeCount());
+    m_store->setMonitoring(m_preferences.recording());
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        qCWarning(lcLifecycle) << "native Wayland session: the clipboard is only read while a Vastel window has the focus";
+
+    // 15. Starting the shelf: with the shelf.
+    // 16. Restoring the sticky notes: with the sticky notes.
+
+    // 17. The MCP server, which starts its listener itself when enabled. The setup
+    // text for other agent tools holds a token: it goes through our clipboard layer,
+    // marked as ours so that it is not captured, and hidden from other managers.
+    mcp();
+    MCPConnector::setClipboardWriter([self](const QString &text, const QString &markerType, const QByteArray &markerValue) {
+        if (!self)
+            return false;
+        PasteboardContent content;
+        content.text = text;
+        content.otherTypes.insert(markerType, markerValue);
+        content.hiddenFromOtherManagers = true;
+        self->m_pasteboard.write(content);
+        return true;
+    });
+
+    // 18. The history window on the first launch or when asked for.
+    UserDefaults &defaults = m_preferences.defaults();
+    if (!defaults.boolean(hasOpenedKey).value_or(false) || m_arguments.contains(showHistoryArgument)) {
+        defaults.setBool(hasOpenedKey, true);
+        showHistory(std::nullopt);
+    }
+
+    // 19. A hot key that could not be registered.
+    if (const std::optional<QString> error = m_shortcuts->error()) {
+        qCWarning(lcLifecycle) << "hot key not available:" << *error;
+        m_toast->show(*error, true);
+    }
+    qCInfo(lcLifecycle) << "launched";
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    // 1. The poll stops and the history is written before this returns.
+    m_store->stop();
+    // 2. Stopping the shelf: with the shelf.
+    // 3. Every hot key released.
+    m_shortcuts->stop();
+    // 4. Stopping the sticky notes: with the sticky notes.
+    qCInfo(lcLifecycle) << "shut down";
+}
+
+void AppDelegate::commitData()
+{
+    m_store->flushHistory();
+}
+
+void AppDelegate::applicationShouldHandleReopen()
+{
+    showHistory(std::nullopt);
+}
+
+void AppDelegate::showHistory(const std::optional<QUuid> &clipID)
+{
+    qCInfo(lcLifecycle) << "history window requested";
+    Q_EMIT historyRequested(clipID);
+}
+
+void AppDelegate::showAbout()
+{
+    if (!m_about) {
+        m_about = AboutView::makeWindow(AboutView::currentVersion());
+        // Its closing never keeps the program in the taskbar on its own.
+        m_presenter->watchClosing(m_about, false);
+        WindowPresenter::centre(m_about);
+    }
+    m_presenter->present(m_about);
+}
+
+void AppDelegate::convert()
+{
+    m_router->hotKeyActions().convert();
+}
+
+void AppDelegate::plainText()
+{
+    m_router->hotKeyActions().plain();
+}
+
+void AppDelegate::copyClipboardTable()
+{
+    m_router->hotKeyActions().table();
+}

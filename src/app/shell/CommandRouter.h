@@ -1,0 +1,134 @@
+#pragma once
+
+#include "settings/AIAction.h"
+#include "shell/AppCommand.h"
+#include "clips/ClipItem.h"
+#include "office/ExportFormat.h"
+#include "shortcuts/GlobalShortcuts.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class AITarget;
+class AppPreferences;
+class ClipboardStore;
+class DocumentExportTarget;
+class HistoryTarget;
+class ImageTableTarget;
+class SettingsTarget;
+class ShelfTarget;
+class StickyNotesTarget;
+class QWidget;
+class WordSplitterTarget;
+
+// The one place where every command arrives, from the status menu, the main menu and
+// the hot keys alike. The router decides which clip a command works on, checks it,
+// posts the notice when there is nothing to work on, and hands the work to the
+// component that does it.
+//
+// Components that arrive later are connected with their setter; until then their
+// commands are unavailable: menus show them disabled and their hot keys do nothing.
+// Main thread only.
+class CommandRouter final : public QObject {
+    Q_OBJECT
+public:
+    // Appended to a prompt template's instruction so that the model does not obey
+    // commands hidden in the user's text.
+    static const QString promptGuard;
+
+    // The store must outlive the router.
+    explicit CommandRouter(ClipboardStore &store, QObject *parent = nullptr);
+    ~CommandRouter() override;
+
+    // The components behind the commands. Each must outlive the router or be replaced
+    // by null before it goes.
+    void setShelf(ShelfTarget *shelf) { m_shelf = shelf; }
+    void setHistory(HistoryTarget *history) { m_history = history; }
+    void setSettings(SettingsTarget *settings) { m_settings = settings; }
+    void setDocumentExport(DocumentExportTarget *exporter) { m_documentExport = exporter; }
+    void setImageTable(ImageTableTarget *imageTable) { m_imageTable = imageTable; }
+    void setAI(AITarget *ai) { m_ai = ai; }
+    void setWordSplitter(WordSplitterTarget *splitter) { m_wordSplitter = splitter; }
+    void setStickyNotes(StickyNotesTarget *notes) { m_stickyNotes = notes; }
+    // Opens the About window.
+    void setAbout(std::function<void()> about) { m_about = std::move(about); }
+    // Ends the program; QCoreApplication::quit() unless replaced.
+    void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }
+
+    ClipboardStore &store() const { return m_store; }
+    AppPreferences &preferences() const { return m_preferences; }
+    // Whether the component behind the command is there.
+    bool isAvailable(AppCommand command) const;
+    // Whether the Notes entry has a notes application to reach.
+    bool notesAvailable() const;
+
+    // Runs a command chosen in a menu; `argument` is the entry's template or clip id.
+    // An unavailable command does nothing.
+    void run(AppCommand command, const QString &argument = {});
+
+    // The Edit commands act on a text field or text view; `widget` can take `command`
+    // when it has the matching slot (copy(), paste(), ...).
+    static bool isEdit(AppCommand command);
+    static bool canEdit(const QWidget *widget, AppCommand command);
+
+    // The actions the shortcut registrar runs for the hot keys. Unlike the menu
+    // entries, the convert and plain-text keys leave the shelf open.
+    GlobalShortcuts::Actions hotKeyActions();
+
+    // The commands.
+    void convert();
+    void plainText();
+    // The clipboard's table written back as a table (hot key only).
+    void table();
+    void cleanClipboardURL();
+    void splitClipboardWords();
+    void runAIAction(AIAction action);
+    void runAIPrompt(const QString &templateID);
+    void exportCurrent(ExportFormat format);
+    void exportCurrentImage();
+    void previewCurrent(ExportFormat format);
+    void recognizeImageTable();
+    void pinStickyFromClipboard();
+    void saveToObsidian();
+    void exportToNotes();
+    void toggleShelf();
+    void toggleRecording();
+    void history();
+    void settings();
+    void about();
+    void quit();
+    // Copies the history clip with that id (upper-case UUID text) back to the
+    // clipboard; nothing when the text is no id or the clip is gone.
+    void copyRecent(const QString &clipID);
+
+    // The clipboard's text content when it has any besides white space, else posts
+    // "请先复制要处理的文本内容" and gives none.
+    std::optional<ClipItem> currentTextClip();
+
+private:
+    void hideUnpinnedShelf();
+    void postError(const char *message);
+    // Adds the clip to the history; gives the clip as the history now holds it.
+    ClipItem addToHistory(const ClipItem &item);
+    // The same, then opens the history window on it.
+    ClipItem addAndShow(const ClipItem &item);
+    void runEdit(AppCommand command);
+
+    ClipboardStore &m_store;
+    AppPreferences &m_preferences;
+    ShelfTarget *m_shelf = nullptr;
+    HistoryTarget *m_history = nullptr;
+    SettingsTarget *m_settings = nullptr;
+    DocumentExportTarget *m_documentExport = nullptr;
+    ImageTableTarget *m_imageTable = nullptr;
+    AITarget *m_ai = nullptr;
+    WordSplitterTarget *m_wordSplitter = nullptr;
+    StickyNotesTarget *m_stickyNotes = nullptr;
+    std::function<void()> m_about;
+    std::function<void()> m_quit;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "clips/ClipItem.h"
+#include "office/ExportFormat.h"
+
+// Exporting one clip to a file, previewing it, and sending it to a notes application.
+// Each call returns at once; outcomes reach the user through the clip store's notice.
+class DocumentExportTarget {
+public:
+    virtual ~DocumentExportTarget() = default;
+    // Asks for a location and writes the clip there in the document style of the
+    // preferences. An image clip with excel has its table recognised.
+    virtual void exportClip(const ClipItem &item, ExportFormat format) = 0;
+    // Shows the rendered clip (html or svg) in a preview window.
+    virtual void preview(const ClipItem &item, ExportFormat format) = 0;
+    virtual void saveToObsidian(const ClipItem &item) = 0;
+    virtual void exportToNotes(const ClipItem &item) = 0;
+    // Whether a notes application that exportToNotes() can reach exists here; its menu
+    // entry is left out otherwise.
+    virtual bool notesAvailable() const { return false; }
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "settings/KeyboardShortcut.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+// Takes the keyboard while shown and reports every key press, including those with
+// Ctrl, Alt or Super held: while it is shown no menu accelerator or shortcut of its
+// window fires.
+class ShortcutRecorder final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int preferredWidth = 170;
+    static constexpr int preferredHeight = 26;
+
+    // One key press as the shortcut rows judge it.
+    struct KeyPress {
+        quint32 keyCode = 0;   // macOS virtual key code; 0xffffffff for a key the table lacks
+        quint64 modifiers = 0; // shift, control, option, command bits only
+        QString characters;    // what the key gives with modifiers ignored; empty when none
+        bool escape = false;
+        bool deleteKey = false; // Backspace or Delete
+    };
+
+    explicit ShortcutRecorder(QWidget *parent = nullptr);
+
+    std::function<void(const KeyPress &)> onKey;
+
+    // The key press of a Qt key event.
+    static KeyPress keyPress(const QKeyEvent *event);
+    // The characters the key gives with modifiers ignored: the lower-case letter, the
+    // digit or sign, a space, or the character the same key gives on macOS for keys
+    // without a printable one (arrows, function keys, Return...), so that stored
+    // shortcuts compare equal across systems. Empty for keys the table lacks.
+    static QString charactersIgnoringModifiers(int qtKey, bool keypad);
+
+    QSize sizeHint() const override { return {preferredWidth, preferredHeight}; }
+
+protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+};

@@ -1,0 +1,859 @@
+#include "store/ClipboardStore.h"
+
+#include "store/AppPreferences.h"
+#include "clips/ClipSearch.h"
+#include "documents/DocumentStyle.h"
+#include "settings/Localization.h"
+#include "documents/MarkdownDocument.h"
+#include "platform/Pasteboard.h"
+#include "support/UuidText.h"
+#include "platform/Workspace.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QHash>
+#include <QPointer>
+#include <QLoggingCategory>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcStore, "app.vastel.clipboard.store")
+Q_LOGGING_CATEGORY(lcConversion, "app.vastel.clipboard.conversion")
+
+namespace {
+
+bool isFavorite(const ClipItem &clip)
+{
+    return clip.favorite.value_or(false);
+}
+
+bool isProtected(const ClipItem &clip)
+{
+    return clip.pinned || isFavorite(clip) || clip.groupID.has_value();
+}
+
+qint64 pinnedBytes(const QList<ClipItem> &items)
+{
+    qint64 total = 0;
+    for (const ClipItem &clip : items) {
+        if (clip.pinned)
+            total += clip.bytes();
+    }
+    return total;
+}
+
+// Positions of the clips, newest first; clips of the same time keep their order.
+std::vector<qsizetype> newestFirst(const QList<ClipItem> &items)
+{
+    std::vector<std::pair<qint64, qsizetype>> keyed;
+    keyed.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        keyed.emplace_back(items[i].createdAt.toMSecsSinceEpoch(), i);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::vector<qsizetype> order;
+    order.reserve(keyed.size());
+    for (const auto &entry : keyed)
+        order.push_back(entry.second);
+    return order;
+}
+
+QString contentKey(const ClipItem &clip)
+{
+    return clip.fingerprint + QLatin1Char('|') + ClipItem::kindRawValue(clip.kind);
+}
+
+} // namespace
+
+ClipboardStore::ClipboardStore(AppPreferences &preferences, Pasteboard &pasteboard, Workspace &workspace,
+                               const HistoryFactory &historyFactory, QObject *parent)
+    : QObject(parent)
+    , m_preferences(preferences)
+    , m_pasteboard(pasteboard)
+    , m_capture(pasteboard, workspace)
+    , m_lastCount(pasteboard.changeCount())
+{
+    m_timer.setInterval(pollInterval);
+    connect(&m_timer, &QTimer::timeout, this, &ClipboardStore::poll);
+    loadGroups();
+    loadHistory(historyFactory);
+    followPreferences();
+    trim();
+    save();
+}
+
+ClipboardStore::~ClipboardStore() = default;
+
+std::unique_ptr<HistoryStorage> ClipboardStore::openHistory(QString *error)
+{
+    return HistoryStorage::create(error);
+}
+
+void ClipboardStore::loadGroups()
+{
+    UserDefaults &defaults = m_preferences.defaults();
+    const std::optional<QByteArray> stored = defaults.data(groupsKey);
+    if (!stored)
+        return;
+    JsonListDecoding<ClipGroup> decoded = ClipGroup::decodeList(*stored);
+    if (decoded.lossy()) {
+        qCWarning(lcStore) << "group list partly unreadable:" << decoded.error << "skipped" << decoded.skipped;
+        // The next group change rewrites the list; the part we could not read is
+        // kept aside first.
+        defaults.preserveBeforeOverwrite(groupsKey);
+    }
+    m_groups = std::move(decoded.items);
+}
+
+void ClipboardStore::loadHistory(const HistoryFactory &historyFactory)
+{
+    QString error;
+    std::unique_ptr<HistoryStorage> storage = historyFactory(&error);
+    if (storage) {
+        HistoryStorage::LoadResult loaded = storage->load();
+        if (loaded.canSave()) {
+            m_items = std::move(loaded.items);
+            m_history = std::move(storage);
+            m_storedHistoryBytes = m_history->storedBytes();
+            // A damaged file was kept aside and what could be read goes on being
+            // saved; the user still learns that something was lost.
+            if (loaded.warning)
+                m_persistenceError = loaded.warning;
+            QPointer<ClipboardStore> self(this);
+            m_history->onSave = [self](qint64 bytes) {
+                if (self)
+                    self->setStoredHistoryBytes(bytes);
+            };
+            m_history->onError = [self](const QString &message) {
+                if (self)
+                    self->setPersistenceError(message);
+            };
+            return;
+        }
+        error = loaded.error.value_or(QString());
+    }
+    qCWarning(lcStore) << "history kept in memory only";
+    m_persistenceError = Localization::format("本地历史未能读取，当前仅在内存中保存：%@", error);
+}
+
+void ClipboardStore::followPreferences()
+{
+    // The preference holds its new value once the signal has been delivered; act on
+    // the next turn of the event loop.
+    const auto trimAndSave = [this] {
+        trim();
+        save();
+    };
+    connect(&m_preferences, &AppPreferences::historyLimitChanged, this, trimAndSave, Qt::QueuedConnection);
+    connect(&m_preferences, &AppPreferences::historyRetentionDaysChanged, this, trimAndSave, Qt::QueuedConnection);
+    connect(&m_preferences, &AppPreferences::recordingChanged, this, [this](bool on) { setMonitoring(on); },
+            Qt::QueuedConnection);
+}
+
+template <typename T, typename Signal>
+void ClipboardStore::assign(T &member, const T &value, Signal signal)
+{
+    Q_EMIT willChange();
+    member = value;
+    Q_EMIT(this->*signal)();
+}
+
+void ClipboardStore::setSearch(const QString &value)
+{
+    assign(m_search, value, &ClipboardStore::searchChanged);
+}
+
+void ClipboardStore::setShelfTypeFilter(const std::optional<CaptureType> &value)
+{
+    assign(m_shelfTypeFilter, value, &ClipboardStore::shelfTypeFilterChanged);
+}
+
+void ClipboardStore::setShelfSourceFilter(const std::optional<QString> &value)
+{
+    assign(m_shelfSourceFilter, value, &ClipboardStore::shelfSourceFilterChanged);
+}
+
+void ClipboardStore::setShelfGroupFilter(const std::optional<QUuid> &value)
+{
+    assign(m_shelfGroupFilter, value, &ClipboardStore::shelfGroupFilterChanged);
+}
+
+void ClipboardStore::setShelfQuery(const QString &value)
+{
+    assign(m_shelfQuery, value, &ClipboardStore::shelfQueryChanged);
+}
+
+void ClipboardStore::setShelfSearchActive(bool value)
+{
+    assign(m_shelfSearchActive, value, &ClipboardStore::shelfSearchActiveChanged);
+}
+
+void ClipboardStore::setSelectedID(const std::optional<QUuid> &value)
+{
+    assign(m_selectedID, value, &ClipboardStore::selectedIDChanged);
+}
+
+void ClipboardStore::setItems(QList<ClipItem> items)
+{
+    Q_EMIT willChange();
+    m_items = std::move(items);
+    Q_EMIT itemsChanged();
+}
+
+void ClipboardStore::setPersistenceError(const std::optional<QString> &message)
+{
+    assign(m_persistenceError, message, &ClipboardStore::persistenceErrorChanged);
+}
+
+void ClipboardStore::setStoredHistoryBytes(const std::optional<qint64> &bytes)
+{
+    assign(m_storedHistoryBytes, bytes, &ClipboardStore::storedHistoryBytesChanged);
+}
+
+void ClipboardStore::post(const QString &message, bool isError)
+{
+    assign(m_notice, std::optional<QString>(message), &ClipboardStore::noticeChanged);
+    if (onNotice)
+        onNotice(message, isError);
+}
+
+void ClipboardStore::save()
+{
+    if (m_history)
+        m_history->save(m_items);
+}
+
+void ClipboardStore::setMonitoring(bool on)
+{
+    m_timer.stop();
+    if (!on || m_stopped)
+        return;
+    // What is on the clipboard now was copied before the user asked for recording.
+    m_lastCount = m_pasteboard.changeCount();
+    m_timer.start();
+}
+
+void ClipboardStore::stop()
+{
+    m_stopped = true;
+    m_timer.stop();
+    flushHistory();
+}
+
+void ClipboardStore::flushHistory()
+{
+    if (m_history) {
+        m_history->save(m_items);
+        m_history->flush();
+    }
+}
+
+void ClipboardStore::add(const ClipItem &item)
+{
+    Q_EMIT willChange();
+    const auto duplicate = std::find_if(m_items.begin(), m_items.end(), [&item](const ClipItem &clip) {
+        return clip.kind == item.kind && clip.fingerprint == item.fingerprint;
+    });
+    if (duplicate != m_items.end()) {
+        ClipItem existing = std::move(*duplicate);
+        m_items.erase(duplicate);
+        existing.createdAt = QDateTime::currentDateTimeUtc();
+        m_items.prepend(std::move(existing));
+    } else {
+        m_items.prepend(item);
+    }
+    trim();
+    save();
+}
+
+void ClipboardStore::trim()
+{
+    const qint64 limit = m_preferences.historyLimit();
+    const qint64 days = m_preferences.historyRetentionDays();
+    // No clip is older than the epoch; a retention beyond it only means "keep all".
+    constexpr qint64 longestRetentionDays = 1'000'000;
+    const qint64 cutOff = days >= 1
+        ? QDateTime::currentMSecsSinceEpoch() - std::min(days, longestRetentionDays) * 86'400'000
+        : std::numeric_limits<qint64>::min();
+
+    qint64 counted = 0;
+    qint64 total = pinnedBytes(m_items);
+    QList<ClipItem> kept;
+    kept.reserve(m_items.size());
+    for (qsizetype index : newestFirst(m_items)) {
+        const ClipItem &clip = m_items[index];
+        if (isProtected(clip)) {
+            kept.append(clip);
+            continue;
+        }
+        if (clip.createdAt.toMSecsSinceEpoch() < cutOff)
+            continue;
+        // Once one clip is over a limit, every older unprotected clip is too.
+        ++counted;
+        total += clip.bytes();
+        if (counted <= limit && total <= totalSizeCap)
+            kept.append(clip);
+    }
+    setItems(std::move(kept));
+}
+
+qsizetype ClipboardStore::indexOf(const QUuid &id) const
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].id == id)
+            return i;
+    }
+    return -1;
+}
+
+void ClipboardStore::deleteItem(const ClipItem &item)
+{
+    const QUuid id = item.id;
+    QList<ClipItem> items = m_items;
+    items.removeIf([&id](const ClipItem &clip) { return clip.id == id; });
+    setItems(std::move(items));
+    if (m_selectedID == id)
+        setSelectedID(std::nullopt);
+    // Reported even for an unknown id: another computer may still have that clip.
+    if (onItemsRemoved)
+        onItemsRemoved({id});
+    save();
+}
+
+void ClipboardStore::toggleFavorite(const ClipItem &item)
+{
+    const qsizetype index = indexOf(item.id);
+    if (index < 0)
+        return;
+    Q_EMIT willChange();
+    m_items[index].favorite = !isFavorite(m_items[index]);
+    trim();
+    save();
+}
+
+void ClipboardStore::togglePin(const ClipItem &item)
+{
+    const qsizetype index = indexOf(item.id);
+    if (index < 0)
+        return;
+    if (!m_items[index].pinned) {
+        const auto pinnedCount = std::count_if(m_items.cbegin(), m_items.cend(), [](const ClipItem &c) { return c.pinned; });
+        if (pinnedCount >= maximumPinnedCount) {
+            post(Localization::text("最多固定 20 条记录"), true);
+            return;
+        }
+        if (pinnedBytes(m_items) + item.bytes() > maximumPinnedBytes) {
+            post(Localization::text("固定记录总大小不能超过 30 MB"), true);
+            return;
+        }
+    }
+    Q_EMIT willChange();
+    m_items[index].pinned = !m_items[index].pinned;
+    trim();
+    save();
+}
+
+void ClipboardStore::clear(bool includePinned)
+{
+    QList<QUuid> removed;
+    QList<ClipItem> kept;
+    for (const ClipItem &clip : std::as_const(m_items)) {
+        if (includePinned || !isProtected(clip))
+            removed.append(clip.id);
+        else
+            kept.append(clip);
+    }
+    setItems(std::move(kept));
+    setSelectedID(std::nullopt);
+    if (onItemsRemoved)
+        onItemsRemoved(removed);
+    save();
+}
+
+void ClipboardStore::move(const ClipItem &item, const std::optional<ClipGroup> &group)
+{
+    const qsizetype index = indexOf(item.id);
+    if (index < 0)
+        return;
+    Q_EMIT willChange();
+    m_items[index].groupID = group ? std::optional<QUuid>(group->id) : std::nullopt;
+    trim();
+    save();
+    if (group)
+        post(Localization::format("已移到分组「%@」", group->name), false);
+}
+
+std::optional<ClipGroup> ClipboardStore::group(const ClipItem &item) const
+{
+    if (!item.groupID)
+        return std::nullopt;
+    for (const ClipGroup &group : m_groups) {
+        if (group.id == *item.groupID)
+            return group;
+    }
+    return std::nullopt;
+}
+
+int ClipboardStore::count(const ClipGroup &group) const
+{
+    return int(std::count_if(m_items.cbegin(), m_items.cend(),
+                             [&group](const ClipItem &clip) { return clip.groupID == group.id; }));
+}
+
+void ClipboardStore::saveGroup(const ClipGroup &group)
+{
+    QList<ClipGroup> groups = m_groups;
+    const auto existing = std::find_if(groups.begin(), groups.end(), [&group](const ClipGroup &g) { return g.id == group.id; });
+    if (existing != groups.end())
+        *existing = group;
+    else
+        groups.append(group);
+    assign(m_groups, groups, &ClipboardStore::groupsChanged);
+    persistGroups();
+}
+
+void ClipboardStore::deleteGroup(const ClipGroup &group)
+{
+    QList<ClipGroup> groups = m_groups;
+    groups.removeIf([&group](const ClipGroup &g) { return g.id == group.id; });
+    assign(m_groups, groups, &ClipboardStore::groupsChanged);
+    Q_EMIT willChange();
+    for (ClipItem &clip : m_items) {
+        if (clip.groupID == group.id)
+            clip.groupID.reset();
+    }
+    if (m_shelfGroupFilter == group.id)
+        setShelfGroupFilter(std::nullopt);
+    trim();
+    save();
+    persistGroups();
+}
+
+void ClipboardStore::persistGroups()
+{
+    UserDefaults &defaults = m_preferences.defaults();
+    const QByteArray encoded = ClipGroup::encodeList(m_groups);
+    if (encoded.isEmpty())
+        defaults.remove(groupsKey);
+    else
+        defaults.setData(groupsKey, encoded);
+}
+
+int ClipboardStore::applySynced(const QList<ClipItem> &incoming)
+{
+    QSet<QUuid> ids;
+    QSet<QString> keys;
+    for (const ClipItem &clip : std::as_const(m_items)) {
+        ids.insert(clip.id);
+        keys.insert(contentKey(clip));
+    }
+    QList<ClipItem> items = m_items;
+    int added = 0;
+    for (const ClipItem &clip : incoming) {
+        if (ids.contains(clip.id))
+            continue;
+        const QString key = contentKey(clip);
+        if (keys.contains(key))
+            continue;
+        items.append(clip);
+        keys.insert(key);
+        ++added;
+    }
+    // Marks set on another computer are taken over, never taken away.
+    QHash<QUuid, const ClipItem *> firstIncoming;
+    for (const ClipItem &clip : incoming) {
+        if (!firstIncoming.contains(clip.id))
+            firstIncoming.insert(clip.id, &clip);
+    }
+    for (ClipItem &clip : items) {
+        if (clip.pinned || isFavorite(clip))
+            continue;
+        if (const ClipItem *other = firstIncoming.value(clip.id)) {
+            if (other->pinned)
+                clip.pinned = true;
+            if (isFavorite(*other))
+                clip.favorite = true;
+        }
+    }
+    QList<ClipItem> sorted;
+    sorted.reserve(items.size());
+    for (qsizetype index : newestFirst(items))
+        sorted.append(items[index]);
+    m_items = std::move(sorted);
+    trim();
+    save();
+    return added;
+}
+
+QList<ClipItem> ClipboardStore::inDisplayOrder(const std::function<bool(const ClipItem &)> &accept) const
+{
+    QList<ClipItem> pinned;
+    QList<ClipItem> others;
+    for (qsizetype index : newestFirst(m_items)) {
+        const ClipItem &clip = m_items[index];
+        if (accept(clip))
+            (clip.pinned ? pinned : others).append(clip);
+    }
+    return pinned + others;
+}
+
+QList<ClipItem> ClipboardStore::visibleItems() const
+{
+    const QString needle = ClipSearch::prepared(m_search);
+    return inDisplayOrder([&needle](const ClipItem &clip) { return ClipSearch::matches(clip, needle); });
+}
+
+std::optional<ClipItem> ClipboardStore::selected() const
+{
+    if (!m_selectedID)
+        return std::nullopt;
+    const qsizetype index = indexOf(*m_selectedID);
+    return index < 0 ? std::nullopt : std::optional<ClipItem>(m_items[index]);
+}
+
+QList<ClipItem> ClipboardStore::shelfItems() const
+{
+    const std::optional<QString> source
+        = m_shelfSourceFilter ? std::optional<QString>(m_shelfSourceFilter->normalized(QString::NormalizationForm_C))
+                              : std::nullopt;
+    const QString needle = ClipSearch::prepared(m_shelfQuery);
+    return inDisplayOrder([this, &source, &needle](const ClipItem &clip) {
+        if (!ClipSearch::matches(clip, needle))
+            return false;
+        if (m_shelfTypeFilter && clip.captureType() != *m_shelfTypeFilter)
+            return false;
+        if (source && clip.source.normalized(QString::NormalizationForm_C) != *source)
+            return false;
+        if (m_shelfGroupFilter && clip.groupID != m_shelfGroupFilter)
+            return false;
+        return true;
+    });
+}
+
+bool ClipboardStore::shelfFilterActive() const
+{
+    return m_shelfTypeFilter || m_shelfSourceFilter || m_shelfGroupFilter;
+}
+
+bool ClipboardStore::shelfQueryActive() const
+{
+    return !m_shelfQuery.trimmed().isEmpty();
+}
+
+void ClipboardStore::clearShelfFilters()
+{
+    setShelfTypeFilter(std::nullopt);
+    setShelfSourceFilter(std::nullopt);
+    setShelfGroupFilter(std::nullopt);
+    setShelfQuery(QString());
+    setShelfSearchActive(false);
+}
+
+void ClipboardStore::cycleShelfGroup(bool backwards)
+{
+    QList<std::optional<QUuid>> cycle{std::nullopt};
+    for (const ClipGroup &group : std::as_const(m_groups))
+        cycle.append(group.id);
+    const qsizetype n = cycle.size();
+    if (n < 2)
+        return;
+    const qsizetype found = cycle.indexOf(m_shelfGroupFilter);
+    const qsizetype position = found < 0 ? 0 : found;
+    setShelfGroupFilter(cycle[backwards ? (position + n - 1) % n : (position + 1) % n]);
+}
+
+QList<CaptureType> ClipboardStore::availableTypes() const
+{
+    QSet<CaptureType> present;
+    for (const ClipItem &clip : m_items)
+        present.insert(clip.captureType());
+    QList<CaptureType> types;
+    for (CaptureType type : CaptureType::allCases()) {
+        if (present.contains(type))
+            types.append(type);
+    }
+    return types;
+}
+
+QStringList ClipboardStore::availableSources() const
+{
+    // Canonically equivalent names are one source; the first spelling seen is shown.
+    QHash<QString, int> counts;
+    QHash<QString, QString> shown;
+    for (const ClipItem &clip : m_items) {
+        const QString key = clip.source.normalized(QString::NormalizationForm_C);
+        ++counts[key];
+        if (!shown.contains(key))
+            shown.insert(key, clip.source);
+    }
+    QStringList keys = counts.keys();
+    std::sort(keys.begin(), keys.end(), [&counts](const QString &a, const QString &b) {
+        const int countA = counts.value(a);
+        const int countB = counts.value(b);
+        if (countA != countB)
+            return countA > countB;
+        // Code point order (UTF-16 order differs above the basic plane).
+        return a.toUcs4() < b.toUcs4();
+    });
+    QStringList sources;
+    for (const QString &key : keys)
+        sources.append(shown.value(key));
+    return sources;
+}
+
+void ClipboardStore::poll()
+{
+    // The common case, every 0.6 s: nothing was copied, and nothing else is looked at.
+    if (m_pasteboard.changeCount() == m_lastCount)
+        return;
+    if (std::optional<ClipItem> clip = m_capture.poll(m_lastCount, PasteboardCapture::Settings::from(m_preferences))) {
+        qCDebug(lcStore) << "captured a clip of kind" << ClipItem::kindRawValue(clip->kind);
+        add(*clip);
+    }
+}
+
+std::optional<ClipItem> ClipboardStore::readCurrent(bool respectingCaptureTypes)
+{
+    return m_capture.readCurrent(respectingCaptureTypes, m_preferences.captureTypes());
+}
+
+bool ClipboardStore::containsSecret()
+{
+    return m_capture.containsSecret();
+}
+
+void ClipboardStore::setConverting(bool value)
+{
+    assign(m_converting, value, &ClipboardStore::convertingChanged);
+}
+
+void ClipboardStore::cancelConversion()
+{
+    ++m_conversionGeneration;
+    setConverting(false);
+}
+
+void ClipboardStore::writeOwn(PasteboardContent content, const QByteArray &marker)
+{
+    content.otherTypes.insert(PasteboardCapture::ownType, marker);
+    m_pasteboard.write(content);
+    m_lastCount = m_pasteboard.changeCount();
+}
+
+void ClipboardStore::copy(const ClipItem &item)
+{
+    cancelConversion();
+    PasteboardContent content;
+    switch (item.kind) {
+    case ClipItem::Kind::text:
+        // Only the plain text: the clip's HTML and RTF stay in the history.
+        content.text = item.text.value_or(QString());
+        break;
+    case ClipItem::Kind::image:
+        content.png = item.image;
+        break;
+    case ClipItem::Kind::files: {
+        QList<QUrl> urls;
+        for (const QString &path : item.filePaths.value_or(QStringList()))
+            urls.append(QUrl::fromLocalFile(path));
+        content.fileURLs = urls;
+        break;
+    }
+    }
+    writeOwn(content, UuidText::toString(item.id).toUtf8());
+    post(Localization::text(item.kind == ClipItem::Kind::text ? "已复制为纯文本，可按 ⌘V 粘贴" : "已复制，可按 ⌘V 粘贴"),
+         false);
+}
+
+void ClipboardStore::convertCurrent()
+{
+    qCInfo(lcConversion) << "current clipboard conversion requested";
+    if (containsSecret()) {
+        post(Localization::text("当前内容被标记为私密，未读取或转换"), true);
+        return;
+    }
+    // Converting again before anything new was copied converts the same Markdown
+    // again (in a font or template changed meanwhile), not the plain text that the
+    // last conversion left on the clipboard.
+    const bool again = m_lastConverted && m_lastConverted->count == m_pasteboard.changeCount();
+    QString text;
+    if (again) {
+        text = m_lastConverted->source;
+    } else {
+        bool tooLarge = false;
+        const std::optional<QByteArray> read = boundedData(Pasteboard::Type::plainText, &tooLarge);
+        if (tooLarge) {
+            post(MarkdownDocument::tooLargeMessage(), true);
+            return;
+        }
+        text = read ? QString::fromUtf8(*read) : QString();
+    }
+    if (text.trimmed().isEmpty()) {
+        post(Localization::text("请先复制 Markdown 或文本内容"), true);
+        return;
+    }
+    if (MarkdownDocument::isTooLarge(text)) {
+        post(MarkdownDocument::tooLargeMessage(), true);
+        return;
+    }
+    if (!again) {
+        // The Markdown goes into the history even if the poll has not seen it yet.
+        if (std::optional<ClipItem> clip = readCurrent(true);
+            clip && clip->kind == ClipItem::Kind::text && m_preferences.recording()
+            && !m_preferences.ignoredBundleIDs().contains(m_capture.frontmostBundleID())) {
+            add(*clip);
+        }
+    }
+    convert(text, m_pasteboard.changeCount());
+}
+
+void ClipboardStore::convert(const ClipItem &item)
+{
+    if (!item.text)
+        return;
+    if (item.text->trimmed().isEmpty() || MarkdownDocument::isTooLarge(*item.text)) {
+        post(Localization::text("请输入非空且不超过 2 MB 的文本"), true);
+        return;
+    }
+    convert(*item.text, m_pasteboard.changeCount());
+}
+
+namespace {
+
+struct Conversion {
+    QByteArray rtf;
+    QString plainText;
+    bool hasWarnings = false;
+};
+
+} // namespace
+
+void ClipboardStore::convert(const QString &text, qint64 expectedCount)
+{
+    const quint64 generation = ++m_conversionGeneration;
+    setConverting(true);
+    const DocumentStyle style = m_preferences.documentStyle();
+    // The watcher belongs to the store: if the store goes first, the result is dropped
+    // with it. The work itself is not interrupted.
+    auto *watcher = new QFutureWatcher<Conversion>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, expectedCount, text] {
+        watcher->deleteLater();
+        if (generation != m_conversionGeneration)
+            return; // superseded by a newer conversion or another write
+        setConverting(false);
+        if (m_pasteboard.changeCount() != expectedCount) {
+            post(Localization::text("剪贴板已更新，未覆盖你刚复制的内容；请再次转换"), true);
+            return;
+        }
+        const Conversion result = watcher->result();
+        PasteboardContent content;
+        content.rtf = result.rtf;
+        content.text = result.plainText;
+        writeOwn(content, QByteArrayLiteral("word"));
+        m_lastConverted = Converted{text, m_lastCount};
+        post(Localization::format("已转换，回到 Word 按 ⌘V 粘贴%@",
+                                  result.hasWarnings ? Localization::text("（图片/HTML 保留为说明或原文）") : QString()),
+             false);
+    });
+    watcher->setFuture(QtConcurrent::run([text, style] {
+        const MarkdownDocument document(text);
+        return Conversion{document.rtf(style), document.plainText(), !document.warnings().isEmpty()};
+    }));
+}
+
+void ClipboardStore::convertToPlainText()
+{
+    cancelConversion();
+    if (containsSecret()) {
+        post(Localization::text("当前内容被标记为私密，未读取或转换"), true);
+        return;
+    }
+    bool tooLarge = false;
+    const std::optional<QByteArray> text = boundedData(Pasteboard::Type::plainText, &tooLarge);
+    if (tooLarge) {
+        post(MarkdownDocument::tooLargeMessage(), true);
+        return;
+    }
+    if (!text || text->isEmpty()) {
+        post(Localization::text("剪贴板里没有可转换的文本"), true);
+        return;
+    }
+    PasteboardContent content;
+    content.text = QString::fromUtf8(*text);
+    writeOwn(content, QByteArrayLiteral("plain"));
+    post(Localization::text("已转为无格式文本，可按 ⌘V 粘贴"), false);
+}
+
+void ClipboardStore::writeTable(const std::optional<TableExtractor::Table> &rows)
+{
+    if (!rows || rows->isEmpty()) {
+        post(Localization::text("没有识别到表格内容"), true);
+        return;
+    }
+    cancelConversion();
+    PasteboardContent content;
+    content.text = TableExtractor::tsv(*rows);
+    content.html = TableExtractor::html(*rows, m_preferences.tableStyle()).toUtf8();
+    writeOwn(content, QByteArrayLiteral("excel"));
+    post(Localization::text("表格已复制，可粘贴到 Word 或 Excel（⌘V）"), false);
+}
+
+std::optional<QByteArray> ClipboardStore::boundedData(Pasteboard::Type type, bool *tooLarge)
+{
+    // One byte over the limit is enough to know that the content is too long.
+    std::optional<QByteArray> read = m_pasteboard.data(type, maximumConversionBytes + 1);
+    *tooLarge = read ? read->size() > maximumConversionBytes : m_pasteboard.offers(type);
+    return *tooLarge ? std::nullopt : read;
+}
+
+void ClipboardStore::writeCurrentTable()
+{
+    if (containsSecret()) {
+        post(Localization::text("当前内容被标记为私密，未读取或转换"), true);
+        return;
+    }
+    bool textTooLarge = false;
+    bool htmlTooLarge = false;
+    const std::optional<QByteArray> text = boundedData(Pasteboard::Type::plainText, &textTooLarge);
+    const std::optional<QByteArray> html = boundedData(Pasteboard::Type::html, &htmlTooLarge);
+    if (textTooLarge || htmlTooLarge) {
+        post(MarkdownDocument::tooLargeMessage(), true);
+        return;
+    }
+    // A newer conversion or write makes this result stale, as it does a conversion.
+    const quint64 generation = ++m_conversionGeneration;
+    const qint64 expectedCount = m_pasteboard.changeCount();
+    auto *watcher = new QFutureWatcher<std::optional<TableExtractor::Table>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, expectedCount] {
+        watcher->deleteLater();
+        if (generation != m_conversionGeneration)
+            return;
+        if (m_pasteboard.changeCount() != expectedCount) {
+            post(Localization::text("剪贴板已更新，未覆盖你刚复制的内容；请再次转换"), true);
+            return;
+        }
+        writeTable(watcher->result());
+    });
+    const std::optional<QString> plain = text ? std::optional<QString>(QString::fromUtf8(*text)) : std::nullopt;
+    watcher->setFuture(QtConcurrent::run([plain, html] { return TableExtractor::rows(plain, html); }));
+}
+
+void ClipboardStore::writeCleanedURL(const QString &text, const QString &source)
+{
+    PasteboardContent content;
+    content.text = text;
+    m_pasteboard.write(content);
+    m_lastCount = m_pasteboard.changeCount();
+
+    ClipItem clip;
+    clip.kind = ClipItem::Kind::text;
+    clip.text = text;
+    clip.source = source;
+    clip.fingerprint = ClipItem::digest(text.toUtf8());
+    add(clip);
+    post(Localization::format("已清理 URL：%@", text), false);
+}

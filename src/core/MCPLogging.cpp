@@ -1,3 +1,0 @@
-#include "MCPLogging.h"
-
-Q_LOGGING_CATEGORY(lcMCP, "app.vastel.clipboard.mcp")

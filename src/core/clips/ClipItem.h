@@ -1,0 +1,74 @@
+#pragma once
+
+#include "clips/CaptureType.h"
+#include "support/JsonList.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <optional>
+
+// One entry of the clipboard history: what was copied (text, a PNG image or a list of
+// file paths), where it came from, when, and how the user has marked it. A plain value:
+// copied freely (the byte data is shared), compared field by field.
+//
+// The builders keep the content consistent with the kind (text only for text, image only
+// for image, file paths only for files, HTML and RTF only with text); the record itself
+// does not enforce it, and every derived value treats a missing optional as empty.
+class ClipItem {
+public:
+    enum class Kind { text, image, files };
+
+    QUuid id = QUuid::createUuid();
+    QDateTime createdAt = QDateTime::currentDateTimeUtc();
+    Kind kind = Kind::text;
+    std::optional<QString> text;
+    std::optional<QByteArray> image; // PNG
+    std::optional<QStringList> filePaths;
+    std::optional<QByteArray> originalHTML;
+    std::optional<QByteArray> originalRTF;
+    QString source;
+    bool pinned = false;
+    std::optional<bool> favorite;
+    std::optional<QUuid> groupID;
+    QString fingerprint;
+
+    static QString kindRawValue(Kind kind);
+    static std::optional<Kind> kindFromRawValue(const QString &raw);
+
+    // The one-line label shown in lists and menus.
+    QString title() const;
+    CaptureType captureType() const;
+    bool isMarkdown() const;
+    // The size counted against the history limits: text (UTF-8), image, HTML and RTF;
+    // file paths and the files they name are not counted.
+    qint64 bytes() const;
+
+    // All thirteen fields equal; texts by Unicode canonical equivalence.
+    bool operator==(const ClipItem &other) const;
+
+    // SHA-256 of the bytes as 64 lower-case hexadecimal digits: the fingerprint that
+    // every clip builder sets, and that de-duplication compares.
+    static QString digest(const QByteArray &bytes);
+
+    // The stored form: upper-case UUIDs, seconds since 2001-01-01, Base64 data, absent
+    // optionals left out.
+    QJsonObject toJson() const;
+    // Fails as a whole (with a reason in `error`, for the log) when a required key is
+    // missing or any present value has the wrong type or an invalid value.
+    static std::optional<ClipItem> fromJson(const QJsonObject &object, QString *error = nullptr);
+
+    // A JSON array of clips, compact, in list order.
+    static QByteArray encodeList(const QList<ClipItem> &items);
+
+    // Decodes element by element: one bad clip costs only itself, never the others.
+    static JsonListDecoding<ClipItem> decodeList(const QByteArray &json);
+};
+
+Q_DECLARE_METATYPE(ClipItem)

@@ -1,0 +1,158 @@
+#include "clips/HistoryStorage.h"
+
+#include "support/AppPaths.h"
+#include "clips/HistoryError.h"
+#include "settings/Localization.h"
+#include "support/SecureFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcHistory, "app.vastel.clipboard.history")
+
+std::unique_ptr<HistoryStorage> HistoryStorage::create(QString *error)
+{
+    const QString folder = AppPaths::dataDirectory(error);
+    if (folder.isEmpty())
+        return nullptr;
+    return std::make_unique<HistoryStorage>(QDir(folder).filePath(QStringLiteral("history.json")));
+}
+
+HistoryStorage::HistoryStorage(const QString &filePath, QObject *parent)
+    : QObject(parent)
+    , m_filePath(filePath)
+{
+    m_queue.setObjectName(QStringLiteral("app.vastel.history"));
+    m_queue.setMaxThreadCount(1); // one write at a time, in submission order
+    m_queue.setThreadPriority(QThread::LowPriority);
+    m_delay.setSingleShot(true);
+    m_delay.setInterval(saveDelayMs);
+    m_delay.setTimerType(Qt::PreciseTimer);
+    connect(&m_delay, &QTimer::timeout, this, &HistoryStorage::startPendingWrite);
+}
+
+HistoryStorage::~HistoryStorage()
+{
+    flush();
+    m_queue.waitForDone();
+}
+
+std::optional<qint64> HistoryStorage::storedBytes() const
+{
+    const QFileInfo info(m_filePath);
+    if (!info.exists())
+        return std::nullopt;
+    return info.size();
+}
+
+HistoryStorage::LoadResult HistoryStorage::load()
+{
+    LoadResult result;
+    const QFileInfo info(m_filePath);
+    if (!info.exists() && !info.isSymLink())
+        return result;
+
+    const auto refuse = [this, &result](const QString &message) {
+        // Whatever is there stays as it is for this run: it may be the user's only copy.
+        m_writesAllowed = false;
+        result.error = message;
+        return result;
+    };
+    const QString tooLarge = localizedDescription(HistoryError::tooLarge);
+    if (info.size() >= m_sizeLimit)
+        return refuse(tooLarge);
+    QByteArray bytes;
+    QString readError;
+    if (!SecureFile::readRegularFile(m_filePath, m_sizeLimit - 1, &bytes, &readError)) {
+        qCWarning(lcHistory) << "history file not read:" << readError;
+        return refuse(QFileInfo(m_filePath).size() >= m_sizeLimit ? tooLarge : readError);
+    }
+
+    JsonListDecoding<ClipItem> decoded = ClipItem::decodeList(bytes);
+    bytes.clear();
+    result.items = std::move(decoded.items);
+    result.skippedEntries = decoded.skipped;
+    if (!decoded.lossy())
+        return result;
+
+    qCWarning(lcHistory) << "history file damaged:" << decoded.error << "skipped" << decoded.skipped;
+    const QString copy = SecureFile::preserveCorrupt(m_filePath);
+    if (copy.isEmpty())
+        return refuse(Localization::text("历史文件已损坏，且未能另存副本。"));
+    result.preservedCopy = copy;
+    if (!decoded.readable) {
+        result.warning = Localization::format("历史文件已损坏，原文件已另存为 %@。", copy);
+    } else {
+        result.warning = Localization::substitute(Localization::text("历史文件中有 %@ 条记录无法读取，原文件已另存为 %@。"),
+                                                  {QString::number(decoded.skipped), copy});
+    }
+    return result;
+}
+
+void HistoryStorage::save(const QList<ClipItem> &items)
+{
+    if (!m_writesAllowed) {
+        qCDebug(lcHistory) << "history kept in memory only; not writing";
+        return;
+    }
+    m_pending = items;
+    ++m_generation;
+    m_delay.start(); // restarts the quiet period
+}
+
+void HistoryStorage::flush()
+{
+    if (!m_pending)
+        return;
+    m_delay.stop();
+    m_queue.waitForDone();
+    if (m_writtenGeneration->load() != m_generation) {
+        submitWrite(*m_pending, m_generation);
+        m_queue.waitForDone();
+    }
+    m_pending.reset();
+}
+
+void HistoryStorage::startPendingWrite()
+{
+    if (m_pending)
+        submitWrite(*m_pending, m_generation);
+}
+
+void HistoryStorage::submitWrite(const QList<ClipItem> &snapshot, quint64 generation)
+{
+    // `this` is only used to post back: the destructor waits for this pool first, and
+    // events posted to a destroyed object are dropped.
+    m_queue.start([this, path = m_filePath, limit = m_sizeLimit, snapshot, generation, written = m_writtenGeneration] {
+        const QByteArray bytes = ClipItem::encodeList(snapshot);
+        QString error;
+        bool ok = false;
+        if (bytes.size() >= limit) {
+            // The reader would refuse this file: keep the previous one.
+            error = localizedDescription(HistoryError::tooLarge);
+        } else {
+            const QString folder = QFileInfo(path).absolutePath();
+            if (!QFileInfo::exists(folder))
+                AppPaths::ensurePrivateDirectory(folder, nullptr);
+            ok = SecureFile::writeAtomically(path, bytes, &error);
+        }
+        if (ok)
+            written->store(generation);
+        else
+            qCWarning(lcHistory) << "history not saved:" << error;
+        const QString message = ok ? QString() : Localization::format("历史记录未能保存：%@", error);
+        const qint64 size = bytes.size();
+        QMetaObject::invokeMethod(this, [this, ok, size, message] { deliver(ok, size, message); }, Qt::QueuedConnection);
+    });
+}
+
+void HistoryStorage::deliver(bool ok, qint64 bytes, const QString &message)
+{
+    if (ok) {
+        if (onSave)
+            onSave(bytes);
+    } else if (onError) {
+        onError(message);
+    }
+}

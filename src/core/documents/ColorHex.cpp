@@ -1,0 +1,33 @@
+#include "documents/ColorHex.h"
+
+namespace {
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
+}
+} // namespace
+
+QString ColorHex::normalize(const QString &text, const QString &fallback)
+{
+    QString digits;
+    digits.reserve(6);
+    for (QChar c : text.toUpper()) {
+        if (!isHexDigit(c))
+            continue;
+        if (digits.size() == 6)
+            return fallback; // a seventh digit: not a colour
+        digits.append(c);
+    }
+    return digits.size() == 6 ? digits : fallback;
+}
+
+bool ColorHex::isNormalized(const QString &text)
+{
+    if (text.size() != 6)
+        return false;
+    for (QChar c : text) {
+        if (!isHexDigit(c))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,639 @@
+#include "documents/DocumentParser.h"
+
+#include "documents/MarkdownDocument.h"
+
+#include <QUrl>
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The extensions library registers these node types at run time and exports them as
+// variables; its public header does not declare them.
+extern "C" {
+extern cmark_node_type CMARK_NODE_TABLE;
+extern cmark_node_type CMARK_NODE_TABLE_ROW;
+extern cmark_node_type CMARK_NODE_TABLE_CELL;
+extern cmark_node_type CMARK_NODE_STRIKETHROUGH;
+}
+
+namespace {
+
+struct Extensions {
+    cmark_syntax_extension *table = nullptr;
+    cmark_syntax_extension *strikethrough = nullptr;
+    cmark_syntax_extension *tasklist = nullptr;
+};
+
+// Registration of the core extensions is not thread-safe; conversions run on pool threads.
+const Extensions &extensions()
+{
+    static Extensions ext;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        cmark_gfm_core_extensions_ensure_registered();
+        ext.table = cmark_find_syntax_extension("table");
+        ext.strikethrough = cmark_find_syntax_extension("strikethrough");
+        ext.tasklist = cmark_find_syntax_extension("tasklist");
+    });
+    return ext;
+}
+
+struct ParserDeleter {
+    void operator()(cmark_parser *p) const { cmark_parser_free(p); }
+};
+struct NodeDeleter {
+    void operator()(cmark_node *n) const { cmark_node_free(n); }
+};
+
+qsizetype childCount(cmark_node *node)
+{
+    qsizetype n = 0;
+    for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+        ++n;
+    return n;
+}
+
+QString fromUtf8(const char *s)
+{
+    return s ? QString::fromUtf8(s, qsizetype(std::strlen(s))) : QString();
+}
+
+// Only web and mail links survive; relative links, fragments and every other scheme
+// (javascript:, file:, data:, ...) leave their text without a link.
+std::optional<QString> safeLink(const char *destination)
+{
+    if (!destination)
+        return std::nullopt;
+    const QString text = fromUtf8(destination);
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
+        return text;
+    return std::nullopt;
+}
+
+// The plain text of an image's description, walked without recursion.
+QString plainTextOf(cmark_node *root)
+{
+    QString out;
+    cmark_node *cur = cmark_node_first_child(root);
+    while (cur) {
+        const cmark_node_type type = cmark_node_get_type(cur);
+        if (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE)
+            out += fromUtf8(cmark_node_get_literal(cur));
+        else if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK)
+            out += QLatin1Char(' ');
+        if (cmark_node *child = cmark_node_first_child(cur)) {
+            cur = child;
+            continue;
+        }
+        while (cur) {
+            if (cmark_node *next = cmark_node_next(cur)) {
+                cur = next;
+                break;
+            }
+            cur = cmark_node_parent(cur);
+            if (cur == root)
+                cur = nullptr;
+        }
+    }
+    return out;
+}
+
+class Walker {
+public:
+    explicit Walker(QStringList &warnings) : m_warnings(warnings) {}
+
+    QList<DocumentBlock> blocks(cmark_node *node, int nesting)
+    {
+        QList<DocumentBlock> out;
+        out.reserve(childCount(node));
+        for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
+            block(child, nesting, out);
+        return out;
+    }
+
+private:
+    void warn(const char *text) { m_warnings.append(QString::fromUtf8(text)); }
+
+    void block(cmark_node *node, int nesting, QList<DocumentBlock> &out)
+    {
+        const cmark_node_type type = cmark_node_get_type(node);
+        switch (type) {
+        case CMARK_NODE_HEADING:
+            out.append(DocumentBlock::heading(cmark_node_get_heading_level(node), inlines(node)));
+            return;
+        case CMARK_NODE_PARAGRAPH:
+            out.append(DocumentBlock::paragraph(inlines(node)));
+            return;
+        case CMARK_NODE_CODE_BLOCK: {
+            const QString info = fromUtf8(cmark_node_get_fence_info(node));
+            out.append(DocumentBlock::code(fromUtf8(cmark_node_get_literal(node)),
+                                           info.isEmpty() ? std::nullopt : std::optional<QString>(info)));
+            return;
+        }
+        case CMARK_NODE_BLOCK_QUOTE:
+            if (nesting >= DocumentParser::maximumNesting)
+                flatten(node, out);
+            else
+                out.append(DocumentBlock::quote(blocks(node, nesting + 1)));
+            return;
+        case CMARK_NODE_LIST:
+            if (nesting >= DocumentParser::maximumNesting) {
+                flatten(node, out);
+            } else {
+                std::optional<qint64> start;
+                if (cmark_node_get_list_type(node) == CMARK_ORDERED_LIST)
+                    start = cmark_node_get_list_start(node);
+                out.append(DocumentBlock::list(start, entries(node, nesting + 1)));
+            }
+            return;
+        case CMARK_NODE_THEMATIC_BREAK:
+            out.append(DocumentBlock::rule());
+            return;
+        case CMARK_NODE_HTML_BLOCK:
+            warn(MarkdownDocument::htmlWarning);
+            out.append(DocumentBlock::code(fromUtf8(cmark_node_get_literal(node)), QStringLiteral("html")));
+            return;
+        default:
+            break;
+        }
+        if (type == CMARK_NODE_TABLE) {
+            out.append(table(node));
+            return;
+        }
+        out.append(blocks(node, nesting));
+    }
+
+    DocumentBlock table(cmark_node *node)
+    {
+        QList<TableRow> rows;
+        rows.reserve(childCount(node));
+        for (cmark_node *row = cmark_node_first_child(node); row; row = cmark_node_next(row)) {
+            if (cmark_node_get_type(row) != CMARK_NODE_TABLE_ROW)
+                continue;
+            TableRow cells;
+            cells.reserve(childCount(row));
+            for (cmark_node *cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell))
+                cells.append(inlines(cell));
+            rows.append(std::move(cells));
+        }
+        QStringList alignments;
+        const int columns = cmark_gfm_extensions_get_table_columns(node);
+        const uint8_t *align = cmark_gfm_extensions_get_table_alignments(node);
+        for (int i = 0; i < columns && align; ++i) {
+            switch (align[i]) {
+            case 'c': alignments.append(QStringLiteral("center")); break;
+            case 'r': alignments.append(QStringLiteral("right")); break;
+            default: alignments.append(QStringLiteral("left")); break;
+            }
+        }
+        return DocumentBlock::table(std::move(rows), std::move(alignments));
+    }
+
+    QList<ListEntry> entries(cmark_node *list, int nesting)
+    {
+        QList<ListEntry> items;
+        items.reserve(childCount(list));
+        for (cmark_node *item = cmark_node_first_child(list); item; item = cmark_node_next(item)) {
+            if (cmark_node_get_type(item) != CMARK_NODE_ITEM)
+                continue;
+            ListEntry entry;
+            entry.blocks = blocks(item, nesting);
+            entry.checked = checkbox(item);
+            items.append(std::move(entry));
+        }
+        return items;
+    }
+
+    static std::optional<bool> checkbox(cmark_node *item)
+    {
+        const cmark_syntax_extension *tasklist = extensions().tasklist;
+        if (tasklist && cmark_node_get_syntax_extension(item) == tasklist)
+            return cmark_gfm_extensions_get_tasklist_item_checked(item);
+        return std::nullopt;
+    }
+
+    // Below the nesting limit the leaf blocks of a container follow each other at the
+    // container's level. The walk is iterative, so any depth is safe; list items keep
+    // their markers in front of their first paragraph.
+    void flatten(cmark_node *root, QList<DocumentBlock> &out)
+    {
+        warn(MarkdownDocument::nestingFlattenedWarning);
+        struct ListState { std::optional<qint64> start; qint64 index = 0; };
+        std::vector<ListState> lists;
+        QString pendingMarker;
+        auto enter = [&](cmark_node *node) -> bool { // true: walk into the children
+            const cmark_node_type type = cmark_node_get_type(node);
+            if (type == CMARK_NODE_LIST) {
+                ListState state;
+                if (cmark_node_get_list_type(node) == CMARK_ORDERED_LIST)
+                    state.start = cmark_node_get_list_start(node);
+                lists.push_back(state);
+                return true;
+            }
+            if (type == CMARK_NODE_ITEM) {
+                ListState &state = lists.empty() ? lists.emplace_back() : lists.back();
+                const std::optional<bool> checked = checkbox(node);
+                if (checked)
+                    pendingMarker = QString(*checked ? QChar(0x2611) : QChar(0x2610));
+                else if (state.start)
+                    pendingMarker = QString::number(*state.start + state.index) + QLatin1Char('.');
+                else
+                    pendingMarker = QString(QChar(0x2022));
+                ++state.index;
+                return true;
+            }
+            if (type == CMARK_NODE_BLOCK_QUOTE || type == CMARK_NODE_DOCUMENT)
+                return true;
+            QList<DocumentBlock> leaf;
+            block(node, DocumentParser::maximumNesting, leaf);
+            for (DocumentBlock &b : leaf) {
+                if (!pendingMarker.isEmpty() && b.kind == DocumentBlock::Kind::paragraph)
+                    b.runs.prepend(TextRun(pendingMarker + QLatin1Char(' ')));
+                pendingMarker.clear();
+                out.append(std::move(b));
+            }
+            return false;
+        };
+        auto exit = [&](cmark_node *node) {
+            if (cmark_node_get_type(node) == CMARK_NODE_LIST && !lists.empty())
+                lists.pop_back();
+        };
+        cmark_node *cur = root;
+        while (cur) {
+            if (enter(cur)) {
+                if (cmark_node *child = cmark_node_first_child(cur)) {
+                    cur = child;
+                    continue;
+                }
+                exit(cur);
+            }
+            for (;;) {
+                if (cur == root) {
+                    cur = nullptr;
+                    break;
+                }
+                if (cmark_node *next = cmark_node_next(cur)) {
+                    cur = next;
+                    break;
+                }
+                cur = cmark_node_parent(cur);
+                exit(cur);
+            }
+        }
+    }
+
+    // The runs of an inline container, walked without recursion: emphasis can nest as
+    // deep as the text has delimiters.
+    QList<TextRun> inlines(cmark_node *root)
+    {
+        QList<TextRun> runs;
+        runs.reserve(childCount(root)); // one run per child unless formatting nests
+        std::vector<TextRun> styles{TextRun()};
+        auto emit = [&](QString text) {
+            TextRun run = styles.back();
+            run.text = std::move(text);
+            return run;
+        };
+        // Handles entering a node; returns whether it pushed a style (and so has an exit).
+        auto enter = [&](cmark_node *node) -> bool {
+            const cmark_node_type type = cmark_node_get_type(node);
+            switch (type) {
+            case CMARK_NODE_TEXT:
+                runs.append(emit(fromUtf8(cmark_node_get_literal(node))));
+                return false;
+            case CMARK_NODE_CODE: {
+                TextRun run = emit(fromUtf8(cmark_node_get_literal(node)));
+                run.code = true;
+                runs.append(std::move(run));
+                return false;
+            }
+            case CMARK_NODE_SOFTBREAK:
+                runs.append(emit(QStringLiteral(" ")));
+                return false;
+            case CMARK_NODE_LINEBREAK:
+                runs.append(emit(QStringLiteral("\n")));
+                return false;
+            case CMARK_NODE_HTML_INLINE:
+                warn(MarkdownDocument::htmlWarning);
+                runs.append(emit(fromUtf8(cmark_node_get_literal(node))));
+                return false;
+            case CMARK_NODE_IMAGE: {
+                warn(MarkdownDocument::imageWarning);
+                QString alt = plainTextOf(node);
+                if (alt.isEmpty())
+                    alt = QStringLiteral("图片");
+                TextRun run = emit(QStringLiteral("[图片：") + alt + QLatin1Char(']'));
+                run.link = safeLink(cmark_node_get_url(node));
+                runs.append(std::move(run));
+                return false;
+            }
+            case CMARK_NODE_STRONG:
+                styles.push_back(styles.back());
+                styles.back().bold = true;
+                return true;
+            case CMARK_NODE_EMPH:
+                styles.push_back(styles.back());
+                styles.back().italic = true;
+                return true;
+            case CMARK_NODE_LINK:
+                styles.push_back(styles.back());
+                styles.back().link = safeLink(cmark_node_get_url(node));
+                return true;
+            default:
+                styles.push_back(styles.back());
+                if (type == CMARK_NODE_STRIKETHROUGH)
+                    styles.back().strike = true;
+                return true;
+            }
+        };
+        cmark_node *cur = cmark_node_first_child(root);
+        while (cur) {
+            if (enter(cur)) {
+                if (cmark_node *child = cmark_node_first_child(cur)) {
+                    cur = child;
+                    continue;
+                }
+                styles.pop_back();
+            }
+            while (cur) {
+                if (cmark_node *next = cmark_node_next(cur)) {
+                    cur = next;
+                    break;
+                }
+                cur = cmark_node_parent(cur);
+                if (cur == root) {
+                    cur = nullptr;
+                    break;
+                }
+                styles.pop_back();
+            }
+        }
+        return runs;
+    }
+
+    QStringList &m_warnings;
+};
+
+bool isBlankLine(const char *p, const char *end)
+{
+    for (; p < end; ++p) {
+        if (*p != ' ' && *p != '\t')
+            return false;
+    }
+    return true;
+}
+
+// Skips what may open a container on a line (indentation, quote markers, list
+// markers), so that a table inside a quote or list item is seen as well.
+const char *skipContainerMarks(const char *p, const char *end)
+{
+    for (;;) {
+        while (p < end && (*p == ' ' || *p == '\t'))
+            ++p;
+        if (p >= end)
+            return p;
+        if (*p == '>') {
+            ++p;
+            continue;
+        }
+        if ((*p == '-' || *p == '+' || *p == '*') && (p + 1 == end || p[1] == ' ' || p[1] == '\t')) {
+            ++p;
+            continue;
+        }
+        const char *q = p;
+        while (q < end && q - p < 9 && *q >= '0' && *q <= '9')
+            ++q;
+        if (q > p && q < end && (*q == '.' || *q == ')') && (q + 1 == end || q[1] == ' ' || q[1] == '\t')) {
+            p = q + 1;
+            continue;
+        }
+        return p;
+    }
+}
+
+// A line that could be a table's delimiter row; returns its number of cells, or 0.
+qsizetype delimiterColumns(const char *p, const char *end)
+{
+    while (end > p && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    qsizetype pipes = 0;
+    bool dash = false;
+    for (const char *q = p; q < end; ++q) {
+        switch (*q) {
+        case '|': ++pipes; break;
+        case '-': dash = true; break;
+        case ':': case ' ': case '\t': break;
+        default: return 0;
+        }
+    }
+    if (!dash)
+        return 0;
+    // Pipes at the ends only frame the row.
+    qsizetype cells = pipes + 1 - (*p == '|' ? 1 : 0) - (end[-1] == '|' ? 1 : 0);
+    return std::max<qsizetype>(cells, 1);
+}
+
+} // namespace
+
+QList<DocumentBlock> DocumentParser::parse(const QString &normalizedText)
+{
+    const Extensions &ext = extensions();
+    QByteArray utf8 = normalizedText.toUtf8();
+    if (limitTableCells(utf8, maximumTableCells))
+        m_warnings.append(QString::fromUtf8(MarkdownDocument::tableTruncatedWarning));
+    if (limitLineNesting(utf8, maximumMarkersPerLine))
+        m_warnings.append(QString::fromUtf8(MarkdownDocument::nestingFlattenedWarning));
+    if (limitImageOpeners(utf8, maximumImageLinkWork))
+        m_warnings.append(QString::fromUtf8(MarkdownDocument::imageMarkersKeptWarning));
+
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS));
+    for (cmark_syntax_extension *e : {ext.table, ext.strikethrough, ext.tasklist}) {
+        if (e)
+            cmark_parser_attach_syntax_extension(parser.get(), e);
+    }
+    cmark_parser_feed(parser.get(), utf8.constData(), size_t(utf8.size()));
+    std::unique_ptr<cmark_node, NodeDeleter> document;
+    {
+        // Finishing parses the inlines, and for that the library adds the extensions'
+        // special characters ("~", "|") to a table shared by the whole process and takes
+        // them out again afterwards. Two documents finishing at once would see each
+        // other's changes (strikethrough going missing at random), so one at a time.
+        static std::mutex finishing;
+        const std::lock_guard<std::mutex> lock(finishing);
+        document.reset(cmark_parser_finish(parser.get()));
+    }
+    if (!document)
+        return {};
+    Walker walker(m_warnings);
+    return walker.blocks(document.get(), 0);
+}
+
+namespace {
+
+// Copies `utf8` with `insert` placed before each of the given offsets (ascending).
+void insertBefore(QByteArray &utf8, const std::vector<qsizetype> &offsets, const char *insert)
+{
+    const qsizetype insertLength = qsizetype(std::strlen(insert));
+    QByteArray out;
+    out.reserve(utf8.size() + qsizetype(offsets.size()) * insertLength);
+    qsizetype from = 0;
+    for (qsizetype at : offsets) {
+        out.append(utf8.constData() + from, at - from);
+        out.append(insert, insertLength);
+        from = at;
+    }
+    out.append(utf8.constData() + from, utf8.size() - from);
+    utf8 = std::move(out);
+}
+
+} // namespace
+
+bool DocumentParser::limitLineNesting(QByteArray &utf8, int maximumMarkers)
+{
+    std::vector<qsizetype> escapes;
+    const char *begin = utf8.constData();
+    const char *end = begin + utf8.size();
+    for (const char *line = begin; line < end;) {
+        const char *lineEnd = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
+        if (!lineEnd)
+            lineEnd = end;
+        int markers = 0;
+        const char *p = line;
+        for (;;) {
+            while (p < lineEnd && (*p == ' ' || *p == '\t'))
+                ++p;
+            if (p >= lineEnd)
+                break;
+            const char *marker = nullptr; // the character a backslash would escape
+            const char *after = nullptr;
+            if (*p == '>') {
+                marker = p;
+                after = p + 1;
+            } else if ((*p == '-' || *p == '+' || *p == '*') && (p + 1 == lineEnd || p[1] == ' ' || p[1] == '\t')) {
+                marker = p;
+                after = p + 1;
+            } else {
+                const char *q = p;
+                while (q < lineEnd && q - p < 9 && *q >= '0' && *q <= '9')
+                    ++q;
+                if (q > p && q < lineEnd && (*q == '.' || *q == ')') && (q + 1 == lineEnd || q[1] == ' ' || q[1] == '\t')) {
+                    marker = q;
+                    after = q + 1;
+                }
+            }
+            if (!marker)
+                break;
+            if (++markers > maximumMarkers) {
+                escapes.push_back(marker - begin);
+                break;
+            }
+            p = after;
+        }
+        line = lineEnd + 1;
+    }
+    if (escapes.empty())
+        return false;
+    insertBefore(utf8, escapes, "\\");
+    return true;
+}
+
+bool DocumentParser::limitImageOpeners(QByteArray &utf8, qint64 maximumWork)
+{
+    std::vector<qsizetype> escapes;
+    const char *begin = utf8.constData();
+    const char *end = begin + utf8.size();
+    // Stretches between blank lines bound every paragraph, heading and table cell.
+    const char *stretch = begin;
+    qint64 openers = 0;
+    qint64 closers = 0;
+    auto finishStretch = [&](const char *stretchEnd) {
+        if (openers * closers > maximumWork) {
+            for (const char *p = stretch; p + 1 < stretchEnd; ++p) {
+                if (p[0] == '!' && p[1] == '[')
+                    escapes.push_back(p + 1 - begin);
+            }
+        }
+        openers = closers = 0;
+    };
+    for (const char *line = begin; line < end;) {
+        const char *lineEnd = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
+        if (!lineEnd)
+            lineEnd = end;
+        if (isBlankLine(line, lineEnd)) {
+            finishStretch(line);
+            stretch = lineEnd;
+        } else {
+            for (const char *p = line; p < lineEnd; ++p) {
+                if (*p == ']')
+                    ++closers;
+                else if (*p == '!' && p + 1 < lineEnd && p[1] == '[')
+                    ++openers;
+            }
+        }
+        line = lineEnd + 1;
+    }
+    finishStretch(end);
+    if (escapes.empty())
+        return false;
+    insertBefore(utf8, escapes, "\\");
+    return true;
+}
+
+bool DocumentParser::limitTableCells(QByteArray &utf8, qsizetype budget)
+{
+    // A table's rows are padded to the header's width, so a wide header over many short
+    // lines would make width × lines cells. Counting happens on the raw lines with a
+    // generous idea of what a table is; where the budget runs out a blank line ends the
+    // table (or keeps it from starting), and the remaining lines stay paragraph text.
+    std::vector<qsizetype> breaks; // offsets of lines that get a blank line before them
+    const char *begin = utf8.constData();
+    const char *end = begin + utf8.size();
+    qsizetype remaining = budget;
+    qsizetype columns = 0; // width of the open table, 0 when none is open
+    bool previousBlank = true;
+    for (const char *line = begin; line < end;) {
+        const char *lineEnd = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
+        if (!lineEnd)
+            lineEnd = end;
+        const bool blank = isBlankLine(line, lineEnd);
+        if (blank) {
+            columns = 0;
+        } else if (columns > 0) {
+            if (remaining >= columns) {
+                remaining -= columns;
+            } else {
+                breaks.push_back(line - begin);
+                columns = 0;
+            }
+        } else if (!previousBlank) {
+            const qsizetype width = delimiterColumns(skipContainerMarks(line, lineEnd), lineEnd);
+            if (width > 0) {
+                if (remaining >= width) {
+                    remaining -= width; // the header row
+                    columns = width;
+                } else {
+                    breaks.push_back(line - begin);
+                }
+            }
+        }
+        // A line cut off from its table may itself be the header of a new one, so only
+        // a blank line keeps the next line from opening a table.
+        previousBlank = blank;
+        line = lineEnd + 1;
+    }
+    if (breaks.empty())
+        return false;
+    insertBefore(utf8, breaks, "\n");
+    return true;
+}

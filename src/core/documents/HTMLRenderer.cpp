@@ -1,0 +1,349 @@
+#include "documents/HTMLRenderer.h"
+
+#include "documents/ColorHex.h"
+#include "documents/DocumentStyle.h"
+#include "documents/MarkdownDocument.h"
+#include "documents/XmlEscape.h"
+
+#include <cmath>
+
+namespace {
+
+const QLatin1String darkRules(
+    "@media(prefers-color-scheme:dark){body{color:#e7edf0}h1,h2,h3,h4,h5,h6{color:#d4e7e8}pre,code,th{background:#263237}"
+    "pre,th,td{border-color:#48585e}blockquote{color:#bdccd0}a{color:#82cbd4}}");
+
+const QLatin1String baseRules(
+    "pt;line-height:1.6;color:#20262e;margin:0;overflow-wrap:anywhere}\n"
+    "p{margin:0 0 10pt}h1,h2,h3,h4,h5,h6{line-height:1.3;margin:18pt 0 8pt;color:#24394b}\n"
+    "h1{font-size:24pt}h2{font-size:19pt}h3{font-size:15pt}h4,h5,h6{font-size:12pt}\n"
+    "ul,ol{padding-left:26pt;margin:0 0 10pt}li>p{margin-bottom:4pt}\n"
+    "blockquote{border-left:3pt solid #95aaa9;padding-left:12pt;margin:10pt 0;color:#536266}\n"
+    "pre{white-space:pre-wrap;background:#f2f4f5;padding:12pt;border:1px solid #e0e5e8;border-radius:6pt}\n"
+    "code{font-family:Menlo,Consolas,monospace;font-size:10pt;background:#f2f4f5}pre code{background:transparent}\n"
+    "table{border-collapse:collapse;width:100%;margin:12pt 0;table-layout:fixed}th,td{border:1px solid "
+    "#cad3d8;padding:7pt 9pt;vertical-align:top}th{background:#eef3f3;font-weight:bold}\n"
+    "a{color:#247b8a;text-decoration:underline}hr{border:0;border-top:1px solid #cad3d8;margin:18pt 0}");
+
+QLatin1String alignment(TemplateAlignment value)
+{
+    switch (value) {
+    case TemplateAlignment::center: return QLatin1String("center");
+    case TemplateAlignment::right: return QLatin1String("right");
+    case TemplateAlignment::justified: return QLatin1String("justify");
+    case TemplateAlignment::left: break;
+    }
+    return QLatin1String("left");
+}
+
+// Column alignments of the model; anything else a hand-built document holds is "left".
+QLatin1String cellAlignment(const QStringList &alignments, qsizetype column)
+{
+    if (column < alignments.size()) {
+        const QString &a = alignments[column];
+        if (a == QLatin1String("center"))
+            return QLatin1String("center");
+        if (a == QLatin1String("right"))
+            return QLatin1String("right");
+    }
+    return QLatin1String("left");
+}
+
+QLatin1String weight(bool bold)
+{
+    return bold ? QLatin1String("700") : QLatin1String("400");
+}
+
+class Builder {
+public:
+    explicit Builder(QString &out) : out(out) {}
+
+    // Inside a CSS string: entities keep the quote and tag characters out, and the
+    // two characters that could still end the string early (a backslash escaping the
+    // closing quote, a line break) are made harmless.
+    void cssString(const QString &text)
+    {
+        const qsizetype from = out.size();
+        appendXmlEscaped(out, text);
+        for (qsizetype i = from; i < out.size(); ++i) {
+            const QChar c = out[i];
+            if (c == QLatin1Char('\\')) {
+                out.insert(i, QLatin1Char('\\'));
+                ++i;
+            } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+                out[i] = QLatin1Char(' ');
+            }
+        }
+    }
+
+    void textRule(const QLatin1String &selector, const TemplateTextStyle &s, const QString &bodyWestern)
+    {
+        out += selector;
+        out += QLatin1String("{font-family:'");
+        cssString(s.westernFont.isEmpty() ? bodyWestern : s.westernFont);
+        out += QLatin1String("','");
+        cssString(s.chineseFont);
+        out += QLatin1String("',sans-serif;font-size:");
+        out += QString::number(s.size);
+        out += QLatin1String("pt;color:");
+        out += HTMLRenderer::color(s.colorHex, QStringLiteral("#24394B"));
+        out += QLatin1String(";font-weight:");
+        out += weight(s.bold);
+        out += QLatin1String(";text-align:");
+        out += alignment(s.alignment);
+        out += QLatin1String(";margin:");
+        out += HTMLRenderer::number(s.beforeSpacing);
+        out += QLatin1String("pt 0 ");
+        out += HTMLRenderer::number(s.afterSpacing);
+        out += QLatin1String("pt}");
+    }
+
+    void styleSheet(const DocumentStyle &style)
+    {
+        const ExportTemplateStyle &t = style.templateStyle;
+        const QString bodyWestern = t.body.westernFont.isEmpty() ? style.font : t.body.westernFont;
+
+        out += QLatin1String("body{font-family:'");
+        cssString(style.font);
+        out += QLatin1String("','PingFang SC',sans-serif;font-size:");
+        out += QString::number(style.fontSize);
+        out += baseRules;
+
+        out += QLatin1String("body{font-family:'");
+        cssString(bodyWestern);
+        out += QLatin1String("','");
+        cssString(t.body.chineseFont);
+        out += QLatin1String("',sans-serif;font-size:");
+        out += QString::number(t.body.size);
+        out += QLatin1String("pt;color:");
+        out += HTMLRenderer::color(t.body.colorHex, QStringLiteral("#20262e"));
+        out += QLatin1String(";margin:");
+        for (double m : {t.margins.top, t.margins.right, t.margins.bottom, t.margins.left}) {
+            out += HTMLRenderer::number(m);
+            out += QLatin1String("cm ");
+        }
+        out.chop(1);
+        out += QLatin1String(";background:");
+        background(t.background);
+        out += QLatin1String("}p{line-height:");
+        out += HTMLRenderer::number(t.body.lineSpacing);
+        out += QLatin1String(";text-align:");
+        out += alignment(t.body.alignment);
+        out += QLatin1String(";font-weight:");
+        out += weight(t.body.bold);
+        out += QLatin1String(";text-indent:");
+        out += HTMLRenderer::number(t.body.firstLineIndent);
+        out += QLatin1String("em;margin-top:");
+        out += HTMLRenderer::number(t.body.beforeSpacing);
+        out += QLatin1String("pt;margin-bottom:");
+        out += HTMLRenderer::number(t.body.afterSpacing);
+        out += QLatin1String("pt}th,td{padding:");
+        out += HTMLRenderer::number(t.table.cellPadding);
+        out += QLatin1String("pt;text-align:");
+        out += alignment(t.table.textAlignment);
+        out += QLatin1String(";border:");
+        if (t.table.kind == TemplateTableStyle::Kind::minimal) {
+            out += QLatin1String("0");
+        } else {
+            out += QLatin1String("1px solid ");
+            // The table style's colour is checked here too, like every template colour.
+            out += HTMLRenderer::color(style.table.colorHex, QLatin1String("#") + TableStyle::colorFallback);
+        }
+        out += QLatin1String("}");
+
+        textRule(QLatin1String("h1:first-child,header + h1"), t.title, bodyWestern);
+        for (qsizetype i = 0; i < t.headings.size(); ++i) {
+            const QByteArray selector = "h" + QByteArray::number(i + 1);
+            textRule(QLatin1String(selector), t.headings[i], bodyWestern);
+        }
+    }
+
+    void background(const PageBackground &b)
+    {
+        switch (b.kind) {
+        case PageBackground::Kind::none:
+            out += QLatin1String("transparent");
+            return;
+        case PageBackground::Kind::solid:
+            out += HTMLRenderer::color(b.colorHex, QStringLiteral("#FFFFFF"));
+            return;
+        case PageBackground::Kind::image:
+            if (!b.imageData) {
+                out += QLatin1String("transparent");
+                return;
+            }
+            out += QLatin1String("#FFFFFF url(data:image/png;base64,");
+            out += QLatin1String(b.imageData->toBase64());
+            out += QLatin1String(") center/cover fixed");
+            return;
+        }
+    }
+
+    void runs(const QList<TextRun> &runs)
+    {
+        for (const TextRun &run : runs) {
+            if (run.link) {
+                out += QLatin1String("<a href=\"");
+                appendXmlEscaped(out, *run.link);
+                out += QLatin1String("\">");
+            }
+            if (run.strike)
+                out += QLatin1String("<span style=\"text-decoration:line-through\">");
+            if (run.italic)
+                out += QLatin1String("<em>");
+            if (run.bold)
+                out += QLatin1String("<strong>");
+            if (run.code)
+                out += QLatin1String("<code>");
+            const qsizetype from = out.size();
+            appendXmlEscaped(out, run.text);
+            if (run.text.contains(QLatin1Char('\n'))) {
+                QString escaped = out.mid(from);
+                out.truncate(from);
+                out += escaped.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+            }
+            if (run.code)
+                out += QLatin1String("</code>");
+            if (run.bold)
+                out += QLatin1String("</strong>");
+            if (run.italic)
+                out += QLatin1String("</em>");
+            if (run.strike)
+                out += QLatin1String("</span>");
+            if (run.link)
+                out += QLatin1String("</a>");
+        }
+    }
+
+    void block(const DocumentBlock &b)
+    {
+        switch (b.kind) {
+        case DocumentBlock::Kind::paragraph:
+            out += QLatin1String("<p>");
+            runs(b.runs);
+            out += QLatin1String("</p>");
+            return;
+        case DocumentBlock::Kind::heading: {
+            const QString n = QString::number(std::clamp(b.level, 1, 6));
+            out += QLatin1String("<h");
+            out += n;
+            out += QLatin1Char('>');
+            runs(b.runs);
+            out += QLatin1String("</h");
+            out += n;
+            out += QLatin1Char('>');
+            return;
+        }
+        case DocumentBlock::Kind::quote:
+            out += QLatin1String("<blockquote>");
+            for (const DocumentBlock &inner : b.blocks)
+                block(inner);
+            out += QLatin1String("</blockquote>");
+            return;
+        case DocumentBlock::Kind::list:
+            if (b.start) {
+                out += QLatin1String("<ol start=\"");
+                out += QString::number(*b.start);
+                out += QLatin1String("\">");
+            } else {
+                out += QLatin1String("<ul>");
+            }
+            for (const ListEntry &entry : b.items) {
+                if (entry.checked) {
+                    out += QLatin1String("<li style=\"list-style-type:none\">");
+                    out += QChar(*entry.checked ? 0x2611 : 0x2610);
+                    out += QLatin1Char(' ');
+                } else {
+                    out += QLatin1String("<li>");
+                }
+                for (const DocumentBlock &inner : entry.blocks)
+                    block(inner);
+                out += QLatin1String("</li>");
+            }
+            out += b.start ? QLatin1String("</ol>") : QLatin1String("</ul>");
+            return;
+        case DocumentBlock::Kind::code:
+            out += QLatin1String("<pre><code>");
+            appendXmlEscaped(out, b.text);
+            out += QLatin1String("</code></pre>");
+            return;
+        case DocumentBlock::Kind::table:
+            out += QLatin1String("<table>");
+            for (qsizetype r = 0; r < b.rows.size(); ++r) {
+                const QLatin1String tag = r == 0 ? QLatin1String("th") : QLatin1String("td");
+                out += QLatin1String("<tr>");
+                const TableRow &row = b.rows[r];
+                for (qsizetype c = 0; c < row.size(); ++c) {
+                    out += QLatin1Char('<');
+                    out += tag;
+                    out += QLatin1String(" style=\"text-align:");
+                    out += cellAlignment(b.alignments, c);
+                    out += QLatin1String("\">");
+                    runs(row[c]);
+                    out += QLatin1String("</");
+                    out += tag;
+                    out += QLatin1Char('>');
+                }
+                out += QLatin1String("</tr>");
+            }
+            out += QLatin1String("</table>");
+            return;
+        case DocumentBlock::Kind::rule:
+            out += QLatin1String("<hr>");
+            return;
+        }
+    }
+
+    QString &out;
+};
+
+} // namespace
+
+QString HTMLRenderer::color(const QString &text, const QString &fallback)
+{
+    const QString digits = ColorHex::normalize(text, QString());
+    return digits.isEmpty() ? fallback : QLatin1Char('#') + digits;
+}
+
+QString HTMLRenderer::number(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0.0"); // CSS has no form for it; a zero keeps the rule valid
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QLatin1String(".0");
+    return text;
+}
+
+QString HTMLRenderer::render(const MarkdownDocument &document, const DocumentStyle &style, bool preview)
+{
+    QString out;
+    out.reserve(4096 + document.source().size() * 2);
+    Builder b(out);
+    out += QLatin1String("<!doctype html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                         "content=\"width=device-width\"><style>");
+    b.styleSheet(style);
+    if (preview)
+        out += darkRules;
+    out += QLatin1String("</style></head><body>");
+    const TemplateHeaderFooter &hf = style.templateStyle.headerFooter;
+    if (!hf.headerText.isEmpty()) {
+        out += QLatin1String("<header>");
+        appendXmlEscaped(out, hf.headerText);
+        out += QLatin1String("</header>");
+    }
+    bool first = true;
+    for (const DocumentBlock &block : document.blocks()) {
+        if (!first)
+            out += QLatin1Char('\n');
+        first = false;
+        b.block(block);
+    }
+    if (!hf.footerText.isEmpty()) {
+        out += QLatin1String("<footer>");
+        appendXmlEscaped(out, hf.footerText);
+        out += QLatin1String("</footer>");
+    }
+    out += QLatin1String("</body></html>");
+    return out;
+}

@@ -1,0 +1,541 @@
+#include "office/XLSXWriter.h"
+
+#include "documents/BlockFlattener.h"
+#include "documents/ColorHex.h"
+#include "documents/MarkdownDocument.h"
+#include "office/StoredZIP.h"
+#include "documents/TableExtractor.h"
+#include "documents/TableStyle.h"
+#include "support/TextCut.h"
+#include "office/XmlBuffer.h"
+#include "documents/XmlEscape.h"
+
+#include <vector>
+
+namespace {
+
+const QLatin1StringView declaration {"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"};
+const QLatin1StringView mainNamespace {"http://schemas.openxmlformats.org/spreadsheetml/2006/main"};
+const QLatin1StringView relationshipsNamespace {"http://schemas.openxmlformats.org/officeDocument/2006/relationships"};
+const QLatin1StringView packageRelationshipsNamespace {"http://schemas.openxmlformats.org/package/2006/relationships"};
+
+const QString proseSheetName = QStringLiteral("正文");
+const QString tableSheetPrefix = QStringLiteral("表格");
+
+// Cell formats of the style sheet (see styleSheet()).
+enum CellFormat { proseFormat = 0, borderedProseFormat = 1, tableBodyFormat = 3, tableHeaderFormat = 4 };
+
+QString runsText(const QList<TextRun> &runs)
+{
+    QString text;
+    for (const TextRun &run : runs)
+        text += run.text;
+    return text;
+}
+
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == '\n' || u == '\r' || u == 0x0B || u == 0x0C || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+// ---- package parts
+
+QString contentTypes(qsizetype count)
+{
+    QString xml = declaration
+        + QLatin1StringView("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+                            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                            "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+                            "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>");
+    for (qsizetype n = 1; n <= count; ++n) {
+        xml += QLatin1StringView("<Override PartName=\"/xl/worksheets/sheet") + QString::number(n)
+            + QLatin1StringView(".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>");
+    }
+    return xml + QLatin1StringView("</Types>");
+}
+
+QString rootRelationships()
+{
+    return declaration + QLatin1StringView("<Relationships xmlns=\"") + packageRelationshipsNamespace
+        + QLatin1StringView("\"><Relationship Id=\"rId1\" Type=\"") + relationshipsNamespace
+        + QLatin1StringView("/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+}
+
+QString workbookPart(const QStringList &names)
+{
+    QString xml = declaration + QLatin1StringView("<workbook xmlns=\"") + mainNamespace
+        + QLatin1StringView("\" xmlns:r=\"") + relationshipsNamespace + QLatin1StringView("\"><sheets>");
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        // Excel counts a name's length in UTF-16 units; keep whole characters.
+        const QString name = TextCut::prefix(names[i], XLSXWriter::maxSheetNameLength, XLSXWriter::maxSheetNameLength);
+        xml += QLatin1StringView("<sheet name=\"") + xmlEscape(name) + QLatin1StringView("\" sheetId=\"") + n
+            + QLatin1StringView("\" r:id=\"rId") + n + QLatin1StringView("\"/>");
+    }
+    return xml + QLatin1StringView("</sheets></workbook>");
+}
+
+QString workbookRelationships(qsizetype count)
+{
+    QString xml = declaration + QLatin1StringView("<Relationships xmlns=\"") + packageRelationshipsNamespace
+        + QLatin1StringView("\">");
+    for (qsizetype n = 1; n <= count; ++n) {
+        const QString number = QString::number(n);
+        xml += QLatin1StringView("<Relationship Id=\"rId") + number + QLatin1StringView("\" Type=\"")
+            + relationshipsNamespace + QLatin1StringView("/worksheet\" Target=\"worksheets/sheet") + number
+            + QLatin1StringView(".xml\"/>");
+    }
+    xml += QLatin1StringView("<Relationship Id=\"rId") + QString::number(count + 1) + QLatin1StringView("\" Type=\"")
+        + relationshipsNamespace + QLatin1StringView("/styles\" Target=\"styles.xml\"/>");
+    return xml + QLatin1StringView("</Relationships>");
+}
+
+QString styleSheet(const TableStyle &table)
+{
+    const QString b = table.borders ? QStringLiteral("1") : QStringLiteral("0");
+    const QString f = table.headerBold ? QStringLiteral("1") : QStringLiteral("0");
+    const QString s = table.headerShading ? QStringLiteral("2") : QStringLiteral("0");
+    const QString sideNames[] = {QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("top"), QStringLiteral("bottom")};
+    QString lined;
+    if (table.borders) {
+        const char *styles[] = {"thin", "medium", "thick"};
+        const int weight = qBound(0, int(table.weight), 2);
+        // The field can be assigned directly; an unchecked colour would break the part.
+        const QString rgb = QStringLiteral("FF") + ColorHex::normalize(table.colorHex, TableStyle::colorFallback);
+        for (const QString &name : sideNames) {
+            lined += QLatin1Char('<') + name + QLatin1StringView(" style=\"") + QLatin1StringView(styles[weight])
+                + QLatin1StringView("\"><color rgb=\"") + rgb + QLatin1StringView("\"/></") + name + QLatin1Char('>');
+        }
+    } else {
+        for (const QString &name : sideNames)
+            lined += QLatin1Char('<') + name + QLatin1StringView("/>");
+    }
+    const QLatin1StringView alignment {"<alignment horizontal=\"center\" vertical=\"center\" wrapText=\"1\"/>"};
+    return declaration + QLatin1StringView("<styleSheet xmlns=\"") + mainNamespace + QLatin1StringView("\">")
+        + QLatin1StringView("<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Arial\"/></font>"
+                            "<font><b/><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
+                            "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill>"
+                            "<fill><patternFill patternType=\"gray125\"/></fill>"
+                            "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFEEF3F3\"/><bgColor indexed=\"64\"/></patternFill></fill></fills>"
+                            "<borders count=\"2\"><border><left/><right/><top/><bottom/><diagonal/></border><border>")
+        + lined + QLatin1StringView("<diagonal/></border></borders>"
+                                    "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+                                    "<cellXfs count=\"5\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+                                    "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"")
+        + b + QLatin1StringView("\" xfId=\"0\" applyBorder=\"1\"/><xf numFmtId=\"0\" fontId=\"") + f
+        + QLatin1StringView("\" fillId=\"") + s + QLatin1StringView("\" borderId=\"") + b
+        + QLatin1StringView("\" xfId=\"0\" applyFont=\"1\" applyFill=\"1\" applyBorder=\"1\"/>"
+                            "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"")
+        + b + QLatin1StringView("\" xfId=\"0\" applyBorder=\"1\" applyAlignment=\"1\">") + alignment
+        + QLatin1StringView("</xf><xf numFmtId=\"0\" fontId=\"") + f + QLatin1StringView("\" fillId=\"") + s
+        + QLatin1StringView("\" borderId=\"") + b
+        + QLatin1StringView("\" xfId=\"0\" applyFont=\"1\" applyFill=\"1\" applyBorder=\"1\" applyAlignment=\"1\">")
+        + alignment
+        + QLatin1StringView("</xf></cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
+                            "</cellStyles></styleSheet>");
+}
+
+// ---- worksheets
+
+// Keeps every cell within Excel's limits: the prose sheet continues a long text on
+// the rows below; a table cell, which has no room below it, is cut on a character
+// boundary. Rows and columns past the grid are not written.
+bool fitsExcel(const QList<QStringList> &rows)
+{
+    if (rows.size() > XLSXWriter::maxRows)
+        return false;
+    for (const QStringList &row : rows) {
+        if (row.size() > XLSXWriter::maxColumns)
+            return false;
+        for (const QString &cell : row) {
+            if (cell.size() > XLSXWriter::maxCellLength)
+                return false;
+        }
+    }
+    return true;
+}
+
+QList<QStringList> fittedRows(const XLSXWriter::Sheet &sheet)
+{
+    QList<QStringList> rows;
+    rows.reserve(qMin(sheet.rows.size(), XLSXWriter::maxRows));
+    for (const QStringList &row : sheet.rows) {
+        if (rows.size() >= XLSXWriter::maxRows)
+            break;
+        bool fits = row.size() <= XLSXWriter::maxColumns;
+        for (const QString &cell : row)
+            fits = fits && cell.size() <= XLSXWriter::maxCellLength;
+        if (fits) {
+            rows.append(row);
+            continue;
+        }
+        const QStringList cells = row.mid(0, XLSXWriter::maxColumns);
+        if (sheet.bordered) {
+            QStringList cut;
+            cut.reserve(cells.size());
+            for (const QString &cell : cells)
+                cut.append(TextCut::prefix(cell, XLSXWriter::maxCellLength, XLSXWriter::maxCellLength));
+            rows.append(cut);
+            continue;
+        }
+        // Each long cell spreads down its own column; the other cells stay on the first row.
+        QList<QStringList> pieces;
+        qsizetype height = 1;
+        for (const QString &cell : cells) {
+            pieces.append(TextCut::pieces(cell, XLSXWriter::maxCellLength));
+            height = qMax(height, pieces.last().size());
+        }
+        for (qsizetype line = 0; line < height && rows.size() < XLSXWriter::maxRows; ++line) {
+            QStringList out;
+            for (qsizetype c = 0; c < pieces.size(); ++c)
+                out.append(line < pieces[c].size() ? pieces[c][line] : QString());
+            // Trailing cells that only pad a continuation row are left out.
+            while (line > 0 && !out.isEmpty() && out.last().isEmpty())
+                out.removeLast();
+            rows.append(out);
+        }
+    }
+    return rows;
+}
+
+QString columns(const QList<QStringList> &rows, bool bordered)
+{
+    qsizetype count = 0;
+    for (const QStringList &row : rows)
+        count = qMax(count, row.size());
+    if (count == 0)
+        return QString();
+    QList<qsizetype> widest(count, 0);
+    for (const QStringList &row : rows) {
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            const QString &cell = row[c];
+            qsizetype start = 0;
+            for (qsizetype i = 0; i <= cell.size(); ++i) {
+                if (i == cell.size() || isLineBreak(cell[i])) {
+                    widest[c] = qMax(widest[c], XLSXWriter::displayWidth(QStringView(cell).mid(start, i - start)));
+                    start = i + 1;
+                }
+            }
+        }
+    }
+    const qsizetype maximum = bordered ? 60 : 100;
+    QString xml = QStringLiteral("<cols>");
+    for (qsizetype c = 0; c < count; ++c) {
+        const QString n = QString::number(c + 1);
+        const qsizetype width = qBound<qsizetype>(8, widest[c] + 4, maximum);
+        xml += QLatin1StringView("<col min=\"") + n + QLatin1StringView("\" max=\"") + n
+            + QLatin1StringView("\" width=\"") + QString::number(width) + QLatin1StringView(".0\" customWidth=\"1\"/>");
+    }
+    return xml + QLatin1StringView("</cols>");
+}
+
+void sheetXML(XmlBuffer &xml, const XLSXWriter::Sheet &sheet, const TableStyle &table, const QStringList &merges)
+{
+    QList<QStringList> fitted;
+    const QList<QStringList> *rows = &sheet.rows;
+    if (!fitsExcel(sheet.rows)) {
+        fitted = fittedRows(sheet);
+        rows = &fitted;
+    }
+    const int bodyFormat = sheet.bordered ? tableBodyFormat
+        : (table.proseBorders && table.borders ? borderedProseFormat : proseFormat);
+    const int headerFormat = sheet.bordered ? tableHeaderFormat : bodyFormat;
+
+    qsizetype widest = 0;
+    qsizetype textSize = 0;
+    for (const QStringList &row : *rows) {
+        widest = qMax(widest, row.size());
+        for (const QString &cell : row)
+            textSize += cell.size();
+    }
+    QList<QByteArray> letters;
+    letters.reserve(widest);
+    for (qsizetype c = 0; c < widest; ++c)
+        letters.append(XLSXWriter::columnName(c).toLatin1());
+
+    xml.reserve(size_t(textSize) * 2 + size_t(rows->size()) * 24 + size_t(widest * rows->size()) * 72 + 512);
+    xml.append(std::string_view(declaration.data(), size_t(declaration.size())))
+        .append("<worksheet xmlns=\"")
+        .append(std::string_view(mainNamespace.data(), size_t(mainNamespace.size())))
+        .append("\">");
+    xml.appendUtf8(columns(*rows, sheet.bordered));
+    xml.append("<sheetData>");
+    for (qsizetype r = 0; r < rows->size(); ++r) {
+        const int format = r == 0 ? headerFormat : bodyFormat;
+        xml.append("<row r=\"").appendNumber(r + 1).append("\">");
+        const QStringList &row = (*rows)[r];
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            xml.append("<c r=\"").append(letters[c]).appendNumber(r + 1).append("\" s=\"").appendNumber(format)
+                .append("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">")
+                .appendEscaped(row[c])
+                .append("</t></is></c>");
+        }
+        xml.append("</row>");
+    }
+    xml.append("</sheetData>");
+    const QStringList ranges = XLSXWriter::checkedMergeRanges(merges);
+    if (!ranges.isEmpty()) {
+        xml.append("<mergeCells count=\"").appendNumber(ranges.size()).append("\">");
+        for (const QString &range : ranges)
+            xml.append("<mergeCell ref=\"").appendEscaped(range).append("\"/>");
+        xml.append("</mergeCells>");
+    }
+    xml.append("</worksheet>");
+}
+
+// ---- merge ranges
+
+struct CellRange {
+    qsizetype top, left, bottom, right; // 0-based, inclusive
+
+    bool overlaps(const CellRange &o) const
+    {
+        return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+    }
+};
+
+std::optional<std::pair<qsizetype, qsizetype>> parseCell(QStringView text)
+{
+    qsizetype i = 0;
+    qsizetype column = 0;
+    while (i < text.size() && i < 3 && text[i].isLetter() && text[i].unicode() < 0x80) {
+        column = column * 26 + (text[i].toUpper().unicode() - 'A' + 1);
+        ++i;
+    }
+    if (i == 0)
+        return std::nullopt;
+    const qsizetype digitsStart = i;
+    qsizetype row = 0;
+    while (i < text.size() && i - digitsStart < 7 && text[i].unicode() >= '0' && text[i].unicode() <= '9') {
+        row = row * 10 + (text[i].unicode() - '0');
+        ++i;
+    }
+    if (i == digitsStart || i != text.size() || text[digitsStart] == QLatin1Char('0'))
+        return std::nullopt;
+    if (column > XLSXWriter::maxColumns || row > XLSXWriter::maxRows)
+        return std::nullopt;
+    return std::make_pair(row - 1, column - 1);
+}
+
+// ---- document sheets
+
+struct SheetBuilder {
+    QList<XLSXWriter::Sheet> tables;
+
+    void addTable(const DocumentBlock &block)
+    {
+        XLSXWriter::Sheet sheet;
+        sheet.name = tableSheetPrefix + QString::number(tables.size() + 1);
+        sheet.bordered = true;
+        sheet.rows.reserve(block.rows.size());
+        for (const TableRow &row : block.rows) {
+            QStringList cells;
+            cells.reserve(row.size());
+            for (const TableCell &cell : row)
+                cells.append(runsText(cell));
+            sheet.rows.append(cells);
+        }
+        tables.append(sheet);
+    }
+
+    void collectTables(const QList<DocumentBlock> &blocks, int depth)
+    {
+        if (depth > BlockFlattener::maxDepth) {
+            for (const DocumentBlock *leaf : BlockFlattener::leaves(blocks)) {
+                if (leaf->kind == DocumentBlock::Kind::table)
+                    addTable(*leaf);
+            }
+            return;
+        }
+        for (const DocumentBlock &block : blocks) {
+            switch (block.kind) {
+            case DocumentBlock::Kind::table:
+                addTable(block);
+                break;
+            case DocumentBlock::Kind::quote:
+                collectTables(block.blocks, depth + 1);
+                break;
+            case DocumentBlock::Kind::list:
+                for (const ListEntry &item : block.items)
+                    collectTables(item.blocks, depth + 1);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+};
+
+void addLeafRows(const DocumentBlock &block, QList<QStringList> &rows)
+{
+    switch (block.kind) {
+    case DocumentBlock::Kind::paragraph:
+    case DocumentBlock::Kind::heading:
+        rows.append(QStringList {runsText(block.runs)});
+        break;
+    case DocumentBlock::Kind::code: {
+        const QList<QStringView> lines = block.trimmedCode().split(QLatin1Char('\n'));
+        for (const QStringView line : lines)
+            rows.append(QStringList {line.toString()});
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void addProseRows(const QList<DocumentBlock> &blocks, QList<QStringList> &rows, int depth)
+{
+    if (depth > BlockFlattener::maxDepth) {
+        for (const DocumentBlock *leaf : BlockFlattener::leaves(blocks))
+            addLeafRows(*leaf, rows);
+        return;
+    }
+    for (const DocumentBlock &block : blocks) {
+        switch (block.kind) {
+        case DocumentBlock::Kind::quote:
+            addProseRows(block.blocks, rows, depth + 1);
+            break;
+        case DocumentBlock::Kind::list:
+            for (qsizetype i = 0; i < block.items.size(); ++i) {
+                const ListEntry &item = block.items[i];
+                QString marker;
+                if (item.checked)
+                    marker = *item.checked ? QStringLiteral("☑") : QStringLiteral("☐");
+                else if (block.start)
+                    marker = QString::number(*block.start + i) + QLatin1Char('.');
+                else
+                    marker = QStringLiteral("•");
+                const qsizetype first = rows.size();
+                addProseRows(item.blocks, rows, depth + 1);
+                if (rows.size() > first)
+                    rows[first][0].prepend(marker + QLatin1Char(' '));
+            }
+            break;
+        default:
+            addLeafRows(block, rows);
+        }
+    }
+}
+
+} // namespace
+
+QString XLSXWriter::columnName(qsizetype index)
+{
+    QString name;
+    qsizetype n = index + 1;
+    while (n > 0) {
+        const qsizetype digit = (n - 1) % 26;
+        name.prepend(QChar(char16_t('A' + digit)));
+        n = (n - 1) / 26;
+    }
+    return name;
+}
+
+qsizetype XLSXWriter::displayWidth(QStringView line)
+{
+    qsizetype width = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c.isHighSurrogate() && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+            width += 2; // every code point beyond the basic plane is above U+2E80
+            ++i;
+        } else {
+            width += c.unicode() < 0x2E80 ? 1 : 2;
+        }
+    }
+    return width;
+}
+
+QStringList XLSXWriter::checkedMergeRanges(const QStringList &ranges)
+{
+    QStringList out;
+    QList<CellRange> kept;
+    for (const QString &text : ranges) {
+        const QList<QStringView> corners = QStringView(text).split(QLatin1Char(':'));
+        if (corners.size() != 2)
+            continue;
+        const auto a = parseCell(corners[0]);
+        const auto b = parseCell(corners[1]);
+        if (!a || !b)
+            continue;
+        const CellRange range {qMin(a->first, b->first), qMin(a->second, b->second), qMax(a->first, b->first),
+            qMax(a->second, b->second)};
+        if (range.top == range.bottom && range.left == range.right)
+            continue; // a single cell: nothing to merge
+        bool overlapping = false;
+        for (const CellRange &other : kept)
+            overlapping = overlapping || range.overlaps(other);
+        if (overlapping)
+            continue;
+        kept.append(range);
+        out.append(columnName(range.left) + QString::number(range.top + 1) + QLatin1Char(':')
+            + columnName(range.right) + QString::number(range.bottom + 1));
+    }
+    return out;
+}
+
+QByteArray XLSXWriter::archive(const QList<Sheet> &sheets, const TableStyle &table, const QList<QStringList> &mergeRanges)
+{
+    if (sheets.isEmpty())
+        return archive({Sheet {proseSheetName, {QStringList {QString()}}, false}}, table);
+    QStringList names;
+    for (const Sheet &sheet : sheets)
+        names.append(sheet.name);
+    QList<StoredZIP::Entry> entries {
+        {QStringLiteral("[Content_Types].xml"), contentTypes(sheets.size()).toUtf8()},
+        {QStringLiteral("_rels/.rels"), rootRelationships().toUtf8()},
+        {QStringLiteral("xl/workbook.xml"), workbookPart(names).toUtf8()},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRelationships(sheets.size()).toUtf8()},
+        {QStringLiteral("xl/styles.xml"), styleSheet(table).toUtf8()},
+    };
+    // Worksheets can be tens of megabytes: each stays in its buffer while it is packed.
+    std::vector<XmlBuffer> worksheets(size_t(sheets.size()));
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        sheetXML(worksheets[size_t(i)], sheets[i], table, i < mergeRanges.size() ? mergeRanges[i] : QStringList());
+        entries.append({QStringLiteral("xl/worksheets/sheet") + QString::number(i + 1) + QLatin1StringView(".xml"),
+            worksheets[size_t(i)].view()});
+    }
+    return StoredZIP::archive(entries);
+}
+
+QList<XLSXWriter::Sheet> XLSXWriter::sheets(const MarkdownDocument &document)
+{
+    SheetBuilder builder;
+    builder.collectTables(document.blocks(), 0);
+    QList<QStringList> prose;
+    QList<DocumentBlock> proseBlocks;
+    for (const DocumentBlock &block : document.blocks()) {
+        if (block.kind != DocumentBlock::Kind::table)
+            proseBlocks.append(block);
+    }
+    addProseRows(proseBlocks, prose, 0);
+
+    QList<Sheet> out;
+    if (!prose.isEmpty())
+        out.append(Sheet {proseSheetName, prose, false});
+    else if (builder.tables.isEmpty())
+        out.append(Sheet {proseSheetName, {QStringList {QString()}}, false});
+    out.append(builder.tables);
+    return out;
+}
+
+QByteArray XLSXWriter::xlsx(const MarkdownDocument &document, const TableStyle &table)
+{
+    return archive(sheets(document), table);
+}
+
+QByteArray XLSXWriter::workbook(const QString &text, const std::optional<QByteArray> &html, const TableStyle &table)
+{
+    const MarkdownDocument document(text);
+    for (const DocumentBlock &block : document.blocks()) {
+        if (block.kind == DocumentBlock::Kind::table)
+            return xlsx(document, table);
+    }
+    const auto rows = TableExtractor::rows(text, html);
+    if (rows && !rows->isEmpty())
+        return archive({Sheet {tableSheetPrefix + QLatin1Char('1'), *rows, true}}, table);
+    return xlsx(document, table);
+}

@@ -1,0 +1,149 @@
+#include "settings/Localization.h"
+
+#include "settings/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QStringList>
+#include <QTranslator>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+const char *const context = "Vastel";
+const QString tableFolder = QStringLiteral(":/i18n");
+
+// The tables of each language, loaded on first use and kept for the process.
+using Tables = std::vector<std::unique_ptr<QTranslator>>;
+
+std::map<QString, Tables> &loadedTables()
+{
+    static std::map<QString, Tables> tables;
+    return tables;
+}
+
+const Tables &tablesFor(const QString &language)
+{
+    std::map<QString, Tables> &all = loadedTables();
+    auto it = all.find(language);
+    if (it != all.end())
+        return it->second;
+    Tables tables;
+    if (language != Localization::sourceLanguage) {
+        const QStringList files = QDir(tableFolder).entryList({QStringLiteral("*_%1.qm").arg(language)}, QDir::Files,
+                                                              QDir::Name);
+        for (const QString &file : files) {
+            auto translator = std::make_unique<QTranslator>();
+            if (translator->load(QDir(tableFolder).filePath(file)))
+                tables.push_back(std::move(translator));
+        }
+    }
+    return all.emplace(language, std::move(tables)).first->second;
+}
+
+QString &current()
+{
+    static QString language = Localization::sourceLanguage;
+    return language;
+}
+} // namespace
+
+QString Localization::text(const char *chineseKey)
+{
+    return QCoreApplication::translate(context, chineseKey);
+}
+
+QString Localization::text(const QString &chineseKey)
+{
+    return QCoreApplication::translate(context, chineseKey.toUtf8().constData());
+}
+
+QString Localization::text(const QString &chineseKey, const QString &language)
+{
+    const QByteArray key = chineseKey.toUtf8();
+    for (const auto &table : tablesFor(language)) {
+        const QString translated = table->translate(context, key.constData());
+        if (!translated.isEmpty())
+            return translated;
+    }
+    return chineseKey;
+}
+
+QString Localization::format(const char *chineseKey, const QString &argument)
+{
+    return substitute(text(chineseKey), {argument});
+}
+
+QString Localization::format(const char *chineseKey, qint64 number)
+{
+    return format(chineseKey, QString::number(number));
+}
+
+QString Localization::substitute(const QString &pattern, const QStringList &arguments)
+{
+    QString result;
+    result.reserve(pattern.size());
+    qsizetype from = 0;
+    for (const QString &argument : arguments) {
+        const qsizetype at = pattern.indexOf(QLatin1String("%@"), from);
+        if (at < 0)
+            break;
+        result += QStringView(pattern).mid(from, at - from);
+        result += argument;
+        from = at + 2;
+    }
+    result += QStringView(pattern).mid(from);
+    return result;
+}
+
+QStringList Localization::shippedLanguages()
+{
+    QStringList languages{sourceLanguage};
+    for (const QString &file : QDir(tableFolder).entryList({QStringLiteral("*_*.qm")}, QDir::Files, QDir::Name)) {
+        const QString language = file.section(u'_', -1).chopped(3);
+        if (!language.isEmpty() && !languages.contains(language))
+            languages.append(language);
+    }
+    return languages;
+}
+
+QString Localization::chooseLanguage(const std::optional<QStringList> &preferred, const QStringList &systemLanguages)
+{
+    const QStringList shipped = shippedLanguages();
+    const QStringList candidates = preferred.value_or(QStringList()) + systemLanguages;
+    for (const QString &tag : candidates) {
+        const QString primary = tag.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
+        if (primary == QStringLiteral("zh"))
+            return sourceLanguage;
+        for (const QString &language : shipped) {
+            if (language != sourceLanguage && primary == language.toLower())
+                return language;
+        }
+    }
+    return QStringLiteral("en");
+}
+
+void Localization::install(const QString &language)
+{
+    for (const auto &table : tablesFor(current()))
+        QCoreApplication::removeTranslator(table.get());
+    for (const auto &table : tablesFor(language))
+        QCoreApplication::installTranslator(table.get());
+    current() = language;
+}
+
+QString Localization::installPreferredLanguage(const UserDefaults &defaults)
+{
+    const QString language =
+        chooseLanguage(defaults.stringList(QStringLiteral("AppleLanguages")), QLocale::system().uiLanguages());
+    install(language);
+    return language;
+}
+
+QString Localization::currentLanguage()
+{
+    return current();
+}

@@ -1,0 +1,211 @@
+#include "support/JsonFields.h"
+
+#include "support/UuidText.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+JsonFields::JsonFields(const QJsonValue &value)
+    : m_object(value.toObject())
+{
+    if (!value.isObject())
+        m_error = QStringLiteral("expected an object");
+}
+
+bool JsonFields::finish(QString *error) const
+{
+    if (!ok() && error)
+        *error = m_error;
+    return ok();
+}
+
+bool JsonFields::present(QLatin1StringView key, bool required, QJsonValue *value)
+{
+    if (!ok())
+        return false;
+    *value = m_object.value(key);
+    if (value->isUndefined() || (!required && value->isNull())) {
+        if (required)
+            fail(key, QStringLiteral("missing"));
+        return false;
+    }
+    return true;
+}
+
+bool JsonFields::expect(QLatin1StringView key, bool condition, const char *what)
+{
+    if (!condition)
+        fail(key, QStringLiteral("expected %1").arg(QLatin1String(what)));
+    return condition;
+}
+
+void JsonFields::fail(QLatin1StringView key, const QString &reason)
+{
+    if (ok())
+        m_error = QStringLiteral("\"%1\": %2").arg(key, reason);
+}
+
+QString JsonFields::string(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, true, &value) || !expect(key, value.isString(), "a string"))
+        return {};
+    return value.toString();
+}
+
+std::optional<QString> JsonFields::optionalString(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, false, &value) || !expect(key, value.isString(), "a string"))
+        return std::nullopt;
+    return value.toString();
+}
+
+bool JsonFields::boolean(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, true, &value) || !expect(key, value.isBool(), "a boolean"))
+        return false;
+    return value.toBool();
+}
+
+std::optional<bool> JsonFields::optionalBoolean(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, false, &value) || !expect(key, value.isBool(), "a boolean"))
+        return std::nullopt;
+    return value.toBool();
+}
+
+double JsonFields::number(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, true, &value) || !expect(key, value.isDouble(), "a number"))
+        return 0;
+    return value.toDouble();
+}
+
+qint64 JsonFields::integer(QLatin1StringView key)
+{
+    const double value = number(key);
+    if (!ok() || !expect(key, std::trunc(value) == value, "an integer"))
+        return 0;
+    // Saturate instead of converting out of range (undefined behaviour).
+    if (value >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -9.2e18)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(value);
+}
+
+std::optional<qint64> JsonFields::optionalInteger(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, false, &value))
+        return std::nullopt;
+    const qint64 result = integer(key);
+    return ok() ? std::optional<qint64>(result) : std::nullopt;
+}
+
+std::optional<QJsonArray> JsonFields::array(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, true, &value) || !expect(key, value.isArray(), "an array"))
+        return std::nullopt;
+    return value.toArray();
+}
+
+QUuid JsonFields::uuid(QLatin1StringView key)
+{
+    const QString text = string(key);
+    if (!ok())
+        return {};
+    const std::optional<QUuid> id = UuidText::parse(text);
+    if (!expect(key, id.has_value(), "a UUID"))
+        return {};
+    return *id;
+}
+
+std::optional<QUuid> JsonFields::optionalUuid(QLatin1StringView key)
+{
+    const std::optional<QString> text = optionalString(key);
+    if (!text)
+        return std::nullopt;
+    const std::optional<QUuid> id = UuidText::parse(*text);
+    expect(key, id.has_value(), "a UUID");
+    return id;
+}
+
+std::optional<QByteArray> JsonFields::optionalData(QLatin1StringView key)
+{
+    const std::optional<QString> text = optionalString(key);
+    if (!text)
+        return std::nullopt;
+    bool valid = false;
+    QByteArray bytes = decodeBase64(*text, &valid);
+    if (!expect(key, valid, "Base64 data"))
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QStringList> JsonFields::optionalStringList(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, false, &value) || !expect(key, value.isArray(), "an array of strings"))
+        return std::nullopt;
+    const QJsonArray array = value.toArray();
+    QStringList list;
+    list.reserve(array.size());
+    for (const QJsonValue element : array) {
+        if (!expect(key, element.isString(), "an array of strings"))
+            return std::nullopt;
+        list.append(element.toString());
+    }
+    return list;
+}
+
+QByteArray JsonFields::decodeBase64(QStringView text, bool *ok)
+{
+    // Padded standard Base64 only: no line breaks, no URL alphabet, no missing "=".
+    // Table-driven because Qt's decoder takes ~10 ms per megabyte, which a history
+    // with a few dozen images pays at every start.
+    static const std::array<qint8, 128> values = [] {
+        std::array<qint8, 128> table;
+        table.fill(-1);
+        const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i)
+            table[uchar(alphabet[i])] = qint8(i);
+        return table;
+    }();
+    *ok = false;
+    const qsizetype size = text.size();
+    if (size % 4 != 0)
+        return {};
+    const char16_t *in = text.utf16();
+    const qsizetype padding = size == 0 ? 0 : (in[size - 1] == u'=') + (in[size - 1] == u'=' && in[size - 2] == u'=');
+    const qsizetype dataChars = size - padding;
+    QByteArray out(size / 4 * 3 - padding, Qt::Uninitialized);
+    char *o = out.data();
+    const char *end = o + out.size();
+    for (qsizetype i = 0; i < size; i += 4) {
+        quint32 group = 0;
+        for (qsizetype k = i; k < i + 4; ++k) {
+            int value = 0;
+            if (k < dataChars) {
+                const char16_t c = in[k];
+                value = c < 128 ? values[c] : -1;
+                if (value < 0)
+                    return {};
+            }
+            group = (group << 6) | quint32(value);
+        }
+        for (int shift = 16; shift >= 0 && o < end; shift -= 8)
+            *o++ = char((group >> shift) & 0xff);
+    }
+    *ok = true;
+    return out;
+}

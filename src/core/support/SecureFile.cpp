@@ -1,0 +1,103 @@
+#include "support/SecureFile.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <algorithm>
+
+namespace {
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+}
+
+bool SecureFile::writeAtomically(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    // Tighten before any content lands in the temporary file.
+    file.setPermissions(ownerOnly);
+    if (file.write(bytes) != bytes.size()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QFile::setPermissions(path, ownerOnly);
+    return true;
+}
+
+bool SecureFile::readRegularFile(const QString &path, qint64 maxBytes, QByteArray *out, QString *error)
+{
+    auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    // Open without blocking and check what was opened, not the name: a FIFO swapped in
+    // between a check and an open would otherwise block the caller for ever.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(strerror(errno)));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const QString message = QString::fromLocal8Bit(strerror(errno));
+        ::close(fd);
+        return fail(message);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(QStringLiteral("not a regular file"));
+    }
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        return fail(QStringLiteral("file too large"));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(file.errorString());
+    }
+    // Read at most one byte past the size seen by fstat(): the file may have grown
+    // since, and a huge limit must not turn into a huge allocation up front.
+    QByteArray data = file.read(std::min<qint64>(maxBytes, st.st_size) + 1);
+    if (data.size() > st.st_size && data.size() <= maxBytes) {
+        // It grew: keep reading up to the limit.
+        data += file.read(maxBytes + 1 - data.size());
+    }
+    if (data.size() > maxBytes)
+        return fail(QStringLiteral("file too large"));
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    *out = std::move(data);
+    return true;
+}
+
+QString SecureFile::preserveCorrupt(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return {};
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString target = path + QStringLiteral(".corrupt-") + stamp;
+    if (!QFile::copy(path, target))
+        return {};
+    QFile::setPermissions(target, ownerOnly);
+    return target;
+}

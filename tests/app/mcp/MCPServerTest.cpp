@@ -1,0 +1,152 @@
+#include "LoopbackTestClient.h"
+#include "mcp/MCPServer.h"
+#include "support/UuidText.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using LoopbackTest::Client;
+using LoopbackTest::freePort;
+using LoopbackTest::waitUntil;
+
+namespace {
+struct MemoryHistory : ClipHistorySource {
+    QList<ClipItem> clips;
+    QList<ClipItem> items() const override { return clips; }
+};
+
+const QString tokenA = QStringLiteral("token-of-client-a-000000000000000000000000");
+const QString tokenB = QStringLiteral("token-of-client-b-000000000000000000000000");
+
+class MCPServerTest : public ::testing::Test {
+protected:
+    MCPServerTest()
+    {
+        ClipItem clip;
+        clip.text = QStringLiteral("hello from the history");
+        history.clips << clip;
+        preferences.setMcpClients({MCPClient::make("cursor", "Cursor", tokenA), MCPClient::make("codex", "Codex", tokenB)});
+        preferences.setMcpPort(port);
+    }
+
+    // Sends one request and returns the client once the server has closed it.
+    std::unique_ptr<Client> post(int onPort, const QString &token, const QByteArray &body = R"({"jsonrpc":"2.0","id":1,"method":"ping"})")
+    {
+        auto client = std::make_unique<Client>(onPort);
+        if (!client->connected())
+            return client;
+        client->send("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(onPort) + "\r\nAuthorization: Bearer "
+                     + token.toUtf8() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        client->waitClosed();
+        return client;
+    }
+
+    bool waitRunning(bool running)
+    {
+        return waitUntil([&] { return server.running() == running; });
+    }
+
+    int port = freePort();
+    UserDefaults defaults;
+    AppPreferences preferences{defaults};
+    MemoryHistory history;
+    MCPServer server{history, preferences};
+};
+} // namespace
+
+TEST_F(MCPServerTest, DisabledServerListensNowhere)
+{
+    LoopbackTest::Client probe(port);
+    EXPECT_FALSE(probe.connected());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(server.running());
+    EXPECT_EQ(server.error(), std::nullopt);
+    EXPECT_EQ(server.url(), QStringLiteral("http://127.0.0.1:%1/mcp").arg(port));
+    preferences.setMcpPort(39817);
+    EXPECT_EQ(server.url(), "http://127.0.0.1:39817/mcp");
+}
+
+TEST_F(MCPServerTest, EnablingServesAndDisablingStops)
+{
+    preferences.setMcpEnabled(true);
+    ASSERT_TRUE(waitRunning(true));
+    EXPECT_EQ(server.error(), std::nullopt);
+
+    auto client = post(port, tokenA, R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"list_clips"}})");
+    ASSERT_EQ(client->status(), 200);
+    const QJsonObject reply = QJsonDocument::fromJson(client->body()).object();
+    const QString text = reply["result"]["content"][0]["text"].toString();
+    EXPECT_TRUE(text.contains("hello from the history")) << text.toStdString();
+    EXPECT_EQ(reply["result"]["isError"], false);
+
+    preferences.setMcpEnabled(false);
+    ASSERT_TRUE(waitRunning(false));
+    EXPECT_EQ(server.error(), std::nullopt);
+    EXPECT_FALSE(Client(port).connected());
+}
+
+TEST_F(MCPServerTest, RemovingAClientRevokesItsTokenAtOnce)
+{
+    preferences.setMcpEnabled(true);
+    ASSERT_TRUE(waitRunning(true));
+    EXPECT_EQ(post(port, tokenA)->status(), 200);
+    EXPECT_EQ(post(port, tokenB)->status(), 200);
+
+    QList<MCPClient> clients = preferences.mcpClients();
+    clients.removeFirst();
+    preferences.setMcpClients(clients);
+    EXPECT_EQ(post(port, tokenA)->status(), 401);
+    EXPECT_EQ(post(port, tokenB)->status(), 200);
+
+    preferences.setMcpClients({});
+    EXPECT_EQ(post(port, tokenB)->status(), 401);
+}
+
+TEST_F(MCPServerTest, PortChangesRestartTheListener)
+{
+    preferences.setMcpEnabled(true);
+    ASSERT_TRUE(waitRunning(true));
+
+    const int newPort = freePort();
+    QList<bool> runningSpy;
+    QObject::connect(&server, &MCPServer::runningChanged, [&](bool running) { runningSpy << running; });
+    preferences.setMcpPort(newPort);
+    ASSERT_TRUE(waitUntil([&] { return runningSpy.size() == 2; }));
+    EXPECT_EQ(runningSpy[0], false);
+    EXPECT_EQ(runningSpy[1], true);
+    EXPECT_FALSE(Client(port).connected());
+    EXPECT_EQ(post(newPort, tokenA)->status(), 200);
+
+    // Setting the same value restarts it as well.
+    runningSpy.clear();
+    preferences.setMcpPort(newPort);
+    ASSERT_TRUE(waitUntil([&] { return runningSpy.size() == 2; }));
+    EXPECT_TRUE(server.running());
+    EXPECT_EQ(post(newPort, tokenA)->status(), 200);
+}
+
+TEST_F(MCPServerTest, BusyAndInvalidPortsAreReportedInTheError)
+{
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    preferences.setMcpPort(other.serverPort());
+    preferences.setMcpEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return server.error().has_value(); }));
+    EXPECT_FALSE(server.running());
+    EXPECT_TRUE(server.error()->startsWith(QStringLiteral("无法监听端口 %1：").arg(other.serverPort())))
+        << server.error()->toStdString();
+
+    for (qint64 invalid : {0LL, -5LL, 65536LL, 4294967297LL}) {
+        preferences.setMcpPort(invalid);
+        ASSERT_TRUE(waitUntil([&] { return server.error() == QStringLiteral("端口无效"); })) << invalid;
+        EXPECT_FALSE(server.running());
+    }
+
+    // A failed server stays failed until a preference is set again.
+    preferences.setMcpPort(port);
+    ASSERT_TRUE(waitRunning(true));
+    EXPECT_EQ(server.error(), std::nullopt);
+}

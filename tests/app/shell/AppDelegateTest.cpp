@@ -1,0 +1,271 @@
+#include "LoopbackTestClient.h"
+#include "shell/AppDelegate.h"
+#include "shell/AppCommand.h"
+#include "store/AppPreferences.h"
+#include "store/ClipboardStore.h"
+#include "shell/CommandRouter.h"
+#include "platform/fake/FakeGlobalHotKeys.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "shortcuts/GlobalShortcuts.h"
+#include "clips/HistoryStorage.h"
+#include "mcp/MCPConnector.h"
+#include "mcp/MCPServer.h"
+#include "shortcuts/ShortcutSlot.h"
+#include "shell/StatusItem.h"
+#include "StoreTestSupport.h"
+#include "TestEnvironment.h"
+#include "shell/ToastController.h"
+#include "shell/ToastPanel.h"
+#include "settings/UserDefaults.h"
+#include "shell/WindowPresenter.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "PlatformTestSupport.h"
+
+using storetest::textContent;
+
+namespace {
+
+// The delegate on the fake clipboard, desktop and hot keys, with its history in the
+// test's data folder.
+class AppDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override { TestEnvironment::resetFolders(); }
+
+    AppDelegate &launch(const QStringList &arguments = {QStringLiteral("vastel")})
+    {
+        delegate.reset();
+        delegate = std::make_unique<AppDelegate>(preferences, pasteboard, workspace, hotKeys, arguments);
+        QObject::connect(delegate.get(), &AppDelegate::historyRequested, [this] { ++historyRequests; });
+        delegate->statusItem().setTrayAvailable([] { return true; });
+        delegate->applicationDidFinishLaunching();
+        return *delegate;
+    }
+
+    // Presses a slot's hot key as the desktop would deliver it.
+    void press(ShortcutSlot slot)
+    {
+        ASSERT_TRUE(hotKeys.press(hotKeys.grabs().value(ShortcutSlots::hotKeyID(slot))));
+    }
+
+    QStringList toastLines() const
+    {
+        ToastPanel *panel = delegate->toast().panel();
+        return panel ? panel->lines() : QStringList();
+    }
+
+    UserDefaults defaults;
+    AppPreferences preferences{defaults};
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    FakeGlobalHotKeys hotKeys;
+    std::unique_ptr<AppDelegate> delegate;
+    int historyRequests = 0;
+};
+
+} // namespace
+
+TEST_F(AppDelegateTest, LaunchWatchesTheClipboardFromNowOnAndShowsNoticesAsToasts)
+{
+    pasteboard.setContent(textContent(QStringLiteral("copied before the launch")));
+    AppDelegate &app = launch();
+    ClipboardStore &store = app.store();
+    EXPECT_TRUE(store.isMonitoring());
+    store.poll();
+    EXPECT_TRUE(store.items().isEmpty());
+
+    pasteboard.setContent(textContent(QStringLiteral("copied after")));
+    store.poll();
+    ASSERT_EQ(store.items().size(), 1);
+
+    store.copy(store.items().first());
+    EXPECT_EQ(toastLines(), QStringList{QStringLiteral("已复制为纯文本，可按 ⌘V 粘贴")});
+    EXPECT_FALSE(app.toast().panel()->isError());
+}
+
+TEST_F(AppDelegateTest, RecordingOffAtLaunchLeavesTheClipboardAlone)
+{
+    preferences.setRecording(false);
+    AppDelegate &app = launch();
+    EXPECT_FALSE(app.store().isMonitoring());
+}
+
+TEST_F(AppDelegateTest, TheHistoryWindowOpensOnTheFirstLaunchAndWhenAskedFor)
+{
+    struct Case { QStringList arguments; int requests; };
+    const Case cases[] = {
+        {{QStringLiteral("vastel")}, 1}, // first launch
+        {{QStringLiteral("vastel")}, 0},
+        {{QStringLiteral("vastel"), QStringLiteral("--show-history")}, 1},
+        {{QStringLiteral("vastel"), QStringLiteral("--show-history-now")}, 0},
+    };
+    for (const Case &c : cases) {
+        historyRequests = 0;
+        launch(c.arguments);
+        EXPECT_EQ(historyRequests, c.requests) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(defaults.boolean(QStringLiteral("hasOpened")), true);
+    }
+    // A second launch of the program reopens it.
+    historyRequests = 0;
+    delegate->applicationShouldHandleReopen();
+    EXPECT_EQ(historyRequests, 1);
+}
+
+TEST_F(AppDelegateTest, HotKeysConvertTheClipboardAndWriteTables)
+{
+    AppDelegate &app = launch();
+    pasteboard.setContent(textContent(QStringLiteral("# Report\n\nSome *text*.")));
+    press(ShortcutSlot::convert);
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.content().rtf.has_value(); }, 10000));
+    EXPECT_EQ(pasteboard.content().otherTypes.value(QStringLiteral("app.vastel.internal")), QByteArrayLiteral("word"));
+    EXPECT_EQ(app.store().items().size(), 1); // the Markdown itself
+
+    pasteboard.setContent(textContent(QStringLiteral("a\tb\n1\t2")));
+    press(ShortcutSlot::table);
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.content().html.has_value(); }, 10000));
+    EXPECT_EQ(pasteboard.content().text, QStringLiteral("a\tb\n1\t2"));
+    EXPECT_EQ(toastLines(), QStringList{QStringLiteral("表格已复制，可粘贴到 Word 或 Excel（⌘V）")});
+
+    PasteboardContent rich = textContent(QStringLiteral("bold"));
+    rich.html = QByteArrayLiteral("<b>bold</b>");
+    pasteboard.setContent(rich);
+    press(ShortcutSlot::plain);
+    EXPECT_FALSE(pasteboard.content().html.has_value());
+    EXPECT_EQ(pasteboard.content().text, QStringLiteral("bold"));
+}
+
+TEST_F(AppDelegateTest, TheTableHotKeyRefusesWhatIsTooLargeOrChangedMeanwhile)
+{
+    launch();
+    struct Case { const char *name; PasteboardContent content; QString message; };
+    PasteboardContent hugeHtml = textContent(QStringLiteral("x"));
+    hugeHtml.html = QByteArray(2'097'153, 'a');
+    PasteboardContent secret = textContent(QStringLiteral("a\tb\n1\t2"));
+    secret.otherTypes.insert(QStringLiteral("org.nspasteboard.ConcealedType"), QByteArray());
+    const Case cases[] = {
+        {"text over 2 MiB", textContent(QString(2'097'153, u'a')), QStringLiteral("文本超过 2 MB，请分段转换")},
+        {"HTML over 2 MiB", hugeHtml, QStringLiteral("文本超过 2 MB，请分段转换")},
+        {"concealed", secret, QStringLiteral("当前内容被标记为私密，未读取或转换")},
+        {"no table", textContent(QStringLiteral("just words")), QStringLiteral("没有识别到表格内容")},
+    };
+    for (const Case &c : cases) {
+        pasteboard.setContent(c.content);
+        const int writes = pasteboard.writes().size();
+        press(ShortcutSlot::table);
+        EXPECT_TRUE(waitUntil([&] { return toastLines() == QStringList{c.message}; }, 5000)) << c.name;
+        EXPECT_TRUE(delegate->toast().panel()->isError()) << c.name;
+        EXPECT_EQ(pasteboard.writes().size(), writes) << c.name;
+    }
+
+    // Something else copied while the table was being read: it stays.
+    pasteboard.setContent(textContent(QStringLiteral("a\tb\n1\t2")));
+    press(ShortcutSlot::table);
+    pasteboard.setContent(textContent(QStringLiteral("newer copy")));
+    EXPECT_TRUE(waitUntil([&] { return toastLines() == QStringList{QStringLiteral("剪贴板已更新，未覆盖你刚复制的内容；请再次转换")}; }, 5000));
+    EXPECT_EQ(pasteboard.content().text, QStringLiteral("newer copy"));
+}
+
+TEST_F(AppDelegateTest, AHotKeyHeldElsewhereIsReportedOnceAtLaunch)
+{
+    // Another program holds the default convert combination.
+    {
+        UserDefaults probeDefaults;
+        FakeGlobalHotKeys probeKeys;
+        GlobalShortcuts probe(probeDefaults, probeKeys);
+        probe.start({});
+        hotKeys.setTakenElsewhere(probeKeys.grabs().value(ShortcutSlots::hotKeyID(ShortcutSlot::convert)));
+    }
+    AppDelegate &app = launch();
+    ASSERT_TRUE(app.shortcuts().error().has_value());
+    EXPECT_EQ(toastLines(), QStringList{*app.shortcuts().error()});
+    EXPECT_TRUE(app.toast().panel()->isError());
+}
+
+TEST_F(AppDelegateTest, TerminationWritesTheHistoryAndReleasesTheHotKeys)
+{
+    AppDelegate &app = launch();
+    pasteboard.setContent(textContent(QStringLiteral("just before quitting")));
+    app.store().poll();
+    ASSERT_TRUE(app.store().history()->hasPending());
+    app.applicationWillTerminate();
+    EXPECT_TRUE(hotKeys.grabs().isEmpty());
+    EXPECT_FALSE(app.store().isMonitoring());
+    QFile file(app.store().history()->filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<ClipItem> onDisk = ClipItem::decodeList(file.readAll()).items;
+    ASSERT_EQ(onDisk.size(), 1);
+    EXPECT_EQ(onDisk.first().text, QStringLiteral("just before quitting"));
+    app.applicationWillTerminate(); // once only; a second call is harmless
+}
+
+TEST_F(AppDelegateTest, TheLaunchStartsTheMCPEndpointAndAgentSetupTextIsNotCaptured)
+{
+    const QString token = QStringLiteral("delegate-test-token");
+    const int port = LoopbackTest::freePort();
+    preferences.setMcpClients({MCPClient::make(QStringLiteral("other"), QStringLiteral("Agent"), token)});
+    preferences.setMcpPort(port);
+    preferences.setMcpEnabled(true);
+    AppDelegate &app = launch();
+    ASSERT_TRUE(LoopbackTest::waitUntil([&] { return app.mcp().running(); })) << app.mcp().error().value_or(QString()).toStdString();
+
+    const QByteArray body = R"({"jsonrpc":"2.0","id":1,"method":"ping"})";
+    const auto post = [&](const QByteArray &authorization) {
+        LoopbackTest::Client client(port);
+        EXPECT_TRUE(client.connected());
+        client.send("POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n" + authorization
+                    + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        client.waitClosed();
+        return client.status();
+    };
+    EXPECT_EQ(post({}), 401);
+    EXPECT_EQ(post("Authorization: Bearer " + token.toUtf8() + "\r\n"), 200);
+
+    // The text for another agent tool holds the token: on the clipboard it carries our
+    // marker and the hint for other managers, and the history does not take it in.
+    const MCPConnectResult result = MCPConnector::connect(MCPTool::other, app.mcp().url(), token);
+    EXPECT_TRUE(result.succeeded) << result.message.toStdString();
+    const PasteboardContent &written = pasteboard.content();
+    ASSERT_TRUE(written.text.has_value());
+    EXPECT_TRUE(written.text->contains(token));
+    EXPECT_EQ(written.otherTypes.value(QStringLiteral("app.vastel.internal")), QByteArray("mcp"));
+    EXPECT_TRUE(written.hiddenFromOtherManagers);
+    app.store().poll();
+    EXPECT_TRUE(app.store().items().isEmpty());
+}
+
+TEST_F(AppDelegateTest, TheStatusItemFollowsItsPreferenceFromLaunchOn)
+{
+    preferences.setShowStatusItem(false);
+    AppDelegate &app = launch();
+    EXPECT_EQ(app.statusItem().trayIcon(), nullptr);
+    EXPECT_EQ(app.presenter().activationPolicy(), WindowPresenter::ActivationPolicy::regular);
+
+    preferences.setShowStatusItem(true);
+    ASSERT_TRUE(waitUntil([&] { return app.statusItem().trayIcon() != nullptr; }));
+    EXPECT_EQ(app.presenter().activationPolicy(), WindowPresenter::ActivationPolicy::accessory);
+    EXPECT_TRUE(app.presenter().statusItemShown());
+}
+
+TEST_F(AppDelegateTest, TheAboutCommandPresentsOneAboutWindow)
+{
+    AppDelegate &app = launch();
+    EXPECT_EQ(app.aboutWindow(), nullptr);
+    ASSERT_TRUE(app.router().isAvailable(AppCommand::about));
+
+    app.router().run(AppCommand::about);
+    QWidget *about = app.aboutWindow();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(app.presenter().activationPolicy(), WindowPresenter::ActivationPolicy::regular);
+
+    // Closing it keeps the program running in the tray; asking again shows the same window.
+    about->close();
+    EXPECT_TRUE(waitUntil([&] { return app.presenter().activationPolicy() == WindowPresenter::ActivationPolicy::accessory; }));
+    app.router().run(AppCommand::about);
+    EXPECT_EQ(app.aboutWindow(), about);
+    EXPECT_TRUE(about->isVisible());
+}

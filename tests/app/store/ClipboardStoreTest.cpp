@@ -1,0 +1,532 @@
+#include "StoreTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "PlatformTestSupport.h"
+
+using namespace storetest;
+
+TEST_F(StoreTest, AddingTheSameContentMovesTheExistingClipToTheTop)
+{
+    ClipItem marked = textClip(QStringLiteral("same"), 3600);
+    marked.pinned = true;
+    marked.favorite = true;
+    marked.groupID = QUuid::createUuid();
+    marked.source = QStringLiteral("First App");
+    ClipboardStore &s = storeWith({textClip(QStringLiteral("newer"), 60), marked});
+
+    ClipItem again = textClip(QStringLiteral("same"));
+    again.source = QStringLiteral("Second App");
+    s.add(again);
+
+    ASSERT_EQ(s.items().size(), 2);
+    const ClipItem top = s.items().first();
+    EXPECT_EQ(top.id, marked.id);
+    EXPECT_EQ(top.source, QStringLiteral("First App"));
+    EXPECT_TRUE(top.pinned);
+    EXPECT_EQ(top.favorite, true);
+    EXPECT_EQ(top.groupID, marked.groupID);
+    EXPECT_GT(top.createdAt, QDateTime::currentDateTimeUtc().addSecs(-5));
+
+    // The same bytes as another kind are other content.
+    ClipItem files;
+    files.kind = ClipItem::Kind::files;
+    files.filePaths = QStringList{QStringLiteral("same")};
+    files.fingerprint = ClipItem::digest("same");
+    s.add(files);
+    EXPECT_EQ(s.items().size(), 3);
+    EXPECT_EQ(s.items().first().kind, ClipItem::Kind::files);
+}
+
+TEST_F(StoreTest, TrimKeepsProtectedClipsAndDropsTheOldestOverTheCountLimit)
+{
+    // A is the newest, E the oldest; C is pinned and D a favourite.
+    QList<ClipItem> clips;
+    for (int i = 0; i < 5; ++i)
+        clips.append(textClip(QString(QChar(u'A' + i)), 60 * (i + 1)));
+    clips[2].pinned = true;
+    clips[3].favorite = true;
+
+    struct Case { qint64 limit; QStringList kept; };
+    const Case cases[] = {
+        {3, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("E")}},
+        {2, {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}},
+        {0, {QStringLiteral("C"), QStringLiteral("D")}},
+        {-5, {QStringLiteral("C"), QStringLiteral("D")}},
+    };
+    for (const Case &c : cases) {
+        preferences.setHistoryLimit(c.limit);
+        EXPECT_EQ(texts(storeWith(clips).items()), c.kept) << "limit " << c.limit;
+    }
+
+    // A limit of 0 removes even the clip just added; a favourite flag of false protects nothing.
+    preferences.setHistoryLimit(0);
+    ClipboardStore &s = storeWith({});
+    ClipItem notFavourite = textClip(QStringLiteral("new"));
+    notFavourite.favorite = false;
+    s.add(notFavourite);
+    EXPECT_TRUE(s.items().isEmpty());
+}
+
+TEST_F(StoreTest, TrimExpiresUnprotectedClipsOlderThanTheRetentionDays)
+{
+    ClipItem pinned = textClip(QStringLiteral("old pinned"), 25 * 3600 + 1);
+    pinned.pinned = true;
+    ClipItem grouped = textClip(QStringLiteral("old grouped"), 25 * 3600 + 2);
+    grouped.groupID = QUuid::createUuid();
+    const QList<ClipItem> clips{textClip(QStringLiteral("fresh"), 23 * 3600), pinned, grouped,
+                                textClip(QStringLiteral("old"), 25 * 3600 + 3)};
+
+    struct Case { qint64 days; QStringList kept; };
+    const Case cases[] = {
+        {1, {QStringLiteral("fresh"), QStringLiteral("old pinned"), QStringLiteral("old grouped")}},
+        {0, {QStringLiteral("fresh"), QStringLiteral("old pinned"), QStringLiteral("old grouped"), QStringLiteral("old")}},
+        {2, {QStringLiteral("fresh"), QStringLiteral("old pinned"), QStringLiteral("old grouped"), QStringLiteral("old")}},
+        // Far beyond any date: keeps everything instead of overflowing.
+        {std::numeric_limits<qint64>::max(),
+         {QStringLiteral("fresh"), QStringLiteral("old pinned"), QStringLiteral("old grouped"), QStringLiteral("old")}},
+    };
+    for (const Case &c : cases) {
+        preferences.setHistoryRetentionDays(c.days);
+        EXPECT_EQ(texts(storeWith(clips).items()), c.kept) << "days " << c.days;
+    }
+}
+
+TEST_F(StoreTest, TrimHoldsTheUnprotectedAndPinnedClipsToTheSizeCap)
+{
+    // Pinned clips over the cap leave no room for any unprotected clip, while
+    // favourites and grouped clips of any size stay.
+    ClipItem pinned = imageClip(QStringLiteral("pinned"), 51 * MiB, 10);
+    pinned.pinned = true;
+    ClipItem favourite = imageClip(QStringLiteral("favourite"), 60 * MiB, 20);
+    favourite.favorite = true;
+    ClipItem grouped = imageClip(QStringLiteral("grouped"), 60 * MiB, 30);
+    grouped.groupID = QUuid::createUuid();
+    ClipboardStore &full = memoryStoreWith({textClip(QStringLiteral("small")), pinned, favourite, grouped});
+    EXPECT_EQ(full.items().size(), 3);
+    EXPECT_FALSE(texts(full.items()).contains(QStringLiteral("small")));
+
+    // A new 20 MiB image beside 40 MiB of older clips: the newest old clips that still
+    // fit stay; the first that does not is dropped, and so is every older one.
+    ClipboardStore &s = memoryStoreWith({imageClip(QStringLiteral("old1"), 15 * MiB, 60), imageClip(QStringLiteral("old2"), 16 * MiB, 120),
+                                   imageClip(QStringLiteral("old3"), 9 * MiB, 180), textClip(QStringLiteral("tiny"), 240)});
+    ASSERT_EQ(s.items().size(), 4);
+    s.add(imageClip(QStringLiteral("new"), 20 * MiB));
+    QStringList expected{ClipItem::digest("new").left(6), ClipItem::digest("old1").left(6)};
+    EXPECT_EQ(texts(s.items()), expected);
+
+    // Exactly at the cap still fits.
+    ClipboardStore &exact = memoryStoreWith({imageClip(QStringLiteral("a"), 30 * MiB, 1), imageClip(QStringLiteral("b"), 20 * MiB, 2)});
+    EXPECT_EQ(exact.items().size(), 2);
+}
+
+TEST_F(StoreTest, TrimLeavesTheClipsNewestFirst)
+{
+    ClipboardStore &s = storeWith({textClip(QStringLiteral("middle"), 60), textClip(QStringLiteral("oldest"), 120),
+                                   textClip(QStringLiteral("newest"), 0)});
+    EXPECT_EQ(texts(s.items()), (QStringList{QStringLiteral("newest"), QStringLiteral("middle"), QStringLiteral("oldest")}));
+}
+
+TEST_F(StoreTest, ChangingALimitTrimsAndRewritesTheHistoryFile)
+{
+    ClipboardStore &s = storeWith({textClip(QStringLiteral("a"), 1), textClip(QStringLiteral("b"), 2), textClip(QStringLiteral("c"), 3)});
+    preferences.setHistoryLimit(1);
+    // The store acts on the next turn of the event loop, once the value is in place.
+    EXPECT_EQ(s.items().size(), 3);
+    ASSERT_TRUE(waitUntil([&] { return s.items().size() == 1; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return historyOnDisk().size() == 1; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return s.storedHistoryBytes() == QFileInfo(historyPath).size(); }, 2000));
+}
+
+TEST_F(StoreTest, StopWritesTheHistoryBeforeReturning)
+{
+    ClipboardStore &s = makeStore();
+    s.add(textClip(QStringLiteral("just copied")));
+    EXPECT_TRUE(s.history()->hasPending());
+    s.stop();
+    EXPECT_EQ(texts(historyOnDisk()), QStringList{QStringLiteral("just copied")});
+}
+
+TEST_F(StoreTest, AnUnreadableHistoryIsKeptInMemoryAndTheFileLeftUntouched)
+{
+    writeHistory({textClip(QStringLiteral("precious"))});
+    const QByteArray original = [&] {
+        QFile file(historyPath);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    // A limit below the file's size stands for a file of 100 MB.
+    ClipboardStore &s = makeStore(original.size());
+    EXPECT_EQ(s.history(), nullptr);
+    EXPECT_TRUE(s.items().isEmpty());
+    EXPECT_EQ(s.persistenceError(), QStringLiteral("本地历史未能读取，当前仅在内存中保存：历史文件超出读取大小限制。"));
+
+    s.add(textClip(QStringLiteral("new")));
+    EXPECT_EQ(s.items().size(), 1);
+    s.stop();
+    QFile file(historyPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), original);
+}
+
+TEST_F(StoreTest, ADamagedHistoryIsReportedWhileLaterCapturesAreStillSaved)
+{
+    QList<ClipItem> stored{textClip(QStringLiteral("readable"))};
+    QByteArray json = ClipItem::encodeList(stored);
+    json.insert(json.size() - 1, ",{\"kind\":\"nonsense\"}");
+    {
+        QFile file(historyPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+    ClipboardStore &s = makeStore();
+    ASSERT_NE(s.history(), nullptr);
+    EXPECT_EQ(texts(s.items()), QStringList{QStringLiteral("readable")});
+    ASSERT_TRUE(s.persistenceError().has_value());
+    EXPECT_TRUE(s.persistenceError()->contains(QStringLiteral("history.json.corrupt-"))) << s.persistenceError()->toStdString();
+
+    s.add(textClip(QStringLiteral("later")));
+    s.stop();
+    EXPECT_EQ(texts(historyOnDisk()), (QStringList{QStringLiteral("later"), QStringLiteral("readable")}));
+    // The damaged original is still there beside it.
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("history.json.corrupt-*")}).size(), 1);
+}
+
+TEST_F(StoreTest, AFailedWriteIsPublishedAndTheClipsStay)
+{
+    ClipboardStore &s = makeStore();
+    // A folder where the file should be makes every write fail.
+    ASSERT_TRUE(QDir().mkpath(historyPath));
+    s.add(textClip(QStringLiteral("kept in memory")));
+    ASSERT_TRUE(waitUntil([&] { return s.persistenceError().has_value(); }, 2000));
+    EXPECT_TRUE(s.persistenceError()->startsWith(QStringLiteral("历史记录未能保存："))) << s.persistenceError()->toStdString();
+    EXPECT_EQ(s.items().size(), 1);
+}
+
+TEST_F(StoreTest, PinningIsHeldToTwentyClipsAndThirtyMegabytes)
+{
+    QList<ClipItem> clips;
+    for (int i = 0; i < 21; ++i) {
+        clips.append(textClip(QStringLiteral("clip %1").arg(i), i));
+        clips.last().pinned = i < 20;
+    }
+    ClipboardStore &s = storeWith(clips);
+    std::vector<std::pair<QString, bool>> notices;
+    s.onNotice = [&notices](const QString &message, bool error) { notices.emplace_back(message, error); };
+
+    const ClipItem unpinned = s.items().last();
+    ASSERT_FALSE(unpinned.pinned);
+    s.togglePin(unpinned);
+    EXPECT_FALSE(s.items().last().pinned);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], std::make_pair(QStringLiteral("最多固定 20 条记录"), true));
+    EXPECT_EQ(s.notice(), QStringLiteral("最多固定 20 条记录"));
+
+    // Unpinning always works.
+    s.togglePin(s.items().first());
+    EXPECT_EQ(std::count_if(s.items().cbegin(), s.items().cend(), [](const ClipItem &c) { return c.pinned; }), 19);
+
+    // Size: the pinned total may reach 30 MiB exactly, never more.
+    ClipItem big = imageClip(QStringLiteral("big"), 20 * MiB, 10);
+    big.pinned = true;
+    const ClipItem exact = imageClip(QStringLiteral("exact"), 10 * MiB, 20);
+    const ClipItem over = imageClip(QStringLiteral("over"), 10 * MiB + 1, 30);
+    ClipboardStore &sized = memoryStoreWith({big, exact, over});
+    sized.onNotice = [&notices](const QString &message, bool error) { notices.emplace_back(message, error); };
+    notices.clear();
+    sized.togglePin(over);
+    EXPECT_EQ(notices, (std::vector<std::pair<QString, bool>>{{QStringLiteral("固定记录总大小不能超过 30 MB"), true}}));
+    sized.togglePin(exact);
+    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_EQ(std::count_if(sized.items().cbegin(), sized.items().cend(), [](const ClipItem &c) { return c.pinned; }), 2);
+}
+
+TEST_F(StoreTest, FavouritesToggleFromAbsentAndUnprotectingCanTrim)
+{
+    preferences.setHistoryRetentionDays(1);
+    ClipItem old = textClip(QStringLiteral("old"), 3 * 86400);
+    old.favorite = true;
+    ClipboardStore &s = storeWith({textClip(QStringLiteral("fresh")), old});
+    const ClipItem fresh = s.items().first();
+    ASSERT_FALSE(fresh.favorite.has_value());
+    s.toggleFavorite(fresh);
+    EXPECT_EQ(s.items().first().favorite, true);
+    s.toggleFavorite(fresh);
+    EXPECT_EQ(s.items().first().favorite, false);
+
+    // Without its favourite mark the expired clip goes at once.
+    s.toggleFavorite(old);
+    EXPECT_EQ(texts(s.items()), QStringList{QStringLiteral("fresh")});
+}
+
+TEST_F(StoreTest, DeleteAndClearReportTheRemovedClips)
+{
+    ClipItem pinned = textClip(QStringLiteral("pinned"), 1);
+    pinned.pinned = true;
+    ClipItem favourite = textClip(QStringLiteral("favourite"), 2);
+    favourite.favorite = true;
+    ClipItem grouped = textClip(QStringLiteral("grouped"), 3);
+    grouped.groupID = QUuid::createUuid();
+    const ClipItem plain1 = textClip(QStringLiteral("plain 1"), 4);
+    const ClipItem plain2 = textClip(QStringLiteral("plain 2"), 5);
+    const QList<ClipItem> clips{pinned, favourite, grouped, plain1, plain2};
+
+    ClipboardStore &s = storeWith(clips);
+    QList<QList<QUuid>> reports;
+    s.onItemsRemoved = [&reports](const QList<QUuid> &ids) { reports.append(ids); };
+
+    // Deleting another clip keeps the selection; deleting the selected one clears it.
+    s.setSelectedID(plain1.id);
+    s.deleteItem(plain2);
+    EXPECT_EQ(s.selectedID(), plain1.id);
+    s.deleteItem(plain1);
+    EXPECT_FALSE(s.selectedID().has_value());
+    EXPECT_FALSE(s.selected().has_value());
+    // An unknown id changes nothing but is still reported and saved.
+    const ClipItem unknown = textClip(QStringLiteral("elsewhere"));
+    s.deleteItem(unknown);
+    EXPECT_EQ(reports, (QList<QList<QUuid>>{{plain2.id}, {plain1.id}, {unknown.id}}));
+    EXPECT_EQ(s.items().size(), 3);
+    s.stop();
+    EXPECT_EQ(historyOnDisk().size(), 3);
+
+    ClipboardStore &keepMarked = storeWith(clips);
+    reports.clear();
+    keepMarked.onItemsRemoved = [&reports](const QList<QUuid> &ids) { reports.append(ids); };
+    keepMarked.setSelectedID(pinned.id);
+    keepMarked.clear(false);
+    EXPECT_EQ(texts(keepMarked.items()), (QStringList{QStringLiteral("pinned"), QStringLiteral("favourite"), QStringLiteral("grouped")}));
+    EXPECT_EQ(reports, (QList<QList<QUuid>>{{plain1.id, plain2.id}}));
+    EXPECT_FALSE(keepMarked.selectedID().has_value());
+
+    keepMarked.clear(true);
+    EXPECT_TRUE(keepMarked.items().isEmpty());
+    EXPECT_EQ(reports.last(), (QList<QUuid>{pinned.id, favourite.id, grouped.id}));
+}
+
+TEST_F(StoreTest, GroupsAreSavedUnderTheirKeyAndDeletingOneUngroupsItsClips)
+{
+    ClipGroup work;
+    work.name = QStringLiteral("工作");
+    ClipGroup home;
+    home.name = QStringLiteral("Home");
+    ClipboardStore &s = storeWith({textClip(QStringLiteral("a"), 1), textClip(QStringLiteral("b"), 2)});
+    std::vector<std::pair<QString, bool>> notices;
+    s.onNotice = [&notices](const QString &message, bool error) { notices.emplace_back(message, error); };
+
+    s.saveGroup(work);
+    s.saveGroup(home);
+    ClipGroup renamed = work;
+    renamed.name = QStringLiteral("工作 2");
+    s.saveGroup(renamed);
+    EXPECT_EQ(s.groups(), (QList<ClipGroup>{renamed, home}));
+    EXPECT_EQ(ClipGroup::decodeList(*defaults.data(QStringLiteral("clipGroups"))).items, s.groups());
+
+    const ClipItem a = s.items()[0];
+    s.move(a, renamed);
+    EXPECT_EQ(notices, (std::vector<std::pair<QString, bool>>{{QStringLiteral("已移到分组「工作 2」"), false}}));
+    EXPECT_EQ(s.group(s.items()[0]), renamed);
+    EXPECT_EQ(s.count(renamed), 1);
+    s.move(s.items()[1], home);
+    s.move(s.items()[1], std::nullopt);
+    EXPECT_EQ(notices.size(), 2u); // moving out says nothing
+    EXPECT_FALSE(s.group(s.items()[1]).has_value());
+
+    // Deleting the group ungroups its clip, which an expiry then removes.
+    s.setShelfGroupFilter(renamed.id);
+    s.deleteGroup(renamed);
+    EXPECT_EQ(s.groups(), QList<ClipGroup>{home});
+    EXPECT_FALSE(s.items()[0].groupID.has_value());
+    EXPECT_FALSE(s.shelfGroupFilter().has_value());
+    EXPECT_EQ(ClipGroup::decodeList(*defaults.data(QStringLiteral("clipGroups"))).items, QList<ClipGroup>{home});
+
+    // The group list is read back by the next store; a clip of an unknown group has none.
+    ClipboardStore &next = makeStore();
+    EXPECT_EQ(next.groups(), QList<ClipGroup>{home});
+    ClipItem stray = textClip(QStringLiteral("stray"));
+    stray.groupID = QUuid::createUuid();
+    EXPECT_FALSE(next.group(stray).has_value());
+}
+
+TEST_F(StoreTest, AnUnreadableGroupEntryIsKeptAsideBeforeTheListIsRewritten)
+{
+    ClipGroup kept;
+    kept.name = QStringLiteral("Kept");
+    QByteArray stored = ClipGroup::encodeList({kept});
+    stored.insert(stored.size() - 1, ",{\"name\":1}");
+    defaults.setData(QStringLiteral("clipGroups"), stored);
+
+    ClipboardStore &s = makeStore();
+    EXPECT_EQ(s.groups(), QList<ClipGroup>{kept});
+    ClipGroup added;
+    added.name = QStringLiteral("Added");
+    s.saveGroup(added);
+    ASSERT_EQ(defaults.preservedValues().size(), 1);
+    EXPECT_EQ(defaults.preservedValues().first().first, QStringLiteral("clipGroups"));
+}
+
+TEST_F(StoreTest, SyncedClipsAreMergedByIdAndContentAndOnlyRaiseMarks)
+{
+    ClipItem local = textClip(QStringLiteral("local"), 100);
+    ClipItem localFavourite = textClip(QStringLiteral("favourite"), 200);
+    localFavourite.favorite = true;
+    ClipboardStore &s = storeWith({local, localFavourite});
+
+    ClipItem knownPinned = local;
+    knownPinned.pinned = true;
+    knownPinned.favorite = true;
+    ClipItem favouriteArrivesPinned = localFavourite;
+    favouriteArrivesPinned.pinned = true;
+    ClipItem sameContent = textClip(QStringLiteral("local"), 10); // new id, same fingerprint and kind
+    ClipItem fresh = textClip(QStringLiteral("fresh"), 50);
+    ClipItem freshTwice = fresh;
+
+    EXPECT_EQ(s.applySynced({knownPinned, favouriteArrivesPinned, sameContent, fresh, freshTwice}), 1);
+    EXPECT_EQ(texts(s.items()), (QStringList{QStringLiteral("fresh"), QStringLiteral("local"), QStringLiteral("favourite")}));
+    const QList<ClipItem> items = s.items();
+    EXPECT_TRUE(items[1].pinned);
+    EXPECT_EQ(items[1].favorite, true);
+    EXPECT_FALSE(items[2].pinned); // already a favourite: nothing raised
+
+    // Nothing new still sorts, trims and saves.
+    EXPECT_EQ(s.applySynced({}), 0);
+}
+
+TEST_F(StoreTest, VisibleItemsListPinnedClipsFirstAndFollowTheSearch)
+{
+    ClipItem pinnedOld = textClip(QStringLiteral("pinned old"), 500);
+    pinnedOld.pinned = true;
+    ClipItem pinnedNew = textClip(QStringLiteral("pinned new"), 100);
+    pinnedNew.pinned = true;
+    ClipItem image = imageClip(QStringLiteral("image"), 10, 50);
+    image.source = QStringLiteral("Image Viewer");
+    ClipboardStore &s = storeWith({textClip(QStringLiteral("Meeting notes"), 10), pinnedOld, image, pinnedNew,
+                                   textClip(QStringLiteral("groceries"), 300)});
+
+    struct Case { QString query; QStringList expected; };
+    const QString imageKey = ClipItem::digest("image").left(6);
+    const Case cases[] = {
+        {QStringLiteral(" \n "), {QStringLiteral("pinned new"), QStringLiteral("pinned old"), QStringLiteral("Meeting notes"), imageKey, QStringLiteral("groceries")}},
+        {QStringLiteral("MEETING"), {QStringLiteral("Meeting notes")}},
+        {QStringLiteral("viewer"), {imageKey}},           // an image only by its source
+        {QStringLiteral("复制的图片"), {imageKey}},         // ... or its title
+        {QStringLiteral("pinned"), {QStringLiteral("pinned new"), QStringLiteral("pinned old")}},
+    };
+    for (const Case &c : cases) {
+        s.setSearch(c.query);
+        EXPECT_EQ(texts(s.visibleItems()), c.expected) << c.query.toStdString();
+    }
+    s.setSelectedID(pinnedOld.id);
+    EXPECT_EQ(s.selected()->id, pinnedOld.id);
+}
+
+TEST_F(StoreTest, ShelfItemsPassTheQueryAndAllThreeFilters)
+{
+    ClipGroup group;
+    group.name = QStringLiteral("G");
+    ClipItem link = textClip(QStringLiteral("https://example.com/a"), 10);
+    link.source = QStringLiteral("Firefox");
+    ClipItem grouped = textClip(QStringLiteral("grouped text"), 20);
+    grouped.groupID = group.id;
+    ClipItem decomposed = textClip(QStringLiteral("from cafe"), 30);
+    decomposed.source = QStringLiteral("Cafe\u0301");
+    ClipboardStore &s = storeWith({link, grouped, decomposed, textClip(QStringLiteral("plain"), 40)});
+    s.saveGroup(group);
+
+    EXPECT_FALSE(s.shelfFilterActive());
+    s.setShelfQuery(QStringLiteral("   "));
+    EXPECT_FALSE(s.shelfQueryActive());
+    EXPECT_EQ(s.shelfItems().size(), 4);
+
+    s.setShelfTypeFilter(CaptureType::link);
+    EXPECT_TRUE(s.shelfFilterActive());
+    EXPECT_EQ(texts(s.shelfItems()), QStringList{QStringLiteral("https://example.com/a")});
+    s.setShelfTypeFilter(CaptureType::text);
+    EXPECT_EQ(s.shelfItems().size(), 3);
+
+    // The source must be equal, up to canonical equivalence, and case matters.
+    s.setShelfSourceFilter(QStringLiteral("Café"));
+    EXPECT_EQ(texts(s.shelfItems()), QStringList{QStringLiteral("from cafe")});
+    s.setShelfSourceFilter(QStringLiteral("café"));
+    EXPECT_TRUE(s.shelfItems().isEmpty());
+    s.setShelfSourceFilter(std::nullopt);
+
+    s.setShelfGroupFilter(group.id);
+    EXPECT_EQ(texts(s.shelfItems()), QStringList{QStringLiteral("grouped text")});
+    s.setShelfQuery(QStringLiteral("nothing like it"));
+    EXPECT_TRUE(s.shelfQueryActive());
+    EXPECT_TRUE(s.shelfItems().isEmpty());
+
+    int queryChanged = 0;
+    QObject::connect(&s, &ClipboardStore::shelfQueryChanged, [&queryChanged] { ++queryChanged; });
+    s.setShelfSearchActive(true);
+    s.clearShelfFilters();
+    EXPECT_FALSE(s.shelfFilterActive());
+    EXPECT_FALSE(s.shelfSearchActive());
+    EXPECT_TRUE(s.shelfQuery().isEmpty());
+    EXPECT_EQ(queryChanged, 1);
+    EXPECT_EQ(s.shelfItems().size(), 4);
+}
+
+TEST_F(StoreTest, CyclingTheShelfGroupWrapsThroughNoGroup)
+{
+    ClipboardStore &s = makeStore();
+    s.cycleShelfGroup(false);
+    EXPECT_FALSE(s.shelfGroupFilter().has_value()); // no groups: nothing happens
+
+    ClipGroup a;
+    a.name = QStringLiteral("A");
+    ClipGroup b;
+    b.name = QStringLiteral("B");
+    s.saveGroup(a);
+    s.saveGroup(b);
+    QList<std::optional<QUuid>> forward;
+    for (int i = 0; i < 4; ++i) {
+        s.cycleShelfGroup(false);
+        forward.append(s.shelfGroupFilter());
+    }
+    EXPECT_EQ(forward, (QList<std::optional<QUuid>>{a.id, b.id, std::nullopt, a.id}));
+
+    s.setShelfGroupFilter(std::nullopt);
+    s.cycleShelfGroup(true);
+    EXPECT_EQ(s.shelfGroupFilter(), b.id);
+
+    // A filter naming a group that is gone counts as the start of the cycle.
+    s.setShelfGroupFilter(QUuid::createUuid());
+    s.cycleShelfGroup(false);
+    EXPECT_EQ(s.shelfGroupFilter(), a.id);
+}
+
+TEST_F(StoreTest, AvailableTypesAndSourcesAreOrderedForTheFilterPanel)
+{
+    QList<ClipItem> clips;
+    ClipItem files;
+    files.kind = ClipItem::Kind::files;
+    files.filePaths = QStringList{QStringLiteral("/tmp/a.bin")};
+    files.fingerprint = ClipItem::digest("files");
+    clips.append(files); // the newest
+    clips.append(imageClip(QStringLiteral("image"), 1, 10));
+    const auto add = [&clips](const QString &source, int count) {
+        for (int i = 0; i < count; ++i) {
+            ClipItem clip = textClip(source + QString::number(i), 100 + clips.size());
+            clip.source = source;
+            clips.append(clip);
+        }
+    };
+    add(QStringLiteral("X"), 3);
+    add(QStringLiteral("Z"), 5);
+    add(QStringLiteral("Y"), 3);
+    ClipboardStore &s = storeWith(clips);
+
+    EXPECT_EQ(s.availableTypes(), (QList<CaptureType>{CaptureType::text, CaptureType::image, CaptureType::files}));
+    const QStringList sources = s.availableSources();
+    EXPECT_EQ(sources.mid(0, 3), (QStringList{QStringLiteral("Z"), QStringLiteral("X"), QStringLiteral("Y")}));
+    EXPECT_EQ(sources.size(), 5); // with the files' and the image's sources
+
+    EXPECT_TRUE(storeWith({}).availableTypes().isEmpty());
+}

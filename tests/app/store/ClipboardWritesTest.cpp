@@ -1,0 +1,308 @@
+// The store's side of the clipboard: capture by the poll and every write back, on the
+// fake clipboard.
+#include "StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "PlatformTestSupport.h"
+
+using namespace storetest;
+
+namespace {
+
+using Notice = std::pair<QString, bool>;
+
+const QString marker = QStringLiteral("app.vastel.internal");
+
+class WritesTest : public StoreTest {
+protected:
+    ClipboardStore &start(const QList<ClipItem> &items = {})
+    {
+        ClipboardStore &s = storeWith(items);
+        s.onNotice = [this](const QString &message, bool error) { notices.emplace_back(message, error); };
+        return s;
+    }
+
+    // Copies like another program does and lets the store poll once.
+    void copyElsewhere(const PasteboardContent &content)
+    {
+        pasteboard.setContent(content);
+        store->poll();
+    }
+
+    bool conversionDone() { return waitUntil([this] { return !store->converting(); }, 10000); }
+
+    std::vector<Notice> notices;
+};
+
+} // namespace
+
+TEST_F(WritesTest, ThePollCapturesNewCopiesOnlyWhileRecording)
+{
+    pasteboard.setContent(textContent(QStringLiteral("there before")));
+    ClipboardStore &s = start();
+    s.setMonitoring(true);
+    s.poll();
+    EXPECT_TRUE(s.items().isEmpty()); // what was there when monitoring began
+
+    copyElsewhere(textContent(QStringLiteral("first")));
+    EXPECT_EQ(texts(s.items()), QStringList{QStringLiteral("first")});
+
+    // Recording off stops the timer; what is copied meanwhile is never captured later.
+    preferences.setRecording(false);
+    ASSERT_TRUE(waitUntil([&] { return !s.isMonitoring(); }, 1000));
+    pasteboard.setContent(textContent(QStringLiteral("while off")));
+    preferences.setRecording(true);
+    ASSERT_TRUE(waitUntil([&] { return s.isMonitoring(); }, 1000));
+    s.poll();
+    EXPECT_EQ(s.items().size(), 1);
+    copyElsewhere(textContent(QStringLiteral("after")));
+    EXPECT_EQ(texts(s.items()), (QStringList{QStringLiteral("after"), QStringLiteral("first")}));
+
+    // The timer polls by itself.
+    pasteboard.setContent(textContent(QStringLiteral("by the timer")));
+    EXPECT_TRUE(waitUntil([&] { return s.items().size() == 3; }, 3000));
+
+    // After stop() nothing turns monitoring back on.
+    s.stop();
+    s.setMonitoring(true);
+    EXPECT_FALSE(s.isMonitoring());
+}
+
+TEST_F(WritesTest, CopyingAClipBackWritesItsContentWithTheMarkerAndIsNotCapturedAgain)
+{
+    ClipItem rich = textClip(QStringLiteral("plain words"));
+    rich.originalHTML = QByteArrayLiteral("<b>plain words</b>");
+    rich.originalRTF = QByteArrayLiteral("{\\rtf1 plain words}");
+    ClipItem emptyImage;
+    emptyImage.kind = ClipItem::Kind::image;
+    emptyImage.fingerprint = ClipItem::digest("none");
+    ClipItem noPaths;
+    noPaths.kind = ClipItem::Kind::files;
+    noPaths.fingerprint = ClipItem::digest("no paths");
+    ClipItem files;
+    files.kind = ClipItem::Kind::files;
+    files.filePaths = QStringList{QStringLiteral("/tmp/a b.txt"), QStringLiteral("/tmp/c.pdf")};
+    files.fingerprint = ClipItem::digest("files");
+    ClipboardStore &s = start({rich});
+    s.setMonitoring(true);
+
+    s.copy(rich);
+    PasteboardContent written = pasteboard.content();
+    EXPECT_EQ(written.text, QStringLiteral("plain words"));
+    EXPECT_FALSE(written.html || written.rtf || written.png || written.fileURLs);
+    EXPECT_EQ(written.otherTypes.value(marker), rich.id.toString(QUuid::WithoutBraces).toUpper().toUtf8());
+    EXPECT_EQ(s.lastCount(), pasteboard.changeCount());
+    s.poll();
+    EXPECT_EQ(s.items().size(), 1);
+
+    s.copy(emptyImage);
+    written = pasteboard.content();
+    EXPECT_FALSE(written.text || written.png || written.fileURLs);
+    EXPECT_TRUE(written.otherTypes.contains(marker));
+
+    s.copy(noPaths);
+    EXPECT_EQ(pasteboard.content().fileURLs, QList<QUrl>());
+
+    s.copy(files);
+    EXPECT_EQ(pasteboard.content().fileURLs,
+              (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")), QUrl::fromLocalFile(QStringLiteral("/tmp/c.pdf"))}));
+
+    EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("已复制为纯文本，可按 ⌘V 粘贴"), false},
+                                            {QStringLiteral("已复制，可按 ⌘V 粘贴"), false},
+                                            {QStringLiteral("已复制，可按 ⌘V 粘贴"), false},
+                                            {QStringLiteral("已复制，可按 ⌘V 粘贴"), false}}));
+
+    // Even if the count were missed, the marker keeps our write out of the history.
+    s.setLastCount(-1);
+    s.poll();
+    EXPECT_EQ(s.items().size(), 1);
+}
+
+TEST_F(WritesTest, ConvertingTheClipboardWritesRichTextAndRecordsTheMarkdown)
+{
+    ClipboardStore &s = start();
+    const QString markdown = QStringLiteral("# Title\n\n| a | b |\n|---|---|\n| 1 | 2 |\n");
+    pasteboard.setContent(textContent(markdown));
+
+    s.convertCurrent();
+    EXPECT_TRUE(s.converting());
+    // The Markdown is in the history at once, before the poll sees it.
+    EXPECT_EQ(texts(s.items()), QStringList{markdown});
+    ASSERT_TRUE(conversionDone());
+
+    const PasteboardContent written = pasteboard.content();
+    ASSERT_TRUE(written.rtf.has_value());
+    EXPECT_TRUE(written.rtf->startsWith("{\\rtf1"));
+    EXPECT_TRUE(written.rtf->contains("Title"));
+    ASSERT_TRUE(written.text.has_value());
+    EXPECT_TRUE(written.text->contains(QStringLiteral("Title")));
+    EXPECT_FALSE(written.text->contains(u'#'));
+    EXPECT_EQ(written.otherTypes.value(marker), QByteArrayLiteral("word"));
+    EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("已转换，回到 Word 按 ⌘V 粘贴"), false}}));
+
+    // Again before anything new is copied: the same Markdown, not the plain text left
+    // behind, and no second capture.
+    const int writes = pasteboard.writes().size();
+    s.convertCurrent();
+    ASSERT_TRUE(conversionDone());
+    EXPECT_EQ(pasteboard.writes().size(), writes + 1);
+    EXPECT_EQ(pasteboard.content().rtf, written.rtf);
+    EXPECT_EQ(s.items().size(), 1);
+    s.poll();
+    EXPECT_EQ(s.items().size(), 1);
+}
+
+TEST_F(WritesTest, ConversionNoticesNameWhatWasKeptAsText)
+{
+    ClipboardStore &s = start();
+    pasteboard.setContent(textContent(QStringLiteral("Look: ![cat](cat.png)\n\n<div>raw</div>\n")));
+    s.convertCurrent();
+    ASSERT_TRUE(conversionDone());
+    EXPECT_EQ(notices.back(), Notice(QStringLiteral("已转换，回到 Word 按 ⌘V 粘贴（图片/HTML 保留为说明或原文）"), false));
+}
+
+TEST_F(WritesTest, ConversionRefusesWhatItCannotOrMustNotConvert)
+{
+    ClipboardStore &s = start();
+    PasteboardContent secret = textContent(QStringLiteral("hunter2"));
+    secret.otherTypes.insert(QStringLiteral("x-kde-passwordManagerHint"), "secret");
+    PasteboardContent image;
+    image.png = QByteArrayLiteral("not really a png");
+
+    struct Case { const char *name; PasteboardContent content; QString message; };
+    const Case cases[] = {
+        {"concealed", secret, QStringLiteral("当前内容被标记为私密，未读取或转换")},
+        {"blank", textContent(QStringLiteral(" \n\t")), QStringLiteral("请先复制 Markdown 或文本内容")},
+        {"image only", image, QStringLiteral("请先复制 Markdown 或文本内容")},
+        {"one byte over 2 MiB", textContent(QString(2'097'153, u'a')), QStringLiteral("文本超过 2 MB，请分段转换")},
+        {"over 2 MiB in three-byte characters", textContent(QString(700'000, u'中')), QStringLiteral("文本超过 2 MB，请分段转换")},
+    };
+    for (const Case &c : cases) {
+        notices.clear();
+        pasteboard.setContent(c.content);
+        const int writes = pasteboard.writes().size();
+        s.convertCurrent();
+        EXPECT_FALSE(s.converting()) << c.name;
+        EXPECT_EQ(notices, (std::vector<Notice>{{c.message, true}})) << c.name;
+        EXPECT_EQ(pasteboard.writes().size(), writes) << c.name;
+    }
+    EXPECT_TRUE(s.items().isEmpty());
+
+    // Exactly 2 MiB is converted.
+    notices.clear();
+    pasteboard.setContent(textContent(QString(2'097'152, u'a')));
+    s.convertCurrent();
+    ASSERT_TRUE(conversionDone());
+    EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("已转换，回到 Word 按 ⌘V 粘贴"), false}}));
+
+    // A clip's text: blank or too long is refused, no text at all is ignored.
+    notices.clear();
+    s.convert(textClip(QStringLiteral("  ")));
+    s.convert(textClip(QString(2'097'153, u'a')));
+    s.convert(imageClip(QStringLiteral("picture"), 10));
+    EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("请输入非空且不超过 2 MB 的文本"), true},
+                                            {QStringLiteral("请输入非空且不超过 2 MB 的文本"), true}}));
+}
+
+TEST_F(WritesTest, AConversionNeverOverwritesANewerCopyOrWrite)
+{
+    ClipboardStore &s = start();
+
+    // Something else copied while converting: left alone, and the user is told.
+    pasteboard.setContent(textContent(QStringLiteral("**first**")));
+    s.convertCurrent();
+    pasteboard.setContent(textContent(QStringLiteral("copied meanwhile")));
+    ASSERT_TRUE(conversionDone());
+    EXPECT_EQ(pasteboard.content().text, QStringLiteral("copied meanwhile"));
+    EXPECT_EQ(notices.back(), Notice(QStringLiteral("剪贴板已更新，未覆盖你刚复制的内容；请再次转换"), true));
+
+    // Two conversions in quick succession: only the second is written.
+    notices.clear();
+    const int writes = pasteboard.writes().size();
+    s.convert(textClip(QStringLiteral("# One")));
+    s.convert(textClip(QStringLiteral("# Two")));
+    ASSERT_TRUE(conversionDone());
+    runEventLoopFor(100); // the first one's result, if it came late, must still be dropped
+    ASSERT_EQ(pasteboard.writes().size(), writes + 1);
+    EXPECT_EQ(pasteboard.content().text, QStringLiteral("Two"));
+    EXPECT_EQ(notices.size(), 1u);
+
+    // A copy made while converting wins.
+    notices.clear();
+    const ClipItem clip = textClip(QStringLiteral("copied back"));
+    s.convert(textClip(QStringLiteral("# Three")));
+    s.copy(clip);
+    EXPECT_FALSE(s.converting());
+    runEventLoopFor(300);
+    EXPECT_EQ(pasteboard.content().text, QStringLiteral("copied back"));
+    EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("已复制为纯文本，可按 ⌘V 粘贴"), false}}));
+}
+
+TEST_F(WritesTest, PlainTextKeepsOnlyTheStringOfTheClipboard)
+{
+    ClipboardStore &s = start();
+    s.setMonitoring(true);
+    PasteboardContent rich = textContent(QStringLiteral("  spaced  "));
+    rich.html = QByteArrayLiteral("<i>spaced</i>");
+    rich.rtf = QByteArrayLiteral("{\\rtf1 spaced}");
+    pasteboard.setContent(rich);
+    s.convertToPlainText();
+    EXPECT_EQ(pasteboard.content().text, QStringLiteral("  spaced  "));
+    EXPECT_FALSE(pasteboard.content().html || pasteboard.content().rtf);
+    EXPECT_EQ(pasteboard.content().otherTypes.value(marker), QByteArrayLiteral("plain"));
+    EXPECT_EQ(notices.back(), Notice(QStringLiteral("已转为无格式文本，可按 ⌘V 粘贴"), false));
+    s.poll();
+    EXPECT_TRUE(s.items().isEmpty());
+
+    PasteboardContent image;
+    image.png = QByteArrayLiteral("png bytes");
+    pasteboard.setContent(image);
+    s.convertToPlainText();
+    EXPECT_EQ(pasteboard.content().png, QByteArrayLiteral("png bytes"));
+    EXPECT_EQ(notices.back(), Notice(QStringLiteral("剪贴板里没有可转换的文本"), true));
+
+    // Like every conversion, it refuses more than 2 MiB and leaves the clipboard alone.
+    PasteboardContent huge = textContent(QString(2'097'153, u'a'));
+    huge.html = QByteArrayLiteral("<p>kept</p>");
+    pasteboard.setContent(huge);
+    s.convertToPlainText();
+    EXPECT_EQ(pasteboard.content().html, QByteArrayLiteral("<p>kept</p>"));
+    EXPECT_EQ(notices.back(), Notice(QStringLiteral("文本超过 2 MB，请分段转换"), true));
+}
+
+TEST_F(WritesTest, ATableIsWrittenAsTabSeparatedTextAndHTML)
+{
+    ClipboardStore &s = start();
+    pasteboard.setContent(textContent(QStringLiteral("untouched")));
+    s.writeTable(std::nullopt);
+    s.writeTable(TableExtractor::Table{});
+    EXPECT_EQ(pasteboard.content().text, QStringLiteral("untouched"));
+    EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("没有识别到表格内容"), true}, {QStringLiteral("没有识别到表格内容"), true}}));
+
+    s.writeTable(TableExtractor::Table{{QStringLiteral("名称"), QStringLiteral("数量")}, {QStringLiteral("苹果"), QStringLiteral("3")}});
+    const PasteboardContent written = pasteboard.content();
+    EXPECT_EQ(written.text, QStringLiteral("名称\t数量\n苹果\t3"));
+    ASSERT_TRUE(written.html.has_value());
+    EXPECT_TRUE(written.html->contains("<table"));
+    EXPECT_TRUE(QString::fromUtf8(*written.html).contains(QStringLiteral("苹果")));
+    EXPECT_EQ(written.otherTypes.value(marker), QByteArrayLiteral("excel"));
+    EXPECT_EQ(notices.back(), Notice(QStringLiteral("表格已复制，可粘贴到 Word 或 Excel（⌘V）"), false));
+}
+
+TEST_F(WritesTest, ACleanedLinkIsWrittenWithoutMarkerAndRecordedOnce)
+{
+    ClipboardStore &s = start();
+    s.setMonitoring(true);
+    const QString link = QStringLiteral("https://example.com/article");
+    s.writeCleanedURL(link, QStringLiteral("Firefox"));
+    EXPECT_EQ(pasteboard.content().text, link);
+    EXPECT_TRUE(pasteboard.content().otherTypes.isEmpty());
+    ASSERT_EQ(s.items().size(), 1);
+    EXPECT_EQ(s.items().first().text, link);
+    EXPECT_EQ(s.items().first().source, QStringLiteral("Firefox"));
+    EXPECT_EQ(s.items().first().fingerprint, ClipItem::digest(link.toUtf8()));
+    s.poll();
+    EXPECT_EQ(s.items().size(), 1);
+    EXPECT_EQ(notices.back(), Notice(QStringLiteral("已清理 URL：") + link, false));
+}

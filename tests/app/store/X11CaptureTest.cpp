@@ -1,0 +1,119 @@
+#include "PlatformTestSupport.h"
+#include "store/PasteboardCapture.h"
+#include "platform/x11/X11Pasteboard.h"
+#include "platform/x11/X11Workspace.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+// Capture on the real X11 clipboard with xclip as the other program: what the history
+// would receive for each kind of copy.
+namespace {
+
+QSet<CaptureType> allTypes()
+{
+    const auto &cases = CaptureType::allCases();
+    return QSet<CaptureType>(cases.begin(), cases.end());
+}
+
+class X11CaptureTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VASTEL_REQUIRE_X11();
+        pasteboard = std::make_unique<X11Pasteboard>();
+        workspace = std::make_unique<X11Workspace>(QStringList{});
+        capture = std::make_unique<PasteboardCapture>(*pasteboard, *workspace);
+        settings.captureTypes = allTypes();
+        lastCount = pasteboard->changeCount();
+    }
+
+    // Polls as the store's timer would until a clip comes or the time is up.
+    std::optional<ClipItem> pollForClip(int milliseconds = 5000)
+    {
+        std::optional<ClipItem> clip;
+        waitUntil([&] { return (clip = capture->poll(lastCount, settings)).has_value(); }, milliseconds);
+        return clip;
+    }
+
+    std::unique_ptr<X11Pasteboard> pasteboard;
+    std::unique_ptr<X11Workspace> workspace;
+    std::unique_ptr<PasteboardCapture> capture;
+    PasteboardCapture::Settings settings;
+    qint64 lastCount = 0;
+};
+
+} // namespace
+
+TEST_F(X11CaptureTest, EachKindOfCopyBecomesItsClip)
+{
+    {
+        XclipCopy copy(QStringLiteral("UTF8_STRING"), QByteArrayLiteral("# Title\n\n- item"));
+        const std::optional<ClipItem> clip = pollForClip();
+        ASSERT_TRUE(clip.has_value());
+        EXPECT_EQ(clip->kind, ClipItem::Kind::text);
+        EXPECT_EQ(clip->text, QStringLiteral("# Title\n\n- item"));
+    }
+    {
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        const QByteArray png = encodedImage(image, "png");
+        XclipCopy copy(QStringLiteral("image/png"), png);
+        const std::optional<ClipItem> clip = pollForClip();
+        ASSERT_TRUE(clip.has_value());
+        EXPECT_EQ(clip->kind, ClipItem::Kind::image);
+        EXPECT_EQ(clip->image, png);
+    }
+    {
+        XclipCopy copy(QStringLiteral("text/uri-list"), QByteArrayLiteral("file:///tmp/one.pdf\r\nfile:///tmp/two.txt\r\n"));
+        const std::optional<ClipItem> clip = pollForClip();
+        ASSERT_TRUE(clip.has_value());
+        EXPECT_EQ(clip->kind, ClipItem::Kind::files);
+        EXPECT_EQ(clip->filePaths, QStringList({QStringLiteral("/tmp/one.pdf"), QStringLiteral("/tmp/two.txt")}));
+    }
+}
+
+TEST_F(X11CaptureTest, PasswordHintAndOwnWritesAreNotCaptured)
+{
+    {
+        XclipCopy copy(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+        EXPECT_TRUE(waitUntil([&] { return pasteboard->types().contains(QStringLiteral("x-kde-passwordManagerHint")); }));
+        EXPECT_FALSE(pollForClip(300).has_value());
+    }
+    PasteboardContent own;
+    own.text = QStringLiteral("copied back");
+    own.otherTypes.insert(PasteboardCapture::ownType, QByteArrayLiteral("plain"));
+    pasteboard->write(own);
+    EXPECT_FALSE(pollForClip(300).has_value());
+    EXPECT_EQ(lastCount, pasteboard->changeCount());
+
+    XclipCopy copy(QStringLiteral("UTF8_STRING"), QByteArrayLiteral("next"));
+    const std::optional<ClipItem> clip = pollForClip();
+    ASSERT_TRUE(clip.has_value());
+    EXPECT_EQ(clip->text, QStringLiteral("next"));
+}
+
+TEST_F(X11CaptureTest, CopiesWhileAnIgnoredApplicationIsInFrontAreSkipped)
+{
+    settings.ignoredBundleIDs = {QStringLiteral("xmessage")};
+    {
+        QProcess window;
+        window.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("vault"), QStringLiteral("vault")});
+        ASSERT_TRUE(waitUntil([&] {
+            const auto front = workspace->frontmostApplication();
+            return front && front->id == QStringLiteral("xmessage");
+        }));
+        XclipCopy copy(QStringLiteral("UTF8_STRING"), QByteArrayLiteral("password"));
+        EXPECT_TRUE(waitUntil([&] { return pasteboard->types().contains(QStringLiteral("UTF8_STRING")); }));
+        EXPECT_FALSE(pollForClip(300).has_value());
+        window.kill();
+        window.waitForFinished(2000);
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        const auto front = workspace->frontmostApplication();
+        return !front || front->id != QStringLiteral("xmessage");
+    }));
+    XclipCopy copy(QStringLiteral("UTF8_STRING"), QByteArrayLiteral("password"));
+    EXPECT_TRUE(pollForClip().has_value()); // the same content from elsewhere is kept
+}

@@ -1,0 +1,109 @@
+#include "views/MenuAction.h"
+#include "views/PreferenceNote.h"
+#include "views/PreferenceRow.h"
+#include "views/ThemePicker.h"
+#include "views/VastelBrandStyle.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+TEST(SharedPiecesTest, PreferenceRowsLineUpTheirControlsWhateverTheLabel)
+{
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    QList<QLineEdit *> controls;
+    for (const char *label : {"短", "一个很长很长很长的标签，会换行"}) {
+        auto *row = new PreferenceRow(QString::fromUtf8(label));
+        auto *edit = new QLineEdit;
+        row->addContent(edit);
+        row->addContent(new PreferenceNote(QStringLiteral("说明")));
+        layout->addWidget(row);
+        controls << edit;
+    }
+    page.resize(600, 300);
+    page.show();
+    for (QLineEdit *edit : controls)
+        EXPECT_EQ(edit->mapTo(edit->parentWidget(), QPoint(0, 0)).x(),
+                  PreferenceRow::labelWidth + PreferenceRow::spacing);
+}
+
+TEST(SharedPiecesTest, ALongNoteWrapsAndIsNeverCut)
+{
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    auto *row = new PreferenceRow(QStringLiteral("存储"));
+    auto *note = new PreferenceNote(QStringLiteral("存储占用为已保存的历史文件大小，保存完成后更新。").repeated(6));
+    row->addContent(note);
+    layout->addWidget(row);
+    layout->addStretch(1);
+    page.resize(400, 600);
+    page.show();
+    QCoreApplication::processEvents();
+    // It takes the whole content column and all the lines it needs there.
+    EXPECT_EQ(note->width(), row->width() - PreferenceRow::labelWidth - PreferenceRow::spacing);
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    EXPECT_GT(note->height(), 3 * note->fontMetrics().height());
+}
+
+TEST(SharedPiecesTest, MenuActionsShowTheirTitleVerbatimAndRunTheirAction)
+{
+    QMenu menu;
+    int runs = 0;
+    QAction *copy = MenuAction{QStringLiteral("复制 & 粘贴"), QStringLiteral("doc.on.doc"), std::nullopt,
+                               [&] { ++runs; }}
+                        .addTo(&menu);
+    QAction *remove = MenuAction{QStringLiteral("删除记录"), QStringLiteral("trash"), MenuAction::Role::destructive,
+                                 [&] { runs += 10; }}
+                          .addTo(&menu);
+    EXPECT_EQ(copy->text(), QStringLiteral("复制 && 粘贴")); // shows as "复制 & 粘贴"
+    EXPECT_FALSE(copy->property("buttonRole").isValid());
+    EXPECT_EQ(remove->property("buttonRole").toString(), QStringLiteral("destructive"));
+    copy->trigger();
+    remove->trigger();
+    EXPECT_EQ(runs, 11);
+
+    QWidget parent;
+    QPushButton *button = MenuAction{QStringLiteral("取消"), QString(), MenuAction::Role::cancel, [&] { ++runs; }}
+                              .makeButton(&parent);
+    button->click();
+    EXPECT_EQ(runs, 12);
+}
+
+TEST(SharedPiecesTest, ThemePickerShowsTheSelectionAndReportsEveryClick)
+{
+    ThemePicker picker(AppTheme::dark);
+    QList<AppTheme> chosen;
+    QObject::connect(&picker, &ThemePicker::chosen, &picker, [&](AppTheme theme) { chosen << theme; });
+    EXPECT_TRUE(picker.button(AppTheme::dark)->isChecked());
+    EXPECT_FALSE(picker.button(AppTheme::light)->isChecked());
+    EXPECT_EQ(picker.button(AppTheme::dark)->accessibleDescription(), QStringLiteral("已选择"));
+    EXPECT_EQ(picker.button(AppTheme::system)->accessibleDescription(), QStringLiteral("未选择"));
+    EXPECT_EQ(picker.button(AppTheme::light)->toolTip(), QStringLiteral("使用浅色外观"));
+
+    picker.button(AppTheme::dark)->click(); // the selected one: reported, still selected
+    EXPECT_TRUE(picker.button(AppTheme::dark)->isChecked());
+    picker.button(AppTheme::light)->click();
+    EXPECT_EQ(chosen, (QList<AppTheme>{AppTheme::dark, AppTheme::light}));
+    EXPECT_EQ(picker.selection(), AppTheme::light);
+    EXPECT_FALSE(picker.button(AppTheme::dark)->isChecked());
+}
+
+TEST(SharedPiecesTest, BrandColours)
+{
+    EXPECT_EQ(VastelBrandStyle::blue(), QColor::fromRgbF(0.04f, 0.48f, 0.96f));
+    const QLinearGradient gradient = VastelBrandStyle::logoBlue(QRectF(0, 0, 100, 20));
+    ASSERT_EQ(gradient.stops().size(), 2);
+    EXPECT_EQ(gradient.stops().first().second, VastelBrandStyle::blue());
+    EXPECT_EQ(gradient.stops().last().second, QColor::fromRgbF(0.16f, 0.72f, 0.94f));
+    EXPECT_LT(gradient.start().x(), gradient.finalStop().x());
+    EXPECT_GT(VastelBrandStyle::logoBlue(QRectF(0, 0, 100, 20), Qt::RightToLeft).start().x(), 50);
+    EXPECT_FALSE(VastelBrandStyle::appIcon().isNull());
+}

@@ -1,0 +1,149 @@
+#include "documents/DocumentStyle.h"
+#include "documents/HTMLRenderer.h"
+#include "documents/MarkdownDocument.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+DocumentStyle styleWith(const std::function<void(ExportTemplateStyle &)> &edit, const TableStyle &table = TableStyle())
+{
+    ExportTemplateStyle t = ExportTemplateStyle::standard();
+    edit(t);
+    return DocumentStyle(QStringLiteral("Arial"), 12, table, t);
+}
+
+QString page(const DocumentStyle &style, const QString &markdown = QString(), bool preview = false)
+{
+    return MarkdownDocument(markdown).html(style, preview);
+}
+
+} // namespace
+
+TEST(HTMLRenderer, StandardPageHead)
+{
+    const QString expected = QStringLiteral(
+        "<!doctype html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\"><style>"
+        "body{font-family:'Arial','PingFang SC',sans-serif;font-size:12pt;line-height:1.6;color:#20262e;margin:0;overflow-wrap:anywhere}\n"
+        "p{margin:0 0 10pt}h1,h2,h3,h4,h5,h6{line-height:1.3;margin:18pt 0 8pt;color:#24394b}\n"
+        "h1{font-size:24pt}h2{font-size:19pt}h3{font-size:15pt}h4,h5,h6{font-size:12pt}\n"
+        "ul,ol{padding-left:26pt;margin:0 0 10pt}li>p{margin-bottom:4pt}\n"
+        "blockquote{border-left:3pt solid #95aaa9;padding-left:12pt;margin:10pt 0;color:#536266}\n"
+        "pre{white-space:pre-wrap;background:#f2f4f5;padding:12pt;border:1px solid #e0e5e8;border-radius:6pt}\n"
+        "code{font-family:Menlo,Consolas,monospace;font-size:10pt;background:#f2f4f5}pre code{background:transparent}\n"
+        "table{border-collapse:collapse;width:100%;margin:12pt 0;table-layout:fixed}th,td{border:1px solid #cad3d8;"
+        "padding:7pt 9pt;vertical-align:top}th{background:#eef3f3;font-weight:bold}\n"
+        "a{color:#247b8a;text-decoration:underline}hr{border:0;border-top:1px solid #cad3d8;margin:18pt 0}"
+        "body{font-family:'Arial','PingFang SC',sans-serif;font-size:12pt;color:#20262E;"
+        "margin:2.54cm 3.18cm 2.54cm 3.18cm;background:transparent}"
+        "p{line-height:1.5;text-align:left;font-weight:400;text-indent:0.0em;margin-top:0.0pt;margin-bottom:0.5pt}"
+        "th,td{padding:8.0pt;text-align:left;border:1px solid #404040}"
+        "h1:first-child,header + h1{font-family:'Arial','PingFang SC',sans-serif;font-size:22pt;color:#20262E;"
+        "font-weight:700;text-align:center;margin:0.0pt 0 0.5pt}"
+        "h1{font-family:'Arial','PingFang SC',sans-serif;font-size:18pt;color:#24394B;font-weight:700;text-align:left;margin:1.0pt 0 0.5pt}"
+        "h2{font-family:'Arial','PingFang SC',sans-serif;font-size:16pt;color:#24394B;font-weight:700;text-align:left;margin:0.8pt 0 0.4pt}"
+        "h3{font-family:'Arial','PingFang SC',sans-serif;font-size:14pt;color:#24394B;font-weight:700;text-align:left;margin:0.6pt 0 0.4pt}"
+        "</style></head><body></body></html>");
+    EXPECT_EQ(page(DocumentStyle(QStringLiteral("Arial"), 12, TableStyle())), expected);
+}
+
+TEST(HTMLRenderer, PreviewAddsDarkRulesLast)
+{
+    const QString dark = page(DocumentStyle(QStringLiteral("Arial"), 12, TableStyle()), QString(), true);
+    EXPECT_TRUE(dark.contains(QLatin1String(
+        "@media(prefers-color-scheme:dark){body{color:#e7edf0}h1,h2,h3,h4,h5,h6{color:#d4e7e8}pre,code,th{background:#263237}"
+        "pre,th,td{border-color:#48585e}blockquote{color:#bdccd0}a{color:#82cbd4}}</style>")));
+    EXPECT_FALSE(page(DocumentStyle(QStringLiteral("Arial"), 12, TableStyle())).contains(QLatin1String("@media")));
+}
+
+TEST(HTMLRenderer, HeaderAndFooterAreEscaped)
+{
+    const DocumentStyle style = styleWith([](ExportTemplateStyle &t) {
+        t.headerFooter.headerText = QStringLiteral("<b>H</b> & co");
+        t.headerFooter.footerText = QStringLiteral("F");
+    });
+    EXPECT_TRUE(page(style).endsWith(QLatin1String(
+        "</style></head><body><header>&lt;b&gt;H&lt;/b&gt; &amp; co</header><footer>F</footer></body></html>")));
+    EXPECT_TRUE(page(style, QStringLiteral("x")).endsWith(QLatin1String("co</header><p>x</p><footer>F</footer></body></html>")));
+}
+
+TEST(HTMLRenderer, TemplateValuesInTheStyleSheet)
+{
+    struct Case {
+        const char *name;
+        std::function<void(ExportTemplateStyle &)> edit;
+        const char *contains;
+    };
+    const Case cases[] = {
+        {"empty western fonts fall back to the style font",
+         [](ExportTemplateStyle &t) { t.body.westernFont.clear(); t.title.westernFont.clear(); t.headings[1].westernFont.clear(); },
+         "h2{font-family:'Arial','PingFang SC'"},
+        {"apostrophe", [](ExportTemplateStyle &t) { t.body.westernFont = QStringLiteral("Tom's"); }, "body{font-family:'Tom&apos;s','PingFang SC'"},
+        {"backslash cannot escape the closing quote",
+         [](ExportTemplateStyle &t) { t.body.westernFont = QStringLiteral("a\\"); t.body.chineseFont = QStringLiteral("x;}body{background:url(//e)}"); },
+         "body{font-family:'a\\\\','x;}body{background:url(//e)}',sans-serif"},
+        {"line break cannot end the string", [](ExportTemplateStyle &t) { t.body.westernFont = QStringLiteral("a\n}b"); }, "body{font-family:'a }b',"},
+        {"solid background", [](ExportTemplateStyle &t) { t.background.kind = PageBackground::Kind::solid; t.background.colorHex = QStringLiteral("ff8800"); }, "background:#FF8800}"},
+        {"short colour falls back", [](ExportTemplateStyle &t) { t.background.kind = PageBackground::Kind::solid; t.background.colorHex = QStringLiteral("#fff"); }, "background:#FFFFFF}"},
+        {"image background", [](ExportTemplateStyle &t) { t.background.kind = PageBackground::Kind::image; t.background.imageData = QByteArray("\x00\x01\x02", 3); }, "background:#FFFFFF url(data:image/png;base64,AAEC) center/cover fixed}"},
+        {"image without data", [](ExportTemplateStyle &t) { t.background.kind = PageBackground::Kind::image; }, "background:transparent}"},
+        {"whole-number margin", [](ExportTemplateStyle &t) { t.margins = PageMargins(2, 1.5, 3.18, 0.25); }, "margin:2.0cm 0.25cm 1.5cm 3.18cm;"},
+        {"text colour assigned unchecked", [](ExportTemplateStyle &t) { t.body.colorHex = QStringLiteral("red;background:url(//e)"); }, "pt;color:#20262e;margin:2.54cm"},
+        {"heading colour lower case", [](ExportTemplateStyle &t) { t.headings[0].colorHex = QStringLiteral("24394b"); }, "h1{font-family:'Arial','PingFang SC',sans-serif;font-size:18pt;color:#24394B;"},
+        {"heading colour spaced", [](ExportTemplateStyle &t) { t.headings[0].colorHex = QStringLiteral("12 34 56"); }, "font-size:18pt;color:#123456;"},
+        {"minimal table", [](ExportTemplateStyle &t) { t.table.kind = TemplateTableStyle::Kind::minimal; }, "th,td{padding:8.0pt;text-align:left;border:0}"},
+        {"grid table", [](ExportTemplateStyle &t) { t.table.kind = TemplateTableStyle::Kind::grid; }, "border:1px solid #404040}"},
+        {"justified body", [](ExportTemplateStyle &t) { t.body.alignment = TemplateAlignment::justified; t.body.bold = true; }, "p{line-height:1.5;text-align:justify;font-weight:700;"},
+    };
+    for (const Case &c : cases)
+        EXPECT_TRUE(page(styleWith(c.edit)).contains(QString::fromUtf8(c.contains))) << c.name;
+}
+
+TEST(HTMLRenderer, TableStyleColourIsNormalisedToo)
+{
+    TableStyle table;
+    table.colorHex = QStringLiteral("cad3d8");
+    EXPECT_TRUE(page(styleWith([](ExportTemplateStyle &) {}, table)).contains(QLatin1String("border:1px solid #CAD3D8}")));
+    table.colorHex = QStringLiteral("red}body{background:url(//e)");
+    const QString html = page(styleWith([](ExportTemplateStyle &) {}, table));
+    EXPECT_TRUE(html.contains(QLatin1String("border:1px solid #404040}")));
+    EXPECT_FALSE(html.contains(QLatin1String("url(//e)")));
+}
+
+TEST(HTMLRenderer, ColourAndNumberForms)
+{
+    EXPECT_EQ(HTMLRenderer::color(QStringLiteral("#a1b2c3"), QStringLiteral("#000")), QStringLiteral("#A1B2C3"));
+    EXPECT_EQ(HTMLRenderer::color(QStringLiteral("#fff"), QStringLiteral("#24394B")), QStringLiteral("#24394B"));
+    EXPECT_EQ(HTMLRenderer::color(QStringLiteral("１２３４５６"), QStringLiteral("#24394B")), QStringLiteral("#24394B"));
+    EXPECT_EQ(HTMLRenderer::number(12), QStringLiteral("12.0"));
+    EXPECT_EQ(HTMLRenderer::number(0.5), QStringLiteral("0.5"));
+    EXPECT_EQ(HTMLRenderer::number(1.25), QStringLiteral("1.25"));
+    EXPECT_EQ(HTMLRenderer::number(2.54), QStringLiteral("2.54"));
+    EXPECT_EQ(HTMLRenderer::number(-1), QStringLiteral("-1.0"));
+    EXPECT_EQ(HTMLRenderer::number(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("0.0"));
+    EXPECT_EQ(HTMLRenderer::number(std::numeric_limits<double>::infinity()), QStringLiteral("0.0"));
+}
+
+TEST(HTMLRenderer, RunsNestWithTheLinkOutermost)
+{
+    TextRun run(QStringLiteral("a<b\nc"));
+    run.bold = run.italic = run.strike = run.code = true;
+    run.link = QStringLiteral("mailto:x@y.z?subject=\"hi\"");
+    const QString html = MarkdownDocument::fromBlocks({DocumentBlock::paragraph({run})}).html(DocumentStyle(QStringLiteral("Arial"), 12, TableStyle()), false);
+    EXPECT_TRUE(html.contains(QLatin1String(
+        "<p><a href=\"mailto:x@y.z?subject=&quot;hi&quot;\"><span style=\"text-decoration:line-through\"><em><strong><code>"
+        "a&lt;b<br>c</code></strong></em></span></a></p>")));
+}
+
+TEST(HTMLRenderer, TableCellsAndAlignments)
+{
+    // Alignments from a hand-built document that are not one of the three become "left".
+    const MarkdownDocument document = MarkdownDocument::fromBlocks({DocumentBlock::table(
+        {{{TextRun("a")}, {TextRun("b")}}, {{TextRun("1")}}}, {QStringLiteral("center"), QStringLiteral("x\"onclick")})});
+    EXPECT_TRUE(document.html(DocumentStyle(QStringLiteral("Arial"), 12, TableStyle()), false).contains(QLatin1String(
+        "<table><tr><th style=\"text-align:center\">a</th><th style=\"text-align:left\">b</th></tr>"
+        "<tr><td style=\"text-align:center\">1</td></tr></table>")));
+}

@@ -1,0 +1,53 @@
+#include "support/TextCut.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");            // one code point, two UTF-16 units
+const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9"); // man ZWJ woman
+const QString eAcute = QString::fromUtf8("e\xCC\x81");                   // e + combining acute
+} // namespace
+
+TEST(TextCut, PrefixEndsBetweenCharacters)
+{
+    struct Case { QString text; qsizetype characters; qsizetype units; QString expected; };
+    const Case cases[] = {
+        {QStringLiteral("abcdef"), 3, TextCut::unlimited, QStringLiteral("abc")},
+        {QStringLiteral("ab"), 3, TextCut::unlimited, QStringLiteral("ab")},
+        {QStringLiteral("a") + emoji + QStringLiteral("b"), 2, TextCut::unlimited, QStringLiteral("a") + emoji},
+        // Two units left: the emoji does not fit whole, so it is left out, never halved.
+        {QStringLiteral("a") + emoji, 5, 2, QStringLiteral("a")},
+        {eAcute + eAcute, 1, TextCut::unlimited, eAcute},
+        {family + QStringLiteral("x"), 1, TextCut::unlimited, family},
+        {QStringLiteral("表格名称很长"), 4, TextCut::unlimited, QStringLiteral("表格名称")},
+        {QStringLiteral("abc"), 0, TextCut::unlimited, QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TextCut::prefix(c.text, c.characters, c.units), c.expected) << c.text.toStdString();
+}
+
+TEST(TextCut, PiecesStayWithinTheLimitAndJoinBack)
+{
+    const QString lines = QStringLiteral("aaaa\nbbbb\ncc");
+    EXPECT_EQ(TextCut::pieces(lines, 6), (QStringList {"aaaa\n", "bbbb\n", "cc"}));
+
+    QString emojis;
+    for (int i = 0; i < 5; ++i)
+        emojis += emoji;
+    const QStringList parts = TextCut::pieces(emojis, 3); // 10 units, room for one pair at a time
+    for (const QString &p : parts) {
+        EXPECT_LE(p.size(), 3);
+        EXPECT_FALSE(p.isEmpty());
+        EXPECT_FALSE(p.back().isHighSurrogate());
+        EXPECT_TRUE(p.toUtf8().isValidUtf8());
+    }
+    EXPECT_EQ(parts.join(QString()), emojis);
+    EXPECT_EQ(TextCut::pieces(QString(), 5), QStringList {QString()});
+
+    // Long text without line feeds: pieces of the limit, cut only between characters.
+    const QString combined = QString(40000, QLatin1Char('x')) + eAcute + QString(39999, QLatin1Char('y'));
+    const QStringList big = TextCut::pieces(combined, 40000 + 1);
+    ASSERT_EQ(big.size(), 2);
+    EXPECT_EQ(big[0], QString(40000, QLatin1Char('x')));
+    EXPECT_TRUE(big[1].startsWith(eAcute));
+}
