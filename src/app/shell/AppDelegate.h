@@ -16,6 +16,7 @@ class GlobalHotKeys;
 class GlobalShortcuts;
 class MCPServer;
 class Pasteboard;
+class ShelfController;
 class StatusItem;
 class ToastController;
 class WindowPresenter;
@@ -61,6 +62,8 @@ public:
     CommandRouter &router() const { return *m_router; }
     WindowPresenter &presenter() const { return *m_presenter; }
     StatusItem &statusItem() const { return *m_statusItem; }
+    // The clothesline shelf, made when launching has finished (null before).
+    ShelfController *shelf() const { return m_shelf.get(); }
     // The MCP server, created on first use.
     MCPServer &mcp();
 
@@ -85,6 +88,7 @@ Q_SIGNALS:
 private:
     AppPreferences &m_preferences;
     Pasteboard &m_pasteboard;
+    Workspace &m_workspace;
     QStringList m_arguments;
     std::unique_ptr<ClipboardStore> m_store;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
@@ -93,6 +97,7 @@ private:
     std::unique_ptr<WindowPresenter> m_presenter;
     std::unique_ptr<CommandRouter> m_router;
     std::unique_ptr<StatusItem> m_statusItem;
+    std::unique_ptr<ShelfController> m_shelf;
     QPointer<QWidget> m_about;
     bool m_launched = false;
     bool m_terminated = false;

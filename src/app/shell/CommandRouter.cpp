@@ -27,6 +27,7 @@ const char *const noTextMessage = QT_TRANSLATE_NOOP("Vastel", "请先复制要�
 const char *const aiOffMessage = QT_TRANSLATE_NOOP("Vastel", "请先在设置的 AI 页面启用并配置 AI。");
 const char *const noExportMessage = QT_TRANSLATE_NOOP("Vastel", "请先复制要导出的 Markdown 或文字。");
 const char *const noPreviewMessage = QT_TRANSLATE_NOOP("Vastel", "请先复制要预览的 Markdown 或文字。");
+const char *const stickyTextOnlyMessage = QT_TRANSLATE_NOOP("Vastel", "便签只支持文本内容");
 const char *const noImageMessage = QT_TRANSLATE_NOOP("Vastel", "请先复制图片，或在Vastel历史中选中一张图片。");
 
 bool isText(const std::optional<ClipItem> &item)
@@ -356,6 +357,16 @@ void CommandRouter::pinStickyFromClipboard()
         return;
     if (const std::optional<ClipItem> item = currentTextClip())
         m_stickyNotes->pin(item->text.value_or(QString()), item->source);
+}
+
+void CommandRouter::pinSticky(const ClipItem &item)
+{
+    if (!m_stickyNotes)
+        return;
+    if (item.kind == ClipItem::Kind::text && item.text)
+        m_stickyNotes->pin(*item.text, item.source);
+    else
+        postError(stickyTextOnlyMessage);
 }
 
 void CommandRouter::saveToObsidian()

@@ -94,6 +94,9 @@ public:
     void previewCurrent(ExportFormat format);
     void recognizeImageTable();
     void pinStickyFromClipboard();
+    // Pins a clip's text as a sticky note; a clip without text is refused with
+    // "便签只支持文本内容". Nothing while there are no sticky notes.
+    void pinSticky(const ClipItem &item);
     void saveToObsidian();
     void exportToNotes();
     void toggleShelf();

@@ -1,0 +1,38 @@
+#include "shelf/ClipTypeStyle.h"
+
+#include "clips/ClipItem.h"
+#include "views/SystemColor.h"
+
+ClipTypeStyle::Kind ClipTypeStyle::of(const ClipItem &item)
+{
+    return Kind{item.captureType(), item.isMarkdown()};
+}
+
+QString ClipTypeStyle::label(const Kind &kind)
+{
+    return kind.markdown ? QStringLiteral("Markdown") : kind.type.title();
+}
+
+QString ClipTypeStyle::symbol(CaptureType type)
+{
+    switch (type) {
+    case CaptureType::text: return QStringLiteral("text.alignleft");
+    case CaptureType::link: return QStringLiteral("link");
+    case CaptureType::image: return QStringLiteral("photo");
+    case CaptureType::video: return QStringLiteral("play.rectangle");
+    case CaptureType::pdf: return QStringLiteral("doc.richtext");
+    case CaptureType::files: return QStringLiteral("doc.on.doc");
+    case CaptureType::audio: return QStringLiteral("music.note");
+    }
+    return QStringLiteral("text.alignleft");
+}
+
+QString ClipTypeStyle::symbol(const Kind &kind)
+{
+    return kind.markdown ? QStringLiteral("text.document") : symbol(kind.type);
+}
+
+QColor ClipTypeStyle::tint(const Kind &kind, const QPalette &palette)
+{
+    return kind.markdown ? SystemColor::color(SystemColor::teal, palette) : SystemColor::secondary(palette);
+}
