@@ -115,7 +115,7 @@ void ShelfController::start()
     });
     // Typing needs the keyboard: opening the search makes the shelf the active window.
     connect(&m_store, &ClipboardStore::shelfSearchActiveChanged, this, [this] {
-        if (m_visible && m_store.shelfSearchActive() && !m_panel->isActiveWindow()) {
+        if (m_visible && m_store.shelfSearchActive() && !hasKeyboard(m_panel)) {
             m_panel->raise();
             m_panel->activateWindow();
         }
@@ -153,6 +153,11 @@ void ShelfController::applyFrame()
         ShelfFrame::panelFrame(screen->availableGeometry(), m_preferences.shelfMode(), m_preferences.clotheslineTheme());
     m_panel->setGeometry(frame);
     m_panel->setFixedSize(frame.size());
+}
+
+bool ShelfController::hasKeyboard(const QWidget *window)
+{
+    return window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle();
 }
 
 bool ShelfController::ownsWindow(quint32 window) const
@@ -245,8 +250,13 @@ void ShelfController::showPreview(const ClipItem &item)
     QScreen *screen = m_panel->screen() ? m_panel->screen() : QGuiApplication::primaryScreen();
     const QRect visible = screen ? screen->availableGeometry() : m_panel->geometry();
     window->setGeometry(ShelfFrame::previewFrame(visible, m_panel->geometry()));
-    connect(window, &QObject::destroyed, this, &ShelfController::previewClosed);
+    // Only the current preview's closing matters; a replaced one's is ignored.
+    connect(window, &QObject::destroyed, this, [this, window] {
+        if (m_currentPreview == window)
+            previewClosed();
+    });
     m_previewPanel = window;
+    m_currentPreview = window;
     window->winId();
     watchKeys(window);
     window->show();
@@ -257,6 +267,7 @@ void ShelfController::showPreview(const ClipItem &item)
 void ShelfController::previewClosed()
 {
     m_previewPanel = nullptr;
+    m_currentPreview = nullptr;
     // The keyboard goes back to the shelf.
     if (m_visible) {
         m_panel->raise();
@@ -296,8 +307,8 @@ bool ShelfController::handleKey(const QKeyEvent &event)
     ShelfKeyInterpreter::KeyPress press{event.key(), event.modifiers(), event.isAutoRepeat()};
     ShelfKeyInterpreter::State state;
     state.visible = m_visible;
-    state.shelfIsKey = m_panel->isActiveWindow();
-    state.previewIsKey = m_previewPanel && m_previewPanel->isActiveWindow();
+    state.shelfIsKey = hasKeyboard(m_panel);
+    state.previewIsKey = m_previewPanel && hasKeyboard(m_previewPanel);
     state.searchActive = m_store.shelfSearchActive();
     QWidget *focus = m_panel->focusWidget();
     state.editingText = m_visible && focus && focus->hasFocus()

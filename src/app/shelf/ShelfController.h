@@ -69,6 +69,8 @@ public:
 
     // The screen under the mouse pointer, else the primary one; none without screens.
     static QScreen *screenUnderPointer();
+    // Whether the window has the keyboard (the platform's focus window).
+    static bool hasKeyboard(const QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -95,6 +97,8 @@ private:
     ShelfPanel *m_panel = nullptr;
     ShelfView *m_view = nullptr;
     QPointer<QWidget> m_previewPanel;
+    // The same, to recognise it while it is being destroyed.
+    const QWidget *m_currentPreview = nullptr;
     std::optional<RunningApplication> m_pasteTarget;
     QVariantAnimation *m_fade = nullptr;
     bool m_visible = false;
