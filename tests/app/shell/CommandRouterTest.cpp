@@ -1,5 +1,6 @@
 #include "PlatformTestSupport.h"
 #include "CommandTestSupport.h"
+#include "StoreTestSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -466,3 +467,70 @@ TEST_F(CommandRouterTest, EditCommandsActOnTheFocusedTextField)
 }
 
 } // namespace
+
+TEST_F(CommandRouterTest, ClipCommandsWorkOnTheGivenClipNotTheClipboard)
+{
+    f.connectAll();
+    f.exporter.notes = true;
+    f.copyText(QStringLiteral("on the clipboard"));
+    const ClipItem text = storetest::textClip(QStringLiteral("# chosen"));
+    ClipItem image = storetest::imageClip(QStringLiteral("p"), 10);
+    const QString chosen = describe(text);
+    f.imageTable.styles = {{QStringLiteral("s1"), QStringLiteral("海报")}};
+    f.preferences.setAiEnabled(true);
+    struct Case {
+        const char *name;
+        std::function<void()> run;
+        QString call;
+    };
+    const Case cases[] = {
+        {"export", [&] { f.router.exportClip(text, ExportFormat::xmind); }, QStringLiteral("export.xmind:") + chosen},
+        {"preview", [&] { f.router.previewClip(text, ExportFormat::svg); }, QStringLiteral("preview.svg:") + chosen},
+        {"obsidian", [&] { f.router.saveClipToObsidian(text); }, QStringLiteral("obsidian:") + chosen},
+        {"notes", [&] { f.router.exportClipToNotes(text); }, QStringLiteral("notes:") + chosen},
+        {"sticky", [&] { f.router.pinSticky(text); }, QStringLiteral("sticky:# chosen from Editor")},
+        {"split", [&] { f.router.splitWords(text); }, QStringLiteral("splitter:") + chosen},
+        {"ai", [&] { f.router.runAIAction(text, AIAction::polish); }, QStringLiteral("ai.polish:") + chosen},
+        {"table", [&] { f.router.recognizeTable(image); }, QStringLiteral("recognizeTable:") + describe(image)},
+        {"image", [&] { f.router.exportImage(text, QStringLiteral("s1")); }, QStringLiteral("exportImage.s1:") + chosen},
+    };
+    for (const Case &c : cases) {
+        f.targets.calls.clear();
+        c.run();
+        EXPECT_EQ(f.targets.calls, QStringList{c.call}) << c.name;
+    }
+    // None of them reads or adds to the history.
+    EXPECT_TRUE(f.store.items().isEmpty());
+    EXPECT_TRUE(f.notices.isEmpty());
+    EXPECT_EQ(f.router.imageExportStyles().size(), 1);
+}
+
+TEST_F(CommandRouterTest, ClipCommandsRefuseWhatTheirComponentCannotTake)
+{
+    f.connectAll();
+    const ClipItem image = storetest::imageClip(QStringLiteral("p"), 10);
+    // A sticky note only takes text.
+    f.router.pinSticky(image);
+    EXPECT_EQ(errorMessages(f.notices), QStringList{QStringLiteral("便签只支持文本内容")});
+    // Table recognition only takes pictures.
+    f.router.recognizeTable(storetest::textClip(QStringLiteral("words")));
+    EXPECT_TRUE(f.targets.calls.isEmpty());
+
+    // AI switched off opens its settings instead of running, and says nothing.
+    int settingsOpened = 0;
+    f.store.onOpenAISettings = [&] { ++settingsOpened; };
+    f.router.runAIAction(storetest::textClip(QStringLiteral("words")), AIAction::summarize);
+    f.router.runAIPrompt(storetest::textClip(QStringLiteral("words")), QStringLiteral("any"));
+    EXPECT_EQ(settingsOpened, 2);
+    EXPECT_TRUE(f.targets.calls.isEmpty());
+    EXPECT_EQ(f.notices.size(), 1);
+
+    // Without their components nothing happens at all.
+    RouterFixture bare;
+    bare.router.pinSticky(storetest::textClip(QStringLiteral("words")));
+    bare.router.exportClip(storetest::textClip(QStringLiteral("words")), ExportFormat::word);
+    bare.router.splitWords(storetest::textClip(QStringLiteral("words")));
+    EXPECT_TRUE(bare.notices.isEmpty());
+    EXPECT_TRUE(bare.targets.calls.isEmpty());
+    EXPECT_EQ(bare.router.recognizingClip(), std::nullopt);
+}
