@@ -230,6 +230,7 @@ class RecordingSplitter final : public WordSplitterTarget {
 public:
     explicit RecordingSplitter(CallLog &log) : m_log(log) {}
     void showCurrent() override { m_log.add(QStringLiteral("splitter")); }
+    void show(const ClipItem &item) override { m_log.add(QStringLiteral("splitter:") + describe(item)); }
 
 private:
     CallLog &m_log;

@@ -28,6 +28,7 @@ const char *const aiOffMessage = QT_TRANSLATE_NOOP("Vastel", "请先在设置的
 const char *const noExportMessage = QT_TRANSLATE_NOOP("Vastel", "请先复制要导出的 Markdown 或文字。");
 const char *const noPreviewMessage = QT_TRANSLATE_NOOP("Vastel", "请先复制要预览的 Markdown 或文字。");
 const char *const noImageMessage = QT_TRANSLATE_NOOP("Vastel", "请先复制图片，或在Vastel历史中选中一张图片。");
+const char *const stickyTextOnlyMessage = QT_TRANSLATE_NOOP("Vastel", "便签只支持文本内容");
 
 bool isText(const std::optional<ClipItem> &item)
 {
@@ -354,8 +355,27 @@ void CommandRouter::pinStickyFromClipboard()
 {
     if (!m_stickyNotes)
         return;
-    if (const std::optional<ClipItem> item = currentTextClip())
-        m_stickyNotes->pin(item->text.value_or(QString()), item->source);
+    if (const std::optional<ClipItem> item = m_store.readCurrent(false))
+        pinSticky(*item);
+    else
+        postError(stickyTextOnlyMessage);
+}
+
+void CommandRouter::pinSticky(const ClipItem &item)
+{
+    if (!m_stickyNotes)
+        return;
+    // A text of only white space goes on: the notes refuse it with the same message.
+    if (isText(item) && item.text)
+        m_stickyNotes->pin(*item.text, item.source);
+    else
+        postError(stickyTextOnlyMessage);
+}
+
+void CommandRouter::splitWords(const ClipItem &item)
+{
+    if (m_wordSplitter)
+        m_wordSplitter->show(item);
 }
 
 void CommandRouter::saveToObsidian()

@@ -94,6 +94,12 @@ public:
     void previewCurrent(ExportFormat format);
     void recognizeImageTable();
     void pinStickyFromClipboard();
+    // The clip menus of the shelf and the history window: a note of the clip's text
+    // (a clip that is not text posts "便签只支持文本内容"), and the splitter on the clip.
+    // Both do nothing while their component is not there; isAvailable() of
+    // pinStickyFromClipboard and splitClipboardWords says whether it is.
+    void pinSticky(const ClipItem &item);
+    void splitWords(const ClipItem &item);
     void saveToObsidian();
     void exportToNotes();
     void toggleShelf();

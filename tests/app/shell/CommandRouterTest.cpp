@@ -17,6 +17,7 @@ const QString noLink = QStringLiteral("剪贴板里没有找到链接");
 const QString aiOff = QStringLiteral("请先在设置的 AI 页面启用并配置 AI。");
 const QString concealed = QStringLiteral("当前内容被标记为私密，未读取或转换");
 const QString marker = QStringLiteral("app.vastel.internal");
+const QString stickyTextOnly = QStringLiteral("便签只支持文本内容");
 
 QStringList errorMessages(const QList<QPair<QString, bool>> &notices)
 {
@@ -252,7 +253,8 @@ TEST_F(CommandRouterTest, NothingToWorkOnPostsTheCommandsOwnNotice)
         {AppCommand::aiSummarize, Clipboard::spaces, noText},
         {AppCommand::aiTranslate, Clipboard::empty, noText},
         {AppCommand::aiPolish, Clipboard::image, noText},
-        {AppCommand::pinStickyFromClipboard, Clipboard::files, noText},
+        {AppCommand::pinStickyFromClipboard, Clipboard::files, stickyTextOnly},
+        {AppCommand::pinStickyFromClipboard, Clipboard::empty, stickyTextOnly},
         {AppCommand::saveToObsidian, Clipboard::empty, noText},
         {AppCommand::exportToNotes, Clipboard::image, noText},
         {AppCommand::exportCurrentWord, Clipboard::image, noExport},
@@ -286,6 +288,48 @@ TEST_F(CommandRouterTest, NothingToWorkOnPostsTheCommandsOwnNotice)
         EXPECT_TRUE(f.targets.calls.isEmpty()) << int(c.command);
         EXPECT_TRUE(f.pasteboard.writes().isEmpty()) << int(c.command);
     }
+}
+
+TEST_F(CommandRouterTest, ClipMenusPinAndSplitTheirOwnClip)
+{
+    // The clipboard holds something else: the menus work on the clip they belong to.
+    f.copyText(QStringLiteral("on the clipboard"));
+    const ClipItem note = textClip(QStringLiteral("meeting at ten"), QStringLiteral("Mail"));
+    const ClipItem blank = textClip(QStringLiteral("  \n "));
+    const ClipItem picture = imageClip();
+    const ClipItem files = filesClip({QStringLiteral("/tmp/a.txt")});
+
+    // Nothing is connected yet: both entries are unavailable and do nothing.
+    EXPECT_FALSE(f.router.isAvailable(AppCommand::pinStickyFromClipboard));
+    EXPECT_FALSE(f.router.isAvailable(AppCommand::splitClipboardWords));
+    f.router.pinSticky(note);
+    f.router.splitWords(note);
+    EXPECT_TRUE(f.targets.calls.isEmpty());
+    EXPECT_TRUE(f.notices.isEmpty());
+
+    f.connectAll();
+    struct Case { const ClipItem &clip; QStringList pinCalls; QStringList pinNotices; QStringList splitCalls; };
+    const Case cases[] = {
+        {note, {QStringLiteral("sticky:meeting at ten from Mail")}, {}, {QStringLiteral("splitter:meeting at ten")}},
+        // White space reaches the notes, which refuse it themselves.
+        {blank, {QStringLiteral("sticky:  \n  from Editor")}, {}, {QStringLiteral("splitter:  \n ")}},
+        // Not text: the router refuses a note; the splitter reports its own reason.
+        {picture, {}, {stickyTextOnly}, {QStringLiteral("splitter:") + picture.title()}},
+        {files, {}, {stickyTextOnly}, {QStringLiteral("splitter:") + files.title()}},
+    };
+    for (const Case &c : cases) {
+        f.targets.calls.clear();
+        f.notices.clear();
+        f.router.pinSticky(c.clip);
+        EXPECT_EQ(f.targets.calls, c.pinCalls) << describe(c.clip).toStdString();
+        EXPECT_EQ(errorMessages(f.notices), c.pinNotices) << describe(c.clip).toStdString();
+        f.targets.calls.clear();
+        f.router.splitWords(c.clip);
+        EXPECT_EQ(f.targets.calls, c.splitCalls) << describe(c.clip).toStdString();
+    }
+    // Neither touches the clipboard or the history.
+    EXPECT_TRUE(f.pasteboard.writes().isEmpty());
+    EXPECT_TRUE(f.store.items().isEmpty());
 }
 
 TEST_F(CommandRouterTest, ConcealedContentIsNamedOnlyByTheTableKey)
