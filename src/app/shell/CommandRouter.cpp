@@ -309,10 +309,43 @@ void CommandRouter::exportCurrent(ExportFormat format)
     if (!m_documentExport)
         return;
     const std::optional<ClipItem> item = m_store.readCurrent(false);
-    if (isText(item) || (format == ExportFormat::excel && isImage(item)))
+    // A picture goes to Excel only through table recognition, which may not be there.
+    if (isText(item) || (format == ExportFormat::excel && isImage(item) && m_imageTable))
         m_documentExport->exportClip(addAndShow(*item), format);
     else
         postError(noExportMessage);
+}
+
+void CommandRouter::exportClip(const ClipItem &item, ExportFormat format)
+{
+    if (m_documentExport)
+        m_documentExport->exportClip(item, format);
+}
+
+void CommandRouter::previewClip(const ClipItem &item, ExportFormat format)
+{
+    if (m_documentExport)
+        m_documentExport->preview(item, format);
+}
+
+void CommandRouter::saveClipToObsidian(const ClipItem &item)
+{
+    if (m_documentExport)
+        m_documentExport->saveToObsidian(item);
+}
+
+void CommandRouter::exportClipToNotes(const ClipItem &item)
+{
+    if (notesAvailable())
+        m_documentExport->exportToNotes(item);
+}
+
+void CommandRouter::recognizeClipTable(const ClipItem &image)
+{
+    if (m_imageTable && image.kind == ClipItem::Kind::image)
+        m_imageTable->recognizeTable(image);
+    else
+        qCInfo(lcCommands, "no table recognition for this clip");
 }
 
 void CommandRouter::exportCurrentImage()

@@ -102,6 +102,18 @@ public:
     void splitWords(const ClipItem &item);
     void saveToObsidian();
     void exportToNotes();
+    // The same on a clip the caller names (a history row, the clip edited in the
+    // detail pane, a shelf card): nothing is added to the history and no window opens.
+    // They do nothing while isAvailable() of the matching command is false; the
+    // exporter itself refuses clips it cannot export, with its own notice. An image
+    // clip exported to excel has its table recognised.
+    void exportClip(const ClipItem &item, ExportFormat format);
+    void previewClip(const ClipItem &item, ExportFormat format);
+    void saveClipToObsidian(const ClipItem &item);
+    void exportClipToNotes(const ClipItem &item);
+    // Recognises the table in an image clip and offers it as a workbook; nothing while
+    // the image-table component is not there.
+    void recognizeClipTable(const ClipItem &image);
     void toggleShelf();
     void toggleRecording();
     void history();

@@ -386,6 +386,55 @@ TEST_F(CommandRouterTest, ExportOpensTheHistoryOnTheClipTheHistoryHolds)
     EXPECT_EQ(f.targets.calls, QStringList{QStringLiteral("export.html:plain")});
 }
 
+TEST_F(CommandRouterTest, ClipCommandsWorkOnTheNamedClipOnly)
+{
+    // A clip being edited in the history window: not in the history, not on the clipboard.
+    const ClipItem edited = textClip(QStringLiteral("# Edited"));
+    f.copyText(QStringLiteral("clipboard text"));
+
+    // Without the exporter nothing happens.
+    f.router.exportClip(edited, ExportFormat::word);
+    f.router.previewClip(edited, ExportFormat::html);
+    f.router.saveClipToObsidian(edited);
+    f.router.recognizeClipTable(imageClip());
+    EXPECT_TRUE(f.targets.calls.isEmpty());
+
+    f.connectAll();
+    for (ExportFormat format : {ExportFormat::word, ExportFormat::pdf, ExportFormat::excel, ExportFormat::markdown,
+                                ExportFormat::html, ExportFormat::svg, ExportFormat::xmind})
+        f.router.exportClip(edited, format);
+    f.router.previewClip(edited, ExportFormat::svg);
+    f.router.saveClipToObsidian(edited);
+    f.router.exportClipToNotes(edited); // no notes application
+    f.router.recognizeClipTable(imageClip());
+    f.router.recognizeClipTable(edited); // not a picture
+    const QString picture = imageClip().title();
+    EXPECT_EQ(f.targets.calls,
+              (QStringList{QStringLiteral("export.word:# Edited"), QStringLiteral("export.pdf:# Edited"),
+                           QStringLiteral("export.excel:# Edited"), QStringLiteral("export.markdown:# Edited"),
+                           QStringLiteral("export.html:# Edited"), QStringLiteral("export.svg:# Edited"),
+                           QStringLiteral("export.xmind:# Edited"), QStringLiteral("preview.svg:# Edited"),
+                           QStringLiteral("obsidian:# Edited"), QStringLiteral("recognizeTable:") + picture}));
+    EXPECT_TRUE(f.store.items().isEmpty());
+    EXPECT_TRUE(f.notices.isEmpty());
+
+    f.exporter.notes = true;
+    f.targets.calls.clear();
+    f.router.exportClipToNotes(edited);
+    EXPECT_EQ(f.targets.calls, QStringList{QStringLiteral("notes:# Edited")});
+}
+
+TEST_F(CommandRouterTest, PictureToExcelNeedsTableRecognition)
+{
+    f.connectAll();
+    f.router.setImageTable(nullptr);
+    f.copyImage();
+    f.router.run(AppCommand::exportCurrentExcel);
+    EXPECT_TRUE(f.targets.calls.isEmpty());
+    EXPECT_TRUE(f.store.items().isEmpty());
+    EXPECT_EQ(errorMessages(f.notices), QStringList{noExport});
+}
+
 TEST_F(CommandRouterTest, ImageTableUsesTheClipboardImageElseTheSelectedOne)
 {
     f.connectAll();
