@@ -310,10 +310,43 @@ void CommandRouter::exportCurrent(ExportFormat format)
     if (!m_documentExport)
         return;
     const std::optional<ClipItem> item = m_store.readCurrent(false);
-    if (isText(item) || (format == ExportFormat::excel && isImage(item)))
+    // A picture goes to Excel only through table recognition, which may not be there.
+    if (isText(item) || (format == ExportFormat::excel && isImage(item) && m_imageTable))
         m_documentExport->exportClip(addAndShow(*item), format);
     else
         postError(noExportMessage);
+}
+
+void CommandRouter::exportClip(const ClipItem &item, ExportFormat format)
+{
+    if (m_documentExport)
+        m_documentExport->exportClip(item, format);
+}
+
+void CommandRouter::previewClip(const ClipItem &item, ExportFormat format)
+{
+    if (m_documentExport)
+        m_documentExport->preview(item, format);
+}
+
+void CommandRouter::saveClipToObsidian(const ClipItem &item)
+{
+    if (m_documentExport)
+        m_documentExport->saveToObsidian(item);
+}
+
+void CommandRouter::exportClipToNotes(const ClipItem &item)
+{
+    if (notesAvailable())
+        m_documentExport->exportToNotes(item);
+}
+
+void CommandRouter::recognizeClipTable(const ClipItem &image)
+{
+    if (m_imageTable && image.kind == ClipItem::Kind::image)
+        m_imageTable->recognizeTable(image);
+    else
+        qCInfo(lcCommands, "no table recognition for this clip");
 }
 
 void CommandRouter::exportCurrentImage()
@@ -356,8 +389,27 @@ void CommandRouter::pinStickyFromClipboard()
 {
     if (!m_stickyNotes)
         return;
-    if (const std::optional<ClipItem> item = currentTextClip())
-        m_stickyNotes->pin(item->text.value_or(QString()), item->source);
+    if (const std::optional<ClipItem> item = m_store.readCurrent(false))
+        pinSticky(*item);
+    else
+        postError(stickyTextOnlyMessage);
+}
+
+void CommandRouter::pinSticky(const ClipItem &item)
+{
+    if (!m_stickyNotes)
+        return;
+    // A text of only white space goes on: the notes refuse it with the same message.
+    if (isText(item) && item.text)
+        m_stickyNotes->pin(*item.text, item.source);
+    else
+        postError(stickyTextOnlyMessage);
+}
+
+void CommandRouter::splitWords(const ClipItem &item)
+{
+    if (m_wordSplitter)
+        m_wordSplitter->show(item);
 }
 
 void CommandRouter::saveToObsidian()
@@ -430,46 +482,6 @@ void CommandRouter::copyRecent(const QString &clipID)
     }
 }
 
-void CommandRouter::exportClip(const ClipItem &item, ExportFormat format)
-{
-    if (m_documentExport)
-        m_documentExport->exportClip(item, format);
-}
-
-void CommandRouter::previewClip(const ClipItem &item, ExportFormat format)
-{
-    if (m_documentExport)
-        m_documentExport->preview(item, format);
-}
-
-void CommandRouter::saveClipToObsidian(const ClipItem &item)
-{
-    if (m_documentExport)
-        m_documentExport->saveToObsidian(item);
-}
-
-void CommandRouter::exportClipToNotes(const ClipItem &item)
-{
-    if (notesAvailable())
-        m_documentExport->exportToNotes(item);
-}
-
-void CommandRouter::pinSticky(const ClipItem &item)
-{
-    if (!m_stickyNotes)
-        return;
-    if (item.kind == ClipItem::Kind::text && item.text)
-        m_stickyNotes->pin(*item.text, item.source);
-    else
-        postError(stickyTextOnlyMessage);
-}
-
-void CommandRouter::splitWords(const ClipItem &item)
-{
-    if (m_wordSplitter)
-        m_wordSplitter->show(item);
-}
-
 bool CommandRouter::aiReadyForClip()
 {
     if (!m_ai)
@@ -499,12 +511,6 @@ void CommandRouter::runAIPrompt(const ClipItem &item, const QString &templateID)
             return;
         }
     }
-}
-
-void CommandRouter::recognizeTable(const ClipItem &image)
-{
-    if (m_imageTable && image.kind == ClipItem::Kind::image)
-        m_imageTable->recognizeTable(image);
 }
 
 void CommandRouter::cancelTableRecognition()

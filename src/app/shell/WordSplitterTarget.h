@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clips/ClipItem.h"
+class ClipItem;
 
 // The word splitter window.
 class WordSplitterTarget {
@@ -8,7 +8,7 @@ public:
     virtual ~WordSplitterTarget() = default;
     // Opens the splitter on the clipboard's text, or reports that there is none.
     virtual void showCurrent() = 0;
-    // Opens the splitter on a clip's text (the history window's and the shelf's menus),
-    // or reports that the clip has no text to split.
+    // Opens the splitter on a clip's text, or reports why not (not a text clip, only
+    // white space). Each call opens a window of its own.
     virtual void show(const ClipItem &item) = 0;
 };

@@ -649,6 +649,14 @@ void ClipboardStore::writeOwn(PasteboardContent content, const QByteArray &marke
     m_lastCount = m_pasteboard.changeCount();
 }
 
+void ClipboardStore::writeMarkedText(const QString &text, const QByteArray &marker)
+{
+    cancelConversion();
+    PasteboardContent content;
+    content.text = text;
+    writeOwn(content, marker);
+}
+
 void ClipboardStore::copy(const ClipItem &item)
 {
     cancelConversion();

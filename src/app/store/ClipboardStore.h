@@ -143,6 +143,10 @@ public:
     // by writeTable() unless something else was copied meanwhile.
     void writeCurrentTable();
     void writeCleanedURL(const QString &text, const QString &source);
+    // Replaces the clipboard with plain text carrying the private marker with `marker`
+    // as its value (the word splitter's "bang"), so that it is not captured back.
+    // Posts nothing: the caller shows its own outcome.
+    void writeMarkedText(const QString &text, const QByteArray &marker);
 
     // Puts a clip at the top of the history, or moves the clip with the same content and
     // kind there (keeping that clip and its marks); then trims and saves. Every producer
