@@ -1,10 +1,11 @@
 #include "shelf/ClipCardPainter.h"
 
+#include "groups/GroupIcon.h"
 #include "shelf/ClotheslinePeg.h"
 #include "shelf/ShelfGlyphs.h"
-#include "shelf/ShelfGroupTile.h"
 #include "shelf/SoftShadow.h"
 #include "shelf/WrappedText.h"
+#include "views/FavoriteStarButton.h"
 #include "views/SystemColor.h"
 
 #include <QFontMetricsF>
@@ -169,13 +170,11 @@ void ClipCardPainter::paintBody(QPainter &painter, const QPointF &origin, const 
     painter.setFont(labelFont);
     painter.setPen(tint);
     qreal right = favoriteRect().left() - 5;
-    const bool favorite = content.item.favorite.value_or(false);
-    const QColor starColour = favorite ? SystemColor::color(SystemColor::yellow, palette) : secondary;
-    ShelfGlyphs::draw(painter, favorite ? QStringLiteral("star.fill") : QStringLiteral("star"),
-                      favoriteRect().adjusted(1, 1, -1, -1), starColour, 1.7);
+    FavoriteStarButton::paint(&painter, favoriteRect().adjusted(1, 1, -1, -1),
+                              FavoriteStarButton::isFavorite(content.item), palette);
     if (content.group) {
         const QRectF tile(right - 15, inner.top() + 0.5, 15, 15);
-        ShelfGroupTile::paint(painter, tile, *content.group, palette);
+        GroupIcon::paint(&painter, tile, *content.group);
         right = tile.left() - 5;
     }
     if (content.item.pinned) {

@@ -8,6 +8,7 @@
 #include "shelf/ShelfItemsModel.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "views/FavoriteStarButton.h"
 
 #include <QCursor>
 #include <QHelpEvent>
@@ -169,7 +170,7 @@ QString ClotheslineStrip::toolTipAt(const QPoint &point) const
     const ClipItem &item = m_model.clip(*row);
     switch (part) {
     case Part::favorite:
-        return Localization::text(item.favorite.value_or(false) ? "取消收藏" : "收藏");
+        return FavoriteStarButton::toolTipFor(FavoriteStarButton::isFavorite(item));
     case Part::copyTable:
         return Localization::text("复制为表格");
     case Part::copyWord:

@@ -1,8 +1,8 @@
 #include "shelf/ShelfGroupTabs.h"
 
+#include "groups/GroupIcon.h"
 #include "settings/Localization.h"
 #include "shelf/ShelfChip.h"
-#include "shelf/ShelfGroupTile.h"
 #include "shelf/ShelfToolButton.h"
 #include "store/ClipboardStore.h"
 #include "views/MenuAction.h"
@@ -77,8 +77,8 @@ void ShelfGroupTabs::rebuild()
         const std::optional<QUuid> id = group ? std::optional<QUuid>(group->id) : std::nullopt;
         if (group) {
             const ClipGroup shown = *group;
-            chip->setLeading([chip, shown](QPainter &painter, const QRectF &box, const QColor &) {
-                ShelfGroupTile::paint(painter, box, shown, chip->palette());
+            chip->setLeading([shown](QPainter &painter, const QRectF &box, const QColor &) {
+                GroupIcon::paint(&painter, box, shown);
             });
             chip->setContextMenuPolicy(Qt::CustomContextMenu);
             connect(chip, &QWidget::customContextMenuRequested, this,

@@ -1,9 +1,12 @@
 #include "shelf/ShelfView.h"
 
+#include "groups/GroupEditTarget.h"
+#include "groups/GroupEditorView.h"
 #include "settings/Localization.h"
 #include "shelf/ClotheslineDecoration.h"
 #include "shelf/ClotheslineStrip.h"
 #include "shelf/ShelfFrame.h"
+#include "shelf/ShelfGroupTabs.h"
 #include "shelf/ShelfItemsModel.h"
 #include "shelf/ShelfMessageView.h"
 #include "shelf/ShelfToolButton.h"
@@ -13,6 +16,7 @@
 #include "store/ClipboardStore.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -97,6 +101,10 @@ ShelfView::ShelfView(ClipboardStore &store, GlobalShortcuts &shortcuts, AppPrefe
             dismiss();
     });
 
+    connect(m_toolbar->groupTabs(), &ShelfGroupTabs::newGroupRequested, this,
+            [this] { openGroupEditor(GroupEditTarget::create()); });
+    connect(m_toolbar->groupTabs(), &ShelfGroupTabs::editGroupRequested, this,
+            [this](const ClipGroup &group) { openGroupEditor(GroupEditTarget::edit(group)); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &ShelfView::updatePage);
     connect(&m_preferences, &AppPreferences::shelfModeChanged, this, &ShelfView::followPreferences);
     connect(&m_preferences, &AppPreferences::clotheslineThemeChanged, this, &ShelfView::followPreferences);
@@ -114,6 +122,49 @@ void ShelfView::setActive(bool active)
         m_toolbar->settingsButton()->setEnabled(!settingsAvailable || settingsAvailable());
         updatePage();
     }
+}
+
+void ShelfView::openGroupEditor(const GroupEditTarget &target)
+{
+    if (m_groupPopup)
+        m_groupPopup->close();
+    // A popover hanging from the new-group button, also when a tab's menu asked.
+    auto *popup = new QWidget(this, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    auto *layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const bool creating = target.kind() == GroupEditTarget::Kind::create;
+    const std::optional<ClipGroup> original = target.group();
+    const QPointer<QWidget> guard(popup);
+    GroupEditorView::Action onDelete;
+    if (original)
+        onDelete = [this, original] { m_store.deleteGroup(*original); };
+    auto *editor = new GroupEditorView(
+        original,
+        [this, creating](const ClipGroup &group) {
+            m_store.saveGroup(group);
+            if (creating)
+                m_store.setShelfGroupFilter(group.id);
+        },
+        onDelete,
+        [guard] {
+            if (guard)
+                guard->close();
+        },
+        popup);
+    layout->addWidget(editor);
+    popup->adjustSize();
+    QWidget *anchor = m_toolbar->groupTabs()->newGroupButton();
+    const QPoint below = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
+    popup->move(below.x() - popup->width() / 2, below.y() + 4);
+    m_groupPopup = popup;
+    popup->show();
+    editor->nameField()->setFocus(Qt::PopupFocusReason);
+}
+
+GroupEditorView *ShelfView::groupEditor() const
+{
+    return m_groupPopup ? m_groupPopup->findChild<GroupEditorView *>() : nullptr;
 }
 
 std::optional<ClipItem> ShelfView::textClipUnderPointer() const

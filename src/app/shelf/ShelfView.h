@@ -4,6 +4,7 @@
 #include "settings/ClotheslineTheme.h"
 #include "settings/ShelfMode.h"
 
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -11,6 +12,8 @@
 #include <optional>
 
 class AppPreferences;
+class GroupEditTarget;
+class GroupEditorView;
 class ClipboardStore;
 class ClotheslineStrip;
 class GlobalShortcuts;
@@ -57,6 +60,12 @@ public:
     ShelfItemsModel *model() const { return m_model; }
     ShelfMessageView *emptyMessage() const { return m_empty; }
     ShelfMessageView *noMatchMessage() const { return m_noMatch; }
+    // Opens the group editor below the new-group button: a new group becomes the shelf's
+    // group filter; editing keeps the filter. One editor at a time.
+    void openGroupEditor(const GroupEditTarget &target);
+    // The open editor, or null.
+    GroupEditorView *groupEditor() const;
+
     // The text clip whose card is under the pointer (for the Space key).
     std::optional<ClipItem> textClipUnderPointer() const;
 
@@ -76,4 +85,5 @@ private:
     ShelfMessageView *m_empty = nullptr;
     ShelfMessageView *m_noMatch = nullptr;
     Page m_page = Page::empty;
+    QPointer<QWidget> m_groupPopup;
 };

@@ -1,6 +1,8 @@
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
 
+#include "groups/GroupEditTarget.h"
+#include "groups/GroupEditorView.h"
 #include "shelf/BusyIndicator.h"
 #include "shelf/ClotheslineStrip.h"
 #include "shelf/ShelfChip.h"
@@ -170,6 +172,39 @@ TEST_F(ShelfViewTest, GroupTabsSetTheFilterAndFollowIt)
     EXPECT_EQ(f.store.shelfGroupFilter(), std::nullopt);
     EXPECT_EQ(tabs->tabs().size(), 5);
     EXPECT_TRUE(tabs->tab(std::nullopt)->isSelected());
+}
+
+TEST_F(ShelfViewTest, GroupEditorCreatesAndSelectsEditsAndDeletes)
+{
+    // The new-group button opens the editor; a new group becomes the filter at once.
+    view.toolbar()->groupTabs()->newGroupButton()->click();
+    GroupEditorView *editor = view.groupEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->deleteButton());
+    editor->setName(QStringLiteral("  Reading  "));
+    editor->save();
+    ASSERT_EQ(f.store.groups().size(), 1);
+    const ClipGroup made = f.store.groups().first();
+    EXPECT_EQ(made.name, QStringLiteral("Reading"));
+    EXPECT_EQ(f.store.shelfGroupFilter(), made.id);
+    EXPECT_TRUE(waitUntil([&] { return !view.groupEditor(); }));
+
+    // Editing keeps the filter where it is.
+    f.store.setShelfGroupFilter(std::nullopt);
+    view.openGroupEditor(GroupEditTarget::edit(made));
+    editor = view.groupEditor();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->deleteButton());
+    editor->setName(QStringLiteral("Books"));
+    editor->save();
+    EXPECT_EQ(f.store.groups().first().name, QStringLiteral("Books"));
+    EXPECT_EQ(f.store.shelfGroupFilter(), std::nullopt);
+
+    // Deleting from the editor.
+    EXPECT_TRUE(waitUntil([&] { return !view.groupEditor(); }));
+    view.openGroupEditor(GroupEditTarget::edit(f.store.groups().first()));
+    view.groupEditor()->deleteGroup();
+    EXPECT_TRUE(f.store.groups().isEmpty());
 }
 
 } // namespace
