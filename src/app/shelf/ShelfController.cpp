@@ -2,10 +2,12 @@
 
 #include "platform/x11/FloatingPanel.h"
 #include "settings/Localization.h"
+#include "shelf/ClotheslineStrip.h"
 #include "shelf/ShelfFrame.h"
 #include "shelf/ShelfPanel.h"
 #include "shelf/ShelfSearchControl.h"
 #include "shelf/ShelfTextPreviewView.h"
+#include "shelf/ShelfToolButton.h"
 #include "shelf/ShelfToolbar.h"
 #include "shelf/ShelfView.h"
 #include "shell/AppCommand.h"
@@ -32,6 +34,8 @@ namespace {
 constexpr int fadeDuration = 180;
 // Focus moving between two of our own windows passes through "none" for a moment.
 constexpr int focusSettleDelay = 120;
+// The panel's layout has settled this long after it was shown.
+constexpr int layoutSettleDelay = 150;
 } // namespace
 
 ShelfController::ShelfController(CommandRouter &router, GlobalShortcuts &shortcuts, Workspace &workspace,
@@ -115,6 +119,7 @@ void ShelfController::start()
     });
     // Typing needs the keyboard: opening the search makes the shelf the active window.
     connect(&m_store, &ClipboardStore::shelfSearchActiveChanged, this, [this] {
+        qCDebug(lcShelf) << "search" << (m_store.shelfSearchActive() ? "open" : "closed");
         if (m_visible && m_store.shelfSearchActive() && !hasKeyboard(m_panel)) {
             m_panel->raise();
             m_panel->activateWindow();
@@ -194,6 +199,24 @@ void ShelfController::show()
     if (m_panel->isTranslucent())
         m_fade->start();
     qCInfo(lcShelf) << "shelf shown" << m_panel->geometry();
+    // Where things landed, for whoever drives the shelf from outside (tests, scripts).
+    if (lcShelf().isDebugEnabled())
+        QTimer::singleShot(layoutSettleDelay, this, &ShelfController::logLayout);
+}
+
+void ShelfController::logLayout() const
+{
+    if (!m_visible)
+        return;
+    const auto global = [](const QWidget *widget, QRect rect) {
+        return QRect(widget->mapToGlobal(rect.topLeft()), rect.size());
+    };
+    const ShelfToolbar *toolbar = m_view->toolbar();
+    qCDebug(lcShelf) << "search button" << global(toolbar->search(), toolbar->search()->rect());
+    qCDebug(lcShelf) << "pin button" << global(toolbar->pinButton(), toolbar->pinButton()->rect());
+    const ClotheslineStrip *strip = m_view->strip();
+    for (int row = 0; row < std::min(strip->model()->rowCount(), 10); ++row)
+        qCDebug(lcShelf) << "card" << row << global(strip->viewport(), strip->cardRect(row));
 }
 
 void ShelfController::hide()
@@ -249,7 +272,10 @@ void ShelfController::showPreview(const ClipItem &item)
     layout->addWidget(new ShelfTextPreviewView(item, m_preferences, window));
     QScreen *screen = m_panel->screen() ? m_panel->screen() : QGuiApplication::primaryScreen();
     const QRect visible = screen ? screen->availableGeometry() : m_panel->geometry();
-    window->setGeometry(ShelfFrame::previewFrame(visible, m_panel->geometry()));
+    // The frame, title bar included, hangs 12 below the shelf.
+    const QRect frame = ShelfFrame::previewFrame(visible, m_panel->geometry());
+    window->resize(frame.size());
+    window->move(frame.topLeft());
     // Only the current preview's closing matters; a replaced one's is ignored.
     connect(window, &QObject::destroyed, this, [this, window] {
         if (m_currentPreview == window)
@@ -323,6 +349,8 @@ bool ShelfController::handleKey(const QKeyEvent &event)
     if (event.key() == Qt::Key_Space)
         state.textCardUnderPointer = m_view->textClipUnderPointer().has_value();
     const ShelfKeyInterpreter::Action action = ShelfKeyInterpreter::interpret(press, state);
+    qCDebug(lcShelf) << "key" << Qt::hex << event.key() << Qt::dec << event.timestamp() << event.spontaneous() << "command" << int(action.command)
+                     << "search" << state.searchActive << "typing" << state.editingText;
     carryOut(action);
     return action.consumed();
 }

@@ -77,6 +77,7 @@ protected:
 
 private:
     void applyFrame();
+    void logLayout() const;
     void carryOut(const ShelfKeyInterpreter::Action &action);
     void copyAt(int index);
     std::optional<ClipItem> hoveredClip() const;
