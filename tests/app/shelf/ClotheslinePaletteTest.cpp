@@ -1,4 +1,5 @@
 #include "settings/ClotheslineTheme.h"
+#include "settings/Localization.h"
 #include "shelf/ClotheslinePalette.h"
 #include "views/SystemColor.h"
 
@@ -79,4 +80,16 @@ TEST(ClotheslinePaletteTest, DecorationPalettes)
                              SystemColor::color(SystemColor::yellow, true), SystemColor::color(SystemColor::orange, true)}));
     EXPECT_EQ(ClotheslinePalette::colors(ClotheslineTheme::botanical, palette),
               (QList<QColor>{rgb(0.44, 0.62, 0.22), rgb(0.95, 0.72, 0.35)}));
+}
+
+TEST(ClotheslinePaletteTest, ShelfTextsHaveTheirEnglish)
+{
+    const QString en = QStringLiteral("en");
+    EXPECT_EQ(Localization::text(QStringLiteral("晴空晾晒"), en), QStringLiteral("Sunny Sky"));
+    EXPECT_EQ(Localization::text(QStringLiteral("默认 · 简约"), en), QStringLiteral("Default · Minimal"));
+    // A key spread over several lines keeps its line breaks.
+    EXPECT_EQ(Localization::text(QStringLiteral("空格 预览全文\nCtrl+P 钉为便签\nCtrl+D 收藏\nDelete 删除"), en),
+              QStringLiteral("Space  Preview full text\nCtrl+P  Pin as sticky note\nCtrl+D  Favourite\nDelete  Delete"));
+    EXPECT_EQ(Localization::text(QStringLiteral("复制 Markdown → %@ → 在 Word 中 Ctrl+V"), en),
+              QStringLiteral("Copy Markdown → %@ → Ctrl+V in Word"));
 }
