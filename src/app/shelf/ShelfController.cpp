@@ -27,7 +27,8 @@
 #include <QVariantAnimation>
 #include <QWindow>
 
-Q_LOGGING_CATEGORY(lcShelf, "app.vastel.clipboard.shelf")
+// Debug messages (keys, where things landed) only when asked for by the logging rules.
+Q_LOGGING_CATEGORY(lcShelf, "app.vastel.clipboard.shelf", QtInfoMsg)
 
 namespace {
 // How long the panel takes to fade in (milliseconds), where a compositor can show it.
@@ -343,13 +344,13 @@ bool ShelfController::handleKey(const QKeyEvent &event)
     const bool digit = event.key() >= Qt::Key_0 && event.key() <= Qt::Key_9;
     // The list is worked out only when a copy key asks for it.
     if (digit)
-        state.shelfItemCount = int(m_store.shelfItems().size());
+        state.shelfItemCount = int(m_store.shelfItems(10).size());
     state.hasHoveredClip = hoveredClip().has_value();
     state.groupCount = int(m_store.groups().size());
     if (event.key() == Qt::Key_Space)
         state.textCardUnderPointer = m_view->textClipUnderPointer().has_value();
     const ShelfKeyInterpreter::Action action = ShelfKeyInterpreter::interpret(press, state);
-    qCDebug(lcShelf) << "key" << Qt::hex << event.key() << Qt::dec << event.timestamp() << event.spontaneous() << "command" << int(action.command)
+    qCDebug(lcShelf) << "key" << Qt::hex << event.key() << Qt::dec << "command" << int(action.command)
                      << "search" << state.searchActive << "typing" << state.editingText;
     carryOut(action);
     return action.consumed();
@@ -406,7 +407,7 @@ void ShelfController::carryOut(const ShelfKeyInterpreter::Action &action)
 
 void ShelfController::copyAt(int index)
 {
-    const QList<ClipItem> items = m_store.shelfItems();
+    const QList<ClipItem> items = m_store.shelfItems(index + 1);
     if (index < 0 || index >= items.size()) {
         QApplication::beep();
         return;

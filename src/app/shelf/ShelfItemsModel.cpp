@@ -43,9 +43,7 @@ void ShelfItemsModel::scheduleRefresh()
 void ShelfItemsModel::refresh()
 {
     m_refresh.stop();
-    QList<ClipItem> items = m_store.shelfItems();
-    if (m_limit && items.size() > *m_limit)
-        items.resize(*m_limit);
+    QList<ClipItem> items = m_store.shelfItems(m_limit.value_or(-1));
     beginResetModel();
     m_items.clear();
     m_items.reserve(items.size());

@@ -1,5 +1,6 @@
 #include "shelf/WrappedText.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -9,6 +10,12 @@ QStringList WrappedText::lines(const QString &text, const QFont &font, qreal wid
     QStringList result;
     if (width <= 0 || maximumLines <= 0)
         return result;
+    // Cards are painted again and again with the same text: shape each text once.
+    static QCache<QString, QStringList> laidOut(512);
+    const QString key = font.key() + QLatin1Char('|') + QString::number(width) + QLatin1Char('|')
+                        + QString::number(maximumLines) + QLatin1Char('|') + text.left(4000);
+    if (const QStringList *known = laidOut.object(key))
+        return *known;
     const QFontMetricsF metrics(font);
     // Very long clips: only the start can show.
     const QString shown = text.left(4000);
@@ -44,6 +51,7 @@ QStringList WrappedText::lines(const QString &text, const QFont &font, qreal wid
     layout.endLayout();
     while (!result.isEmpty() && result.last().isEmpty())
         result.removeLast();
+    laidOut.insert(key, new QStringList(result));
     return result;
 }
 

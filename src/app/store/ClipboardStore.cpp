@@ -494,16 +494,22 @@ int ClipboardStore::applySynced(const QList<ClipItem> &incoming)
     return added;
 }
 
-QList<ClipItem> ClipboardStore::inDisplayOrder(const std::function<bool(const ClipItem &)> &accept) const
+QList<ClipItem> ClipboardStore::inDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit) const
 {
     QList<ClipItem> pinned;
     QList<ClipItem> others;
     for (qsizetype index : newestFirst(m_items)) {
         const ClipItem &clip = m_items[index];
+        // Every pinned clip may still come first; the others only until the limit.
+        if (!clip.pinned && limit >= 0 && others.size() >= limit)
+            continue;
         if (accept(clip))
             (clip.pinned ? pinned : others).append(clip);
     }
-    return pinned + others;
+    pinned.append(others);
+    if (limit >= 0 && pinned.size() > limit)
+        pinned.resize(limit);
+    return pinned;
 }
 
 QList<ClipItem> ClipboardStore::visibleItems() const
@@ -520,7 +526,7 @@ std::optional<ClipItem> ClipboardStore::selected() const
     return index < 0 ? std::nullopt : std::optional<ClipItem>(m_items[index]);
 }
 
-QList<ClipItem> ClipboardStore::shelfItems() const
+QList<ClipItem> ClipboardStore::shelfItems(qsizetype limit) const
 {
     const std::optional<QString> source
         = m_shelfSourceFilter ? std::optional<QString>(m_shelfSourceFilter->normalized(QString::NormalizationForm_C))
@@ -536,7 +542,7 @@ QList<ClipItem> ClipboardStore::shelfItems() const
         if (m_shelfGroupFilter && clip.groupID != m_shelfGroupFilter)
             return false;
         return true;
-    });
+    }, limit);
 }
 
 bool ClipboardStore::shelfFilterActive() const
