@@ -267,7 +267,8 @@ TEST_F(ShelfControllerTest, TextPreviewHangsBelowTheShelf)
     QPointer<QWidget> first = controller.previewPanel();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->windowTitle(), QStringLiteral("全文预览 · clip 1"));
-    EXPECT_EQ(first->geometry().top(), controller.panel()->geometry().bottom() + 1 + 12);
+    // Its frame, title bar included, hangs 12 below the shelf.
+    EXPECT_EQ(first->frameGeometry().top(), controller.panel()->geometry().bottom() + 1 + 12);
     EXPECT_GE(first->width(), ShelfFrame::previewMinimumWidth);
     ASSERT_TRUE(controller.previewView());
     EXPECT_EQ(controller.previewView()->item().id, text.id);
