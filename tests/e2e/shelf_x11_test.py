@@ -10,7 +10,6 @@ import base64
 import json
 import os
 import re
-import signal
 import subprocess
 import sys
 import tempfile
@@ -21,7 +20,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
 
-from clipboard_history_test import on_private_display, stays_false, wait_for  # noqa: E402
+from clipboard_history_test import Scenario as ProgramRun, on_private_display, stays_false, wait_for  # noqa: E402
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xmessage"]
 REFERENCE = 978307200  # 2001-01-01 in Unix time
@@ -49,22 +48,14 @@ def main():
     return 0
 
 
-class Scenario:
+class Scenario(ProgramRun):
+    """The running program (started, logged and stopped as the clipboard test does)."""
+
     def __init__(self, root):
-        self.root = root
-        self.env = dict(os.environ)
-        for name in ("data", "config", "home", "runtime"):
-            os.makedirs(os.path.join(root, name), mode=0o700)
-        self.env.update(XDG_DATA_HOME=os.path.join(root, "data"), XDG_CONFIG_HOME=os.path.join(root, "config"),
-                        HOME=os.path.join(root, "home"), XDG_RUNTIME_DIR=os.path.join(root, "runtime"),
-                        QT_LOGGING_RULES="app.vastel.clipboard.shelf.debug=true", LC_ALL="C.UTF-8")
-        self.env.pop("QT_QPA_PLATFORM", None)
-        self.history_path = os.path.join(root, "data", "Vastel", "history.json")
-        self.preferences_path = os.path.join(root, "config", "Vastel", "preferences.json")
+        super().__init__(root)
+        self.env["QT_LOGGING_RULES"] = "app.vastel.clipboard.shelf.debug=true"
         self.shots = os.environ.get("VASTEL_SCREENSHOT_DIR")
-        self.process = None
         self.target = None
-        self.launches = 0
         self.ids = {}
         self.shelf_id = None
 
@@ -89,32 +80,9 @@ class Scenario:
         with open(self.preferences_path, "w", encoding="utf-8") as f:
             json.dump(preferences, f)
 
-    def history(self):
-        try:
-            with open(self.history_path, encoding="utf-8") as f:
-                return json.load(f)
-        except (FileNotFoundError, json.JSONDecodeError):
-            return []
-
-    # The program.
     def start(self):
         self.shelf_id = None
-        self.launches += 1
-        self.log_path = os.path.join(self.root, "vastel-%d.log" % self.launches)
-        self.log = open(self.log_path, "w")
-        self.process = subprocess.Popen([os.environ["VASTEL_BIN"]], env=self.env, stdout=self.log,
-                                        stderr=subprocess.STDOUT)
-        wait_for(lambda: "launched" in self.read_log() or self.process.poll() is not None, 20, "the launch")
-        assert self.process.poll() is None, "vastel ended at start:\n" + self.read_log()
-
-    def stop(self):
-        self.process.send_signal(signal.SIGTERM)
-        assert self.process.wait(20) == 0, "vastel did not end cleanly:\n" + self.read_log()
-        self.log.close()
-
-    def read_log(self):
-        with open(self.log_path, encoding="utf-8", errors="replace") as f:
-            return f.read()
+        super().start()
 
     # The desktop.
     def run_tool(self, *arguments):

@@ -3,7 +3,7 @@
 #include "clips/ClipGroup.h"
 #include "clips/ClipItem.h"
 #include "settings/ClotheslineTheme.h"
-#include "shelf/ClipTypeStyle.h"
+#include "views/ClipTypeStyle.h"
 
 #include <QFont>
 #include <QImage>

@@ -40,22 +40,6 @@ QPainterPath outlineArea(const QPainterPath &path, qreal width)
     return stroker.createStroke(path);
 }
 
-QPainterPath star(qreal cx, qreal cy, qreal r)
-{
-    QPainterPath path;
-    for (int k = 0; k < 10; ++k) {
-        const qreal angle = qDegreesToRadians(-90.0 + 36.0 * k);
-        const qreal distance = k % 2 == 0 ? r : r * 0.45;
-        const QPointF point(cx + distance * qCos(angle), cy + distance * qSin(angle));
-        if (k == 0)
-            path.moveTo(point);
-        else
-            path.lineTo(point);
-    }
-    path.closeSubpath();
-    return path;
-}
-
 QPainterPath document(qreal left, qreal top, qreal right, qreal bottom)
 {
     QPainterPath path;
@@ -274,11 +258,6 @@ const QHash<QString, Builder> &builders()
              line(g.stroke, 3, 14.4, 21, 14.4);
              line(g.stroke, 9, 5, 9, 19);
              line(g.stroke, 15, 5, 15, 19);
-         }},
-        {QStringLiteral("star"), [](ShelfGlyphs::Glyph &g) { g.stroke = star(12, 12.8, 9.5); }},
-        {QStringLiteral("star.fill"), [](ShelfGlyphs::Glyph &g) {
-             g.fill = star(12, 12.8, 9.5);
-             g.stroke = g.fill;
          }},
         {QStringLiteral("checkmark.circle.fill"), [](ShelfGlyphs::Glyph &g) {
              QPainterPath tick;

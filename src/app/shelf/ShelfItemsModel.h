@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clips/ClipItem.h"
-#include "shelf/ClipTypeStyle.h"
+#include "views/ClipTypeStyle.h"
 
 #include <QAbstractListModel>
 #include <QList>

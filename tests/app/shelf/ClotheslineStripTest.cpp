@@ -1,4 +1,4 @@
-#include "CommandTestSupport.h"
+#include "ShelfTestSupport.h"
 #include "PlatformTestSupport.h"
 
 #include "shelf/ClipCardPainter.h"
@@ -28,13 +28,7 @@ class ClotheslineStripTest : public ::testing::Test {
 protected:
     void hang(int count)
     {
-        QList<ClipItem> items;
-        for (int i = 1; i <= count; ++i) {
-            ClipItem item = textClip(QStringLiteral("clip %1").arg(i));
-            item.createdAt = QDateTime::currentDateTimeUtc().addSecs(-i);
-            items.append(item);
-        }
-        f.setHistory(items);
+        f.setHistory(numberedClips(count));
         model.refresh();
     }
 

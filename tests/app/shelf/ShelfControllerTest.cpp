@@ -1,4 +1,4 @@
-#include "CommandTestSupport.h"
+#include "ShelfTestSupport.h"
 #include "PlatformTestSupport.h"
 
 #include "shelf/ShelfController.h"
@@ -40,13 +40,7 @@ protected:
     // Newest first: "clip 1" is the first on the shelf.
     void hang(int count)
     {
-        QList<ClipItem> items;
-        for (int i = 1; i <= count; ++i) {
-            ClipItem item = textClip(QStringLiteral("clip %1").arg(i));
-            item.createdAt = QDateTime::currentDateTimeUtc().addSecs(-i);
-            items.append(item);
-        }
-        f.setHistory(items);
+        f.setHistory(numberedClips(count));
     }
 
     ClipItem clip(const QString &text) const

@@ -1,4 +1,4 @@
-#include "CommandTestSupport.h"
+#include "ShelfTestSupport.h"
 #include "PlatformTestSupport.h"
 
 #include "shelf/ClipThumbnailCache.h"
@@ -9,21 +9,10 @@
 
 namespace {
 
-QList<ClipItem> numbered(int count)
-{
-    QList<ClipItem> items;
-    for (int i = 1; i <= count; ++i) {
-        ClipItem item = textClip(QStringLiteral("clip %1").arg(i));
-        item.createdAt = QDateTime::currentDateTimeUtc().addSecs(-i);
-        items.append(item);
-    }
-    return items;
-}
-
 TEST(ShelfItemsModelTest, FollowsTheShelfListOncePerTurnAndOnlyWhileActive)
 {
     RouterFixture f;
-    f.setHistory(numbered(5));
+    f.setHistory(numberedClips(5));
     ShelfItemsModel model(f.store);
     EXPECT_EQ(model.rowCount(), 0);
     model.setLimit(3);

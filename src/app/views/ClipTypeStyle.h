@@ -8,9 +8,10 @@
 
 class ClipItem;
 
-// How the shelf marks a clip's type on cards, rows and filter chips: a label, a symbol
-// and a tint. Markdown text gets its own label and symbol in teal; every other clip is
-// labelled by its capture type in the secondary colour.
+// How a clip's type is marked on the shelf's cards, rows and filter chips and in the
+// status menu's recent clips: a label, a symbol and a tint. Markdown text gets its own
+// label and symbol in teal; every other clip is labelled by its capture type in the
+// secondary colour.
 class ClipTypeStyle {
 public:
     // What a clip's type is, worked out once (the Markdown test reads the whole text).

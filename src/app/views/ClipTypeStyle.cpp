@@ -1,4 +1,4 @@
-#include "shelf/ClipTypeStyle.h"
+#include "views/ClipTypeStyle.h"
 
 #include "clips/ClipItem.h"
 #include "views/SystemColor.h"
