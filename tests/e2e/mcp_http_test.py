@@ -7,7 +7,6 @@ import socket
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from mcp_server_support import TestServer, check, free_port, outcome  # noqa: E402
@@ -83,7 +82,7 @@ class SlowReader:
         body = json.dumps({"jsonrpc": "2.0", "id": 9, "method": "tools/call",
                            "params": {"name": "get_clip", "arguments": {"id": clip_id}}}).encode()
         self.socket.sendall(request_bytes(port, body))
-        self.received = b""
+        self.received = bytearray()
         while len(self.received) < 65536:
             chunk = self.socket.recv(8192)
             if not chunk:
@@ -91,18 +90,17 @@ class SlowReader:
             self.received += chunk
 
     def finish(self):
-        """Reads the rest in pieces; returns (status, body, announced length)."""
+        """Reads the rest; returns (status, body, announced length)."""
         try:
             while True:
-                chunk = self.socket.recv(16384)
+                chunk = self.socket.recv(1 << 20)
                 if not chunk:
                     break
                 self.received += chunk
-                time.sleep(0.0005)
         except OSError as error:
             print(f"     read ended with {error!r} after {len(self.received)} bytes")
         self.socket.close()
-        head, _, body = self.received.partition(b"\r\n\r\n")
+        head, _, body = bytes(self.received).partition(b"\r\n\r\n")
         lines = head.decode("latin-1").split("\r\n")
         length = next((int(line.split(":", 1)[1]) for line in lines if line.lower().startswith("content-length:")), -1)
         return int(lines[0].split()[1]) if lines[0].startswith("HTTP/1.1 ") else 0, body, length
