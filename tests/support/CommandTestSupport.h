@@ -203,6 +203,15 @@ public:
         m_log.add(QStringLiteral("recognizeTable:") + describe(image));
     }
     void exportImage(const ClipItem &item) override { m_log.add(QStringLiteral("exportImage:") + describe(item)); }
+    QList<ImageStyle> styles;
+    std::optional<QUuid> recognizing;
+    QList<ImageStyle> imageStyles() const override { return styles; }
+    void exportImage(const ClipItem &item, const QString &styleID) override
+    {
+        m_log.add(QStringLiteral("exportImage.%1:%2").arg(styleID, describe(item)));
+    }
+    std::optional<QUuid> recognizingClip() const override { return recognizing; }
+    void cancelRecognition() override { m_log.add(QStringLiteral("cancelRecognition")); }
 
 private:
     CallLog &m_log;

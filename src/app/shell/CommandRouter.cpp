@@ -286,12 +286,13 @@ void CommandRouter::runAIPrompt(const QString &templateID)
 
 ClipItem CommandRouter::addToHistory(const ClipItem &item)
 {
-    m_store.add(item);
     // A clip with the same content already in the history keeps its own id, so what
     // follows must name that one rather than the clip just read.
-    for (const ClipItem &candidate : m_store.items()) {
-        if (candidate.kind == item.kind && candidate.fingerprint == item.fingerprint)
-            return candidate;
+    if (const std::optional<QUuid> id = m_store.add(item)) {
+        for (const ClipItem &candidate : m_store.items()) {
+            if (candidate.id == *id)
+                return candidate;
+        }
     }
     return item;
 }
@@ -479,6 +480,59 @@ void CommandRouter::copyRecent(const QString &clipID)
             return;
         }
     }
+}
+
+bool CommandRouter::aiReadyForClip()
+{
+    if (!m_ai)
+        return false;
+    if (!m_preferences.aiEnabled()) {
+        // Nothing is said: the settings page that opens is the answer.
+        if (m_store.onOpenAISettings)
+            m_store.onOpenAISettings();
+        return false;
+    }
+    return true;
+}
+
+void CommandRouter::runAIAction(const ClipItem &item, AIAction action)
+{
+    if (aiReadyForClip())
+        m_ai->show(item, action);
+}
+
+void CommandRouter::runAIPrompt(const ClipItem &item, const QString &templateID)
+{
+    if (!aiReadyForClip())
+        return;
+    for (const PromptTemplate &promptTemplate : m_preferences.enabledPromptTemplates()) {
+        if (promptTemplate.id == templateID) {
+            m_ai->present(item, promptTemplate.title, promptTemplate.prompt + promptGuard);
+            return;
+        }
+    }
+}
+
+void CommandRouter::cancelTableRecognition()
+{
+    if (m_imageTable)
+        m_imageTable->cancelRecognition();
+}
+
+std::optional<QUuid> CommandRouter::recognizingClip() const
+{
+    return m_imageTable ? m_imageTable->recognizingClip() : std::nullopt;
+}
+
+QList<ImageTableTarget::ImageStyle> CommandRouter::imageExportStyles() const
+{
+    return m_imageTable ? m_imageTable->imageStyles() : QList<ImageTableTarget::ImageStyle>();
+}
+
+void CommandRouter::exportImage(const ClipItem &item, const QString &styleID)
+{
+    if (m_imageTable)
+        m_imageTable->exportImage(item, styleID);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "PlatformTestSupport.h"
 #include "CommandTestSupport.h"
+#include "StoreTestSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -559,3 +560,53 @@ TEST_F(CommandRouterTest, EditCommandsActOnTheFocusedTextField)
 }
 
 } // namespace
+
+TEST_F(CommandRouterTest, AIAndImageExportOnAChosenClip)
+{
+    f.connectAll();
+    f.copyText(QStringLiteral("on the clipboard"));
+    const ClipItem text = storetest::textClip(QStringLiteral("# chosen"));
+    const QString chosen = describe(text);
+    f.imageTable.styles = {{QStringLiteral("s1"), QStringLiteral("海报")}};
+    int settingsOpened = 0;
+    f.store.onOpenAISettings = [&] { ++settingsOpened; };
+
+    // AI switched off opens its settings instead of running, and says nothing.
+    f.router.runAIAction(text, AIAction::summarize);
+    f.router.runAIPrompt(text, f.preferences.enabledPromptTemplates().first().id);
+    EXPECT_EQ(settingsOpened, 2);
+    EXPECT_TRUE(f.targets.calls.isEmpty());
+
+    f.preferences.setAiEnabled(true);
+    const PromptTemplate prompt = f.preferences.enabledPromptTemplates().first();
+    f.router.runAIAction(text, AIAction::polish);
+    f.router.runAIPrompt(text, prompt.id);
+    f.router.runAIPrompt(text, QStringLiteral("no such template"));
+    f.router.exportImage(text, QStringLiteral("s1"));
+    EXPECT_EQ(f.targets.calls, (QStringList{QStringLiteral("ai.polish:") + chosen,
+                                            QStringLiteral("ai.present.%1:%2").arg(prompt.title, chosen),
+                                            QStringLiteral("exportImage.s1:") + chosen}));
+    EXPECT_EQ(f.ai.lastInstruction, prompt.prompt + CommandRouter::promptGuard);
+    EXPECT_EQ(f.router.imageExportStyles().size(), 1);
+    // Neither reads the clipboard nor adds to the history.
+    EXPECT_TRUE(f.store.items().isEmpty());
+    EXPECT_TRUE(f.notices.isEmpty());
+    EXPECT_EQ(settingsOpened, 2);
+
+    // The running recognition is the image component's to tell and to cancel.
+    const QUuid running = QUuid::createUuid();
+    f.imageTable.recognizing = running;
+    EXPECT_EQ(f.router.recognizingClip(), running);
+    f.router.cancelTableRecognition();
+    EXPECT_EQ(f.targets.calls.last(), QStringLiteral("cancelRecognition"));
+
+    // Without the components nothing happens at all.
+    RouterFixture bare;
+    bare.preferences.setAiEnabled(true);
+    bare.router.runAIAction(text, AIAction::polish);
+    bare.router.exportImage(text, QStringLiteral("s1"));
+    bare.router.cancelTableRecognition();
+    EXPECT_TRUE(bare.targets.calls.isEmpty());
+    EXPECT_EQ(bare.router.recognizingClip(), std::nullopt);
+    EXPECT_TRUE(bare.router.imageExportStyles().isEmpty());
+}
