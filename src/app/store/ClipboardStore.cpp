@@ -272,7 +272,8 @@ void ClipboardStore::add(const ClipItem &item)
 
 void ClipboardStore::trim()
 {
-    const qint64 limit = m_preferences.historyLimit();
+    // A limit that was not read from a stored value (see AppPreferences) removes nothing.
+    const std::optional<qint64> limit = m_preferences.enforcedHistoryLimit();
     const qint64 days = m_preferences.historyRetentionDays();
     // No clip is older than the epoch; a retention beyond it only means "keep all".
     constexpr qint64 longestRetentionDays = 1'000'000;
@@ -295,7 +296,7 @@ void ClipboardStore::trim()
         // Once one clip is over a limit, every older unprotected clip is too.
         ++counted;
         total += clip.bytes();
-        if (counted <= limit && total <= totalSizeCap)
+        if ((!limit || counted <= *limit) && total <= totalSizeCap)
             kept.append(clip);
     }
     setItems(std::move(kept));
