@@ -12,6 +12,8 @@
 class AppPreferences;
 class ClipboardStore;
 class CommandRouter;
+class DocumentExporter;
+class FileChooser;
 class GlobalHotKeys;
 class GlobalShortcuts;
 class MCPServer;
@@ -63,6 +65,9 @@ public:
     StatusItem &statusItem() const { return *m_statusItem; }
     // The MCP server, created on first use.
     MCPServer &mcp();
+    // The export of clips to files, previews and Obsidian, made at launch (null before);
+    // tests give it a file chooser of their own.
+    DocumentExporter *documentExporter() const { return m_exporter.get(); }
 
     // Opens the history window with the clip selected (the first visible one when none
     // is given).
@@ -93,6 +98,8 @@ private:
     std::unique_ptr<WindowPresenter> m_presenter;
     std::unique_ptr<CommandRouter> m_router;
     std::unique_ptr<StatusItem> m_statusItem;
+    std::unique_ptr<FileChooser> m_fileChooser;
+    std::unique_ptr<DocumentExporter> m_exporter;
     QPointer<QWidget> m_about;
     bool m_launched = false;
     bool m_terminated = false;
