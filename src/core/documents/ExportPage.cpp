@@ -165,7 +165,9 @@ QString ExportPage::svg(const QString &text, const DocumentStyle &style)
         + QLatin1String("\">\n  <foreignObject x=\"0\" y=\"0\" width=\"1200\" height=\"") + height
         + QLatin1String("\">\n    <div xmlns=\"") + xhtmlNS
         + QLatin1String("\" class=\"svg-document\" style=\"box-sizing:border-box;width:1200px;height:") + height
-        + QLatin1String("px;overflow:hidden;padding:60px 80px\">\n      <style>");
+        // The stylesheet's page rule gives the document the template's margins too;
+        // inside the fixed-width picture they would push the right side out of view.
+        + QLatin1String("px;overflow:hidden;padding:60px 80px;margin:0\">\n      <style>");
     out += css;
     out += QLatin1String("</style>\n      ");
     out += body;

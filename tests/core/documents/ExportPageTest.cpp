@@ -118,7 +118,8 @@ TEST(ExportPageTest, SvgOfMarkdownIsTheRenderedPageInAForeignObject)
         "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xhtml=\"http://www.w3.org/1999/xhtml\" width=\"1200\" "
         "height=\"600\" viewBox=\"0 0 1200 600\">\n  <foreignObject x=\"0\" y=\"0\" width=\"1200\" height=\"600\">\n"
         "    <div xmlns=\"http://www.w3.org/1999/xhtml\" class=\"svg-document\" "
-        "style=\"box-sizing:border-box;width:1200px;height:600px;overflow:hidden;padding:60px 80px\">\n      <style>")))
+        "style=\"box-sizing:border-box;width:1200px;height:600px;overflow:hidden;padding:60px 80px;margin:0\">\n"
+        "      <style>")))
         << svg.left(600).toStdString();
     EXPECT_TRUE(svg.endsWith(QStringLiteral("\n    </div>\n  </foreignObject>\n</svg>")));
     EXPECT_TRUE(svg.contains(QStringLiteral(".svg-document{")));
