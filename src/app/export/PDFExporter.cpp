@@ -4,9 +4,14 @@
 #include "support/DocumentFile.h"
 #include "views/MarkdownPreview.h"
 
+#include <QBuffer>
+#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPointer>
+#include <QTextDocument>
+#include <QtConcurrent>
 
 #include <cmath>
 
@@ -54,16 +59,29 @@ QString PDFExporter::printPage(const QString &html)
     return page;
 }
 
-void PDFExporter::write(const QString &html, const DocumentStyle &style, const QString &path,
-                        std::function<void(bool ok)> done)
+QByteArray PDFExporter::richTextPdf(const QString &html, const QPageLayout &layout)
 {
-    // A preview of its own that is never shown: it loads only this page.
-    auto *printer = new MarkdownPreview();
-    printer->setAttribute(Qt::WA_DontShowOnScreen);
-    const QPointer<MarkdownPreview> guard(printer);
-    printer->printToPdf(printPage(html), pageLayout(style), [guard, path, done](const QByteArray &pdf) {
-        if (guard)
-            guard->deleteLater();
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(layout);
+        writer.setResolution(72); // a point a device unit, as the layout is given
+        writer.setCreator(QStringLiteral("Vastel"));
+        QTextDocument document;
+        document.setDocumentMargin(0);
+        document.setHtml(html);
+        document.setPageSize(layout.paintRect(QPageLayout::Point).size());
+        document.print(&writer);
+    }
+    return pdf;
+}
+
+void PDFExporter::write(const QString &html, const DocumentStyle &style, const QString &path,
+                        std::function<void(bool ok)> done, qsizetype limit)
+{
+    auto finish = [path, done](const QByteArray &pdf) {
         if (pdf.isEmpty()) {
             qCWarning(lcExport, "the page could not be printed");
             done(false);
@@ -76,5 +94,24 @@ void PDFExporter::write(const QString &html, const DocumentStyle &style, const Q
             return;
         }
         done(true);
+    };
+    const QPageLayout layout = pageLayout(style);
+    if (html.size() > limit) {
+        auto *watcher = new QFutureWatcher<QByteArray>();
+        QObject::connect(watcher, &QFutureWatcher<QByteArray>::finished, watcher, [watcher, finish] {
+            finish(watcher->result());
+            watcher->deleteLater();
+        });
+        watcher->setFuture(QtConcurrent::run([html, layout] { return richTextPdf(html, layout); }));
+        return;
+    }
+    // A preview of its own that is never shown: it loads only this page.
+    auto *printer = new MarkdownPreview();
+    printer->setAttribute(Qt::WA_DontShowOnScreen);
+    const QPointer<MarkdownPreview> guard(printer);
+    printer->printToPdf(printPage(html), layout, [guard, finish](const QByteArray &pdf) {
+        if (guard)
+            guard->deleteLater();
+        finish(pdf);
     });
 }

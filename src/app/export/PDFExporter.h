@@ -8,12 +8,16 @@
 struct DocumentStyle;
 
 // PDF files of a document: the HTML export's page laid out on A4 pages at the export
-// template's margins by the preview's web engine (which draws tables, code blocks and
-// quotes as the HTML page does), written atomically. The engine prints in its own
-// process, so the main thread stays free while a long document is laid out.
+// template's margins, written atomically. The preview's web engine lays it out (it
+// draws tables, code blocks and quotes as the HTML page shows them) in its own
+// process, so the main thread stays free. A page beyond engineLimit, hundreds of A4
+// pages, would cost the engine minutes and gigabytes; Qt's own rich text lays such a
+// page out on the thread pool instead, plainer but in a tenth of the time and memory.
 // Main thread only.
 class PDFExporter {
 public:
+    // UTF-16 units of HTML up to which the web engine lays the page out.
+    static constexpr qsizetype engineLimit = 512 * 1024;
     static constexpr double pointsPerCentimetre = 72.0 / 2.54;
     // A4 portrait.
     static constexpr double pageWidth = 595;
@@ -29,7 +33,11 @@ public:
 
     // Prints `html` (the document's HTML page) and writes the PDF to `path`; `done`
     // gets true on the main thread once the file is written, false when no PDF could
-    // be made or written (nothing is left at `path` then).
+    // be made or written (nothing is left at `path` then). `limit` is engineLimit
+    // unless a test says otherwise.
     static void write(const QString &html, const DocumentStyle &style, const QString &path,
-                      std::function<void(bool ok)> done);
+                      std::function<void(bool ok)> done, qsizetype limit = engineLimit);
+
+    // The PDF of `html` laid out by Qt's rich text; safe on a worker thread.
+    static QByteArray richTextPdf(const QString &html, const QPageLayout &layout);
 };

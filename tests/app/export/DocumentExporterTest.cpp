@@ -2,6 +2,7 @@
 #include "PlatformTestSupport.h"
 
 #include "documents/ExportPage.h"
+#include "documents/MarkdownDocument.h"
 #include "documents/SVGSanitizer.h"
 #include "export/DocumentExporter.h"
 #include "export/ExportPreviewView.h"
@@ -204,6 +205,20 @@ TEST_F(DocumentExporterTest, PdfIsA4AtTheTemplateMargins)
     EXPECT_EQ(reduced.margins(QPageLayout::Point).top(), 0);
     EXPECT_EQ(reduced.margins(QPageLayout::Point).bottom(), 0);
     EXPECT_NEAR(reduced.paintRect(QPageLayout::Point).width(), PDFExporter::minimumTextSize, 0.01);
+
+    // A page too long for the web engine goes through Qt's rich text: A4, the text in order.
+    const QString path = folder.filePath(QStringLiteral("long.pdf"));
+    std::optional<bool> written;
+    const QString report = QStringLiteral("# Plan: Q2/Q3\n\n季度报告\n\n| a | b |\n|---|---|\n| 1 | 2 |");
+    PDFExporter::write(MarkdownDocument(report).html(inch, false), inch, path, [&](bool ok) { written = ok; }, 0);
+    ASSERT_TRUE(waitUntil([&] { return written.has_value(); }, 30000));
+    EXPECT_TRUE(*written);
+    const QByteArray info = runToEnd(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(info.contains("Page size:       595 x 842 pts (A4)")) << info.constData();
+    const QString text = QString::fromUtf8(runToEnd(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}));
+    EXPECT_TRUE(text.indexOf(QStringLiteral("Plan: Q2/Q3")) >= 0
+                && text.indexOf(QStringLiteral("季度报告")) > text.indexOf(QStringLiteral("Plan")))
+        << text.toStdString();
 
     EXPECT_EQ(PDFExporter::printPage(QStringLiteral("<style>body{margin:1cm}</style><body>")),
               QStringLiteral("<style>body{margin:1cm}@media print{html,body{margin:0!important}}</style><body>"));
