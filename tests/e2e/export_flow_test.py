@@ -27,6 +27,7 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from clipboard_history_test import on_private_display  # noqa: E402
+from document_render_test import in_order  # noqa: E402
 
 NEEDED = ["Xvfb", "openbox", "xclip", "soffice", "chromium", "pdfinfo", "pdftotext", "xmllint"]
 MODULES = ["docx", "openpyxl", "yaml"]
@@ -64,15 +65,6 @@ IN_ORDER = ["季度报告 Quarterly", "Intro with", "中文段落", "列表", "F
 
 def fail(message):
     raise AssertionError(message)
-
-
-def in_order(text, expected, what):
-    at = 0
-    for piece in expected:
-        found = text.find(piece, at)
-        if found < 0:
-            fail("%s: %r missing after position %d in:\n%s" % (what, piece, at, text))
-        at = found + len(piece)
 
 
 def squeeze(text):

@@ -1,4 +1,5 @@
 #include "office/ExportFileName.h"
+#include "settings/Localization.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,17 @@ TEST(ExportFileNameTest, NameWithExtensionFitsIn255BytesCutBetweenCharacters)
         EXPECT_EQ(base.size() % family.size(), 0);
         EXPECT_EQ(base, family.repeated(base.size() / family.size()));
     }
+}
+
+TEST(ExportFileNameTest, EnglishTitlesAndNames)
+{
+    Localization::install(QStringLiteral("en"));
+    EXPECT_EQ(panelTitle(ExportFormat::word), QStringLiteral("Export Word Document"));
+    EXPECT_EQ(panelTitle(ExportFormat::xmind), QStringLiteral("Export XMind Mind Map"));
+    EXPECT_EQ(ExportFileName::baseName(QStringLiteral("///")), QStringLiteral("Vastel Document"));
+    EXPECT_EQ(Localization::format("已导出：%@", QStringLiteral("a.pdf")), QStringLiteral("Exported: a.pdf"));
+    Localization::install(Localization::sourceLanguage);
+    EXPECT_EQ(panelTitle(ExportFormat::pdf), QStringLiteral("导出 PDF"));
 }
 
 } // namespace
