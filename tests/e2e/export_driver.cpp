@@ -9,7 +9,8 @@
 //   export_driver cancel DIR       the same, every dialog cancelled
 //   export_driver fail PATH        exports HTML to PATH, which cannot be written
 //   export_driver svg IN OUT ...   exports the text of each file IN as SVG to its OUT
-//   export_driver obsidian VAULT   saves the clipboard's text to the vault twice
+//   export_driver obsidian VAULT   saves the clipboard's clip to the vault twice, then
+//                                  once more through the tray's command
 //   export_driver preview DIR      opens the HTML and SVG previews and saves a picture
 //                                  of each window to DIR
 //
@@ -149,14 +150,23 @@ public:
         return 0;
     }
 
+    // The tray's command saves the clipboard's clip; the history window's saves the
+    // same clip (same time, same title) again.
     int saveToObsidian(const QString &vault)
     {
         AppPreferences::shared().setObsidianVaultPath(vault);
-        for (int i = 0; i < 2; ++i) {
-            router().run(AppCommand::saveToObsidian);
-            printLine({{QStringLiteral("format"), QStringLiteral("obsidian")},
-                       {QStringLiteral("notice"), delegate.store().notice().value_or(QString())}});
-        }
+        const std::optional<ClipItem> clip = router().currentTextClip();
+        if (!clip)
+            return 1;
+        router().saveClipToObsidian(*clip);
+        printLine({{QStringLiteral("format"), QStringLiteral("obsidian")},
+                   {QStringLiteral("notice"), delegate.store().notice().value_or(QString())}});
+        router().saveClipToObsidian(*clip);
+        printLine({{QStringLiteral("format"), QStringLiteral("obsidian")},
+                   {QStringLiteral("notice"), delegate.store().notice().value_or(QString())}});
+        router().run(AppCommand::saveToObsidian);
+        printLine({{QStringLiteral("format"), QStringLiteral("obsidian-tray")},
+                   {QStringLiteral("notice"), delegate.store().notice().value_or(QString())}});
         return 0;
     }
 

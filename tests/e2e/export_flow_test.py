@@ -6,9 +6,10 @@ xclip (headings, lists, a table, code, Chinese) is exported through the tray's
 commands to every format: python-docx and LibreOffice read the Word file, openpyxl
 the workbook, Python the XMind map, headless Chromium renders the HTML page and the
 SVG (which xmllint also validates), pdfinfo and pdftotext read the PDF. Cancelled
-dialogs write nothing; a failed write posts its notice and leaves no file. Two saves
-of one clip to an Obsidian vault give two notes with YAML front matter. The preview
-windows open titled and sized as documented. (Hostile SVG documents: export_svg_test.)
+dialogs write nothing; a failed write posts its notice and leaves no file; two saves
+of one clip to an Obsidian vault give two notes of one series with YAML front matter;
+the preview windows open titled and sized as documented (export_outcomes_test).
+Hostile SVG documents: export_svg_test.
 
 Pictures (Chromium's renderings, the preview windows) are copied to
 $VASTEL_SHOTS_DIR when it is set, for a person to look at."""
@@ -375,14 +376,15 @@ class Run:
     def obsidian(self):
         vault = self.folder("vault")
         lines = self.drive("obsidian", vault)
-        notes = sorted(os.listdir(os.path.join(vault, "Vastel")), key=len)
-        if len(notes) != 2:
-            fail("expected two notes, found %s" % notes)
-        pattern = re.compile(r"^\d{4}-\d\d-\d\d \d{6} 季度报告 Quarterly( 2)?\.md$")
-        if not all(pattern.match(name) for name in notes) or not notes[1].endswith(" 2.md") \
-                or notes[0][:-3] != notes[1][:-5]:
-            fail("note names %s" % notes)
-        if [line["notice"] for line in lines] != ["已保存到 Obsidian：" + name for name in notes]:
+        notes = sorted(os.listdir(os.path.join(vault, "Vastel")))
+        if len(notes) != 3:
+            fail("expected three notes, found %s" % notes)
+        # The same clip twice: one name and the next of its series.
+        first, second = [line["notice"][len("已保存到 Obsidian："):] for line in lines[:2]]
+        pattern = re.compile(r"^\d{4}-\d\d-\d\d \d{6} 季度报告 Quarterly\.md$")
+        if not pattern.match(first) or second != first[:-3] + " 2.md":
+            fail("note names %s %s" % (first, second))
+        if not all(line["notice"].startswith("已保存到 Obsidian：") for line in lines):
             fail("notices %s" % lines)
         import yaml
         for name in notes:
@@ -419,6 +421,12 @@ class Run:
         owner = self.copy(MARKDOWN)
         try:
             self.every_format()
+        finally:
+            owner.kill()
+
+    def outcomes(self):
+        owner = self.copy(MARKDOWN)
+        try:
             self.cancel_and_failure()
             self.obsidian()
             self.previews()
