@@ -84,10 +84,6 @@
         <translation>Choose your Obsidian vault folder. Clipboard content will be saved in it as Markdown notes.</translation>
     </message>
     <message>
-        <source>剪贴板</source>
-        <translation>Clipboard</translation>
-    </message>
-    <message>
         <source>Obsidian 文件夹设置不能包含“..”</source>
         <translation>The Obsidian folder setting must not contain “..”</translation>
     </message>

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppPreferences;
+class BangSplitController;
 class ClipboardStore;
 class CommandRouter;
 class DocumentExporter;
@@ -19,6 +20,7 @@ class GlobalShortcuts;
 class MCPServer;
 class Pasteboard;
 class StatusItem;
+class StickyNoteController;
 class ToastController;
 class WindowPresenter;
 class Workspace;
@@ -68,6 +70,9 @@ public:
     // The export of clips to files, previews and Obsidian, made at launch (null before);
     // tests give it a file chooser of their own.
     DocumentExporter *documentExporter() const { return m_exporter.get(); }
+    // The sticky notes and the word splitter.
+    StickyNoteController &stickyNotes() const { return *m_stickyNotes; }
+    BangSplitController &wordSplitter() const { return *m_wordSplitter; }
 
     // Opens the history window with the clip selected (the first visible one when none
     // is given).
@@ -100,6 +105,8 @@ private:
     std::unique_ptr<StatusItem> m_statusItem;
     std::unique_ptr<FileChooser> m_fileChooser;
     std::unique_ptr<DocumentExporter> m_exporter;
+    std::unique_ptr<StickyNoteController> m_stickyNotes;
+    std::unique_ptr<BangSplitController> m_wordSplitter;
     QPointer<QWidget> m_about;
     bool m_launched = false;
     bool m_terminated = false;
