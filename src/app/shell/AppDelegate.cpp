@@ -4,6 +4,8 @@
 #include "shell/AboutView.h"
 #include "store/ClipboardStore.h"
 #include "shell/CommandRouter.h"
+#include "export/DocumentExporter.h"
+#include "platform/x11/DesktopFileChooser.h"
 #include "shortcuts/GlobalShortcuts.h"
 #include "mcp/MCPConnector.h"
 #include "mcp/MCPServer.h"
@@ -13,6 +15,8 @@
 #include "shell/ToastController.h"
 #include "shell/ToastPanel.h" // completes the type that ToastController.h only declares
 #include "shell/WindowPresenter.h"
+#include "splitter/BangSplitController.h"
+#include "sticky/StickyNoteController.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -33,6 +37,8 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
     , m_presenter(std::make_unique<WindowPresenter>())
     , m_router(std::make_unique<CommandRouter>(*m_store))
     , m_statusItem(std::make_unique<StatusItem>(*m_router, *m_shortcuts, preferences, *m_presenter))
+    , m_stickyNotes(std::make_unique<StickyNoteController>(preferences.defaults(), m_store.get()))
+    , m_wordSplitter(std::make_unique<BangSplitController>(*m_store, pasteboard, m_presenter.get()))
 {
 }
 
@@ -41,10 +47,13 @@ AppDelegate::~AppDelegate()
     // The router must not reach a shelf that is gone.
     m_router->setShelf(nullptr);
     m_shelf.reset();
+    m_router->setDocumentExport(nullptr);
     // The store must not report to a toast controller that is already gone.
     m_store->onNotice = nullptr;
     // The About window is a top-level window without a parent.
     delete m_about;
+    m_router->setStickyNotes(nullptr);
+    m_router->setWordSplitter(nullptr);
     // Nor may the agent connectors write through a clipboard that is about to go.
     MCPConnector::setClipboardWriter(nullptr);
 }
@@ -73,6 +82,15 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->showAbout();
     });
+    // Exports of clips to files, their previews and Obsidian notes; an Excel export of
+    // a picture goes on to table recognition.
+    m_fileChooser = std::make_unique<DesktopFileChooser>();
+    m_exporter = std::make_unique<DocumentExporter>(*m_store, *m_fileChooser, m_presenter.get());
+    m_exporter->recognizeImageTable = [self](const ClipItem &image) {
+        if (self)
+            self->m_router->recognizeClipTable(image);
+    };
+    m_router->setDocumentExport(m_exporter.get());
     // 4. The image-style store: with the image export.
     // 5. The shelf controller: its hot key and the status menu toggle it through the
     // router.
@@ -109,7 +127,12 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // 15. Starting the shelf.
     m_shelf->start();
-    // 16. Restoring the sticky notes: with the sticky notes.
+    // 16. The sticky notes come back as they were left and answer their keys; the
+    // menus pin notes and open the word splitter through the router.
+    m_router->setStickyNotes(m_stickyNotes.get());
+    m_router->setWordSplitter(m_wordSplitter.get());
+    m_stickyNotes->restoreAll();
+    m_stickyNotes->start();
 
     // 17. The MCP server, which starts its listener itself when enabled. The setup
     // text for other agent tools holds a token: it goes through our clipboard layer,
@@ -153,13 +176,15 @@ void AppDelegate::applicationWillTerminate()
         m_shelf->stop();
     // 3. Every hot key released.
     m_shortcuts->stop();
-    // 4. Stopping the sticky notes: with the sticky notes.
+    // 4. The notes' keys stop and their last typing is written; quitting keeps them.
+    m_stickyNotes->stop();
     qCInfo(lcLifecycle) << "shut down";
 }
 
 void AppDelegate::commitData()
 {
     m_store->flushHistory();
+    m_stickyNotes->flush();
 }
 
 void AppDelegate::applicationShouldHandleReopen()

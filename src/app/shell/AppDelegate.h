@@ -10,14 +10,18 @@
 #include <optional>
 
 class AppPreferences;
+class BangSplitController;
 class ClipboardStore;
 class CommandRouter;
+class DocumentExporter;
+class FileChooser;
 class GlobalHotKeys;
 class GlobalShortcuts;
 class MCPServer;
 class Pasteboard;
 class ShelfController;
 class StatusItem;
+class StickyNoteController;
 class ToastController;
 class WindowPresenter;
 class Workspace;
@@ -66,6 +70,12 @@ public:
     ShelfController *shelf() const { return m_shelf.get(); }
     // The MCP server, created on first use.
     MCPServer &mcp();
+    // The export of clips to files, previews and Obsidian, made at launch (null before);
+    // tests give it a file chooser of their own.
+    DocumentExporter *documentExporter() const { return m_exporter.get(); }
+    // The sticky notes and the word splitter.
+    StickyNoteController &stickyNotes() const { return *m_stickyNotes; }
+    BangSplitController &wordSplitter() const { return *m_wordSplitter; }
 
     // Opens the history window with the clip selected (the first visible one when none
     // is given).
@@ -98,6 +108,10 @@ private:
     std::unique_ptr<CommandRouter> m_router;
     std::unique_ptr<StatusItem> m_statusItem;
     std::unique_ptr<ShelfController> m_shelf;
+    std::unique_ptr<FileChooser> m_fileChooser;
+    std::unique_ptr<DocumentExporter> m_exporter;
+    std::unique_ptr<StickyNoteController> m_stickyNotes;
+    std::unique_ptr<BangSplitController> m_wordSplitter;
     QPointer<QWidget> m_about;
     bool m_launched = false;
     bool m_terminated = false;
