@@ -3,7 +3,7 @@ drops it at the top of the screen under the pointer at its documented size and t
 it away again; with another program's window active, Ctrl+1 puts the first shelf clip
 on the clipboard, hides the shelf (not when pinned) and makes that window active again;
 Escape ends the search and then hides; Tab and Shift+Tab walk the groups; Delete,
-Ctrl+D and Ctrl+P act on the card under the pointer; Space opens the text preview below
+Ctrl+D and Ctrl+P (a sticky note) act on the card under the pointer; Space opens the text preview below
 the shelf. With VASTEL_SCREENSHOT_DIR set, screenshots are kept there."""
 
 import base64
@@ -53,7 +53,7 @@ class Scenario(ProgramRun):
 
     def __init__(self, root):
         super().__init__(root)
-        self.env["QT_LOGGING_RULES"] = "app.vastel.clipboard.shelf.debug=true"
+        self.env["QT_LOGGING_RULES"] = "app.vastel.clipboard.shelf.debug=true;app.vastel.clipboard.sticky.info=true"
         self.shots = os.environ.get("VASTEL_SCREENSHOT_DIR")
         self.target = None
         self.ids = {}
@@ -291,16 +291,30 @@ class Scenario(ProgramRun):
         first = self.ids[CLIPS[0][0]]
         wait_for(lambda: any(item["id"] == first and item.get("favorite") for item in self.history()), 10,
                  "the hovered clip to become a favourite")
-        # Ctrl+P: no sticky notes in this build yet; nothing happens and nothing breaks.
+        # Ctrl+P pins the second card as a sticky note, which comes up with the keyboard;
+        # the shelf stays up behind it (a window of the program's own took the keyboard).
+        self.mouse(*self.centre("card 1"))
+        time.sleep(0.3)
+        opened = self.read_log().count("note opened")
         self.key("ctrl+p")
+        wait_for(lambda: self.read_log().count("note opened") > opened, 10, "a sticky note")
+        note = wait_for(lambda: (self.visible_windows("^便签$") or [None])[0], 10, "the note's window")
+        wait_for(lambda: self.active() == note, 10, "the note to take the keyboard")
+        assert self.shelf_window() is not None
+        self.screenshot("shelf-sticky-note")
+        # The window manager's close deletes the note; the hot key puts the shelf away.
+        self.key("alt+F4")
+        wait_for(lambda: not self.visible_windows("^便签$"), 10, "the note to close")
+        self.key("ctrl+alt+space")
+        self.wait_hidden()
         # Delete on the fourth card.
+        self.show_shelf()
         self.mouse(*self.centre("card 3"))
         time.sleep(0.3)
         self.key("Delete")
         doomed = self.ids[CLIPS[3][0]]
         wait_for(lambda: self.history() and all(item["id"] != doomed for item in self.history()), 10,
                  "the hovered clip to be deleted")
-        assert self.process.poll() is None
         self.screenshot("shelf-after-keys")
         self.key("Escape")
         self.wait_hidden()

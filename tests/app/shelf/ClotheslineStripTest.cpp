@@ -134,6 +134,26 @@ TEST_F(ClotheslineStripTest, TheHoveredCardIsTheStoresAndLeavingOnlyClearsItsOwn
     EXPECT_EQ(f.store.shelfHoveredID(), std::nullopt);
 }
 
+TEST_F(ClotheslineStripTest, TheCardThatSlidesUnderTheStillPointerBecomesTheHoveredOne)
+{
+    // More cards than fit: the line starts at the left margin and does not re-centre.
+    hang(8);
+    show();
+    const QPoint point = pointOn(1, Part::card);
+    QCursor::setPos(strip.viewport()->mapToGlobal(point));
+    if (QCursor::pos() != strip.viewport()->mapToGlobal(point))
+        GTEST_SKIP() << "the pointer cannot be moved here";
+    move(point);
+    const ClipItem second = model.clip(1);
+    ASSERT_EQ(f.store.shelfHoveredID(), second.id);
+    // Deleted under the pointer (as Delete does): the next card slides in and is hovered.
+    f.store.setShelfHoveredID(std::nullopt);
+    f.store.deleteItem(second);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.store.shelfHoveredID(), model.clip(1).id);
+    EXPECT_EQ(model.clip(1).text, QStringLiteral("clip 3"));
+}
+
 TEST_F(ClotheslineStripTest, AClickDoesWhatTheCardClickPreferenceSays)
 {
     hang(2);
