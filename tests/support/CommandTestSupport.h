@@ -203,6 +203,15 @@ public:
         m_log.add(QStringLiteral("recognizeTable:") + describe(image));
     }
     void exportImage(const ClipItem &item) override { m_log.add(QStringLiteral("exportImage:") + describe(item)); }
+    QList<ImageStyle> styles;
+    std::optional<QUuid> recognizing;
+    QList<ImageStyle> imageStyles() const override { return styles; }
+    void exportImage(const ClipItem &item, const QString &styleID) override
+    {
+        m_log.add(QStringLiteral("exportImage.%1:%2").arg(styleID, describe(item)));
+    }
+    std::optional<QUuid> recognizingClip() const override { return recognizing; }
+    void cancelRecognition() override { m_log.add(QStringLiteral("cancelRecognition")); }
 
 private:
     CallLog &m_log;
@@ -230,6 +239,7 @@ class RecordingSplitter final : public WordSplitterTarget {
 public:
     explicit RecordingSplitter(CallLog &log) : m_log(log) {}
     void showCurrent() override { m_log.add(QStringLiteral("splitter")); }
+    void show(const ClipItem &item) override { m_log.add(QStringLiteral("splitter:") + describe(item)); }
 
 private:
     CallLog &m_log;

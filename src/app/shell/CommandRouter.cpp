@@ -28,6 +28,7 @@ const char *const aiOffMessage = QT_TRANSLATE_NOOP("Vastel", "请先在设置的
 const char *const noExportMessage = QT_TRANSLATE_NOOP("Vastel", "请先复制要导出的 Markdown 或文字。");
 const char *const noPreviewMessage = QT_TRANSLATE_NOOP("Vastel", "请先复制要预览的 Markdown 或文字。");
 const char *const noImageMessage = QT_TRANSLATE_NOOP("Vastel", "请先复制图片，或在Vastel历史中选中一张图片。");
+const char *const stickyTextOnlyMessage = QT_TRANSLATE_NOOP("Vastel", "便签只支持文本内容");
 
 bool isText(const std::optional<ClipItem> &item)
 {
@@ -285,12 +286,13 @@ void CommandRouter::runAIPrompt(const QString &templateID)
 
 ClipItem CommandRouter::addToHistory(const ClipItem &item)
 {
-    m_store.add(item);
     // A clip with the same content already in the history keeps its own id, so what
     // follows must name that one rather than the clip just read.
-    for (const ClipItem &candidate : m_store.items()) {
-        if (candidate.kind == item.kind && candidate.fingerprint == item.fingerprint)
-            return candidate;
+    if (const std::optional<QUuid> id = m_store.add(item)) {
+        for (const ClipItem &candidate : m_store.items()) {
+            if (candidate.id == *id)
+                return candidate;
+        }
     }
     return item;
 }
@@ -308,10 +310,43 @@ void CommandRouter::exportCurrent(ExportFormat format)
     if (!m_documentExport)
         return;
     const std::optional<ClipItem> item = m_store.readCurrent(false);
-    if (isText(item) || (format == ExportFormat::excel && isImage(item)))
+    // A picture goes to Excel only through table recognition, which may not be there.
+    if (isText(item) || (format == ExportFormat::excel && isImage(item) && m_imageTable))
         m_documentExport->exportClip(addAndShow(*item), format);
     else
         postError(noExportMessage);
+}
+
+void CommandRouter::exportClip(const ClipItem &item, ExportFormat format)
+{
+    if (m_documentExport)
+        m_documentExport->exportClip(item, format);
+}
+
+void CommandRouter::previewClip(const ClipItem &item, ExportFormat format)
+{
+    if (m_documentExport)
+        m_documentExport->preview(item, format);
+}
+
+void CommandRouter::saveClipToObsidian(const ClipItem &item)
+{
+    if (m_documentExport)
+        m_documentExport->saveToObsidian(item);
+}
+
+void CommandRouter::exportClipToNotes(const ClipItem &item)
+{
+    if (notesAvailable())
+        m_documentExport->exportToNotes(item);
+}
+
+void CommandRouter::recognizeClipTable(const ClipItem &image)
+{
+    if (m_imageTable && image.kind == ClipItem::Kind::image)
+        m_imageTable->recognizeTable(image);
+    else
+        qCInfo(lcCommands, "no table recognition for this clip");
 }
 
 void CommandRouter::exportCurrentImage()
@@ -354,8 +389,27 @@ void CommandRouter::pinStickyFromClipboard()
 {
     if (!m_stickyNotes)
         return;
-    if (const std::optional<ClipItem> item = currentTextClip())
-        m_stickyNotes->pin(item->text.value_or(QString()), item->source);
+    if (const std::optional<ClipItem> item = m_store.readCurrent(false))
+        pinSticky(*item);
+    else
+        postError(stickyTextOnlyMessage);
+}
+
+void CommandRouter::pinSticky(const ClipItem &item)
+{
+    if (!m_stickyNotes)
+        return;
+    // A text of only white space goes on: the notes refuse it with the same message.
+    if (isText(item) && item.text)
+        m_stickyNotes->pin(*item.text, item.source);
+    else
+        postError(stickyTextOnlyMessage);
+}
+
+void CommandRouter::splitWords(const ClipItem &item)
+{
+    if (m_wordSplitter)
+        m_wordSplitter->show(item);
 }
 
 void CommandRouter::saveToObsidian()
@@ -426,6 +480,59 @@ void CommandRouter::copyRecent(const QString &clipID)
             return;
         }
     }
+}
+
+bool CommandRouter::aiReadyForClip()
+{
+    if (!m_ai)
+        return false;
+    if (!m_preferences.aiEnabled()) {
+        // Nothing is said: the settings page that opens is the answer.
+        if (m_store.onOpenAISettings)
+            m_store.onOpenAISettings();
+        return false;
+    }
+    return true;
+}
+
+void CommandRouter::runAIAction(const ClipItem &item, AIAction action)
+{
+    if (aiReadyForClip())
+        m_ai->show(item, action);
+}
+
+void CommandRouter::runAIPrompt(const ClipItem &item, const QString &templateID)
+{
+    if (!aiReadyForClip())
+        return;
+    for (const PromptTemplate &promptTemplate : m_preferences.enabledPromptTemplates()) {
+        if (promptTemplate.id == templateID) {
+            m_ai->present(item, promptTemplate.title, promptTemplate.prompt + promptGuard);
+            return;
+        }
+    }
+}
+
+void CommandRouter::cancelTableRecognition()
+{
+    if (m_imageTable)
+        m_imageTable->cancelRecognition();
+}
+
+std::optional<QUuid> CommandRouter::recognizingClip() const
+{
+    return m_imageTable ? m_imageTable->recognizingClip() : std::nullopt;
+}
+
+QList<ImageTableTarget::ImageStyle> CommandRouter::imageExportStyles() const
+{
+    return m_imageTable ? m_imageTable->imageStyles() : QList<ImageTableTarget::ImageStyle>();
+}
+
+void CommandRouter::exportImage(const ClipItem &item, const QString &styleID)
+{
+    if (m_imageTable)
+        m_imageTable->exportImage(item, styleID);
 }
 
 namespace {

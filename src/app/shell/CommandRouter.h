@@ -2,6 +2,7 @@
 
 #include "settings/AIAction.h"
 #include "shell/AppCommand.h"
+#include "shell/ImageTableTarget.h"
 #include "clips/ClipItem.h"
 #include "office/ExportFormat.h"
 #include "shortcuts/GlobalShortcuts.h"
@@ -19,7 +20,6 @@ class AppPreferences;
 class ClipboardStore;
 class DocumentExportTarget;
 class HistoryTarget;
-class ImageTableTarget;
 class SettingsTarget;
 class ShelfTarget;
 class StickyNotesTarget;
@@ -94,8 +94,26 @@ public:
     void previewCurrent(ExportFormat format);
     void recognizeImageTable();
     void pinStickyFromClipboard();
+    // The clip menus of the shelf and the history window: a note of the clip's text
+    // (a clip that is not text posts "便签只支持文本内容"), and the splitter on the clip.
+    // Both do nothing while their component is not there; isAvailable() of
+    // pinStickyFromClipboard and splitClipboardWords says whether it is.
+    void pinSticky(const ClipItem &item);
+    void splitWords(const ClipItem &item);
     void saveToObsidian();
     void exportToNotes();
+    // The same on a clip the caller names (a history row, the clip edited in the
+    // detail pane, a shelf card): nothing is added to the history and no window opens.
+    // They do nothing while isAvailable() of the matching command is false; the
+    // exporter itself refuses clips it cannot export, with its own notice. An image
+    // clip exported to excel has its table recognised.
+    void exportClip(const ClipItem &item, ExportFormat format);
+    void previewClip(const ClipItem &item, ExportFormat format);
+    void saveClipToObsidian(const ClipItem &item);
+    void exportClipToNotes(const ClipItem &item);
+    // Recognises the table in an image clip and offers it as a workbook; nothing while
+    // the image-table component is not there.
+    void recognizeClipTable(const ClipItem &image);
     void toggleShelf();
     void toggleRecording();
     void history();
@@ -110,14 +128,33 @@ public:
     // "请先复制要处理的文本内容" and gives none.
     std::optional<ClipItem> currentTextClip();
 
-private:
+    // AI on a clip the user chose (the history window's and the shelf's clip menus);
+    // with AI switched off these open the AI settings instead of running. Nothing while
+    // the AI component is not there.
+    void runAIAction(const ClipItem &item, AIAction action);
+    void runAIPrompt(const ClipItem &item, const QString &templateID);
+    // The table recognition running now, and image export in a chosen style, for the
+    // clip menus and the detail pane.
+    void cancelTableRecognition();
+    // The clip whose table is being recognised now, if any.
+    std::optional<QUuid> recognizingClip() const;
+    QList<ImageTableTarget::ImageStyle> imageExportStyles() const;
+    void exportImage(const ClipItem &item, const QString &styleID);
+
+    // What the menu commands do before their work: the shelf goes away unless the user
+    // pinned it.
     void hideUnpinnedShelf();
+
+private:
     void postError(const char *message);
     // Adds the clip to the history; gives the clip as the history now holds it.
     ClipItem addToHistory(const ClipItem &item);
     // The same, then opens the history window on it.
     ClipItem addAndShow(const ClipItem &item);
     void runEdit(AppCommand command);
+    // Whether an AI run on a chosen clip may start; with AI switched off it opens the
+    // AI settings instead.
+    bool aiReadyForClip();
 
     ClipboardStore &m_store;
     AppPreferences &m_preferences;

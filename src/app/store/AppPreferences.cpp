@@ -225,9 +225,10 @@ void AppPreferences::loadSimpleValues()
     m_aiModel = text("aiModel", QString());
     loadTranslationLanguage();
     m_mcpEnabled = flag("mcpEnabled", false);
-    // A port outside the unprivileged range could never be listened on.
     const qint64 port = d.integer(QStringLiteral("mcpPort")).value_or(defaultMcpPort);
-    m_mcpPort = port >= 1024 && port <= 65535 ? port : defaultMcpPort;
+    m_mcpPort = isValidMcpPort(port) ? port : defaultMcpPort;
+    if (m_mcpPort != port)
+        qCWarning(lcPreferences) << "stored MCP port" << port << "is outside 1024...65535; using" << m_mcpPort;
     loadMcpClients();
     m_language = loadEnum(d, "language", AppLanguage::system);
     m_recording = flag("recording", true);
@@ -456,9 +457,12 @@ void AppPreferences::setMcpEnabled(bool value)
     assign(m_mcpEnabled, value, "mcpEnabled", value, &AppPreferences::mcpEnabledChanged);
 }
 
-void AppPreferences::setMcpPort(qint64 value)
+std::optional<QString> AppPreferences::setMcpPort(qint64 value)
 {
+    if (!isValidMcpPort(value))
+        return Localization::text("端口无效");
     assign(m_mcpPort, value, "mcpPort", value, &AppPreferences::mcpPortChanged);
+    return std::nullopt;
 }
 
 void AppPreferences::setMcpClients(const QList<MCPClient> &value)

@@ -83,6 +83,9 @@ public:
 
     // Fallbacks that more than one component needs.
     static constexpr qint64 defaultMcpPort = 39817;
+    // The ports the MCP endpoint may use: the setter, the loader and the server all
+    // accept exactly these (below 1024 needs privileges an agent's user lacks).
+    static constexpr bool isValidMcpPort(qint64 port) { return port >= 1024 && port <= 65535; }
     static constexpr qint64 defaultHistoryLimit = 100;
     static QString defaultAiBaseURL();
 
@@ -140,7 +143,8 @@ public:
     void setAiTranslationLanguage(const QString &value);
     void setPromptTemplates(const QList<PromptTemplate> &value);
     void setMcpEnabled(bool value);
-    void setMcpPort(qint64 value);
+    // A port outside 1024...65535 changes nothing and is answered with "端口无效".
+    std::optional<QString> setMcpPort(qint64 value);
     void setMcpClients(const QList<MCPClient> &value);
     // Also stores the preferred-languages list read at the next start.
     void setLanguage(AppLanguage value);

@@ -270,22 +270,27 @@ void ClipboardStore::flushHistory()
     }
 }
 
-void ClipboardStore::add(const ClipItem &item)
+std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
 {
     Q_EMIT willChange();
     const auto duplicate = std::find_if(m_items.begin(), m_items.end(), [&item](const ClipItem &clip) {
         return clip.kind == item.kind && clip.fingerprint == item.fingerprint;
     });
+    QUuid id = item.id;
     if (duplicate != m_items.end()) {
         ClipItem existing = std::move(*duplicate);
         m_items.erase(duplicate);
         existing.createdAt = QDateTime::currentDateTimeUtc();
+        id = existing.id;
         m_items.prepend(std::move(existing));
     } else {
         m_items.prepend(item);
     }
     trim();
     save();
+    if (indexOf(id) < 0)
+        return std::nullopt;
+    return id;
 }
 
 void ClipboardStore::trim()
@@ -680,6 +685,14 @@ void ClipboardStore::writeOwn(PasteboardContent content, const QByteArray &marke
     content.otherTypes.insert(PasteboardCapture::ownType, marker);
     m_pasteboard.write(content);
     m_lastCount = m_pasteboard.changeCount();
+}
+
+void ClipboardStore::writeMarkedText(const QString &text, const QByteArray &marker)
+{
+    cancelConversion();
+    PasteboardContent content;
+    content.text = text;
+    writeOwn(content, marker);
 }
 
 void ClipboardStore::copy(const ClipItem &item)

@@ -143,11 +143,16 @@ public:
     // by writeTable() unless something else was copied meanwhile.
     void writeCurrentTable();
     void writeCleanedURL(const QString &text, const QString &source);
+    // Replaces the clipboard with plain text carrying the private marker with `marker`
+    // as its value (the word splitter's "bang"), so that it is not captured back.
+    // Posts nothing: the caller shows its own outcome.
+    void writeMarkedText(const QString &text, const QByteArray &marker);
 
     // Puts a clip at the top of the history, or moves the clip with the same content and
     // kind there (keeping that clip and its marks); then trims and saves. Every producer
-    // of clips goes through here.
-    void add(const ClipItem &item);
+    // of clips goes through here. Gives the id of the clip that now holds the content
+    // (the earlier clip's when it was moved), or none when the limits dropped it at once.
+    std::optional<QUuid> add(const ClipItem &item);
     // Applies the history limits: protected clips (pinned, favourite, grouped) always
     // stay; the rest go when expired, beyond the count limit or beyond the size cap,
     // oldest first. Leaves the clips newest first.

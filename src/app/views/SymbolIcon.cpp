@@ -1,6 +1,7 @@
 #include "views/SymbolIcon.h"
 
 #include <QHash>
+#include <QPainter>
 
 QString SymbolIcon::themeName(const QString &symbol)
 {
@@ -71,6 +72,30 @@ QString SymbolIcon::themeName(const QString &symbol)
         {QStringLiteral("envelope"), QStringLiteral("mail-message")},
         {QStringLiteral("arrow.2.squarepath"), QStringLiteral("view-refresh")},
         {QStringLiteral("arrow.triangle.branch"), QStringLiteral("vcs-branch")},
+        // Group icons, the history window's sidebar and detail pane.
+        {QStringLiteral("folder"), QStringLiteral("folder")},
+        {QStringLiteral("star"), QStringLiteral("starred")},
+        {QStringLiteral("heart"), QStringLiteral("emblem-favorite")},
+        {QStringLiteral("bookmark"), QStringLiteral("user-bookmarks")},
+        {QStringLiteral("tag"), QStringLiteral("tag")},
+        {QStringLiteral("flag"), QStringLiteral("flag")},
+        {QStringLiteral("briefcase"), QStringLiteral("folder-documents")},
+        {QStringLiteral("cart"), QStringLiteral("cart")},
+        {QStringLiteral("house"), QStringLiteral("user-home")},
+        {QStringLiteral("graduationcap"), QStringLiteral("applications-education")},
+        {QStringLiteral("lightbulb"), QStringLiteral("dialog-information")},
+        {QStringLiteral("hammer"), QStringLiteral("applications-engineering")},
+        {QStringLiteral("paintbrush"), QStringLiteral("applications-graphics")},
+        {QStringLiteral("film"), QStringLiteral("video-x-generic")},
+        {QStringLiteral("gamecontroller"), QStringLiteral("input-gaming")},
+        {QStringLiteral("airplane"), QStringLiteral("airplane-mode")},
+        {QStringLiteral("leaf"), QStringLiteral("emblem-default")},
+        {QStringLiteral("flame"), QStringLiteral("weather-clear")},
+        {QStringLiteral("bolt"), QStringLiteral("battery-full-charged")},
+        {QStringLiteral("gift"), QStringLiteral("emblem-presents")},
+        {QStringLiteral("doc"), QStringLiteral("text-x-generic")},
+        {QStringLiteral("checkmark"), QStringLiteral("object-select")},
+        {QStringLiteral("arrow.right"), QStringLiteral("go-next")},
     };
     return names.value(symbol, symbol);
 }
@@ -78,4 +103,18 @@ QString SymbolIcon::themeName(const QString &symbol)
 QIcon SymbolIcon::icon(const QString &symbol)
 {
     return QIcon::fromTheme(themeName(symbol));
+}
+
+QPixmap SymbolIcon::tinted(const QString &symbol, int edge, const QColor &colour, qreal devicePixelRatio)
+{
+    const QIcon themed = icon(symbol);
+    if (themed.isNull() || edge <= 0)
+        return {};
+    QPixmap pixmap = themed.pixmap(QSize(edge, edge), devicePixelRatio);
+    if (pixmap.isNull())
+        return {};
+    QPainter tint(&pixmap);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(pixmap.rect(), colour);
+    return pixmap;
 }

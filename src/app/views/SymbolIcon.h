@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 
 // Icons named by the symbol names the interface descriptions use ("doc.on.doc",
@@ -9,6 +11,10 @@
 class SymbolIcon {
 public:
     static QIcon icon(const QString &symbol);
+    // The symbol's shape alone in one colour, `edge` pixels square at the given pixel
+    // ratio: theme icons come in their own colours, and the views colour their symbols
+    // (white on a group's disc, teal for Markdown). Null when the theme lacks the icon.
+    static QPixmap tinted(const QString &symbol, int edge, const QColor &colour, qreal devicePixelRatio = 1.0);
     // The freedesktop icon name for a symbol, or the symbol itself.
     static QString themeName(const QString &symbol);
 };

@@ -3,6 +3,19 @@
 #include "support/JsonFields.h"
 #include "support/UuidText.h"
 
+const std::array<QString, 24> &ClipGroup::symbols()
+{
+    static const std::array<QString, 24> names = {
+        QStringLiteral("folder"), QStringLiteral("star"), QStringLiteral("heart"), QStringLiteral("bookmark"),
+        QStringLiteral("tag"), QStringLiteral("flag"), QStringLiteral("briefcase"), QStringLiteral("doc.text"),
+        QStringLiteral("photo"), QStringLiteral("link"), QStringLiteral("cart"), QStringLiteral("house"),
+        QStringLiteral("graduationcap"), QStringLiteral("lightbulb"), QStringLiteral("hammer"),
+        QStringLiteral("paintbrush"), QStringLiteral("music.note"), QStringLiteral("film"),
+        QStringLiteral("gamecontroller"), QStringLiteral("airplane"), QStringLiteral("leaf"), QStringLiteral("flame"),
+        QStringLiteral("bolt"), QStringLiteral("gift"),
+    };
+    return names;
+}
 
 const std::array<GroupColor, 7> &ClipGroup::allColors()
 {

@@ -26,6 +26,9 @@ public:
 
     bool operator==(const ClipGroup &other) const = default;
 
+    // The icon names offered for groups, in the order the group editor shows them.
+    static const std::array<QString, 24> &symbols();
+
     static const std::array<GroupColor, 7> &allColors();
     static QString colorRawValue(GroupColor color);
     static std::optional<GroupColor> colorFromRawValue(const QString &raw);

@@ -1,5 +1,6 @@
 #include "PlatformTestSupport.h"
 #include "CommandTestSupport.h"
+#include "StoreTestSupport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,6 +18,7 @@ const QString noLink = QStringLiteral("剪贴板里没有找到链接");
 const QString aiOff = QStringLiteral("请先在设置的 AI 页面启用并配置 AI。");
 const QString concealed = QStringLiteral("当前内容被标记为私密，未读取或转换");
 const QString marker = QStringLiteral("app.vastel.internal");
+const QString stickyTextOnly = QStringLiteral("便签只支持文本内容");
 
 QStringList errorMessages(const QList<QPair<QString, bool>> &notices)
 {
@@ -252,7 +254,8 @@ TEST_F(CommandRouterTest, NothingToWorkOnPostsTheCommandsOwnNotice)
         {AppCommand::aiSummarize, Clipboard::spaces, noText},
         {AppCommand::aiTranslate, Clipboard::empty, noText},
         {AppCommand::aiPolish, Clipboard::image, noText},
-        {AppCommand::pinStickyFromClipboard, Clipboard::files, noText},
+        {AppCommand::pinStickyFromClipboard, Clipboard::files, stickyTextOnly},
+        {AppCommand::pinStickyFromClipboard, Clipboard::empty, stickyTextOnly},
         {AppCommand::saveToObsidian, Clipboard::empty, noText},
         {AppCommand::exportToNotes, Clipboard::image, noText},
         {AppCommand::exportCurrentWord, Clipboard::image, noExport},
@@ -286,6 +289,48 @@ TEST_F(CommandRouterTest, NothingToWorkOnPostsTheCommandsOwnNotice)
         EXPECT_TRUE(f.targets.calls.isEmpty()) << int(c.command);
         EXPECT_TRUE(f.pasteboard.writes().isEmpty()) << int(c.command);
     }
+}
+
+TEST_F(CommandRouterTest, ClipMenusPinAndSplitTheirOwnClip)
+{
+    // The clipboard holds something else: the menus work on the clip they belong to.
+    f.copyText(QStringLiteral("on the clipboard"));
+    const ClipItem note = textClip(QStringLiteral("meeting at ten"), QStringLiteral("Mail"));
+    const ClipItem blank = textClip(QStringLiteral("  \n "));
+    const ClipItem picture = imageClip();
+    const ClipItem files = filesClip({QStringLiteral("/tmp/a.txt")});
+
+    // Nothing is connected yet: both entries are unavailable and do nothing.
+    EXPECT_FALSE(f.router.isAvailable(AppCommand::pinStickyFromClipboard));
+    EXPECT_FALSE(f.router.isAvailable(AppCommand::splitClipboardWords));
+    f.router.pinSticky(note);
+    f.router.splitWords(note);
+    EXPECT_TRUE(f.targets.calls.isEmpty());
+    EXPECT_TRUE(f.notices.isEmpty());
+
+    f.connectAll();
+    struct Case { const ClipItem &clip; QStringList pinCalls; QStringList pinNotices; QStringList splitCalls; };
+    const Case cases[] = {
+        {note, {QStringLiteral("sticky:meeting at ten from Mail")}, {}, {QStringLiteral("splitter:meeting at ten")}},
+        // White space reaches the notes, which refuse it themselves.
+        {blank, {QStringLiteral("sticky:  \n  from Editor")}, {}, {QStringLiteral("splitter:  \n ")}},
+        // Not text: the router refuses a note; the splitter reports its own reason.
+        {picture, {}, {stickyTextOnly}, {QStringLiteral("splitter:") + picture.title()}},
+        {files, {}, {stickyTextOnly}, {QStringLiteral("splitter:") + files.title()}},
+    };
+    for (const Case &c : cases) {
+        f.targets.calls.clear();
+        f.notices.clear();
+        f.router.pinSticky(c.clip);
+        EXPECT_EQ(f.targets.calls, c.pinCalls) << describe(c.clip).toStdString();
+        EXPECT_EQ(errorMessages(f.notices), c.pinNotices) << describe(c.clip).toStdString();
+        f.targets.calls.clear();
+        f.router.splitWords(c.clip);
+        EXPECT_EQ(f.targets.calls, c.splitCalls) << describe(c.clip).toStdString();
+    }
+    // Neither touches the clipboard or the history.
+    EXPECT_TRUE(f.pasteboard.writes().isEmpty());
+    EXPECT_TRUE(f.store.items().isEmpty());
 }
 
 TEST_F(CommandRouterTest, ConcealedContentIsNamedOnlyByTheTableKey)
@@ -340,6 +385,55 @@ TEST_F(CommandRouterTest, ExportOpensTheHistoryOnTheClipTheHistoryHolds)
     f.targets.calls.clear();
     f.router.run(AppCommand::exportCurrentHTML);
     EXPECT_EQ(f.targets.calls, QStringList{QStringLiteral("export.html:plain")});
+}
+
+TEST_F(CommandRouterTest, ClipCommandsWorkOnTheNamedClipOnly)
+{
+    // A clip being edited in the history window: not in the history, not on the clipboard.
+    const ClipItem edited = textClip(QStringLiteral("# Edited"));
+    f.copyText(QStringLiteral("clipboard text"));
+
+    // Without the exporter nothing happens.
+    f.router.exportClip(edited, ExportFormat::word);
+    f.router.previewClip(edited, ExportFormat::html);
+    f.router.saveClipToObsidian(edited);
+    f.router.recognizeClipTable(imageClip());
+    EXPECT_TRUE(f.targets.calls.isEmpty());
+
+    f.connectAll();
+    for (ExportFormat format : {ExportFormat::word, ExportFormat::pdf, ExportFormat::excel, ExportFormat::markdown,
+                                ExportFormat::html, ExportFormat::svg, ExportFormat::xmind})
+        f.router.exportClip(edited, format);
+    f.router.previewClip(edited, ExportFormat::svg);
+    f.router.saveClipToObsidian(edited);
+    f.router.exportClipToNotes(edited); // no notes application
+    f.router.recognizeClipTable(imageClip());
+    f.router.recognizeClipTable(edited); // not a picture
+    const QString picture = imageClip().title();
+    EXPECT_EQ(f.targets.calls,
+              (QStringList{QStringLiteral("export.word:# Edited"), QStringLiteral("export.pdf:# Edited"),
+                           QStringLiteral("export.excel:# Edited"), QStringLiteral("export.markdown:# Edited"),
+                           QStringLiteral("export.html:# Edited"), QStringLiteral("export.svg:# Edited"),
+                           QStringLiteral("export.xmind:# Edited"), QStringLiteral("preview.svg:# Edited"),
+                           QStringLiteral("obsidian:# Edited"), QStringLiteral("recognizeTable:") + picture}));
+    EXPECT_TRUE(f.store.items().isEmpty());
+    EXPECT_TRUE(f.notices.isEmpty());
+
+    f.exporter.notes = true;
+    f.targets.calls.clear();
+    f.router.exportClipToNotes(edited);
+    EXPECT_EQ(f.targets.calls, QStringList{QStringLiteral("notes:# Edited")});
+}
+
+TEST_F(CommandRouterTest, PictureToExcelNeedsTableRecognition)
+{
+    f.connectAll();
+    f.router.setImageTable(nullptr);
+    f.copyImage();
+    f.router.run(AppCommand::exportCurrentExcel);
+    EXPECT_TRUE(f.targets.calls.isEmpty());
+    EXPECT_TRUE(f.store.items().isEmpty());
+    EXPECT_EQ(errorMessages(f.notices), QStringList{noExport});
 }
 
 TEST_F(CommandRouterTest, ImageTableUsesTheClipboardImageElseTheSelectedOne)
@@ -466,3 +560,53 @@ TEST_F(CommandRouterTest, EditCommandsActOnTheFocusedTextField)
 }
 
 } // namespace
+
+TEST_F(CommandRouterTest, AIAndImageExportOnAChosenClip)
+{
+    f.connectAll();
+    f.copyText(QStringLiteral("on the clipboard"));
+    const ClipItem text = storetest::textClip(QStringLiteral("# chosen"));
+    const QString chosen = describe(text);
+    f.imageTable.styles = {{QStringLiteral("s1"), QStringLiteral("海报")}};
+    int settingsOpened = 0;
+    f.store.onOpenAISettings = [&] { ++settingsOpened; };
+
+    // AI switched off opens its settings instead of running, and says nothing.
+    f.router.runAIAction(text, AIAction::summarize);
+    f.router.runAIPrompt(text, f.preferences.enabledPromptTemplates().first().id);
+    EXPECT_EQ(settingsOpened, 2);
+    EXPECT_TRUE(f.targets.calls.isEmpty());
+
+    f.preferences.setAiEnabled(true);
+    const PromptTemplate prompt = f.preferences.enabledPromptTemplates().first();
+    f.router.runAIAction(text, AIAction::polish);
+    f.router.runAIPrompt(text, prompt.id);
+    f.router.runAIPrompt(text, QStringLiteral("no such template"));
+    f.router.exportImage(text, QStringLiteral("s1"));
+    EXPECT_EQ(f.targets.calls, (QStringList{QStringLiteral("ai.polish:") + chosen,
+                                            QStringLiteral("ai.present.%1:%2").arg(prompt.title, chosen),
+                                            QStringLiteral("exportImage.s1:") + chosen}));
+    EXPECT_EQ(f.ai.lastInstruction, prompt.prompt + CommandRouter::promptGuard);
+    EXPECT_EQ(f.router.imageExportStyles().size(), 1);
+    // Neither reads the clipboard nor adds to the history.
+    EXPECT_TRUE(f.store.items().isEmpty());
+    EXPECT_TRUE(f.notices.isEmpty());
+    EXPECT_EQ(settingsOpened, 2);
+
+    // The running recognition is the image component's to tell and to cancel.
+    const QUuid running = QUuid::createUuid();
+    f.imageTable.recognizing = running;
+    EXPECT_EQ(f.router.recognizingClip(), running);
+    f.router.cancelTableRecognition();
+    EXPECT_EQ(f.targets.calls.last(), QStringLiteral("cancelRecognition"));
+
+    // Without the components nothing happens at all.
+    RouterFixture bare;
+    bare.preferences.setAiEnabled(true);
+    bare.router.runAIAction(text, AIAction::polish);
+    bare.router.exportImage(text, QStringLiteral("s1"));
+    bare.router.cancelTableRecognition();
+    EXPECT_TRUE(bare.targets.calls.isEmpty());
+    EXPECT_EQ(bare.router.recognizingClip(), std::nullopt);
+    EXPECT_TRUE(bare.router.imageExportStyles().isEmpty());
+}

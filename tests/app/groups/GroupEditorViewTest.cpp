@@ -1,0 +1,212 @@
+#include "groups/GroupEditTarget.h"
+#include "groups/GroupEditorView.h"
+#include "groups/GroupIcon.h"
+#include "groups/GroupPalette.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ClipGroup workGroup()
+{
+    ClipGroup group;
+    group.name = QStringLiteral("工作");
+    group.symbol = QStringLiteral("briefcase");
+    group.color = GroupColor::green;
+    return group;
+}
+
+// An editor whose callbacks write what they receive into `calls`.
+struct Editor {
+    explicit Editor(const std::optional<ClipGroup> &original, bool offerDelete = true)
+        : view(original, [this](const ClipGroup &group) { calls << QStringLiteral("save"); saved << group; },
+               offerDelete ? GroupEditorView::Action([this] { calls << QStringLiteral("delete"); })
+                           : GroupEditorView::Action(),
+               [this] { calls << QStringLiteral("close"); })
+    {
+    }
+    QStringList calls;
+    QList<ClipGroup> saved;
+    GroupEditorView view;
+};
+
+bool isChecked(QWidget *widget)
+{
+    return static_cast<QAbstractButton *>(widget)->isChecked();
+}
+
+} // namespace
+
+TEST(GroupEditorViewTest, ANewGroupStartsEmptyInBlueWithTheFolderAndCannotBeSavedBlank)
+{
+    Editor editor(std::nullopt, false);
+    GroupEditorView &view = editor.view;
+    EXPECT_EQ(view.titleText(), QStringLiteral("新建分组"));
+    EXPECT_EQ(view.name(), QString());
+    EXPECT_EQ(view.nameField()->placeholderText(), QStringLiteral("分组名称"));
+    EXPECT_TRUE(isChecked(view.symbolCell(QStringLiteral("folder"))));
+    EXPECT_TRUE(isChecked(view.colorSwatch(GroupColor::blue)));
+    EXPECT_EQ(view.deleteButton(), nullptr);
+    EXPECT_EQ(view.width(), 320);
+
+    // Blank names, with Return in the field or the button: nothing happens.
+    for (const QString &blank : {QString(), QStringLiteral("   "), QStringLiteral("\n\t \u3000")}) {
+        view.setName(blank);
+        EXPECT_FALSE(view.doneButton()->isEnabled()) << blank.toStdString();
+        QTest::keyClick(view.nameField(), Qt::Key_Return);
+        view.save();
+    }
+    EXPECT_TRUE(editor.calls.isEmpty());
+
+    view.setName(QStringLiteral("  读书 笔记 \n"));
+    EXPECT_TRUE(view.doneButton()->isEnabled());
+    QTest::keyClick(view.nameField(), Qt::Key_Return);
+    ASSERT_EQ(editor.calls, (QStringList{QStringLiteral("save"), QStringLiteral("close")}));
+    const ClipGroup saved = editor.saved.first();
+    EXPECT_EQ(saved.name, QStringLiteral("读书 笔记")); // trimmed, inner space kept
+    EXPECT_EQ(saved.symbol, QStringLiteral("folder"));
+    EXPECT_EQ(saved.color, GroupColor::blue);
+    EXPECT_FALSE(saved.id.isNull());
+
+    // Once closed, neither Return nor the button saves a second group.
+    view.doneButton()->click();
+    view.save();
+    EXPECT_EQ(editor.calls.size(), 2);
+}
+
+TEST(GroupEditorViewTest, EditingKeepsTheIdAndChangesOnlyWhatWasPicked)
+{
+    const ClipGroup original = workGroup();
+    Editor editor(original);
+    GroupEditorView &view = editor.view;
+    EXPECT_EQ(view.titleText(), QStringLiteral("编辑分组"));
+    EXPECT_EQ(view.name(), QStringLiteral("工作"));
+    EXPECT_TRUE(isChecked(view.symbolCell(QStringLiteral("briefcase"))));
+    EXPECT_TRUE(isChecked(view.colorSwatch(GroupColor::green)));
+
+    static_cast<QAbstractButton *>(view.colorSwatch(GroupColor::purple))->click();
+    EXPECT_TRUE(isChecked(view.colorSwatch(GroupColor::purple)));
+    EXPECT_FALSE(isChecked(view.colorSwatch(GroupColor::green)));
+    view.doneButton()->click();
+
+    ASSERT_EQ(editor.calls, (QStringList{QStringLiteral("save"), QStringLiteral("close")}));
+    ClipGroup expected = original;
+    expected.color = GroupColor::purple;
+    EXPECT_EQ(editor.saved.first(), expected);
+}
+
+TEST(GroupEditorViewTest, EachWayOutCallsOnlyWhatItShould)
+{
+    struct Case {
+        const char *way;
+        std::function<void(GroupEditorView &)> act;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {"delete", [](GroupEditorView &v) { v.deleteButton()->click(); }, {"delete", "close"}},
+        {"cancel", [](GroupEditorView &v) { v.cancelButton()->click(); }, {"close"}},
+        {"escape", [](GroupEditorView &v) { QTest::keyClick(v.nameField(), Qt::Key_Escape); }, {"close"}},
+        {"twice", [](GroupEditorView &v) { v.cancelButton()->click(); v.deleteButton()->click(); }, {"close"}},
+    };
+    for (const Case &c : cases) {
+        Editor editor(workGroup());
+        editor.view.show();
+        QApplication::setActiveWindow(&editor.view);
+        editor.view.nameField()->setFocus();
+        editor.view.setName(QStringLiteral("改过的名字"));
+        c.act(editor.view);
+        EXPECT_EQ(editor.calls, c.calls) << c.way;
+        EXPECT_TRUE(editor.saved.isEmpty()) << c.way;
+    }
+}
+
+TEST(GroupEditorViewTest, AnUnknownStoredSymbolMarksNoCellAndIsKept)
+{
+    ClipGroup group = workGroup();
+    group.symbol = QStringLiteral("custom.symbol");
+    Editor editor(group);
+    for (const QString &symbol : ClipGroup::symbols())
+        EXPECT_FALSE(isChecked(editor.view.symbolCell(symbol))) << symbol.toStdString();
+    editor.view.save();
+    ASSERT_EQ(editor.saved.size(), 1);
+    EXPECT_EQ(editor.saved.first().symbol, QStringLiteral("custom.symbol"));
+
+    // Picking one marks exactly that one.
+    Editor other(group);
+    static_cast<QAbstractButton *>(other.view.symbolCell(QStringLiteral("gift")))->click();
+    EXPECT_EQ(other.view.symbol(), QStringLiteral("gift"));
+    int checked = 0;
+    for (const QString &symbol : ClipGroup::symbols())
+        checked += isChecked(other.view.symbolCell(symbol));
+    EXPECT_EQ(checked, 1);
+}
+
+TEST(GroupEditorViewTest, TheSheetClosesOnceWhateverEndsIt)
+{
+    QWidget host;
+    host.show();
+    int saves = 0;
+    int closes = 0;
+    QPointer<QDialog> sheet = GroupEditorView::openSheet(
+        &host, GroupEditTarget::create(), [&](const ClipGroup &) { ++saves; }, {}, [&] { ++closes; });
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    auto *view = sheet->findChild<GroupEditorView *>();
+    ASSERT_NE(view, nullptr);
+    view->setName(QStringLiteral("新的"));
+    // Return reaches both the field and the sheet's default button.
+    QTest::keyClick(view->nameField(), Qt::Key_Return);
+    QTRY_VERIFY(!sheet);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(closes, 1);
+
+    // Escape on the sheet closes without saving.
+    sheet = GroupEditorView::openSheet(&host, GroupEditTarget::edit(workGroup()), [&](const ClipGroup &) { ++saves; },
+                                       [] {}, [&] { ++closes; });
+    sheet->reject();
+    QTRY_VERIFY(!sheet);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(closes, 2);
+}
+
+TEST(GroupEditorViewTest, TargetsAreToldApartByTheirGroup)
+{
+    const ClipGroup group = workGroup();
+    EXPECT_EQ(GroupEditTarget::create().id(), QStringLiteral("create"));
+    EXPECT_EQ(GroupEditTarget::edit(group).id(), group.id.toString(QUuid::WithoutBraces).toUpper());
+    EXPECT_EQ(GroupEditTarget::edit(group).kind(), GroupEditTarget::Kind::edit);
+    EXPECT_EQ(GroupEditTarget::create().group(), std::nullopt);
+}
+
+TEST(GroupIconTest, DrawsAWhiteSymbolOnADiscOfTheGroupsColour)
+{
+    ClipGroup group = workGroup();
+    group.symbol = QStringLiteral("not.a.theme.icon"); // falls back to the name's letter
+    for (GroupColor color : ClipGroup::allColors()) {
+        group.color = color;
+        QImage image(36, 36, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        GroupIcon::paint(&painter, QRectF(0, 0, 36, 36), group);
+        painter.end();
+        EXPECT_EQ(image.pixelColor(4, 18).rgb(), GroupPalette::color(color).rgb()) << int(color);
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0); // round, not square
+        int white = 0;
+        for (int y = 10; y < 26; ++y)
+            for (int x = 10; x < 26; ++x)
+                white += image.pixelColor(x, y) == QColor(Qt::white);
+        EXPECT_GT(white, 4) << "no symbol drawn";
+    }
+    EXPECT_DOUBLE_EQ(GroupIcon::symbolSize(18), 9.9);
+    GroupIcon widget(group, 18);
+    EXPECT_EQ(widget.sizeHint(), QSize(18, 18));
+}
