@@ -12,6 +12,8 @@
 #include "shell/ToastController.h"
 #include "shell/ToastPanel.h" // completes the type that ToastController.h only declares
 #include "shell/WindowPresenter.h"
+#include "splitter/BangSplitController.h"
+#include "sticky/StickyNoteController.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -31,6 +33,8 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
     , m_presenter(std::make_unique<WindowPresenter>())
     , m_router(std::make_unique<CommandRouter>(*m_store))
     , m_statusItem(std::make_unique<StatusItem>(*m_router, *m_shortcuts, preferences, *m_presenter))
+    , m_stickyNotes(std::make_unique<StickyNoteController>(preferences.defaults(), m_store.get()))
+    , m_wordSplitter(std::make_unique<BangSplitController>(*m_store, pasteboard, m_presenter.get()))
 {
 }
 
@@ -40,6 +44,8 @@ AppDelegate::~AppDelegate()
     m_store->onNotice = nullptr;
     // The About window is a top-level window without a parent.
     delete m_about;
+    m_router->setStickyNotes(nullptr);
+    m_router->setWordSplitter(nullptr);
     // Nor may the agent connectors write through a clipboard that is about to go.
     MCPConnector::setClipboardWriter(nullptr);
 }
@@ -96,7 +102,12 @@ void AppDelegate::applicationDidFinishLaunching()
         qCWarning(lcLifecycle) << "native Wayland session: the clipboard is only read while a Vastel window has the focus";
 
     // 15. Starting the shelf: with the shelf.
-    // 16. Restoring the sticky notes: with the sticky notes.
+    // 16. The sticky notes come back as they were left and answer their keys; the
+    // menus pin notes and open the word splitter through the router.
+    m_router->setStickyNotes(m_stickyNotes.get());
+    m_router->setWordSplitter(m_wordSplitter.get());
+    m_stickyNotes->restoreAll();
+    m_stickyNotes->start();
 
     // 17. The MCP server, which starts its listener itself when enabled. The setup
     // text for other agent tools holds a token: it goes through our clipboard layer,
@@ -138,13 +149,15 @@ void AppDelegate::applicationWillTerminate()
     // 2. Stopping the shelf: with the shelf.
     // 3. Every hot key released.
     m_shortcuts->stop();
-    // 4. Stopping the sticky notes: with the sticky notes.
+    // 4. The notes' keys stop and their last typing is written; quitting keeps them.
+    m_stickyNotes->stop();
     qCInfo(lcLifecycle) << "shut down";
 }
 
 void AppDelegate::commitData()
 {
     m_store->flushHistory();
+    m_stickyNotes->flush();
 }
 
 void AppDelegate::applicationShouldHandleReopen()

@@ -10,6 +10,7 @@
 #include <optional>
 
 class AppPreferences;
+class BangSplitController;
 class ClipboardStore;
 class CommandRouter;
 class GlobalHotKeys;
@@ -17,6 +18,7 @@ class GlobalShortcuts;
 class MCPServer;
 class Pasteboard;
 class StatusItem;
+class StickyNoteController;
 class ToastController;
 class WindowPresenter;
 class Workspace;
@@ -63,6 +65,9 @@ public:
     StatusItem &statusItem() const { return *m_statusItem; }
     // The MCP server, created on first use.
     MCPServer &mcp();
+    // The sticky notes and the word splitter.
+    StickyNoteController &stickyNotes() const { return *m_stickyNotes; }
+    BangSplitController &wordSplitter() const { return *m_wordSplitter; }
 
     // Opens the history window with the clip selected (the first visible one when none
     // is given).
@@ -93,6 +98,8 @@ private:
     std::unique_ptr<WindowPresenter> m_presenter;
     std::unique_ptr<CommandRouter> m_router;
     std::unique_ptr<StatusItem> m_statusItem;
+    std::unique_ptr<StickyNoteController> m_stickyNotes;
+    std::unique_ptr<BangSplitController> m_wordSplitter;
     QPointer<QWidget> m_about;
     bool m_launched = false;
     bool m_terminated = false;

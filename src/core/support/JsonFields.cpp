@@ -89,6 +89,15 @@ double JsonFields::number(QLatin1StringView key)
     return value.toDouble();
 }
 
+std::optional<double> JsonFields::optionalNumber(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, false, &value))
+        return std::nullopt;
+    const double result = number(key);
+    return ok() ? std::optional<double>(result) : std::nullopt;
+}
+
 qint64 JsonFields::integer(QLatin1StringView key)
 {
     const double value = number(key);

@@ -29,6 +29,7 @@ public:
     bool boolean(QLatin1StringView key);
     std::optional<bool> optionalBoolean(QLatin1StringView key);
     double number(QLatin1StringView key);
+    std::optional<double> optionalNumber(QLatin1StringView key);
     // A JSON number without a fraction; values beyond the 64-bit range saturate.
     qint64 integer(QLatin1StringView key);
     std::optional<qint64> optionalInteger(QLatin1StringView key);

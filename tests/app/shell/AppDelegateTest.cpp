@@ -19,6 +19,11 @@
 #include "shell/ToastPanel.h"
 #include "settings/UserDefaults.h"
 #include "shell/WindowPresenter.h"
+#include "settings/StickyNote.h"
+#include "splitter/BangSplitController.h"
+#include "splitter/BangSplitView.h"
+#include "sticky/StickyNoteController.h"
+#include "sticky/StickyNoteModel.h"
 
 #include <QFile>
 
@@ -268,4 +273,32 @@ TEST_F(AppDelegateTest, TheAboutCommandPresentsOneAboutWindow)
     app.router().run(AppCommand::about);
     EXPECT_EQ(app.aboutWindow(), about);
     EXPECT_TRUE(about->isVisible());
+}
+
+TEST_F(AppDelegateTest, NotesComeBackAtLaunchAndTheMenusReachTheNotesAndTheSplitter)
+{
+    StickyNote left;
+    left.text = QStringLiteral("left open last time");
+    left.bold = true;
+    defaults.setData(StickyNote::defaultsKey, StickyNote::encodeList({left}));
+
+    AppDelegate &app = launch();
+    EXPECT_EQ(app.stickyNotes().openNotes(), QList<QUuid>{left.id});
+    EXPECT_TRUE(app.router().isAvailable(AppCommand::pinStickyFromClipboard));
+    EXPECT_TRUE(app.router().isAvailable(AppCommand::splitClipboardWords));
+
+    pasteboard.setContent(textContent(QStringLiteral("pin me, split me")));
+    app.router().run(AppCommand::pinStickyFromClipboard);
+    EXPECT_EQ(app.stickyNotes().openNotes().size(), 2);
+    app.router().run(AppCommand::splitClipboardWords);
+    ASSERT_TRUE(app.wordSplitter().window());
+    EXPECT_EQ(app.wordSplitter().window()->pieces(),
+              (QStringList{QStringLiteral("pin"), QStringLiteral("me"), QStringLiteral("split"), QStringLiteral("me")}));
+
+    // Quitting keeps every note; the next launch opens them again.
+    app.applicationWillTerminate();
+    delegate.reset();
+    AppDelegate &next = launch();
+    ASSERT_EQ(next.stickyNotes().openNotes().size(), 2);
+    EXPECT_TRUE(next.stickyNotes().model(left.id)->bold());
 }
