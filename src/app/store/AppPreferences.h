@@ -115,6 +115,13 @@ public:
     bool showStatusItem() const { return m_showStatusItem; }
     // Unprotected clips kept; pinned, favourite and grouped clips do not count.
     qint64 historyLimit() const { return m_historyLimit; }
+    // The limit the history is trimmed to: none while historyLimit() is only a fallback
+    // for a value that was there but could not be read (a damaged preferences file, a
+    // value of another type or below one), so that a limit nobody chose never deletes
+    // clips. The damage of a whole file is remembered (historyLimitUnknownKey) until the
+    // user sets a limit; a plain absent value is the registered default and applies.
+    std::optional<qint64> enforcedHistoryLimit() const;
+    static inline const QString historyLimitUnknownKey = QStringLiteral("historyLimitUnknown");
     // 0 means for ever (see HistoryRetention).
     qint64 historyRetentionDays() const { return m_historyRetentionDays; }
     // The eight document-style preferences. They mirror the active export template's
@@ -249,6 +256,7 @@ Q_SIGNALS:
 private:
     void registerDefaults();
     void loadSimpleValues();
+    void loadHistoryLimit();
     void loadTranslationLanguage();
     void loadMcpClients();
     void loadIgnoredApps();
@@ -296,6 +304,7 @@ private:
     bool m_shelfPinned = false;
     bool m_showStatusItem = true;
     qint64 m_historyLimit = defaultHistoryLimit;
+    bool m_historyLimitKnown = true;
     qint64 m_historyRetentionDays = 0;
     QString m_font;
     qint64 m_fontSize = 12;

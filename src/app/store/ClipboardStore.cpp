@@ -295,7 +295,8 @@ std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
 
 void ClipboardStore::trim()
 {
-    const qint64 limit = m_preferences.historyLimit();
+    // A limit that was not read from a stored value (see AppPreferences) removes nothing.
+    const std::optional<qint64> limit = m_preferences.enforcedHistoryLimit();
     const qint64 days = m_preferences.historyRetentionDays();
     // No clip is older than the epoch; a retention beyond it only means "keep all".
     constexpr qint64 longestRetentionDays = 1'000'000;
@@ -318,7 +319,7 @@ void ClipboardStore::trim()
         // Once one clip is over a limit, every older unprotected clip is too.
         ++counted;
         total += clip.bytes();
-        if (counted <= limit && total <= totalSizeCap)
+        if ((!limit || counted <= *limit) && total <= totalSizeCap)
             kept.append(clip);
     }
     setItems(std::move(kept));
@@ -677,6 +678,7 @@ void ClipboardStore::setConverting(bool value)
 void ClipboardStore::cancelConversion()
 {
     ++m_conversionGeneration;
+    ++m_tableGeneration;
     setConverting(false);
 }
 
@@ -735,12 +737,10 @@ void ClipboardStore::convertCurrent()
     if (again) {
         text = m_lastConverted->source;
     } else {
-        bool tooLarge = false;
-        const std::optional<QByteArray> read = boundedData(Pasteboard::Type::plainText, &tooLarge);
-        if (tooLarge) {
-            post(MarkdownDocument::tooLargeMessage(), true);
+        Pasteboard::ReadFailure failure;
+        const std::optional<QByteArray> read = boundedData(Pasteboard::Type::plainText, &failure);
+        if (!read && refuseUnusable(failure))
             return;
-        }
         text = read ? QString::fromUtf8(*read) : QString();
     }
     if (text.trimmed().isEmpty()) {
@@ -786,6 +786,7 @@ struct Conversion {
 void ClipboardStore::convert(const QString &text, qint64 expectedCount)
 {
     const quint64 generation = ++m_conversionGeneration;
+    ++m_tableGeneration;
     setConverting(true);
     const DocumentStyle style = m_preferences.documentStyle();
     // The watcher belongs to the store: if the store goes first, the result is dropped
@@ -804,7 +805,10 @@ void ClipboardStore::convert(const QString &text, qint64 expectedCount)
         PasteboardContent content;
         content.rtf = result.rtf;
         content.text = result.plainText;
+        const bool searchExpectsThis = m_tableExpectedCount == expectedCount;
         writeOwn(content, QByteArrayLiteral("word"));
+        if (searchExpectsThis)
+            m_tableExpectedCount = m_lastCount;
         m_lastConverted = Converted{text, m_lastCount};
         post(Localization::format("已转换，回到 Word 按 ⌘V 粘贴%@",
                                   result.hasWarnings ? Localization::text("（图片/HTML 保留为说明或原文）") : QString()),
@@ -823,12 +827,10 @@ void ClipboardStore::convertToPlainText()
         post(Localization::text("当前内容被标记为私密，未读取或转换"), true);
         return;
     }
-    bool tooLarge = false;
-    const std::optional<QByteArray> text = boundedData(Pasteboard::Type::plainText, &tooLarge);
-    if (tooLarge) {
-        post(MarkdownDocument::tooLargeMessage(), true);
+    Pasteboard::ReadFailure failure;
+    const std::optional<QByteArray> text = boundedData(Pasteboard::Type::plainText, &failure);
+    if (!text && refuseUnusable(failure))
         return;
-    }
     if (!text || text->isEmpty()) {
         post(Localization::text("剪贴板里没有可转换的文本"), true);
         return;
@@ -853,12 +855,32 @@ void ClipboardStore::writeTable(const std::optional<TableExtractor::Table> &rows
     post(Localization::text("表格已复制，可粘贴到 Word 或 Excel（⌘V）"), false);
 }
 
-std::optional<QByteArray> ClipboardStore::boundedData(Pasteboard::Type type, bool *tooLarge)
+std::optional<QByteArray> ClipboardStore::boundedData(Pasteboard::Type type, Pasteboard::ReadFailure *failure)
 {
     // One byte over the limit is enough to know that the content is too long.
-    std::optional<QByteArray> read = m_pasteboard.data(type, maximumConversionBytes + 1);
-    *tooLarge = read ? read->size() > maximumConversionBytes : m_pasteboard.offers(type);
-    return *tooLarge ? std::nullopt : read;
+    std::optional<QByteArray> read = m_pasteboard.data(type, maximumConversionBytes + 1, failure);
+    if (read && read->size() > maximumConversionBytes) {
+        *failure = Pasteboard::ReadFailure::tooLarge;
+        return std::nullopt;
+    }
+    return read;
+}
+
+bool ClipboardStore::refuseUnusable(Pasteboard::ReadFailure failure)
+{
+    switch (failure) {
+    case Pasteboard::ReadFailure::notOffered:
+        return false;
+    case Pasteboard::ReadFailure::tooLarge:
+        post(MarkdownDocument::tooLargeMessage(), true);
+        return true;
+    case Pasteboard::ReadFailure::unreadable:
+        // The owner offered the content but did not hand it over (it refused, did not
+        // answer in time or went away): copying again usually helps.
+        post(Localization::text("剪贴板内容无法读取，请重新复制"), true);
+        return true;
+    }
+    return false;
 }
 
 void ClipboardStore::writeCurrentTable()
@@ -867,23 +889,28 @@ void ClipboardStore::writeCurrentTable()
         post(Localization::text("当前内容被标记为私密，未读取或转换"), true);
         return;
     }
-    bool textTooLarge = false;
-    bool htmlTooLarge = false;
-    const std::optional<QByteArray> text = boundedData(Pasteboard::Type::plainText, &textTooLarge);
-    const std::optional<QByteArray> html = boundedData(Pasteboard::Type::html, &htmlTooLarge);
-    if (textTooLarge || htmlTooLarge) {
+    Pasteboard::ReadFailure textFailure;
+    Pasteboard::ReadFailure htmlFailure;
+    const std::optional<QByteArray> text = boundedData(Pasteboard::Type::plainText, &textFailure);
+    const std::optional<QByteArray> html = boundedData(Pasteboard::Type::html, &htmlFailure);
+    // Too large wins over unreadable: copying again would not help there.
+    if ((!text && textFailure == Pasteboard::ReadFailure::tooLarge)
+        || (!html && htmlFailure == Pasteboard::ReadFailure::tooLarge)) {
         post(MarkdownDocument::tooLargeMessage(), true);
         return;
     }
-    // A newer conversion or write makes this result stale, as it does a conversion.
-    const quint64 generation = ++m_conversionGeneration;
-    const qint64 expectedCount = m_pasteboard.changeCount();
+    if ((!text && refuseUnusable(textFailure)) || (!html && refuseUnusable(htmlFailure)))
+        return;
+    // A newer search, conversion or write makes this result stale. A running conversion
+    // goes on: only a table that is really written cancels it (in writeTable()).
+    const quint64 generation = ++m_tableGeneration;
+    m_tableExpectedCount = m_pasteboard.changeCount();
     auto *watcher = new QFutureWatcher<std::optional<TableExtractor::Table>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, expectedCount] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
-        if (generation != m_conversionGeneration)
+        if (generation != m_tableGeneration)
             return;
-        if (m_pasteboard.changeCount() != expectedCount) {
+        if (m_pasteboard.changeCount() != m_tableExpectedCount) {
             post(Localization::text("剪贴板已更新，未覆盖你刚复制的内容；请再次转换"), true);
             return;
         }
