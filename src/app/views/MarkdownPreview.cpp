@@ -10,8 +10,11 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPageLayout>
 #include <QPluginLoader>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcPreview, "app.vastel.clipboard.preview")
@@ -99,7 +102,11 @@ PreviewSurface *MarkdownPreview::surface()
     if (PreviewEngine *engine = loadEngine()) {
         PreviewSurface::Events events;
         events.linkActivated = [this](const QUrl &url) { linkActivated(url); };
-        events.loadFinished = [this](bool ok) { Q_EMIT loadFinished(ok); };
+        events.loadFinished = [this](bool ok) { pageLoaded(ok); };
+        events.renderProcessEnded = [this] {
+            if (m_printDone)
+                finishPrint(QByteArray());
+        };
         events.isAllowedRequest = &MarkdownPreview::isAllowedRequest;
         m_surface = engine->createSurface(this, std::move(events));
         layout()->addWidget(m_surface->widget());
@@ -142,18 +149,18 @@ void MarkdownPreview::update(const QString &html, bool dark)
     load(prepared);
 }
 
-void MarkdownPreview::load(const QString &prepared)
+bool MarkdownPreview::load(const QString &prepared)
 {
     ++m_loadCount;
     PreviewSurface *engine = surface();
     if (!engine) {
         Q_EMIT loadFinished(false);
-        return;
+        return false;
     }
     const QByteArray bytes = prepared.toUtf8();
     if (bytes.toPercentEncoding().size() <= maximumDataUrlSize) {
         engine->showPage(prepared);
-        return;
+        return true;
     }
     if (!m_spill)
         m_spill = std::make_unique<QTemporaryDir>(); // created 0700
@@ -163,9 +170,50 @@ void MarkdownPreview::load(const QString &prepared)
     // page declares its encoding.
     if (!m_spill->isValid() || !SecureFile::writeAtomically(path, QByteArray("\xEF\xBB\xBF") + bytes, &error)) {
         qCWarning(lcPreview, "cannot hold a large preview page: %s", qPrintable(error));
-        return;
+        return false;
     }
     engine->showFile(QUrl::fromLocalFile(path));
+    return true;
+}
+
+void MarkdownPreview::pageLoaded(bool ok)
+{
+    Q_EMIT loadFinished(ok);
+    // A page loaded for printing goes to the printer as soon as it is there.
+    if (!m_printDone || !m_printLayout || !m_surface)
+        return;
+    if (!ok) {
+        finishPrint(QByteArray());
+        return;
+    }
+    const QPointer<MarkdownPreview> self(this);
+    m_surface->printToPdf(*m_printLayout, [self](const QByteArray &pdf) {
+        if (self)
+            self->finishPrint(pdf);
+    });
+    m_printLayout.reset();
+}
+
+void MarkdownPreview::printToPdf(const QString &html, const QPageLayout &layout,
+                                 std::function<void(const QByteArray &)> done)
+{
+    if (m_printDone)
+        finishPrint(QByteArray());
+    m_printDone = std::move(done);
+    m_printLayout = std::make_unique<QPageLayout>(layout);
+    // The next update() must load its page again.
+    m_lastHTML.clear();
+    if (!load(html)) {
+        // Reported after the caller has returned, as a print that ran would be.
+        QTimer::singleShot(0, this, [this] { finishPrint(QByteArray()); });
+    }
+}
+
+void MarkdownPreview::finishPrint(const QByteArray &pdf)
+{
+    m_printLayout.reset();
+    if (const std::function<void(const QByteArray &)> done = std::exchange(m_printDone, nullptr))
+        done(pdf);
 }
 
 bool MarkdownPreview::isAllowedRequest(const QUrl &url, const QUrl &pageFile)

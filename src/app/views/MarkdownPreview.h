@@ -10,6 +10,7 @@
 
 class PreviewSurface;
 class QLabel;
+class QPageLayout;
 class QTemporaryDir;
 class QWebEnginePage;
 class QWebEngineView;
@@ -31,6 +32,13 @@ public:
     void setHtml(const QString &html);
     // Shows `html` in the given colour scheme.
     void update(const QString &html, bool dark);
+
+    // Lays `html` out as printed pages and hands the PDF to `done` on the main thread,
+    // empty when the page could not be loaded or printed. The page is taken as given,
+    // without the preview's padding and colour scheme, under the same protections (no
+    // script, nothing remote). The widget need not be shown. One print at a time: a
+    // new call replaces the page of a print still loading, which then ends empty.
+    void printToPdf(const QString &html, const QPageLayout &layout, std::function<void(const QByteArray &pdf)> done);
 
     // The page as shown: 24 pixels of padding in every body rule, the colour scheme as
     // a meta element before "</head>", and the page's dark-mode rules switched on or
@@ -63,7 +71,10 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void load(const QString &prepared);
+    // False when the page could not be handed to the engine.
+    bool load(const QString &prepared);
+    void pageLoaded(bool ok);
+    void finishPrint(const QByteArray &pdf);
     // The engine's surface, made on first use; null when the module is missing.
     PreviewSurface *surface();
     void linkActivated(const QUrl &url);
@@ -77,4 +88,7 @@ private:
     int m_loadCount = 0;
     // Pages too large for an in-memory load go through a private file.
     std::unique_ptr<QTemporaryDir> m_spill;
+    // The print waiting for its page to load or print.
+    std::function<void(const QByteArray &)> m_printDone;
+    std::unique_ptr<QPageLayout> m_printLayout;
 };
