@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QByteArray;
+class QPageLayout;
 class QWebEnginePage;
 class QWebEngineView;
 class QWidget;
@@ -23,6 +25,8 @@ public:
         // A link the user activated; MarkdownPreview decides what is opened.
         std::function<void(const QUrl &)> linkActivated;
         std::function<void(bool ok)> loadFinished;
+        // The engine's process for the page ended (a crash); a print waiting ends empty.
+        std::function<void()> renderProcessEnded;
         // Whether a request may be made while `pageFile` is shown (empty when the page
         // is in memory). Called on the engine's network thread: it must be pure.
         bool (*isAllowedRequest)(const QUrl &url, const QUrl &pageFile) = nullptr;
@@ -35,6 +39,8 @@ public:
     virtual void showPage(const QString &prepared) = 0;
     // Shows a page written to a private file.
     virtual void showFile(const QUrl &file) = 0;
+    // Prints the page shown as PDF; `done` gets the bytes (empty on failure).
+    virtual void printToPdf(const QPageLayout &layout, std::function<void(const QByteArray &)> done) = 0;
     // The engine's own objects, for callers that link the engine themselves (tests).
     virtual QWebEngineView *view() const = 0;
     virtual QWebEnginePage *page() const = 0;

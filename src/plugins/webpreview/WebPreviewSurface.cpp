@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QPageLayout>
 #include <QMutex>
 #include <QVBoxLayout>
 #include <QWebEngineNewWindowRequest>
@@ -122,6 +123,10 @@ WebPreviewSurface::WebPreviewSurface(QWidget *parent, Events events)
         if (m_events.loadFinished)
             m_events.loadFinished(ok);
     });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        if (m_events.renderProcessEnded)
+            m_events.renderProcessEnded();
+    });
 
     // Only copying makes sense in a read-only page; the engine's menu would offer
     // reloading, saving and opening links in new windows.
@@ -164,4 +169,9 @@ void WebPreviewSurface::showFile(const QUrl &file)
     m_pageFile = file;
     m_interceptor->setPageFile(m_pageFile);
     m_view->page()->load(m_pageFile);
+}
+
+void WebPreviewSurface::printToPdf(const QPageLayout &layout, std::function<void(const QByteArray &)> done)
+{
+    m_view->page()->printToPdf(std::move(done), layout);
 }

@@ -20,6 +20,7 @@ public:
     QWidget *widget() override { return this; }
     void showPage(const QString &prepared) override;
     void showFile(const QUrl &file) override;
+    void printToPdf(const QPageLayout &layout, std::function<void(const QByteArray &)> done) override;
     QWebEngineView *view() const override { return m_view; }
     QWebEnginePage *page() const override;
 
