@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPageLayout>
@@ -44,13 +45,18 @@ PreviewEngine *loadEngine()
     if (module.tried)
         return module.engine;
     module.tried = true;
-    const QString path = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("../" VASTEL_PLUGIN_SUBDIR "/libvastel_webpreview.so"));
-    QPluginLoader loader(QDir::cleanPath(path));
+    const QString programDir = QDir::cleanPath(QCoreApplication::applicationDirPath());
+    QString path = QDir::cleanPath(programDir + QStringLiteral("/../" VASTEL_PLUGIN_SUBDIR "/libvastel_webpreview.so"));
+    // Helper programs of the tests live deeper in the build tree; a program inside the
+    // build tree trusts that tree's module (never one elsewhere).
+    const QString buildDir = QStringLiteral(VASTEL_BUILD_DIR);
+    if (!QFileInfo::exists(path) && programDir.startsWith(buildDir + QLatin1Char('/')))
+        path = buildDir + QStringLiteral("/" VASTEL_PLUGIN_SUBDIR "/libvastel_webpreview.so");
+    QPluginLoader loader(path);
     QObject *instance = loader.instance();
     module.engine = qobject_cast<PreviewEngine *>(instance);
     if (!module.engine)
-        qCWarning(lcPreview, "the preview engine could not be loaded from %s: %s", qPrintable(loader.fileName()),
+        qCWarning(lcPreview, "the preview engine could not be loaded from %s: %s", qPrintable(path),
                   qPrintable(loader.errorString()));
     else
         qCInfo(lcPreview, "preview engine loaded");
