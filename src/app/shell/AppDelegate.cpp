@@ -6,6 +6,8 @@
 #include "shell/AboutView.h"
 #include "store/ClipboardStore.h"
 #include "shell/CommandRouter.h"
+#include "export/DocumentExporter.h"
+#include "platform/x11/DesktopFileChooser.h"
 #include "shortcuts/GlobalShortcuts.h"
 #include "mcp/MCPConnector.h"
 #include "mcp/MCPServer.h"
@@ -44,6 +46,7 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
 
 AppDelegate::~AppDelegate()
 {
+    m_router->setDocumentExport(nullptr);
     // The store must not report to a toast controller that is already gone.
     m_store->onNotice = nullptr;
     // The About window is a top-level window without a parent.
@@ -80,6 +83,15 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->showAbout();
     });
+    // Exports of clips to files, their previews and Obsidian notes; an Excel export of
+    // a picture goes on to table recognition.
+    m_fileChooser = std::make_unique<DesktopFileChooser>();
+    m_exporter = std::make_unique<DocumentExporter>(*m_store, *m_fileChooser, m_presenter.get());
+    m_exporter->recognizeImageTable = [self](const ClipItem &image) {
+        if (self)
+            self->m_router->recognizeClipTable(image);
+    };
+    m_router->setDocumentExport(m_exporter.get());
     // 4. The image-style store: with the image export.
     // 5. The shelf controller: with the shelf.
     // 6.-7. The status item, shown or removed as showStatusItem says now and later.

@@ -15,6 +15,8 @@ class BangSplitController;
 class ClipboardStore;
 class CommandRouter;
 class DesktopAppearance;
+class DocumentExporter;
+class FileChooser;
 class GlobalHotKeys;
 class GlobalShortcuts;
 class MCPServer;
@@ -67,6 +69,9 @@ public:
     StatusItem &statusItem() const { return *m_statusItem; }
     // The MCP server, created on first use.
     MCPServer &mcp();
+    // The export of clips to files, previews and Obsidian, made at launch (null before);
+    // tests give it a file chooser of their own.
+    DocumentExporter *documentExporter() const { return m_exporter.get(); }
     // The sticky notes and the word splitter.
     StickyNoteController &stickyNotes() const { return *m_stickyNotes; }
     BangSplitController &wordSplitter() const { return *m_wordSplitter; }
@@ -102,6 +107,8 @@ private:
     std::unique_ptr<WindowPresenter> m_presenter;
     std::unique_ptr<CommandRouter> m_router;
     std::unique_ptr<StatusItem> m_statusItem;
+    std::unique_ptr<FileChooser> m_fileChooser;
+    std::unique_ptr<DocumentExporter> m_exporter;
     std::unique_ptr<StickyNoteController> m_stickyNotes;
     std::unique_ptr<BangSplitController> m_wordSplitter;
     std::unique_ptr<DesktopAppearance> m_desktopAppearance;

@@ -7,7 +7,9 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMutex>
+#include <QPageLayout>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
@@ -136,6 +138,25 @@ MarkdownPreview::MarkdownPreview(QWidget *parent)
     m_view->setAttribute(Qt::WA_TranslucentBackground);
     m_view->setStyleSheet(QStringLiteral("background: transparent"));
     connect(page, &QWebEnginePage::loadFinished, this, &MarkdownPreview::loadFinished);
+    // A page loaded for printing goes to the printer as soon as it is there.
+    connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (!m_printDone || !m_printLayout)
+            return;
+        if (!ok) {
+            finishPrint(QByteArray());
+            return;
+        }
+        const QPointer<MarkdownPreview> self(this);
+        this->page()->printToPdf([self](const QByteArray &pdf) {
+            if (self)
+                self->finishPrint(pdf);
+        }, *m_printLayout);
+        m_printLayout.reset();
+    });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        if (m_printDone)
+            finishPrint(QByteArray());
+    });
 
     // Only copying makes sense in a read-only page; the engine's menu would offer
     // reloading, saving and opening links in new windows.
@@ -197,7 +218,7 @@ void MarkdownPreview::update(const QString &html, bool dark)
     load(prepared);
 }
 
-void MarkdownPreview::load(const QString &prepared)
+bool MarkdownPreview::load(const QString &prepared)
 {
     ++m_loadCount;
     const QByteArray bytes = prepared.toUtf8();
@@ -205,7 +226,7 @@ void MarkdownPreview::load(const QString &prepared)
         m_pageFile.clear();
         m_interceptor->setPageFile(m_pageFile);
         m_view->page()->setHtml(prepared, QUrl());
-        return;
+        return true;
     }
     if (!m_spill)
         m_spill = std::make_unique<QTemporaryDir>(); // created 0700
@@ -215,11 +236,34 @@ void MarkdownPreview::load(const QString &prepared)
     // page declares its encoding.
     if (!m_spill->isValid() || !SecureFile::writeAtomically(path, QByteArray("\xEF\xBB\xBF") + bytes, &error)) {
         qCWarning(lcPreview, "cannot hold a large preview page: %s", qPrintable(error));
-        return;
+        return false;
     }
     m_pageFile = QUrl::fromLocalFile(path);
     m_interceptor->setPageFile(m_pageFile);
     m_view->page()->load(m_pageFile);
+    return true;
+}
+
+void MarkdownPreview::printToPdf(const QString &html, const QPageLayout &layout,
+                                 std::function<void(const QByteArray &)> done)
+{
+    if (m_printDone)
+        finishPrint(QByteArray());
+    m_printDone = std::move(done);
+    m_printLayout = std::make_unique<QPageLayout>(layout);
+    // The next update() must load its page again.
+    m_lastHTML.clear();
+    if (!load(html)) {
+        // Reported after the caller has returned, as a print that ran would be.
+        QTimer::singleShot(0, this, [this] { finishPrint(QByteArray()); });
+    }
+}
+
+void MarkdownPreview::finishPrint(const QByteArray &pdf)
+{
+    m_printLayout.reset();
+    if (const std::function<void(const QByteArray &)> done = std::exchange(m_printDone, nullptr))
+        done(pdf);
 }
 
 bool MarkdownPreview::isAllowedRequest(const QUrl &url, const QUrl &pageFile)

@@ -9,6 +9,7 @@
 #include <memory>
 
 class PreviewRequestInterceptor;
+class QPageLayout;
 class QTemporaryDir;
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -28,6 +29,13 @@ public:
     void setHtml(const QString &html);
     // Shows `html` in the given colour scheme.
     void update(const QString &html, bool dark);
+
+    // Lays `html` out as printed pages and hands the PDF to `done` on the main thread,
+    // empty when the page could not be loaded or printed. The page is taken as given,
+    // without the preview's padding and colour scheme, under the same protections (no
+    // script, nothing remote). The widget need not be shown. One print at a time: a
+    // new call replaces the page of a print still loading, which then ends empty.
+    void printToPdf(const QString &html, const QPageLayout &layout, std::function<void(const QByteArray &pdf)> done);
 
     // The page as shown: 24 pixels of padding in every body rule, the colour scheme as
     // a meta element before "</head>", and the page's dark-mode rules switched on or
@@ -57,8 +65,10 @@ protected:
 
 private:
     friend class PreviewPage;
-    void load(const QString &prepared);
+    // False when the page could not be handed to the engine.
+    bool load(const QString &prepared);
     void linkActivated(const QUrl &url);
+    void finishPrint(const QByteArray &pdf);
 
     QWebEngineProfile *m_profile = nullptr;
     PreviewRequestInterceptor *m_interceptor = nullptr;
@@ -71,4 +81,7 @@ private:
     // Pages too large for an in-memory load go through a private file.
     std::unique_ptr<QTemporaryDir> m_spill;
     QUrl m_pageFile;
+    // The print waiting for its page to load or print.
+    std::function<void(const QByteArray &)> m_printDone;
+    std::unique_ptr<QPageLayout> m_printLayout;
 };

@@ -72,6 +72,29 @@ QString TextCut::prefix(const QString &text, qsizetype maxCharacters, qsizetype 
     return text.left(end);
 }
 
+QString TextCut::prefixUtf8(const QString &text, qsizetype maxBytes)
+{
+    if (maxBytes <= 0)
+        return QString();
+    // A UTF-16 unit takes at most 3 UTF-8 bytes (a surrogate pair 4 for two units).
+    if (text.size() * 3 <= maxBytes)
+        return text;
+    // At least one byte a unit: no more than maxBytes units can fit.
+    const QString window = text.left(maxBytes + lookAhead);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
+    qsizetype end = 0;
+    qsizetype bytes = 0;
+    for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
+        if (next == window.size() && window.size() < text.size())
+            break; // the window's end need not be a boundary of the whole text
+        bytes += QStringView(window).mid(end, next - end).toUtf8().size();
+        if (bytes > maxBytes)
+            break;
+        end = next;
+    }
+    return text.left(end);
+}
+
 QStringList TextCut::pieces(const QString &text, qsizetype maxUnits)
 {
     if (text.size() <= maxUnits || maxUnits <= 1)

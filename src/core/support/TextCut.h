@@ -17,6 +17,10 @@ public:
     // clusters) and at most `maxUnits` UTF-16 code units.
     static QString prefix(const QString &text, qsizetype maxCharacters, qsizetype maxUnits = unlimited);
 
+    // The longest prefix of whole characters whose UTF-8 form takes at most `maxBytes`
+    // bytes (file names: most Linux file systems allow 255 bytes a name).
+    static QString prefixUtf8(const QString &text, qsizetype maxBytes);
+
     // Splits `text` into consecutive pieces of at most `maxUnits` UTF-16 code units
     // each; a piece ends after its last line feed when it holds one, else on a
     // character boundary. Joining the pieces gives the text back. An empty text gives

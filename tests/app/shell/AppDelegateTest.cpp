@@ -5,6 +5,8 @@
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "shell/CommandRouter.h"
+#include "export/DocumentExporter.h"
+#include "platform/fake/FakeFileChooser.h"
 #include "platform/fake/FakeGlobalHotKeys.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
@@ -27,6 +29,7 @@
 #include "sticky/StickyNoteModel.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -295,6 +298,32 @@ TEST_F(AppDelegateTest, TheThemePreferenceDrawsEveryWindowFromTheLaunchOn)
     preferences.setTheme(AppTheme::system);
     runEventLoopFor(50);
     about->close();
+}
+
+TEST_F(AppDelegateTest, ExportEntriesWorkAfterLaunchAndNotesStaysHidden)
+{
+    AppDelegate &app = launch();
+    CommandRouter &router = app.router();
+    for (AppCommand command : {AppCommand::exportCurrentWord, AppCommand::exportCurrentPDF, AppCommand::exportCurrentExcel,
+                               AppCommand::exportCurrentHTML, AppCommand::exportCurrentSVG, AppCommand::exportCurrentXMind,
+                               AppCommand::previewCurrentHTML, AppCommand::previewCurrentSVG, AppCommand::saveToObsidian})
+        EXPECT_TRUE(router.isAvailable(command)) << int(command);
+    EXPECT_FALSE(router.notesAvailable());
+    EXPECT_FALSE(router.isAvailable(AppCommand::exportToNotes));
+
+    ASSERT_TRUE(app.documentExporter());
+    FakeFileChooser chooser;
+    app.documentExporter()->setFileChooser(chooser);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("page.html"));
+    chooser.answerSaves(path);
+    pasteboard.setContent(textContent(QStringLiteral("# Exported from the menu")));
+    router.run(AppCommand::exportCurrentHTML);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }));
+    EXPECT_EQ(chooser.saveRequests().first().suggestedName, QStringLiteral("Exported from the menu.html"));
+    ASSERT_TRUE(waitUntil([&] { return toastLines().contains(QStringLiteral("已导出：page.html")); }));
+    // The exported clip is in the history.
+    EXPECT_EQ(app.store().items().first().text, QStringLiteral("# Exported from the menu"));
 }
 
 TEST_F(AppDelegateTest, NotesComeBackAtLaunchAndTheMenusReachTheNotesAndTheSplitter)

@@ -26,6 +26,31 @@ TEST(TextCut, PrefixEndsBetweenCharacters)
         EXPECT_EQ(TextCut::prefix(c.text, c.characters, c.units), c.expected) << c.text.toStdString();
 }
 
+TEST(TextCut, Utf8PrefixKeepsWholeCharactersWithinTheBytes)
+{
+    struct Case { QString text; qsizetype bytes; QString expected; };
+    const Case cases[] = {
+        {QStringLiteral("abc"), 255, QStringLiteral("abc")},
+        {QStringLiteral("abcdef"), 4, QStringLiteral("abcd")},
+        // Three bytes a Chinese character: seven bytes hold two of them.
+        {QStringLiteral("表格名称"), 7, QStringLiteral("表格")},
+        // Four bytes an emoji: three bytes hold none, never half of one.
+        {emoji + emoji, 3, QString()},
+        {emoji + emoji, 5, emoji},
+        // The combining accent stays with its letter (e + U+0301 is three bytes).
+        {eAcute + eAcute, 4, eAcute},
+        {family + QStringLiteral("x"), 10, QString()},
+        {QStringLiteral("abc"), 0, QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TextCut::prefixUtf8(c.text, c.bytes), c.expected) << c.text.toStdString() << " " << c.bytes;
+
+    // A long title: at most 255 bytes, the cut between characters.
+    const QString long_ = QString(200, QChar(u'名')) + emoji;
+    const QString cut = TextCut::prefixUtf8(long_, 255);
+    EXPECT_EQ(cut, QString(85, QChar(u'名')));
+}
+
 TEST(TextCut, PiecesStayWithinTheLimitAndJoinBack)
 {
     const QString lines = QStringLiteral("aaaa\nbbbb\ncc");
