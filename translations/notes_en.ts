@@ -40,10 +40,6 @@
         <translation>Gray</translation>
     </message>
     <message>
-        <source>颜色</source>
-        <translation>Color</translation>
-    </message>
-    <message>
         <source>字体</source>
         <translation>Font</translation>
     </message>

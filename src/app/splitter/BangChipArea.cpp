@@ -15,6 +15,15 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+// Whole pixels that hold the text's fractional advance, so that nothing is cut.
+int advanceWidth(const QFontMetricsF &metrics, const QString &text)
+{
+    return int(std::ceil(metrics.horizontalAdvance(text)));
+}
+} // namespace
 
 BangChipArea::BangChipArea(QWidget *parent)
     : QWidget(parent)
@@ -41,13 +50,13 @@ void BangChipArea::setSections(const QList<QStringList> &sections)
     m_selection.clear();
     m_flashing.reset();
     m_pressed.reset();
-    const QFontMetrics metrics(m_regular);
+    const QFontMetricsF metrics(m_regular);
     for (const QStringList &pieces : sections) {
         Section section;
         section.first = int(m_chips.size());
         section.count = int(pieces.size());
         for (const QString &piece : pieces)
-            m_chips.append({piece, int(m_sections.size()), metrics.horizontalAdvance(piece), -1, {}});
+            m_chips.append({piece, int(m_sections.size()), advanceWidth(metrics, piece), -1, {}});
         m_sections.append(section);
     }
     relayout();
@@ -90,7 +99,7 @@ int BangChipArea::chipWidth(int index) const
     int textWidth = chip.naturalWidth;
     if (m_selection.contains(index)) {
         if (chip.selectedWidth < 0)
-            chip.selectedWidth = QFontMetrics(m_semibold).horizontalAdvance(chip.text);
+            chip.selectedWidth = advanceWidth(QFontMetricsF(m_semibold), chip.text);
         textWidth = chip.selectedWidth;
     }
     return textWidth + 2 * horizontalPadding;
@@ -219,7 +228,11 @@ void BangChipArea::paintEvent(QPaintEvent *event)
             painter.setFont(font);
             painter.setPen(text);
             const QRect textRect = rect.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding);
-            const QString shown = QFontMetrics(font).elidedText(m_chips.at(i).text, Qt::ElideRight, textRect.width());
+            const Chip &chip = m_chips.at(i);
+            const int wanted = selected ? chip.selectedWidth : chip.naturalWidth;
+            const QString shown = wanted <= textRect.width()
+                ? chip.text
+                : QFontMetrics(font).elidedText(chip.text, Qt::ElideRight, textRect.width());
             painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         }
     }

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -292,9 +293,9 @@ void StickyNoteController::recordFrame(const QUuid &id)
 
 void StickyNoteController::windowWillClose(const QUuid &id)
 {
-    // Closing is deleting, but only the user's: once the program is stopping, its
-    // panels go and their notes stay.
-    if (m_stopped || !isOpen(id))
+    // Closing is deleting, but only the user's: when the program quits or has stopped,
+    // its panels go and their notes stay.
+    if (m_stopped || m_quitting || !isOpen(id))
         return;
     StickyNotePanel *panel = m_windows.take(id);
     StickyNoteModel *model = m_models.take(id);
@@ -384,13 +385,26 @@ StickyNoteController::KeyCommand StickyNoteController::keyCommand(const QKeyEven
     return KeyCommand::none;
 }
 
+StickyNotePanel *StickyNoteController::panelReceiving(QObject *receiver) const
+{
+    // Key events reach the window first (where other filters, such as the hot keys'
+    // own, may take them) and then its focus widget. Both stages name the same panel;
+    // the first one decides, and a key it takes goes no further.
+    QWidget *widget = qobject_cast<QWidget *>(receiver);
+    if (!widget) {
+        auto *window = qobject_cast<QWindow *>(receiver);
+        QWidget *focus = QApplication::focusWidget();
+        if (window && focus && focus->window()->windowHandle() == window)
+            widget = focus;
+    }
+    auto *panel = widget ? qobject_cast<StickyNotePanel *>(widget->window()) : nullptr;
+    return panel && m_windows.value(panel->noteID()) == panel ? panel : nullptr;
+}
+
 bool StickyNoteController::handleKeyDown(QKeyEvent *event, QObject *receiver)
 {
-    // Key events reach the window first and then its focus widget; the widget's turn
-    // is the one that counts, so that a key is handled once.
-    auto *widget = qobject_cast<QWidget *>(receiver);
-    auto *panel = widget ? qobject_cast<StickyNotePanel *>(widget->window()) : nullptr;
-    if (!panel || m_windows.value(panel->noteID()) != panel)
+    StickyNotePanel *panel = panelReceiving(receiver);
+    if (!panel)
         return false;
     const QUuid id = panel->noteID();
     StickyNoteModel *model = m_models.value(id);
@@ -424,13 +438,23 @@ bool StickyNoteController::handleKeyDown(QKeyEvent *event, QObject *receiver)
 
 bool StickyNoteController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        // Quitting closes every window before the program ends; those closes are not
+        // the user's. Should the quit be called off (another window refusing to close),
+        // the notes show again.
+        m_quitting = true;
+        QTimer::singleShot(0, this, [this] {
+            m_quitting = false;
+            if (m_stopped)
+                return;
+            for (StickyNotePanel *panel : std::as_const(m_windows))
+                panel->show();
+        });
+    } else if (event->type() == QEvent::ShortcutOverride) {
         // Claim the note's keys before any shortcut can take them; the press follows.
         auto *key = static_cast<QKeyEvent *>(event);
-        auto *widget = qobject_cast<QWidget *>(watched);
-        auto *panel = widget ? qobject_cast<StickyNotePanel *>(widget->window()) : nullptr;
         int colorIndex = 0;
-        if (panel && m_windows.value(panel->noteID()) == panel && keyCommand(key, &colorIndex) != KeyCommand::none) {
+        if (panelReceiving(watched) && keyCommand(key, &colorIndex) != KeyCommand::none) {
             event->accept();
             return true;
         }

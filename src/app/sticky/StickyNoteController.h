@@ -113,6 +113,8 @@ protected:
 private:
     enum class KeyCommand { none, bold, italic, underline, color, larger, smaller, floating, translucent };
     static KeyCommand keyCommand(const QKeyEvent *event, int *colorIndex);
+    // The open note's panel a key event sent to `receiver` is for, if any.
+    StickyNotePanel *panelReceiving(QObject *receiver) const;
 
     void show(const StickyNote &note);
     void applyAppearance(const QUuid &id);
@@ -136,4 +138,5 @@ private:
     QHash<QUuid, QTimer *> m_saveTasks;
     bool m_monitoring = false;
     bool m_stopped = false;
+    bool m_quitting = false;
 };

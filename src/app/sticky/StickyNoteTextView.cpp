@@ -23,7 +23,8 @@ StickyNoteTextView::StickyNoteTextView(StickyNoteModel *model, QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setUndoRedoEnabled(true);
     document()->setDocumentMargin(0);
-    setViewportMargins(2, 6, 2, 6);
+    // The text's inset from the panel's edges.
+    setViewportMargins(7, 6, 7, 6);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Text, QColor(0, 0, 0, qRound(0.85 * 255)));
@@ -37,6 +38,8 @@ StickyNoteTextView::StickyNoteTextView(StickyNoteModel *model, QWidget *parent)
         m_updating = true;
         setPlainText(m_model->text());
         m_updating = false;
+        // What the user types into a note that opens goes after its text.
+        moveCursor(QTextCursor::End);
         applyStyle(*m_model, this);
         connect(m_model, &StickyNoteModel::changed, this, &StickyNoteTextView::updateFromModel);
     }

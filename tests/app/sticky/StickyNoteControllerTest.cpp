@@ -383,3 +383,26 @@ TEST_F(StickyNoteControllerTest, AnAbsurdStoredSizeIsDrawnWithinReason)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StickyNoteControllerTest, QuittingClosesThePanelsButKeepsTheNotes)
+{
+    notes->start();
+    const QUuid id = pinOne(QStringLiteral("survives the quit"));
+    ASSERT_TRUE(notes->panel(id)->isVisible());
+    // The application's quit closes every window first.
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    EXPECT_FALSE(notes->panel(id)->isVisible());
+    EXPECT_EQ(notes->openNotes(), QList<QUuid>{id});
+    EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("survives the quit")});
+    // Here the program goes on (no event loop ended): the note shows again and a
+    // close by the user deletes it as before.
+    ASSERT_TRUE(waitUntil([&] { return notes->panel(id)->isVisible(); }));
+    notes->panel(id)->close();
+    EXPECT_TRUE(notes->openNotes().isEmpty());
+    EXPECT_TRUE(storedTexts().isEmpty());
+}
+
+} // namespace
