@@ -9,6 +9,14 @@
 
 namespace {
 
+QStringList texts(const QList<ClipItem> &items)
+{
+    QStringList result;
+    for (const ClipItem &item : items)
+        result.append(item.text.value_or(QString()));
+    return result;
+}
+
 TEST(ShelfItemsModelTest, FollowsTheShelfListOncePerTurnAndOnlyWhileActive)
 {
     RouterFixture f;
@@ -41,6 +49,28 @@ TEST(ShelfItemsModelTest, FollowsTheShelfListOncePerTurnAndOnlyWhileActive)
     model.setLimit(std::nullopt);
     EXPECT_EQ(model.row(model.clip(0).id), 0);
     EXPECT_EQ(model.row(QUuid::createUuid()), std::nullopt);
+}
+
+TEST(ShelfItemsModelTest, APartOfTheShelfListIsItsFirstPartPinnedClipsIncluded)
+{
+    RouterFixture f;
+    QList<ClipItem> clips = numberedClips(40);
+    clips[39].pinned = true; // the oldest, pinned: first on the shelf all the same
+    clips[20].pinned = true;
+    f.setHistory(clips);
+    const QList<ClipItem> all = f.store.shelfItems();
+    for (qsizetype limit : {0, 1, 2, 3, 30, 40, 50}) {
+        const QList<ClipItem> part = f.store.shelfItems(limit);
+        ASSERT_EQ(part.size(), std::min<qsizetype>(limit, all.size())) << limit;
+        for (qsizetype i = 0; i < part.size(); ++i)
+            EXPECT_EQ(part[i].id, all[i].id) << limit << " " << i;
+    }
+    EXPECT_EQ(all.first().text, QStringLiteral("clip 21"));
+    EXPECT_EQ(all[1].text, QStringLiteral("clip 40"));
+    // With a filter the part counts what passes.
+    f.store.setShelfQuery(QStringLiteral("clip 3"));
+    EXPECT_EQ(texts(f.store.shelfItems(3)), (QStringList{QStringLiteral("clip 3"), QStringLiteral("clip 30"),
+                                                        QStringLiteral("clip 31")}));
 }
 
 TEST(ShelfItemsModelTest, PicturesAreDecodedOnceInTheBackgroundAtTheirShownSize)
