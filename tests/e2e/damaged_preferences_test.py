@@ -55,7 +55,7 @@ def main():
             with open(scenario.preferences_path, "w") as f:
                 f.write(preferences)
             ids = {clip["id"] for clip in clips}
-            try:
+            with scenario.reporting():
                 for launch, copied in enumerate(["copied after the damage", "copied at the next start"]):
                     scenario.start()
                     scenario.xclip_copy(copied.encode())
@@ -69,13 +69,6 @@ def main():
                     # The first start rewrote the damaged file; the second reads that.
                     with open(scenario.preferences_path) as f:
                         json.load(f)
-            except BaseException:
-                if scenario.log_path:
-                    print(scenario.read_log())
-                raise
-            finally:
-                if scenario.process and scenario.process.poll() is None:
-                    scenario.process.kill()
         print("ok: " + name)
     return 0
 

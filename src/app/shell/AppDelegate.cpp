@@ -1,5 +1,7 @@
 #include "shell/AppDelegate.h"
 
+#include "platform/DesktopAppearance.h"
+#include "shell/AppAppearance.h"
 #include "store/AppPreferences.h"
 #include "shell/AboutView.h"
 #include "store/ClipboardStore.h"
@@ -37,6 +39,8 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
     , m_statusItem(std::make_unique<StatusItem>(*m_router, *m_shortcuts, preferences, *m_presenter))
     , m_stickyNotes(std::make_unique<StickyNoteController>(preferences.defaults(), m_store.get()))
     , m_wordSplitter(std::make_unique<BangSplitController>(*m_store, pasteboard, m_presenter.get()))
+    , m_desktopAppearance(DesktopAppearance::create())
+    , m_appearance(std::make_unique<AppAppearance>(preferences, *m_desktopAppearance))
 {
 }
 
@@ -70,7 +74,9 @@ void AppDelegate::applicationDidFinishLaunching()
     // The steps run in this order; the ones of features still to come are named where
     // they belong.
     // 1. The store's request to open the AI settings: with the settings window.
-    // 2. The theme preference followed by the application's appearance: with the settings.
+    // 2. The theme preference followed by the application's appearance, now and after
+    // every change (of the preference, or of the desktop's scheme while it is "system").
+    m_appearance->start();
     // 3. The command routing behind the menus: the About entry opens its window through
     // the presenter. Each ordinary window attaches the main menu when it is made.
     m_router->setAbout([self] {

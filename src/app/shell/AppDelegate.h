@@ -9,10 +9,12 @@
 #include <memory>
 #include <optional>
 
+class AppAppearance;
 class AppPreferences;
 class BangSplitController;
 class ClipboardStore;
 class CommandRouter;
+class DesktopAppearance;
 class DocumentExporter;
 class FileChooser;
 class GlobalHotKeys;
@@ -73,6 +75,8 @@ public:
     // The sticky notes and the word splitter.
     StickyNoteController &stickyNotes() const { return *m_stickyNotes; }
     BangSplitController &wordSplitter() const { return *m_wordSplitter; }
+    // The theme preference in the look of every window, from launch on.
+    AppAppearance &appearance() const { return *m_appearance; }
 
     // Opens the history window with the clip selected (the first visible one when none
     // is given).
@@ -107,6 +111,8 @@ private:
     std::unique_ptr<DocumentExporter> m_exporter;
     std::unique_ptr<StickyNoteController> m_stickyNotes;
     std::unique_ptr<BangSplitController> m_wordSplitter;
+    std::unique_ptr<DesktopAppearance> m_desktopAppearance;
+    std::unique_ptr<AppAppearance> m_appearance;
     QPointer<QWidget> m_about;
     bool m_launched = false;
     bool m_terminated = false;

@@ -2,6 +2,7 @@
 
 #include "store/AppPreferences.h"
 #include "clips/ClipSearch.h"
+#include "clips/PreparedClip.h"
 #include "documents/DocumentStyle.h"
 #include "settings/Localization.h"
 #include "documents/MarkdownDocument.h"
@@ -54,12 +55,27 @@ std::vector<qsizetype> newestFirst(const QList<ClipItem> &items)
     keyed.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i)
         keyed.emplace_back(items[i].createdAt.toMSecsSinceEpoch(), i);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    const auto newer = [](const auto &a, const auto &b) { return a.first > b.first; };
+    // The history is kept newest first, so the sort has nothing to do nearly always.
+    if (!std::is_sorted(keyed.begin(), keyed.end(), newer))
+        std::stable_sort(keyed.begin(), keyed.end(), newer);
     std::vector<qsizetype> order;
     order.reserve(keyed.size());
     for (const auto &entry : keyed)
         order.push_back(entry.second);
     return order;
+}
+
+// Every clip the store takes in is composed and case-folded for the search once, here,
+// so that a keystroke in a search field only scans. Clips that kept their form (all but
+// new or changed ones) cost a look.
+void prepare(QList<ClipItem> &items)
+{
+    const auto unprepared = [](const ClipItem &clip) { return clip.prepared() == nullptr; };
+    if (std::none_of(items.cbegin(), items.cend(), unprepared))
+        return;
+    for (ClipItem &clip : items)
+        clip.prepare();
 }
 
 QString contentKey(const ClipItem &clip)
@@ -116,6 +132,7 @@ void ClipboardStore::loadHistory(const HistoryFactory &historyFactory)
     if (storage) {
         HistoryStorage::LoadResult loaded = storage->load();
         if (loaded.canSave()) {
+            prepare(loaded.items);
             m_items = std::move(loaded.items);
             m_history = std::move(storage);
             m_storedHistoryBytes = m_history->storedBytes();
@@ -200,6 +217,7 @@ void ClipboardStore::setSelectedID(const std::optional<QUuid> &value)
 void ClipboardStore::setItems(QList<ClipItem> items)
 {
     Q_EMIT willChange();
+    prepare(items);
     m_items = std::move(items);
     Q_EMIT itemsChanged();
 }
@@ -497,14 +515,31 @@ int ClipboardStore::applySynced(const QList<ClipItem> &incoming)
 
 QList<ClipItem> ClipboardStore::inDisplayOrder(const std::function<bool(const ClipItem &)> &accept) const
 {
-    QList<ClipItem> pinned;
-    QList<ClipItem> others;
+    // Positions first, clips last: each clip shown is copied once, and a result that is
+    // the whole history in its own order is the history itself, shared.
+    std::vector<qsizetype> pinned;
+    std::vector<qsizetype> others;
+    others.reserve(size_t(m_items.size()));
     for (qsizetype index : newestFirst(m_items)) {
         const ClipItem &clip = m_items[index];
         if (accept(clip))
-            (clip.pinned ? pinned : others).append(clip);
+            (clip.pinned ? pinned : others).push_back(index);
     }
-    return pinned + others;
+    const qsizetype count = qsizetype(pinned.size() + others.size());
+    if (count == m_items.size() && pinned.empty()) {
+        bool inOrder = true;
+        for (qsizetype i = 0; i < count && inOrder; ++i)
+            inOrder = others[size_t(i)] == i;
+        if (inOrder)
+            return m_items;
+    }
+    QList<ClipItem> shown;
+    shown.reserve(count);
+    for (const std::vector<qsizetype> *part : {&pinned, &others}) {
+        for (qsizetype index : *part)
+            shown.append(m_items[index]);
+    }
+    return shown;
 }
 
 QList<ClipItem> ClipboardStore::visibleItems() const
@@ -532,8 +567,11 @@ QList<ClipItem> ClipboardStore::shelfItems() const
             return false;
         if (m_shelfTypeFilter && clip.captureType() != *m_shelfTypeFilter)
             return false;
-        if (source && clip.source.normalized(QString::NormalizationForm_C) != *source)
-            return false;
+        if (source) {
+            const PreparedClip *form = clip.prepared();
+            if ((form ? form->composedSource() : clip.source.normalized(QString::NormalizationForm_C)) != *source)
+                return false;
+        }
         if (m_shelfGroupFilter && clip.groupID != m_shelfGroupFilter)
             return false;
         return true;

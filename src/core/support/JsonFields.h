@@ -3,6 +3,7 @@
 #include "support/EnumCases.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QJsonObject>
@@ -78,6 +79,7 @@ public:
 
     // Strict padded standard Base64; `ok` false for anything else.
     static QByteArray decodeBase64(QStringView text, bool *ok);
+    static QByteArray decodeBase64(QByteArrayView text, bool *ok);
 
 private:
     // The value under key when it may be read: false when absent/null (a failure

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <limits>
 
@@ -31,4 +32,10 @@ public:
     // past at least one code point when `position` > 0 (a single cluster longer than
     // the room is cut between code points instead).
     static qsizetype boundaryAtOrBefore(const QString &text, qsizetype position);
+
+    // The position just after the first `count` characters of `text`, or -1 when it
+    // has fewer. Looks only as far into the text as it needs to.
+    static qsizetype characterEnd(QStringView text, qsizetype count);
+    // The number of characters (grapheme clusters) in `text`.
+    static qsizetype characterCount(QStringView text);
 };

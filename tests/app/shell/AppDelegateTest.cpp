@@ -1,4 +1,5 @@
 #include "LoopbackTestClient.h"
+#include "shell/AppAppearance.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppCommand.h"
 #include "store/AppPreferences.h"
@@ -276,6 +277,27 @@ TEST_F(AppDelegateTest, TheAboutCommandPresentsOneAboutWindow)
     app.router().run(AppCommand::about);
     EXPECT_EQ(app.aboutWindow(), about);
     EXPECT_TRUE(about->isVisible());
+}
+
+TEST_F(AppDelegateTest, TheThemePreferenceDrawsEveryWindowFromTheLaunchOn)
+{
+    const auto isDark = [](const QWidget *window) { return window->palette().color(QPalette::Window).lightness() < 128; };
+    preferences.setTheme(AppTheme::dark);
+    AppDelegate &app = launch();
+    EXPECT_TRUE(app.appearance().isDark());
+    app.router().run(AppCommand::about);
+    QWidget *about = app.aboutWindow();
+    ASSERT_NE(about, nullptr);
+    runEventLoopFor(50);
+    EXPECT_TRUE(isDark(about));
+
+    // A change in the settings reaches the open window.
+    preferences.setTheme(AppTheme::light);
+    runEventLoopFor(50);
+    EXPECT_FALSE(isDark(about));
+    preferences.setTheme(AppTheme::system);
+    runEventLoopFor(50);
+    about->close();
 }
 
 TEST_F(AppDelegateTest, ExportEntriesWorkAfterLaunchAndNotesStaysHidden)

@@ -1,5 +1,8 @@
 #include "support/TextCut.h"
 
+#include <QRandomGenerator>
+#include <QTextBoundaryFinder>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,4 +78,36 @@ TEST(TextCut, PiecesStayWithinTheLimitAndJoinBack)
     ASSERT_EQ(big.size(), 2);
     EXPECT_EQ(big[0], QString(40000, QLatin1Char('x')));
     EXPECT_TRUE(big[1].startsWith(eAcute));
+}
+
+TEST(TextCut, CharacterEndsAndCountsFollowTheBoundaryRules)
+{
+    // Plain runs meeting what joins them: combining marks, joiners, variation
+    // selectors, emoji sequences, flags, Hangul jamo, Thai, CR LF.
+    const QString pieces[] = {
+        QStringLiteral("abc"), QStringLiteral("中文"), QStringLiteral("e\u0301"), QStringLiteral("\r\n"),
+        QStringLiteral("\r"), QStringLiteral("\n"), QString::fromUcs4(U"👍🏽"), QString::fromUcs4(U"👩\u200D💻"),
+        QString::fromUcs4(U"🇩🇪🇫🇷"), QStringLiteral("\u1100\u1161\u11A8"), QStringLiteral("\uAC00\u11A8"),
+        QStringLiteral("\u0E01\u0E33"), QStringLiteral("\u00A9\uFE0F"), QStringLiteral("か\u3099"),
+        QStringLiteral("Ａ"), QStringLiteral("\t"), QString(QChar(0xD800)), QStringLiteral("x\u200D"),
+    };
+    const auto reference = [](const QString &text) {
+        QList<qsizetype> ends;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        for (qsizetype next = finder.toNextBoundary(); next >= 0; next = finder.toNextBoundary())
+            ends.append(next);
+        return ends;
+    };
+    QRandomGenerator random(7);
+    for (int round = 0; round < 2000; ++round) {
+        QString text;
+        const int count = random.bounded(12);
+        for (int i = 0; i < count; ++i)
+            text += pieces[random.bounded(int(std::size(pieces)))];
+        const QList<qsizetype> ends = reference(text);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(TextCut::characterCount(text), ends.size());
+        for (qsizetype n = 0; n <= ends.size() + 1; ++n)
+            EXPECT_EQ(TextCut::characterEnd(text, n), n == 0 ? 0 : n <= ends.size() ? ends[n - 1] : -1) << n;
+    }
 }
