@@ -5,6 +5,7 @@
 #include "store/ClipboardStore.h"
 #include "shell/CommandRouter.h"
 #include "shortcuts/GlobalShortcuts.h"
+#include "history/HistoryWindowController.h"
 #include "mcp/MCPConnector.h"
 #include "mcp/MCPServer.h"
 #include "platform/Pasteboard.h"
@@ -31,6 +32,7 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
     , m_presenter(std::make_unique<WindowPresenter>())
     , m_router(std::make_unique<CommandRouter>(*m_store))
     , m_statusItem(std::make_unique<StatusItem>(*m_router, *m_shortcuts, preferences, *m_presenter))
+    , m_history(std::make_unique<HistoryWindowController>(*m_store, *m_shortcuts, *m_router, *m_presenter, workspace))
 {
 }
 
@@ -68,6 +70,13 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->showAbout();
     });
+    // The history window ("History and Export…", the first launch, --show-history, a
+    // second launch); opening it puts an unpinned shelf away.
+    m_router->setHistory(m_history.get());
+    m_history->beforeShowing = [self] {
+        if (self)
+            self->m_router->hideUnpinnedShelf();
+    };
     // 4. The image-style store: with the image export.
     // 5. The shelf controller: with the shelf.
     // 6.-7. The status item, shown or removed as showStatusItem says now and later.
@@ -156,6 +165,7 @@ void AppDelegate::showHistory(const std::optional<QUuid> &clipID)
 {
     qCInfo(lcLifecycle) << "history window requested";
     Q_EMIT historyRequested(clipID);
+    m_history->showHistory(clipID);
 }
 
 void AppDelegate::showAbout()

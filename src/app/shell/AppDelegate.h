@@ -14,6 +14,7 @@ class ClipboardStore;
 class CommandRouter;
 class GlobalHotKeys;
 class GlobalShortcuts;
+class HistoryWindowController;
 class MCPServer;
 class Pasteboard;
 class StatusItem;
@@ -67,6 +68,8 @@ public:
     // Opens the history window with the clip selected (the first visible one when none
     // is given).
     void showHistory(const std::optional<QUuid> &clipID);
+    // The history window's maker; the window itself exists once it has been opened.
+    HistoryWindowController &history() const { return *m_history; }
 
     // Opens the About window, or brings it to the front when it is open.
     void showAbout();
@@ -79,7 +82,7 @@ public:
     void copyClipboardTable();
 
 Q_SIGNALS:
-    // The history window was asked for; the window itself comes with the history view.
+    // The history window was asked for (and is opening).
     void historyRequested(const std::optional<QUuid> &clipID);
 
 private:
@@ -93,6 +96,8 @@ private:
     std::unique_ptr<WindowPresenter> m_presenter;
     std::unique_ptr<CommandRouter> m_router;
     std::unique_ptr<StatusItem> m_statusItem;
+    // Goes first: its window refers to the services above.
+    std::unique_ptr<HistoryWindowController> m_history;
     QPointer<QWidget> m_about;
     bool m_launched = false;
     bool m_terminated = false;

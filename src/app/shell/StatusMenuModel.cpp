@@ -178,14 +178,5 @@ QString StatusMenuModel::symbol(const ClipItem &item)
 {
     if (item.isMarkdown())
         return QStringLiteral("text.document");
-    switch (CaptureType::Case(item.captureType())) {
-    case CaptureType::text: return QStringLiteral("text.alignleft");
-    case CaptureType::link: return QStringLiteral("link");
-    case CaptureType::image: return QStringLiteral("photo");
-    case CaptureType::video: return QStringLiteral("play.rectangle");
-    case CaptureType::pdf: return QStringLiteral("doc.richtext");
-    case CaptureType::files: return QStringLiteral("doc.on.doc");
-    case CaptureType::audio: return QStringLiteral("music.note");
-    }
-    return {};
+    return item.captureType().symbol();
 }

@@ -320,9 +320,11 @@ void ClipboardStore::deleteItem(const ClipItem &item)
     const QUuid id = item.id;
     QList<ClipItem> items = m_items;
     items.removeIf([&id](const ClipItem &clip) { return clip.id == id; });
-    setItems(std::move(items));
+    // The selection goes first, so that whoever follows the clips never sees it naming
+    // a clip that is gone.
     if (m_selectedID == id)
         setSelectedID(std::nullopt);
+    setItems(std::move(items));
     // Reported even for an unknown id: another computer may still have that clip.
     if (onItemsRemoved)
         onItemsRemoved({id});
@@ -372,8 +374,8 @@ void ClipboardStore::clear(bool includePinned)
         else
             kept.append(clip);
     }
-    setItems(std::move(kept));
     setSelectedID(std::nullopt);
+    setItems(std::move(kept));
     if (onItemsRemoved)
         onItemsRemoved(removed);
     save();
