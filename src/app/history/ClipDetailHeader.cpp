@@ -87,14 +87,29 @@ private:
     QString m_full;
 };
 
-QToolButton *iconButton(const char *symbol, const char *objectName, QWidget *parent)
+QToolButton *iconButton(const char *objectName, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(objectName));
     button->setAutoRaise(true);
-    button->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol)));
     button->setIconSize(QSize(16, 16));
     return button;
+}
+
+// The symbol in the text colour (so it shows on a dark window too), or the title where
+// the icon theme lacks the symbol.
+void setFace(QToolButton *button, const QString &symbol, const QString &title)
+{
+    QIcon icon;
+    const QPixmap tinted = SymbolIcon::tinted(symbol, button->iconSize().width(),
+                                              button->palette().color(QPalette::ButtonText), button->devicePixelRatioF());
+    if (!tinted.isNull())
+        icon.addPixmap(tinted);
+    button->setIcon(icon);
+    button->setText(title);
+    button->setToolTip(title);
+    button->setAccessibleName(title);
+    button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
 }
 
 QAction *addEntry(QMenu *menu, const char *title, const char *symbol, std::function<void()> action)
@@ -151,13 +166,12 @@ ClipDetailHeader::ClipDetailHeader(ClipboardStore &store, CommandRouter &router,
     m_star->setObjectName(QStringLiteral("favoriteStar"));
     top->addWidget(m_star, 0, Qt::AlignTop);
 
-    m_pin = iconButton("pin", "pinButton", this);
+    m_pin = iconButton("pinButton", this);
     connect(m_pin, &QToolButton::clicked, this, [this] { m_store.togglePin(m_item); });
     top->addWidget(m_pin, 0, Qt::AlignTop);
 
-    m_delete = iconButton("trash", "deleteButton", this);
-    m_delete->setToolTip(Localization::text("删除记录"));
-    m_delete->setAccessibleName(Localization::text("删除记录"));
+    m_delete = iconButton("deleteButton", this);
+    setFace(m_delete, QStringLiteral("trash"), Localization::text("删除记录"));
     // At once and without asking, as the clip menus do.
     connect(m_delete, &QToolButton::clicked, this, [this] { m_store.deleteItem(m_item); });
     top->addWidget(m_delete, 0, Qt::AlignTop);
@@ -254,6 +268,14 @@ QPushButton *ClipDetailHeader::textButton(const char *title, const char *objectN
     return button;
 }
 
+void ClipDetailHeader::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The symbols are drawn in the text colour of the moment.
+    if (event->type() == QEvent::PaletteChange)
+        setItem(m_item);
+}
+
 QWidget *ClipDetailHeader::control(const QString &name) const
 {
     return findChild<QWidget *>(name);
@@ -280,9 +302,8 @@ void ClipDetailHeader::setItem(const ClipItem &item)
     m_metadata->setText(metadata(item));
     m_moveMenu->setItem(item);
     m_star->setItem(item);
-    m_pin->setIcon(SymbolIcon::icon(item.pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin")));
-    m_pin->setToolTip(Localization::text(item.pinned ? "取消固定" : "固定内容"));
-    m_pin->setAccessibleName(m_pin->toolTip());
+    setFace(m_pin, item.pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"),
+            Localization::text(item.pinned ? "取消固定" : "固定内容"));
     const bool text = item.kind == ClipItem::Kind::text;
     m_textBar->setVisible(text);
     m_contentBar->setVisible(!text);

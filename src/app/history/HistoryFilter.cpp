@@ -3,6 +3,8 @@
 #include "history/ClipFacts.h"
 #include "support/UuidText.h"
 
+#include <numeric>
+
 QString HistoryFilter::groupTag(const QUuid &groupID)
 {
     return groupPrefix + UuidText::toString(groupID);
@@ -21,15 +23,26 @@ bool HistoryFilter::accepts(const QString &filter, const ClipItem &clip, ClipFac
     return true;
 }
 
-QList<ClipItem> HistoryFilter::filtered(const QList<ClipItem> &visible, const QString &filter, ClipFacts &facts)
+QList<int> HistoryFilter::filteredRows(const QList<ClipItem> &base, const QList<int> &rows, const QString &filter,
+                                       ClipFacts &facts)
 {
     if (filter == recent)
-        return visible;
-    QList<ClipItem> kept;
-    for (const ClipItem &clip : visible) {
-        if (accepts(filter, clip, facts))
-            kept.append(clip);
+        return rows;
+    QList<int> kept;
+    for (int row : rows) {
+        if (accepts(filter, base[row], facts))
+            kept.append(row);
     }
+    return kept;
+}
+
+QList<ClipItem> HistoryFilter::filtered(const QList<ClipItem> &visible, const QString &filter, ClipFacts &facts)
+{
+    QList<int> all(visible.size());
+    std::iota(all.begin(), all.end(), 0);
+    QList<ClipItem> kept;
+    for (int row : filteredRows(visible, all, filter, facts))
+        kept.append(visible[row]);
     return kept;
 }
 

@@ -29,6 +29,9 @@ public:
     static bool accepts(const QString &filter, const ClipItem &clip, ClipFacts &facts);
     // The clips of `visible` that the filter lets through, in their order.
     static QList<ClipItem> filtered(const QList<ClipItem> &visible, const QString &filter, ClipFacts &facts);
+    // The same for the clips at `rows` of `base`: the rows that pass.
+    static QList<int> filteredRows(const QList<ClipItem> &base, const QList<int> &rows, const QString &filter,
+                                   ClipFacts &facts);
 
     // The numbers beside the sidebar's rows: always of the whole history.
     struct Counts {

@@ -4,6 +4,8 @@
 #include "history/HistoryFilter.h"
 #include "settings/Localization.h"
 
+#include <numeric>
+
 HistoryListModel::HistoryListModel(ClipFacts &facts, QObject *parent)
     : QAbstractListModel(parent)
     , m_facts(facts)
@@ -12,7 +14,7 @@ HistoryListModel::HistoryListModel(ClipFacts &facts, QObject *parent)
 
 int HistoryListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_clips.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 QString HistoryListModel::subtitle(const ClipItem &clip, ClipFacts &facts)
@@ -32,9 +34,9 @@ QString HistoryListModel::symbol(const ClipItem &clip, ClipFacts &facts)
 
 QVariant HistoryListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_clips.size())
+    if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const ClipItem &clip = m_clips[index.row()];
+    const ClipItem &clip = at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return m_facts.title(clip);
@@ -59,26 +61,51 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-void HistoryListModel::setClips(const QList<ClipItem> &clips)
+void HistoryListModel::setRows(const QList<ClipItem> &base, const QList<int> &rows)
 {
-    bool sameRows = clips.size() == m_clips.size();
-    for (qsizetype i = 0; sameRows && i < clips.size(); ++i)
-        sameRows = clips[i].id == m_clips[i].id;
+    // Typing in the search keeps the same clips (the same list data) and changes only
+    // which rows show; a change of the clips brings a new list.
+    const bool sameBase = base.constData() == m_base.constData() && base.size() == m_base.size();
+    bool sameRows = rows.size() == m_rows.size();
+    if (sameRows && sameBase) {
+        sameRows = rows == m_rows;
+    } else {
+        for (qsizetype i = 0; sameRows && i < rows.size(); ++i)
+            sameRows = base[rows[i]].id == at(int(i)).id;
+    }
     if (sameRows) {
-        m_clips = clips;
-        if (!m_clips.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(m_clips.size()) - 1));
+        m_base = base;
+        m_rows = rows;
+        if (!m_rows.isEmpty())
+            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
         return;
     }
     beginResetModel();
-    m_clips = clips;
+    m_base = base;
+    m_rows = rows;
     endResetModel();
+}
+
+void HistoryListModel::setClips(const QList<ClipItem> &clips)
+{
+    QList<int> rows(clips.size());
+    std::iota(rows.begin(), rows.end(), 0);
+    setRows(clips, rows);
+}
+
+QList<ClipItem> HistoryListModel::clips() const
+{
+    QList<ClipItem> listed;
+    listed.reserve(m_rows.size());
+    for (int row : m_rows)
+        listed.append(m_base[row]);
+    return listed;
 }
 
 int HistoryListModel::rowOf(const QUuid &id) const
 {
-    for (qsizetype i = 0; i < m_clips.size(); ++i) {
-        if (m_clips[i].id == id)
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_base[m_rows[i]].id == id)
             return int(i);
     }
     return -1;
@@ -86,7 +113,14 @@ int HistoryListModel::rowOf(const QUuid &id) const
 
 std::optional<ClipItem> HistoryListModel::clipAt(int row) const
 {
-    if (row < 0 || row >= m_clips.size())
+    if (row < 0 || row >= m_rows.size())
         return std::nullopt;
-    return m_clips[row];
+    return at(row);
+}
+
+std::optional<QUuid> HistoryListModel::idAt(int row) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return std::nullopt;
+    return at(row).id;
 }

@@ -31,13 +31,17 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    // The rows to show. When the same clips stand in the same order (a mark changed),
-    // the rows are redrawn in place, so the view keeps its scroll position and selection.
+    // The rows to show: the clips at `rows` of `base`, in that order. When the same clips
+    // stand in the same order (a mark changed), the rows are redrawn in place, so the
+    // view keeps its scroll position and selection.
+    void setRows(const QList<ClipItem> &base, const QList<int> &rows);
     void setClips(const QList<ClipItem> &clips);
-    const QList<ClipItem> &clips() const { return m_clips; }
+    // The listed clips, copied out (for tests and probes; the view reads them in place).
+    QList<ClipItem> clips() const;
     // The row of a clip; -1 when it is not listed.
     int rowOf(const QUuid &id) const;
     std::optional<ClipItem> clipAt(int row) const;
+    std::optional<QUuid> idAt(int row) const;
 
     // The second line of a row: the kind ("Markdown" or the capture type's title) and
     // the source application, "%@ · %@".
@@ -46,6 +50,9 @@ public:
     static QString symbol(const ClipItem &clip, ClipFacts &facts);
 
 private:
+    const ClipItem &at(int row) const { return m_base[m_rows[row]]; }
+
     ClipFacts &m_facts;
-    QList<ClipItem> m_clips;
+    QList<ClipItem> m_base;
+    QList<int> m_rows;
 };

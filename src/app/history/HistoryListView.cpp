@@ -44,6 +44,11 @@ QModelIndex HistoryListView::starAt(const QPoint &position) const
 
 void HistoryListView::mousePressEvent(QMouseEvent *event)
 {
+    // A secondary click opens the clip's menu and leaves the selection alone.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton) {
         if (const QModelIndex star = starAt(event->position().toPoint()); star.isValid()) {
             m_pressedStar = star;

@@ -8,6 +8,7 @@
 #include "views/SymbolIcon.h"
 
 #include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -181,6 +182,16 @@ QRect HistorySidebar::newGroupRect() const
             return visualRect(m_model->index(row));
     }
     return {};
+}
+
+void HistorySidebar::mousePressEvent(QMouseEvent *event)
+{
+    // A secondary click on a group opens its menu without making it the filter.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QListView::mousePressEvent(event);
 }
 
 void HistorySidebar::contextMenuEvent(QContextMenuEvent *event)

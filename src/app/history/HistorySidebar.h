@@ -31,6 +31,7 @@ Q_SIGNALS:
     void deleteGroupRequested(const ClipGroup &group);
 
 protected:
+    void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:

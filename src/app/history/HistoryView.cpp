@@ -255,7 +255,11 @@ QWidget *HistoryView::buildListColumn()
 
 QList<ClipItem> HistoryView::filtered()
 {
-    return HistoryFilter::filtered(m_store.visibleItems(), m_filter, m_facts);
+    const HistorySearch::Found found = m_searchSteps.visible(m_store);
+    QList<ClipItem> clips;
+    for (int row : HistoryFilter::filteredRows(found.base, found.rows, m_filter, m_facts))
+        clips.append(found.base[row]);
+    return clips;
 }
 
 void HistoryView::setFilter(const QString &filter)
@@ -269,14 +273,14 @@ void HistoryView::setFilter(const QString &filter)
 
 void HistoryView::selectFirst()
 {
-    const QList<ClipItem> &listed = m_model->clips();
-    m_store.setSelectedID(listed.isEmpty() ? std::nullopt : std::optional<QUuid>(listed.first().id));
+    m_store.setSelectedID(m_model->idAt(0));
 }
 
 void HistoryView::itemsChanged()
 {
     const QList<ClipItem> items = m_store.items();
     m_facts.keepOnly(items);
+    m_searchSteps.forget();
     refreshSidebar();
     refreshList();
     const std::optional<QUuid> selected = m_store.selectedID();
@@ -294,7 +298,8 @@ void HistoryView::refreshSidebar()
 
 void HistoryView::refreshList()
 {
-    m_model->setClips(filtered());
+    const HistorySearch::Found found = m_searchSteps.visible(m_store);
+    m_model->setRows(found.base, HistoryFilter::filteredRows(found.base, found.rows, m_filter, m_facts));
     showSelectionInList();
 }
 

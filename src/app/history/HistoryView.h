@@ -3,6 +3,7 @@
 #include "clips/ClipGroup.h"
 #include "groups/GroupEditTarget.h"
 #include "history/ClipFacts.h"
+#include "history/HistorySearch.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -96,6 +97,7 @@ private:
     GlobalShortcuts &m_shortcuts;
     CommandRouter &m_router;
     ClipFacts m_facts;
+    HistorySearch m_searchSteps;
     QString m_filter;
     std::optional<GroupEditTarget> m_groupEditor;
     QPointer<QDialog> m_sheet;

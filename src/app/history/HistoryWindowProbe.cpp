@@ -130,7 +130,7 @@ QJsonObject HistoryWindowProbe::state() const
     state.insert(QLatin1String("sidebar"), rows);
 
     HistoryListView *list = window->list();
-    const QList<ClipItem> &clips = window->listModel()->clips();
+    const QList<ClipItem> clips = window->listModel()->clips();
     QJsonArray listed;
     for (int i = 0; i < clips.size(); ++i) {
         QJsonObject entry;

@@ -498,19 +498,31 @@ int ClipboardStore::applySynced(const QList<ClipItem> &incoming)
 
 QList<ClipItem> ClipboardStore::inDisplayOrder(const std::function<bool(const ClipItem &)> &accept) const
 {
-    QList<ClipItem> pinned;
-    QList<ClipItem> others;
+    // Positions first, so that each clip is copied once, into a list of the right size.
+    std::vector<qsizetype> pinned;
+    std::vector<qsizetype> others;
     for (qsizetype index : newestFirst(m_items)) {
         const ClipItem &clip = m_items[index];
         if (accept(clip))
-            (clip.pinned ? pinned : others).append(clip);
+            (clip.pinned ? pinned : others).push_back(index);
     }
-    return pinned + others;
+    QList<ClipItem> ordered;
+    ordered.reserve(qsizetype(pinned.size() + others.size()));
+    for (const std::vector<qsizetype> *part : {&pinned, &others}) {
+        for (qsizetype index : *part)
+            ordered.append(m_items[index]);
+    }
+    return ordered;
 }
 
 QList<ClipItem> ClipboardStore::visibleItems() const
 {
-    const QString needle = ClipSearch::prepared(m_search);
+    return visibleItems(m_search);
+}
+
+QList<ClipItem> ClipboardStore::visibleItems(const QString &query) const
+{
+    const QString needle = ClipSearch::prepared(query);
     return inDisplayOrder([&needle](const ClipItem &clip) { return ClipSearch::matches(clip, needle); });
 }
 

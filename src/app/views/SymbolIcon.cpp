@@ -124,6 +124,13 @@ QIcon SymbolIcon::icon(const QString &symbol)
     // Newer GNOME themes ship many icons only in their one-colour form.
     if (icon.isNull())
         icon = QIcon::fromTheme(name + QStringLiteral("-symbolic"));
+    // Names that differ between the common themes.
+    static const QHash<QString, QString> alternatives = {
+        {QStringLiteral("window-pin"), QStringLiteral("view-pin")},
+        {QStringLiteral("pin"), QStringLiteral("view-pin")},
+    };
+    if (icon.isNull() && alternatives.contains(name))
+        icon = QIcon::fromTheme(alternatives.value(name), QIcon::fromTheme(alternatives.value(name) + QStringLiteral("-symbolic")));
     return icon;
 }
 
