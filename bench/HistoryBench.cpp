@@ -1,16 +1,23 @@
 // Loading and saving a large history: 10,000 text clips plus 50 images of 1 MB, the
 // shape of a long-used history near the store's content cap. Reports the time of each
-// step and the process's peak resident memory (peak_rss_mb, from getrusage).
+// step and the process's peak resident memory (peak_rss_mb, from getrusage); the load
+// also reports the peak of a process that does nothing but load the file
+// (load_peak_rss_mb, and load_peak_per_file_size against the file's size).
 #include "clips/ClipItem.h"
 #include "clips/HistoryStorage.h"
 
+#include "support/MemoryAdvice.h"
+
 #include <QCoreApplication>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -115,7 +122,18 @@ void BM_LoadHistoryFile(benchmark::State &state)
         if (!loaded.canSave() || loaded.items.size() != history().size())
             state.SkipWithError("history did not load");
     }
-    report(state, storage.storedBytes().value_or(0));
+    const qint64 bytes = storage.storedBytes().value_or(0);
+    report(state, bytes);
+    // This process holds the generated history besides; a fresh one holds only the load.
+    QProcess alone;
+    alone.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--load-only=") + storage.filePath()});
+    if (alone.waitForFinished(120000) && alone.exitCode() == 0) {
+        const double peak = alone.readAllStandardOutput().trimmed().toDouble();
+        state.counters["load_peak_rss_mb"] = peak;
+        state.counters["load_peak_per_file_size"] = peak / (double(bytes) / (1024.0 * 1024.0));
+    } else {
+        state.SkipWithError("the load alone failed");
+    }
 }
 
 } // namespace
@@ -127,7 +145,15 @@ BENCHMARK(BM_LoadHistoryFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
+    MemoryAdvice::tuneAllocator(); // as the program does
     QCoreApplication app(argc, argv);
+    if (argc == 2 && qstrncmp(argv[1], "--load-only=", 12) == 0) {
+        // Loads the file and prints the peak resident size in MiB.
+        HistoryStorage storage(QString::fromLocal8Bit(argv[1] + 12));
+        const HistoryStorage::LoadResult loaded = storage.load();
+        std::printf("%.1f\n", peakRssMb());
+        return loaded.canSave() && !loaded.items.isEmpty() ? 0 : 1;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -10,10 +10,14 @@
 #include "mcp/MCPServer.h"
 #include "settings/UserDefaults.h"
 
+#include "support/MemoryAdvice.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonObject>
+#include <QEventLoop>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -60,6 +64,7 @@ QList<ClipItem> makeHistory()
         clip.source = sources[i % sources.size()];
         clip.createdAt = start.addSecs(-i);
         clip.fingerprint = ClipItem::digest(text.toUtf8());
+        clip.prepare(); // as the clip store does for every clip it takes in
         clips << clip;
     }
     return clips;
@@ -75,11 +80,21 @@ const MemoryHistory &history()
     return h;
 }
 
-QByteArray searchRequest(int port)
+QByteArray request(int port, const QByteArray &body)
 {
-    const QByteArray body = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"search_clips","arguments":{"query":"Quarterly Budget","limit":20}}})";
     return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\nAuthorization: Bearer " + token.toUtf8()
         + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray searchRequest(int port)
+{
+    return request(port, R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"search_clips","arguments":{"query":"Quarterly Budget","limit":20}}})");
+}
+
+// The endpoint's own cost: a request that reads nothing of the history.
+QByteArray pingRequest(int port)
+{
+    return request(port, R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
 }
 
 // One request on its own connection; false when the answer is not a 200.
@@ -106,7 +121,7 @@ bool exchange(int port, const QByteArray &request)
     return ok && answer.startsWith("HTTP/1.1 200 ");
 }
 
-void BM_SearchClipsOverLoopback(benchmark::State &state)
+void overLoopback(benchmark::State &state, QByteArray (*makeRequest)(int port))
 {
     UserDefaults defaults;
     AppPreferences preferences(defaults);
@@ -125,7 +140,7 @@ void BM_SearchClipsOverLoopback(benchmark::State &state)
         state.SkipWithError("the server did not start");
         return;
     }
-    const QByteArray request = searchRequest(port);
+    const QByteArray request = makeRequest(port);
 
     std::vector<double> latencies;
     double seconds = 0;
@@ -134,6 +149,9 @@ void BM_SearchClipsOverLoopback(benchmark::State &state)
         std::vector<std::vector<double>> perThread(clientThreads);
         std::atomic<int> finished = 0;
         std::atomic<int> errors = 0;
+        // The server answers on this thread, in an event loop as the program's main
+        // thread runs one; the last client to finish ends it.
+        QEventLoop loop;
         const auto begin = std::chrono::steady_clock::now();
         std::vector<std::thread> threads;
         for (int t = 0; t < clientThreads; ++t) {
@@ -144,13 +162,12 @@ void BM_SearchClipsOverLoopback(benchmark::State &state)
                         ++errors;
                     perThread[t].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count());
                 }
-                ++finished;
+                if (++finished == clientThreads)
+                    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
             });
         }
-        // The server answers on this thread, as it does on the program's main thread.
-        QDeadlineTimer deadline(120000);
-        while (finished < clientThreads && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        loop.exec();
         for (std::thread &thread : threads)
             thread.join();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -167,7 +184,17 @@ void BM_SearchClipsOverLoopback(benchmark::State &state)
     if (failed)
         state.SkipWithError("some requests were not answered with 200");
 }
+void BM_SearchClipsOverLoopback(benchmark::State &state)
+{
+    overLoopback(state, &searchRequest);
+}
 BENCHMARK(BM_SearchClipsOverLoopback)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PingOverLoopback(benchmark::State &state)
+{
+    overLoopback(state, &pingRequest);
+}
+BENCHMARK(BM_PingOverLoopback)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SearchClipsWithoutHTTP(benchmark::State &state)
 {
@@ -196,6 +223,7 @@ BENCHMARK(BM_ParseLargeRequestInSmallReads)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    MemoryAdvice::tuneAllocator(); // as the program does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -3,7 +3,9 @@
 //   - a Word document from about 1 MB of Markdown, against `pandoc -f gfm -t docx`
 //     (target: at least 50 times faster);
 //   - a workbook of 200,000 cells, against the same workbook written by libxlsxwriter
-//     (target: at most 1.5 times its time).
+//     (target: at most 1.5 times its time);
+//   - the Excel export of a Markdown table of 5,000 to 20,000 columns, parsing included
+//     (target: time linear in the number of cells; Google Benchmark prints the fit).
 // The ratios are printed after the table.
 //
 // usage: OfficeBench [MARKDOWN_FILE] [--docx=PATH] [--xlsx=PATH] [--xmind=PATH]
@@ -155,6 +157,38 @@ void BM_XlsxVastel(benchmark::State &state)
     state.counters["file_kb"] = double(QFile(out).size()) / 1024.0;
 }
 
+// One Markdown table of `columns` columns: a header, its delimiter row and three rows
+// of short numbers (about 380 KB at 20,000 columns).
+QString wideMarkdownTable(int columns)
+{
+    QString text;
+    for (int r = -2; r < 3; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            text += QLatin1Char('|');
+            if (r == -2)
+                text += QLatin1Char('h') + QString::number(c);
+            else if (r == -1)
+                text += QStringLiteral("---");
+            else
+                text += QString::number((c * 7 + r) % 1000);
+        }
+        text += QStringLiteral("|\n");
+    }
+    return text;
+}
+
+void BM_XlsxWideMarkdownTable(benchmark::State &state)
+{
+    const int columns = int(state.range(0));
+    const QString markdown = wideMarkdownTable(columns);
+    for (auto _ : state) {
+        const QByteArray book = XLSXWriter::workbook(markdown, std::nullopt, TableStyle());
+        benchmark::DoNotOptimize(book.constData());
+    }
+    state.SetComplexityN(qint64(columns) * 5);
+    state.counters["markdown_kb"] = double(markdown.toUtf8().size()) / 1024.0;
+}
+
 // libxlsxwriter is loaded at run time, so that only this benchmark depends on it.
 struct Libxlsxwriter {
     decltype(&workbook_new) newWorkbook = nullptr;
@@ -242,6 +276,13 @@ BENCHMARK(BM_DocxVastelWriter)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 BENCHMARK(BM_DocxPandoc)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_XlsxVastel)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_XlsxLibxlsxwriter)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_XlsxWideMarkdownTable)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Complexity(benchmark::oN);
 
 // Keeps the time of each benchmark so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -7,6 +7,8 @@
 #include "platform/fake/FakeWorkspace.h"
 #include "settings/UserDefaults.h"
 
+#include "support/MemoryAdvice.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -118,6 +120,7 @@ BENCHMARK(pollWithoutChange);
 
 int main(int argc, char **argv)
 {
+    MemoryAdvice::tuneAllocator(); // as the program does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -5,6 +5,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "settings/UserDefaults.h"
+#include "support/MemoryAdvice.h"
 #include "support/VastelVersion.h"
 #include "views/SymbolIcon.h"
 #include "platform/x11/X11Pasteboard.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
+    MemoryAdvice::tuneAllocator();
     // A native Wayland client can neither read the clipboard in the background nor
     // grab global keys, so prefer XWayland when it is there.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))

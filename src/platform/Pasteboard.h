@@ -40,6 +40,10 @@ public:
     // Reads of one type never take more than this; a larger offer reads as absent.
     static constexpr qint64 maximumReadBytes = 64 * 1024 * 1024;
 
+    // Why a read gave nothing: the role is not offered, its content is longer than the
+    // read allows, or the owner did not hand it over (refused, silent, connection lost).
+    enum class ReadFailure { notOffered, tooLarge, unreadable };
+
     virtual ~Pasteboard() = default;
 
     // Rises with every change of the content, the program's own writes included.
@@ -52,9 +56,12 @@ public:
     // The first of the roles that is offered.
     std::optional<Type> availableType(std::initializer_list<Type> roles);
     // The content of a role as text (plainText, html, url) or bytes; nothing when the
-    // role is not offered, unreadable or longer than `maxBytes`.
-    virtual std::optional<QString> string(Type type, qint64 maxBytes = maximumReadBytes) = 0;
-    virtual std::optional<QByteArray> data(Type type, qint64 maxBytes = maximumReadBytes) = 0;
+    // role is not offered, unreadable or longer than `maxBytes`, and then `failure`, when
+    // given, says which.
+    virtual std::optional<QString> string(Type type, qint64 maxBytes = maximumReadBytes,
+                                          ReadFailure *failure = nullptr) = 0;
+    virtual std::optional<QByteArray> data(Type type, qint64 maxBytes = maximumReadBytes,
+                                           ReadFailure *failure = nullptr) = 0;
     // The file URLs offered, in order; non-file URLs are left out.
     virtual QList<QUrl> fileURLs() = 0;
     // Replaces the whole content. The change count has risen when this returns, and

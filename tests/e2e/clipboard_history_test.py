@@ -5,6 +5,7 @@ left alone, the convert and table hot keys leave RTF, HTML and TSV that LibreOff
 reads, a second launch hands over to the first, and SIGTERM keeps the last capture."""
 
 import base64
+import contextlib
 import csv
 import html.parser
 import json
@@ -153,6 +154,19 @@ class Scenario:
     def read_log(self):
         with open(self.log_path, encoding="utf-8", errors="replace") as f:
             return f.read()
+
+    @contextlib.contextmanager
+    def reporting(self):
+        """Prints the program's log when the block fails, and never leaves it running."""
+        try:
+            yield self
+        except BaseException:
+            if self.log_path:
+                print(self.read_log())
+            raise
+        finally:
+            if self.process and self.process.poll() is None:
+                self.process.kill()
 
     def stop(self):
         self.process.send_signal(signal.SIGTERM)

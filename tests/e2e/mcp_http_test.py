@@ -1,5 +1,6 @@
 """The MCP endpoint over loopback HTTP, checked with curl: every documented status,
-token revocation, port changes and a busy port."""
+token revocation, port changes, refused ports and a busy port; and a large response read
+slowly that still arrives whole after the endpoint is turned off or moved."""
 import json
 import os
 import socket
@@ -65,7 +66,93 @@ def raw_exchange(port, data):
             received += chunk
 
 
+def request_bytes(port, body, token=TOKEN_A):
+    return (f"POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nAuthorization: Bearer {token}\r\n"
+            f"Content-Type: application/json\r\nContent-Length: {len(body)}\r\n\r\n").encode() + body
+
+
+class SlowReader:
+    """Asks for the big clip, takes the first 64 KiB of the answer and then nothing until
+    told, so that most of the response waits in the server meanwhile."""
+
+    def __init__(self, port, clip_id):
+        self.socket = socket.socket()
+        self.socket.settimeout(10)
+        self.socket.connect(("127.0.0.1", port))
+        body = json.dumps({"jsonrpc": "2.0", "id": 9, "method": "tools/call",
+                           "params": {"name": "get_clip", "arguments": {"id": clip_id}}}).encode()
+        self.socket.sendall(request_bytes(port, body))
+        self.received = bytearray()
+        while len(self.received) < 65536:
+            chunk = self.socket.recv(8192)
+            if not chunk:
+                break
+            self.received += chunk
+
+    def finish(self):
+        """Reads the rest; returns (status, body, announced length)."""
+        try:
+            while True:
+                chunk = self.socket.recv(1 << 20)
+                if not chunk:
+                    break
+                self.received += chunk
+        except OSError as error:
+            print(f"     read ended with {error!r} after {len(self.received)} bytes")
+        self.socket.close()
+        head, _, body = bytes(self.received).partition(b"\r\n\r\n")
+        lines = head.decode("latin-1").split("\r\n")
+        length = next((int(line.split(":", 1)[1]) for line in lines if line.lower().startswith("content-length:")), -1)
+        return int(lines[0].split()[1]) if lines[0].startswith("HTTP/1.1 ") else 0, body, length
+
+
+def refused(port):
+    try:
+        socket.create_connection(("127.0.0.1", port), timeout=2).close()
+        return False
+    except OSError:
+        return True
+
+
+def check_big_answer(name, reader, size):
+    status, body, length = reader.finish()
+    check(f"{name}: the whole response arrived", status == 200 and length == len(body) and length > size,
+          f"status {status}, {len(body)} of {length} bytes")
+    if status == 200 and length == len(body):
+        text = json.loads(json.loads(body)["result"]["content"][0]["text"])["text"]
+        check(f"{name}: the clip is complete", text == "x" * size, len(text))
+
+
+def responses_outlive_the_listener():
+    """A large response being read slowly finishes after the endpoint is turned off or
+    moved to another port; the old port stops listening at once."""
+    size = 8 * 1024 * 1024
+    port = free_port()
+    with TestServer(port, {"a": TOKEN_A}, clips=2, big_clip=size) as server:
+        server.wait_running(port)
+        _, _, listing = curl(port, body='{"jsonrpc":"2.0","id":1,"method":"tools/call",'
+                                        '"params":{"name":"list_clips","arguments":{"limit":1}}}')
+        clip_id = json.loads(json.loads(listing)["result"]["content"][0]["text"])[0]["id"]
+
+        reader = SlowReader(port, clip_id)
+        server.command("enable 0")
+        server.wait_for(lambda s: s.get("running") is False)
+        check("turned off: the port no longer listens", refused(port))
+        check_big_answer("turned off", reader, size)
+
+        server.command("enable 1")
+        server.wait_running(port)
+        reader = SlowReader(port, clip_id)
+        new_port = free_port()
+        server.command(f"port {new_port}")
+        server.wait_running(new_port)
+        check("moved: the old port no longer listens", refused(port))
+        check_big_answer("moved", reader, size)
+        expect_status("moved: the new port answers", new_port, 200, empty=False)
+
+
 def main():
+    responses_outlive_the_listener()
     port = free_port()
     with TestServer(port, {"a": TOKEN_A, "b": TOKEN_B}) as server:
         server.wait_running(port)
@@ -110,6 +197,13 @@ def main():
         check("old port closed", curl(port, token=TOKEN_B) is None)
         expect_status("new port answers", new_port, 200, empty=False, token=TOKEN_B)
 
+        # Ports outside 1024...65535 are refused when set: the server stays where it is.
+        for invalid in (0, 80, 1023, 65536):
+            server.command(f"port {invalid}")
+            answer = server.wait_for(lambda s: s.get("portSet") == str(invalid))
+            check(f"port {invalid} refused", answer.get("refused") == "端口无效" and answer.get("port") == new_port, answer)
+        expect_status("still answering after the refusals", new_port, 200, empty=False, token=TOKEN_B)
+
         # A port that another program holds is reported with its number.
         with socket.socket() as holder:
             holder.bind(("127.0.0.1", 0))
@@ -119,9 +213,6 @@ def main():
             state = server.wait_for(lambda s: "error" in s)
             check("busy port reported", state.get("running") is False
                   and state["error"].startswith(f"无法监听端口 {busy}："), state)
-        server.command("port 0")
-        state = server.wait_for(lambda s: s.get("port") == 0 and "error" in s)
-        check("port 0 refused", state["error"] == "端口无效", state)
 
     return outcome()
 

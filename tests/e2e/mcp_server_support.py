@@ -22,8 +22,10 @@ def free_port():
 class TestServer:
     """The real MCP server over a seeded history, driven through standard input."""
 
-    def __init__(self, port, clients, clips=20, env=None):
+    def __init__(self, port, clients, clips=20, env=None, big_clip=0):
         args = [server_program(), "serve", "--port", str(port), "--clips", str(clips)]
+        if big_clip:
+            args += ["--big-clip", str(big_clip)]
         for name, token in clients.items():
             args += ["--client", f"{name}={token}"]
         self.process = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,

@@ -3,10 +3,12 @@
 // connector operation, so that real peers (curl, the MCP SDK, python) can be pointed at
 // them.
 //
-//   mcp_test_server serve --port P --clips N --client NAME=TOKEN ...
+//   mcp_test_server serve --port P --clips N [--big-clip BYTES] --client NAME=TOKEN ...
 //       Prints one JSON line per state change ({"running":true,"port":P} or
 //       {"running":false,"error":"..."}) and reads commands from standard input:
-//       "revoke NAME", "port P", "quit". Answers each command with a JSON line.
+//       "revoke NAME", "port P", "enable 0|1", "quit". "revoke" and "port" are answered
+//       with a JSON line of their own. --big-clip adds a newest text clip of that many
+//       bytes, for responses larger than the socket buffers.
 //   mcp_test_server connect TOOL URL TOKEN     prints the message; exit 0 on success
 //   mcp_test_server disconnect TOOL
 
@@ -78,6 +80,7 @@ int serve(const QStringList &arguments)
 {
     int port = 0;
     int count = 20;
+    qsizetype bigClip = 0;
     QList<MCPClient> clients;
     for (qsizetype i = 0; i + 1 < arguments.size(); i += 2) {
         const QString &name = arguments[i];
@@ -86,6 +89,8 @@ int serve(const QStringList &arguments)
             port = value.toInt();
         else if (name == QLatin1String("--clips"))
             count = value.toInt();
+        else if (name == QLatin1String("--big-clip"))
+            bigClip = value.toLongLong();
         else if (name == QLatin1String("--client"))
             clients << MCPClient::make(QStringLiteral("other"), value.section(u'=', 0, 0), value.section(u'=', 1));
     }
@@ -94,6 +99,8 @@ int serve(const QStringList &arguments)
     static AppPreferences preferences(defaults);
     static SeededHistory history;
     history.clips = seed(count);
+    if (bigClip > 0)
+        history.clips.prepend(textClip(QString(bigClip, u'x'), QDateTime::currentDateTimeUtc(), QStringLiteral("Big")));
     preferences.setMcpClients(clients);
     preferences.setMcpPort(port);
 
@@ -132,7 +139,13 @@ int serve(const QStringList &arguments)
                 preferences.setMcpClients(remaining);
                 printLine({{QStringLiteral("revoked"), argument}});
             } else if (command == QLatin1String("port")) {
-                preferences.setMcpPort(argument.toLongLong());
+                QJsonObject answer{{QStringLiteral("portSet"), argument}};
+                if (const std::optional<QString> refused = preferences.setMcpPort(argument.toLongLong()))
+                    answer.insert(QStringLiteral("refused"), *refused);
+                answer.insert(QStringLiteral("port"), preferences.mcpPort());
+                printLine(answer);
+            } else if (command == QLatin1String("enable")) {
+                preferences.setMcpEnabled(argument == QLatin1String("1"));
             }
         }
     });

@@ -95,4 +95,57 @@ private:
     bool m_connected = false;
 };
 
+// A client that sends a request and then takes the response only when told to, through
+// a small buffer, so that most of a large response waits on the server's side.
+class SlowReader {
+public:
+    SlowReader(int port, const QByteArray &request)
+    {
+        m_socket.setReadBufferSize(4096);
+        QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { m_closed = true; });
+        m_socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+        m_connected = waitUntil([this] { return m_socket.state() == QAbstractSocket::ConnectedState; });
+        m_socket.write(request);
+        waitUntil([this] { return m_socket.bytesToWrite() == 0; });
+    }
+
+    bool connected() const { return m_connected; }
+
+    // Waits until the first bytes of the response are here, without taking more.
+    bool waitForAnswer(int timeoutMs = 5000)
+    {
+        return waitUntil([this] { return m_socket.bytesAvailable() > 0; }, timeoutMs);
+    }
+
+    // Takes everything until the server closes the connection; false if it does not
+    // within the time.
+    bool readToEnd(int timeoutMs = 10000)
+    {
+        m_socket.setReadBufferSize(0);
+        return waitUntil([this] {
+            m_received += m_socket.readAll();
+            return m_closed || m_socket.state() == QAbstractSocket::UnconnectedState;
+        }, timeoutMs);
+    }
+
+    // Whether the response arrived whole: its announced length matches the body's.
+    bool complete() const
+    {
+        const qsizetype end = m_received.indexOf("\r\n\r\n");
+        if (end < 0)
+            return false;
+        const QByteArray head = m_received.first(end).toLower();
+        const qsizetype at = head.indexOf("content-length: ");
+        return at >= 0 && head.mid(at + 16).split('\r').first().toLongLong() == m_received.size() - end - 4;
+    }
+    const QByteArray &received() const { return m_received; }
+    bool closed() const { return m_closed; }
+
+private:
+    QTcpSocket m_socket;
+    QByteArray m_received;
+    bool m_closed = false;
+    bool m_connected = false;
+};
+
 } // namespace LoopbackTest

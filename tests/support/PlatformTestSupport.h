@@ -7,6 +7,7 @@
 #include <QImageWriter>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QStringList>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,21 @@ inline QByteArray runToEnd(const QString &program, const QStringList &arguments,
     process.closeWriteChannel();
     waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000);
     return process.readAllStandardOutput();
+}
+
+// What another program sees on the clipboard, through xclip: the offered targets, and
+// the content of one target.
+inline QStringList offeredTargets()
+{
+    return QString::fromUtf8(runToEnd(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                                                 QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("TARGETS")}))
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+inline QByteArray pasted(const QString &target)
+{
+    return runToEnd(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"),
+                                               QStringLiteral("-t"), target});
 }
 
 // Another program that owns the clipboard with one type for as long as it lives.

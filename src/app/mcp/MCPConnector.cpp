@@ -1,10 +1,12 @@
 #include "mcp/MCPConnector.h"
 
-#include "settings/Localization.h"
+#include "mcp/ClaudeCommandLine.h"
+#include "mcp/JSONEditor.h"
 #include "mcp/MCPLogging.h"
-#include "support/SecureFile.h"
 #include "mcp/TOMLEditor.h"
 #include "mcp/TOMLWriter.h"
+#include "settings/Localization.h"
+#include "support/SecureFile.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -15,14 +17,13 @@
 #include <QJsonObject>
 #include <QMimeData>
 #include <QMutex>
-#include <QProcess>
 #include <QPromise>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QThreadPool>
 
 #include <sys/random.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <memory>
@@ -32,7 +33,7 @@ const QString serverKey = QStringLiteral("vastel");
 // Other clipboard managers skip content that carries this hint: the text holds a token.
 const QString passwordManagerHint = QStringLiteral("x-kde-passwordManagerHint");
 constexpr qint64 maximumConfigurationBytes = 16 * 1024 * 1024;
-constexpr int commandTimeoutMs = 60000;
+const QStringList ourMember{QStringLiteral("mcpServers"), serverKey};
 
 using Change = std::optional<MCPConnectError>;
 
@@ -81,19 +82,42 @@ MCPConnectError error(const char *key, const QString &argument)
     return {Localization::format(key, argument)};
 }
 
-// Writes through a temporary file renamed over the target: an existing file keeps its
-// permissions (and a symbolic link keeps pointing at it), a new one is private.
-Change writeConfiguration(const QString &path, const QByteArray &bytes)
+// Creates the folder and every missing parent 0700; folders that exist keep their mode.
+bool makePrivateFolders(const QString &folder)
+{
+    QStringList missing;
+    for (QString at = QDir::cleanPath(QDir(folder).absolutePath()); !QFileInfo::exists(at);) {
+        missing.prepend(at);
+        const QString parent = QFileInfo(at).path();
+        if (parent == at)
+            break;
+        at = parent;
+    }
+    for (const QString &path : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return QFileInfo(folder).isDir();
+}
+
+// Writes through a temporary file renamed over the target (a symbolic link keeps
+// pointing at it). A new file is private; an existing one keeps its permissions, except
+// that a file that will hold a token loses those of group and others.
+Change writeConfiguration(const QString &path, const QByteArray &bytes, bool holdsToken)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!makePrivateFolders(folder))
         return error("无法创建文件夹 %@", folder);
     const bool existed = QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return MCPConnectError{Localization::substitute(Localization::text("无法写入 %@：%@"), {fileName(path), file.errorString()})};
+    constexpr QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    // Set before a byte is written, so the token is never readable by others.
     if (!existed)
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    else if (holdsToken && !file.setPermissions(QFile::permissions(path) & owner))
+        return MCPConnectError{Localization::substitute(Localization::text("无法写入 %@：%@"), {fileName(path), file.errorString()})};
     if (file.write(bytes) != bytes.size() || !file.commit())
         return MCPConnectError{Localization::substitute(Localization::text("无法写入 %@：%@"), {fileName(path), file.errorString()})};
     return std::nullopt;
@@ -114,32 +138,33 @@ Change readConfiguration(const QString &path, QByteArray *bytes, bool *missing)
     return std::nullopt;
 }
 
-// Reads the JSON configuration, lets `change` edit its "mcpServers" object and writes it
-// back pretty-printed with sorted keys. With `createIfMissing` false a missing file stays
-// missing. `change` returns whether it changed anything; if not, nothing is written.
-Change updateJSON(const QString &path, const std::function<bool(QJsonObject &servers)> &change, bool createIfMissing)
+// Sets our entry under "mcpServers" in a JSON configuration (none: removes it), editing
+// the text so that every other byte stays as it was. A missing file is created only to
+// set the entry; nothing is written when there is nothing to remove.
+Change updateJSON(const QString &path, const std::optional<QJsonObject> &entry)
 {
     QByteArray bytes;
     bool missing = false;
     if (Change failure = readConfiguration(path, &bytes, &missing))
         return failure;
-    if (missing && !createIfMissing)
-        return std::nullopt;
-
-    QJsonObject root;
-    if (!bytes.trimmed().isEmpty()) {
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-        if (parseError.error != QJsonParseError::NoError || !document.isObject())
-            return error("%@ 不是有效的 JSON，未做修改", fileName(path));
-        root = document.object();
+    if (bytes.trimmed().isEmpty()) {
+        if (!entry)
+            return std::nullopt;
+        const QJsonObject root{{QStringLiteral("mcpServers"), QJsonObject{{serverKey, *entry}}}};
+        return writeConfiguration(path, QJsonDocument(root).toJson(QJsonDocument::Indented), true);
     }
-    const QJsonValue serversValue = root.value(QLatin1String("mcpServers"));
-    QJsonObject servers = serversValue.isObject() ? serversValue.toObject() : QJsonObject();
-    if (!change(servers))
-        return std::nullopt;
-    root.insert(QStringLiteral("mcpServers"), servers);
-    return writeConfiguration(path, QJsonDocument(root).toJson(QJsonDocument::Indented));
+    JSONEditor editor(bytes);
+    if (editor.isValid()) {
+        if (entry)
+            editor.set(ourMember, *entry);
+        else if (!editor.remove(ourMember))
+            return std::nullopt;
+    }
+    if (!editor.isValid()) {
+        qCWarning(lcMCP) << "cannot edit" << path << editor.error();
+        return error("%@ 不是有效的 JSON，未做修改", fileName(path));
+    }
+    return writeConfiguration(path, editor.text(), entry.has_value());
 }
 
 Change updateCodexConfig(const std::optional<QString> &url, const std::optional<QString> &token)
@@ -175,49 +200,7 @@ Change updateCodexConfig(const std::optional<QString> &url, const std::optional<
             + TOMLWriter::key(QStringLiteral("http_headers")) + QStringLiteral(" = ")
             + TOMLWriter::inlineTable({{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token}});
     }
-    return writeConfiguration(path, (result + u'\n').toUtf8());
-}
-
-QString findClaude()
-{
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("claude"));
-    if (!onPath.isEmpty())
-        return onPath;
-    // Where Claude Code's own installers put it, for sessions whose PATH lacks them.
-    return QStandardPaths::findExecutable(QStringLiteral("claude"),
-                                          {home() + QStringLiteral("/.local/bin"), home() + QStringLiteral("/.claude/local")});
-}
-
-// Runs "claude" with an argument list (never through a shell) and turns its outcome
-// into an error. `secret` is blanked out of any output that is shown.
-Change runClaude(const QStringList &arguments, const QString &secret)
-{
-    const QString program = findClaude();
-    if (program.isEmpty())
-        return MCPConnectError{Localization::text("未找到命令行工具，请先安装")};
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForStarted())
-        return MCPConnectError{process.errorString()};
-    process.closeWriteChannel();
-    const bool finished = process.waitForFinished(commandTimeoutMs);
-    if (!finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString output = decoder.decode(process.readAll());
-    if (decoder.hasError())
-        output.clear();
-    if (!secret.isEmpty())
-        output.replace(secret, QStringLiteral("…"));
-    if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        return std::nullopt;
-    qCWarning(lcMCP) << "claude" << arguments.value(1) << "failed with exit code" << process.exitCode();
-    if (output.contains(QLatin1String("not found")))
-        return MCPConnectError{Localization::text("未找到命令行工具，请先安装")};
-    return error("连接失败：%@", output.left(200));
+    return writeConfiguration(path, (result + u'\n').toUtf8(), adding);
 }
 
 QJsonObject urlEntry(const QString &url, const QString &token)
@@ -252,27 +235,23 @@ MCPConnectResult outcome(const Change &failure, const char *successKey)
 
 MCPConnectResult connectToFile(MCPTool tool, const QString &url, const QString &token)
 {
-    const auto set = [](QJsonObject entry) {
-        return [entry](QJsonObject &servers) {
-            servers.insert(serverKey, entry);
-            return true;
-        };
-    };
     switch (tool) {
     case MCPTool::claudeCode: {
-        runClaude(MCPConnector::claudeRemoveArguments(), token);
-        return outcome(runClaude(MCPConnector::claudeAddArguments(url, token), token), "已添加到 Claude Code，新开的会话即可使用。");
+        const std::optional<ClaudeCommandLine> claude = ClaudeCommandLine::find();
+        if (!claude)
+            return {false, Localization::text("未找到命令行工具，请先安装")};
+        claude->run(MCPConnector::claudeRemoveArguments(), token);
+        return outcome(claude->run(MCPConnector::claudeAddArguments(url, token), token), "已添加到 Claude Code，新开的会话即可使用。");
     }
     case MCPTool::claudeDesktop:
-        return outcome(updateJSON(MCPConnector::configurationPath(tool), set(claudeDesktopEntry(url, token)), true),
+        return outcome(updateJSON(MCPConnector::configurationPath(tool), claudeDesktopEntry(url, token)),
                        "已写入 Claude Desktop 配置，请重启 Claude Desktop（需要已安装 Node.js）。");
     case MCPTool::codex:
         return outcome(updateCodexConfig(url, token), "已写入 Codex 配置，重启 Codex 后生效。");
     case MCPTool::cursor:
-        return outcome(updateJSON(MCPConnector::configurationPath(tool), set(urlEntry(url, token)), true),
-                       "已写入 Cursor 配置，重启 Cursor 后生效。");
+        return outcome(updateJSON(MCPConnector::configurationPath(tool), urlEntry(url, token)), "已写入 Cursor 配置，重启 Cursor 后生效。");
     case MCPTool::workBuddy:
-        return outcome(updateJSON(MCPConnector::configurationPath(tool), set(urlEntry(url, token)), true),
+        return outcome(updateJSON(MCPConnector::configurationPath(tool), urlEntry(url, token)),
                        "已写入 WorkBuddy 配置，重启 WorkBuddy 后生效。");
     case MCPTool::other:
         break;
@@ -385,16 +364,18 @@ MCPConnectResult MCPConnector::connect(MCPTool tool, const QString &url, const Q
 
 void MCPConnector::disconnect(MCPTool tool)
 {
-    const auto removeOurs = [](QJsonObject &servers) { return servers.take(serverKey) != QJsonValue::Undefined; };
     Change failure;
     switch (tool) {
     case MCPTool::claudeCode:
-        failure = runClaude(claudeRemoveArguments(), {});
+        if (const std::optional<ClaudeCommandLine> claude = ClaudeCommandLine::find())
+            failure = claude->run(claudeRemoveArguments(), {});
+        else
+            failure = MCPConnectError{Localization::text("未找到命令行工具，请先安装")};
         break;
     case MCPTool::claudeDesktop:
     case MCPTool::cursor:
     case MCPTool::workBuddy:
-        failure = updateJSON(configurationPath(tool), removeOurs, false);
+        failure = updateJSON(configurationPath(tool), std::nullopt);
         break;
     case MCPTool::codex:
         failure = updateCodexConfig(std::nullopt, std::nullopt);

@@ -25,8 +25,9 @@ struct MCPConnectResult {
 // Claude Desktop, Cursor and WorkBuddy through their JSON files, Codex through its TOML
 // file; for any other tool the configuration text goes to the clipboard.
 //
-// Files are edited in place: only Vastel's entry changes, every other entry and the
-// file's permissions stay; a file that cannot be read or parsed is never touched.
+// Files are edited as text: only Vastel's entry is inserted, replaced or removed and
+// every other byte stays. A file that will hold a token is made private to the user
+// (folders made for it too); a file that cannot be read or parsed is never touched.
 class MCPConnector {
 public:
     // Puts `text` on the clipboard as plain text together with the private marker type

@@ -3,6 +3,7 @@
 #include "mcp/LoopbackListener.h"
 #include "mcp/MCPHistoryTools.h"
 #include "mcp/MCPLogging.h"
+#include "settings/Localization.h"
 
 MCPServer::MCPServer(const ClipHistorySource &store, AppPreferences &preferences, QObject *parent)
     : QObject(parent)
@@ -41,10 +42,18 @@ void MCPServer::scheduleApply()
 void MCPServer::apply()
 {
     m_applyPending = false;
-    delete m_listener;
+    // The old port closes at once; responses it is still writing go on to their end.
+    if (m_listener)
+        m_listener->retire();
+    m_listener = nullptr;
     setState(false, std::nullopt);
     if (!m_preferences.mcpEnabled())
         return;
+    const qint64 port = m_preferences.mcpPort();
+    if (!AppPreferences::isValidMcpPort(port)) {
+        setState(false, Localization::text("端口无效"));
+        return;
+    }
 
     QPointer<MCPServer> self(this);
     auto *listener = new LoopbackListener(
@@ -55,9 +64,7 @@ void MCPServer::apply()
         },
         this);
     m_listener = listener;
-    const qint64 port = m_preferences.mcpPort();
-    // Anything outside 1...65535 is refused by the listener, not clamped into range.
-    listener->start(port >= 0 && port <= 65535 ? int(port) : -1, [self, listener](const std::optional<QString> &error) {
+    listener->start(int(port), [self, listener](const std::optional<QString> &error) {
         if (!self || self->m_listener != listener)
             return;
         self->setState(!error.has_value(), error);

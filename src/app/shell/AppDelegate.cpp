@@ -1,9 +1,13 @@
 #include "shell/AppDelegate.h"
 
+#include "platform/DesktopAppearance.h"
+#include "shell/AppAppearance.h"
 #include "store/AppPreferences.h"
 #include "shell/AboutView.h"
 #include "store/ClipboardStore.h"
 #include "shell/CommandRouter.h"
+#include "export/DocumentExporter.h"
+#include "platform/x11/DesktopFileChooser.h"
 #include "shortcuts/GlobalShortcuts.h"
 #include "history/HistoryWindowController.h"
 #include "mcp/MCPConnector.h"
@@ -13,6 +17,8 @@
 #include "shell/ToastController.h"
 #include "shell/ToastPanel.h" // completes the type that ToastController.h only declares
 #include "shell/WindowPresenter.h"
+#include "splitter/BangSplitController.h"
+#include "sticky/StickyNoteController.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -32,16 +38,23 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
     , m_presenter(std::make_unique<WindowPresenter>())
     , m_router(std::make_unique<CommandRouter>(*m_store))
     , m_statusItem(std::make_unique<StatusItem>(*m_router, *m_shortcuts, preferences, *m_presenter))
+    , m_stickyNotes(std::make_unique<StickyNoteController>(preferences.defaults(), m_store.get()))
+    , m_wordSplitter(std::make_unique<BangSplitController>(*m_store, pasteboard, m_presenter.get()))
+    , m_desktopAppearance(DesktopAppearance::create())
+    , m_appearance(std::make_unique<AppAppearance>(preferences, *m_desktopAppearance))
     , m_history(std::make_unique<HistoryWindowController>(*m_store, *m_shortcuts, *m_router, *m_presenter, workspace))
 {
 }
 
 AppDelegate::~AppDelegate()
 {
+    m_router->setDocumentExport(nullptr);
     // The store must not report to a toast controller that is already gone.
     m_store->onNotice = nullptr;
     // The About window is a top-level window without a parent.
     delete m_about;
+    m_router->setStickyNotes(nullptr);
+    m_router->setWordSplitter(nullptr);
     // Nor may the agent connectors write through a clipboard that is about to go.
     MCPConnector::setClipboardWriter(nullptr);
 }
@@ -63,13 +76,24 @@ void AppDelegate::applicationDidFinishLaunching()
     // The steps run in this order; the ones of features still to come are named where
     // they belong.
     // 1. The store's request to open the AI settings: with the settings window.
-    // 2. The theme preference followed by the application's appearance: with the settings.
+    // 2. The theme preference followed by the application's appearance, now and after
+    // every change (of the preference, or of the desktop's scheme while it is "system").
+    m_appearance->start();
     // 3. The command routing behind the menus: the About entry opens its window through
     // the presenter. Each ordinary window attaches the main menu when it is made.
     m_router->setAbout([self] {
         if (self)
             self->showAbout();
     });
+    // Exports of clips to files, their previews and Obsidian notes; an Excel export of
+    // a picture goes on to table recognition.
+    m_fileChooser = std::make_unique<DesktopFileChooser>();
+    m_exporter = std::make_unique<DocumentExporter>(*m_store, *m_fileChooser, m_presenter.get());
+    m_exporter->recognizeImageTable = [self](const ClipItem &image) {
+        if (self)
+            self->m_router->recognizeClipTable(image);
+    };
+    m_router->setDocumentExport(m_exporter.get());
     // The history window ("History and Export…", the first launch, --show-history, a
     // second launch); opening it puts an unpinned shelf away.
     m_router->setHistory(m_history.get());
@@ -105,7 +129,12 @@ void AppDelegate::applicationDidFinishLaunching()
         qCWarning(lcLifecycle) << "native Wayland session: the clipboard is only read while a Vastel window has the focus";
 
     // 15. Starting the shelf: with the shelf.
-    // 16. Restoring the sticky notes: with the sticky notes.
+    // 16. The sticky notes come back as they were left and answer their keys; the
+    // menus pin notes and open the word splitter through the router.
+    m_router->setStickyNotes(m_stickyNotes.get());
+    m_router->setWordSplitter(m_wordSplitter.get());
+    m_stickyNotes->restoreAll();
+    m_stickyNotes->start();
 
     // 17. The MCP server, which starts its listener itself when enabled. The setup
     // text for other agent tools holds a token: it goes through our clipboard layer,
@@ -147,13 +176,15 @@ void AppDelegate::applicationWillTerminate()
     // 2. Stopping the shelf: with the shelf.
     // 3. Every hot key released.
     m_shortcuts->stop();
-    // 4. Stopping the sticky notes: with the sticky notes.
+    // 4. The notes' keys stop and their last typing is written; quitting keeps them.
+    m_stickyNotes->stop();
     qCInfo(lcLifecycle) << "shut down";
 }
 
 void AppDelegate::commitData()
 {
     m_store->flushHistory();
+    m_stickyNotes->flush();
 }
 
 void AppDelegate::applicationShouldHandleReopen()

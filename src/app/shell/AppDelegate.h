@@ -9,15 +9,21 @@
 #include <memory>
 #include <optional>
 
+class AppAppearance;
 class AppPreferences;
+class BangSplitController;
 class ClipboardStore;
 class CommandRouter;
+class DesktopAppearance;
+class DocumentExporter;
+class FileChooser;
 class GlobalHotKeys;
 class GlobalShortcuts;
 class HistoryWindowController;
 class MCPServer;
 class Pasteboard;
 class StatusItem;
+class StickyNoteController;
 class ToastController;
 class WindowPresenter;
 class Workspace;
@@ -64,6 +70,14 @@ public:
     StatusItem &statusItem() const { return *m_statusItem; }
     // The MCP server, created on first use.
     MCPServer &mcp();
+    // The export of clips to files, previews and Obsidian, made at launch (null before);
+    // tests give it a file chooser of their own.
+    DocumentExporter *documentExporter() const { return m_exporter.get(); }
+    // The sticky notes and the word splitter.
+    StickyNoteController &stickyNotes() const { return *m_stickyNotes; }
+    BangSplitController &wordSplitter() const { return *m_wordSplitter; }
+    // The theme preference in the look of every window, from launch on.
+    AppAppearance &appearance() const { return *m_appearance; }
 
     // Opens the history window with the clip selected (the first visible one when none
     // is given).
@@ -96,6 +110,12 @@ private:
     std::unique_ptr<WindowPresenter> m_presenter;
     std::unique_ptr<CommandRouter> m_router;
     std::unique_ptr<StatusItem> m_statusItem;
+    std::unique_ptr<FileChooser> m_fileChooser;
+    std::unique_ptr<DocumentExporter> m_exporter;
+    std::unique_ptr<StickyNoteController> m_stickyNotes;
+    std::unique_ptr<BangSplitController> m_wordSplitter;
+    std::unique_ptr<DesktopAppearance> m_desktopAppearance;
+    std::unique_ptr<AppAppearance> m_appearance;
     // Goes first: its window refers to the services above.
     std::unique_ptr<HistoryWindowController> m_history;
     QPointer<QWidget> m_about;

@@ -4,8 +4,15 @@
 #include "settings/Localization.h"
 #include "settings/UserDefaults.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcShortcuts, "app.vastel.clipboard.shortcuts")
@@ -237,12 +244,27 @@ bool GlobalShortcuts::matchesKeyPress(const KeyboardShortcut &shortcut, const QK
         KeyCodeMap::forQtKey(event->key(), event->modifiers().testFlag(Qt::KeypadModifier));
     if (!pressed || pressed->keyCode != shortcut.keyCode)
         return false;
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & comparedModifiers;
-    const Qt::KeyboardModifiers systemWide = shortcut.qtModifiers() & comparedModifiers;
-    Qt::KeyboardModifiers inside = systemWide & ~Qt::MetaModifier;
-    if (shortcut.modifiers & KeyboardShortcut::command)
-        inside |= Qt::ControlModifier;
-    return modifiers == inside || modifiers == systemWide;
+    return (event->modifiers() & comparedModifiers) == (shortcut.qtModifiers() & comparedModifiers);
+}
+
+bool GlobalShortcuts::isEditingKeyForTextWidget(const QKeyEvent *event, const QWidget *focus)
+{
+    if (!focus)
+        return false;
+    const auto *label = qobject_cast<const QLabel *>(focus);
+    const auto *combo = qobject_cast<const QComboBox *>(focus);
+    const bool holdsText = focus->testAttribute(Qt::WA_InputMethodEnabled) || qobject_cast<const QLineEdit *>(focus)
+        || qobject_cast<const QTextEdit *>(focus) || qobject_cast<const QPlainTextEdit *>(focus)
+        || qobject_cast<const QAbstractSpinBox *>(focus) || (combo && combo->isEditable())
+        || (label && (label->textInteractionFlags() & (Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse)));
+    if (!holdsText)
+        return false;
+    for (const QKeySequence::StandardKey key : {QKeySequence::Copy, QKeySequence::Paste, QKeySequence::Cut,
+                                                QKeySequence::SelectAll, QKeySequence::Undo, QKeySequence::Redo}) {
+        if (event->matches(key))
+            return true;
+    }
+    return false;
 }
 
 quint32 GlobalShortcuts::matchLocal(const QKeyEvent *event) const
@@ -264,13 +286,16 @@ bool GlobalShortcuts::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     const quint32 id = matchLocal(key);
-    if (id == 0)
+    // Copy, paste and the other editing keys always reach a text field, even where a
+    // hot key was recorded on the same combination.
+    if (id == 0 || isEditingKeyForTextWidget(key, QApplication::focusWidget()))
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::ShortcutOverride) {
         // Claim the key so that no menu accelerator takes it; the key press follows.
         event->accept();
         return true;
     }
+    event->accept(); // not handed on to the parent widgets
     if (id >= firstTemplateID) {
         const QString templateID = m_promptIDByHotkeyID.value(id);
         qCInfo(lcShortcuts, "local prompt shortcut pressed: %s", qPrintable(templateID));

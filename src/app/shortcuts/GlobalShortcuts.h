@@ -14,6 +14,7 @@
 #include <optional>
 
 class QKeyEvent;
+class QWidget;
 class UserDefaults;
 
 // The shortcut registrar: keeps the eight slot shortcuts (stored under "shortcut.*"),
@@ -86,10 +87,14 @@ public:
     // The templates whose hot keys the last syncTemplates() registered, by template id.
     QHash<QString, KeyboardShortcut> templateShortcuts() const { return m_templateShortcuts; }
 
-    // Whether a key press in one of the program's windows matches `shortcut`. Inside
-    // the program command stands for Ctrl, as on Linux menus; the system-wide form
-    // (command as Super) counts too, for sessions without global grabs.
+    // Whether a key press in one of the program's windows matches `shortcut`: exactly
+    // the combination that is grabbed system-wide (command is Super), so that a hot key
+    // recorded with command never takes Ctrl+C, Ctrl+V, ... from the program's windows.
     static bool matchesKeyPress(const KeyboardShortcut &shortcut, const QKeyEvent *event);
+    // Whether the key press is a standard editing key (copy, paste, cut, select all,
+    // undo, redo) meant for `focus`, a widget that edits or shows selectable text. Such
+    // keys are left to the widget even when a hot key has the same combination.
+    static bool isEditingKeyForTextWidget(const QKeyEvent *event, const QWidget *focus);
 
 Q_SIGNALS:
     void shortcutChanged(ShortcutSlot slot);

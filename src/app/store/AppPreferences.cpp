@@ -225,9 +225,10 @@ void AppPreferences::loadSimpleValues()
     m_aiModel = text("aiModel", QString());
     loadTranslationLanguage();
     m_mcpEnabled = flag("mcpEnabled", false);
-    // A port outside the unprivileged range could never be listened on.
     const qint64 port = d.integer(QStringLiteral("mcpPort")).value_or(defaultMcpPort);
-    m_mcpPort = port >= 1024 && port <= 65535 ? port : defaultMcpPort;
+    m_mcpPort = isValidMcpPort(port) ? port : defaultMcpPort;
+    if (m_mcpPort != port)
+        qCWarning(lcPreferences) << "stored MCP port" << port << "is outside 1024...65535; using" << m_mcpPort;
     loadMcpClients();
     m_language = loadEnum(d, "language", AppLanguage::system);
     m_recording = flag("recording", true);
@@ -239,9 +240,8 @@ void AppPreferences::loadSimpleValues()
     m_clotheslineTheme = loadEnum(d, "clotheslineTheme", ClotheslineTheme::minimal);
     m_shelfPinned = flag("shelfPinned", false);
     m_showStatusItem = flag("showStatusItem", true);
-    // A limit below one would empty the history of every unprotected clip.
-    const qint64 limit = d.integer(QStringLiteral("historyLimit")).value_or(defaultHistoryLimit);
-    m_historyLimit = limit >= 1 ? limit : defaultHistoryLimit;
+    loadHistoryLimit();
+    // Every value that cannot be read gives 0, for ever: no clip expires by a guess.
     const qint64 retention = d.integer(QStringLiteral("historyRetentionDays")).value_or(0);
     m_historyRetentionDays = historyRetentionFromDays(retention) ? retention : 0;
     m_font = text("font", QStringLiteral("Arial"));
@@ -252,6 +252,33 @@ void AppPreferences::loadSimpleValues()
     m_tableHeaderBold = flag("tableHeaderBold", true);
     m_tableHeaderShading = flag("tableHeaderShading", true);
     m_excelProseBorders = flag("excelProseBorders", false);
+}
+
+void AppPreferences::loadHistoryLimit()
+{
+    const QString key = QStringLiteral("historyLimit");
+    if (m_defaults.isStored(key)) {
+        // A limit below one would empty the history of every unprotected clip.
+        const std::optional<qint64> stored = m_defaults.integer(key);
+        m_historyLimitKnown = stored && *stored >= 1;
+        m_historyLimit = m_historyLimitKnown ? *stored : defaultHistoryLimit;
+        if (m_historyLimitKnown && m_defaults.isStored(historyLimitUnknownKey))
+            m_defaults.remove(historyLimitUnknownKey);
+    } else {
+        m_historyLimit = defaultHistoryLimit;
+        // A file that could not be read may have held a limit: until the user sets one,
+        // at this start and the next ones, the default removes nothing.
+        if (m_defaults.startedFromUnreadableFile() && !m_defaults.isStored(historyLimitUnknownKey))
+            m_defaults.setBool(historyLimitUnknownKey, true);
+        m_historyLimitKnown = !m_defaults.boolean(historyLimitUnknownKey).value_or(false);
+    }
+    if (!m_historyLimitKnown)
+        qCWarning(lcPreferences) << "no readable history limit is stored; no clip is removed by count until one is set";
+}
+
+std::optional<qint64> AppPreferences::enforcedHistoryLimit() const
+{
+    return m_historyLimitKnown ? std::optional<qint64>(m_historyLimit) : std::nullopt;
 }
 
 void AppPreferences::loadTranslationLanguage()
@@ -456,9 +483,12 @@ void AppPreferences::setMcpEnabled(bool value)
     assign(m_mcpEnabled, value, "mcpEnabled", value, &AppPreferences::mcpEnabledChanged);
 }
 
-void AppPreferences::setMcpPort(qint64 value)
+std::optional<QString> AppPreferences::setMcpPort(qint64 value)
 {
+    if (!isValidMcpPort(value))
+        return Localization::text("端口无效");
     assign(m_mcpPort, value, "mcpPort", value, &AppPreferences::mcpPortChanged);
+    return std::nullopt;
 }
 
 void AppPreferences::setMcpClients(const QList<MCPClient> &value)
@@ -528,6 +558,11 @@ void AppPreferences::setShowStatusItem(bool value)
 
 void AppPreferences::setHistoryLimit(qint64 value)
 {
+    // The user's own choice applies, whatever was unknown before.
+    UserDefaults::Batch batch(m_defaults);
+    m_historyLimitKnown = true;
+    if (m_defaults.isStored(historyLimitUnknownKey))
+        m_defaults.remove(historyLimitUnknownKey);
     assign(m_historyLimit, value, "historyLimit", value, &AppPreferences::historyLimitChanged);
 }
 

@@ -83,6 +83,9 @@ public:
 
     // Fallbacks that more than one component needs.
     static constexpr qint64 defaultMcpPort = 39817;
+    // The ports the MCP endpoint may use: the setter, the loader and the server all
+    // accept exactly these (below 1024 needs privileges an agent's user lacks).
+    static constexpr bool isValidMcpPort(qint64 port) { return port >= 1024 && port <= 65535; }
     static constexpr qint64 defaultHistoryLimit = 100;
     static QString defaultAiBaseURL();
 
@@ -112,6 +115,13 @@ public:
     bool showStatusItem() const { return m_showStatusItem; }
     // Unprotected clips kept; pinned, favourite and grouped clips do not count.
     qint64 historyLimit() const { return m_historyLimit; }
+    // The limit the history is trimmed to: none while historyLimit() is only a fallback
+    // for a value that was there but could not be read (a damaged preferences file, a
+    // value of another type or below one), so that a limit nobody chose never deletes
+    // clips. The damage of a whole file is remembered (historyLimitUnknownKey) until the
+    // user sets a limit; a plain absent value is the registered default and applies.
+    std::optional<qint64> enforcedHistoryLimit() const;
+    static inline const QString historyLimitUnknownKey = QStringLiteral("historyLimitUnknown");
     // 0 means for ever (see HistoryRetention).
     qint64 historyRetentionDays() const { return m_historyRetentionDays; }
     // The eight document-style preferences. They mirror the active export template's
@@ -140,7 +150,8 @@ public:
     void setAiTranslationLanguage(const QString &value);
     void setPromptTemplates(const QList<PromptTemplate> &value);
     void setMcpEnabled(bool value);
-    void setMcpPort(qint64 value);
+    // A port outside 1024...65535 changes nothing and is answered with "端口无效".
+    std::optional<QString> setMcpPort(qint64 value);
     void setMcpClients(const QList<MCPClient> &value);
     // Also stores the preferred-languages list read at the next start.
     void setLanguage(AppLanguage value);
@@ -245,6 +256,7 @@ Q_SIGNALS:
 private:
     void registerDefaults();
     void loadSimpleValues();
+    void loadHistoryLimit();
     void loadTranslationLanguage();
     void loadMcpClients();
     void loadIgnoredApps();
@@ -292,6 +304,7 @@ private:
     bool m_shelfPinned = false;
     bool m_showStatusItem = true;
     qint64 m_historyLimit = defaultHistoryLimit;
+    bool m_historyLimitKnown = true;
     qint64 m_historyRetentionDays = 0;
     QString m_font;
     qint64 m_fontSize = 12;

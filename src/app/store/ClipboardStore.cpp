@@ -2,6 +2,7 @@
 
 #include "store/AppPreferences.h"
 #include "clips/ClipSearch.h"
+#include "clips/PreparedClip.h"
 #include "documents/DocumentStyle.h"
 #include "settings/Localization.h"
 #include "documents/MarkdownDocument.h"
@@ -54,12 +55,27 @@ std::vector<qsizetype> newestFirst(const QList<ClipItem> &items)
     keyed.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i)
         keyed.emplace_back(items[i].createdAt.toMSecsSinceEpoch(), i);
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    const auto newer = [](const auto &a, const auto &b) { return a.first > b.first; };
+    // The history is kept newest first, so the sort has nothing to do nearly always.
+    if (!std::is_sorted(keyed.begin(), keyed.end(), newer))
+        std::stable_sort(keyed.begin(), keyed.end(), newer);
     std::vector<qsizetype> order;
     order.reserve(keyed.size());
     for (const auto &entry : keyed)
         order.push_back(entry.second);
     return order;
+}
+
+// Every clip the store takes in is composed and case-folded for the search once, here,
+// so that a keystroke in a search field only scans. Clips that kept their form (all but
+// new or changed ones) cost a look.
+void prepare(QList<ClipItem> &items)
+{
+    const auto unprepared = [](const ClipItem &clip) { return clip.prepared() == nullptr; };
+    if (std::none_of(items.cbegin(), items.cend(), unprepared))
+        return;
+    for (ClipItem &clip : items)
+        clip.prepare();
 }
 
 QString contentKey(const ClipItem &clip)
@@ -116,6 +132,7 @@ void ClipboardStore::loadHistory(const HistoryFactory &historyFactory)
     if (storage) {
         HistoryStorage::LoadResult loaded = storage->load();
         if (loaded.canSave()) {
+            prepare(loaded.items);
             m_items = std::move(loaded.items);
             m_history = std::move(storage);
             m_storedHistoryBytes = m_history->storedBytes();
@@ -200,6 +217,7 @@ void ClipboardStore::setSelectedID(const std::optional<QUuid> &value)
 void ClipboardStore::setItems(QList<ClipItem> items)
 {
     Q_EMIT willChange();
+    prepare(items);
     m_items = std::move(items);
     Q_EMIT itemsChanged();
 }
@@ -277,7 +295,8 @@ std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
 
 void ClipboardStore::trim()
 {
-    const qint64 limit = m_preferences.historyLimit();
+    // A limit that was not read from a stored value (see AppPreferences) removes nothing.
+    const std::optional<qint64> limit = m_preferences.enforcedHistoryLimit();
     const qint64 days = m_preferences.historyRetentionDays();
     // No clip is older than the epoch; a retention beyond it only means "keep all".
     constexpr qint64 longestRetentionDays = 1'000'000;
@@ -300,7 +319,7 @@ void ClipboardStore::trim()
         // Once one clip is over a limit, every older unprotected clip is too.
         ++counted;
         total += clip.bytes();
-        if (counted <= limit && total <= totalSizeCap)
+        if ((!limit || counted <= *limit) && total <= totalSizeCap)
             kept.append(clip);
     }
     setItems(std::move(kept));
@@ -498,21 +517,31 @@ int ClipboardStore::applySynced(const QList<ClipItem> &incoming)
 
 QList<ClipItem> ClipboardStore::inDisplayOrder(const std::function<bool(const ClipItem &)> &accept) const
 {
-    // Positions first, so that each clip is copied once, into a list of the right size.
+    // Positions first, clips last: each clip shown is copied once, and a result that is
+    // the whole history in its own order is the history itself, shared.
     std::vector<qsizetype> pinned;
     std::vector<qsizetype> others;
+    others.reserve(size_t(m_items.size()));
     for (qsizetype index : newestFirst(m_items)) {
         const ClipItem &clip = m_items[index];
         if (accept(clip))
             (clip.pinned ? pinned : others).push_back(index);
     }
-    QList<ClipItem> ordered;
-    ordered.reserve(qsizetype(pinned.size() + others.size()));
+    const qsizetype count = qsizetype(pinned.size() + others.size());
+    if (count == m_items.size() && pinned.empty()) {
+        bool inOrder = true;
+        for (qsizetype i = 0; i < count && inOrder; ++i)
+            inOrder = others[size_t(i)] == i;
+        if (inOrder)
+            return m_items;
+    }
+    QList<ClipItem> shown;
+    shown.reserve(count);
     for (const std::vector<qsizetype> *part : {&pinned, &others}) {
         for (qsizetype index : *part)
-            ordered.append(m_items[index]);
+            shown.append(m_items[index]);
     }
-    return ordered;
+    return shown;
 }
 
 QList<ClipItem> ClipboardStore::visibleItems() const
@@ -545,8 +574,11 @@ QList<ClipItem> ClipboardStore::shelfItems() const
             return false;
         if (m_shelfTypeFilter && clip.captureType() != *m_shelfTypeFilter)
             return false;
-        if (source && clip.source.normalized(QString::NormalizationForm_C) != *source)
-            return false;
+        if (source) {
+            const PreparedClip *form = clip.prepared();
+            if ((form ? form->composedSource() : clip.source.normalized(QString::NormalizationForm_C)) != *source)
+                return false;
+        }
         if (m_shelfGroupFilter && clip.groupID != m_shelfGroupFilter)
             return false;
         return true;
@@ -653,6 +685,7 @@ void ClipboardStore::setConverting(bool value)
 void ClipboardStore::cancelConversion()
 {
     ++m_conversionGeneration;
+    ++m_tableGeneration;
     setConverting(false);
 }
 
@@ -711,12 +744,10 @@ void ClipboardStore::convertCurrent()
     if (again) {
         text = m_lastConverted->source;
     } else {
-        bool tooLarge = false;
-        const std::optional<QByteArray> read = boundedData(Pasteboard::Type::plainText, &tooLarge);
-        if (tooLarge) {
-            post(MarkdownDocument::tooLargeMessage(), true);
+        Pasteboard::ReadFailure failure;
+        const std::optional<QByteArray> read = boundedData(Pasteboard::Type::plainText, &failure);
+        if (!read && refuseUnusable(failure))
             return;
-        }
         text = read ? QString::fromUtf8(*read) : QString();
     }
     if (text.trimmed().isEmpty()) {
@@ -762,6 +793,7 @@ struct Conversion {
 void ClipboardStore::convert(const QString &text, qint64 expectedCount)
 {
     const quint64 generation = ++m_conversionGeneration;
+    ++m_tableGeneration;
     setConverting(true);
     const DocumentStyle style = m_preferences.documentStyle();
     // The watcher belongs to the store: if the store goes first, the result is dropped
@@ -780,7 +812,10 @@ void ClipboardStore::convert(const QString &text, qint64 expectedCount)
         PasteboardContent content;
         content.rtf = result.rtf;
         content.text = result.plainText;
+        const bool searchExpectsThis = m_tableExpectedCount == expectedCount;
         writeOwn(content, QByteArrayLiteral("word"));
+        if (searchExpectsThis)
+            m_tableExpectedCount = m_lastCount;
         m_lastConverted = Converted{text, m_lastCount};
         post(Localization::format("已转换，回到 Word 按 ⌘V 粘贴%@",
                                   result.hasWarnings ? Localization::text("（图片/HTML 保留为说明或原文）") : QString()),
@@ -799,12 +834,10 @@ void ClipboardStore::convertToPlainText()
         post(Localization::text("当前内容被标记为私密，未读取或转换"), true);
         return;
     }
-    bool tooLarge = false;
-    const std::optional<QByteArray> text = boundedData(Pasteboard::Type::plainText, &tooLarge);
-    if (tooLarge) {
-        post(MarkdownDocument::tooLargeMessage(), true);
+    Pasteboard::ReadFailure failure;
+    const std::optional<QByteArray> text = boundedData(Pasteboard::Type::plainText, &failure);
+    if (!text && refuseUnusable(failure))
         return;
-    }
     if (!text || text->isEmpty()) {
         post(Localization::text("剪贴板里没有可转换的文本"), true);
         return;
@@ -829,12 +862,32 @@ void ClipboardStore::writeTable(const std::optional<TableExtractor::Table> &rows
     post(Localization::text("表格已复制，可粘贴到 Word 或 Excel（⌘V）"), false);
 }
 
-std::optional<QByteArray> ClipboardStore::boundedData(Pasteboard::Type type, bool *tooLarge)
+std::optional<QByteArray> ClipboardStore::boundedData(Pasteboard::Type type, Pasteboard::ReadFailure *failure)
 {
     // One byte over the limit is enough to know that the content is too long.
-    std::optional<QByteArray> read = m_pasteboard.data(type, maximumConversionBytes + 1);
-    *tooLarge = read ? read->size() > maximumConversionBytes : m_pasteboard.offers(type);
-    return *tooLarge ? std::nullopt : read;
+    std::optional<QByteArray> read = m_pasteboard.data(type, maximumConversionBytes + 1, failure);
+    if (read && read->size() > maximumConversionBytes) {
+        *failure = Pasteboard::ReadFailure::tooLarge;
+        return std::nullopt;
+    }
+    return read;
+}
+
+bool ClipboardStore::refuseUnusable(Pasteboard::ReadFailure failure)
+{
+    switch (failure) {
+    case Pasteboard::ReadFailure::notOffered:
+        return false;
+    case Pasteboard::ReadFailure::tooLarge:
+        post(MarkdownDocument::tooLargeMessage(), true);
+        return true;
+    case Pasteboard::ReadFailure::unreadable:
+        // The owner offered the content but did not hand it over (it refused, did not
+        // answer in time or went away): copying again usually helps.
+        post(Localization::text("剪贴板内容无法读取，请重新复制"), true);
+        return true;
+    }
+    return false;
 }
 
 void ClipboardStore::writeCurrentTable()
@@ -843,23 +896,28 @@ void ClipboardStore::writeCurrentTable()
         post(Localization::text("当前内容被标记为私密，未读取或转换"), true);
         return;
     }
-    bool textTooLarge = false;
-    bool htmlTooLarge = false;
-    const std::optional<QByteArray> text = boundedData(Pasteboard::Type::plainText, &textTooLarge);
-    const std::optional<QByteArray> html = boundedData(Pasteboard::Type::html, &htmlTooLarge);
-    if (textTooLarge || htmlTooLarge) {
+    Pasteboard::ReadFailure textFailure;
+    Pasteboard::ReadFailure htmlFailure;
+    const std::optional<QByteArray> text = boundedData(Pasteboard::Type::plainText, &textFailure);
+    const std::optional<QByteArray> html = boundedData(Pasteboard::Type::html, &htmlFailure);
+    // Too large wins over unreadable: copying again would not help there.
+    if ((!text && textFailure == Pasteboard::ReadFailure::tooLarge)
+        || (!html && htmlFailure == Pasteboard::ReadFailure::tooLarge)) {
         post(MarkdownDocument::tooLargeMessage(), true);
         return;
     }
-    // A newer conversion or write makes this result stale, as it does a conversion.
-    const quint64 generation = ++m_conversionGeneration;
-    const qint64 expectedCount = m_pasteboard.changeCount();
+    if ((!text && refuseUnusable(textFailure)) || (!html && refuseUnusable(htmlFailure)))
+        return;
+    // A newer search, conversion or write makes this result stale. A running conversion
+    // goes on: only a table that is really written cancels it (in writeTable()).
+    const quint64 generation = ++m_tableGeneration;
+    m_tableExpectedCount = m_pasteboard.changeCount();
     auto *watcher = new QFutureWatcher<std::optional<TableExtractor::Table>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, expectedCount] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
-        if (generation != m_conversionGeneration)
+        if (generation != m_tableGeneration)
             return;
-        if (m_pasteboard.changeCount() != expectedCount) {
+        if (m_pasteboard.changeCount() != m_tableExpectedCount) {
             post(Localization::text("剪贴板已更新，未覆盖你刚复制的内容；请再次转换"), true);
             return;
         }

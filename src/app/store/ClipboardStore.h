@@ -215,9 +215,11 @@ private:
     // dropped.
     void cancelConversion();
     void convert(const QString &text, qint64 expectedCount);
-    // The clipboard's text of a role, read only up to the conversion limit; `tooLarge`
-    // tells an offer over the limit from an absent one.
-    std::optional<QByteArray> boundedData(Pasteboard::Type type, bool *tooLarge);
+    // The clipboard's text of a role, read only up to the conversion limit. `failure`
+    // tells an absent role from one over the limit and from one that could not be read.
+    std::optional<QByteArray> boundedData(Pasteboard::Type type, Pasteboard::ReadFailure *failure);
+    // Posts why a role that is offered could not be used; false when it was absent.
+    bool refuseUnusable(Pasteboard::ReadFailure failure);
     // Replaces the clipboard with our own content and remembers its change count.
     void writeOwn(PasteboardContent content, const QByteArray &marker);
     // The clips that pass `accept`, pinned first, each part newest first.
@@ -252,6 +254,12 @@ private:
     // Raised by every new conversion and every write that supersedes one; a finished
     // conversion whose number is no longer current writes nothing.
     quint64 m_conversionGeneration = 0;
+    // The same for the search of the clipboard's table, raised also by a newer search.
+    // A search never cancels a conversion by itself: only the table write it may end in.
+    quint64 m_tableGeneration = 0;
+    // The change count the latest search expects to find when it is done. A conversion
+    // that was already running writes without making the search stale.
+    qint64 m_tableExpectedCount = -1;
     struct Converted {
         QString source;
         qint64 count = 0;

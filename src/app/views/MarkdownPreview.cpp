@@ -1,22 +1,22 @@
 #include "views/MarkdownPreview.h"
 
+#include "settings/Localization.h"
 #include "support/SecureFile.h"
+#include "views/PreviewEngine.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLoggingCategory>
-#include <QMenu>
-#include <QMutex>
+#include <QPageLayout>
+#include <QPluginLoader>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineView>
-
-#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcPreview, "app.vastel.clipboard.preview")
 
@@ -25,146 +25,104 @@ namespace {
 // 2 MiB; larger pages are loaded from a private file instead.
 constexpr qsizetype maximumDataUrlSize = 2 * 1024 * 1024 - 64;
 
-void prepareEngine()
+struct EngineModule {
+    bool tried = false;
+    PreviewEngine *engine = nullptr;
+};
+
+EngineModule &engineModule()
 {
-    // The engine's sandbox cannot start as root (containers, CI); JavaScript is off and
-    // nothing remote is loaded, so it is dropped only there.
-    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    static EngineModule module;
+    return module;
+}
+
+// The engine module, loaded once for the run and never unloaded (surfaces of it may
+// live until the end). Looked for only beside the program (bin/../lib/vastel), the
+// place the build and the installation put it, never on a search path.
+PreviewEngine *loadEngine()
+{
+    EngineModule &module = engineModule();
+    if (module.tried)
+        return module.engine;
+    module.tried = true;
+    const QString programDir = QDir::cleanPath(QCoreApplication::applicationDirPath());
+    QString path = QDir::cleanPath(programDir + QStringLiteral("/../" VASTEL_PLUGIN_SUBDIR "/libvastel_webpreview.so"));
+    // Helper programs of the tests live deeper in the build tree; a program inside the
+    // build tree trusts that tree's module (never one elsewhere).
+    const QString buildDir = QStringLiteral(VASTEL_BUILD_DIR);
+    if (!QFileInfo::exists(path) && programDir.startsWith(buildDir + QLatin1Char('/')))
+        path = buildDir + QStringLiteral("/" VASTEL_PLUGIN_SUBDIR "/libvastel_webpreview.so");
+    QPluginLoader loader(path);
+    QObject *instance = loader.instance();
+    module.engine = qobject_cast<PreviewEngine *>(instance);
+    if (!module.engine)
+        qCWarning(lcPreview, "the preview engine could not be loaded from %s: %s", qPrintable(path),
+                  qPrintable(loader.errorString()));
+    else
+        qCInfo(lcPreview, "preview engine loaded");
+    return module.engine;
+}
+
+bool isDarkPalette(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128;
 }
 
 } // namespace
 
-// Blocks every request but the page's own and the data embedded in it.
-class PreviewRequestInterceptor final : public QWebEngineUrlRequestInterceptor {
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-
-    void setPageFile(const QUrl &file)
-    {
-        const QMutexLocker lock(&m_mutex);
-        m_pageFile = file;
-    }
-
-    void interceptRequest(QWebEngineUrlRequestInfo &info) override
-    {
-        QUrl pageFile;
-        {
-            const QMutexLocker lock(&m_mutex);
-            pageFile = m_pageFile;
-        }
-        if (!MarkdownPreview::isAllowedRequest(info.requestUrl(), pageFile)) {
-            qCDebug(lcPreview, "blocked a request with scheme %s", qPrintable(info.requestUrl().scheme()));
-            info.block(true);
-        }
-    }
-
-private:
-    QMutex m_mutex;
-    QUrl m_pageFile;
-};
-
-// Decides every navigation of the preview: the page itself loads, clicked web and mail
-// links go to the desktop, everything else is cancelled.
-class PreviewPage final : public QWebEnginePage {
-public:
-    PreviewPage(QWebEngineProfile *profile, MarkdownPreview *preview)
-        : QWebEnginePage(profile, preview)
-        , m_preview(preview)
-    {
-        // Links that ask for a new window arrive here instead of as a navigation.
-        connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
-            if (request.isUserInitiated())
-                m_preview->linkActivated(request.requestedUrl());
-        });
-    }
-
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
-    {
-        if (type == NavigationTypeLinkClicked) {
-            m_preview->linkActivated(url);
-            return false;
-        }
-        if (!isMainFrame)
-            return false;
-        const QString scheme = url.scheme();
-        return scheme == QLatin1String("data") || scheme == QLatin1String("about")
-            || (!m_preview->m_pageFile.isEmpty() && url == m_preview->m_pageFile);
-    }
-
-private:
-    MarkdownPreview *m_preview;
-};
-
 MarkdownPreview::MarkdownPreview(QWidget *parent)
     : QWidget(parent)
 {
-    prepareEngine();
     openExternally = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-
-    // A profile without a storage name is off the record: cookies, caches and local
-    // storage stay in memory, and each preview has its own.
-    m_profile = new QWebEngineProfile(this);
-    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    m_profile->setSpellCheckEnabled(false);
-    m_interceptor = new PreviewRequestInterceptor(m_profile);
-    m_profile->setUrlRequestInterceptor(m_interceptor);
-
-    QWebEngineSettings *settings = m_profile->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-    settings->setAttribute(QWebEngineSettings::WebGLEnabled, false);
-    settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
-    settings->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
-    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-    settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
-    settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
-
-    m_view = new QWebEngineView(this);
-    auto *page = new PreviewPage(m_profile, this);
-    page->setBackgroundColor(Qt::transparent);
-    m_view->setPage(page);
-    m_view->setAttribute(Qt::WA_TranslucentBackground);
-    m_view->setStyleSheet(QStringLiteral("background: transparent"));
-    connect(page, &QWebEnginePage::loadFinished, this, &MarkdownPreview::loadFinished);
-
-    // Only copying makes sense in a read-only page; the engine's menu would offer
-    // reloading, saving and opening links in new windows.
-    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &position) {
-        QMenu menu(this);
-        menu.addAction(m_view->pageAction(QWebEnginePage::Copy));
-        menu.addAction(m_view->pageAction(QWebEnginePage::SelectAll));
-        menu.exec(m_view->mapToGlobal(position));
-    });
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    m_dark = palette().color(QPalette::Window).lightness() < 128;
+    m_dark = isDarkPalette(palette());
 }
 
 MarkdownPreview::~MarkdownPreview()
 {
-    // The page must go before the profile it uses (a child of this widget).
-    QWebEnginePage *page = this->page();
-    delete m_view;
-    m_view = nullptr;
-    delete page;
+    // Before this widget is half gone: the engine may still report to it while its
+    // page is torn down.
+    delete m_surface;
+}
+
+bool MarkdownPreview::engineLoaded()
+{
+    return engineModule().engine != nullptr;
+}
+
+QWebEngineView *MarkdownPreview::view() const
+{
+    return m_surface ? m_surface->view() : nullptr;
 }
 
 QWebEnginePage *MarkdownPreview::page() const
 {
-    return m_view ? m_view->page() : nullptr;
+    return m_surface ? m_surface->page() : nullptr;
+}
+
+PreviewSurface *MarkdownPreview::surface()
+{
+    if (m_surface || m_unavailable)
+        return m_surface;
+    if (PreviewEngine *engine = loadEngine()) {
+        PreviewSurface::Events events;
+        events.linkActivated = [this](const QUrl &url) { linkActivated(url); };
+        events.loadFinished = [this](bool ok) { pageLoaded(ok); };
+        events.renderProcessEnded = [this] {
+            if (m_printDone)
+                finishPrint(QByteArray());
+        };
+        events.isAllowedRequest = &MarkdownPreview::isAllowedRequest;
+        m_surface = engine->createSurface(this, std::move(events));
+        layout()->addWidget(m_surface->widget());
+        return m_surface;
+    }
+    m_unavailable = new QLabel(Localization::text("无法加载预览组件"), this);
+    m_unavailable->setAlignment(Qt::AlignCenter);
+    m_unavailable->setWordWrap(true);
+    layout()->addWidget(m_unavailable);
+    return nullptr;
 }
 
 QString MarkdownPreview::preparedPage(const QString &html, bool dark)
@@ -181,7 +139,7 @@ QString MarkdownPreview::preparedPage(const QString &html, bool dark)
 
 void MarkdownPreview::setHtml(const QString &html)
 {
-    update(html, palette().color(QPalette::Window).lightness() < 128);
+    update(html, isDarkPalette(palette()));
 }
 
 void MarkdownPreview::update(const QString &html, bool dark)
@@ -197,15 +155,18 @@ void MarkdownPreview::update(const QString &html, bool dark)
     load(prepared);
 }
 
-void MarkdownPreview::load(const QString &prepared)
+bool MarkdownPreview::load(const QString &prepared)
 {
     ++m_loadCount;
+    PreviewSurface *engine = surface();
+    if (!engine) {
+        Q_EMIT loadFinished(false);
+        return false;
+    }
     const QByteArray bytes = prepared.toUtf8();
     if (bytes.toPercentEncoding().size() <= maximumDataUrlSize) {
-        m_pageFile.clear();
-        m_interceptor->setPageFile(m_pageFile);
-        m_view->page()->setHtml(prepared, QUrl());
-        return;
+        engine->showPage(prepared);
+        return true;
     }
     if (!m_spill)
         m_spill = std::make_unique<QTemporaryDir>(); // created 0700
@@ -215,11 +176,50 @@ void MarkdownPreview::load(const QString &prepared)
     // page declares its encoding.
     if (!m_spill->isValid() || !SecureFile::writeAtomically(path, QByteArray("\xEF\xBB\xBF") + bytes, &error)) {
         qCWarning(lcPreview, "cannot hold a large preview page: %s", qPrintable(error));
+        return false;
+    }
+    engine->showFile(QUrl::fromLocalFile(path));
+    return true;
+}
+
+void MarkdownPreview::pageLoaded(bool ok)
+{
+    Q_EMIT loadFinished(ok);
+    // A page loaded for printing goes to the printer as soon as it is there.
+    if (!m_printDone || !m_printLayout || !m_surface)
+        return;
+    if (!ok) {
+        finishPrint(QByteArray());
         return;
     }
-    m_pageFile = QUrl::fromLocalFile(path);
-    m_interceptor->setPageFile(m_pageFile);
-    m_view->page()->load(m_pageFile);
+    const QPointer<MarkdownPreview> self(this);
+    m_surface->printToPdf(*m_printLayout, [self](const QByteArray &pdf) {
+        if (self)
+            self->finishPrint(pdf);
+    });
+    m_printLayout.reset();
+}
+
+void MarkdownPreview::printToPdf(const QString &html, const QPageLayout &layout,
+                                 std::function<void(const QByteArray &)> done)
+{
+    if (m_printDone)
+        finishPrint(QByteArray());
+    m_printDone = std::move(done);
+    m_printLayout = std::make_unique<QPageLayout>(layout);
+    // The next update() must load its page again.
+    m_lastHTML.clear();
+    if (!load(html)) {
+        // Reported after the caller has returned, as a print that ran would be.
+        QTimer::singleShot(0, this, [this] { finishPrint(QByteArray()); });
+    }
+}
+
+void MarkdownPreview::finishPrint(const QByteArray &pdf)
+{
+    m_printLayout.reset();
+    if (const std::function<void(const QByteArray &)> done = std::exchange(m_printDone, nullptr))
+        done(pdf);
 }
 
 bool MarkdownPreview::isAllowedRequest(const QUrl &url, const QUrl &pageFile)

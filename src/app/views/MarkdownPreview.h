@@ -8,16 +8,20 @@
 #include <functional>
 #include <memory>
 
-class PreviewRequestInterceptor;
+class PreviewSurface;
+class QLabel;
+class QPageLayout;
 class QTemporaryDir;
 class QWebEnginePage;
-class QWebEngineProfile;
 class QWebEngineView;
 
 // Shows a rendered HTML page read-only: no scripts, no website data kept, nothing
 // loaded from the network, no background of its own, light or dark as its
 // surroundings, and every clicked web or mail link handed to the desktop instead of
 // followed. The page is loaded again only when its prepared text really changes.
+//
+// The web engine is a module loaded on demand (PreviewEngine): creating a preview
+// costs a plain widget, and the engine starts when the first page is to be shown.
 class MarkdownPreview final : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +33,13 @@ public:
     // Shows `html` in the given colour scheme.
     void update(const QString &html, bool dark);
 
+    // Lays `html` out as printed pages and hands the PDF to `done` on the main thread,
+    // empty when the page could not be loaded or printed. The page is taken as given,
+    // without the preview's padding and colour scheme, under the same protections (no
+    // script, nothing remote). The widget need not be shown. One print at a time: a
+    // new call replaces the page of a print still loading, which then ends empty.
+    void printToPdf(const QString &html, const QPageLayout &layout, std::function<void(const QByteArray &pdf)> done);
+
     // The page as shown: 24 pixels of padding in every body rule, the colour scheme as
     // a meta element before "</head>", and the page's dark-mode rules switched on or
     // off to match (the engine's own notion of the desktop's scheme may differ).
@@ -39,8 +50,12 @@ public:
     // How many times a page was loaded.
     int loadCount() const { return m_loadCount; }
     bool isDark() const { return m_dark; }
-    QWebEngineView *view() const { return m_view; }
+    // The engine's view and page; null until the first page was shown (and when the
+    // engine module cannot be loaded). Callers that use them link Qt WebEngine.
+    QWebEngineView *view() const;
     QWebEnginePage *page() const;
+    // Whether the engine module has been loaded into this process.
+    static bool engineLoaded();
 
     // Where clicked links go; the desktop's handler (QDesktopServices) unless replaced.
     std::function<void(const QUrl &)> openExternally;
@@ -56,13 +71,16 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    friend class PreviewPage;
-    void load(const QString &prepared);
+    // False when the page could not be handed to the engine.
+    bool load(const QString &prepared);
+    void pageLoaded(bool ok);
+    void finishPrint(const QByteArray &pdf);
+    // The engine's surface, made on first use; null when the module is missing.
+    PreviewSurface *surface();
     void linkActivated(const QUrl &url);
 
-    QWebEngineProfile *m_profile = nullptr;
-    PreviewRequestInterceptor *m_interceptor = nullptr;
-    QWebEngineView *m_view = nullptr;
+    PreviewSurface *m_surface = nullptr;
+    QLabel *m_unavailable = nullptr;
     QString m_html;
     QString m_lastHTML;
     bool m_dark = false;
@@ -70,5 +88,7 @@ private:
     int m_loadCount = 0;
     // Pages too large for an in-memory load go through a private file.
     std::unique_ptr<QTemporaryDir> m_spill;
-    QUrl m_pageFile;
+    // The print waiting for its page to load or print.
+    std::function<void(const QByteArray &)> m_printDone;
+    std::unique_ptr<QPageLayout> m_printLayout;
 };

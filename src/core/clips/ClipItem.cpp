@@ -1,16 +1,19 @@
 #include "clips/ClipItem.h"
 
+#include "clips/ClipListReader.h"
+#include "clips/ClipRecord.h"
+#include "clips/PreparedClip.h"
+
 #include "documents/MarkdownDocument.h"
 
-#include "support/JsonFields.h"
 #include "settings/Localization.h"
 #include "support/ReferenceDate.h"
+#include "support/TextCut.h"
 #include "support/UuidText.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QSet>
-#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -51,17 +54,8 @@ QStringView trimmedBy(QStringView s, bool (*strip)(QChar))
 // with combining marks is never cut in half.
 QString firstCharacters(QStringView s, int limit)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s.data(), int(s.size()));
-    int count = 0;
-    qsizetype position = 0;
-    while (count < limit) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return s.toString();
-        position = next;
-        ++count;
-    }
-    return s.first(position).toString();
+    const qsizetype end = TextCut::characterEnd(s, limit);
+    return (end < 0 ? s : s.first(end)).toString();
 }
 
 QString textTitle(const QString &text)
@@ -296,6 +290,13 @@ QString ClipItem::title() const
 
 CaptureType ClipItem::captureType() const
 {
+    if (const PreparedClip *form = prepared())
+        return form->captureType(*this);
+    return computeCaptureType();
+}
+
+CaptureType ClipItem::computeCaptureType() const
+{
     switch (kind) {
     case Kind::image:
         return CaptureType::image;
@@ -316,6 +317,13 @@ CaptureType ClipItem::captureType() const
 
 bool ClipItem::isMarkdown() const
 {
+    if (const PreparedClip *form = prepared())
+        return form->isMarkdown(*this);
+    return computeIsMarkdown();
+}
+
+bool ClipItem::computeIsMarkdown() const
+{
     if (kind != Kind::text || !text)
         return false;
     return MarkdownDocument::looksLikeMarkdown(*text);
@@ -329,6 +337,17 @@ qint64 ClipItem::bytes() const
             total += (*data)->size();
     }
     return total;
+}
+
+const PreparedClip *ClipItem::prepared() const
+{
+    return m_prepared && m_prepared->fits(*this) ? m_prepared.get() : nullptr;
+}
+
+void ClipItem::prepare()
+{
+    if (!prepared())
+        m_prepared = PreparedClip::make(*this);
 }
 
 bool ClipItem::operator==(const ClipItem &other) const
@@ -373,33 +392,7 @@ QJsonObject ClipItem::toJson() const
 
 std::optional<ClipItem> ClipItem::fromJson(const QJsonObject &object, QString *error)
 {
-    JsonFields fields(object);
-    ClipItem clip;
-    clip.id = fields.uuid(QLatin1String("id"));
-    clip.createdAt = ReferenceDate::fromSeconds(fields.number(QLatin1String("createdAt")));
-    const QString kind = fields.string(QLatin1String("kind"));
-    if (fields.ok()) {
-        if (const std::optional<Kind> parsed = kindFromRawValue(kind))
-            clip.kind = *parsed;
-        else
-            fields.fail(QLatin1String("kind"), QStringLiteral("unknown kind"));
-    }
-    clip.text = fields.optionalString(QLatin1String("text"));
-    clip.image = fields.optionalData(QLatin1String("image"));
-    clip.filePaths = fields.optionalStringList(QLatin1String("filePaths"));
-    clip.originalHTML = fields.optionalData(QLatin1String("originalHTML"));
-    clip.originalRTF = fields.optionalData(QLatin1String("originalRTF"));
-    clip.source = fields.string(QLatin1String("source"));
-    clip.pinned = fields.boolean(QLatin1String("pinned"));
-    clip.favorite = fields.optionalBoolean(QLatin1String("favorite"));
-    clip.groupID = fields.optionalUuid(QLatin1String("groupID"));
-    clip.fingerprint = fields.string(QLatin1String("fingerprint"));
-    if (!fields.ok()) {
-        if (error)
-            *error = fields.error();
-        return std::nullopt;
-    }
-    return clip;
+    return ClipRecord::fromJson(object).toClip(error);
 }
 
 QByteArray ClipItem::encodeList(const QList<ClipItem> &items)
@@ -421,5 +414,5 @@ QByteArray ClipItem::encodeList(const QList<ClipItem> &items)
 
 JsonListDecoding<ClipItem> ClipItem::decodeList(const QByteArray &json)
 {
-    return JsonList::decode<ClipItem>(json);
+    return ClipListReader::read(json);
 }

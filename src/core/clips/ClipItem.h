@@ -12,7 +12,10 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
+
+class PreparedClip;
 
 // One entry of the clipboard history: what was copied (text, a PNG image or a list of
 // file paths), where it came from, when, and how the user has marked it. A plain value:
@@ -50,6 +53,17 @@ public:
     // file paths and the files they name are not counted.
     qint64 bytes() const;
 
+    // What is derived from the content once (see PreparedClip): the fields the shared
+    // search scans, the capture type and the Markdown test. Made by prepare() and shared
+    // by the clip's copies; null when it was never made, or when the kind, text,
+    // source or file paths changed since (the derived values are then worked out anew
+    // at every call).
+    const PreparedClip *prepared() const;
+    // Makes the prepared form for the current content (a no-op while it still fits).
+    // The clip store calls it once for every clip it takes in, so that a search is a
+    // scan and lists redraw without reclassifying.
+    void prepare();
+
     // All thirteen fields equal; texts by Unicode canonical equivalence.
     bool operator==(const ClipItem &other) const;
 
@@ -69,6 +83,15 @@ public:
 
     // Decodes element by element: one bad clip costs only itself, never the others.
     static JsonListDecoding<ClipItem> decodeList(const QByteArray &json);
+
+private:
+    friend class PreparedClip;
+    CaptureType computeCaptureType() const;
+    bool computeIsMarkdown() const;
+
+    std::shared_ptr<const PreparedClip> m_prepared;
 };
 
+// Its members hold no pointers into themselves, so lists may move clips with memcpy.
+Q_DECLARE_TYPEINFO(ClipItem, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(ClipItem)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 class ClipItem;
 
@@ -19,11 +20,22 @@ public:
     static bool matches(const QString &title, const std::optional<QString> &text, const QString &source,
                         const QString &query);
 
-    // The query as matches() compares it: trimmed and composed. Callers that test many
-    // clips against one query prepare it once and use containsPrepared().
+    // The query as matches() compares it: trimmed, composed and case-folded. Callers
+    // that test many clips against one query prepare it once.
     static QString prepared(const QString &query);
+    // A text as matches() compares it: composed (NFC), then each character replaced by
+    // its simple case folding, which keeps the length of every character, so that
+    // containment of folded texts is containment ignoring case. Returns the text itself
+    // (shared, no copy) when that changes nothing, as for most Chinese text.
+    static QString searchable(const QString &text);
     // Whether `haystack` contains the prepared, non-empty `needle` by the rule above.
     static bool containsPrepared(const QString &haystack, const QString &needle);
-    // matches() for a clip's title, text and source with a prepared query.
+    // Plain containment of one searchable() text in another: the scan of a keystroke.
+    // Compares the needle's first and last characters at eight positions at a time
+    // before comparing the rest.
+    static bool containsSearchable(QStringView haystack, QStringView needle);
+    // matches() for a clip's title, text and source with a prepared query. A clip whose
+    // prepared form is made (ClipItem::prepare) is only scanned; any other is
+    // folded on the spot.
     static bool matches(const ClipItem &clip, const QString &preparedQuery);
 };

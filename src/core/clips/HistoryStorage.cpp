@@ -1,6 +1,7 @@
 #include "clips/HistoryStorage.h"
 
 #include "support/AppPaths.h"
+#include "clips/ClipListReader.h"
 #include "clips/HistoryError.h"
 #include "settings/Localization.h"
 #include "support/SecureFile.h"
@@ -69,20 +70,33 @@ HistoryStorage::LoadResult HistoryStorage::load()
         return refuse(QFileInfo(m_filePath).size() >= m_sizeLimit ? tooLarge : readError);
     }
 
-    JsonListDecoding<ClipItem> decoded = ClipItem::decodeList(bytes);
-    bytes.clear();
+    // The file's pages are given back while its clips are made, so that the two are not
+    // held at once; should the reader need the bytes again, they are read again.
+    const qint64 limit = m_sizeLimit;
+    JsonListDecoding<ClipItem> decoded = ClipListReader::read(std::move(bytes), [path = m_filePath, limit] {
+        QByteArray again;
+        SecureFile::readRegularFile(path, limit - 1, &again, nullptr);
+        return again;
+    });
     result.items = std::move(decoded.items);
     result.skippedEntries = decoded.skipped;
     if (!decoded.lossy())
         return result;
 
-    qCWarning(lcHistory) << "history file damaged:" << decoded.error << "skipped" << decoded.skipped;
+    qCWarning(lcHistory) << "history file damaged:" << decoded.error << "skipped" << decoded.skipped << "repaired"
+                         << decoded.repaired;
     const QString copy = SecureFile::preserveCorrupt(m_filePath);
     if (copy.isEmpty())
         return refuse(Localization::text("历史文件已损坏，且未能另存副本。"));
     result.preservedCopy = copy;
-    if (!decoded.readable) {
+    if (!decoded.readable && result.items.isEmpty()) {
         result.warning = Localization::format("历史文件已损坏，原文件已另存为 %@。", copy);
+    } else if (!decoded.readable) {
+        // Cut short (a full disk, another writer's crash) or broken part of the way.
+        result.warning = Localization::substitute(Localization::text("历史文件已损坏，已读出损坏处之前的 %@ 条记录，原文件已另存为 %@。"),
+                                                  {QString::number(result.items.size()), copy});
+    } else if (decoded.skipped == 0) {
+        result.warning = Localization::format("历史文件中有无效字符，已替换为 U+FFFD，原文件已另存为 %@。", copy);
     } else {
         result.warning = Localization::substitute(Localization::text("历史文件中有 %@ 条记录无法读取，原文件已另存为 %@。"),
                                                   {QString::number(decoded.skipped), copy});

@@ -1,7 +1,11 @@
 #include "documents/DocumentParser.h"
 
 #include "documents/MarkdownDocument.h"
+#include "documents/MarkdownLines.h"
+#include "documents/WideTableRows.h"
 
+#include <QHash>
+#include <QSet>
 #include <QUrl>
 
 #include <cmark-gfm-core-extensions.h>
@@ -109,17 +113,37 @@ QString plainTextOf(cmark_node *root)
     return out;
 }
 
+// The rows of wide tables as the parser saw them cut (see WideTableRows): the cells
+// past the cut, by the line of their row, and the whole tables by their header's line.
+struct WideRows {
+    cmark_node *narrowTable = nullptr; // holds the cells past the cut; not part of the text
+    QHash<int, const WideTableRows::Table *> tables;
+    QHash<int, TableRow> rest;
+};
+
 class Walker {
 public:
-    explicit Walker(QStringList &warnings) : m_warnings(warnings) {}
+    explicit Walker(QStringList &warnings, const WideRows &wide = {}) : m_warnings(warnings), m_wide(wide) {}
 
     QList<DocumentBlock> blocks(cmark_node *node, int nesting)
     {
         QList<DocumentBlock> out;
         out.reserve(childCount(node));
-        for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child))
-            block(child, nesting, out);
+        for (cmark_node *child = cmark_node_first_child(node); child; child = cmark_node_next(child)) {
+            if (child != m_wide.narrowTable)
+                block(child, nesting, out);
+        }
         return out;
+    }
+
+    // The runs of each cell of a row.
+    TableRow cells(cmark_node *row)
+    {
+        TableRow cells;
+        cells.reserve(childCount(row));
+        for (cmark_node *cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell))
+            cells.append(inlines(cell));
+        return cells;
     }
 
 private:
@@ -176,22 +200,31 @@ private:
 
     DocumentBlock table(cmark_node *node)
     {
+        // A wide table's rows were cut; each gets its further cells back and is padded
+        // to the table's width, as the extension pads the rows of every table.
+        const WideTableRows::Table *wide = m_wide.tables.value(cmark_node_get_start_line(node));
         QList<TableRow> rows;
         rows.reserve(childCount(node));
         for (cmark_node *row = cmark_node_first_child(node); row; row = cmark_node_next(row)) {
             if (cmark_node_get_type(row) != CMARK_NODE_TABLE_ROW)
                 continue;
-            TableRow cells;
-            cells.reserve(childCount(row));
-            for (cmark_node *cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell))
-                cells.append(inlines(cell));
+            TableRow cells = this->cells(row);
+            if (wide) {
+                cells += m_wide.rest.value(cmark_node_get_start_line(row));
+                cells.resize(wide->columns);
+            }
             rows.append(std::move(cells));
         }
+        QByteArray align;
+        if (wide) {
+            align = wide->alignments;
+        } else if (const uint8_t *a = cmark_gfm_extensions_get_table_alignments(node)) {
+            align = QByteArray(reinterpret_cast<const char *>(a), cmark_gfm_extensions_get_table_columns(node));
+        }
         QStringList alignments;
-        const int columns = cmark_gfm_extensions_get_table_columns(node);
-        const uint8_t *align = cmark_gfm_extensions_get_table_alignments(node);
-        for (int i = 0; i < columns && align; ++i) {
-            switch (align[i]) {
+        alignments.reserve(align.size());
+        for (const char a : std::as_const(align)) {
+            switch (a) {
             case 'c': alignments.append(QStringLiteral("center")); break;
             case 'r': alignments.append(QStringLiteral("right")); break;
             default: alignments.append(QStringLiteral("left")); break;
@@ -383,72 +416,101 @@ private:
     }
 
     QStringList &m_warnings;
+    const WideRows &m_wide;
 };
 
-bool isBlankLine(const char *p, const char *end)
+} // namespace
+
+namespace {
+
+std::unique_ptr<cmark_node, NodeDeleter> parseCommonMark(const QByteArray &utf8)
 {
-    for (; p < end; ++p) {
-        if (*p != ' ' && *p != '\t')
+    const Extensions &ext = extensions();
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS));
+    for (cmark_syntax_extension *e : {ext.table, ext.strikethrough, ext.tasklist}) {
+        if (e)
+            cmark_parser_attach_syntax_extension(parser.get(), e);
+    }
+    cmark_parser_feed(parser.get(), utf8.constData(), size_t(utf8.size()));
+    // Finishing parses the inlines, and for that the library adds the extensions'
+    // special characters ("~", "|") to a table shared by the whole process and takes
+    // them out again afterwards. Two documents finishing at once would see each
+    // other's changes (strikethrough going missing at random), so one at a time.
+    static std::mutex finishing;
+    const std::lock_guard<std::mutex> lock(finishing);
+    return std::unique_ptr<cmark_node, NodeDeleter>(cmark_parser_finish(parser.get()));
+}
+
+// Every line of the document that belongs to a table (header, delimiter and body
+// rows), with whether it is a table's header. Walked without recursion through the
+// containers only.
+void collectTableLines(cmark_node *root, QHash<int, bool> &lines)
+{
+    cmark_node *cur = root;
+    while (cur) {
+        const cmark_node_type type = cmark_node_get_type(cur);
+        if (type == CMARK_NODE_TABLE) {
+            const int header = cmark_node_get_start_line(cur);
+            lines.insert(header + 1, false);
+            for (cmark_node *row = cmark_node_first_child(cur); row; row = cmark_node_next(row))
+                lines.insert(cmark_node_get_start_line(row), cmark_node_get_start_line(row) == header);
+        }
+        const bool container = type == CMARK_NODE_DOCUMENT || type == CMARK_NODE_BLOCK_QUOTE
+            || type == CMARK_NODE_LIST || type == CMARK_NODE_ITEM;
+        if (cmark_node *child = container ? cmark_node_first_child(cur) : nullptr) {
+            cur = child;
+            continue;
+        }
+        while (cur != root && !cmark_node_next(cur))
+            cur = cmark_node_parent(cur);
+        cur = cur == root ? nullptr : cmark_node_next(cur);
+    }
+}
+
+// Checks that every cut line is a row of a table as the cut assumed (a wide table's
+// header where a wide header was cut), then takes the cells past the cut from the
+// narrow table in front. False when the parser saw the text otherwise.
+bool joinWideRows(cmark_node *document, const WideTableRows &wide, QStringList &warnings, WideRows &out)
+{
+    QHash<int, bool> tableLines;
+    collectTableLines(document, tableLines);
+    QSet<int> wideHeaders;
+    for (const WideTableRows::Table &table : wide.tables())
+        wideHeaders.insert(table.headerLine);
+    for (const int line : wide.cutLines()) {
+        const auto found = tableLines.constFind(line);
+        if (found == tableLines.cend() || *found != wideHeaders.contains(line))
             return false;
     }
+    for (const WideTableRows::Table &table : wide.tables())
+        out.tables.insert(table.headerLine, &table);
+    if (wide.restTableRows() == 0)
+        return true;
+
+    cmark_node *narrow = cmark_node_first_child(document);
+    if (!narrow || cmark_node_get_type(narrow) != CMARK_NODE_TABLE || cmark_node_get_start_line(narrow) != 1
+        || childCount(narrow) != wide.restTableRows())
+        return false;
+    Walker walker(warnings);
+    cmark_node *row = cmark_node_first_child(narrow); // its header, made up
+    for (const WideTableRows::RestRow &rest : wide.restRows()) {
+        TableRow cells;
+        cells.reserve(rest.cells);
+        while (cells.size() < rest.cells && (row = cmark_node_next(row))) {
+            TableRow part = walker.cells(row);
+            part.resize(qMin(part.size(), rest.cells - cells.size()));
+            cells += part;
+        }
+        out.rest.insert(rest.line, std::move(cells));
+    }
+    out.narrowTable = narrow;
     return true;
-}
-
-// Skips what may open a container on a line (indentation, quote markers, list
-// markers), so that a table inside a quote or list item is seen as well.
-const char *skipContainerMarks(const char *p, const char *end)
-{
-    for (;;) {
-        while (p < end && (*p == ' ' || *p == '\t'))
-            ++p;
-        if (p >= end)
-            return p;
-        if (*p == '>') {
-            ++p;
-            continue;
-        }
-        if ((*p == '-' || *p == '+' || *p == '*') && (p + 1 == end || p[1] == ' ' || p[1] == '\t')) {
-            ++p;
-            continue;
-        }
-        const char *q = p;
-        while (q < end && q - p < 9 && *q >= '0' && *q <= '9')
-            ++q;
-        if (q > p && q < end && (*q == '.' || *q == ')') && (q + 1 == end || q[1] == ' ' || q[1] == '\t')) {
-            p = q + 1;
-            continue;
-        }
-        return p;
-    }
-}
-
-// A line that could be a table's delimiter row; returns its number of cells, or 0.
-qsizetype delimiterColumns(const char *p, const char *end)
-{
-    while (end > p && (end[-1] == ' ' || end[-1] == '\t'))
-        --end;
-    qsizetype pipes = 0;
-    bool dash = false;
-    for (const char *q = p; q < end; ++q) {
-        switch (*q) {
-        case '|': ++pipes; break;
-        case '-': dash = true; break;
-        case ':': case ' ': case '\t': break;
-        default: return 0;
-        }
-    }
-    if (!dash)
-        return 0;
-    // Pipes at the ends only frame the row.
-    qsizetype cells = pipes + 1 - (*p == '|' ? 1 : 0) - (end[-1] == '|' ? 1 : 0);
-    return std::max<qsizetype>(cells, 1);
 }
 
 } // namespace
 
 QList<DocumentBlock> DocumentParser::parse(const QString &normalizedText)
 {
-    const Extensions &ext = extensions();
     QByteArray utf8 = normalizedText.toUtf8();
     if (limitTableCells(utf8, maximumTableCells))
         m_warnings.append(QString::fromUtf8(MarkdownDocument::tableTruncatedWarning));
@@ -457,25 +519,20 @@ QList<DocumentBlock> DocumentParser::parse(const QString &normalizedText)
     if (limitImageOpeners(utf8, maximumImageLinkWork))
         m_warnings.append(QString::fromUtf8(MarkdownDocument::imageMarkersKeptWarning));
 
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS));
-    for (cmark_syntax_extension *e : {ext.table, ext.strikethrough, ext.tasklist}) {
-        if (e)
-            cmark_parser_attach_syntax_extension(parser.get(), e);
-    }
-    cmark_parser_feed(parser.get(), utf8.constData(), size_t(utf8.size()));
-    std::unique_ptr<cmark_node, NodeDeleter> document;
-    {
-        // Finishing parses the inlines, and for that the library adds the extensions'
-        // special characters ("~", "|") to a table shared by the whole process and takes
-        // them out again afterwards. Two documents finishing at once would see each
-        // other's changes (strikethrough going missing at random), so one at a time.
-        static std::mutex finishing;
-        const std::lock_guard<std::mutex> lock(finishing);
-        document.reset(cmark_parser_finish(parser.get()));
+    // Wide tables are parsed cut and joined again here; should the parser have seen
+    // the lines otherwise than they were judged, the text is parsed as it stands.
+    const WideTableRows wide(utf8);
+    std::unique_ptr<cmark_node, NodeDeleter> document = parseCommonMark(wide.isEmpty() ? utf8 : wide.parsedText());
+    WideRows wideRows;
+    m_cutLines = wide.cutLines().size();
+    if (!wide.isEmpty() && document && !joinWideRows(document.get(), wide, m_warnings, wideRows)) {
+        wideRows = WideRows();
+        m_cutLines = 0;
+        document = parseCommonMark(utf8);
     }
     if (!document)
         return {};
-    Walker walker(m_warnings);
+    Walker walker(m_warnings, wideRows);
     return walker.blocks(document.get(), 0);
 }
 
@@ -570,7 +627,7 @@ bool DocumentParser::limitImageOpeners(QByteArray &utf8, qint64 maximumWork)
         const char *lineEnd = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
         if (!lineEnd)
             lineEnd = end;
-        if (isBlankLine(line, lineEnd)) {
+        if (MarkdownLines::isBlank(line, lineEnd)) {
             finishStretch(line);
             stretch = lineEnd;
         } else {
@@ -606,7 +663,7 @@ bool DocumentParser::limitTableCells(QByteArray &utf8, qsizetype budget)
         const char *lineEnd = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
         if (!lineEnd)
             lineEnd = end;
-        const bool blank = isBlankLine(line, lineEnd);
+        const bool blank = MarkdownLines::isBlank(line, lineEnd);
         if (blank) {
             columns = 0;
         } else if (columns > 0) {
@@ -617,7 +674,7 @@ bool DocumentParser::limitTableCells(QByteArray &utf8, qsizetype budget)
                 columns = 0;
             }
         } else if (!previousBlank) {
-            const qsizetype width = delimiterColumns(skipContainerMarks(line, lineEnd), lineEnd);
+            const qsizetype width = MarkdownLines::delimiterColumns(MarkdownLines::skipContainerMarks(line, lineEnd), lineEnd);
             if (width > 0) {
                 if (remaining >= width) {
                     remaining -= width; // the header row

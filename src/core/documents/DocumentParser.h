@@ -22,6 +22,9 @@ public:
     QList<DocumentBlock> parse(const QString &normalizedText);
 
     const QStringList &warnings() const { return m_warnings; }
+    // How many lines of long table rows the last parse read cut short and joined again
+    // (see WideTableRows); 0 when the text was parsed as it stands.
+    qsizetype cutLines() const { return m_cutLines; }
 
     // Inserts line breaks in `utf8` so that no table holds more cells than `budget`
     // allows (counting generously, before parsing). Returns whether it changed anything.
@@ -41,4 +44,5 @@ public:
 
 private:
     QStringList m_warnings;
+    qsizetype m_cutLines = 0;
 };

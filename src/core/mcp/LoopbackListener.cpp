@@ -1,15 +1,34 @@
 #include "mcp/LoopbackListener.h"
 
 #include "mcp/HTTPRequestParser.h"
-#include "settings/Localization.h"
 #include "mcp/MCPLogging.h"
+#include "settings/Localization.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <memory>
+#include <algorithm>
+
+// One accepted connection. It is the context of every signal connection made for it,
+// so deleting it cuts them all at once.
+class LoopbackListener::Connection : public QObject {
+public:
+    Connection(QTcpSocket *socket, QObject *parent)
+        : QObject(parent)
+        , socket(socket)
+    {
+        socket->setParent(this);
+        deadline.setSingleShot(true);
+    }
+
+    QTcpSocket *socket;
+    QTimer deadline{this};
+    HTTPRequestParser parser;
+    bool answered = false;
+    bool finished = false;
+};
 
 LoopbackListener::LoopbackListener(Handler handler, QObject *parent)
     : QObject(parent)
@@ -20,13 +39,13 @@ LoopbackListener::LoopbackListener(Handler handler, QObject *parent)
 LoopbackListener::~LoopbackListener()
 {
     stop();
-    // Close the open connections before this object is gone, so that their destruction
-    // does not report back to it.
-    const auto sockets = findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
-    for (QTcpSocket *socket : sockets) {
-        socket->disconnect(this);
-        delete socket;
+    // The connections go with this object; nothing may report back to it meanwhile.
+    for (Connection *connection : std::as_const(m_connections)) {
+        connection->finished = true;
+        connection->socket->disconnect(connection);
+        delete connection;
     }
+    m_connections.clear();
 }
 
 QString LoopbackListener::cannotListenText(int port, const QString &reason)
@@ -77,6 +96,20 @@ void LoopbackListener::stop()
     m_server = nullptr;
 }
 
+void LoopbackListener::retire()
+{
+    stop();
+    m_retired = true;
+    m_onState = {};
+    const QList<Connection *> open = m_connections;
+    for (Connection *connection : open) {
+        if (!connection->answered)
+            finish(connection);
+    }
+    if (m_connections.isEmpty())
+        deleteLater();
+}
+
 bool LoopbackListener::isListening() const
 {
     return m_server && m_server->isListening();
@@ -85,89 +118,102 @@ bool LoopbackListener::isListening() const
 void LoopbackListener::acceptPending()
 {
     while (m_server && m_server->hasPendingConnections()) {
-        if (m_openConnections >= m_maximumConnections) {
-            // Leave the rest in the kernel's queue until a connection closes.
-            m_server->pauseAccepting();
-            return;
+        if (m_connections.size() >= m_maximumConnections) {
+            const auto sending = std::find_if(m_connections.cbegin(), m_connections.cend(),
+                                              [](const Connection *connection) { return !connection->answered; });
+            if (sending == m_connections.cend()) {
+                // Every connection is taking its response, each within its deadline: the
+                // rest wait in the kernel's queue until one closes.
+                m_server->pauseAccepting();
+                return;
+            }
+            qCDebug(lcMCP) << "all connections taken: closing the oldest one still sending its request";
+            finish(*sending);
         }
         QTcpSocket *socket = m_server->nextPendingConnection();
         if (!socket)
             return;
         // Owned by the listener, not the server: stopping the server lets a connection
         // finish its exchange.
-        socket->setParent(this);
-        ++m_openConnections;
-        connect(socket, &QObject::destroyed, this, &LoopbackListener::connectionClosed);
-        serve(socket);
+        auto *connection = new Connection(socket, this);
+        m_connections.append(connection);
+        serve(connection);
     }
 }
 
-void LoopbackListener::connectionClosed()
+void LoopbackListener::serve(Connection *connection)
 {
-    --m_openConnections;
-    if (m_server && m_openConnections < m_maximumConnections) {
-        m_server->resumeAccepting();
-        // Connections accepted while paused are waiting in the server's own list.
-        QTimer::singleShot(0, this, &LoopbackListener::acceptPending);
-    }
-}
-
-void LoopbackListener::serve(QTcpSocket *socket)
-{
-    struct Exchange {
-        HTTPRequestParser parser;
-        bool answered = false;
-    };
-    auto exchange = std::make_shared<Exchange>();
-
-    auto *idle = new QTimer(socket);
-    idle->setSingleShot(true);
-    idle->setInterval(m_idleTimeout);
-    connect(idle, &QTimer::timeout, socket, &QTcpSocket::abort);
-
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QAbstractSocket::errorOccurred, socket, [socket](QAbstractSocket::SocketError) {
-        if (socket->state() == QAbstractSocket::UnconnectedState)
-            socket->deleteLater();
+    QTcpSocket *socket = connection->socket;
+    connection->deadline.setInterval(m_requestDeadline);
+    connect(&connection->deadline, &QTimer::timeout, connection, [this, connection] {
+        qCDebug(lcMCP) << (connection->answered ? "response not taken" : "request not complete") << "within the deadline";
+        finish(connection);
     });
-    // A response that the peer does not read keeps the connection only as long as the
-    // idle timeout allows.
-    connect(socket, &QTcpSocket::bytesWritten, idle, qOverload<>(&QTimer::start));
+    connect(socket, &QTcpSocket::disconnected, connection, [this, connection] { finish(connection); });
+    connect(socket, &QAbstractSocket::errorOccurred, connection, [this, connection](QAbstractSocket::SocketError) {
+        if (connection->socket->state() == QAbstractSocket::UnconnectedState)
+            finish(connection);
+    });
 
-    auto answer = [socket, exchange, idle](const HTTPResponse &response) {
-        exchange->answered = true;
-        idle->start();
-        socket->write(response.data());
-        socket->disconnectFromHost();
-    };
-
-    auto onReadable = [this, socket, exchange, idle, answer]() {
-        if (exchange->answered) {
+    auto onReadable = [this, connection]() {
+        QTcpSocket *socket = connection->socket;
+        if (connection->answered) {
             // Pipelined requests are never answered.
             socket->readAll();
             return;
         }
-        HTTPRequestParser::State state = exchange->parser.state();
+        HTTPRequestParser::State state = connection->parser.state();
         while (state == HTTPRequestParser::State::incomplete && socket->bytesAvailable() > 0)
-            state = exchange->parser.append(socket->read(readChunkBytes));
+            state = connection->parser.append(socket->read(readChunkBytes));
         switch (state) {
         case HTTPRequestParser::State::incomplete:
-            idle->start();
             return;
         case HTTPRequestParser::State::malformed:
-            answer(HTTPResponse{400, {}, {}});
+            answer(connection, HTTPResponse{400, {}, {}});
             return;
         case HTTPRequestParser::State::tooLarge:
-            socket->abort();
-            socket->deleteLater();
+            finish(connection);
             return;
         case HTTPRequestParser::State::complete:
-            answer(m_handler ? m_handler(exchange->parser.request()) : HTTPResponse{404, {}, {}});
+            answer(connection, m_handler ? m_handler(connection->parser.request()) : HTTPResponse{404, {}, {}});
             return;
         }
     };
-    connect(socket, &QTcpSocket::readyRead, socket, onReadable);
-    idle->start();
+    connect(socket, &QTcpSocket::readyRead, connection, onReadable);
+    connection->deadline.start();
     if (socket->bytesAvailable() > 0)
         onReadable();
+}
+
+void LoopbackListener::answer(Connection *connection, const HTTPResponse &response)
+{
+    connection->answered = true;
+    // The response gets its own deadline: a client that does not take it in that time
+    // loses it.
+    connection->deadline.start();
+    connection->socket->write(response.data());
+    connection->socket->disconnectFromHost();
+}
+
+void LoopbackListener::finish(Connection *connection)
+{
+    if (connection->finished)
+        return;
+    connection->finished = true;
+    m_connections.removeOne(connection);
+    connection->deadline.stop();
+    connection->socket->disconnect(connection);
+    connection->socket->abort();
+    connection->deleteLater();
+
+    if (m_retired) {
+        if (m_connections.isEmpty())
+            deleteLater();
+        return;
+    }
+    if (m_server && m_connections.size() < m_maximumConnections) {
+        m_server->resumeAccepting();
+        // Connections accepted while paused are waiting in the server's own list.
+        QTimer::singleShot(0, this, &LoopbackListener::acceptPending);
+    }
 }

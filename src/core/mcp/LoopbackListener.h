@@ -3,6 +3,7 @@
 #include "mcp/HTTPRequest.h"
 #include "mcp/HTTPResponse.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -12,15 +13,18 @@
 #include <optional>
 
 class QTcpServer;
-class QTcpSocket;
 
 // A minimal HTTP/1.1 server on 127.0.0.1: one request per connection, answered by the
 // handler, then the connection closes. No keep-alive, chunked coding or TLS.
 //
 // Everything runs on the thread that owns the listener, driven by its event loop; the
-// handler is called there too. Connections that stall are closed after an idle
-// timeout, and at most maximumConnections are open at once (further ones wait in the
-// kernel's queue until one closes).
+// handler is called there too. A connection has one request deadline to deliver its
+// whole request (head and body), counted from when it is accepted and not renewed by
+// the bytes it sends, and the same time again to take the response. At most
+// maximumConnections are open at once; when all are taken, a new connection displaces
+// the oldest one still sending its request, so connections that never finish cannot
+// keep a complete request from being answered. Only when every connection is taking a
+// response do further ones wait in the kernel's queue.
 class LoopbackListener : public QObject {
     Q_OBJECT
 public:
@@ -29,7 +33,7 @@ public:
     using StateCallback = std::function<void(const std::optional<QString> &error)>;
 
     static constexpr int defaultMaximumConnections = 32;
-    static constexpr std::chrono::milliseconds defaultIdleTimeout{15000};
+    static constexpr std::chrono::milliseconds defaultRequestDeadline{10000};
     static constexpr qint64 readChunkBytes = 65536;
 
     explicit LoopbackListener(Handler handler, QObject *parent = nullptr);
@@ -42,24 +46,34 @@ public:
     void start(int port, StateCallback onState);
     // Stops listening. Connections already accepted finish their exchange.
     void stop();
+    // Stops listening for good and closes the connections still sending a request;
+    // responses being written go on, each within its deadline, and the listener deletes
+    // itself once the last one has closed (on the next turn of the event loop when there
+    // is none).
+    void retire();
 
     bool isListening() const;
-    int openConnections() const { return m_openConnections; }
+    int openConnections() const { return int(m_connections.size()); }
 
-    void setIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
+    void setRequestDeadline(std::chrono::milliseconds deadline) { m_requestDeadline = deadline; }
     void setMaximumConnections(int maximum) { m_maximumConnections = qMax(1, maximum); }
 
 private:
+    class Connection;
+
     void acceptPending();
-    void serve(QTcpSocket *socket);
-    void connectionClosed();
+    void serve(Connection *connection);
+    void answer(Connection *connection, const HTTPResponse &response);
+    void finish(Connection *connection);
     static QString cannotListenText(int port, const QString &reason);
 
     Handler m_handler;
     StateCallback m_onState;
     QPointer<QTcpServer> m_server;
     int m_port = 0;
-    int m_openConnections = 0;
+    // Oldest first.
+    QList<Connection *> m_connections;
     int m_maximumConnections = defaultMaximumConnections;
-    std::chrono::milliseconds m_idleTimeout = defaultIdleTimeout;
+    std::chrono::milliseconds m_requestDeadline = defaultRequestDeadline;
+    bool m_retired = false;
 };

@@ -89,6 +89,15 @@ double JsonFields::number(QLatin1StringView key)
     return value.toDouble();
 }
 
+std::optional<double> JsonFields::optionalNumber(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, false, &value))
+        return std::nullopt;
+    const double result = number(key);
+    return ok() ? std::optional<double>(result) : std::nullopt;
+}
+
 qint64 JsonFields::integer(QLatin1StringView key)
 {
     const double value = number(key);
@@ -168,44 +177,69 @@ std::optional<QStringList> JsonFields::optionalStringList(QLatin1StringView key)
     return list;
 }
 
-QByteArray JsonFields::decodeBase64(QStringView text, bool *ok)
+namespace {
+
+// Padded standard Base64 only: no line breaks, no URL alphabet, no missing "=".
+// Table-driven because Qt's decoder takes ~10 ms per megabyte, which a history with a
+// few dozen images pays at every start.
+template <typename Char>
+QByteArray decodeStrictBase64(const Char *in, qsizetype size, bool *ok)
 {
-    // Padded standard Base64 only: no line breaks, no URL alphabet, no missing "=".
-    // Table-driven because Qt's decoder takes ~10 ms per megabyte, which a history
-    // with a few dozen images pays at every start.
-    static const std::array<qint8, 128> values = [] {
-        std::array<qint8, 128> table;
+    static const std::array<qint8, 256> values = [] {
+        std::array<qint8, 256> table;
         table.fill(-1);
         const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         for (int i = 0; i < 64; ++i)
             table[uchar(alphabet[i])] = qint8(i);
         return table;
     }();
+    const auto value = [](Char c) -> qint32 {
+        const auto unit = std::make_unsigned_t<Char>(c);
+        return unit < 256 ? values[unit] : -1;
+    };
     *ok = false;
-    const qsizetype size = text.size();
     if (size % 4 != 0)
         return {};
-    const char16_t *in = text.utf16();
-    const qsizetype padding = size == 0 ? 0 : (in[size - 1] == u'=') + (in[size - 1] == u'=' && in[size - 2] == u'=');
-    const qsizetype dataChars = size - padding;
+    const qsizetype padding = size == 0 ? 0 : (in[size - 1] == Char('=')) + (in[size - 1] == Char('=') && in[size - 2] == Char('='));
     QByteArray out(size / 4 * 3 - padding, Qt::Uninitialized);
     char *o = out.data();
-    const char *end = o + out.size();
-    for (qsizetype i = 0; i < size; i += 4) {
+    // Every group but the last has four data characters; a character outside the
+    // alphabet makes its value negative, which shows in the combined group.
+    const qsizetype fullGroups = size == 0 ? 0 : size / 4 - 1;
+    for (qsizetype g = 0; g < fullGroups; ++g, in += 4, o += 3) {
+        const qint32 group = (value(in[0]) << 18) | (value(in[1]) << 12) | (value(in[2]) << 6) | value(in[3]);
+        if (group < 0)
+            return {};
+        o[0] = char(group >> 16);
+        o[1] = char(group >> 8);
+        o[2] = char(group);
+    }
+    if (size > 0) {
         quint32 group = 0;
-        for (qsizetype k = i; k < i + 4; ++k) {
-            int value = 0;
-            if (k < dataChars) {
-                const char16_t c = in[k];
-                value = c < 128 ? values[c] : -1;
-                if (value < 0)
+        for (qsizetype k = 0; k < 4; ++k) {
+            qint32 v = 0;
+            if (k < 4 - padding) {
+                v = value(in[k]);
+                if (v < 0)
                     return {};
             }
-            group = (group << 6) | quint32(value);
+            group = (group << 6) | quint32(v);
         }
-        for (int shift = 16; shift >= 0 && o < end; shift -= 8)
-            *o++ = char((group >> shift) & 0xff);
+        for (qsizetype k = 0; k < 3 - padding; ++k)
+            o[k] = char((group >> (16 - 8 * k)) & 0xff);
     }
     *ok = true;
     return out;
+}
+
+} // namespace
+
+QByteArray JsonFields::decodeBase64(QStringView text, bool *ok)
+{
+    return decodeStrictBase64(text.utf16(), text.size(), ok);
+}
+
+QByteArray JsonFields::decodeBase64(QByteArrayView text, bool *ok)
+{
+    return decodeStrictBase64(text.data(), text.size(), ok);
 }

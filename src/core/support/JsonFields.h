@@ -3,6 +3,7 @@
 #include "support/EnumCases.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QJsonObject>
@@ -28,6 +29,7 @@ public:
     bool boolean(QLatin1StringView key);
     std::optional<bool> optionalBoolean(QLatin1StringView key);
     double number(QLatin1StringView key);
+    std::optional<double> optionalNumber(QLatin1StringView key);
     // A JSON number without a fraction; values beyond the 64-bit range saturate.
     qint64 integer(QLatin1StringView key);
     std::optional<qint64> optionalInteger(QLatin1StringView key);
@@ -77,6 +79,7 @@ public:
 
     // Strict padded standard Base64; `ok` false for anything else.
     static QByteArray decodeBase64(QStringView text, bool *ok);
+    static QByteArray decodeBase64(QByteArrayView text, bool *ok);
 
 private:
     // The value under key when it may be read: false when absent/null (a failure

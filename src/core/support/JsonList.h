@@ -16,9 +16,11 @@ struct JsonListDecoding {
     int skipped = 0;       // elements that were not valid records
     bool readable = false; // false: the document is not a JSON array at all
     QString error;         // why the document, or the first skipped element, failed (for the log)
+    // Strings in which bytes that are not UTF-8 were read as U+FFFD.
+    int repaired = 0;
 
     // Whether writing the list back would lose something that is stored now.
-    bool lossy() const { return !readable || skipped > 0; }
+    bool lossy() const { return !readable || skipped > 0 || repaired > 0; }
 };
 
 // Stored lists of records (clips, groups, templates, ...) are JSON arrays of objects.

@@ -2,7 +2,11 @@
 
 #include <cstdint>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/mman.h>
+#include <unistd.h>
 
 void MemoryAdvice::preferHugePages(void *data, std::size_t size)
 {
@@ -14,5 +18,24 @@ void MemoryAdvice::preferHugePages(void *data, std::size_t size)
 #ifdef MADV_HUGEPAGE
     if (end > start)
         madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+#endif
+}
+
+char *MemoryAdvice::releasePages(char *begin, char *end)
+{
+    static const std::uintptr_t pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + pageSize - 1) & ~(pageSize - 1);
+    const auto last = reinterpret_cast<std::uintptr_t>(end) & ~(pageSize - 1);
+    if (last <= first)
+        return begin;
+    madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
+    return reinterpret_cast<char *>(last);
+}
+
+void MemoryAdvice::tuneAllocator()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
 #endif
 }

@@ -11,4 +11,16 @@ public:
     // has not been written yet. Only buffers of several megabytes are worth it; the
     // call is a hint and is silently ignored where unsupported.
     static void preferHugePages(void *data, std::size_t size);
+
+    // Gives the whole pages between `begin` and `end` of a buffer that will never be
+    // read again back to the system (they read as zeros afterwards). Returns where the
+    // next call should begin: the start of the first page not given back.
+    static char *releasePages(char *begin, char *end);
+
+    // The program's allocator policy (glibc; elsewhere nothing): blocks up to 4 MiB
+    // come from the heap and up to 8 MiB of free memory at its top is kept, so that
+    // work repeated for every request or keystroke reuses memory instead of mapping,
+    // faulting in and trimming it each time, which in a virtual machine costs more than
+    // the work. Called once at start, before anything is allocated in earnest.
+    static void tuneAllocator();
 };

@@ -1,5 +1,7 @@
 #include "support/SecureFile.h"
 
+#include "support/MemoryAdvice.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -77,7 +79,14 @@ bool SecureFile::readRegularFile(const QString &path, qint64 maxBytes, QByteArra
     }
     // Read at most one byte past the size seen by fstat(): the file may have grown
     // since, and a huge limit must not turn into a huge allocation up front.
-    QByteArray data = file.read(std::min<qint64>(maxBytes, st.st_size) + 1);
+    const qint64 expected = std::min<qint64>(maxBytes, st.st_size) + 1;
+    QByteArray data(expected, Qt::Uninitialized);
+    // A large file lands in huge pages where the system offers them: a few dozen page
+    // faults instead of one for every 4 KiB, which in a virtual machine is most of the
+    // time a large read takes.
+    MemoryAdvice::preferHugePages(data.data(), size_t(data.size()));
+    const qint64 got = file.read(data.data(), expected);
+    data.resize(std::max<qint64>(got, 0));
     if (data.size() > st.st_size && data.size() <= maxBytes) {
         // It grew: keep reading up to the limit.
         data += file.read(maxBytes + 1 - data.size());

@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace {
 
 // Grapheme boundaries depend only on nearby text, so the finder looks at a window
@@ -18,7 +20,62 @@ qsizetype codePointBoundary(const QString &text, qsizetype position)
     return position;
 }
 
+// Code units that are a character of their own when the whole text is made of them
+// (nothing that joins a neighbour: no combining marks, joiners, surrogates or complex
+// scripts): ASCII, Latin letters, CJK ideographs and punctuation, kana and full-width
+// forms. Most clips are made of nothing else, and for them counting characters is
+// counting units. A carriage return joins a following line feed.
+bool standsAlone(char16_t u)
+{
+    return (u >= 0x20 && u <= 0x7E) || u == u'\t' || u == u'\n' || u == u'\r' || (u >= 0xA0 && u <= 0x2FF)
+        || (u >= 0x3000 && u <= 0x3029) || (u >= 0x3030 && u <= 0x303F) || (u >= 0x3041 && u <= 0x3096)
+        || (u >= 0x30A0 && u <= 0x30FF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xFF01 && u <= 0xFF5E);
+}
+
+// Whether every unit of the text stands alone, so that its characters are its units
+// (a carriage return and line feed counting as one).
+bool allPlain(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return standsAlone(c.unicode()); });
+}
+
 } // namespace
+
+qsizetype TextCut::characterEnd(QStringView text, qsizetype count)
+{
+    if (count <= 0)
+        return 0;
+    if (allPlain(text)) {
+        qsizetype i = 0;
+        for (qsizetype found = 0; found < count; ++found) {
+            if (i >= text.size())
+                return -1;
+            i += text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n' ? 2 : 1;
+        }
+        return i;
+    }
+    // Qt's rules for the other scripts look at more than the neighbouring characters
+    // (a Thai run, emoji sequences), so they see the whole text, as before.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), int(text.size()));
+    qsizetype next = 0;
+    for (qsizetype found = 0; found < count; ++found) {
+        next = finder.toNextBoundary();
+        if (next < 0)
+            return -1;
+    }
+    return next;
+}
+
+qsizetype TextCut::characterCount(QStringView text)
+{
+    if (allPlain(text))
+        return text.size() - text.count(u"\r\n");
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), int(text.size()));
+    qsizetype count = 0;
+    while (finder.toNextBoundary() >= 0)
+        ++count;
+    return count;
+}
 
 qsizetype TextCut::boundaryAtOrBefore(const QString &text, qsizetype position)
 {
@@ -68,6 +125,29 @@ QString TextCut::prefix(const QString &text, qsizetype maxCharacters, qsizetype 
     if (end == 0 && maxUnits < text.size()) {
         // The first character alone is longer than the room: cut between code points.
         end = codePointBoundary(text, maxUnits);
+    }
+    return text.left(end);
+}
+
+QString TextCut::prefixUtf8(const QString &text, qsizetype maxBytes)
+{
+    if (maxBytes <= 0)
+        return QString();
+    // A UTF-16 unit takes at most 3 UTF-8 bytes (a surrogate pair 4 for two units).
+    if (text.size() * 3 <= maxBytes)
+        return text;
+    // At least one byte a unit: no more than maxBytes units can fit.
+    const QString window = text.left(maxBytes + lookAhead);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
+    qsizetype end = 0;
+    qsizetype bytes = 0;
+    for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
+        if (next == window.size() && window.size() < text.size())
+            break; // the window's end need not be a boundary of the whole text
+        bytes += QStringView(window).mid(end, next - end).toUtf8().size();
+        if (bytes > maxBytes)
+            break;
+        end = next;
     }
     return text.left(end);
 }

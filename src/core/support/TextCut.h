@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <limits>
 
@@ -17,6 +18,10 @@ public:
     // clusters) and at most `maxUnits` UTF-16 code units.
     static QString prefix(const QString &text, qsizetype maxCharacters, qsizetype maxUnits = unlimited);
 
+    // The longest prefix of whole characters whose UTF-8 form takes at most `maxBytes`
+    // bytes (file names: most Linux file systems allow 255 bytes a name).
+    static QString prefixUtf8(const QString &text, qsizetype maxBytes);
+
     // Splits `text` into consecutive pieces of at most `maxUnits` UTF-16 code units
     // each; a piece ends after its last line feed when it holds one, else on a
     // character boundary. Joining the pieces gives the text back. An empty text gives
@@ -27,4 +32,10 @@ public:
     // past at least one code point when `position` > 0 (a single cluster longer than
     // the room is cut between code points instead).
     static qsizetype boundaryAtOrBefore(const QString &text, qsizetype position);
+
+    // The position just after the first `count` characters of `text`, or -1 when it
+    // has fewer. Looks only as far into the text as it needs to.
+    static qsizetype characterEnd(QStringView text, qsizetype count);
+    // The number of characters (grapheme clusters) in `text`.
+    static qsizetype characterCount(QStringView text);
 };

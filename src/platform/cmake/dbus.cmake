@@ -1,4 +1,4 @@
-# Showing a file in the file manager goes through the freedesktop FileManager1 D-Bus
-# interface of the session bus.
+# The session bus: the freedesktop settings portal (the desktop's light or dark
+# preference) and the FileManager1 interface that shows a file in the file manager.
 find_package(Qt6 REQUIRED COMPONENTS DBus)
 target_link_libraries(vastel_platform PUBLIC Qt6::DBus)

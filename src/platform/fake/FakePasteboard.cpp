@@ -3,12 +3,14 @@
 void FakePasteboard::setContent(const PasteboardContent &content)
 {
     m_content = content;
+    m_unreadable.clear();
     ++m_count;
 }
 
 void FakePasteboard::write(const PasteboardContent &content)
 {
     m_content = content;
+    m_unreadable.clear();
     m_writes.append(content);
     ++m_count;
 }
@@ -25,19 +27,19 @@ QStringList FakePasteboard::types()
 {
     countRead();
     QStringList names;
-    if (m_content.text)
+    if (offers(Type::plainText))
         names << QStringLiteral("UTF8_STRING") << QStringLiteral("text/plain;charset=utf-8");
-    if (m_content.html)
+    if (offers(Type::html))
         names << QStringLiteral("text/html");
-    if (m_content.rtf)
+    if (offers(Type::rtf))
         names << QStringLiteral("text/rtf");
-    if (m_content.png)
+    if (offers(Type::png))
         names << QStringLiteral("image/png");
-    if (m_content.tiff)
+    if (offers(Type::tiff))
         names << QStringLiteral("image/tiff");
     if (m_content.fileURLs)
         names << QStringLiteral("text/uri-list");
-    if (m_content.url)
+    if (offers(Type::url))
         names << QStringLiteral("text/x-moz-url");
     names << m_content.otherTypes.keys();
     if (m_content.hiddenFromOtherManagers)
@@ -47,6 +49,8 @@ QStringList FakePasteboard::types()
 
 bool FakePasteboard::offers(Type type)
 {
+    if (m_unreadable.contains(type))
+        return true;
     switch (type) {
     case Type::plainText:
         return m_content.text.has_value();
@@ -64,9 +68,16 @@ bool FakePasteboard::offers(Type type)
     return false;
 }
 
-std::optional<QByteArray> FakePasteboard::data(Type type, qint64 maxBytes)
+std::optional<QByteArray> FakePasteboard::data(Type type, qint64 maxBytes, ReadFailure *failure)
 {
     countRead();
+    ReadFailure ignored;
+    ReadFailure &why = failure ? *failure : ignored;
+    why = ReadFailure::notOffered;
+    if (m_unreadable.contains(type)) {
+        why = ReadFailure::unreadable;
+        return std::nullopt;
+    }
     std::optional<QByteArray> bytes;
     switch (type) {
     case Type::plainText:
@@ -90,14 +101,16 @@ std::optional<QByteArray> FakePasteboard::data(Type type, qint64 maxBytes)
         bytes = m_content.tiff;
         break;
     }
-    if (bytes && bytes->size() > std::min(maxBytes, maximumReadBytes))
+    if (bytes && bytes->size() > std::min(maxBytes, maximumReadBytes)) {
+        why = ReadFailure::tooLarge;
         return std::nullopt;
+    }
     return bytes;
 }
 
-std::optional<QString> FakePasteboard::string(Type type, qint64 maxBytes)
+std::optional<QString> FakePasteboard::string(Type type, qint64 maxBytes, ReadFailure *failure)
 {
-    if (const std::optional<QByteArray> bytes = data(type, maxBytes))
+    if (const std::optional<QByteArray> bytes = data(type, maxBytes, failure))
         return QString::fromUtf8(*bytes);
     return std::nullopt;
 }

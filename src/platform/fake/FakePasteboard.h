@@ -2,6 +2,8 @@
 
 #include "platform/Pasteboard.h"
 
+#include <QSet>
+
 #include <functional>
 
 // An in-memory clipboard for tests: "another program" sets its content, the program
@@ -18,12 +20,17 @@ public:
     int reads() const { return m_reads; }
     // Runs once, at the next read, before it is answered (to copy something in between).
     void beforeNextRead(std::function<void()> action) { m_beforeNextRead = std::move(action); }
+    // The content also offers `type`, but its owner never hands it over (until the next
+    // copy).
+    void offerUnreadable(Type type) { m_unreadable.insert(type); }
 
     qint64 changeCount() const override { return m_count; }
     QStringList types() override;
     bool offers(Type type) override;
-    std::optional<QString> string(Type type, qint64 maxBytes = maximumReadBytes) override;
-    std::optional<QByteArray> data(Type type, qint64 maxBytes = maximumReadBytes) override;
+    std::optional<QString> string(Type type, qint64 maxBytes = maximumReadBytes,
+                                  ReadFailure *failure = nullptr) override;
+    std::optional<QByteArray> data(Type type, qint64 maxBytes = maximumReadBytes,
+                                   ReadFailure *failure = nullptr) override;
     QList<QUrl> fileURLs() override;
     void write(const PasteboardContent &content) override;
 
@@ -35,4 +42,5 @@ private:
     qint64 m_count = 0;
     int m_reads = 0;
     std::function<void()> m_beforeNextRead;
+    QSet<Type> m_unreadable;
 };

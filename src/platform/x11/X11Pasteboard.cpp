@@ -183,17 +183,24 @@ const QStringList &X11Pasteboard::targets()
     return *m_targets;
 }
 
-std::optional<QByteArray> X11Pasteboard::readTarget(const QString &target, qint64 maxBytes)
+std::optional<QByteArray> X11Pasteboard::readTarget(const QString &target, qint64 maxBytes, ReadFailure &failure)
 {
     maxBytes = std::min(maxBytes, maximumReadBytes);
+    failure = ReadFailure::notOffered;
     if (!targets().contains(target))
         return std::nullopt;
     const auto cached = m_reads.constFind(target);
     if (cached != m_reads.constEnd()) {
-        if (cached->bytes)
-            return cached->bytes->size() <= maxBytes ? cached->bytes : std::nullopt;
-        if (maxBytes <= cached->limit)
+        if (cached->bytes) {
+            if (cached->bytes->size() <= maxBytes)
+                return cached->bytes;
+            failure = ReadFailure::tooLarge;
             return std::nullopt;
+        }
+        if (maxBytes <= cached->limit || cached->failure == ReadFailure::unreadable) {
+            failure = cached->failure;
+            return std::nullopt;
+        }
     }
     Read read;
     read.limit = maxBytes;
@@ -203,6 +210,8 @@ std::optional<QByteArray> X11Pasteboard::readTarget(const QString &target, qint6
             const QByteArray bytes = mime->data(target);
             if (bytes.size() <= maxBytes)
                 read.bytes = bytes;
+            else
+                read.failure = ReadFailure::tooLarge;
         }
     } else if (!m_ownerSilent) {
         QByteArray bytes;
@@ -220,11 +229,14 @@ std::optional<QByteArray> X11Pasteboard::readTarget(const QString &target, qint6
             m_ownerSilent = true;
             break;
         case X11SelectionReader::Status::refused:
+            break;
         case X11SelectionReader::Status::tooLarge:
+            read.failure = ReadFailure::tooLarge;
             break;
         }
     }
     m_reads.insert(target, read);
+    failure = read.failure;
     return read.bytes;
 }
 
@@ -238,13 +250,13 @@ std::optional<QString> X11Pasteboard::firstOffered(const QStringList &candidates
     return std::nullopt;
 }
 
-std::optional<QString> X11Pasteboard::textOf(const QString &target, qint64 maxBytes)
+std::optional<QString> X11Pasteboard::textOf(const QString &target, qint64 maxBytes, ReadFailure &failure)
 {
     // Browsers write these two in UTF-16 at times, which takes up to twice the bytes
     // of the same text in UTF-8.
     const bool mayBeUtf16 = target == htmlTarget || target == mozUrlTarget;
     const std::optional<QByteArray> raw
-        = readTarget(target, mayBeUtf16 ? std::min(maxBytes * 2, maximumReadBytes) : maxBytes);
+        = readTarget(target, mayBeUtf16 ? std::min(maxBytes * 2, maximumReadBytes) : maxBytes, failure);
     if (!raw)
         return std::nullopt;
     QString text;
@@ -255,8 +267,10 @@ std::optional<QString> X11Pasteboard::textOf(const QString &target, qint64 maxBy
     } else {
         text = decodeText(*raw, mayBeUtf16);
     }
-    if (mayBeUtf16 && text.toUtf8().size() > maxBytes)
+    if (mayBeUtf16 && text.toUtf8().size() > maxBytes) {
+        failure = ReadFailure::tooLarge;
         return std::nullopt;
+    }
     return text;
 }
 
@@ -284,58 +298,67 @@ bool X11Pasteboard::offers(Type type)
     return false;
 }
 
-std::optional<QString> X11Pasteboard::string(Type type, qint64 maxBytes)
+std::optional<QString> X11Pasteboard::string(Type type, qint64 maxBytes, ReadFailure *failure)
 {
+    ReadFailure ignored;
+    ReadFailure &why = failure ? *failure : ignored;
+    why = ReadFailure::notOffered;
     switch (type) {
     case Type::plainText:
         if (const std::optional<QString> target = firstOffered(plainTextTargets))
-            return textOf(*target, maxBytes);
+            return textOf(*target, maxBytes, why);
         return std::nullopt;
     case Type::html:
-        return textOf(htmlTarget, maxBytes);
+        return textOf(htmlTarget, maxBytes, why);
     case Type::url: {
         if (targets().contains(mozUrlTarget)) {
             // "<url>\n<title>": the first line is the link.
-            if (const std::optional<QString> text = textOf(mozUrlTarget, maxBytes)) {
+            if (const std::optional<QString> text = textOf(mozUrlTarget, maxBytes, why)) {
                 const QString first = text->section(u'\n', 0, 0).trimmed();
                 if (!first.isEmpty())
                     return first;
             }
         }
-        if (const std::optional<QString> text = textOf(uriListTarget, maxBytes)) {
+        ReadFailure listFailure;
+        if (const std::optional<QString> text = textOf(uriListTarget, maxBytes, listFailure)) {
             const QList<QUrl> urls = uriList(*text, false);
             if (urls.size() == 1 && !urls.first().isLocalFile())
                 return QString::fromUtf8(urls.first().toEncoded());
+        } else if (listFailure != ReadFailure::notOffered) {
+            why = listFailure;
         }
         return std::nullopt;
     }
     case Type::rtf:
     case Type::png:
     case Type::tiff:
-        if (std::optional<QByteArray> bytes = data(type, maxBytes))
+        if (std::optional<QByteArray> bytes = data(type, maxBytes, &why))
             return QString::fromUtf8(*bytes);
         return std::nullopt;
     }
     return std::nullopt;
 }
 
-std::optional<QByteArray> X11Pasteboard::data(Type type, qint64 maxBytes)
+std::optional<QByteArray> X11Pasteboard::data(Type type, qint64 maxBytes, ReadFailure *failure)
 {
+    ReadFailure ignored;
+    ReadFailure &why = failure ? *failure : ignored;
+    why = ReadFailure::notOffered;
     switch (type) {
     case Type::plainText:
     case Type::html:
     case Type::url:
-        if (const std::optional<QString> text = string(type, maxBytes))
+        if (const std::optional<QString> text = string(type, maxBytes, &why))
             return text->toUtf8();
         return std::nullopt;
     case Type::rtf:
         if (const std::optional<QString> target = firstOffered(rtfTargets))
-            return readTarget(*target, maxBytes);
+            return readTarget(*target, maxBytes, why);
         return std::nullopt;
     case Type::png:
-        return readTarget(pngTarget, maxBytes);
+        return readTarget(pngTarget, maxBytes, why);
     case Type::tiff:
-        return readTarget(tiffTarget, maxBytes);
+        return readTarget(tiffTarget, maxBytes, why);
     }
     return std::nullopt;
 }
@@ -349,10 +372,11 @@ QList<QUrl> X11Pasteboard::fileURLs()
                 files.append(url);
         }
     };
-    if (const std::optional<QString> text = textOf(uriListTarget, maximumReadBytes / 2))
+    ReadFailure ignored;
+    if (const std::optional<QString> text = textOf(uriListTarget, maximumReadBytes / 2, ignored))
         keepFiles(uriList(*text, false));
     if (files.isEmpty()) {
-        if (const std::optional<QString> text = textOf(gnomeFilesTarget, maximumReadBytes / 2))
+        if (const std::optional<QString> text = textOf(gnomeFilesTarget, maximumReadBytes / 2, ignored))
             keepFiles(uriList(*text, true));
     }
     return files;

@@ -26,8 +26,10 @@ public:
     qint64 changeCount() const override { return m_count; }
     QStringList types() override;
     bool offers(Type type) override;
-    std::optional<QString> string(Type type, qint64 maxBytes = maximumReadBytes) override;
-    std::optional<QByteArray> data(Type type, qint64 maxBytes = maximumReadBytes) override;
+    std::optional<QString> string(Type type, qint64 maxBytes = maximumReadBytes,
+                                  ReadFailure *failure = nullptr) override;
+    std::optional<QByteArray> data(Type type, qint64 maxBytes = maximumReadBytes,
+                                   ReadFailure *failure = nullptr) override;
     QList<QUrl> fileURLs() override;
     void write(const PasteboardContent &content) override;
 
@@ -44,15 +46,16 @@ private:
     struct Read {
         std::optional<QByteArray> bytes;
         qint64 limit = 0; // a read that was too large for this limit is remembered as such
+        ReadFailure failure = ReadFailure::unreadable; // why there are no bytes
     };
 
     void onClipboardChanged(QClipboard::Mode mode);
     void resetCacheIfStale();
     bool readsLocally() const;
     const QStringList &targets();
-    std::optional<QByteArray> readTarget(const QString &target, qint64 maxBytes);
+    std::optional<QByteArray> readTarget(const QString &target, qint64 maxBytes, ReadFailure &failure);
     std::optional<QString> firstOffered(const QStringList &candidates);
-    std::optional<QString> textOf(const QString &target, qint64 maxBytes);
+    std::optional<QString> textOf(const QString &target, qint64 maxBytes, ReadFailure &failure);
 
     QClipboard *m_clipboard;
     std::unique_ptr<X11SelectionReader> m_reader;

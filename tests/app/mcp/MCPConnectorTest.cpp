@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 const QString url = QStringLiteral("http://127.0.0.1:39817/mcp");
 const QString token = QStringLiteral("AbC-_123xyzTOKENtokenTOKENtokenTOKENtoken12");
@@ -37,6 +39,13 @@ void writeFile(const QString &path, const QByteArray &bytes, QFileDevice::Permis
         QFile::setPermissions(path, permissions);
 }
 
+// The permission bits as stat(2) reports them, 0600 for a private file.
+unsigned unixMode(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0xffff;
+}
+
 QJsonObject readJson(const QString &path)
 {
     return QJsonDocument::fromJson(readAll(path)).object();
@@ -55,10 +64,12 @@ protected:
         QDir().mkpath(TestEnvironment::home());
         TestEnvironment::resetFolders();
         m_path = qgetenv("PATH");
+        m_shell = qgetenv("SHELL");
     }
     void TearDown() override
     {
         qputenv("PATH", m_path);
+        qputenv("SHELL", m_shell);
         MCPConnector::setClipboardWriter({});
     }
 
@@ -77,6 +88,7 @@ protected:
     }
 
     QByteArray m_path;
+    QByteArray m_shell;
 };
 } // namespace
 
@@ -122,28 +134,48 @@ TEST_F(MCPConnectorTest, JsonToolsGetTheirEntriesInNewPrivateFiles)
         EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(readJson(c.relative), (QJsonObject{{"mcpServers", QJsonObject{{"vastel", c.entry}}}}));
         // The file holds a token: readable by its owner only.
-        const QFileDevice::Permissions othersAndGroup(0x0077);
-        EXPECT_EQ(QFileInfo(c.relative).permissions() & othersAndGroup, QFileDevice::Permissions());
+        EXPECT_EQ(unixMode(c.relative), 0600u);
     }
 }
 
-TEST_F(MCPConnectorTest, ConnectKeepsOtherEntriesAndPermissionsAndReplacesOurs)
+TEST_F(MCPConnectorTest, ConnectReplacesOnlyOurEntryAndMakesTheFilePrivate)
 {
     const QString path = MCPConnector::configurationPath(MCPTool::cursor);
-    writeFile(path, R"({"theme":"dark","mcpServers":{"other":{"command":"x","args":[1,2.5,null,true]},"vastel":{"url":"old"}},"z":{"n":12345678901}})",
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const QByteArray before = R"({"theme":"dark", "mcpServers":{"other":{"args":[1,2.5,1.0,null,true]},"vastel":{"url":"old"}},)"
+                              R"( "z":{"n":123456789012345678901234567890, "n":1E400}})";
+    writeFile(path, before, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     ASSERT_TRUE(MCPConnector::connect(MCPTool::cursor, url, token).succeeded);
 
-    const QByteArray written = readAll(path);
-    EXPECT_EQ(QJsonDocument::fromJson(written).toJson(QJsonDocument::Indented), written) << "pretty-printed, sorted";
-    const QJsonObject root = QJsonDocument::fromJson(written).object();
-    EXPECT_EQ(root.value("theme"), "dark");
-    EXPECT_EQ(root.value("z").toObject().value("n").toInteger(), 12345678901LL);
-    const QJsonObject servers = root.value("mcpServers").toObject();
-    EXPECT_EQ(servers.value("other").toObject(), (QJsonObject{{"command", "x"}, {"args", QJsonArray{1, 2.5, QJsonValue(), true}}}));
-    EXPECT_EQ(servers.value("vastel").toObject(), urlEntry());
-    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
-              QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QByteArray expected = before;
+    expected.replace(R"({"url":"old"})", QByteArray(R"({"headers":{"Authorization":")" + bearer.toUtf8() + R"("},"url":")"
+                                                    + url.toUtf8() + R"("})"));
+    EXPECT_EQ(readAll(path), expected);
+    // The token is in it now: group and others lose access, the owner keeps hers.
+    EXPECT_EQ(unixMode(path), 0600u);
+
+    MCPConnector::disconnect(MCPTool::cursor);
+    QByteArray removed = before;
+    removed.replace(R"(,"vastel":{"url":"old"})", "");
+    EXPECT_EQ(readAll(path), removed);
+}
+
+TEST_F(MCPConnectorTest, FoldersMadeForATokenArePrivateAndOthersKeepTheirMode)
+{
+    // ~/.cursor and, for Claude Desktop, a configuration home that is not there yet.
+    QDir(TestEnvironment::configHome()).removeRecursively();
+    ASSERT_TRUE(MCPConnector::connect(MCPTool::cursor, url, token).succeeded);
+    ASSERT_TRUE(MCPConnector::connect(MCPTool::claudeDesktop, url, token).succeeded);
+    EXPECT_EQ(unixMode(TestEnvironment::home() + "/.cursor"), 0700u);
+    EXPECT_EQ(unixMode(TestEnvironment::configHome()), 0700u);
+    EXPECT_EQ(unixMode(TestEnvironment::configHome() + "/Claude"), 0700u);
+
+    // An existing folder is the user's business.
+    const QString codexFolder = TestEnvironment::home() + "/.codex";
+    ASSERT_TRUE(QDir().mkpath(codexFolder));
+    ::chmod(QFile::encodeName(codexFolder).constData(), 0755);
+    ASSERT_TRUE(MCPConnector::connect(MCPTool::codex, url, token).succeeded);
+    EXPECT_EQ(unixMode(codexFolder), 0755u);
+    EXPECT_EQ(unixMode(codexFolder + "/config.toml"), 0600u);
 }
 
 TEST_F(MCPConnectorTest, ClaudeDesktopServersThatAreNotAnObjectAreReplaced)
@@ -245,7 +277,7 @@ TEST_F(MCPConnectorTest, CodexTableIsReplacedAndEverythingElseKept)
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     ASSERT_TRUE(MCPConnector::connect(MCPTool::codex, url, token).succeeded);
     EXPECT_EQ(QString::fromUtf8(readAll(path)), "model = \"o3\"\n\n[mcp_servers.docs]\ncommand = \"npx\"\n\n" + table);
-    EXPECT_TRUE(QFileInfo(path).permissions() & QFileDevice::ReadGroup);
+    EXPECT_EQ(unixMode(path), 0600u);
 
     MCPConnector::disconnect(MCPTool::codex);
     EXPECT_EQ(QString::fromUtf8(readAll(path)), "model = \"o3\"\n\n[mcp_servers.docs]\ncommand = \"npx\"\n");
@@ -298,6 +330,50 @@ TEST_F(MCPConnectorTest, ClaudeCodeFailuresAreReported)
     const MCPConnectResult missing = MCPConnector::connect(MCPTool::claudeCode, url, token);
     EXPECT_FALSE(missing.succeeded);
     EXPECT_EQ(missing.message, "未找到命令行工具，请先安装");
+}
+
+TEST_F(MCPConnectorTest, ClaudeIsFoundThroughTheLoginShellAndWhereItsInstallersPutIt)
+{
+    // Installed as npm does it: a script that "node" runs, so the program must be started
+    // with the search path on which it was found.
+    struct Case {
+        const char *shell;
+        QString folder; // below HOME
+        QByteArray profile;
+    };
+    const Case cases[] = {
+        {"/bin/sh", "tools/npm/bin", "export PATH=\"$HOME/tools/npm/bin:$PATH\"\n"},
+        {"/bin/bash", "tools/npm/bin", "echo 'Welcome back'\nprintf 'no newline'\nexport PATH=\"$HOME/tools/npm/bin:$PATH\"\n"},
+        {"/bin/bash", ".nvm/versions/node/v22.11.0/bin", ""},
+        {"/bin/sh", ".local/bin", "exit 3\n"},
+        {"/nonexistent/shell", ".claude/local", ""},
+    };
+    const QString log = TestEnvironment::home() + "/node-calls.log";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.shell) + " " + c.folder.toStdString());
+        for (const char *folder : {"tools", ".nvm", ".local", ".claude"})
+            QDir(TestEnvironment::home() + "/" + folder).removeRecursively();
+        QFile::remove(log);
+        const QString bin = TestEnvironment::home() + "/" + c.folder;
+        const QFileDevice::Permissions executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        writeFile(bin + "/node", "#!/bin/sh\nshift\nprintf '%s ' \"$@\" >> '" + log.toUtf8() + "'\necho >> '" + log.toUtf8() + "'\n",
+                  executable);
+        writeFile(bin + "/claude", "#!/usr/bin/env node\n", executable);
+        writeFile(TestEnvironment::home() + "/.profile", c.profile);
+        qputenv("SHELL", c.shell);
+        qputenv("PATH", "/usr/bin:/bin");
+
+        const MCPConnectResult result = MCPConnector::connect(MCPTool::claudeCode, url, token);
+        EXPECT_TRUE(result.succeeded) << result.message.toStdString();
+        EXPECT_EQ(QString::fromUtf8(readAll(log)), "mcp remove vastel --scope user \n"
+                                                   "mcp add --transport http --scope user vastel " + url
+                                                       + " --header Authorization: Bearer " + token + " \n");
+    }
+    qputenv("SHELL", "/bin/sh");
+    for (const char *folder : {"tools", ".nvm", ".local", ".claude"})
+        QDir(TestEnvironment::home() + "/" + folder).removeRecursively();
+    EXPECT_EQ(MCPConnector::connect(MCPTool::claudeCode, url, token).message, "未找到命令行工具，请先安装");
+    QFile::remove(TestEnvironment::home() + "/.profile");
 }
 
 TEST_F(MCPConnectorTest, OtherToolsGetTheTextOnTheClipboardWithThePrivateMarker)

@@ -139,14 +139,91 @@ TEST_F(MCPServerTest, BusyAndInvalidPortsAreReportedInTheError)
     EXPECT_TRUE(server.error()->startsWith(QStringLiteral("无法监听端口 %1：").arg(other.serverPort())))
         << server.error()->toStdString();
 
-    for (qint64 invalid : {0LL, -5LL, 65536LL, 4294967297LL}) {
-        preferences.setMcpPort(invalid);
-        ASSERT_TRUE(waitUntil([&] { return server.error() == QStringLiteral("端口无效"); })) << invalid;
-        EXPECT_FALSE(server.running());
-    }
-
     // A failed server stays failed until a preference is set again.
     preferences.setMcpPort(port);
     ASSERT_TRUE(waitRunning(true));
     EXPECT_EQ(server.error(), std::nullopt);
+}
+
+TEST_F(MCPServerTest, PortsOutside1024To65535AreRefusedWhenSetAndTheServerStays)
+{
+    preferences.setMcpEnabled(true);
+    ASSERT_TRUE(waitRunning(true));
+    QList<bool> runningSpy;
+    QObject::connect(&server, &MCPServer::runningChanged, [&](bool running) { runningSpy << running; });
+
+    for (qint64 invalid : {1LL, 80LL, 1023LL, 0LL, -5LL, 65536LL, 4294967297LL}) {
+        EXPECT_EQ(preferences.setMcpPort(invalid), QStringLiteral("端口无效")) << invalid;
+        EXPECT_EQ(preferences.mcpPort(), port) << invalid;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(runningSpy.isEmpty()) << "no restart";
+    EXPECT_EQ(post(port, tokenA)->status(), 200);
+    EXPECT_EQ(server.url(), QStringLiteral("http://127.0.0.1:%1/mcp").arg(port));
+
+    // What was stored is what the next start listens on.
+    AppPreferences nextStart(defaults);
+    EXPECT_EQ(nextStart.mcpPort(), port);
+    EXPECT_EQ(preferences.setMcpPort(1024), std::nullopt);
+    EXPECT_EQ(preferences.setMcpPort(65535), std::nullopt);
+    EXPECT_EQ(AppPreferences(defaults).mcpPort(), 65535);
+}
+
+namespace {
+// A clip larger than the socket buffers, so that its response is still being written
+// when the endpoint goes.
+constexpr qsizetype bigClipBytes = 6 * 1024 * 1024;
+
+QByteArray getClipRequest(int port, const QString &token, const QUuid &id)
+{
+    const QByteArray body = R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"get_clip","arguments":{"id":")"
+        + id.toString(QUuid::WithoutBraces).toUtf8() + R"("}}})";
+    return "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\nAuthorization: Bearer " + token.toUtf8()
+        + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// Whether the whole clip is in the response (its text is all "x"; its title adds a few).
+bool holdsTheClip(const QByteArray &response)
+{
+    return response.count('x') >= bigClipBytes;
+}
+} // namespace
+
+TEST_F(MCPServerTest, ResponsesBeingWrittenFinishWhenTheServerIsTurnedOffOrMoved)
+{
+    ClipItem big;
+    big.text = QString(bigClipBytes, u'x');
+    history.clips.prepend(big);
+    preferences.setMcpEnabled(true);
+    ASSERT_TRUE(waitRunning(true));
+
+    // Turned off while the client is still taking the response.
+    LoopbackTest::SlowReader first(port, getClipRequest(port, tokenA, big.id));
+    ASSERT_TRUE(first.waitForAnswer());
+    preferences.setMcpEnabled(false);
+    ASSERT_TRUE(waitRunning(false));
+    EXPECT_FALSE(Client(port).connected());
+    ASSERT_TRUE(first.readToEnd());
+    EXPECT_TRUE(first.complete()) << first.received().size();
+    EXPECT_TRUE(holdsTheClip(first.received()));
+
+    // Moved to another port, and restarted on the same one, meanwhile.
+    preferences.setMcpEnabled(true);
+    ASSERT_TRUE(waitRunning(true));
+    LoopbackTest::SlowReader second(port, getClipRequest(port, tokenA, big.id));
+    ASSERT_TRUE(second.waitForAnswer());
+    const int newPort = freePort();
+    preferences.setMcpPort(newPort);
+    ASSERT_TRUE(waitUntil([&] { return server.running() && Client(newPort).connected(); }));
+    EXPECT_FALSE(Client(port).connected());
+    LoopbackTest::SlowReader third(newPort, getClipRequest(newPort, tokenA, big.id));
+    ASSERT_TRUE(third.waitForAnswer());
+    preferences.setMcpPort(newPort);
+    ASSERT_TRUE(waitUntil([&] { return server.running(); }));
+    EXPECT_EQ(post(newPort, tokenA)->status(), 200) << "the same port is listened on again";
+    for (LoopbackTest::SlowReader *reader : {&second, &third}) {
+        ASSERT_TRUE(reader->readToEnd());
+        EXPECT_TRUE(reader->complete()) << reader->received().size();
+        EXPECT_TRUE(holdsTheClip(reader->received()));
+    }
 }

@@ -1,9 +1,12 @@
 #include "LoopbackTestClient.h"
+#include "shell/AppAppearance.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppCommand.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "shell/CommandRouter.h"
+#include "export/DocumentExporter.h"
+#include "platform/fake/FakeFileChooser.h"
 #include "platform/fake/FakeGlobalHotKeys.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
@@ -19,8 +22,14 @@
 #include "shell/ToastPanel.h"
 #include "settings/UserDefaults.h"
 #include "shell/WindowPresenter.h"
+#include "settings/StickyNote.h"
+#include "splitter/BangSplitController.h"
+#include "splitter/BangSplitView.h"
+#include "sticky/StickyNoteController.h"
+#include "sticky/StickyNoteModel.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -270,4 +279,79 @@ TEST_F(AppDelegateTest, TheAboutCommandPresentsOneAboutWindow)
     app.router().run(AppCommand::about);
     EXPECT_EQ(app.aboutWindow(), about);
     EXPECT_TRUE(about->isVisible());
+}
+
+TEST_F(AppDelegateTest, TheThemePreferenceDrawsEveryWindowFromTheLaunchOn)
+{
+    const auto isDark = [](const QWidget *window) { return window->palette().color(QPalette::Window).lightness() < 128; };
+    preferences.setTheme(AppTheme::dark);
+    AppDelegate &app = launch();
+    EXPECT_TRUE(app.appearance().isDark());
+    app.router().run(AppCommand::about);
+    QWidget *about = app.aboutWindow();
+    ASSERT_NE(about, nullptr);
+    runEventLoopFor(50);
+    EXPECT_TRUE(isDark(about));
+
+    // A change in the settings reaches the open window.
+    preferences.setTheme(AppTheme::light);
+    runEventLoopFor(50);
+    EXPECT_FALSE(isDark(about));
+    preferences.setTheme(AppTheme::system);
+    runEventLoopFor(50);
+    about->close();
+}
+
+TEST_F(AppDelegateTest, ExportEntriesWorkAfterLaunchAndNotesStaysHidden)
+{
+    AppDelegate &app = launch();
+    CommandRouter &router = app.router();
+    for (AppCommand command : {AppCommand::exportCurrentWord, AppCommand::exportCurrentPDF, AppCommand::exportCurrentExcel,
+                               AppCommand::exportCurrentHTML, AppCommand::exportCurrentSVG, AppCommand::exportCurrentXMind,
+                               AppCommand::previewCurrentHTML, AppCommand::previewCurrentSVG, AppCommand::saveToObsidian})
+        EXPECT_TRUE(router.isAvailable(command)) << int(command);
+    EXPECT_FALSE(router.notesAvailable());
+    EXPECT_FALSE(router.isAvailable(AppCommand::exportToNotes));
+
+    ASSERT_TRUE(app.documentExporter());
+    FakeFileChooser chooser;
+    app.documentExporter()->setFileChooser(chooser);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("page.html"));
+    chooser.answerSaves(path);
+    pasteboard.setContent(textContent(QStringLiteral("# Exported from the menu")));
+    router.run(AppCommand::exportCurrentHTML);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }));
+    EXPECT_EQ(chooser.saveRequests().first().suggestedName, QStringLiteral("Exported from the menu.html"));
+    ASSERT_TRUE(waitUntil([&] { return toastLines().contains(QStringLiteral("已导出：page.html")); }));
+    // The exported clip is in the history.
+    EXPECT_EQ(app.store().items().first().text, QStringLiteral("# Exported from the menu"));
+}
+
+TEST_F(AppDelegateTest, NotesComeBackAtLaunchAndTheMenusReachTheNotesAndTheSplitter)
+{
+    StickyNote left;
+    left.text = QStringLiteral("left open last time");
+    left.bold = true;
+    defaults.setData(StickyNote::defaultsKey, StickyNote::encodeList({left}));
+
+    AppDelegate &app = launch();
+    EXPECT_EQ(app.stickyNotes().openNotes(), QList<QUuid>{left.id});
+    EXPECT_TRUE(app.router().isAvailable(AppCommand::pinStickyFromClipboard));
+    EXPECT_TRUE(app.router().isAvailable(AppCommand::splitClipboardWords));
+
+    pasteboard.setContent(textContent(QStringLiteral("pin me, split me")));
+    app.router().run(AppCommand::pinStickyFromClipboard);
+    EXPECT_EQ(app.stickyNotes().openNotes().size(), 2);
+    app.router().run(AppCommand::splitClipboardWords);
+    ASSERT_TRUE(app.wordSplitter().window());
+    EXPECT_EQ(app.wordSplitter().window()->pieces(),
+              (QStringList{QStringLiteral("pin"), QStringLiteral("me"), QStringLiteral("split"), QStringLiteral("me")}));
+
+    // Quitting keeps every note; the next launch opens them again.
+    app.applicationWillTerminate();
+    delegate.reset();
+    AppDelegate &next = launch();
+    ASSERT_EQ(next.stickyNotes().openNotes().size(), 2);
+    EXPECT_TRUE(next.stickyNotes().model(left.id)->bold());
 }

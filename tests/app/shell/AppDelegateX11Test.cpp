@@ -13,19 +13,6 @@
 
 namespace {
 
-QStringList offeredTargets()
-{
-    return QString::fromUtf8(runToEnd(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                                 QStringLiteral("-o"), QStringLiteral("-t"), QStringLiteral("TARGETS")}))
-        .split(u'\n', Qt::SkipEmptyParts);
-}
-
-QByteArray pasted(const QString &target)
-{
-    return runToEnd(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o"),
-                                               QStringLiteral("-t"), target});
-}
-
 class AppDelegateX11Test : public ::testing::Test {
 protected:
     void SetUp() override

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QScreen>
@@ -180,6 +181,19 @@ const char *const previewPage =
 
 TEST_F(ShellWindowsX11Test, PreviewDrawsTheTableAndCjkTextOnTheWindowsOwnBackground)
 {
+    // This program, like vastel, does not link the web engine: a preview made but not
+    // yet given a page maps none of it, and the first page loads it.
+    const auto mapped = [](const char *library) {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+    };
+    {
+        MarkdownPreview unused;
+        unused.resize(200, 100);
+        runEventLoopFor(100);
+    }
+    EXPECT_FALSE(MarkdownPreview::engineLoaded());
+    EXPECT_FALSE(mapped("libQt6WebEngineCore"));
     for (bool dark : {false, true}) {
         QWidget window;
         QPalette palette = window.palette();
@@ -197,6 +211,8 @@ TEST_F(ShellWindowsX11Test, PreviewDrawsTheTableAndCjkTextOnTheWindowsOwnBackgro
         EXPECT_EQ(preview->isDark(), dark);
         window.show();
         ASSERT_TRUE(waitUntil([&] { return loaded; }, 20000));
+        EXPECT_TRUE(MarkdownPreview::engineLoaded());
+        EXPECT_TRUE(mapped("libQt6WebEngineCore"));
         runEventLoopFor(600);
         const QRect frame(window.mapToGlobal(QPoint(0, 0)), window.size());
         screenshot(dark ? QStringLiteral("preview-dark") : QStringLiteral("preview-light"), frame);

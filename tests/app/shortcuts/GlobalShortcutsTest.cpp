@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -237,8 +240,8 @@ TEST_F(GlobalShortcutsTest, KeyPressesInsideTheProgramRunTheActionAndAreConsumed
         Qt::KeyboardModifiers modifiers;
         const char *action; // nullptr: reaches the window
     } cases[] = {
-        {"command as Ctrl", Qt::Key_W, Qt::ControlModifier | Qt::AltModifier, "convert"},
-        {"command as Super", Qt::Key_W, ctrlAltSuper, "convert"},
+        {"command is Super, as in the grab", Qt::Key_W, ctrlAltSuper, "convert"},
+        {"command is never Ctrl", Qt::Key_W, Qt::ControlModifier | Qt::AltModifier, nullptr},
         {"space without command", Qt::Key_Space, Qt::ControlModifier | Qt::AltModifier, "shelf"},
         {"a template", Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, "prompt T"},
         {"other modifiers", Qt::Key_W, Qt::ControlModifier, nullptr},
@@ -261,7 +264,7 @@ TEST_F(GlobalShortcutsTest, KeyPressesInsideTheProgramRunTheActionAndAreConsumed
     }
 
     // A matching combination is claimed before menu accelerators see it.
-    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+    QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_W, ctrlAltSuper);
     override.ignore();
     QCoreApplication::sendEvent(&edit, &override);
     EXPECT_TRUE(override.isAccepted());
@@ -274,6 +277,57 @@ TEST_F(GlobalShortcutsTest, KeyPressesInsideTheProgramRunTheActionAndAreConsumed
     EXPECT_FALSE(hotKeys.press(combination(0x77, ctrlAltSuper)));
     EXPECT_TRUE(ran.isEmpty());
     EXPECT_EQ(shortcuts.convert().key, QStringLiteral("W"));
+}
+
+TEST_F(GlobalShortcutsTest, TextFieldsKeepTheirEditingKeysWhateverTheHotKeys)
+{
+    GlobalShortcuts shortcuts(defaults, hotKeys);
+    shortcuts.start(actions());
+    // Templates recorded with command (Super here) and one recorded on Ctrl+C itself.
+    constexpr quint64 command = KeyboardShortcut::command;
+    constexpr quint64 control = KeyboardShortcut::control;
+    shortcuts.syncTemplates({promptTemplate(QStringLiteral("SuperC"), true, KeyboardShortcut{8, command, QStringLiteral("c")}),
+                             promptTemplate(QStringLiteral("SuperV"), true, KeyboardShortcut{9, command, QStringLiteral("v")}),
+                             promptTemplate(QStringLiteral("CtrlC"), true, KeyboardShortcut{8, control, QStringLiteral("c")}),
+                             promptTemplate(QStringLiteral("CtrlZ"), true, KeyboardShortcut{6, control, QStringLiteral("z")})});
+
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    auto *button = new QPushButton(QStringLiteral("OK"), &window);
+    new QVBoxLayout(&window);
+    window.layout()->addWidget(field);
+    window.layout()->addWidget(button);
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    const struct {
+        const char *name;
+        QWidget *focus;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char *action; // nullptr: left to the widget
+    } cases[] = {
+        {"Ctrl+V in a field is paste, not the Super+V template", field, Qt::Key_V, Qt::ControlModifier, nullptr},
+        {"Super+V in a field is the template", field, Qt::Key_V, Qt::MetaModifier, "prompt SuperV"},
+        {"Ctrl+C in a field is copy even with a template on Ctrl+C", field, Qt::Key_C, Qt::ControlModifier, nullptr},
+        {"Ctrl+Z in a field is undo", field, Qt::Key_Z, Qt::ControlModifier, nullptr},
+        {"Ctrl+C on a button is the template", button, Qt::Key_C, Qt::ControlModifier, "prompt CtrlC"},
+    };
+    for (const auto &c : cases) {
+        c.focus->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.focus) << c.name;
+        ran.clear();
+        // As Qt delivers a key: first offered to the shortcuts (ignored), then pressed.
+        QKeyEvent override(QEvent::ShortcutOverride, c.key, c.modifiers);
+        override.ignore();
+        QCoreApplication::sendEvent(c.focus, &override);
+        if (c.action) {
+            EXPECT_TRUE(override.isAccepted()) << c.name;
+        }
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QCoreApplication::sendEvent(c.focus, &press);
+        EXPECT_EQ(ran, c.action ? QStringList{QString::fromLatin1(c.action)} : QStringList()) << c.name;
+    }
 }
 
 TEST_F(GlobalShortcutsTest, MessagesFollowTheInterfaceLanguage)

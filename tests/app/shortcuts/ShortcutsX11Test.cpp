@@ -10,7 +10,9 @@
 #include "platform/x11/X11GlobalHotKeys.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -123,4 +125,62 @@ TEST_F(ShortcutsX11Test, TheRecorderTakesRealKeyPresses)
     EXPECT_EQ(offered[1], (KeyboardShortcut{0, 0xc0000, QStringLiteral("a")}));
     EXPECT_EQ(control->button()->text(), QStringLiteral("Ctrl+Alt+A"));
     EXPECT_FALSE(control->isRecording());
+}
+
+TEST_F(ShortcutsX11Test, TextFieldsKeepCopyAndPasteBesideTemplatesRecordedWithCommand)
+{
+    // Prompt templates on Super+C and Super+V, the combinations a user who thinks in
+    // Cmd+C records; the real grab and xdotool's real key presses in a focused field.
+    UserDefaults defaults;
+    X11GlobalHotKeys hotKeys;
+    GlobalShortcuts shortcuts(defaults, hotKeys);
+    GlobalShortcuts::Actions actions = recordingActions();
+    actions.prompt = [this](const QString &id) { ran << QStringLiteral("prompt ") + id; };
+    shortcuts.start(actions);
+    PromptTemplate copyTemplate;
+    copyTemplate.id = QStringLiteral("C");
+    copyTemplate.enabled = true;
+    copyTemplate.shortcut = KeyboardShortcut{8, KeyboardShortcut::command, QStringLiteral("c")};
+    PromptTemplate pasteTemplate;
+    pasteTemplate.id = QStringLiteral("V");
+    pasteTemplate.enabled = true;
+    pasteTemplate.shortcut = KeyboardShortcut{9, KeyboardShortcut::command, QStringLiteral("v")};
+    shortcuts.syncTemplates({copyTemplate, pasteTemplate});
+    ASSERT_EQ(shortcuts.templateShortcuts().size(), 2);
+
+    QWidget window;
+    auto *source = new QLineEdit(&window);
+    auto *target = new QLineEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(source);
+    layout->addWidget(target);
+    window.resize(400, 100);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
+    source->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return source->hasFocus(); }));
+
+    typeText(QStringLiteral("copied words"));
+    ASSERT_TRUE(waitUntil([&] { return source->text() == QStringLiteral("copied words"); }));
+    pressKeys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+c")});
+    EXPECT_TRUE(waitUntil([] { return QGuiApplication::clipboard()->text() == QStringLiteral("copied words"); }));
+
+    target->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return target->hasFocus(); }));
+    pressKeys({QStringLiteral("ctrl+v")});
+    EXPECT_TRUE(waitUntil([&] { return target->text() == QStringLiteral("copied words"); }));
+    pressKeys({QStringLiteral("ctrl+a"), QStringLiteral("ctrl+x")});
+    EXPECT_TRUE(waitUntil([&] { return target->text().isEmpty(); }));
+    pressKeys({QStringLiteral("ctrl+z")});
+    EXPECT_TRUE(waitUntil([&] { return target->text() == QStringLiteral("copied words"); }));
+    EXPECT_TRUE(ran.isEmpty()) << ran.join(u',').toStdString();
+
+    // The templates themselves still answer to Super, and leave the field alone.
+    pressKeys({QStringLiteral("super+c")});
+    EXPECT_TRUE(ranWithin(QStringLiteral("prompt C")));
+    pressKeys({QStringLiteral("super+v")});
+    EXPECT_TRUE(ranWithin(QStringLiteral("prompt V")));
+    EXPECT_EQ(target->text(), QStringLiteral("copied words"));
+    shortcuts.stop();
 }

@@ -356,6 +356,46 @@ TEST_F(AppPreferencesTest, UnreadablePreferencesFileIsKeptAsideAndDefaultsStart)
     EXPECT_EQ(start().theme(), AppTheme::light);
 }
 
+TEST_F(AppPreferencesTest, AHistoryLimitThatCouldNotBeReadRemovesNothingUntilOneIsSet)
+{
+    const std::optional<qint64> none;
+    const struct {
+        const char *name;
+        QByteArray file; // empty: no file
+        std::optional<qint64> enforced;
+    } cases[] = {
+        {"no file yet: the default applies", QByteArray(), 100},
+        {"no limit stored: the default applies", R"({"theme": "dark"})", 100},
+        {"a stored limit", R"({"historyLimit": 500})", 500},
+        {"a truncated file", R"({"historyLimit": 500, "the)", none},
+        {"a limit of another type", R"({"historyLimit": "500"})", none},
+        {"a fractional limit", R"({"historyLimit": 500.5})", none},
+        {"a limit below one", R"({"historyLimit": -3})", none},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnvironment::resetFolders();
+        if (!c.file.isEmpty())
+            writeRaw(c.file);
+        EXPECT_EQ(start().enforcedHistoryLimit(), c.enforced);
+        EXPECT_EQ(preferences->historyLimit(), c.enforced.value_or(100)); // what the settings show
+        // The next start sees the same, also after the file was rewritten.
+        preferences->setRecording(false);
+        EXPECT_EQ(start().enforcedHistoryLimit(), c.enforced);
+    }
+
+    // A damaged file leaves a note that outlives the file's rewriting; the user's
+    // choice ends it, and is kept.
+    TestEnvironment::resetFolders();
+    writeRaw(R"({"historyLimit": 500, "the)");
+    start();
+    EXPECT_EQ(fileObject().value(AppPreferences::historyLimitUnknownKey), QJsonValue(true));
+    preferences->setHistoryLimit(300);
+    EXPECT_EQ(preferences->enforcedHistoryLimit(), 300);
+    EXPECT_FALSE(fileObject().contains(AppPreferences::historyLimitUnknownKey));
+    EXPECT_EQ(start().enforcedHistoryLimit(), 300);
+}
+
 // Prompt templates.
 
 PromptTemplate presetNamed(const char *id)

@@ -73,6 +73,29 @@ TEST_F(StoreTest, TrimKeepsProtectedClipsAndDropsTheOldestOverTheCountLimit)
     EXPECT_TRUE(s.items().isEmpty());
 }
 
+TEST_F(StoreTest, ALimitThatCouldNotBeReadKeepsEveryClipUntilTheUserSetsOne)
+{
+    QList<ClipItem> clips;
+    for (int i = 0; i < 150; ++i)
+        clips.append(textClip(QStringLiteral("clip %1").arg(i), i + 1));
+    writeHistory(clips);
+    UserDefaults damaged;
+    damaged.set(QStringLiteral("historyLimit"), QStringLiteral("150")); // of another type
+    AppPreferences unread(damaged);
+    ASSERT_EQ(unread.historyLimit(), 100);
+    const QString path = historyPath;
+    ClipboardStore s(unread, pasteboard, workspace, [path](QString *) { return std::make_unique<HistoryStorage>(path); });
+    EXPECT_EQ(s.items().size(), 150);
+    s.add(textClip(QStringLiteral("new")));
+    EXPECT_EQ(s.items().size(), 151);
+    s.stop();
+    EXPECT_EQ(historyOnDisk().size(), 151);
+
+    // Once the user sets a limit, it applies.
+    unread.setHistoryLimit(120);
+    EXPECT_TRUE(waitUntil([&] { return s.items().size() == 120; }, 1000));
+}
+
 TEST_F(StoreTest, TrimExpiresUnprotectedClipsOlderThanTheRetentionDays)
 {
     ClipItem pinned = textClip(QStringLiteral("old pinned"), 25 * 3600 + 1);

@@ -1,6 +1,9 @@
 // The store's side of the clipboard: capture by the poll and every write back, on the
 // fake clipboard.
 #include "StoreTestSupport.h"
+#include "settings/Localization.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +240,91 @@ TEST_F(WritesTest, AConversionNeverOverwritesANewerCopyOrWrite)
     runEventLoopFor(300);
     EXPECT_EQ(pasteboard.content().text, QStringLiteral("copied back"));
     EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("已复制为纯文本，可按 ⌘V 粘贴"), false}}));
+}
+
+TEST_F(WritesTest, TheTableHotKeyCancelsAConversionOnlyByWritingATable)
+{
+    ClipboardStore &s = start();
+    // The event loop does not turn between the two presses, so the conversion is still
+    // running when the table is looked for; which background step ends first is open.
+    const struct {
+        const char *name;
+        QString clipboard;
+        QString written;   // the clipboard's text at the end
+        QByteArray marker; // and its private marker
+        std::vector<Notice> told;
+    } cases[] = {
+        {"no table: the conversion goes on and is written", QStringLiteral("# Title\n\nJust **words**."),
+         QStringLiteral("Title\n\nJust words."), QByteArrayLiteral("word"),
+         {{QStringLiteral("已转换，回到 Word 按 ⌘V 粘贴"), false}, {QStringLiteral("没有识别到表格内容"), true}}},
+        {"a table: it is written last", QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n"),
+         QStringLiteral("a\tb\n1\t2"), QByteArrayLiteral("excel"),
+         {{QStringLiteral("表格已复制，可粘贴到 Word 或 Excel（⌘V）"), false}}},
+    };
+    for (const auto &c : cases) {
+        notices.clear();
+        pasteboard.setContent(textContent(c.clipboard));
+        s.convertCurrent();
+        s.writeCurrentTable();
+        EXPECT_TRUE(s.converting()) << c.name; // the key alone cancels nothing
+        ASSERT_TRUE(conversionDone()) << c.name;
+        runEventLoopFor(300); // both background steps have reported
+        EXPECT_FALSE(s.converting()) << c.name;
+        EXPECT_EQ(pasteboard.content().text, c.written) << c.name;
+        EXPECT_EQ(pasteboard.content().otherTypes.value(marker), c.marker) << c.name;
+        // A conversion that ended before the table was found was written and reported
+        // too; nothing else was said.
+        std::vector<Notice> told = notices;
+        std::erase(told, Notice(QStringLiteral("已转换，回到 Word 按 ⌘V 粘贴"), false));
+        std::vector<Notice> expected = c.told;
+        std::erase(expected, Notice(QStringLiteral("已转换，回到 Word 按 ⌘V 粘贴"), false));
+        EXPECT_EQ(told, expected) << c.name;
+        if (c.marker == "word") {
+            EXPECT_EQ(notices.size(), 2u) << c.name;
+        }
+    }
+}
+
+TEST_F(WritesTest, ContentThatIsOfferedButCannotBeReadIsToldApartFromTooLarge)
+{
+    ClipboardStore &s = start();
+    const QString unreadable = QStringLiteral("剪贴板内容无法读取，请重新复制");
+    const QString tooLarge = QStringLiteral("文本超过 2 MB，请分段转换");
+    const struct {
+        const char *name;
+        std::function<void()> press;
+        std::optional<Pasteboard::Type> refused; // offered but never handed over
+        bool hugeText;
+        QString told;
+    } cases[] = {
+        {"convert, text refused", [&] { s.convertCurrent(); }, Pasteboard::Type::plainText, false, unreadable},
+        {"plain text, text refused", [&] { s.convertToPlainText(); }, Pasteboard::Type::plainText, false, unreadable},
+        {"table, text refused", [&] { s.writeCurrentTable(); }, Pasteboard::Type::plainText, false, unreadable},
+        {"table, HTML refused", [&] { s.writeCurrentTable(); }, Pasteboard::Type::html, false, unreadable},
+        {"convert, text too large", [&] { s.convertCurrent(); }, std::nullopt, true, tooLarge},
+        {"table, HTML refused and text too large", [&] { s.writeCurrentTable(); }, Pasteboard::Type::html, true, tooLarge},
+    };
+    for (const auto &c : cases) {
+        notices.clear();
+        pasteboard.setContent(textContent(c.hugeText ? QString(2'097'153, u'a') : QStringLiteral("| a |\n|---|\n| 1 |")));
+        if (c.refused == Pasteboard::Type::plainText) {
+            pasteboard.setContent(PasteboardContent());
+            pasteboard.offerUnreadable(Pasteboard::Type::plainText);
+        } else if (c.refused) {
+            pasteboard.offerUnreadable(*c.refused);
+        }
+        const int writes = pasteboard.writes().size();
+        c.press();
+        runEventLoopFor(50);
+        EXPECT_EQ(notices, (std::vector<Notice>{{c.told, true}})) << c.name;
+        EXPECT_EQ(pasteboard.writes().size(), writes) << c.name;
+        EXPECT_FALSE(s.converting()) << c.name;
+    }
+
+    Localization::install(QStringLiteral("en"));
+    const QString english = Localization::text("剪贴板内容无法读取，请重新复制");
+    Localization::install(Localization::sourceLanguage);
+    EXPECT_EQ(english, QStringLiteral("The clipboard content could not be read. Please copy it again."));
 }
 
 TEST_F(WritesTest, PlainTextKeepsOnlyTheStringOfTheClipboard)

@@ -1,5 +1,8 @@
 #include "clips/ClipItem.h"
 #include "clips/ClipSearch.h"
+#include "clips/PreparedClip.h"
+
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -78,4 +81,103 @@ TEST(ClipSearch, AClipMatchesByTheSameRuleWithItsDerivedTitle)
         // The same answer as the rule on the three fields.
         EXPECT_EQ(ClipSearch::matches(c.clip.title(), c.clip.text, c.clip.source, c.query), c.expected) << c.name;
     }
+}
+
+TEST(ClipSearch, FoldingKeepsEveryCharacterInItsPlaceAndMatchesQtsCaseRule)
+{
+    // Folding a text then comparing exactly is Qt's case-insensitive comparison only if
+    // every character folds to one character of the same size and folding is stable.
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (QChar::isSurrogate(c))
+            continue;
+        const QString one = QString::fromUcs4(&c, 1);
+        const QString folded = ClipSearch::searchable(one);
+        if (one.normalized(QString::NormalizationForm_C) != one)
+            continue; // composed first; the composed character is checked on its own
+        ASSERT_EQ(folded.size(), one.size()) << std::hex << quint32(c);
+        ASSERT_EQ(ClipSearch::searchable(folded), folded) << std::hex << quint32(c);
+        ASSERT_EQ(QString::compare(one, folded, Qt::CaseInsensitive), 0) << std::hex << quint32(c);
+    }
+}
+
+TEST(ClipSearch, TheScanFindsWhatContainmentFinds)
+{
+    // Needles at every position around the vector widths, near misses that share the
+    // first and last characters, texts shorter than the needle.
+    QRandomGenerator random(11);
+    const QString alphabet = QStringLiteral("ab中é");
+    const auto randomText = [&](int size) {
+        QString text;
+        for (int i = 0; i < size; ++i)
+            text += alphabet[random.bounded(alphabet.size())];
+        return text;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const QString haystack = randomText(random.bounded(70));
+        QString needle = randomText(1 + random.bounded(6));
+        if (round % 3 == 0 && haystack.size() > 2) {
+            const qsizetype from = random.bounded(haystack.size() - 1);
+            needle = haystack.mid(from, 1 + random.bounded(int(haystack.size() - from)));
+        }
+        ASSERT_EQ(ClipSearch::containsSearchable(haystack, needle), haystack.contains(needle))
+            << haystack.toStdString() << " / " << needle.toStdString();
+    }
+    const QString surrogates = QString::fromUcs4(U"a😀b😁c");
+    EXPECT_TRUE(ClipSearch::containsSearchable(surrogates, QString::fromUcs4(U"😀b")));
+    EXPECT_FALSE(ClipSearch::containsSearchable(surrogates, QString::fromUcs4(U"😁b")));
+}
+
+TEST(ClipSearch, APreparedClipAnswersAsTheRuleAndNoticesChanges)
+{
+    QList<ClipItem> clips;
+    for (const char *text : {"Release Notes", "  \n ", "CAF\u00c9 menu", "caf\u00e9", "\u03a3\u039f\u03a6\u0399\u0391",
+                             "https://example.org/page", "# Heading\n- item"}) {
+        ClipItem clip;
+        clip.text = QString::fromUtf8(text);
+        clip.source = QStringLiteral("Firefox");
+        clips.append(clip);
+    }
+    ClipItem files;
+    files.kind = ClipItem::Kind::files;
+    files.filePaths = QStringList{QStringLiteral("/home/u/Quarterly.pdf")};
+    clips.append(files);
+    const char *queries[] = {"notes", "\u6587\u672c", "caf\u00c9", "cafe\u0301", "\u03c3\u03bf\u03c6", "FIREFOX",
+                             "quarterly", "example.ORG", "heading", "  ", "absent"};
+    for (ClipItem clip : clips) {
+        const ClipItem unprepared = clip;
+        clip.prepare();
+        ASSERT_NE(clip.prepared(), nullptr);
+        EXPECT_EQ(clip.captureType(), unprepared.captureType());
+        EXPECT_EQ(clip.isMarkdown(), unprepared.isMarkdown());
+        for (const char *query : queries) {
+            const QString q = QString::fromUtf8(query);
+            EXPECT_EQ(ClipSearch::matches(clip, ClipSearch::prepared(q)),
+                      ClipSearch::matches(clip.title(), clip.text, clip.source, q))
+                << query;
+            EXPECT_EQ(ClipSearch::matches(clip, ClipSearch::prepared(q)), ClipSearch::matches(unprepared, ClipSearch::prepared(q)))
+                << query;
+        }
+    }
+
+    // A changed text, source or path list is noticed: the old form no longer answers.
+    ClipItem clip = clips.first();
+    clip.prepare();
+    ClipItem copy = clip;
+    EXPECT_EQ(copy.prepared(), clip.prepared()); // shared by copies
+    copy.text = QStringLiteral("something else");
+    EXPECT_EQ(copy.prepared(), nullptr);
+    EXPECT_FALSE(ClipSearch::matches(copy, ClipSearch::prepared(QStringLiteral("notes"))));
+    EXPECT_TRUE(ClipSearch::matches(copy, ClipSearch::prepared(QStringLiteral("ELSE"))));
+    copy.prepare();
+    EXPECT_TRUE(ClipSearch::matches(copy, ClipSearch::prepared(QStringLiteral("ELSE"))));
+    copy.text = QStringLiteral("https://example.org");
+    EXPECT_EQ(copy.captureType(), CaptureType::link); // not the cached text type
+    ClipItem renamed = clip;
+    renamed.source = QStringLiteral("Mail");
+    EXPECT_EQ(renamed.prepared(), nullptr);
+    ClipItem moved = files;
+    moved.prepare();
+    moved.filePaths = QStringList{QStringLiteral("/tmp/other.txt")};
+    EXPECT_EQ(moved.prepared(), nullptr);
+    EXPECT_TRUE(ClipSearch::matches(moved, ClipSearch::prepared(QStringLiteral("other"))));
 }

@@ -289,6 +289,70 @@ TEST_F(HistoryStorageTest, DamagedFileIsKeptAsideAndReadableClipsLoad)
     }
 }
 
+TEST_F(HistoryStorageTest, CutShortOrInvalidFileKeepsWhatCanBeReadAndACopy)
+{
+    const QList<ClipItem> history = sampleHistory();
+    const QByteArray whole = ClipItem::encodeList(history);
+    const qsizetype afterTwo = ClipItem::encodeList(history.first(2)).size() - 1;
+    QByteArray invalid = whole;
+    invalid.insert(invalid.indexOf("Viewer") + 2, "\xff");
+    struct Case {
+        const char *name;
+        QByteArray content;
+        qsizetype loaded;
+        const char *warningStart;
+    };
+    const Case cases[] = {
+        // A full disk or another writer's crash leaves the file cut anywhere.
+        {"cut inside the third clip", whole.first(afterTwo + 20), 2, "历史文件已损坏，已读出损坏处之前的 2 条记录，原文件已另存为 "},
+        {"cut inside the first clip", whole.first(30), 0, "历史文件已损坏，原文件已另存为 "},
+        {"one invalid byte", invalid, history.size(), "历史文件中有无效字符，已替换为 U+FFFD，原文件已另存为 "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnvironment::resetFolders();
+        storage = HistoryStorage::create();
+        ASSERT_TRUE(storage);
+        writeFile(path(), c.content);
+
+        const HistoryStorage::LoadResult loaded = storage->load();
+        EXPECT_TRUE(loaded.canSave());
+        ASSERT_EQ(loaded.items.size(), c.loaded);
+        for (qsizetype i = 0; i < qMin<qsizetype>(c.loaded, 2); ++i)
+            EXPECT_EQ(loaded.items[i].id, history[i].id);
+        ASSERT_TRUE(loaded.warning.has_value());
+        EXPECT_TRUE(loaded.warning->startsWith(QString::fromUtf8(c.warningStart))) << loaded.warning->toStdString();
+        EXPECT_EQ(readAll(loaded.preservedCopy), c.content);
+        EXPECT_EQ(posixMode(loaded.preservedCopy), 0600u);
+    }
+    const QList<ClipItem> repaired = HistoryStorage(path()).load().items;
+    EXPECT_TRUE(repaired[1].source.contains(QChar(QChar::ReplacementCharacter)));
+}
+
+TEST_F(HistoryStorageTest, FileOnlyQtsReaderTakesIsReadAsBefore)
+{
+    // A raw tab inside a string: the fast reader refuses it, gives its pages back as
+    // it reads, and the file is read again for Qt's reader.
+    QList<ClipItem> history;
+    for (int i = 0; i < 30; ++i) {
+        ClipItem image;
+        image.kind = ClipItem::Kind::image;
+        image.image = QByteArray(400'000, char('A' + i));
+        image.source = QStringLiteral("Viewer");
+        image.fingerprint = QString::number(i);
+        history.append(image);
+    }
+    history.append(textClip(QStringLiteral("last")));
+    QByteArray content = ClipItem::encodeList(history);
+    content.insert(content.lastIndexOf("last") + 2, '\t');
+    writeFile(path(), content);
+    const HistoryStorage::LoadResult loaded = storage->load();
+    EXPECT_FALSE(loaded.warning.has_value());
+    ASSERT_EQ(loaded.items.size(), history.size());
+    EXPECT_EQ(loaded.items.last().text, QStringLiteral("la\tst"));
+    EXPECT_EQ(loaded.items.first().image, history.first().image);
+}
+
 TEST_F(HistoryStorageTest, UnreadableFileIsLeftUntouchedForTheRun)
 {
     struct Case {

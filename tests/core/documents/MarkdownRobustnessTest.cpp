@@ -1,6 +1,8 @@
 #include "documents/DocumentParser.h"
 #include "documents/MarkdownDocument.h"
 
+#include <QMap>
+
 #include <gtest/gtest.h>
 
 // Hostile or merely unusual input must neither crash nor stall a conversion, and what
@@ -158,4 +160,136 @@ TEST(MarkdownRobustness, ManyUnclosedImageOpenersStayText)
     MarkdownDocument ordinary(QStringLiteral("![a](x.png) [b](https://e.com) ").repeated(500));
     EXPECT_FALSE(hasWarning(ordinary, MarkdownDocument::imageMarkersKeptWarning));
     EXPECT_TRUE(hasWarning(ordinary, MarkdownDocument::imageWarning));
+}
+
+namespace {
+
+// "c1 | c2 | ... | cN" with the given cells put in place (1-based columns).
+QString row(int columns, const QString &prefix, const QMap<int, QString> &special = {})
+{
+    QStringList cells;
+    for (int c = 1; c <= columns; ++c)
+        cells.append(special.value(c, prefix + QString::number(c)));
+    return QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |");
+}
+
+QString cellText(const TableCell &cell)
+{
+    QString text;
+    for (const TextRun &run : cell)
+        text += run.text;
+    return text;
+}
+
+} // namespace
+
+TEST(MarkdownRobustness, WideTablesKeepEveryCellAsTheTableExtensionReadsIt)
+{
+    // Rows of tables wider than the parser handles quickly are parsed cut and joined
+    // again: every cell past the cut must come out as it would in one piece.
+    const int columns = 300;
+    QStringList rule;
+    for (int c = 1; c <= columns; ++c)
+        rule.append(c == 200 ? QStringLiteral(":-:") : c == columns ? QStringLiteral("--:") : QStringLiteral("---"));
+    const QString table = row(columns, QStringLiteral("h")) + QLatin1Char('\n') + QLatin1Char('|')
+        + rule.join(QLatin1Char('|')) + QStringLiteral("|\n")
+        + row(columns, QStringLiteral("c"),
+              {{150, QStringLiteral("**bold** and *it*")},
+               {200, QStringLiteral("`x \\| y`")},
+               {250, QStringLiteral("[ref link][ref]")},
+               {299, QStringLiteral("a\\|b")},
+               {300, QStringLiteral("ends in \\\\")}})
+        + QLatin1Char('\n') + QStringLiteral("only | two\n") + row(columns + 10, QStringLiteral("long"))
+        + QStringLiteral("\nlazy line\n");
+    const QString references = QStringLiteral("\n[ref]: https://example.com/ref\n");
+
+    for (const QString &prefix : {QString(), QStringLiteral("> ")}) {
+        QString markdown;
+        for (const QString &line : QString(table + references).split(QLatin1Char('\n')))
+            markdown += (line.isEmpty() ? QString() : prefix) + line + QLatin1Char('\n');
+        DocumentParser parser;
+        const QList<DocumentBlock> top = parser.parse(markdown);
+        // Header, delimiter and the two long rows were parsed cut, not as a whole.
+        EXPECT_EQ(parser.cutLines(), 4) << prefix.toStdString();
+        ASSERT_FALSE(top.isEmpty()) << prefix.toStdString();
+        const DocumentBlock &block = prefix.isEmpty() ? top[0] : top[0].blocks.value(0);
+        ASSERT_EQ(block.kind, DocumentBlock::Kind::table) << prefix.toStdString();
+        const QList<TableRow> &rows = block.rows;
+        ASSERT_EQ(rows.size(), 5) << prefix.toStdString();
+        for (const TableRow &r : rows)
+            EXPECT_EQ(r.size(), columns); // short rows padded, long rows cut, as the extension does
+        EXPECT_EQ(cellText(rows[0][0]), QStringLiteral("h1"));
+        EXPECT_EQ(cellText(rows[0][128]), QStringLiteral("h129"));
+        EXPECT_EQ(cellText(rows[0][299]), QStringLiteral("h300"));
+        EXPECT_EQ(cellText(rows[1][127]), QStringLiteral("c128"));
+        EXPECT_EQ(cellText(rows[1][128]), QStringLiteral("c129"));
+        const TableCell &styled = rows[1][149];
+        ASSERT_EQ(styled.size(), 3);
+        EXPECT_TRUE(styled[0].bold && styled[0].text == QStringLiteral("bold"));
+        EXPECT_TRUE(styled[2].italic && styled[2].text == QStringLiteral("it"));
+        ASSERT_EQ(rows[1][199].size(), 1);
+        EXPECT_TRUE(rows[1][199][0].code);
+        EXPECT_EQ(rows[1][199][0].text, QStringLiteral("x | y"));
+        // A link whose definition is elsewhere in the text.
+        ASSERT_EQ(rows[1][249].size(), 1);
+        EXPECT_EQ(rows[1][249][0].link, QStringLiteral("https://example.com/ref"));
+        EXPECT_EQ(cellText(rows[1][298]), QStringLiteral("a|b"));
+        EXPECT_EQ(cellText(rows[1][299]), QStringLiteral("ends in \\"));
+        EXPECT_EQ(cellText(rows[2][1]), QStringLiteral("two"));
+        EXPECT_TRUE(rows[2][2].isEmpty());
+        EXPECT_EQ(cellText(rows[3][299]), QStringLiteral("long300"));
+        EXPECT_EQ(cellText(rows[4][0]), QStringLiteral("lazy line"));
+        EXPECT_EQ(block.alignments.size(), columns);
+        EXPECT_EQ(block.alignments.value(0), QStringLiteral("left"));
+        EXPECT_EQ(block.alignments.value(199), QStringLiteral("center"));
+        EXPECT_EQ(block.alignments.value(299), QStringLiteral("right"));
+        // The made-up table that carried the cells past the cut is not in the document.
+        EXPECT_EQ(tableCells(top), 5 * columns) << prefix.toStdString();
+    }
+}
+
+TEST(MarkdownRobustness, WideRowsThatAreNoTableRowsKeepTheirText)
+{
+    const int columns = 200;
+    const QString header = row(columns, QStringLiteral("h"));
+    const QString rule = QStringLiteral("|-").repeated(columns) + QLatin1Char('|');
+    const QString body = row(columns, QStringLiteral("b"));
+
+    // Lines that only look like a wide table are parsed as they stand.
+    const struct {
+        const char *name;
+        QString markdown;
+    } noTables[] = {
+        {"a wide table shown as code", QStringLiteral("```\n") + header + QLatin1Char('\n') + rule + QLatin1Char('\n')
+                                           + body + QStringLiteral("\n```\n")},
+        {"a header one cell wider than its delimiter row",
+         header + QStringLiteral(" extra |\n") + rule + QLatin1Char('\n') + body + QLatin1Char('\n')},
+    };
+    for (const auto &c : noTables) {
+        DocumentParser parser;
+        const QList<DocumentBlock> blocks = parser.parse(c.markdown);
+        EXPECT_EQ(tableCells(blocks), 0) << c.name;
+        EXPECT_EQ(parser.cutLines(), 0) << c.name;
+        const MarkdownDocument document(c.markdown);
+        EXPECT_TRUE(document.plainText().contains(body.mid(2, body.size() - 4))) << c.name;
+    }
+
+    // A heading right after a wide table ends it and keeps all of its text.
+    const MarkdownDocument heading(header + QLatin1Char('\n') + rule + QLatin1Char('\n') + body + QStringLiteral("\n# ")
+                                   + body + QLatin1Char('\n'));
+    ASSERT_EQ(heading.blocks().size(), 2);
+    EXPECT_EQ(heading.blocks()[0].rows.size(), 2);
+    EXPECT_EQ(heading.blocks()[0].rows[1].size(), columns);
+    EXPECT_EQ(heading.blocks()[1].kind, DocumentBlock::Kind::heading);
+    EXPECT_EQ(cellText(heading.blocks()[1].runs), body);
+
+    // A long row under a narrow table is read cut, and is cut to the table's width as
+    // always.
+    DocumentParser parser;
+    const QList<DocumentBlock> narrow = parser.parse(QStringLiteral("| a | b |\n|---|---|\n") + body + QLatin1Char('\n'));
+    EXPECT_EQ(parser.cutLines(), 1);
+    ASSERT_EQ(narrow.size(), 1);
+    const QList<TableRow> expected{{{TextRun(QStringLiteral("a"))}, {TextRun(QStringLiteral("b"))}},
+                                   {{TextRun(QStringLiteral("b1"))}, {TextRun(QStringLiteral("b2"))}}};
+    EXPECT_EQ(narrow[0].rows, expected);
 }

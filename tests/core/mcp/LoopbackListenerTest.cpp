@@ -2,6 +2,9 @@
 #include "mcp/LoopbackListener.h"
 #include "LoopbackTestClient.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -96,38 +99,116 @@ TEST(LoopbackListener, ClosesWithoutAnswerWhenPeerLeavesOrRequestIsTooLarge)
     EXPECT_EQ(server.calls, 0);
 }
 
-TEST(LoopbackListener, IdleConnectionClosesAfterTimeout)
+TEST(LoopbackListener, TheDeadlineCountsFromAcceptanceNotFromTheLastByte)
 {
     EchoServer server;
-    server.listener.setIdleTimeout(std::chrono::milliseconds(150));
+    server.listener.setRequestDeadline(std::chrono::milliseconds(400));
     Client silent(server.port);
-    Client halfway(server.port);
-    halfway.send("POST /mcp HTTP/1.1\r\n");
+    Client dripping(server.port);
+    QElapsedTimer clock;
+    clock.start();
+    dripping.send("POST /mcp HTTP/1.1\r\n");
+    // A byte every 50 ms would keep an idle timer from ever firing.
+    while (!dripping.closed() && clock.elapsed() < 3000) {
+        dripping.send("X");
+        dripping.settle(50);
+    }
+    EXPECT_TRUE(dripping.closed());
+    EXPECT_GE(clock.elapsed(), 350);
+    EXPECT_LT(clock.elapsed(), 1500);
     EXPECT_TRUE(silent.waitClosed(3000));
-    EXPECT_TRUE(halfway.waitClosed(3000));
     EXPECT_TRUE(silent.received().isEmpty());
-    EXPECT_TRUE(halfway.received().isEmpty());
+    EXPECT_TRUE(dripping.received().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return server.listener.openConnections() == 0; }));
+    EXPECT_EQ(server.calls, 0);
 }
 
-TEST(LoopbackListener, ConnectionsBeyondTheCapWaitUntilOneCloses)
+TEST(LoopbackListener, ANewConnectionDisplacesTheOldestStillSendingItsRequest)
 {
     EchoServer server;
     server.listener.setMaximumConnections(2);
-    auto first = std::make_unique<Client>(server.port);
-    Client second(server.port);
+    Client oldest(server.port);
+    oldest.send("POST /mcp HTTP/1.1\r\n");
+    Client older(server.port);
+    older.send("POST /mcp HTTP/1.1\r\n");
     ASSERT_TRUE(waitUntil([&] { return server.listener.openConnections() == 2; }));
 
-    Client third(server.port);
-    third.send(simplePost);
-    third.settle(200);
-    EXPECT_EQ(server.listener.openConnections(), 2);
-    EXPECT_TRUE(third.received().isEmpty());
+    Client fresh(server.port);
+    fresh.send(simplePost);
+    ASSERT_TRUE(fresh.waitClosed());
+    EXPECT_EQ(fresh.status(), 200);
+    EXPECT_TRUE(oldest.waitClosed());
+    EXPECT_TRUE(oldest.received().isEmpty());
+    EXPECT_FALSE(older.closed());
+    EXPECT_EQ(server.listener.openConnections(), 1);
+}
 
-    first.reset();
-    ASSERT_TRUE(third.waitClosed());
-    EXPECT_EQ(third.status(), 200);
-    EXPECT_EQ(server.calls, 1);
+namespace {
+// A listener whose every answer is `size` bytes, more than the sockets can buffer. It
+// lives on the heap, since a retired listener deletes itself.
+struct BigAnswerServer {
+    explicit BigAnswerServer(qsizetype size)
+        : listener(new LoopbackListener([size](const HTTPRequest &) { return HTTPResponse{200, QByteArray(size, 'x'), {}}; }))
+    {
+        listener->start(port, [](const std::optional<QString> &) {});
+    }
+    ~BigAnswerServer() { delete listener.data(); }
+    int port = freePort();
+    QPointer<LoopbackListener> listener;
+};
+constexpr qsizetype bigAnswer = 16 * 1024 * 1024;
+} // namespace
+
+TEST(LoopbackListener, ConnectionsTakingTheirResponseAreNeverDisplaced)
+{
+    BigAnswerServer server(bigAnswer);
+    server.listener->setMaximumConnections(1);
+    LoopbackTest::SlowReader reader(server.port, simplePost);
+    ASSERT_TRUE(reader.waitForAnswer());
+
+    // The next connection waits for the response to be taken, then is answered.
+    LoopbackTest::SlowReader next(server.port, simplePost);
+    EXPECT_FALSE(next.waitForAnswer(200));
+    EXPECT_FALSE(reader.closed());
+    ASSERT_TRUE(reader.readToEnd());
+    EXPECT_TRUE(reader.complete());
+    ASSERT_TRUE(next.readToEnd());
+    EXPECT_TRUE(next.complete());
+}
+
+TEST(LoopbackListener, RetiringLetsResponsesFinishAndClosesTheRest)
+{
+    BigAnswerServer server(bigAnswer);
+    LoopbackTest::SlowReader reader(server.port, simplePost);
+    ASSERT_TRUE(reader.waitForAnswer());
+    Client halfway(server.port);
+    halfway.send("POST /mcp HTTP/1.1\r\n");
+    ASSERT_TRUE(waitUntil([&] { return server.listener->openConnections() == 2; }));
+
+    server.listener->retire();
+    EXPECT_FALSE(Client(server.port).connected());
+    EXPECT_TRUE(halfway.waitClosed());
+    EXPECT_TRUE(halfway.received().isEmpty());
+    ASSERT_TRUE(reader.readToEnd());
+    EXPECT_TRUE(reader.complete()) << reader.received().size();
+    // The listener goes once its last response has been taken.
+    EXPECT_TRUE(waitUntil([&] { return server.listener.isNull(); }));
+}
+
+TEST(LoopbackListener, ARetiredResponseNotTakenEndsAtItsDeadline)
+{
+    BigAnswerServer server(bigAnswer);
+    server.listener->setRequestDeadline(std::chrono::milliseconds(300));
+    LoopbackTest::SlowReader stalled(server.port, simplePost);
+    ASSERT_TRUE(stalled.waitForAnswer());
+    server.listener->retire();
+    EXPECT_TRUE(waitUntil([&] { return server.listener.isNull(); }, 3000));
+
+    // With nothing left to finish, it goes at once.
+    auto *idle = new LoopbackListener([](const HTTPRequest &) { return HTTPResponse{}; });
+    QPointer<LoopbackListener> watchIdle(idle);
+    idle->retire();
+    EXPECT_TRUE(waitUntil([&] { return watchIdle.isNull(); }));
 }
 
 TEST(LoopbackListener, InvalidAndBusyPortsAreReported)

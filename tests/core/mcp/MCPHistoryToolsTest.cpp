@@ -314,3 +314,75 @@ TEST(MCPHistoryTools, TextThatIsNotValidUnicodeStillGivesValidJson)
     QJsonDocument::fromJson(answer.text.toUtf8(), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError);
 }
+
+TEST(MCPHistoryTools, AnswersAreTheTextQtsWriterWouldGive)
+{
+    // Every character class the writer treats apart: quotes, backslashes, controls,
+    // delete, two- and three-byte characters, pairs, unpaired halves, and texts cut.
+    QString tricky = QStringLiteral("\"q\" \\b\\ /\b\f\n\r\t\u0001\u001f\u007f é 中 \u2028 \uFFFE ");
+    tricky += QChar(0xD800) + QStringLiteral("x") + QChar(0xDC00) + QString::fromUcs4(U"😀👍🏽");
+    QList<ClipItem> clips{textClip(tricky, 0, QStringLiteral("Ed\"itor")), textClip(tricky.repeated(20), 1),
+                          imageClip(2), fileClip({QStringLiteral("/a/\u00e9.pdf"), QStringLiteral("/b/\"c\"")}, 3),
+                          fileClip({}, 4), textClip(QString(), 5)};
+    // Times across the years the writer formats itself and beyond them.
+    const qint64 times[] = {-62135596800000LL, -1, 0, 999, 946684799999LL, 1714552200000LL, 253402300799999LL,
+                            253402300800000LL};
+    for (qsizetype i = 0; i < qsizetype(std::size(times)); ++i) {
+        ClipItem clip = textClip(QStringLiteral("t%1").arg(i));
+        clip.createdAt = QDateTime::fromMSecsSinceEpoch(times[i], Qt::UTC);
+        clips.append(clip);
+    }
+    for (const ClipItem &clip : clips)
+        EXPECT_EQ(MCPHistoryTools::summary(clip, std::nullopt).value("copiedAt").toString(),
+                  clip.createdAt.toUTC().toString(Qt::ISODate));
+
+    // The clips as the tools order them (newest first, stable).
+    QList<ClipItem> ordered = clips;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const ClipItem &a, const ClipItem &b) { return a.createdAt > b.createdAt; });
+    QJsonArray expected;
+    for (const ClipItem &clip : ordered)
+        expected.append(MCPHistoryTools::summary(clip, MCPHistoryTools::previewLength));
+    const QJsonObject listed = MCPHistoryTools::callTool(QStringLiteral("list_clips"), {{"limit", 100}}, clips);
+    EXPECT_EQ(listed.value("content").toArray().first().toObject().value("text").toString().toUtf8(),
+              QJsonDocument(expected).toJson(QJsonDocument::Indented));
+
+    for (const ClipItem &clip : clips) {
+        QJsonObject object = MCPHistoryTools::summary(clip, std::nullopt);
+        if (clip.filePaths)
+            object.insert("files", QJsonArray::fromStringList(*clip.filePaths));
+        const QJsonObject got = MCPHistoryTools::callTool(QStringLiteral("get_clip"), {{"id", UuidText::toString(clip.id)}}, clips);
+        EXPECT_EQ(got.value("content").toArray().first().toObject().value("text").toString().toUtf8(),
+                  QJsonDocument(object).toJson(QJsonDocument::Indented));
+    }
+    const QJsonObject none = MCPHistoryTools::callTool(QStringLiteral("search_clips"), {{"query", "absent"}}, clips);
+    EXPECT_EQ(none.value("content").toArray().first().toObject().value("text").toString().toUtf8(),
+              QJsonDocument(QJsonArray()).toJson(QJsonDocument::Indented));
+}
+
+TEST(MCPHistoryTools, PreparedAndUnpreparedClipsGiveTheSameAnswers)
+{
+    QList<ClipItem> clips;
+    for (int i = 0; i < 300; ++i) {
+        ClipItem clip = textClip(QStringLiteral("# Note %1\nQuarterly Budget %2 caf\u00e9 ÄÖÜ").arg(i).arg(i % 7), i,
+                                 i % 3 ? QStringLiteral("Firefox") : QStringLiteral("Text Editor"));
+        if (i % 11 == 0)
+            clip = fileClip({QStringLiteral("/home/u/Budget-%1.pdf").arg(i)}, i);
+        clips.append(clip);
+    }
+    QList<ClipItem> prepared = clips;
+    for (ClipItem &clip : prepared)
+        clip.prepare();
+    for (const char *query : {"budget 3", "CAFÉ", "cafe\u0301", "firefox", "text ed", "budget-22", "# note 29"}) {
+        const QJsonObject arguments{{"query", QString::fromUtf8(query)}, {"limit", 100}};
+        EXPECT_EQ(MCPHistoryTools::callTool(QStringLiteral("search_clips"), arguments, prepared),
+                  MCPHistoryTools::callTool(QStringLiteral("search_clips"), arguments, clips))
+            << query;
+    }
+    for (const char *type : {"markdown", "text", "file", "link"}) {
+        const QJsonObject arguments{{"type", QString::fromUtf8(type)}, {"limit", 100}};
+        EXPECT_EQ(MCPHistoryTools::callTool(QStringLiteral("list_clips"), arguments, prepared),
+                  MCPHistoryTools::callTool(QStringLiteral("list_clips"), arguments, clips))
+            << type;
+    }
+}

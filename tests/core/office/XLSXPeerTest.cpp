@@ -119,3 +119,42 @@ TEST(XLSXPeer, LibreOfficeReadsTheSameCells)
     EXPECT_EQ(csv(QStringLiteral("正文")), QStringLiteral("报告 & Summary\n\"say \"\"hi\"\", <b>\"\n• one\n"));
     EXPECT_EQ(csv(QStringLiteral("表格1")), QStringLiteral("名称,Value,Note\n苹果,3,\"two\nlines\"\nPear,=1+1,\n"));
 }
+
+TEST(XLSXPeer, AWideMarkdownTableKeepsEveryCellUpToExcelsLastColumn)
+{
+    if (!OfficePeers::pythonHas(QStringLiteral("openpyxl")))
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    // 20,000 columns: wider than a sheet holds (16,384), so the sheet ends at column XFD.
+    const int columns = 20000;
+    QStringList header, rule, first, second;
+    for (int c = 1; c <= columns; ++c) {
+        header.append(QStringLiteral("列%1").arg(c));
+        rule.append(c % 3 == 0 ? QStringLiteral(":-:") : QStringLiteral("---"));
+        first.append(QString::number(c * 7));
+        second.append(c == 5000 ? QStringLiteral("**粗** a\\|b") : QStringLiteral("x%1").arg(c));
+    }
+    auto line = [](const QStringList &cells) -> QString {
+        return QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |\n");
+    };
+    const QString markdown = QStringLiteral("# Wide\n\n") + line(header) + line(rule) + line(first) + line(second)
+        + QStringLiteral("short | row\n");
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("wide.xlsx"));
+    ASSERT_TRUE(OfficePeers::writeFile(book, XLSXWriter::workbook(markdown, std::nullopt, TableStyle())));
+
+    const auto read = OfficePeers::run(OfficePeers::python, {QStringLiteral("-c"), QStringLiteral(R"(
+import json, sys, openpyxl
+sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[1]
+rows = [list(r) for r in sheet.iter_rows(values_only=True)]
+print(json.dumps({"name": sheet.title, "lengths": [len(r) for r in rows], "last": sheet.max_column,
+                  "cells": [rows[0][0], rows[0][128], rows[0][16383], rows[1][9999], rows[2][4999], rows[2][16383],
+                            rows[3][0], rows[3][1], rows[3][2]]}, ensure_ascii=False))
+)"), book});
+    ASSERT_TRUE(read.ok()) << read.err.toStdString();
+    const QJsonObject sheet = QJsonDocument::fromJson(read.out).object();
+    EXPECT_EQ(sheet["name"].toString(), QStringLiteral("表格1"));
+    EXPECT_EQ(sheet["last"].toInt(), 16384);
+    EXPECT_EQ(sheet["lengths"].toArray(), (QJsonArray {16384, 16384, 16384, 16384}));
+    EXPECT_EQ(sheet["cells"].toArray(),
+        (QJsonArray {"列1", "列129", "列16384", "70000", "粗 a|b", "x16384", "short", "row", ""}));
+}

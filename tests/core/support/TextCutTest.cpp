@@ -1,5 +1,8 @@
 #include "support/TextCut.h"
 
+#include <QRandomGenerator>
+#include <QTextBoundaryFinder>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,6 +29,31 @@ TEST(TextCut, PrefixEndsBetweenCharacters)
         EXPECT_EQ(TextCut::prefix(c.text, c.characters, c.units), c.expected) << c.text.toStdString();
 }
 
+TEST(TextCut, Utf8PrefixKeepsWholeCharactersWithinTheBytes)
+{
+    struct Case { QString text; qsizetype bytes; QString expected; };
+    const Case cases[] = {
+        {QStringLiteral("abc"), 255, QStringLiteral("abc")},
+        {QStringLiteral("abcdef"), 4, QStringLiteral("abcd")},
+        // Three bytes a Chinese character: seven bytes hold two of them.
+        {QStringLiteral("表格名称"), 7, QStringLiteral("表格")},
+        // Four bytes an emoji: three bytes hold none, never half of one.
+        {emoji + emoji, 3, QString()},
+        {emoji + emoji, 5, emoji},
+        // The combining accent stays with its letter (e + U+0301 is three bytes).
+        {eAcute + eAcute, 4, eAcute},
+        {family + QStringLiteral("x"), 10, QString()},
+        {QStringLiteral("abc"), 0, QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TextCut::prefixUtf8(c.text, c.bytes), c.expected) << c.text.toStdString() << " " << c.bytes;
+
+    // A long title: at most 255 bytes, the cut between characters.
+    const QString long_ = QString(200, QChar(u'名')) + emoji;
+    const QString cut = TextCut::prefixUtf8(long_, 255);
+    EXPECT_EQ(cut, QString(85, QChar(u'名')));
+}
+
 TEST(TextCut, PiecesStayWithinTheLimitAndJoinBack)
 {
     const QString lines = QStringLiteral("aaaa\nbbbb\ncc");
@@ -50,4 +78,36 @@ TEST(TextCut, PiecesStayWithinTheLimitAndJoinBack)
     ASSERT_EQ(big.size(), 2);
     EXPECT_EQ(big[0], QString(40000, QLatin1Char('x')));
     EXPECT_TRUE(big[1].startsWith(eAcute));
+}
+
+TEST(TextCut, CharacterEndsAndCountsFollowTheBoundaryRules)
+{
+    // Plain runs meeting what joins them: combining marks, joiners, variation
+    // selectors, emoji sequences, flags, Hangul jamo, Thai, CR LF.
+    const QString pieces[] = {
+        QStringLiteral("abc"), QStringLiteral("中文"), QStringLiteral("e\u0301"), QStringLiteral("\r\n"),
+        QStringLiteral("\r"), QStringLiteral("\n"), QString::fromUcs4(U"👍🏽"), QString::fromUcs4(U"👩\u200D💻"),
+        QString::fromUcs4(U"🇩🇪🇫🇷"), QStringLiteral("\u1100\u1161\u11A8"), QStringLiteral("\uAC00\u11A8"),
+        QStringLiteral("\u0E01\u0E33"), QStringLiteral("\u00A9\uFE0F"), QStringLiteral("か\u3099"),
+        QStringLiteral("Ａ"), QStringLiteral("\t"), QString(QChar(0xD800)), QStringLiteral("x\u200D"),
+    };
+    const auto reference = [](const QString &text) {
+        QList<qsizetype> ends;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        for (qsizetype next = finder.toNextBoundary(); next >= 0; next = finder.toNextBoundary())
+            ends.append(next);
+        return ends;
+    };
+    QRandomGenerator random(7);
+    for (int round = 0; round < 2000; ++round) {
+        QString text;
+        const int count = random.bounded(12);
+        for (int i = 0; i < count; ++i)
+            text += pieces[random.bounded(int(std::size(pieces)))];
+        const QList<qsizetype> ends = reference(text);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(TextCut::characterCount(text), ends.size());
+        for (qsizetype n = 0; n <= ends.size() + 1; ++n)
+            EXPECT_EQ(TextCut::characterEnd(text, n), n == 0 ? 0 : n <= ends.size() ? ends[n - 1] : -1) << n;
+    }
 }

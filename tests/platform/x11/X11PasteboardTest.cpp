@@ -1,4 +1,5 @@
 #include "platform/x11/X11Pasteboard.h"
+#include "OtherXClient.h"
 #include "PlatformTestSupport.h"
 #include "platform/x11/XcbConnection.h"
 
@@ -197,4 +198,42 @@ TEST(X11Pasteboard, SilentOwnerCostsOneTimeoutPerChange)
     EXPECT_FALSE(pasteboard.string(Type::plainText).has_value());
     EXPECT_TRUE(pasteboard.fileURLs().isEmpty());
     EXPECT_LT(timer.elapsed(), 2000);
+}
+
+TEST(X11Pasteboard, ReadsSayWhyTheyGaveNothing)
+{
+    VASTEL_REQUIRE_X11();
+    X11Pasteboard pasteboard;
+    using Failure = Pasteboard::ReadFailure;
+
+    // Offered, but the owner refuses to hand the text over.
+    qint64 start = pasteboard.changeCount();
+    {
+        RefusingClipboardOwner owner({QStringLiteral("UTF8_STRING"), QStringLiteral("text/html")});
+        ASSERT_TRUE(waitForType(pasteboard, start, QStringLiteral("UTF8_STRING")));
+        EXPECT_TRUE(pasteboard.offers(Type::plainText));
+        Failure failure = Failure::notOffered;
+        EXPECT_FALSE(pasteboard.data(Type::plainText, 1024, &failure));
+        EXPECT_EQ(failure, Failure::unreadable);
+        failure = Failure::notOffered;
+        EXPECT_FALSE(pasteboard.string(Type::html, 1024, &failure));
+        EXPECT_EQ(failure, Failure::unreadable);
+        // Asked again, the owner is not troubled twice and the answer stays.
+        const int reads = pasteboard.clipboardReads();
+        EXPECT_FALSE(pasteboard.data(Type::plainText, 4096, &failure));
+        EXPECT_EQ(failure, Failure::unreadable);
+        EXPECT_EQ(pasteboard.clipboardReads(), reads);
+        failure = Failure::unreadable;
+        EXPECT_FALSE(pasteboard.data(Type::png, 1024, &failure));
+        EXPECT_EQ(failure, Failure::notOffered);
+        start = pasteboard.changeCount();
+    }
+
+    // Offered and handed over, but longer than the read allows.
+    XclipCopy copy(QStringLiteral("UTF8_STRING"), QByteArray(3000, 'a'));
+    ASSERT_TRUE(waitForType(pasteboard, start, QStringLiteral("UTF8_STRING")));
+    Failure failure = Failure::notOffered;
+    EXPECT_FALSE(pasteboard.data(Type::plainText, 2000, &failure));
+    EXPECT_EQ(failure, Failure::tooLarge);
+    EXPECT_EQ(pasteboard.data(Type::plainText, 4000, &failure), QByteArray(3000, 'a'));
 }

@@ -1,0 +1,54 @@
+#include "export/ExportPreviewView.h"
+
+#include "settings/Localization.h"
+#include "views/MarkdownPreview.h"
+#include "views/SymbolIcon.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ExportPreviewView::ExportPreviewView(const QString &html, std::function<void()> exportClip, QWidget *parent)
+    : QWidget(parent)
+    , m_html(html)
+    , m_export(std::move(exportClip))
+{
+    auto *header = new QWidget(this);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(16, 12, 16, 12);
+    auto *icon = new QLabel(header);
+    const int iconSize = fontMetrics().height();
+    icon->setPixmap(SymbolIcon::icon(QStringLiteral("doc.text.magnifyingglass")).pixmap(iconSize, iconSize));
+    auto *title = new QLabel(Localization::text(QT_TRANSLATE_NOOP("Vastel", "文件预览")), header);
+    QFont headline = title->font();
+    headline.setBold(true);
+    headline.setPointSizeF(headline.pointSizeF() * 1.15);
+    title->setFont(headline);
+    m_button = new QPushButton(Localization::text(QT_TRANSLATE_NOOP("Vastel", "导出…")), header);
+    m_button->setDefault(true);
+    m_button->setAutoDefault(true);
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        if (m_export)
+            m_export();
+    });
+    row->addWidget(icon);
+    row->addWidget(title);
+    row->addStretch(1);
+    row->addWidget(m_button);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+
+    m_preview = new MarkdownPreview(this);
+    m_preview->setHtml(html);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addWidget(divider);
+    layout->addWidget(m_preview, 1);
+}

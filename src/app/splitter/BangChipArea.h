@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSet>
+#include <QSize>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+// The word splitter's chips: one rounded chip per piece, each line of the text as a
+// block of chips that wrap like words in a paragraph (the shelf's flow layout rules,
+// FlowLayout::arrange), the blocks one below the other. The chips are drawn, not
+// widgets, so that a text of 20,000 characters cut into as many chips opens at once.
+// A chip is addressed by its index among all pieces, in text order.
+//
+// Main thread only.
+class BangChipArea final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int inset = 16;          // around all blocks
+    static constexpr int sectionSpacing = 14; // between blocks
+    static constexpr int chipSpacing = 6;     // between chips, and between rows
+    static constexpr int horizontalPadding = 9;
+    static constexpr int verticalPadding = 5;
+    static constexpr int cornerRadius = 6;
+    static constexpr int fontPixelSize = 14;
+
+    explicit BangChipArea(QWidget *parent = nullptr);
+
+    // Replaces every chip; nothing selected or flashing.
+    void setSections(const QList<QStringList> &sections);
+    int chipCount() const { return int(m_chips.size()); }
+    QString piece(int index) const;
+    // Selected chips are drawn in the brand gradient with semibold text.
+    void setSelection(const QSet<int> &selection);
+    QSet<int> selection() const { return m_selection; }
+    // The chip that flashes after it was copied.
+    void setFlashing(std::optional<int> index);
+    std::optional<int> flashing() const { return m_flashing; }
+
+    // Where a chip is drawn, in this widget's coordinates (laid out for its width).
+    QRect chipRect(int index) const;
+    // The chip at a point, if any.
+    std::optional<int> chipAt(const QPoint &position) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    // A click on a chip with the modifiers held at the time.
+    void chipClicked(int index, Qt::KeyboardModifiers modifiers);
+    // A right click on a chip.
+    void chipMenuRequested(int index, const QPoint &globalPosition);
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    struct Chip {
+        QString text;
+        int section = 0;
+        int naturalWidth = 0;     // regular weight
+        int selectedWidth = -1;   // semibold, measured when first needed
+        QPoint origin;
+    };
+    struct Section {
+        int first = 0; // index of its first chip
+        int count = 0;
+        QRect frame;   // its block, laid out
+    };
+    struct Layout {
+        int width = -1;
+        int height = 0;
+    };
+
+    QFont chipFont(bool selected) const;
+    int chipWidth(int index) const;
+    int chipHeight() const;
+    // Lays the chips out for `width` (cached until something changes).
+    Layout layoutFor(int width) const;
+    void relayout();
+
+    mutable QList<Chip> m_chips;
+    mutable QList<Section> m_sections;
+    mutable Layout m_layout;
+    QSet<int> m_selection;
+    std::optional<int> m_flashing;
+    std::optional<int> m_pressed;
+    QFont m_regular;
+    QFont m_semibold;
+};

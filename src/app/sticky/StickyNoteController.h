@@ -1,0 +1,142 @@
+#pragma once
+
+#include "settings/StickyNote.h"
+#include "shell/StickyNotesTarget.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QUuid>
+
+#include <array>
+#include <optional>
+
+class ClipboardStore;
+class QAction;
+class QKeyEvent;
+class QMenu;
+class QTimer;
+class StickyNoteModel;
+class StickyNotePanel;
+class UserDefaults;
+
+// Turns texts into sticky notes: small coloured panels that float above other windows
+// on every desktop, hold an editable text, and come back with their text, colour, style
+// and place at the next launch. The controller opens, restores and closes the panels,
+// answers the notes' keys (Ctrl+B, I, U, Ctrl+1 to 6, Ctrl+= and Ctrl+-, Ctrl+Alt+F and
+// T), builds their context menu and keeps the open notes stored under "stickyNotes".
+//
+// A note lives until the user closes its panel; quitting the program or the session
+// ending keeps it. Every change is written at once, except typing and moving, which
+// are written 0.4 s after the last change (and at stop()).
+//
+// Main thread only.
+class StickyNoteController final : public QObject, public StickyNotesTarget {
+    Q_OBJECT
+public:
+    struct PaletteEntry {
+        const char *name; // localisation key
+        QColor color;
+    };
+    static const std::array<PaletteEntry, 6> &palette();
+    // The palette colour of an index, counted modulo 6 (negative indexes too).
+    static int paletteIndex(qint64 colorIndex);
+
+    static constexpr int saveDelay = 400; // milliseconds
+    static constexpr double smallestFontSize = 9;
+    static constexpr double largestFontSize = 48;
+    static constexpr QSize newPanelSize{260, 220};
+
+    // `defaults` holds the stored notes; `store` (may be null) receives the refusals.
+    // Both must outlive the controller.
+    StickyNoteController(UserDefaults &defaults, ClipboardStore *store, QObject *parent = nullptr);
+    ~StickyNoteController() override;
+
+    // A new note with the text as it is; a text of only white space opens nothing and
+    // posts "便签只支持文本内容". Pinning the same text twice makes two notes.
+    void pin(const QString &text, const QString &source) override;
+    // Opens every stored note that is not open yet, in stored order.
+    void restoreAll();
+    // Starts and stops answering the notes' keys. stop() also writes a pending change
+    // and from then on a closing panel no longer deletes its note.
+    void start();
+    void stop();
+    // Writes a pending change now (the session may end without warning).
+    void flush();
+
+    // The note's commands for its context menu ("颜色", "字体", a separator,
+    // "浮动在最前面", "半透明", a separator), made as children of `parent`; none for
+    // a note that is not open.
+    QList<QAction *> menuItems(const QUuid &id, QMenu *parent);
+
+    void setColor(qint64 index, const QUuid &id);
+    void toggleBold(const QUuid &id);
+    void toggleItalic(const QUuid &id);
+    void toggleUnderline(const QUuid &id);
+    void toggleStrikethrough(const QUuid &id);
+    void toggleFloating(const QUuid &id);
+    void toggleTranslucent(const QUuid &id);
+    // The size plus `step`, kept within 9 to 48 points.
+    void stepFontSize(double step, const QUuid &id);
+
+    // Writes every open note now; and once, 0.4 s after the latest call for that note.
+    void persist();
+    void schedulePersist(const QUuid &id);
+
+    // The panel's place: the stored frame when it gives four numbers with a width of at
+    // least 120 and a height of at least 80 and lies at least partly on one of
+    // `screens`; else 260 x 220 in a cascade down and right from the top-left of
+    // `area` (48 + 26k, 100 + 26k for the k-th open note, k counted modulo 8).
+    static QRect initialFrame(const StickyNote &note, int existingCount, const QRect &area, const QList<QRect> &screens);
+    // The same on the screen under the pointer (1440 x 900 at the origin without one).
+    static QRect initialFrame(const StickyNote &note, int existingCount);
+    // "x,y,width,height": the numbers among the comma-separated pieces.
+    static std::optional<QRect> frameFromText(const QString &text);
+    static QString frameText(const QRect &frame);
+
+    // The open notes, and their panels and models (null when not open).
+    QList<QUuid> openNotes() const { return m_models.keys(); }
+    StickyNotePanel *panel(const QUuid &id) const { return m_windows.value(id); }
+    StickyNoteModel *model(const QUuid &id) const { return m_models.value(id); }
+    bool hasPendingSave(const QUuid &id) const { return m_saveTasks.contains(id); }
+
+    // Runs the note command of a key pressed in a note's panel; false (the key goes on
+    // to the text) when it is not one.
+    bool handleKeyDown(QKeyEvent *event, QObject *receiver);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    enum class KeyCommand { none, bold, italic, underline, color, larger, smaller, floating, translucent };
+    static KeyCommand keyCommand(const QKeyEvent *event, int *colorIndex);
+    // The open note's panel a key event sent to `receiver` is for, if any.
+    StickyNotePanel *panelReceiving(QObject *receiver) const;
+
+    void show(const StickyNote &note);
+    void applyAppearance(const QUuid &id);
+    void toggle(const QUuid &id, bool (StickyNoteModel::*flag)() const, void (StickyNoteModel::*setFlag)(bool));
+    void windowWillClose(const QUuid &id);
+    void recordFrame(const QUuid &id);
+    void cancelSave(const QUuid &id);
+    bool isOpen(const QUuid &id) const { return m_windows.contains(id) && m_models.contains(id); }
+
+    // The context-menu actions; each reads "<note id>|<value>" from the action's data.
+    void menuSetColor(QAction *item);
+    void menuToggleStyle(QAction *item);
+    void menuFontSize(QAction *item);
+    void menuToggleWindow(QAction *item);
+    static std::optional<std::pair<QUuid, QString>> menuTarget(const QAction *item);
+
+    UserDefaults &m_defaults;
+    QPointer<ClipboardStore> m_store;
+    QHash<QUuid, StickyNotePanel *> m_windows;
+    QHash<QUuid, StickyNoteModel *> m_models;
+    QHash<QUuid, QTimer *> m_saveTasks;
+    bool m_monitoring = false;
+    bool m_stopped = false;
+    bool m_quitting = false;
+};

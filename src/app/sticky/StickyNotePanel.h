@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QUuid>
+#include <QWidget>
+
+#include <optional>
+
+class QToolButton;
+
+// The floating window of one note: frameless, in the note's colour, with a narrow top
+// strip to drag it by and a close button, and a grip in the lower right corner to
+// resize it. It takes the keyboard like any window so that the note can be typed in.
+// Closing it by the button or the window manager is the user deleting the note; the
+// controller owns the panel and decides what a close means.
+class StickyNotePanel final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int stripHeight = 22;
+    static constexpr QSize minimumPanelSize{160, 120};
+
+    StickyNotePanel(const QUuid &noteID, QWidget *content);
+
+    QUuid noteID() const { return m_noteID; }
+    void setBackground(const QColor &color);
+    QColor background() const { return m_background; }
+    QToolButton *closeButton() const { return m_closeButton; }
+
+    // Keeps the panel above ordinary windows or not, also while it is shown.
+    void setStaysOnTop(bool on);
+    bool staysOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+Q_SIGNALS:
+    // The user closed the panel.
+    void closeRequested();
+    // The panel was moved or resized.
+    void frameChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QUuid m_noteID;
+    QColor m_background;
+    QWidget *m_strip;
+    QToolButton *m_closeButton;
+    // Where the pointer grabbed the strip, when the window manager does not move the
+    // panel itself.
+    std::optional<QPoint> m_dragOffset;
+};

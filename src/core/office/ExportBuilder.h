@@ -1,0 +1,28 @@
+#pragma once
+
+#include "documents/DocumentStyle.h"
+#include "office/ExportFormat.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The bytes of an exported file, for every format built from the clip's text alone
+// (all but PDF, which needs a page renderer). What the export reads of a clip is
+// copied into a Source, so the build can run on a worker thread while the clip store
+// changes.
+//
+// Pure functions, safe on any thread.
+class ExportBuilder {
+public:
+    struct Source {
+        QString text;
+        std::optional<QByteArray> originalHTML;
+        // The default file name, without extension: the title of an XMind map.
+        QString title;
+    };
+
+    // The file's bytes in `format`; none for pdf.
+    static std::optional<QByteArray> build(ExportFormat format, const Source &source, const DocumentStyle &style);
+};

@@ -1,0 +1,39 @@
+#include "office/ExportFileName.h"
+
+#include "settings/Localization.h"
+#include "support/TextCut.h"
+
+namespace {
+// The longest extension ("xmind") and its dot always fit after the base name.
+constexpr qsizetype extensionRoom = 6;
+
+bool isSeparator(QChar c)
+{
+    switch (c.unicode()) {
+    case u'/': case u':': case u'\\': case u'?': case u'*': case u'"': case u'<': case u'>': case u'|':
+    case u'\n': case u'\r':
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+QString ExportFileName::baseName(const QString &title)
+{
+    // Every separator becomes one space, as splitting at each and joining with spaces.
+    QString joined = title;
+    for (QChar &c : joined) {
+        if (isSeparator(c))
+            c = QLatin1Char(' ');
+    }
+    const QString trimmed = joined.trimmed();
+    if (trimmed.isEmpty())
+        return Localization::text("Vastel文档");
+    return TextCut::prefixUtf8(TextCut::prefix(trimmed, maximumCharacters), maximumBytes - extensionRoom);
+}
+
+QString ExportFileName::fileName(const QString &title, ExportFormat format)
+{
+    return baseName(title) + QLatin1Char('.') + fileExtension(format);
+}

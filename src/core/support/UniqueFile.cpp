@@ -1,0 +1,130 @@
+#include "support/UniqueFile.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+mode_t documentMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += n;
+    }
+    return ::fsync(fd) == 0 || errno == EINVAL;
+}
+
+// The last resort where the file system can neither move without replacing nor make
+// hard links: create the target itself exclusively and write into it.
+enum class Outcome { written, taken, failed };
+Outcome writeExclusively(const QByteArray &path, const QByteArray &bytes, mode_t mode, QString *error)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return Outcome::taken;
+        *error = systemError(errno);
+        return Outcome::failed;
+    }
+    const bool ok = writeAll(fd, bytes);
+    const int writeErrno = errno;
+    if (::close(fd) != 0 || !ok) {
+        *error = systemError(ok ? errno : writeErrno);
+        ::unlink(path.constData());
+        return Outcome::failed;
+    }
+    return Outcome::written;
+}
+
+} // namespace
+
+QString UniqueFile::candidateName(const QString &baseName, const QString &extension, int n)
+{
+    const QString suffix = QLatin1Char('.') + extension;
+    if (n <= 1)
+        return baseName + suffix;
+    return baseName + QLatin1Char(' ') + QString::number(n) + suffix;
+}
+
+QString UniqueFile::write(const QString &folder, const QString &baseName, const QString &extension,
+                          const QByteArray &bytes, QString *error)
+{
+    QString ignored;
+    QString &reason = error ? *error : ignored;
+    const QDir dir(folder);
+    const mode_t mode = documentMode();
+
+    // A hidden temporary name that no series name can take.
+    QTemporaryFile temporary(dir.filePath(QStringLiteral(".vastel-XXXXXX.tmp")));
+    if (!temporary.open()) {
+        reason = temporary.errorString();
+        return QString();
+    }
+    if (!writeAll(temporary.handle(), bytes) || ::fchmod(temporary.handle(), mode) != 0) {
+        reason = systemError(errno);
+        return QString();
+    }
+    const QByteArray temporaryPath = QFile::encodeName(temporary.fileName());
+
+    enum class Method { rename, link, exclusive } method = Method::rename;
+    for (int n = 1; n <= maximumCounter; ++n) {
+        const QString path = dir.filePath(candidateName(baseName, extension, n));
+        const QByteArray target = QFile::encodeName(path);
+        if (method == Method::rename) {
+            if (::renameat2(AT_FDCWD, temporaryPath.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+                temporary.setAutoRemove(false);
+                return path;
+            }
+            if (errno == EEXIST)
+                continue;
+            if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+                reason = systemError(errno);
+                return QString();
+            }
+            method = Method::link; // the file system cannot; try this name again
+        }
+        if (method == Method::link) {
+            if (::link(temporaryPath.constData(), target.constData()) == 0)
+                return path; // the temporary name goes with the QTemporaryFile
+            if (errno == EEXIST)
+                continue;
+            if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS) {
+                reason = systemError(errno);
+                return QString();
+            }
+            method = Method::exclusive;
+        }
+        switch (writeExclusively(target, bytes, mode, &reason)) {
+        case Outcome::written: return path;
+        case Outcome::taken: continue;
+        case Outcome::failed: return QString();
+        }
+    }
+    reason = systemError(EEXIST);
+    return QString();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/DesktopAppearance.h"
+
+#include <QDBusConnection>
+#include <QDBusVariant>
+
+#include <optional>
+
+// The desktop's colour-scheme preference from the freedesktop settings portal
+// (org.freedesktop.portal.Settings, "org.freedesktop.appearance" "color-scheme": 1 dark,
+// 2 light, 0 none), read once without blocking and followed through SettingChanged.
+// Without a session bus, or when no portal answers, the scheme stays unknown. Built
+// with Qt 6.5 or later, Qt's own reading of the desktop (QStyleHints::colorScheme) comes
+// first when it knows one.
+class PortalDesktopAppearance final : public DesktopAppearance {
+    Q_OBJECT
+public:
+    // On the session bus, if the session has one (a bus is never started for this).
+    explicit PortalDesktopAppearance(QObject *parent = nullptr);
+    // On the given bus (tests run a portal of their own).
+    explicit PortalDesktopAppearance(const QDBusConnection &bus, QObject *parent = nullptr);
+
+    Scheme scheme() const override;
+
+private Q_SLOTS:
+    void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+
+private:
+    void follow();
+    // `method` is "ReadOne" (version 2 of the portal) or "Read", which wraps the value
+    // once more.
+    void read(const QString &method);
+    void setScheme(Scheme scheme);
+
+    std::optional<QDBusConnection> m_bus;
+    Scheme m_scheme = Scheme::unknown;
+    bool m_changedMeanwhile = false; // a change arrived before the first answer
+};

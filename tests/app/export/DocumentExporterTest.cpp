@@ -1,0 +1,304 @@
+#include "CommandTestSupport.h"
+#include "PlatformTestSupport.h"
+
+#include "documents/ExportPage.h"
+#include "documents/MarkdownDocument.h"
+#include "documents/SVGSanitizer.h"
+#include "export/DocumentExporter.h"
+#include "export/ExportPreviewView.h"
+#include "export/ExportPreviewWindowController.h"
+#include "export/PDFExporter.h"
+#include "office/ExportFileName.h"
+#include "platform/fake/FakeFileChooser.h"
+#include "office/ZipReader.h"
+#include "views/MarkdownPreview.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QWebEnginePage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString markdown = QStringLiteral("# Plan: Q2/Q3\n\n- 一\n- two\r\n\n| a | b |\n|---|---|\n| 1 | 2 |\n");
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class DocumentExporterTest : public ::testing::Test {
+protected:
+    RouterFixture f;
+    FakeFileChooser chooser;
+    DocumentExporter exporter{f.store, chooser};
+    QTemporaryDir folder;
+    QList<QPair<QString, bool>> finished;
+
+    void SetUp() override
+    {
+        QObject::connect(&exporter, &DocumentExporter::exportFinished, &exporter,
+                         [this](const QString &path, bool written) { finished.append({path, written}); });
+    }
+
+    // Exports and waits for the end; the chooser answers `answer`.
+    bool exportTo(const ClipItem &item, ExportFormat format, const std::optional<QString> &answer, int timeout = 10000)
+    {
+        chooser.answerSaves(answer);
+        const qsizetype before = finished.size();
+        exporter.exportClip(item, format);
+        return waitUntil([&] { return finished.size() > before; }, timeout);
+    }
+};
+
+TEST_F(DocumentExporterTest, EveryFormatIsWrittenWithItsNameAndNotice)
+{
+    const ClipItem item = textClip(markdown);
+    struct Case { ExportFormat format; const char *title; const char *name; const char *magic; };
+    const Case cases[] = {
+        {ExportFormat::word, "导出 Word 文档", "Plan  Q2 Q3.docx", "PK"},
+        {ExportFormat::excel, "导出 Excel", "Plan  Q2 Q3.xlsx", "PK"},
+        {ExportFormat::markdown, "导出 Markdown", "Plan  Q2 Q3.md", "# Plan"},
+        {ExportFormat::html, "导出 HTML", "Plan  Q2 Q3.html", "<!doctype html>"},
+        {ExportFormat::svg, "导出 SVG", "Plan  Q2 Q3.svg", "<svg xmlns="},
+        {ExportFormat::xmind, "导出 XMind 思维导图", "Plan  Q2 Q3.xmind", "PK"},
+        {ExportFormat::pdf, "导出 PDF", "Plan  Q2 Q3.pdf", "%PDF-"},
+    };
+    for (const Case &c : cases) {
+        f.notices.clear();
+        // The user types a name of their own.
+        const QString path = folder.filePath(QStringLiteral("chosen.") + fileExtension(c.format));
+        ASSERT_TRUE(exportTo(item, c.format, path, 60000)) << c.name;
+        const FileChooser::SaveRequest &request = chooser.saveRequests().last();
+        EXPECT_EQ(request.title, QString::fromUtf8(c.title));
+        EXPECT_EQ(request.suggestedName, QString::fromUtf8(c.name));
+        EXPECT_EQ(request.extension, fileExtension(c.format));
+        EXPECT_TRUE(read(path).startsWith(c.magic)) << c.name;
+        EXPECT_EQ(f.notices, (QList<QPair<QString, bool>>{{QStringLiteral("已导出：chosen.") + fileExtension(c.format), false}}));
+        EXPECT_EQ(finished.last(), qMakePair(path, true));
+    }
+    // Markdown is the text byte for byte, carriage return included.
+    EXPECT_EQ(read(folder.filePath(QStringLiteral("chosen.md"))), markdown.toUtf8());
+    EXPECT_EQ(exporter.runningExports(), 0);
+    // The map is titled with the proposed name, not the one the user typed.
+    auto mapContent = [](const QString &path) {
+        ZipReader reader;
+        return reader.openFile(path) ? reader.read(QStringLiteral("content.json"), 1 << 24) : std::nullopt;
+    };
+    const std::optional<QByteArray> content = mapContent(folder.filePath(QStringLiteral("chosen.xmind")));
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(content->contains("Plan: Q2/Q3")); // the single top heading is the root
+    const ClipItem untitled = textClip(QStringLiteral("- a\n- b"));
+    ASSERT_TRUE(exportTo(untitled, ExportFormat::xmind, folder.filePath(QStringLiteral("typed.xmind"))));
+    const std::optional<QByteArray> map = mapContent(folder.filePath(QStringLiteral("typed.xmind")));
+    ASSERT_TRUE(map);
+    EXPECT_TRUE(map->contains(ExportFileName::baseName(untitled.title()).toUtf8()));
+    EXPECT_FALSE(map->contains("typed"));
+}
+
+TEST_F(DocumentExporterTest, CancelWritesNothingAndSaysNothing)
+{
+    for (ExportFormat format : allExportFormats()) {
+        ASSERT_TRUE(exportTo(textClip(markdown), format, std::nullopt));
+        EXPECT_EQ(finished.last(), qMakePair(QString(), false));
+    }
+    EXPECT_TRUE(entries(folder.path()).isEmpty());
+    EXPECT_TRUE(f.notices.isEmpty());
+
+    // A clip without text asks nothing.
+    exporter.exportClip(filesClip({QStringLiteral("/tmp/a")}), ExportFormat::word);
+    EXPECT_EQ(chooser.saveRequests().size(), qsizetype(allExportFormats().size()));
+}
+
+TEST_F(DocumentExporterTest, FailedWriteKeepsTheOldFileAndLeavesNoPartialOne)
+{
+    // A destination inside a file, and one that is a folder: both fail for every user.
+    QFile blocker(folder.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("keep me");
+    blocker.close();
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("taken.html")));
+    for (const QString &path : {folder.filePath(QStringLiteral("blocker/out.docx")), folder.filePath(QStringLiteral("taken.html"))}) {
+        f.notices.clear();
+        ASSERT_TRUE(exportTo(textClip(markdown), ExportFormat::html, path));
+        ASSERT_EQ(f.notices.size(), 1);
+        EXPECT_TRUE(f.notices.first().first.startsWith(QStringLiteral("导出失败："))) << f.notices.first().first.toStdString();
+        EXPECT_GT(f.notices.first().first.size(), QStringLiteral("导出失败：").size());
+        EXPECT_TRUE(f.notices.first().second);
+        EXPECT_EQ(finished.last(), qMakePair(path, false));
+    }
+    EXPECT_EQ(read(blocker.fileName()), "keep me");
+    EXPECT_EQ(entries(folder.path()), (QStringList{QStringLiteral("blocker"), QStringLiteral("taken.html")}));
+
+    // PDF has its own notice.
+    f.notices.clear();
+    ASSERT_TRUE(exportTo(textClip(markdown), ExportFormat::pdf, folder.filePath(QStringLiteral("blocker/out.pdf")), 60000));
+    EXPECT_EQ(f.notices, (QList<QPair<QString, bool>>{{QStringLiteral("导出失败：无法生成 PDF"), true}}));
+    EXPECT_EQ(entries(folder.path()), (QStringList{QStringLiteral("blocker"), QStringLiteral("taken.html")}));
+
+    // An existing file is replaced whole when the user confirmed.
+    const QString existing = folder.filePath(QStringLiteral("old.md"));
+    QFile old(existing);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old content that is longer than the new one ...................................");
+    old.close();
+    ASSERT_TRUE(exportTo(textClip(QStringLiteral("new")), ExportFormat::markdown, existing));
+    EXPECT_EQ(read(existing), "new");
+}
+
+TEST_F(DocumentExporterTest, PictureToExcelGoesToTableRecognition)
+{
+    QList<ClipItem> handed;
+    exporter.recognizeImageTable = [&](const ClipItem &image) { handed.append(image); };
+    const ClipItem picture = imageClip();
+    exporter.exportClip(picture, ExportFormat::excel);
+    ASSERT_EQ(handed.size(), 1);
+    EXPECT_EQ(handed.first().id, picture.id);
+    EXPECT_TRUE(chooser.saveRequests().isEmpty());
+    // Other formats of a picture: nothing to export.
+    exporter.exportClip(picture, ExportFormat::word);
+    EXPECT_TRUE(chooser.saveRequests().isEmpty());
+    EXPECT_EQ(handed.size(), 1);
+}
+
+TEST_F(DocumentExporterTest, TheStyleAndTextAreThoseOfTheMomentOfExport)
+{
+    chooser.holdSaves();
+    f.preferences.setFontSize(17);
+    exporter.exportClip(textClip(QStringLiteral("# first")), ExportFormat::html);
+    // The template and the clip change while the dialog is open.
+    f.preferences.setFontSize(9);
+    const QString path = folder.filePath(QStringLiteral("a.html"));
+    ASSERT_TRUE(chooser.answerPending(path));
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    const QString page = QString::fromUtf8(read(path));
+    EXPECT_TRUE(page.contains(QStringLiteral("font-size:17pt")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<h1>first</h1>")));
+}
+
+TEST_F(DocumentExporterTest, PdfIsA4AtTheTemplateMargins)
+{
+    const DocumentStyle style = f.preferences.documentStyle();
+    DocumentStyle inch = style;
+    inch.templateStyle.margins = PageMargins{2.54, 2.54, 2.54, 2.54};
+    const QPageLayout layout = PDFExporter::pageLayout(inch);
+    EXPECT_NEAR(layout.fullRect(QPageLayout::Point).width(), 595, 0.01);
+    EXPECT_NEAR(layout.fullRect(QPageLayout::Point).height(), 842, 0.01);
+    EXPECT_NEAR(layout.margins(QPageLayout::Point).left(), 72, 0.01);
+    EXPECT_NEAR(layout.paintRect(QPageLayout::Point).width(), 451, 0.01);
+
+    // Margins that leave no room, or are no numbers, are reduced.
+    DocumentStyle wild = style;
+    wild.templateStyle.margins = PageMargins{-3, std::numeric_limits<double>::quiet_NaN(), 15, 15};
+    const QPageLayout reduced = PDFExporter::pageLayout(wild);
+    EXPECT_EQ(reduced.margins(QPageLayout::Point).top(), 0);
+    EXPECT_EQ(reduced.margins(QPageLayout::Point).bottom(), 0);
+    EXPECT_NEAR(reduced.paintRect(QPageLayout::Point).width(), PDFExporter::minimumTextSize, 0.01);
+
+    // A page too long for the web engine goes through Qt's rich text: A4, the text in order.
+    const QString path = folder.filePath(QStringLiteral("long.pdf"));
+    std::optional<bool> written;
+    const QString report = QStringLiteral("# Plan: Q2/Q3\n\n季度报告\n\n| a | b |\n|---|---|\n| 1 | 2 |");
+    PDFExporter::write(MarkdownDocument(report).html(inch, false), inch, path, [&](bool ok) { written = ok; }, 0);
+    ASSERT_TRUE(waitUntil([&] { return written.has_value(); }, 30000));
+    EXPECT_TRUE(*written);
+    const QByteArray info = runToEnd(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(info.contains("Page size:       595 x 842 pts (A4)")) << info.constData();
+    const QString text = QString::fromUtf8(runToEnd(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}));
+    EXPECT_TRUE(text.indexOf(QStringLiteral("Plan: Q2/Q3")) >= 0
+                && text.indexOf(QStringLiteral("季度报告")) > text.indexOf(QStringLiteral("Plan")))
+        << text.toStdString();
+
+    EXPECT_EQ(PDFExporter::printPage(QStringLiteral("<style>body{margin:1cm}</style><body>")),
+              QStringLiteral("<style>body{margin:1cm}@media print{html,body{margin:0!important}}</style><body>"));
+}
+
+TEST_F(DocumentExporterTest, PreviewWindowsShowThePageAndExportTheClip)
+{
+    const ClipItem item = textClip(markdown);
+    for (ExportFormat format : {ExportFormat::word, ExportFormat::pdf, ExportFormat::excel, ExportFormat::markdown,
+                                ExportFormat::xmind})
+        exporter.preview(item, format);
+    exporter.preview(filesClip({QStringLiteral("/tmp/x")}), ExportFormat::html);
+    EXPECT_TRUE(exporter.previewWindows().isEmpty());
+
+    exporter.preview(item, ExportFormat::html);
+    exporter.preview(item, ExportFormat::svg);
+    exporter.preview(item, ExportFormat::svg);
+    ASSERT_EQ(exporter.previewWindows().size(), 3);
+    ExportPreviewWindowController *html = exporter.previewWindows()[0];
+    ExportPreviewWindowController *svg = exporter.previewWindows()[1];
+    EXPECT_EQ(html->windowTitle(), QStringLiteral("预览 HTML"));
+    EXPECT_EQ(svg->windowTitle(), QStringLiteral("预览 SVG"));
+    EXPECT_EQ(html->size(), QSize(900, 680));
+    EXPECT_EQ(html->minimumSize(), QSize(480, 360));
+    const DocumentStyle style = f.preferences.documentStyle();
+    EXPECT_EQ(html->view()->html(), ExportPage::renderedHTML(markdown, style));
+    EXPECT_EQ(svg->view()->html(), ExportPage::svgPreviewPage(ExportPage::svg(markdown, style)));
+    EXPECT_EQ(html->view()->exportButton()->text(), QStringLiteral("导出…"));
+
+    // Closing one leaves the others, whose button still exports the clip.
+    svg->close();
+    EXPECT_EQ(exporter.previewWindows().size(), 2);
+    ExportPreviewWindowController *other = exporter.previewWindows()[1];
+    chooser.answerSaves(folder.filePath(QStringLiteral("from-preview.svg")));
+    other->view()->exportButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
+    EXPECT_EQ(read(folder.filePath(QStringLiteral("from-preview.svg"))), ExportPage::svg(markdown, style).toUtf8());
+    // The window stays open after exporting.
+    EXPECT_EQ(exporter.previewWindows().size(), 2);
+    EXPECT_TRUE(other->isVisible());
+}
+
+TEST_F(DocumentExporterTest, HtmlSourcePreviewRunsNoScriptAndLoadsNothingRemote)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        while (server.hasPendingConnections()) {
+            server.nextPendingConnection()->deleteLater();
+            ++connections;
+        }
+    });
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    const QString html = QStringLiteral(
+        "<html><head><meta http-equiv=\"refresh\" content=\"0;url=%1/refresh\">"
+        "<link rel=\"stylesheet\" href=\"%1/style.css\"><script src=\"%1/script.js\"></script></head>"
+        "<body><div id=\"d\">clipboard page</div><img src=\"%1/image.png\"><iframe src=\"%1/frame\"></iframe>"
+        "<script>document.getElementById('d').textContent='script ran';fetch('%1/fetch');</script>"
+        "<svg><image href=\"%1/svg.png\"/></svg></body></html>")
+                             .arg(origin);
+    exporter.preview(textClip(html), ExportFormat::html);
+    ASSERT_EQ(exporter.previewWindows().size(), 1);
+    MarkdownPreview *preview = exporter.previewWindows().first()->view()->preview();
+    bool loaded = false;
+    QObject::connect(preview, &MarkdownPreview::loadFinished, preview, [&] { loaded = true; });
+    ASSERT_TRUE(waitUntil([&] { return loaded; }, 30000));
+    runEventLoopFor(1500);
+    EXPECT_EQ(connections, 0);
+    // The page shown is the clipboard's HTML as it is.
+    EXPECT_TRUE(preview->lastHTML().contains(QStringLiteral("clipboard page")));
+    QString text;
+    bool done = false;
+    preview->page()->toPlainText([&](const QString &plain) {
+        text = plain;
+        done = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return done; }, 10000));
+    EXPECT_TRUE(text.contains(QStringLiteral("clipboard page")));
+    EXPECT_FALSE(text.contains(QStringLiteral("script ran")));
+}
+
+} // namespace

@@ -1,0 +1,290 @@
+#include "CommandTestSupport.h"
+#include "PlatformTestSupport.h"
+#include "splitter/BangChipArea.h"
+#include "splitter/BangSplitController.h"
+#include "splitter/BangSplitView.h"
+#include "shell/WindowPresenter.h"
+#include "support/TextCut.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString marker = QStringLiteral("app.vastel.internal");
+
+class BangSplitControllerTest : public ::testing::Test {
+protected:
+    RouterFixture f;
+    WindowPresenter presenter;
+    BangSplitController splitter{f.store, f.pasteboard, &presenter};
+
+    BangSplitView *open(const QString &text)
+    {
+        splitter.show(textClip(text));
+        return splitter.window();
+    }
+    QStringList notices() const
+    {
+        QStringList texts;
+        for (const auto &[message, isError] : f.notices) {
+            EXPECT_TRUE(isError);
+            texts.append(message);
+        }
+        return texts;
+    }
+    // A left click on a chip as the window system delivers it.
+    void click(BangSplitView *view, int index, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        BangChipArea *area = view->chipArea();
+        const QPointF at = area->chipRect(index).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, area->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, modifiers);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, area->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, modifiers);
+        QApplication::sendEvent(area, &press);
+        QApplication::sendEvent(area, &release);
+    }
+    QString clipboardText() const { return f.pasteboard.content().text.value_or(QString()); }
+    QByteArray clipboardMarker() const { return f.pasteboard.content().otherTypes.value(marker); }
+};
+
+TEST_F(BangSplitControllerTest, RefusesWhatHasNoTextToSplit)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> open;
+        QString notice;
+    } cases[] = {
+        {"an empty clipboard", [&] { f.copyNothing(); splitter.showCurrent(); }, QStringLiteral("剪贴板里没有可分的文字")},
+        {"a clipboard of spaces", [&] { f.copyText(QStringLiteral(" \n\t ")); splitter.showCurrent(); },
+         QStringLiteral("剪贴板里没有可分的文字")},
+        {"a picture on the clipboard", [&] { f.copyImage(); splitter.showCurrent(); }, QStringLiteral("剪贴板里没有可分的文字")},
+        {"an image clip", [&] { splitter.show(imageClip()); }, QStringLiteral("分词只支持文本内容")},
+        {"a files clip", [&] { splitter.show(filesClip({QStringLiteral("/tmp/a.txt")})); }, QStringLiteral("分词只支持文本内容")},
+        {"a text clip of white space", [&] { splitter.show(textClip(QStringLiteral("  \n \n"))); },
+         QStringLiteral("这段内容里没有可分的文字")},
+    };
+    for (const Case &c : cases) {
+        f.notices.clear();
+        c.open();
+        EXPECT_EQ(notices(), QStringList{c.notice}) << c.what;
+        EXPECT_TRUE(splitter.windows().isEmpty()) << c.what;
+    }
+    EXPECT_TRUE(f.pasteboard.writes().isEmpty());
+}
+
+TEST_F(BangSplitControllerTest, OpensOnTheClipboardOrAClipWithItsHeader)
+{
+    f.copyText(QStringLiteral("Hello, world!"));
+    splitter.showCurrent();
+    BangSplitView *current = splitter.window();
+    ASSERT_TRUE(current);
+    EXPECT_TRUE(current->isVisible());
+    EXPECT_EQ(current->windowTitle(), QStringLiteral("大爆炸分词"));
+    EXPECT_EQ(current->pieces(), (QStringList{QStringLiteral("Hello"), QStringLiteral("world")}));
+    EXPECT_EQ(current->countLabel()->text(), QStringLiteral("剪贴板 · 共 2 块"));
+    EXPECT_GE(current->minimumWidth(), 560);
+    EXPECT_EQ(presenter.activationPolicy(), WindowPresenter::ActivationPolicy::regular);
+
+    BangSplitView *clip = open(QStringLiteral("# 周报\n我们今天去北京"));
+    ASSERT_NE(clip, current);
+    EXPECT_EQ(clip->countLabel()->text(), QStringLiteral("Editor · 共 5 块"));
+    EXPECT_EQ(splitter.windows(), (QList<BangSplitView *>{current, clip}));
+
+    // Closing one window forgets only that one.
+    current->close();
+    runEventLoopFor(20);
+    EXPECT_EQ(splitter.windows(), QList<BangSplitView *>{clip});
+    EXPECT_EQ(splitter.window(), clip);
+    clip->close();
+    runEventLoopFor(20);
+    EXPECT_TRUE(splitter.windows().isEmpty());
+    EXPECT_EQ(presenter.activationPolicy(), WindowPresenter::ActivationPolicy::accessory);
+}
+
+TEST_F(BangSplitControllerTest, ALongTextIsCutToTwentyThousandCharacters)
+{
+    // Each "a👍🏽 " is three characters but five code units.
+    QString text;
+    for (int i = 0; i < 25'000 / 3 + 1; ++i)
+        text += QStringLiteral("a👍🏽 ");
+    f.copyText(text);
+    splitter.showCurrent();
+    BangSplitView *view = splitter.window();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->text(), TextCut::prefix(text, 20'000));
+    view->setGranularity(SplitGranularity::character);
+    // Two of every three characters are chips; spaces are not.
+    EXPECT_EQ(view->pieces().size(), 20'000 / 3 * 2 + 2);
+    EXPECT_EQ(view->countLabel()->text(), QStringLiteral("剪贴板 · 共 %1 块").arg(view->pieces().size()));
+    view->copyOriginalButton()->click();
+    EXPECT_EQ(clipboardText(), view->text());
+    EXPECT_EQ(clipboardMarker(), QByteArrayLiteral("bang"));
+}
+
+TEST_F(BangSplitControllerTest, AClickCopiesTheChipAndFlashesIt)
+{
+    BangSplitView *view = open(QStringLiteral("short abcdefghijklmnopqrstuvwx abcdefghijklmnopqrstuvwxyz1234"));
+    ASSERT_EQ(view->pieces().size(), 3);
+    click(view, 0);
+    EXPECT_EQ(clipboardText(), QStringLiteral("short"));
+    EXPECT_EQ(clipboardMarker(), QByteArrayLiteral("bang"));
+    EXPECT_EQ(view->status(), QStringLiteral("已复制「short」"));
+    EXPECT_EQ(view->copiedIndex(), 0);
+    EXPECT_EQ(view->chipArea()->flashing(), 0);
+    // Not captured back into the history.
+    f.store.poll();
+    EXPECT_TRUE(f.store.items().isEmpty());
+
+    // Exactly 24 characters are shown whole; 30 are cut to 24 and "…".
+    click(view, 1);
+    EXPECT_EQ(view->status(), QStringLiteral("已复制「abcdefghijklmnopqrstuvwx」"));
+    click(view, 2);
+    EXPECT_EQ(view->status(), QStringLiteral("已复制「abcdefghijklmnopqrstuvwx…」"));
+    // Only the latest flashes, until 0.9 s after it.
+    EXPECT_EQ(view->copiedIndex(), 2);
+    runEventLoopFor(600);
+    EXPECT_EQ(view->copiedIndex(), 2);
+    EXPECT_TRUE(waitUntil([&] { return !view->copiedIndex(); }, 1000));
+    EXPECT_EQ(view->chipArea()->flashing(), std::nullopt);
+    EXPECT_EQ(view->statusLine(), QStringLiteral("已复制「abcdefghijklmnopqrstuvwx…」"));
+
+    // Copying nothing does nothing.
+    const qsizetype writes = f.pasteboard.writes().size();
+    view->copy(QString(), 1);
+    EXPECT_EQ(f.pasteboard.writes().size(), writes);
+}
+
+TEST_F(BangSplitControllerTest, CtrlClicksComposeInTextOrder)
+{
+    BangSplitView *view = open(QStringLiteral("zero one two three four five six"));
+    ASSERT_EQ(view->pieces().size(), 7);
+    const qsizetype writes = f.pasteboard.writes().size();
+    click(view, 5, Qt::ControlModifier);
+    click(view, 2, Qt::ControlModifier);
+    EXPECT_EQ(view->composed(), QStringLiteral("two five"));
+    EXPECT_EQ(view->statusLine(), QStringLiteral("已选 2 块"));
+    EXPECT_EQ(view->composeField()->text(), QStringLiteral("two five"));
+    EXPECT_EQ(view->chipArea()->selection(), (QSet<int>{2, 5}));
+    // Selecting copies nothing.
+    EXPECT_EQ(f.pasteboard.writes().size(), writes);
+
+    click(view, 5, Qt::ControlModifier);
+    EXPECT_EQ(view->composed(), QStringLiteral("two"));
+    click(view, 2, Qt::ControlModifier);
+    EXPECT_EQ(view->composed(), QString());
+    EXPECT_EQ(view->statusLine(), QString());
+
+    // An edit of the field gives way to the next pick.
+    click(view, 1, Qt::ControlModifier);
+    view->setComposed(QStringLiteral("my own words"));
+    click(view, 3, Qt::ControlModifier);
+    EXPECT_EQ(view->composed(), QStringLiteral("one three"));
+
+    // "复制" copies the composition; while chips are selected the copy is not announced.
+    view->copyButton()->click();
+    EXPECT_EQ(clipboardText(), QStringLiteral("one three"));
+    EXPECT_EQ(clipboardMarker(), QByteArrayLiteral("bang"));
+    EXPECT_EQ(view->statusLine(), QStringLiteral("已选 2 块"));
+    view->clearButton()->click();
+    EXPECT_TRUE(view->selection().isEmpty());
+    EXPECT_EQ(view->composed(), QString());
+    EXPECT_EQ(view->statusLine(), QString());
+    EXPECT_FALSE(view->clearButton()->isEnabled());
+
+    // Typed text alone enables "清空"; spaces alone do not enable "复制".
+    view->setComposed(QStringLiteral("   "));
+    EXPECT_FALSE(view->copyButton()->isEnabled());
+    EXPECT_TRUE(view->clearButton()->isEnabled());
+    view->setComposed(QStringLiteral(" typed "));
+    EXPECT_TRUE(view->copyButton()->isEnabled());
+    view->copyButton()->click();
+    // Copied untrimmed, and announced now that nothing is selected.
+    EXPECT_EQ(clipboardText(), QStringLiteral(" typed "));
+    EXPECT_EQ(view->statusLine(), QStringLiteral("已复制「 typed 」"));
+}
+
+TEST_F(BangSplitControllerTest, ChangingTheUnitStartsAfresh)
+{
+    BangSplitView *view = open(QStringLiteral("你好，世界。Hi there."));
+    EXPECT_EQ(view->pieces(), (QStringList{QStringLiteral("你好"), QStringLiteral("世界"), QStringLiteral("Hi"),
+                                           QStringLiteral("there")}));
+    click(view, 1, Qt::ControlModifier);
+    ASSERT_FALSE(view->selection().isEmpty());
+    view->setKeepPunctuation(true);
+    EXPECT_TRUE(view->selection().isEmpty());
+    EXPECT_EQ(view->composed(), QString());
+    EXPECT_EQ(view->pieces().size(), 7);
+    click(view, 0);
+    ASSERT_FALSE(view->status().isEmpty());
+    view->setGranularity(SplitGranularity::sentence);
+    EXPECT_EQ(view->status(), QString());
+    EXPECT_EQ(view->pieces(), (QStringList{QStringLiteral("你好，世界。"), QStringLiteral("Hi there.")}));
+    EXPECT_EQ(view->countLabel()->text(), QStringLiteral("Editor · 共 2 块"));
+}
+
+TEST_F(BangSplitControllerTest, AChipsMenuCopiesOrToggles)
+{
+    BangSplitView *view = open(QStringLiteral("alpha beta"));
+    QList<QMenu *> before = view->findChildren<QMenu *>();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, view->chipArea()->chipRect(1).center(),
+                            view->chipArea()->mapToGlobal(view->chipArea()->chipRect(1).center()));
+    QApplication::sendEvent(view->chipArea(), &event);
+    QMenu *menu = nullptr;
+    for (QMenu *candidate : view->findChildren<QMenu *>()) {
+        if (!before.contains(candidate))
+            menu = candidate;
+    }
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("复制「beta」"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("加入拼接"));
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(view->selection(), QSet<int>{1});
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(clipboardText(), QStringLiteral("beta"));
+    EXPECT_EQ(view->copiedIndex(), 1);
+    menu->close();
+}
+
+TEST_F(BangSplitControllerTest, ChipsWrapWithinTheWindowAndLinesStack)
+{
+    QString text;
+    for (int i = 0; i < 60; ++i)
+        text += QStringLiteral("word%1 ").arg(i);
+    text += QStringLiteral("\nsecond line\n") + QString(300, u'x');
+    BangSplitView *view = open(text);
+    view->resize(600, 500);
+    runEventLoopFor(20);
+    BangChipArea *area = view->chipArea();
+    ASSERT_EQ(area->chipCount(), 63);
+    const QRect first = area->chipRect(0);
+    EXPECT_EQ(first.topLeft(), QPoint(BangChipArea::inset, BangChipArea::inset));
+    // Rows wrap inside the area; chips keep the flow layout's spacing.
+    int rows = 1;
+    for (int i = 1; i < 60; ++i) {
+        const QRect chip = area->chipRect(i);
+        EXPECT_LE(chip.right(), area->width() - BangChipArea::inset) << i;
+        if (chip.top() == area->chipRect(i - 1).top())
+            EXPECT_EQ(chip.left(), area->chipRect(i - 1).right() + 1 + BangChipArea::chipSpacing) << i;
+        else
+            ++rows;
+    }
+    EXPECT_GT(rows, 2);
+    // The next line starts a block of its own below the first.
+    EXPECT_EQ(area->chipRect(60).left(), BangChipArea::inset);
+    EXPECT_EQ(area->chipRect(60).top(), area->chipRect(59).bottom() + 1 + BangChipArea::sectionSpacing);
+    // A piece wider than the area is cut to its width.
+    EXPECT_EQ(area->chipRect(62).width(), area->width() - 2 * BangChipArea::inset);
+    EXPECT_EQ(area->chipAt(area->chipRect(61).center()), 61);
+    EXPECT_EQ(area->chipAt(QPoint(2, 2)), std::nullopt);
+    // The area is as tall as its blocks, so it scrolls.
+    EXPECT_EQ(area->height(), area->chipRect(62).bottom() + 1 + BangChipArea::inset);
+}
+
+} // namespace

@@ -1,0 +1,408 @@
+#include "CommandTestSupport.h"
+#include "PlatformTestSupport.h"
+#include "sticky/StickyNoteController.h"
+#include "sticky/StickyNoteModel.h"
+#include "sticky/StickyNotePanel.h"
+#include "sticky/StickyNoteTextView.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StickyNoteControllerTest : public ::testing::Test {
+protected:
+    RouterFixture f;
+    std::unique_ptr<StickyNoteController> notes = std::make_unique<StickyNoteController>(f.defaults, &f.store);
+
+    // The notes as stored now.
+    QList<StickyNote> stored() const
+    {
+        return StickyNote::decodeList(f.defaults.data(StickyNote::defaultsKey).value_or(QByteArray())).items;
+    }
+    QStringList storedTexts() const
+    {
+        QStringList texts;
+        for (const StickyNote &note : stored())
+            texts.append(note.text);
+        return texts;
+    }
+    QUuid pinOne(const QString &text = QStringLiteral("note"))
+    {
+        const QList<QUuid> before = notes->openNotes();
+        notes->pin(text, QStringLiteral("Mail"));
+        for (const QUuid &id : notes->openNotes()) {
+            if (!before.contains(id))
+                return id;
+        }
+        return {};
+    }
+    StickyNoteTextView *textView(const QUuid &id) const
+    {
+        return notes->panel(id)->findChild<StickyNoteTextView *>();
+    }
+    // Types at the end of the note's text.
+    void type(const QUuid &id, const QString &text)
+    {
+        textView(id)->moveCursor(QTextCursor::End);
+        textView(id)->insertPlainText(text);
+    }
+    // A key pressed in the note's text, as the window system delivers it.
+    bool press(const QUuid &id, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString &text = {})
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(textView(id), &event);
+        return event.isAccepted();
+    }
+    void seed(const QJsonArray &notesArray)
+    {
+        f.defaults.setData(StickyNote::defaultsKey, QJsonDocument(notesArray).toJson(QJsonDocument::Compact));
+    }
+};
+
+TEST_F(StickyNoteControllerTest, PinningOpensAFloatingNoteAndStoresIt)
+{
+    const QUuid first = pinOne(QStringLiteral("  买牛奶\n"));
+    ASSERT_FALSE(first.isNull());
+    StickyNotePanel *panel = notes->panel(first);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->staysOnTop());
+    EXPECT_EQ(panel->background(), StickyNoteController::palette()[0].color);
+    EXPECT_EQ(textView(first)->toPlainText(), QStringLiteral("  买牛奶\n"));
+
+    // Stored at once, the text as it was given, with every style key.
+    ASSERT_EQ(stored().size(), 1);
+    const StickyNote note = stored().first();
+    EXPECT_EQ(note.id, first);
+    EXPECT_EQ(note.text, QStringLiteral("  买牛奶\n"));
+    EXPECT_EQ(note.source, QStringLiteral("Mail"));
+    EXPECT_EQ(note.colorIndex, 0);
+    EXPECT_EQ(note.fontSize, 13.0);
+    EXPECT_EQ(note.floating, true);
+    EXPECT_EQ(note.translucent, false);
+
+    // The same text again is a second note.
+    pinOne(QStringLiteral("  买牛奶\n"));
+    EXPECT_EQ(notes->openNotes().size(), 2);
+    EXPECT_TRUE(f.notices.isEmpty());
+
+    // White space is refused with a notice; nothing opens.
+    notes->pin(QStringLiteral(" \n\t"), QString());
+    EXPECT_EQ(notes->openNotes().size(), 2);
+    ASSERT_EQ(f.notices.size(), 1);
+    EXPECT_EQ(f.notices.first(), qMakePair(QStringLiteral("便签只支持文本内容"), true));
+    // Without a store to report to, nothing at all happens.
+    StickyNoteController silent(f.defaults, nullptr);
+    silent.pin(QString(), QString());
+    EXPECT_TRUE(silent.openNotes().isEmpty());
+}
+
+TEST_F(StickyNoteControllerTest, PlacesPanelsFromTheStoredFrameElseInACascade)
+{
+    const QRect area(0, 30, 1280, 770);
+    const QList<QRect> screens{area};
+    const auto at = [&](const std::optional<QString> &frame, int open) {
+        StickyNote note;
+        note.frame = frame;
+        return StickyNoteController::initialFrame(note, open, area, screens);
+    };
+    const QRect first(48, 130, 260, 220);
+    struct Case {
+        const char *what;
+        std::optional<QString> frame;
+        int open;
+        QRect expected;
+    } cases[] = {
+        {"no frame, nothing open", std::nullopt, 0, first},
+        {"the third note is 52 right of and lower than the first", std::nullopt, 2, first.translated(52, 52)},
+        {"the ninth starts again", std::nullopt, 8, first},
+        {"a stored frame is used as it is", QStringLiteral("100,200,300,400"), 0, QRect(100, 200, 300, 400)},
+        {"decimals are rounded", QStringLiteral("100.4,200.6,300,400"), 3, QRect(100, 201, 300, 400)},
+        {"a piece that is no number is skipped", QStringLiteral("100,a,200,300,400"), 0, QRect(100, 200, 300, 400)},
+        {"too narrow", QStringLiteral("100,200,100,400"), 0, first},
+        {"too low", QStringLiteral("100,200,300,79"), 1, first.translated(26, 26)},
+        {"three numbers", QStringLiteral("100,200,300"), 0, first},
+        {"garbage", QStringLiteral("left,top"), 0, first},
+        // A screen that has gone: the note would be out of reach.
+        {"off every screen", QStringLiteral("5000,5000,300,400"), 0, first},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(at(c.frame, c.open), c.expected) << c.what;
+    EXPECT_EQ(StickyNoteController::frameFromText(StickyNoteController::frameText(QRect(-20, 5, 300, 240))),
+              QRect(-20, 5, 300, 240));
+}
+
+TEST_F(StickyNoteControllerTest, KeysRestyleTheNoteAndStoreIt)
+{
+    notes->start();
+    const QUuid id = pinOne(QStringLiteral("text stays"));
+    StickyNoteModel *model = notes->model(id);
+    StickyNotePanel *panel = notes->panel(id);
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+
+    EXPECT_TRUE(press(id, Qt::Key_B, ctrl));
+    EXPECT_TRUE(model->bold());
+    EXPECT_EQ(textView(id)->font().weight(), QFont::Bold);
+    EXPECT_EQ(stored().first().bold, true);
+    press(id, Qt::Key_I, ctrl);
+    press(id, Qt::Key_U, ctrl);
+    EXPECT_TRUE(textView(id)->font().italic());
+    EXPECT_TRUE(textView(id)->font().underline());
+    EXPECT_EQ(stored().first().italic, true);
+    EXPECT_EQ(stored().first().underline, true);
+    EXPECT_EQ(textView(id)->toPlainText(), QStringLiteral("text stays"));
+
+    // Colours by digit: 4 pink, 5 purple, 6 grey.
+    for (const auto &[key, index] : {std::pair{Qt::Key_4, 3}, {Qt::Key_5, 4}, {Qt::Key_6, 5}, {Qt::Key_1, 0}}) {
+        press(id, key, ctrl);
+        EXPECT_EQ(model->colorIndex(), index);
+        EXPECT_EQ(panel->background(), StickyNoteController::palette()[index].color);
+        EXPECT_EQ(stored().first().colorIndex, index);
+    }
+
+    // Sizes: each key limits only the side it moves towards.
+    struct Size { double from; Qt::Key key; double to; } sizes[] = {
+        {13, Qt::Key_Equal, 14}, {48, Qt::Key_Equal, 48}, {5, Qt::Key_Equal, 6},
+        {10, Qt::Key_Minus, 9}, {9, Qt::Key_Minus, 9}, {60, Qt::Key_Minus, 59},
+    };
+    for (const Size &s : sizes) {
+        model->setFontSize(s.from);
+        press(id, s.key, ctrl);
+        EXPECT_EQ(model->fontSize(), s.to) << s.from;
+        EXPECT_EQ(stored().first().fontSize, s.to) << s.from;
+    }
+
+    // Window flags with Ctrl+Alt.
+    press(id, Qt::Key_F, ctrl | Qt::AltModifier);
+    EXPECT_FALSE(model->floating());
+    EXPECT_FALSE(panel->staysOnTop());
+    EXPECT_EQ(stored().first().floating, false);
+    press(id, Qt::Key_T, ctrl | Qt::AltModifier);
+    EXPECT_TRUE(model->translucent());
+    EXPECT_NEAR(panel->windowOpacity(), 0.82, 0.005);
+
+    // Other modifiers leave the note alone, and the key reaches the text.
+    const StickyNote before = stored().first();
+    press(id, Qt::Key_B, ctrl | Qt::ShiftModifier);
+    press(id, Qt::Key_F, ctrl);
+    textView(id)->moveCursor(QTextCursor::End);
+    press(id, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+    EXPECT_TRUE(model->bold());
+    EXPECT_EQ(textView(id)->toPlainText(), QStringLiteral("text staysb"));
+    EXPECT_EQ(stored().first().floating, before.floating);
+
+    // Stopped, the keys are the text's again.
+    notes->stop();
+    press(id, Qt::Key_B, ctrl);
+    EXPECT_TRUE(model->bold());
+}
+
+TEST_F(StickyNoteControllerTest, TheContextMenuLeadsWithTheNotesCommands)
+{
+    const QUuid id = pinOne();
+    QMenu *menu = textView(id)->makeContextMenu(QPoint(1, 1));
+    const QList<QAction *> actions = menu->actions();
+    ASSERT_GT(actions.size(), 6);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("颜色"));
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("字体"));
+    EXPECT_TRUE(actions[2]->isSeparator());
+    EXPECT_EQ(actions[3]->text(), QStringLiteral("浮动在最前面"));
+    EXPECT_TRUE(actions[3]->isChecked());
+    EXPECT_EQ(actions[4]->text(), QStringLiteral("半透明"));
+    EXPECT_FALSE(actions[4]->isChecked());
+    EXPECT_TRUE(actions[5]->isSeparator());
+    // Then the text view's own entries.
+    EXPECT_FALSE(actions[6]->text().isEmpty());
+
+    QMenu *colors = actions[0]->menu();
+    ASSERT_TRUE(colors);
+    QStringList names;
+    for (QAction *item : colors->actions())
+        names.append(item->text());
+    EXPECT_EQ(names, (QStringList{QStringLiteral("黄色"), QStringLiteral("蓝色"), QStringLiteral("绿色"),
+                                  QStringLiteral("粉红色"), QStringLiteral("紫色"), QStringLiteral("灰色")}));
+    EXPECT_TRUE(colors->actions()[0]->isChecked());
+    EXPECT_EQ(colors->actions()[2]->shortcut(), QKeySequence(QStringLiteral("Ctrl+3")));
+    colors->actions()[2]->trigger();
+    EXPECT_EQ(notes->model(id)->colorIndex(), 2);
+    EXPECT_EQ(stored().first().colorIndex, 2);
+
+    QMenu *fonts = actions[1]->menu();
+    ASSERT_TRUE(fonts);
+    QStringList fontTitles;
+    for (QAction *item : fonts->actions())
+        fontTitles.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+    EXPECT_EQ(fontTitles, (QStringList{QStringLiteral("粗体"), QStringLiteral("斜体"), QStringLiteral("下划线"),
+                                       QStringLiteral("删除线"), QStringLiteral("-"), QStringLiteral("调大"),
+                                       QStringLiteral("调小")}));
+    fonts->actions()[3]->trigger();
+    EXPECT_TRUE(notes->model(id)->strikethrough());
+    EXPECT_TRUE(textView(id)->font().strikeOut());
+    notes->model(id)->setFontSize(47);
+    fonts->actions()[5]->trigger();
+    EXPECT_EQ(notes->model(id)->fontSize(), 48);
+    notes->model(id)->setFontSize(10);
+    fonts->actions()[6]->trigger();
+    EXPECT_EQ(notes->model(id)->fontSize(), 9);
+    actions[3]->trigger();
+    EXPECT_FALSE(notes->panel(id)->staysOnTop());
+    delete menu;
+
+    // A menu entry whose target is malformed or gone does nothing.
+    QMenu other;
+    QList<QAction *> items = notes->menuItems(id, &other);
+    QAction *bold = items[1]->menu()->actions()[0];
+    for (const QVariant &data : {QVariant(QStringLiteral("no bar")), QVariant(QStringLiteral("nouuid|bold")), QVariant(42)}) {
+        bold->setData(data);
+        bold->trigger();
+        EXPECT_FALSE(notes->model(id)->bold());
+    }
+    EXPECT_TRUE(notes->menuItems(QUuid::createUuid(), &other).isEmpty());
+}
+
+TEST_F(StickyNoteControllerTest, TypingIsStoredOnceAfterTheLastChange)
+{
+    const QUuid id = pinOne(QStringLiteral("a"));
+    int writes = 0;
+    // Each write of the preferences replaces the stored value; count the distinct ones.
+    QByteArray last = f.defaults.data(StickyNote::defaultsKey).value_or(QByteArray());
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const QByteArray now = f.defaults.data(StickyNote::defaultsKey).value_or(QByteArray());
+        if (now != last) {
+            ++writes;
+            last = now;
+        }
+    });
+    watch.start(5);
+    for (int i = 0; i < 8; ++i) {
+        type(id, QStringLiteral("x"));
+        runEventLoopFor(60);
+    }
+    EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("a")});
+    EXPECT_TRUE(notes->hasPendingSave(id));
+    EXPECT_TRUE(waitUntil([&] { return storedTexts() == QStringList{QStringLiteral("axxxxxxxx")}; }, 2000));
+    runEventLoopFor(450);
+    EXPECT_EQ(writes, 1);
+    EXPECT_FALSE(notes->hasPendingSave(id));
+}
+
+TEST_F(StickyNoteControllerTest, ClosingByTheUserDeletesTheNoteAtOnce)
+{
+    const QUuid keep = pinOne(QStringLiteral("keep"));
+    const QUuid gone = pinOne(QStringLiteral("gone"));
+    type(gone, QStringLiteral(" typed"));
+    ASSERT_TRUE(notes->hasPendingSave(gone));
+    notes->panel(gone)->closeButton()->click();
+    EXPECT_EQ(notes->openNotes(), QList<QUuid>{keep});
+    EXPECT_FALSE(notes->hasPendingSave(gone));
+    EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("keep")});
+    // The pending write does not bring it back.
+    runEventLoopFor(500);
+    EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("keep")});
+    // Commands for a closed note do nothing.
+    notes->toggleBold(gone);
+    notes->setColor(3, gone);
+    EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("keep")});
+}
+
+TEST_F(StickyNoteControllerTest, StoppingWritesWhatIsPendingAndKeepsEveryNote)
+{
+    const QUuid id = pinOne(QStringLiteral("draft"));
+    notes->start();
+    type(id, QStringLiteral(" final"));
+    ASSERT_TRUE(notes->hasPendingSave(id));
+    notes->stop();
+    EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("draft final")});
+    // Windows going away as the program ends are no user's closing.
+    notes->panel(id)->close();
+    notes.reset();
+    EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("draft final")});
+
+    // The next launch brings it back as it was.
+    StickyNoteController next(f.defaults, &f.store);
+    next.restoreAll();
+    ASSERT_EQ(next.openNotes(), QList<QUuid>{id});
+    EXPECT_EQ(next.model(id)->text(), QStringLiteral("draft final"));
+}
+
+TEST_F(StickyNoteControllerTest, RestoringOpensEachStoredNoteOnce)
+{
+    const QString twin = QStringLiteral("22222222-2222-2222-2222-222222222222");
+    seed(QJsonArray{
+        QJsonObject{{QStringLiteral("text"), QStringLiteral("only text")}},
+        QJsonObject{{QStringLiteral("id"), twin}, {QStringLiteral("text"), QStringLiteral("first twin")},
+                    {QStringLiteral("floating"), false}, {QStringLiteral("colorIndex"), -1},
+                    {QStringLiteral("fontSize"), 20}, {QStringLiteral("italic"), true},
+                    {QStringLiteral("frame"), QStringLiteral("100,150,300,240")}},
+        QJsonObject{{QStringLiteral("id"), twin}, {QStringLiteral("text"), QStringLiteral("second twin")}},
+        QJsonObject{{QStringLiteral("text"), QStringLiteral("bad")}, {QStringLiteral("fontSize"), QStringLiteral("big")}},
+    });
+    notes->restoreAll();
+    notes->restoreAll();
+    ASSERT_EQ(notes->openNotes().size(), 2);
+    QStringList texts;
+    for (const QUuid &id : notes->openNotes())
+        texts.append(notes->model(id)->text());
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("first twin"), QStringLiteral("only text")}));
+
+    const QUuid id = QUuid::fromString(twin);
+    StickyNotePanel *panel = notes->panel(id);
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->staysOnTop());
+    // -1 counts round to the last colour.
+    EXPECT_EQ(panel->background(), StickyNoteController::palette()[5].color);
+    EXPECT_TRUE(textView(id)->font().italic());
+    EXPECT_EQ(textView(id)->font().pixelSize(), 20);
+    EXPECT_EQ(panel->geometry(), QRect(100, 150, 300, 240));
+
+    // What could not be opened is kept aside before the list is rewritten.
+    notes->toggleBold(id);
+    ASSERT_EQ(f.defaults.preservedValues().size(), 1);
+    EXPECT_EQ(f.defaults.preservedValues().first().first, StickyNote::defaultsKey);
+    EXPECT_EQ(stored().size(), 2);
+}
+
+TEST_F(StickyNoteControllerTest, AnAbsurdStoredSizeIsDrawnWithinReason)
+{
+    seed(QJsonArray{QJsonObject{{QStringLiteral("text"), QStringLiteral("huge")}, {QStringLiteral("fontSize"), 1e9}}});
+    notes->restoreAll();
+    ASSERT_EQ(notes->openNotes().size(), 1);
+    const QUuid id = notes->openNotes().first();
+    EXPECT_EQ(textView(id)->font().pixelSize(), 512);
+    // Kept as stored until the user changes it.
+    EXPECT_EQ(stored().first().fontSize, 1e9);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StickyNoteControllerTest, QuittingClosesThePanelsButKeepsTheNotes)
+{
+    notes->start();
+    const QUuid id = pinOne(QStringLiteral("survives the quit"));
+    ASSERT_TRUE(notes->panel(id)->isVisible());
+    // The application's quit closes every window first.
+    QEvent quit(QEvent::Quit);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    EXPECT_FALSE(notes->panel(id)->isVisible());
+    EXPECT_EQ(notes->openNotes(), QList<QUuid>{id});
+    EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("survives the quit")});
+    // Here the program goes on (no event loop ended): the note shows again and a
+    // close by the user deletes it as before.
+    ASSERT_TRUE(waitUntil([&] { return notes->panel(id)->isVisible(); }));
+    notes->panel(id)->close();
+    EXPECT_TRUE(notes->openNotes().isEmpty());
+    EXPECT_TRUE(storedTexts().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+"""The real program's sticky notes under Xvfb with openbox: stored notes open at launch
+where they were left (floating or not), xdotool's keys restyle a note and the change is
+in preferences.json, a note moved by the window manager keeps its new place, quitting
+with SIGTERM keeps every note and the next launch brings them back, and only a close by
+the user (Alt+F4 through the window manager) deletes one."""
+
+import base64
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import uuid
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import clipboard_history_test  # noqa: E402
+from clipboard_history_test import on_private_display, wait_for  # noqa: E402
+
+NEEDED = ["Xvfb", "openbox", "xdotool", "xprop"]
+FIRST = str(uuid.uuid4()).upper()
+SECOND = str(uuid.uuid4()).upper()
+
+
+def main():
+    status = on_private_display(__file__, NEEDED, [])
+    if status is not None:
+        return status
+    with tempfile.TemporaryDirectory(prefix="vastel-notes-") as root:
+        Scenario(root).run()
+    print("ok")
+    return 0
+
+
+def xdotool(*args):
+    result = subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=10)
+    return result.stdout.strip() if result.returncode == 0 else ""
+
+
+class Scenario(clipboard_history_test.Scenario):
+    """The running program of the history test (its folders, launch and SIGTERM), here
+    with an English interface: the panels are titled "Sticky Note"."""
+
+    def __init__(self, root):
+        super().__init__(root)
+        self.env.update(LANGUAGE="en")
+
+    # What is stored.
+    def preferences(self):
+        try:
+            with open(self.preferences_path, encoding="utf-8") as f:
+                return json.load(f)
+        except (FileNotFoundError, json.JSONDecodeError):
+            return {}
+
+    def notes(self):
+        stored = self.preferences().get("stickyNotes")
+        return {note["id"]: note for note in json.loads(base64.b64decode(stored))} if stored else {}
+
+    def seed(self, notes):
+        os.makedirs(os.path.dirname(self.preferences_path), mode=0o700, exist_ok=True)
+        data = base64.b64encode(json.dumps(notes).encode()).decode()
+        with open(self.preferences_path, "w", encoding="utf-8") as f:
+            json.dump({"stickyNotes": data, "hasOpened": True}, f)
+        os.chmod(self.preferences_path, 0o600)
+
+    # The notes on screen, by their stored text.
+    def windows(self):
+        found = xdotool("search", "--onlyvisible", "--name", "^Sticky Note$")
+        return [line for line in found.splitlines() if line]
+
+    def geometry(self, window):
+        out = xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def window_at(self, x, y):
+        for window in self.windows():
+            if self.geometry(window)[:2] == (x, y):
+                return window
+        return None
+
+    def floats(self, window):
+        out = subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], capture_output=True, text=True).stdout
+        return "_NET_WM_STATE_ABOVE" in out
+
+    def activate(self, window):
+        xdotool("windowactivate", "--sync", window)
+        wait_for(lambda: xdotool("getactivewindow") == window, 5, "the note to have the keyboard")
+
+    def run(self):
+        self.seed([
+            {"id": FIRST, "text": "first note", "createdAt": 700000000, "source": "Mail",
+             "frame": "400,300,300,240", "colorIndex": 1},
+            {"id": SECOND, "text": "second note", "createdAt": 700000100, "source": "", "floating": False},
+        ])
+        self.start()
+        wait_for(lambda: len(self.windows()) == 2, 10, "both notes to open")
+        first = self.window_at(400, 300)
+        assert first, [self.geometry(w) for w in self.windows()]
+        assert self.geometry(first) == (400, 300, 300, 240), self.geometry(first)
+        second = [w for w in self.windows() if w != first][0]
+        assert self.floats(first) and not self.floats(second)
+
+        # The keys of a note, from the keyboard.
+        self.activate(first)
+        for keys in ("ctrl+b", "ctrl+i", "ctrl+3", "ctrl+equal", "ctrl+alt+t"):
+            xdotool("key", "--clearmodifiers", keys)
+        wait_for(lambda: self.notes().get(FIRST, {}).get("translucent") is True, 5, "the restyled note to be stored")
+        note = self.notes()[FIRST]
+        assert (note["bold"], note["italic"], note["colorIndex"], note["fontSize"]) == (True, True, 2, 14), note
+        xdotool("type", "--delay", "20", " + more")
+        wait_for(lambda: self.notes()[FIRST]["text"] == "first note + more", 5, "the typing to be stored")
+
+        # Moved by the window manager: the new place is kept.
+        xdotool("windowmove", "--sync", first, "500", "350")
+        wait_for(lambda: self.notes()[FIRST].get("frame") == "500,350,300,240", 5, "the new place to be stored")
+
+        # Quitting keeps both; the next launch brings them back as they were.
+        self.stop()
+        assert set(self.notes()) == {FIRST, SECOND}, self.read_log()
+        self.start()
+        wait_for(lambda: len(self.windows()) == 2, 10, "both notes to come back")
+        first = self.window_at(500, 350)
+        assert first, [self.geometry(w) for w in self.windows()]
+        second = [w for w in self.windows() if w != first][0]
+        assert self.floats(first) and not self.floats(second)
+
+        # The user closes the second one through the window manager: it is gone.
+        self.activate(second)
+        xdotool("key", "--clearmodifiers", "alt+F4")
+        wait_for(lambda: len(self.windows()) == 1, 5, "the closed note to go")
+        wait_for(lambda: set(self.notes()) == {FIRST}, 5, "the closed note to leave the stored list")
+        self.stop()
+
+        self.start()
+        wait_for(lambda: len(self.windows()) == 1, 10, "the kept note to come back")
+        assert self.geometry(self.windows()[0])[:2] == (500, 350)
+        note = self.notes()[FIRST]
+        assert note["text"] == "first note + more" and note["bold"] and note["translucent"], note
+        self.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

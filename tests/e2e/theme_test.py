@@ -1,0 +1,41 @@
+"""The running program under Xvfb draws itself as the stored theme preference says from
+its launch on: dark and light in their own palettes, "system" (with no desktop
+preference on a session without a bus) in the desktop's own."""
+
+import json
+import os
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+EXPECTED = {"dark": "appearance: dark", "light": "appearance: light", "system": "appearance: the desktop's"}
+
+
+def main():
+    from clipboard_history_test import Scenario, on_private_display
+
+    status = on_private_display(__file__, ["Xvfb", "openbox"], ["Xlib"])
+    if status is not None:
+        return status
+    with tempfile.TemporaryDirectory(prefix="vastel-e2e-") as root:
+        scenario = Scenario(root)
+        scenario.env["QT_LOGGING_RULES"] = "app.vastel.clipboard.theme.info=true"
+        scenario.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        os.makedirs(os.path.dirname(scenario.preferences_path), mode=0o700)
+        with scenario.reporting():
+            for theme, line in EXPECTED.items():
+                with open(scenario.preferences_path, "w") as f:
+                    json.dump({"hasOpened": True, "theme": theme}, f)
+                scenario.start()
+                log = scenario.read_log()
+                # Applied during the launch, before it is announced as finished.
+                assert line in log and log.index(line) < log.index("launched"), (theme, log)
+                scenario.stop()
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
