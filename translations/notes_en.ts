@@ -163,5 +163,9 @@
         <source>剪贴板</source>
         <translation>Clipboard</translation>
     </message>
+    <message>
+        <source>文字太长，无法钉为便签</source>
+        <translation>The text is too long to pin as a sticky note</translation>
+    </message>
 </context>
 </TS>

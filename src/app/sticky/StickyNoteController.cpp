@@ -29,6 +29,7 @@ Q_LOGGING_CATEGORY(lcSticky, "app.vastel.clipboard.sticky")
 
 namespace {
 const char *const textOnlyMessage = QT_TRANSLATE_NOOP("Vastel", "便签只支持文本内容");
+const char *const tooLongMessage = QT_TRANSLATE_NOOP("Vastel", "文字太长，无法钉为便签");
 
 // macOS virtual key codes of the keys the notes answer (stored shortcuts name keys
 // the same way; KeyCodeMap translates).
@@ -95,6 +96,15 @@ void StickyNoteController::pin(const QString &text, const QString &source)
     if (text.trimmed().isEmpty()) {
         if (m_store)
             m_store->post(Localization::text(textOnlyMessage), true);
+        return;
+    }
+    qint64 openBytes = 0;
+    for (const StickyNoteModel *model : std::as_const(m_models))
+        openBytes += model->text().toUtf8().size();
+    const qint64 bytes = text.toUtf8().size();
+    if (bytes > maximumNoteBytes || openBytes + bytes > maximumOpenBytes) {
+        if (m_store)
+            m_store->post(Localization::text(tooLongMessage), true);
         return;
     }
     StickyNote note;

@@ -49,6 +49,12 @@ public:
     static constexpr double smallestFontSize = 9;
     static constexpr double largestFontSize = 48;
     static constexpr QSize newPanelSize{260, 220};
+    // The notes live in the preferences file, which is read whole at every start and
+    // rewritten on every change, and a note lays its whole text out at once: a text that
+    // would swell the file or stall the panel is not pinned (UTF-8 bytes of one note, and
+    // of all open notes together).
+    static constexpr qint64 maximumNoteBytes = 100'000;
+    static constexpr qint64 maximumOpenBytes = 2'000'000;
 
     // `defaults` holds the stored notes; `store` (may be null) receives the refusals.
     // Both must outlive the controller.
@@ -56,7 +62,8 @@ public:
     ~StickyNoteController() override;
 
     // A new note with the text as it is; a text of only white space opens nothing and
-    // posts "便签只支持文本内容". Pinning the same text twice makes two notes.
+    // posts "便签只支持文本内容", one too long "文字太长，无法钉为便签". Pinning the same
+    // text twice makes two notes.
     void pin(const QString &text, const QString &source) override;
     // Opens every stored note that is not open yet, in stored order.
     void restoreAll();

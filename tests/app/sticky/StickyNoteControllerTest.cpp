@@ -98,6 +98,23 @@ TEST_F(StickyNoteControllerTest, PinningOpensAFloatingNoteAndStoresIt)
     EXPECT_EQ(notes->openNotes().size(), 2);
     ASSERT_EQ(f.notices.size(), 1);
     EXPECT_EQ(f.notices.first(), qMakePair(QStringLiteral("便签只支持文本内容"), true));
+    // A text that would swell the preferences file or stall the panel is refused: one
+    // note over 100 kB, or all open notes together over 2 MB.
+    f.notices.clear();
+    notes->pin(QString(100'001, u'x'), QString()); // refused before it is laid out
+    // 33,334 CJK characters are 100,002 bytes.
+    notes->pin(QString(33'334, u'中'), QString());
+    EXPECT_EQ(notes->openNotes().size(), 2);
+    EXPECT_EQ(f.notices.size(), 2);
+    EXPECT_EQ(f.notices.first(), qMakePair(QStringLiteral("文字太长，无法钉为便签"), true));
+    // Lines of 99 letters and a line feed: 100 kB of them each.
+    const QString full = QString(QString(99, u'y') + u'\n').repeated(1'000);
+    for (int i = 0; i < 19; ++i)
+        notes->pin(full, QString());
+    EXPECT_EQ(notes->openNotes().size(), 21);
+    notes->pin(full, QString());
+    EXPECT_EQ(notes->openNotes().size(), 21);
+    EXPECT_EQ(f.notices.size(), 3);
     // Without a store to report to, nothing at all happens.
     StickyNoteController silent(f.defaults, nullptr);
     silent.pin(QString(), QString());

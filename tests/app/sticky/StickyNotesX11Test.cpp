@@ -21,7 +21,9 @@
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QScreen>
 #include <QPushButton>
 #include <QToolButton>
@@ -153,6 +155,28 @@ TEST_F(StickyNotesX11Test, APinnedClipFloatsTakesItsKeysAndComesBackWhereItWas)
     EXPECT_TRUE(model->bold());
 
     shoot(panel, QStringLiteral("note"));
+
+    // A right click shows the note's commands ahead of the text's own.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+             QString::number(text->mapToGlobal(QPoint(60, 80)).x()), QString::number(text->mapToGlobal(QPoint(60, 80)).y())});
+    xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+    }));
+    ASSERT_GT(menu->actions().size(), 6);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("颜色"));
+    EXPECT_EQ(menu->actions()[3]->text(), QStringLiteral("浮动在最前面"));
+    EXPECT_TRUE(menu->actions()[3]->isChecked());
+    // Opened on the first entry's submenu: the colours with their swatches.
+    menu->setActiveAction(menu->actions()[0]);
+    runEventLoopFor(400);
+    shoot(panel, QStringLiteral("note-menu"));
+    key(QStringLiteral("Escape"));
+    key(QStringLiteral("Escape"));
+    ASSERT_TRUE(waitUntil([&] { return !QApplication::activePopupWidget(); }));
+    ASSERT_TRUE(waitUntil([&] { return panel->isActiveWindow(); }));
 
     // Ctrl+Alt+F takes it off the top and back.
     key(QStringLiteral("ctrl+alt+f"));
