@@ -58,14 +58,6 @@ Delete  Delete</translation>
         <translation>Press Ctrl+%@ to copy, then Ctrl+V to paste</translation>
     </message>
     <message>
-        <source>复制为表格</source>
-        <translation>Copy as Table</translation>
-    </message>
-    <message>
-        <source>复制为 Word 格式</source>
-        <translation>Copy as Word Format</translation>
-    </message>
-    <message>
         <source>全部</source>
         <translation>All</translation>
     </message>

@@ -10,6 +10,7 @@
 #include "store/ClipboardStore.h"
 #include "views/FavoriteStarButton.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -396,6 +397,15 @@ void ClotheslineStrip::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // The second click of a double click counts as a click of its own.
     mousePressEvent(event);
+}
+
+void ClotheslineStrip::contextMenuEvent(QContextMenuEvent *event)
+{
+    const std::optional<int> row = rowAt(event->pos());
+    if (!row || !menuRequested)
+        return;
+    event->accept();
+    menuRequested(m_model.clip(*row), event->globalPos());
 }
 
 void ClotheslineStrip::leaveEvent(QEvent *event)

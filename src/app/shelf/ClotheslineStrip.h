@@ -39,6 +39,8 @@ public:
     // Called after a card's action (copy, copy as table or Word): hides the shelf unless
     // it is pinned.
     std::function<void()> dismissAfterAction;
+    // A secondary click on a card: its clip and the global position of the click.
+    std::function<void(const ClipItem &, const QPoint &)> menuRequested;
 
     // The card of the clip at that shelf position, in viewport coordinates (posed, with
     // the peg); empty when there is none.
@@ -70,6 +72,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -82,6 +82,28 @@ ShelfController::ShelfController(CommandRouter &router, GlobalShortcuts &shortcu
         if (self)
             self->dismissAfterAction();
     };
+    m_view->fillItemMenu = [self](QMenu *menu, const ClipItem &item, ShelfItemMenu::Place place) {
+        if (!self)
+            return;
+        ShelfItemMenu::Actions actions;
+        // A card previews beside the shelf; a grid card or list row opens the history.
+        if (place == ShelfItemMenu::Place::card) {
+            actions.openPreview = [self, item] {
+                if (self)
+                    self->showPreview(item);
+            };
+        } else {
+            actions.openPreview = [self, id = item.id] {
+                if (self && self->m_view->openHistory)
+                    self->m_view->openHistory(id);
+            };
+        }
+        actions.dismiss = [self] {
+            if (self)
+                self->dismissAfterAction();
+        };
+        ShelfItemMenu::populate(menu, item, self->m_store, self->m_router, actions, place);
+    };
 
     m_fade = new QVariantAnimation(this);
     m_fade->setDuration(fadeDuration);

@@ -17,6 +17,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedLayout>
@@ -87,6 +88,9 @@ ShelfView::ShelfView(ClipboardStore &store, GlobalShortcuts &shortcuts, AppPrefe
     m_strip->dismissAfterAction = [this] {
         if (dismissAfterAction)
             dismissAfterAction();
+    };
+    m_strip->menuRequested = [this](const ClipItem &item, const QPoint &globalPos) {
+        showItemMenu(item, globalPos, ShelfItemMenu::Place::card);
     };
     connect(m_toolbar, &ShelfToolbar::openHistoryRequested, this, [this] {
         if (openHistory)
@@ -160,6 +164,18 @@ void ShelfView::openGroupEditor(const GroupEditTarget &target)
     m_groupPopup = popup;
     popup->show();
     editor->nameField()->setFocus(Qt::PopupFocusReason);
+}
+
+QMenu *ShelfView::showItemMenu(const ClipItem &item, const QPoint &globalPos, ShelfItemMenu::Place place)
+{
+    if (!fillItemMenu)
+        return nullptr;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("shelfItemMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    fillItemMenu(menu, item, place);
+    menu->popup(globalPos);
+    return menu;
 }
 
 GroupEditorView *ShelfView::groupEditor() const

@@ -3,6 +3,7 @@
 #include "clips/ClipItem.h"
 #include "settings/ClotheslineTheme.h"
 #include "settings/ShelfMode.h"
+#include "shelf/ShelfItemMenu.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -17,6 +18,7 @@ class GroupEditorView;
 class ClipboardStore;
 class ClotheslineStrip;
 class GlobalShortcuts;
+class QMenu;
 class QStackedLayout;
 class ShelfItemsModel;
 class ShelfMessageView;
@@ -50,6 +52,12 @@ public:
     std::function<void()> dismissAfterAction;
     // Whether the settings window can be opened now (its button is disabled otherwise).
     std::function<bool()> settingsAvailable;
+    // Fills a clip's context menu (the controller knows the router).
+    std::function<void(QMenu *menu, const ClipItem &item, ShelfItemMenu::Place place)> fillItemMenu;
+
+    // Opens the context menu of a clip at a global position; gives the menu, which
+    // deletes itself when it closes.
+    QMenu *showItemMenu(const ClipItem &item, const QPoint &globalPos, ShelfItemMenu::Place place);
 
     // While the shelf is on screen the view follows the store; hidden, it rests.
     void setActive(bool active);

@@ -14,6 +14,7 @@
 #include "mcp/MCPServer.h"
 #include "platform/Pasteboard.h"
 #include "shelf/ShelfController.h"
+#include "shelf/ShelfPanel.h"
 #include "shell/StatusItem.h"
 #include "shell/ToastController.h"
 #include "shell/ToastPanel.h" // completes the type that ToastController.h only declares
@@ -115,6 +116,12 @@ void AppDelegate::applicationDidFinishLaunching()
                                                         self->showHistory(clipID);
                                                 });
     m_router->setShelf(m_shelf.get());
+    // A splitter window opened while the shelf is up (from a card's menu) comes up
+    // below the shelf instead of under it.
+    m_wordSplitter->setPlaceBelowShelf([self](QWidget *window) {
+        if (self && self->m_shelf)
+            WindowPresenter::placeBelowShelf(window, self->m_shelf->panel());
+    });
     // 6.-7. The status item, shown or removed as showStatusItem says now and later.
     m_statusItem->start();
 

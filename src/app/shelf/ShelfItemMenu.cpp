@@ -1,0 +1,156 @@
+#include "shelf/ShelfItemMenu.h"
+
+#include "documents/TableExtractor.h"
+#include "groups/MoveToGroupMenu.h"
+#include "history/HistoryClipMenu.h"
+#include "settings/Localization.h"
+#include "shell/CommandRouter.h"
+#include "store/ClipboardStore.h"
+#include "views/CleanURLMenu.h"
+#include "views/MenuAction.h"
+#include "views/SymbolIcon.h"
+
+#include <QKeySequence>
+#include <QMenu>
+#include <QPointer>
+
+namespace {
+
+QAction *addEntry(QMenu *menu, const char *title, const char *symbol, std::function<void()> action,
+                  bool enabled = true, std::optional<MenuAction::Role> role = std::nullopt)
+{
+    QAction *added = MenuAction{Localization::text(title), QString::fromLatin1(symbol), role, std::move(action)}.addTo(menu);
+    added->setEnabled(enabled);
+    return added;
+}
+
+// Runs a callback that may be empty.
+void call(const std::function<void()> &callback)
+{
+    if (callback)
+        callback();
+}
+
+} // namespace
+
+void ShelfItemMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore &store, CommandRouter &router,
+                             const Actions &actions, Place place)
+{
+    QPointer<ClipboardStore> clips(&store);
+    QPointer<CommandRouter> target(&router);
+    const std::function<void()> dismiss = actions.dismiss;
+    const std::function<void()> openPreview = actions.openPreview;
+    const bool text = item.kind == ClipItem::Kind::text;
+
+    addEntry(menu, text ? "复制为纯文本" : "复制内容", text ? "doc.plaintext" : "doc.on.doc", [clips, item, dismiss] {
+        if (clips)
+            clips->copy(item);
+        call(dismiss);
+    });
+    CleanURLMenu{item, &store, dismiss}.addTo(menu);
+
+    const auto exportEntry = [&](const char *title, const char *symbol, AppCommand command, ExportFormat format,
+                                 bool preview) {
+        addEntry(menu, title, symbol,
+                 [target, item, format, preview] {
+                     if (!target)
+                         return;
+                     if (preview)
+                         target->previewClip(item, format);
+                     else
+                         target->exportClip(item, format);
+                 },
+                 router.isAvailable(command));
+    };
+
+    if (text) {
+        addEntry(menu, "复制为表格", "tablecells", [clips, item, dismiss] {
+            if (clips)
+                clips->writeTable(TableExtractor::rows(item.text, item.originalHTML));
+            call(dismiss);
+        });
+        addEntry(menu, "分词（大爆炸）…", "textformat.abc",
+                 [target, item] {
+                     if (target)
+                         target->splitWords(item);
+                 },
+                 router.isAvailable(AppCommand::splitClipboardWords));
+        exportEntry("导出为 Excel 文件…", "square.and.arrow.up", AppCommand::exportCurrentExcel, ExportFormat::excel, false);
+
+        // Page images, one entry per image style; a submenu without styles stays disabled.
+        QMenu *images = menu->addMenu(SymbolIcon::icon(QStringLiteral("photo")),
+                                      MenuAction::actionText(Localization::text("导出为图片")));
+        images->menuAction()->setIconVisibleInMenu(true);
+        const QList<ImageTableTarget::ImageStyle> styles = router.imageExportStyles();
+        for (const ImageTableTarget::ImageStyle &style : styles) {
+            const QString id = style.id;
+            MenuAction{style.name, QStringLiteral("photo"), std::nullopt, [target, item, id] {
+                           if (target)
+                               target->exportImage(item, id);
+                       }}
+                .addTo(images);
+        }
+        images->setEnabled(!styles.isEmpty() && router.isAvailable(AppCommand::exportCurrentImage));
+
+        exportEntry("导出 HTML", "chevron.left.forwardslash.chevron.right", AppCommand::exportCurrentHTML,
+                    ExportFormat::html, false);
+        exportEntry("导出 SVG", "scribble.variable", AppCommand::exportCurrentSVG, ExportFormat::svg, false);
+        exportEntry("导出 XMind 思维导图…", "brain", AppCommand::exportCurrentXMind, ExportFormat::xmind, false);
+        exportEntry("预览 HTML", "eye", AppCommand::previewCurrentHTML, ExportFormat::html, true);
+        exportEntry("预览 SVG", "eye", AppCommand::previewCurrentSVG, ExportFormat::svg, true);
+        addEntry(menu, "复制为 Word 格式", "doc.richtext", [clips, item, dismiss] {
+            if (clips)
+                clips->convert(item);
+            call(dismiss);
+        });
+        addEntry(menu, "预览与导出…", "doc.text.magnifyingglass", [openPreview] { call(openPreview); });
+    }
+
+    HistoryClipMenu::addImageTableEntry(menu, item, router);
+    HistoryClipMenu::addAIEntries(menu, item, router);
+
+    if (text) {
+        QAction *sticky = addEntry(menu, "钉为便签", "note.text",
+                                   [target, item] {
+                                       if (target)
+                                           target->pinSticky(item);
+                                   },
+                                   router.isAvailable(AppCommand::pinStickyFromClipboard));
+        // The shelf's own key for the hovered card; shown, not grabbed by the menu.
+        sticky->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+        sticky->setShortcutContext(Qt::WidgetShortcut);
+        addEntry(menu, "保存到 Obsidian", "book",
+                 [target, item] {
+                     if (target)
+                         target->saveClipToObsidian(item);
+                 },
+                 router.isAvailable(AppCommand::saveToObsidian));
+        // There is no notes application to reach on Linux; the entry stays away unless
+        // the export component finds one.
+        if (router.notesAvailable()) {
+            addEntry(menu, "导出到备忘录", "square.and.pencil", [target, item] {
+                if (target)
+                    target->exportClipToNotes(item);
+            });
+        }
+    }
+
+    const bool favorite = item.favorite.value_or(false);
+    addEntry(menu, favorite ? "取消收藏" : "收藏", favorite ? "star.slash" : "star", [clips, item] {
+        if (clips)
+            clips->toggleFavorite(item);
+    });
+    menu->addMenu(new MoveToGroupMenu(item, store, menu));
+    const char *pinTitle = item.pinned ? "取消固定" : place == Place::card ? "固定在晾衣架" : "固定内容";
+    addEntry(menu, pinTitle, item.pinned ? "pin.slash" : "pin", [clips, item] {
+        if (clips)
+            clips->togglePin(item);
+    });
+    menu->addSeparator();
+    addEntry(menu, "删除记录", "trash",
+             [clips, item] {
+                 if (clips)
+                     clips->deleteItem(item);
+             },
+             true, MenuAction::Role::destructive);
+}

@@ -1,0 +1,23 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="zh_CN">
+<context>
+    <name>Vastel</name>
+    <message>
+        <source>导出为 Excel 文件…</source>
+        <translation>Export as Excel File…</translation>
+    </message>
+    <message>
+        <source>导出为图片</source>
+        <translation>Export as Images</translation>
+    </message>
+    <message>
+        <source>预览与导出…</source>
+        <translation>Preview and Export…</translation>
+    </message>
+    <message>
+        <source>固定在晾衣架</source>
+        <translation>Pin to Clothesline</translation>
+    </message>
+</context>
+</TS>
