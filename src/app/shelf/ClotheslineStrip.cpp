@@ -2,6 +2,7 @@
 
 #include "documents/TableExtractor.h"
 #include "settings/Localization.h"
+#include "shelf/ClipDragPayload.h"
 #include "shelf/ClipThumbnailCache.h"
 #include "shelf/ClotheslinePeg.h"
 #include "shelf/ShelfCopyShortcutBadge.h"
@@ -9,16 +10,26 @@
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "views/FavoriteStarButton.h"
+#include "shelf/SoftShadow.h"
 
 #include <QContextMenuEvent>
+#include <QApplication>
 #include <QCursor>
+#include <QDrag>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QMimeData>
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
 
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcShelfDrag, "app.vastel.shelf.drag")
 
 namespace {
 using Part = ClipCardPainter::Part;
@@ -114,6 +125,7 @@ ClipCardPainter::Look ClotheslineStrip::look(int row) const
     look.theme = m_theme;
     look.position = row;
     look.hover = m_hoverProgress.value(m_model.clip(row).id, 0);
+    look.drag = m_dragged && *m_dragged == m_model.clip(row).id ? 1 : 0;
     look.palette = palette();
     look.font = font();
     return look;
@@ -364,6 +376,14 @@ void ClotheslineStrip::paintEvent(QPaintEvent *event)
 
 void ClotheslineStrip::mouseMoveEvent(QMouseEvent *event)
 {
+    // A card pressed and moved far enough is dragged out; its buttons are not.
+    if (m_pressedRow && m_pressedPart == Part::card && event->buttons().testFlag(Qt::LeftButton)
+        && (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+        const int row = *m_pressedRow;
+        m_pressedRow.reset();
+        startDrag(row);
+        return;
+    }
     Part part = Part::none;
     const std::optional<int> row = rowAt(event->position().toPoint(), &part);
     setHovered(row ? std::optional<QUuid>(m_model.clip(*row).id) : std::nullopt);
@@ -374,8 +394,10 @@ void ClotheslineStrip::mouseMoveEvent(QMouseEvent *event)
 void ClotheslineStrip::mousePressEvent(QMouseEvent *event)
 {
     m_pressedRow.reset();
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         m_pressedRow = rowAt(event->position().toPoint(), &m_pressedPart);
+        m_pressPos = event->position().toPoint();
+    }
     event->accept();
 }
 
@@ -397,6 +419,59 @@ void ClotheslineStrip::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // The second click of a double click counts as a click of its own.
     mousePressEvent(event);
+}
+
+void ClotheslineStrip::startDrag(int row)
+{
+    if (row < 0 || row >= m_model.rowCount())
+        return;
+    const ClipItem item = m_model.clip(row);
+    const AppPreferences &preferences = m_store.preferences();
+    const ClipDragPayload::Settings settings{preferences.dragWordModifier(), preferences.dragExcelModifier(),
+                                             preferences.documentStyle(), preferences.tableStyle()};
+    // The keys as they are now, read once, not those of the press.
+    ClipDragPayload::Form form = ClipDragPayload::Form::plainText;
+    QMimeData *data = ClipDragPayload::make(item, QGuiApplication::queryKeyboardModifiers(), settings, &form);
+    qCInfo(lcShelfDrag) << "dragging clip as" << int(form) << data->formats();
+
+    const QPointer<ClotheslineStrip> self(this);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QPixmap picture = dragPicture(row);
+    drag->setPixmap(picture);
+    drag->setHotSpot(QPoint(int(picture.width() / picture.devicePixelRatio() / 2), 24));
+    m_dragged = item.id;
+    viewport()->update();
+    drag->exec(Qt::CopyAction);
+    // However the drag ended, the card hangs again once the button is up.
+    if (!self)
+        return;
+    m_dragged.reset();
+    viewport()->update();
+}
+
+QPixmap ClotheslineStrip::dragPicture(int row) const
+{
+    constexpr int margin = 24;
+    const qreal ratio = devicePixelRatioF();
+    const QSizeF body = ClipCardPainter::bodyRect(m_theme).size();
+    const QSize size = (body + QSizeF(2 * margin, 2 * margin)).toSize();
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+    painter.translate(centre);
+    painter.rotate(-4);
+    painter.scale(1.04, 1.04);
+    painter.translate(-body.width() / 2, -body.height() / 2);
+    SoftShadow::drawRoundedRect(painter, QRectF(QPointF(), body), 12, 18, QColor(0, 0, 0, 56), QPointF(0, 12));
+    ClipCardPainter::Look rest = look(row);
+    rest.hover = 1;
+    rest.drag = 0;
+    ClipCardPainter::paintBody(painter, QPointF(), content(row), rest);
+    return pixmap;
 }
 
 void ClotheslineStrip::contextMenuEvent(QContextMenuEvent *event)

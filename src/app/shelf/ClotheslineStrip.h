@@ -53,6 +53,11 @@ public:
     QString toolTipAt(const QPoint &point) const;
     // Carries out a click on a part of a card as the user's would.
     void activate(int row, ClipCardPainter::Part part);
+    // The card being dragged out, while a drag runs.
+    std::optional<QUuid> draggedClip() const { return m_dragged; }
+    // The picture a dragged card shows under the pointer: its body tilted and lifted
+    // with a shadow, 24 of margin on every side.
+    QPixmap dragPicture(int row) const;
 
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -87,6 +92,9 @@ private:
     // The pointer entered a card (or none): the store's hovered clip follows.
     void setHovered(const std::optional<QUuid> &id);
     void animate();
+    // Drags the card out in the form the held keys choose; returns when it is dropped
+    // or given up.
+    void startDrag(int row);
 
     ClipboardStore &m_store;
     ShelfItemsModel &m_model;
@@ -97,5 +105,7 @@ private:
     QTimer m_animation;
     QElapsedTimer m_clock;
     std::optional<int> m_pressedRow;
+    QPoint m_pressPos;
+    std::optional<QUuid> m_dragged;
     ClipCardPainter::Part m_pressedPart = ClipCardPainter::Part::none;
 };
