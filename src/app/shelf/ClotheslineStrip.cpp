@@ -29,7 +29,7 @@
 
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcShelfDrag, "app.vastel.shelf.drag")
+Q_LOGGING_CATEGORY(lcShelfDrag, "app.vastel.clipboard.shelf.drag")
 
 namespace {
 using Part = ClipCardPainter::Part;
