@@ -22,6 +22,7 @@ class GlobalShortcuts;
 class HistoryWindowController;
 class MCPServer;
 class Pasteboard;
+class ShelfController;
 class StatusItem;
 class StickyNoteController;
 class ToastController;
@@ -68,6 +69,8 @@ public:
     CommandRouter &router() const { return *m_router; }
     WindowPresenter &presenter() const { return *m_presenter; }
     StatusItem &statusItem() const { return *m_statusItem; }
+    // The clothesline shelf, made when launching has finished (null before).
+    ShelfController *shelf() const { return m_shelf.get(); }
     // The MCP server, created on first use.
     MCPServer &mcp();
     // The export of clips to files, previews and Obsidian, made at launch (null before);
@@ -102,6 +105,7 @@ Q_SIGNALS:
 private:
     AppPreferences &m_preferences;
     Pasteboard &m_pasteboard;
+    Workspace &m_workspace;
     QStringList m_arguments;
     std::unique_ptr<ClipboardStore> m_store;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
@@ -110,6 +114,7 @@ private:
     std::unique_ptr<WindowPresenter> m_presenter;
     std::unique_ptr<CommandRouter> m_router;
     std::unique_ptr<StatusItem> m_statusItem;
+    std::unique_ptr<ShelfController> m_shelf;
     std::unique_ptr<FileChooser> m_fileChooser;
     std::unique_ptr<DocumentExporter> m_exporter;
     std::unique_ptr<StickyNoteController> m_stickyNotes;

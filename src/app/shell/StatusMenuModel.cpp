@@ -6,6 +6,7 @@
 #include "shortcuts/GlobalShortcuts.h"
 #include "settings/Localization.h"
 #include "support/UuidText.h"
+#include "views/ClipTypeStyle.h"
 
 #include <QTextBoundaryFinder>
 
@@ -176,7 +177,5 @@ QString StatusMenuModel::shortTitle(const QString &title)
 
 QString StatusMenuModel::symbol(const ClipItem &item)
 {
-    if (item.isMarkdown())
-        return QStringLiteral("text.document");
-    return item.captureType().symbol();
+    return ClipTypeStyle::symbol(ClipTypeStyle::of(item));
 }
