@@ -9,9 +9,11 @@
 #include "export/DocumentExporter.h"
 #include "platform/x11/DesktopFileChooser.h"
 #include "shortcuts/GlobalShortcuts.h"
+#include "history/HistoryWindowController.h"
 #include "mcp/MCPConnector.h"
 #include "mcp/MCPServer.h"
 #include "platform/Pasteboard.h"
+#include "shelf/ShelfController.h"
 #include "shell/StatusItem.h"
 #include "shell/ToastController.h"
 #include "shell/ToastPanel.h" // completes the type that ToastController.h only declares
@@ -30,6 +32,7 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
     : QObject(parent)
     , m_preferences(preferences)
     , m_pasteboard(pasteboard)
+    , m_workspace(workspace)
     , m_arguments(arguments)
     , m_store(std::make_unique<ClipboardStore>(preferences, pasteboard, workspace))
     , m_shortcuts(std::make_unique<GlobalShortcuts>(preferences.defaults(), hotKeys))
@@ -41,11 +44,15 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
     , m_wordSplitter(std::make_unique<BangSplitController>(*m_store, pasteboard, m_presenter.get()))
     , m_desktopAppearance(DesktopAppearance::create())
     , m_appearance(std::make_unique<AppAppearance>(preferences, *m_desktopAppearance))
+    , m_history(std::make_unique<HistoryWindowController>(*m_store, *m_shortcuts, *m_router, *m_presenter, workspace))
 {
 }
 
 AppDelegate::~AppDelegate()
 {
+    // The router must not reach a shelf that is gone.
+    m_router->setShelf(nullptr);
+    m_shelf.reset();
     m_router->setDocumentExport(nullptr);
     // The store must not report to a toast controller that is already gone.
     m_store->onNotice = nullptr;
@@ -92,8 +99,22 @@ void AppDelegate::applicationDidFinishLaunching()
             self->m_router->recognizeClipTable(image);
     };
     m_router->setDocumentExport(m_exporter.get());
+    // The history window ("History and Export…", the first launch, --show-history, a
+    // second launch); opening it puts an unpinned shelf away.
+    m_router->setHistory(m_history.get());
+    m_history->beforeShowing = [self] {
+        if (self)
+            self->m_router->hideUnpinnedShelf();
+    };
     // 4. The image-style store: with the image export.
-    // 5. The shelf controller: with the shelf.
+    // 5. The shelf controller: its hot key and the status menu toggle it through the
+    // router.
+    m_shelf = std::make_unique<ShelfController>(*m_router, *m_shortcuts, m_workspace,
+                                                [self](const std::optional<QUuid> &clipID) {
+                                                    if (self)
+                                                        self->showHistory(clipID);
+                                                });
+    m_router->setShelf(m_shelf.get());
     // 6.-7. The status item, shown or removed as showStatusItem says now and later.
     m_statusItem->start();
 
@@ -119,7 +140,8 @@ void AppDelegate::applicationDidFinishLaunching()
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         qCWarning(lcLifecycle) << "native Wayland session: the clipboard is only read while a Vastel window has the focus";
 
-    // 15. Starting the shelf: with the shelf.
+    // 15. Starting the shelf.
+    m_shelf->start();
     // 16. The sticky notes come back as they were left and answer their keys; the
     // menus pin notes and open the word splitter through the router.
     m_router->setStickyNotes(m_stickyNotes.get());
@@ -164,7 +186,9 @@ void AppDelegate::applicationWillTerminate()
     m_terminated = true;
     // 1. The poll stops and the history is written before this returns.
     m_store->stop();
-    // 2. Stopping the shelf: with the shelf.
+    // 2. The shelf goes.
+    if (m_shelf)
+        m_shelf->stop();
     // 3. Every hot key released.
     m_shortcuts->stop();
     // 4. The notes' keys stop and their last typing is written; quitting keeps them.
@@ -187,6 +211,7 @@ void AppDelegate::showHistory(const std::optional<QUuid> &clipID)
 {
     qCInfo(lcLifecycle) << "history window requested";
     Q_EMIT historyRequested(clipID);
+    m_history->showHistory(clipID);
 }
 
 void AppDelegate::showAbout()

@@ -19,8 +19,10 @@ class DocumentExporter;
 class FileChooser;
 class GlobalHotKeys;
 class GlobalShortcuts;
+class HistoryWindowController;
 class MCPServer;
 class Pasteboard;
+class ShelfController;
 class StatusItem;
 class StickyNoteController;
 class ToastController;
@@ -67,6 +69,8 @@ public:
     CommandRouter &router() const { return *m_router; }
     WindowPresenter &presenter() const { return *m_presenter; }
     StatusItem &statusItem() const { return *m_statusItem; }
+    // The clothesline shelf, made when launching has finished (null before).
+    ShelfController *shelf() const { return m_shelf.get(); }
     // The MCP server, created on first use.
     MCPServer &mcp();
     // The export of clips to files, previews and Obsidian, made at launch (null before);
@@ -81,6 +85,8 @@ public:
     // Opens the history window with the clip selected (the first visible one when none
     // is given).
     void showHistory(const std::optional<QUuid> &clipID);
+    // The history window's maker; the window itself exists once it has been opened.
+    HistoryWindowController &history() const { return *m_history; }
 
     // Opens the About window, or brings it to the front when it is open.
     void showAbout();
@@ -93,12 +99,13 @@ public:
     void copyClipboardTable();
 
 Q_SIGNALS:
-    // The history window was asked for; the window itself comes with the history view.
+    // The history window was asked for (and is opening).
     void historyRequested(const std::optional<QUuid> &clipID);
 
 private:
     AppPreferences &m_preferences;
     Pasteboard &m_pasteboard;
+    Workspace &m_workspace;
     QStringList m_arguments;
     std::unique_ptr<ClipboardStore> m_store;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
@@ -107,12 +114,15 @@ private:
     std::unique_ptr<WindowPresenter> m_presenter;
     std::unique_ptr<CommandRouter> m_router;
     std::unique_ptr<StatusItem> m_statusItem;
+    std::unique_ptr<ShelfController> m_shelf;
     std::unique_ptr<FileChooser> m_fileChooser;
     std::unique_ptr<DocumentExporter> m_exporter;
     std::unique_ptr<StickyNoteController> m_stickyNotes;
     std::unique_ptr<BangSplitController> m_wordSplitter;
     std::unique_ptr<DesktopAppearance> m_desktopAppearance;
     std::unique_ptr<AppAppearance> m_appearance;
+    // Goes first: its window refers to the services above.
+    std::unique_ptr<HistoryWindowController> m_history;
     QPointer<QWidget> m_about;
     bool m_launched = false;
     bool m_terminated = false;

@@ -6,6 +6,7 @@
 #include "shortcuts/GlobalShortcuts.h"
 #include "settings/Localization.h"
 #include "support/UuidText.h"
+#include "views/ClipTypeStyle.h"
 
 #include <QTextBoundaryFinder>
 
@@ -176,16 +177,5 @@ QString StatusMenuModel::shortTitle(const QString &title)
 
 QString StatusMenuModel::symbol(const ClipItem &item)
 {
-    if (item.isMarkdown())
-        return QStringLiteral("text.document");
-    switch (CaptureType::Case(item.captureType())) {
-    case CaptureType::text: return QStringLiteral("text.alignleft");
-    case CaptureType::link: return QStringLiteral("link");
-    case CaptureType::image: return QStringLiteral("photo");
-    case CaptureType::video: return QStringLiteral("play.rectangle");
-    case CaptureType::pdf: return QStringLiteral("doc.richtext");
-    case CaptureType::files: return QStringLiteral("doc.on.doc");
-    case CaptureType::audio: return QStringLiteral("music.note");
-    }
-    return {};
+    return ClipTypeStyle::symbol(ClipTypeStyle::of(item));
 }

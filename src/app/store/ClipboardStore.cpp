@@ -340,9 +340,11 @@ void ClipboardStore::deleteItem(const ClipItem &item)
     const QUuid id = item.id;
     QList<ClipItem> items = m_items;
     items.removeIf([&id](const ClipItem &clip) { return clip.id == id; });
-    setItems(std::move(items));
+    // The selection goes first, so that whoever follows the clips never sees it naming
+    // a clip that is gone.
     if (m_selectedID == id)
         setSelectedID(std::nullopt);
+    setItems(std::move(items));
     // Reported even for an unknown id: another computer may still have that clip.
     if (onItemsRemoved)
         onItemsRemoved({id});
@@ -392,8 +394,8 @@ void ClipboardStore::clear(bool includePinned)
         else
             kept.append(clip);
     }
-    setItems(std::move(kept));
     setSelectedID(std::nullopt);
+    setItems(std::move(kept));
     if (onItemsRemoved)
         onItemsRemoved(removed);
     save();
@@ -514,7 +516,7 @@ int ClipboardStore::applySynced(const QList<ClipItem> &incoming)
     return added;
 }
 
-QList<ClipItem> ClipboardStore::inDisplayOrder(const std::function<bool(const ClipItem &)> &accept) const
+QList<ClipItem> ClipboardStore::inDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit) const
 {
     // Positions first, clips last: each clip shown is copied once, and a result that is
     // the whole history in its own order is the history itself, shared.
@@ -523,9 +525,16 @@ QList<ClipItem> ClipboardStore::inDisplayOrder(const std::function<bool(const Cl
     others.reserve(size_t(m_items.size()));
     for (qsizetype index : newestFirst(m_items)) {
         const ClipItem &clip = m_items[index];
+        // Every pinned clip may still come first; the others only until the limit.
+        if (!clip.pinned && limit >= 0 && qsizetype(others.size()) >= limit)
+            continue;
         if (accept(clip))
             (clip.pinned ? pinned : others).push_back(index);
     }
+    if (limit >= 0 && qsizetype(pinned.size() + others.size()) > limit)
+        others.resize(size_t(std::max<qsizetype>(0, limit - qsizetype(pinned.size()))));
+    if (limit >= 0 && qsizetype(pinned.size()) > limit)
+        pinned.resize(size_t(limit));
     const qsizetype count = qsizetype(pinned.size() + others.size());
     if (count == m_items.size() && pinned.empty()) {
         bool inOrder = true;
@@ -545,7 +554,12 @@ QList<ClipItem> ClipboardStore::inDisplayOrder(const std::function<bool(const Cl
 
 QList<ClipItem> ClipboardStore::visibleItems() const
 {
-    const QString needle = ClipSearch::prepared(m_search);
+    return visibleItems(m_search);
+}
+
+QList<ClipItem> ClipboardStore::visibleItems(const QString &query) const
+{
+    const QString needle = ClipSearch::prepared(query);
     return inDisplayOrder([&needle](const ClipItem &clip) { return ClipSearch::matches(clip, needle); });
 }
 
@@ -557,7 +571,7 @@ std::optional<ClipItem> ClipboardStore::selected() const
     return index < 0 ? std::nullopt : std::optional<ClipItem>(m_items[index]);
 }
 
-QList<ClipItem> ClipboardStore::shelfItems() const
+QList<ClipItem> ClipboardStore::shelfItems(qsizetype limit) const
 {
     const std::optional<QString> source
         = m_shelfSourceFilter ? std::optional<QString>(m_shelfSourceFilter->normalized(QString::NormalizationForm_C))
@@ -576,7 +590,7 @@ QList<ClipItem> ClipboardStore::shelfItems() const
         if (m_shelfGroupFilter && clip.groupID != m_shelfGroupFilter)
             return false;
         return true;
-    });
+    }, limit);
 }
 
 bool ClipboardStore::shelfFilterActive() const

@@ -173,8 +173,13 @@ public:
 
     // Filters, selection and search; computed afresh on every call.
     QList<ClipItem> visibleItems() const;
+    // The same for another search text than the store's own.
+    QList<ClipItem> visibleItems(const QString &query) const;
     std::optional<ClipItem> selected() const;
-    QList<ClipItem> shelfItems() const;
+    QList<ClipItem> shelfItems() const { return shelfItems(-1); }
+    // Only the first `limit` of the list (the shelf shows 30, the copy keys count 10): the
+    // rest is never copied. A negative limit gives them all.
+    QList<ClipItem> shelfItems(qsizetype limit) const;
     bool shelfFilterActive() const;
     bool shelfQueryActive() const;
     void clearShelfFilters();
@@ -221,7 +226,7 @@ private:
     // Replaces the clipboard with our own content and remembers its change count.
     void writeOwn(PasteboardContent content, const QByteArray &marker);
     // The clips that pass `accept`, pinned first, each part newest first.
-    QList<ClipItem> inDisplayOrder(const std::function<bool(const ClipItem &)> &accept) const;
+    QList<ClipItem> inDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit = -1) const;
 
     template <typename T, typename Signal>
     void assign(T &member, const T &value, Signal signal);

@@ -1,0 +1,422 @@
+#include "shelf/ShelfController.h"
+
+#include "platform/x11/FloatingPanel.h"
+#include "settings/Localization.h"
+#include "shelf/ClotheslineStrip.h"
+#include "shelf/ShelfFrame.h"
+#include "shelf/ShelfPanel.h"
+#include "shelf/ShelfSearchControl.h"
+#include "shelf/ShelfTextPreviewView.h"
+#include "shelf/ShelfToolButton.h"
+#include "shelf/ShelfToolbar.h"
+#include "shelf/ShelfView.h"
+#include "shell/AppCommand.h"
+#include "shell/CommandRouter.h"
+#include "store/AppPreferences.h"
+#include "store/ClipboardStore.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <QWindow>
+
+// Debug messages (keys, where things landed) only when asked for by the logging rules.
+Q_LOGGING_CATEGORY(lcShelf, "app.vastel.clipboard.shelf", QtInfoMsg)
+
+namespace {
+// How long the panel takes to fade in (milliseconds), where a compositor can show it.
+constexpr int fadeDuration = 180;
+// Focus moving between two of our own windows passes through "none" for a moment.
+constexpr int focusSettleDelay = 120;
+// The panel's layout has settled this long after it was shown.
+constexpr int layoutSettleDelay = 150;
+} // namespace
+
+ShelfController::ShelfController(CommandRouter &router, GlobalShortcuts &shortcuts, Workspace &workspace,
+                                 std::function<void(const std::optional<QUuid> &)> openHistory, QObject *parent)
+    : QObject(parent)
+    , m_router(router)
+    , m_store(router.store())
+    , m_preferences(router.preferences())
+    , m_shortcuts(shortcuts)
+    , m_workspace(workspace)
+    , m_openHistory(std::move(openHistory))
+{
+    m_panel = new ShelfPanel;
+    auto *layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new ShelfView(m_store, m_shortcuts, m_preferences, m_panel);
+    layout->addWidget(m_view);
+
+    const QPointer<ShelfController> self(this);
+    m_view->openHistory = [self](const std::optional<QUuid> &clipID) {
+        if (!self)
+            return;
+        self->dismissAfterAction();
+        if (self->m_openHistory)
+            self->m_openHistory(clipID);
+    };
+    m_view->openSettings = [self] {
+        if (!self)
+            return;
+        self->hide();
+        self->m_router.run(AppCommand::settings);
+    };
+    m_view->settingsAvailable = [self] { return self && self->m_router.isAvailable(AppCommand::settings); };
+    m_view->previewItem = [self](const ClipItem &item) {
+        if (self)
+            self->showPreview(item);
+    };
+    m_view->dismiss = [self] {
+        if (self)
+            self->hide();
+    };
+    m_view->dismissAfterAction = [self] {
+        if (self)
+            self->dismissAfterAction();
+    };
+
+    m_fade = new QVariantAnimation(this);
+    m_fade->setDuration(fadeDuration);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    connect(m_fade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { m_panel->setWindowOpacity(value.toDouble()); });
+
+    // The window exists from now on, so that the window manager learns before the first
+    // show that it belongs on every desktop.
+    m_panel->winId();
+    FloatingPanel::showOnAllDesktops(m_panel);
+    watchKeys(m_panel);
+}
+
+ShelfController::~ShelfController()
+{
+    delete m_previewPanel;
+    delete m_panel;
+}
+
+void ShelfController::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    // A visible shelf takes the size of a new mode or theme at once; a hidden one at its
+    // next show.
+    connect(&m_preferences, &AppPreferences::shelfModeChanged, this, [this] {
+        if (m_visible)
+            applyFrame();
+    });
+    connect(&m_preferences, &AppPreferences::clotheslineThemeChanged, this, [this] {
+        if (m_visible)
+            applyFrame();
+    });
+    // Typing needs the keyboard: opening the search makes the shelf the active window.
+    connect(&m_store, &ClipboardStore::shelfSearchActiveChanged, this, [this] {
+        qCDebug(lcShelf) << "search" << (m_store.shelfSearchActive() ? "open" : "closed");
+        if (m_visible && m_store.shelfSearchActive() && !hasKeyboard(m_panel)) {
+            m_panel->raise();
+            m_panel->activateWindow();
+        }
+    });
+    // A click in another program takes the keyboard from the shelf: it goes away, unless
+    // pinned. Clicks in the program's own windows keep it.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *now) {
+        if (!now && m_visible && !m_preferences.shelfPinned())
+            QTimer::singleShot(focusSettleDelay, this, &ShelfController::focusLeftProgram);
+    });
+}
+
+void ShelfController::stop()
+{
+    if (m_previewPanel)
+        m_previewPanel->close();
+    m_panel->hide();
+    m_visible = false;
+    m_view->setActive(false);
+}
+
+QScreen *ShelfController::screenUnderPointer()
+{
+    if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos()))
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+void ShelfController::applyFrame()
+{
+    QScreen *screen = screenUnderPointer();
+    if (!screen)
+        return;
+    const QRect frame =
+        ShelfFrame::panelFrame(screen->availableGeometry(), m_preferences.shelfMode(), m_preferences.clotheslineTheme());
+    m_panel->setGeometry(frame);
+    m_panel->setFixedSize(frame.size());
+}
+
+bool ShelfController::hasKeyboard(const QWidget *window)
+{
+    return window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle();
+}
+
+bool ShelfController::ownsWindow(quint32 window) const
+{
+    if (window == 0)
+        return false;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->internalWinId() == window)
+            return true;
+    }
+    return false;
+}
+
+std::optional<RunningApplication> ShelfController::otherFrontmost()
+{
+    std::optional<RunningApplication> application = m_workspace.frontmostApplication();
+    if (!application || application->pid == QCoreApplication::applicationPid() || ownsWindow(application->window))
+        return std::nullopt;
+    return application;
+}
+
+void ShelfController::show()
+{
+    m_pasteTarget = otherFrontmost();
+    applyFrame();
+    m_visible = true;
+    m_view->setActive(true);
+    if (m_panel->isTranslucent())
+        m_panel->setWindowOpacity(0);
+    m_panel->show();
+    m_panel->raise();
+    m_panel->activateWindow();
+    m_panel->setFocus(Qt::OtherFocusReason);
+    if (m_panel->isTranslucent())
+        m_fade->start();
+    qCInfo(lcShelf) << "shelf shown" << m_panel->geometry();
+    // Where things landed, for whoever drives the shelf from outside (tests, scripts).
+    if (lcShelf().isDebugEnabled())
+        QTimer::singleShot(layoutSettleDelay, this, &ShelfController::logLayout);
+}
+
+void ShelfController::logLayout() const
+{
+    if (!m_visible)
+        return;
+    const auto global = [](const QWidget *widget, QRect rect) {
+        return QRect(widget->mapToGlobal(rect.topLeft()), rect.size());
+    };
+    const ShelfToolbar *toolbar = m_view->toolbar();
+    qCDebug(lcShelf) << "search button" << global(toolbar->search(), toolbar->search()->rect());
+    qCDebug(lcShelf) << "pin button" << global(toolbar->pinButton(), toolbar->pinButton()->rect());
+    const ClotheslineStrip *strip = m_view->strip();
+    for (int row = 0; row < std::min(strip->model()->rowCount(), 10); ++row)
+        qCDebug(lcShelf) << "card" << row << global(strip->viewport(), strip->cardRect(row));
+}
+
+void ShelfController::hide()
+{
+    // Not visible first, so that the closing preview does not bring the shelf forward.
+    const bool wasVisible = m_visible;
+    m_visible = false;
+    if (m_previewPanel)
+        m_previewPanel->close();
+    m_store.setShelfHoveredID(std::nullopt);
+    m_store.setShelfQuery(QString());
+    m_store.setShelfSearchActive(false);
+    m_fade->stop();
+    m_panel->hide();
+    m_view->setActive(false);
+    if (wasVisible)
+        qCInfo(lcShelf) << "shelf hidden";
+}
+
+void ShelfController::dismissAfterAction()
+{
+    if (!m_preferences.shelfPinned())
+        hide();
+}
+
+void ShelfController::focusLeftProgram()
+{
+    if (m_visible && !m_preferences.shelfPinned() && !QGuiApplication::focusWindow())
+        hide();
+}
+
+ShelfTextPreviewView *ShelfController::previewView() const
+{
+    return m_previewPanel ? m_previewPanel->findChild<ShelfTextPreviewView *>() : nullptr;
+}
+
+void ShelfController::showPreview(const ClipItem &item)
+{
+    if (!m_visible || item.kind != ClipItem::Kind::text)
+        return;
+    if (m_previewPanel) {
+        // Its close is handled as any other.
+        m_previewPanel->close();
+    }
+    auto *window = new QWidget(m_panel, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
+                                            | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName(QStringLiteral("shelfPreviewPanel"));
+    window->setWindowTitle(Localization::format("全文预览 · %@", item.title()));
+    window->setMinimumSize(ShelfFrame::previewMinimumWidth, ShelfFrame::previewMinimumHeight);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ShelfTextPreviewView(item, m_preferences, window));
+    QScreen *screen = m_panel->screen() ? m_panel->screen() : QGuiApplication::primaryScreen();
+    const QRect visible = screen ? screen->availableGeometry() : m_panel->geometry();
+    // The frame, title bar included, hangs 12 below the shelf.
+    const QRect frame = ShelfFrame::previewFrame(visible, m_panel->geometry());
+    window->resize(frame.size());
+    window->move(frame.topLeft());
+    // Only the current preview's closing matters; a replaced one's is ignored.
+    connect(window, &QObject::destroyed, this, [this, window] {
+        if (m_currentPreview == window)
+            previewClosed();
+    });
+    m_previewPanel = window;
+    m_currentPreview = window;
+    window->winId();
+    watchKeys(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void ShelfController::previewClosed()
+{
+    m_previewPanel = nullptr;
+    m_currentPreview = nullptr;
+    // The keyboard goes back to the shelf.
+    if (m_visible) {
+        m_panel->raise();
+        m_panel->activateWindow();
+    }
+}
+
+void ShelfController::watchKeys(QWidget *window)
+{
+    if (QWindow *handle = window->windowHandle())
+        handle->installEventFilter(this);
+}
+
+bool ShelfController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<QWindow *>(watched))
+        return handleKey(*static_cast<QKeyEvent *>(event));
+    return QObject::eventFilter(watched, event);
+}
+
+std::optional<ClipItem> ShelfController::hoveredClip() const
+{
+    const std::optional<QUuid> id = m_store.shelfHoveredID();
+    if (!id)
+        return std::nullopt;
+    // Looked up in the whole history: the filters do not matter for the card under the
+    // pointer.
+    for (const ClipItem &item : m_store.items()) {
+        if (item.id == *id)
+            return item;
+    }
+    return std::nullopt;
+}
+
+bool ShelfController::handleKey(const QKeyEvent &event)
+{
+    ShelfKeyInterpreter::KeyPress press{event.key(), event.modifiers(), event.isAutoRepeat()};
+    ShelfKeyInterpreter::State state;
+    state.visible = m_visible;
+    state.shelfIsKey = hasKeyboard(m_panel);
+    state.previewIsKey = m_previewPanel && hasKeyboard(m_previewPanel);
+    state.searchActive = m_store.shelfSearchActive();
+    QWidget *focus = m_panel->focusWidget();
+    state.editingText = m_visible && focus && focus->hasFocus()
+                        && (qobject_cast<QLineEdit *>(focus) || focus->inherits("QTextEdit")
+                            || focus->inherits("QPlainTextEdit"));
+    const bool digit = event.key() >= Qt::Key_0 && event.key() <= Qt::Key_9;
+    // The list is worked out only when a copy key asks for it.
+    if (digit)
+        state.shelfItemCount = int(m_store.shelfItems(10).size());
+    state.hasHoveredClip = hoveredClip().has_value();
+    state.groupCount = int(m_store.groups().size());
+    if (event.key() == Qt::Key_Space)
+        state.textCardUnderPointer = m_view->textClipUnderPointer().has_value();
+    const ShelfKeyInterpreter::Action action = ShelfKeyInterpreter::interpret(press, state);
+    qCDebug(lcShelf) << "key" << Qt::hex << event.key() << Qt::dec << "command" << int(action.command)
+                     << "search" << state.searchActive << "typing" << state.editingText;
+    carryOut(action);
+    return action.consumed();
+}
+
+void ShelfController::carryOut(const ShelfKeyInterpreter::Action &action)
+{
+    using Command = ShelfKeyInterpreter::Command;
+    switch (action.command) {
+    case Command::pass:
+    case Command::consume:
+        return;
+    case Command::closePreview:
+        if (m_previewPanel)
+            m_previewPanel->close();
+        return;
+    case Command::clearSearch:
+        m_store.setShelfQuery(QString());
+        m_store.setShelfSearchActive(false);
+        return;
+    case Command::hide:
+        hide();
+        return;
+    case Command::copy:
+        copyAt(action.index);
+        return;
+    case Command::beep:
+        QApplication::beep();
+        return;
+    case Command::toggleFavorite:
+        if (const std::optional<ClipItem> item = hoveredClip())
+            m_store.toggleFavorite(*item);
+        return;
+    case Command::pinSticky:
+        if (const std::optional<ClipItem> item = hoveredClip())
+            m_router.pinSticky(*item);
+        return;
+    case Command::cycleGroupForward:
+    case Command::cycleGroupBackward:
+        m_store.cycleShelfGroup(action.command == Command::cycleGroupBackward);
+        return;
+    case Command::deleteHovered:
+        if (const std::optional<ClipItem> item = hoveredClip()) {
+            m_store.setShelfHoveredID(std::nullopt);
+            m_store.deleteItem(*item);
+        }
+        return;
+    case Command::previewUnderPointer:
+        if (const std::optional<ClipItem> item = m_view->textClipUnderPointer())
+            showPreview(*item);
+        return;
+    }
+}
+
+void ShelfController::copyAt(int index)
+{
+    const QList<ClipItem> items = m_store.shelfItems(index + 1);
+    if (index < 0 || index >= items.size()) {
+        QApplication::beep();
+        return;
+    }
+    if (std::optional<RunningApplication> other = otherFrontmost())
+        m_pasteTarget = other;
+    m_store.copy(items[index]);
+    dismissAfterAction();
+    // A pinned shelf stays up and hands the keyboard to the window brought back.
+    if (m_pasteTarget && !m_workspace.activate(*m_pasteTarget))
+        qCInfo(lcShelf) << "the window to paste into is gone";
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "clips/ClipItem.h"
+#include "platform/Workspace.h"
+#include "shell/ShelfTarget.h"
+#include "shelf/ShelfKeyInterpreter.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class AppPreferences;
+class ClipboardStore;
+class CommandRouter;
+class GlobalShortcuts;
+class QKeyEvent;
+class QScreen;
+class QVariantAnimation;
+class QWindow;
+class ShelfPanel;
+class ShelfTextPreviewView;
+class ShelfView;
+
+// The shelf: a panel that drops from the top of the screen under the pointer and shows
+// the recent clips. The controller owns the panel and everything around it: sizing and
+// placing it for the shelf mode and clothesline theme, showing and hiding it, hiding it
+// when another program takes the keyboard (unless it is pinned), the keys that work
+// while it is up (Ctrl+digit copies, commands on the card under the pointer, Tab
+// through the groups, Escape), bringing back the window that was active before it
+// appeared after a Ctrl+digit copy, and the text preview hanging below it.
+//
+// The program never types for the user: after a copy it only puts the clip on the
+// clipboard and brings the previous window back; the user pastes.
+//
+// Main thread only. Created once at launch, started, and stopped at the end.
+class ShelfController final : public QObject, public ShelfTarget {
+    Q_OBJECT
+public:
+    // `openHistory` opens the history window with that clip selected. The router, the
+    // registrar and the desktop must outlive the controller.
+    ShelfController(CommandRouter &router, GlobalShortcuts &shortcuts, Workspace &workspace,
+                    std::function<void(const std::optional<QUuid> &clipID)> openHistory, QObject *parent = nullptr);
+    ~ShelfController() override;
+
+    // Follows the preferences and the search; called once after construction.
+    void start();
+    // Closes the preview and the panel; called once at the end.
+    void stop();
+
+    bool isVisible() const override { return m_visible; }
+    void show() override;
+    void hide() override;
+
+    // Opens the text preview of a text clip below the visible shelf (an open one closes).
+    void showPreview(const ClipItem &item);
+    // Interprets one key press while the shelf or its preview has the keyboard; true when
+    // the shelf took it.
+    bool handleKey(const QKeyEvent &event);
+
+    ShelfPanel *panel() const { return m_panel; }
+    ShelfView *view() const { return m_view; }
+    QWidget *previewPanel() const { return m_previewPanel; }
+    ShelfTextPreviewView *previewView() const;
+    // The window to bring back after a Ctrl+digit copy.
+    std::optional<RunningApplication> pasteTarget() const { return m_pasteTarget; }
+
+    // The screen under the mouse pointer, else the primary one; none without screens.
+    static QScreen *screenUnderPointer();
+    // Whether the window has the keyboard (the platform's focus window).
+    static bool hasKeyboard(const QWidget *window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyFrame();
+    void logLayout() const;
+    void carryOut(const ShelfKeyInterpreter::Action &action);
+    void copyAt(int index);
+    std::optional<ClipItem> hoveredClip() const;
+    // The active window when it belongs to another program.
+    std::optional<RunningApplication> otherFrontmost();
+    bool ownsWindow(quint32 window) const;
+    void previewClosed();
+    void focusLeftProgram();
+    void dismissAfterAction();
+    void watchKeys(QWidget *window);
+
+    CommandRouter &m_router;
+    ClipboardStore &m_store;
+    AppPreferences &m_preferences;
+    GlobalShortcuts &m_shortcuts;
+    Workspace &m_workspace;
+    std::function<void(const std::optional<QUuid> &)> m_openHistory;
+    ShelfPanel *m_panel = nullptr;
+    ShelfView *m_view = nullptr;
+    QPointer<QWidget> m_previewPanel;
+    // The same, to recognise it while it is being destroyed.
+    const QWidget *m_currentPreview = nullptr;
+    std::optional<RunningApplication> m_pasteTarget;
+    QVariantAnimation *m_fade = nullptr;
+    bool m_visible = false;
+    bool m_started = false;
+};

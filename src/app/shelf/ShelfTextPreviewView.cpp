@@ -1,0 +1,164 @@
+#include "shelf/ShelfTextPreviewView.h"
+
+#include "documents/MarkdownDocument.h"
+#include "settings/Localization.h"
+#include "store/AppPreferences.h"
+#include "views/MarkdownPreview.h"
+#include "views/SystemColor.h"
+
+#include <QButtonGroup>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace {
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    QPalette faint = line->palette();
+    faint.setColor(QPalette::WindowText, SystemColor::faded(SystemColor::primary(faint), 0.15));
+    line->setPalette(faint);
+    return line;
+}
+
+QPushButton *segment(const QString &title, QWidget *parent)
+{
+    auto *button = new QPushButton(title, parent);
+    button->setCheckable(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+} // namespace
+
+ShelfTextPreviewView::ShelfTextPreviewView(const ClipItem &item, AppPreferences &preferences, QWidget *parent)
+    : QWidget(parent)
+    , m_item(item)
+    , m_preferences(preferences)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(14, 14, 14, 14);
+    m_source = new QLabel(this);
+    QPalette quiet = m_source->palette();
+    quiet.setColor(QPalette::WindowText, SystemColor::secondary(quiet));
+    m_source->setPalette(quiet);
+    header->addWidget(m_source);
+    header->addStretch(1);
+    m_picker = new QWidget(this);
+    auto *segments = new QHBoxLayout(m_picker);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    m_renderedButton = segment(Localization::text("排版预览"), m_picker);
+    m_sourceButton = segment(Localization::text("Markdown 原文"), m_picker);
+    auto *group = new QButtonGroup(m_picker);
+    group->setExclusive(true);
+    group->addButton(m_renderedButton);
+    group->addButton(m_sourceButton);
+    segments->addWidget(m_renderedButton);
+    segments->addWidget(m_sourceButton);
+    m_picker->setAccessibleName(Localization::text("查看"));
+    connect(m_renderedButton, &QPushButton::clicked, this, [this] { setShowSource(false); });
+    connect(m_sourceButton, &QPushButton::clicked, this, [this] { setShowSource(true); });
+    header->addWidget(m_picker);
+    column->addLayout(header);
+    column->addWidget(divider(this));
+
+    auto *contentHolder = new QWidget(this);
+    m_content = new QStackedLayout(contentHolder);
+    m_text = new QPlainTextEdit(contentHolder);
+    m_text->setReadOnly(true);
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->setFrameShape(QFrame::NoFrame);
+    m_text->document()->setDocumentMargin(22);
+    m_text->setFocusPolicy(Qt::ClickFocus);
+    m_content->addWidget(m_text);
+    column->addWidget(contentHolder, 1);
+
+    column->addWidget(divider(this));
+    auto *footer = new QLabel(Localization::text("空格或 Esc 关闭预览"), this);
+    QFont caption = footer->font();
+    caption.setPixelSize(10);
+    footer->setFont(caption);
+    footer->setPalette(quiet);
+    footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    footer->setContentsMargins(10, 10, 10, 10);
+    column->addWidget(footer);
+
+    // The page is rendered again in the document's new font or size.
+    connect(&m_preferences, &AppPreferences::fontChanged, this, &ShelfTextPreviewView::render);
+    connect(&m_preferences, &AppPreferences::fontSizeChanged, this, &ShelfTextPreviewView::render);
+    setItem(item);
+}
+
+ShelfTextPreviewView::~ShelfTextPreviewView() = default;
+
+void ShelfTextPreviewView::setItem(const ClipItem &item)
+{
+    m_item = item;
+    m_markdown = item.isMarkdown();
+    m_showSource = false;
+    m_html.clear();
+    m_source->setText(item.source);
+    m_picker->setVisible(m_markdown);
+    m_renderedButton->setChecked(true);
+    m_text->setPlainText(item.text.value_or(QString()));
+    showContent();
+    render();
+}
+
+void ShelfTextPreviewView::setShowSource(bool source)
+{
+    m_showSource = source && m_markdown;
+    (m_showSource ? m_sourceButton : m_renderedButton)->setChecked(true);
+    showContent();
+}
+
+void ShelfTextPreviewView::showContent()
+{
+    if (m_markdown && !m_showSource) {
+        if (!m_preview) {
+            m_preview = new MarkdownPreview(m_content->parentWidget());
+            m_content->addWidget(m_preview);
+        }
+        m_preview->setHtml(m_html);
+        m_content->setCurrentWidget(m_preview);
+        return;
+    }
+    QFont font = m_showSource ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : this->font();
+    font.setPixelSize(m_showSource ? 14 : 15);
+    m_text->setFont(font);
+    m_content->setCurrentWidget(m_text);
+}
+
+void ShelfTextPreviewView::render()
+{
+    // Every request supersedes the ones before it, finished or not.
+    const quint64 generation = ++m_generation;
+    if (!m_markdown)
+        return;
+    const QString text = m_item.text.value_or(QString());
+    const DocumentStyle style = m_preferences.documentStyle();
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_generation)
+            return;
+        m_html = watcher->result();
+        if (m_preview)
+            m_preview->setHtml(m_html);
+        Q_EMIT rendered();
+    });
+    watcher->setFuture(QtConcurrent::run([text, style] { return MarkdownDocument(text).html(style, true); }));
+}

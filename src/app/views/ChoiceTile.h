@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QAbstractButton>
+
+#include <functional>
+
+// One large choice of a row of choices (the appearance, the shelf mode): a glyph over
+// a title in a rounded tile, tinted and outlined in the accent colour while checked.
+// The owner checks it and listens to clicked(); the glyph is drawn by a callback in the
+// tile's foreground colour.
+class ChoiceTile final : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int tileHeight = 76;
+    using GlyphPainter = std::function<void(QPainter &painter, const QRectF &box, const QColor &colour)>;
+
+    // `glyphSide` is the side of the square the glyph is drawn into.
+    ChoiceTile(const QString &title, int glyphSide, GlyphPainter glyph, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override { return {96, tileHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_glyphSide;
+    GlyphPainter m_glyph;
+};
