@@ -79,5 +79,191 @@
         <source>这段内容里没有找到链接</source>
         <translation>No link was found in this content</translation>
     </message>
+    <message>
+        <source>%@ 条</source>
+        <translation>%@ clips</translation>
+    </message>
+    <message>
+        <source>%@，%@ 条</source>
+        <translation>%@, %@ clips</translation>
+    </message>
+    <message>
+        <source>收藏夹</source>
+        <translation>Favorites</translation>
+    </message>
+    <message>
+        <source>最近的</source>
+        <translation>Recent</translation>
+    </message>
+    <message>
+        <source>分组</source>
+        <translation>Groups</translation>
+    </message>
+    <message>
+        <source>类别</source>
+        <translation>Categories</translation>
+    </message>
+    <message>
+        <source>编辑…</source>
+        <translation>Edit…</translation>
+    </message>
+    <message>
+        <source>搜索内容或来源</source>
+        <translation>Search content or source</translation>
+    </message>
+    <message>
+        <source>停止监控</source>
+        <translation>Stop Monitoring</translation>
+    </message>
+    <message>
+        <source>启动监控</source>
+        <translation>Start Monitoring</translation>
+    </message>
+    <message>
+        <source>剪贴板监控中</source>
+        <translation>Monitoring the clipboard</translation>
+    </message>
+    <message>
+        <source>剪贴板监控已停止</source>
+        <translation>Clipboard monitoring stopped</translation>
+    </message>
+    <message>
+        <source>删除记录</source>
+        <translation>Delete Clip</translation>
+    </message>
+    <message>
+        <source>固定内容</source>
+        <translation>Pin</translation>
+    </message>
+    <message>
+        <source>取消固定</source>
+        <translation>Unpin</translation>
+    </message>
+    <message>
+        <source>识别并导出 Excel</source>
+        <translation>Recognize and Export to Excel</translation>
+    </message>
+    <message>
+        <source>取消表格识别</source>
+        <translation>Cancel Table Recognition</translation>
+    </message>
+    <message>
+        <source>复制为 Word 格式</source>
+        <translation>Copy as Word</translation>
+    </message>
+    <message>
+        <source>转换中…</source>
+        <translation>Converting…</translation>
+    </message>
+    <message>
+        <source>复制为纯文本</source>
+        <translation>Copy as Plain Text</translation>
+    </message>
+    <message>
+        <source>复制为表格</source>
+        <translation>Copy as Table</translation>
+    </message>
+    <message>
+        <source>导出 .docx</source>
+        <translation>Export .docx</translation>
+    </message>
+    <message>
+        <source>导出 PDF</source>
+        <translation>Export PDF</translation>
+    </message>
+    <message>
+        <source>导出 Excel</source>
+        <translation>Export Excel</translation>
+    </message>
+    <message>
+        <source>更多导出</source>
+        <translation>More Exports</translation>
+    </message>
+    <message>
+        <source>预览 HTML</source>
+        <translation>Preview HTML</translation>
+    </message>
+    <message>
+        <source>预览 SVG</source>
+        <translation>Preview SVG</translation>
+    </message>
+    <message>
+        <source>导出 HTML</source>
+        <translation>Export HTML</translation>
+    </message>
+    <message>
+        <source>导出 SVG</source>
+        <translation>Export SVG</translation>
+    </message>
+    <message>
+        <source>导出 Markdown</source>
+        <translation>Export Markdown</translation>
+    </message>
+    <message>
+        <source>导出 XMind 思维导图…</source>
+        <translation>Export XMind Mind Map…</translation>
+    </message>
+    <message>
+        <source>导出图片：%@</source>
+        <translation>Export Image: %@</translation>
+    </message>
+    <message>
+        <source>复制内容</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>查看</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>排版预览</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>Markdown 原文</source>
+        <translation>Markdown Source</translation>
+    </message>
+    <message>
+        <source>另存为新条目</source>
+        <translation>Save as New Clip</translation>
+    </message>
+    <message>
+        <source>Vastel编辑</source>
+        <translation>Vastel Edit</translation>
+    </message>
+    <message>
+        <source>在文件管理器中显示</source>
+        <translation>Show in File Manager</translation>
+    </message>
+    <message>
+        <source>复制以后，好好排版</source>
+        <translation>Copy it, then lay it out well</translation>
+    </message>
+    <message>
+        <source>AI 写好的 Markdown，一次快捷键就能粘进 Word。</source>
+        <translation>Markdown written by AI goes into Word with one shortcut.</translation>
+    </message>
+    <message>
+        <source>在 AI 中复制</source>
+        <translation>Copy in the AI tool</translation>
+    </message>
+    <message>
+        <source>转换排版</source>
+        <translation>Convert the layout</translation>
+    </message>
+    <message>
+        <source>粘贴到 Word</source>
+        <translation>Paste into Word</translation>
+    </message>
+    <message>
+        <source>复制的内容会挂在屏幕顶部。靠近菜单栏，或点击菜单栏图标即可查看。
+在这里预览内容、固定常用条目，或导出为 Word 文档。</source>
+        <translation>What you copy hangs at the top of the screen. Move close to the top edge, or click the tray icon, to see it.
+Preview clips here, pin the ones you use often, or export them as Word documents.</translation>
+    </message>
+    <message>
+        <source>完全本地 · 仅本人可读 · 无账号</source>
+        <translation>Fully local · Readable only by you · No account</translation>
+    </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 #include "settings/UserDefaults.h"
 #include "support/MemoryAdvice.h"
 #include "support/VastelVersion.h"
+#include "views/SymbolIcon.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Workspace.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(VASTEL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("vastel"));
     QApplication::setQuitOnLastWindowClosed(false);
+    SymbolIcon::chooseFallbackTheme();
     // The interface language chosen in the settings takes effect here, at start.
     Localization::installPreferredLanguage(UserDefaults::standard());
 

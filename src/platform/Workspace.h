@@ -18,7 +18,8 @@ struct RunningApplication {
 };
 
 // The desktop around the program: which application is in front, bringing a window
-// back, and opening links and files with their default applications.
+// back, opening links and files with their default applications, and showing a file in
+// the file manager.
 class Workspace {
 public:
     virtual ~Workspace() = default;
@@ -29,4 +30,8 @@ public:
     virtual bool activate(const RunningApplication &application) = 0;
     // Opens a web link or a file URL with the user's default application.
     virtual bool openURL(const QUrl &url) = 0;
+    // Shows an existing file selected in the desktop's file manager (its folder opened
+    // when no file manager takes the request). False, and nothing opened, when there is
+    // no such file. Returns at once; the file manager answers in its own time.
+    virtual bool revealFile(const QString &path) = 0;
 };

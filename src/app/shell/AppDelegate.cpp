@@ -9,6 +9,7 @@
 #include "export/DocumentExporter.h"
 #include "platform/x11/DesktopFileChooser.h"
 #include "shortcuts/GlobalShortcuts.h"
+#include "history/HistoryWindowController.h"
 #include "mcp/MCPConnector.h"
 #include "mcp/MCPServer.h"
 #include "platform/Pasteboard.h"
@@ -43,6 +44,7 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
     , m_wordSplitter(std::make_unique<BangSplitController>(*m_store, pasteboard, m_presenter.get()))
     , m_desktopAppearance(DesktopAppearance::create())
     , m_appearance(std::make_unique<AppAppearance>(preferences, *m_desktopAppearance))
+    , m_history(std::make_unique<HistoryWindowController>(*m_store, *m_shortcuts, *m_router, *m_presenter, workspace))
 {
 }
 
@@ -97,6 +99,13 @@ void AppDelegate::applicationDidFinishLaunching()
             self->m_router->recognizeClipTable(image);
     };
     m_router->setDocumentExport(m_exporter.get());
+    // The history window ("History and Export…", the first launch, --show-history, a
+    // second launch); opening it puts an unpinned shelf away.
+    m_router->setHistory(m_history.get());
+    m_history->beforeShowing = [self] {
+        if (self)
+            self->m_router->hideUnpinnedShelf();
+    };
     // 4. The image-style store: with the image export.
     // 5. The shelf controller: its hot key and the status menu toggle it through the
     // router.
@@ -202,6 +211,7 @@ void AppDelegate::showHistory(const std::optional<QUuid> &clipID)
 {
     qCInfo(lcLifecycle) << "history window requested";
     Q_EMIT historyRequested(clipID);
+    m_history->showHistory(clipID);
 }
 
 void AppDelegate::showAbout()

@@ -19,6 +19,7 @@ class DocumentExporter;
 class FileChooser;
 class GlobalHotKeys;
 class GlobalShortcuts;
+class HistoryWindowController;
 class MCPServer;
 class Pasteboard;
 class ShelfController;
@@ -84,6 +85,8 @@ public:
     // Opens the history window with the clip selected (the first visible one when none
     // is given).
     void showHistory(const std::optional<QUuid> &clipID);
+    // The history window's maker; the window itself exists once it has been opened.
+    HistoryWindowController &history() const { return *m_history; }
 
     // Opens the About window, or brings it to the front when it is open.
     void showAbout();
@@ -96,7 +99,7 @@ public:
     void copyClipboardTable();
 
 Q_SIGNALS:
-    // The history window was asked for; the window itself comes with the history view.
+    // The history window was asked for (and is opening).
     void historyRequested(const std::optional<QUuid> &clipID);
 
 private:
@@ -118,6 +121,8 @@ private:
     std::unique_ptr<BangSplitController> m_wordSplitter;
     std::unique_ptr<DesktopAppearance> m_desktopAppearance;
     std::unique_ptr<AppAppearance> m_appearance;
+    // Goes first: its window refers to the services above.
+    std::unique_ptr<HistoryWindowController> m_history;
     QPointer<QWidget> m_about;
     bool m_launched = false;
     bool m_terminated = false;

@@ -339,9 +339,11 @@ void ClipboardStore::deleteItem(const ClipItem &item)
     const QUuid id = item.id;
     QList<ClipItem> items = m_items;
     items.removeIf([&id](const ClipItem &clip) { return clip.id == id; });
-    setItems(std::move(items));
+    // The selection goes first, so that whoever follows the clips never sees it naming
+    // a clip that is gone.
     if (m_selectedID == id)
         setSelectedID(std::nullopt);
+    setItems(std::move(items));
     // Reported even for an unknown id: another computer may still have that clip.
     if (onItemsRemoved)
         onItemsRemoved({id});
@@ -391,8 +393,8 @@ void ClipboardStore::clear(bool includePinned)
         else
             kept.append(clip);
     }
-    setItems(std::move(kept));
     setSelectedID(std::nullopt);
+    setItems(std::move(kept));
     if (onItemsRemoved)
         onItemsRemoved(removed);
     save();
@@ -551,7 +553,12 @@ QList<ClipItem> ClipboardStore::inDisplayOrder(const std::function<bool(const Cl
 
 QList<ClipItem> ClipboardStore::visibleItems() const
 {
-    const QString needle = ClipSearch::prepared(m_search);
+    return visibleItems(m_search);
+}
+
+QList<ClipItem> ClipboardStore::visibleItems(const QString &query) const
+{
+    const QString needle = ClipSearch::prepared(query);
     return inDisplayOrder([&needle](const ClipItem &clip) { return ClipSearch::matches(clip, needle); });
 }
 

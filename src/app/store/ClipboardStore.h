@@ -173,6 +173,8 @@ public:
 
     // Filters, selection and search; computed afresh on every call.
     QList<ClipItem> visibleItems() const;
+    // The same for another search text than the store's own.
+    QList<ClipItem> visibleItems(const QString &query) const;
     std::optional<ClipItem> selected() const;
     QList<ClipItem> shelfItems() const { return shelfItems(-1); }
     // Only the first `limit` of the list (the shelf shows 30, the copy keys count 10): the

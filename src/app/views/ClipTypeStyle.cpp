@@ -15,16 +15,7 @@ QString ClipTypeStyle::label(const Kind &kind)
 
 QString ClipTypeStyle::symbol(CaptureType type)
 {
-    switch (type) {
-    case CaptureType::text: return QStringLiteral("text.alignleft");
-    case CaptureType::link: return QStringLiteral("link");
-    case CaptureType::image: return QStringLiteral("photo");
-    case CaptureType::video: return QStringLiteral("play.rectangle");
-    case CaptureType::pdf: return QStringLiteral("doc.richtext");
-    case CaptureType::files: return QStringLiteral("doc.on.doc");
-    case CaptureType::audio: return QStringLiteral("music.note");
-    }
-    return QStringLiteral("text.alignleft");
+    return type.symbol();
 }
 
 QString ClipTypeStyle::symbol(const Kind &kind)

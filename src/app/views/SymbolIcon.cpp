@@ -1,6 +1,7 @@
 #include "views/SymbolIcon.h"
 
 #include <QHash>
+#include <QFileInfo>
 #include <QPainter>
 
 QString SymbolIcon::themeName(const QString &symbol)
@@ -96,18 +97,49 @@ QString SymbolIcon::themeName(const QString &symbol)
         {QStringLiteral("doc"), QStringLiteral("text-x-generic")},
         {QStringLiteral("checkmark"), QStringLiteral("object-select")},
         {QStringLiteral("arrow.right"), QStringLiteral("go-next")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find")},
     };
     return names.value(symbol, symbol);
 }
 
+void SymbolIcon::chooseFallbackTheme()
+{
+    const QString current = QIcon::fallbackThemeName();
+    if (!current.isEmpty() && current != QLatin1String("hicolor"))
+        return;
+    for (const QString &theme : {QStringLiteral("Adwaita"), QStringLiteral("breeze"), QStringLiteral("Papirus")}) {
+        for (const QString &folder : QIcon::themeSearchPaths()) {
+            if (QFileInfo::exists(folder + QLatin1Char('/') + theme + QStringLiteral("/index.theme"))) {
+                QIcon::setFallbackThemeName(theme);
+                return;
+            }
+        }
+    }
+}
+
 QIcon SymbolIcon::icon(const QString &symbol)
 {
-    return QIcon::fromTheme(themeName(symbol));
+    const QString name = themeName(symbol);
+    QIcon icon = QIcon::fromTheme(name);
+    // Newer GNOME themes ship many icons only in their one-colour form.
+    if (icon.isNull())
+        icon = QIcon::fromTheme(name + QStringLiteral("-symbolic"));
+    // Names that differ between the common themes.
+    static const QHash<QString, QString> alternatives = {
+        {QStringLiteral("window-pin"), QStringLiteral("view-pin")},
+        {QStringLiteral("pin"), QStringLiteral("view-pin")},
+    };
+    if (icon.isNull() && alternatives.contains(name))
+        icon = QIcon::fromTheme(alternatives.value(name), QIcon::fromTheme(alternatives.value(name) + QStringLiteral("-symbolic")));
+    return icon;
 }
 
 QPixmap SymbolIcon::tinted(const QString &symbol, int edge, const QColor &colour, qreal devicePixelRatio)
 {
-    const QIcon themed = icon(symbol);
+    // Only the shape is kept, so the one-colour form draws best where a theme has it.
+    QIcon themed = QIcon::fromTheme(themeName(symbol) + QStringLiteral("-symbolic"));
+    if (themed.isNull())
+        themed = icon(symbol);
     if (themed.isNull() || edge <= 0)
         return {};
     QPixmap pixmap = themed.pixmap(QSize(edge, edge), devicePixelRatio);

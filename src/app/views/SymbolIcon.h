@@ -11,6 +11,11 @@
 class SymbolIcon {
 public:
     static QIcon icon(const QString &symbol);
+    // Without a desktop session (a bare window manager) Qt knows no icon theme beyond
+    // hicolor, which has almost none of these icons; an installed common theme is
+    // looked in then. Call once, right after the application object is made (Qt does
+    // not look again for icons it has looked up before).
+    static void chooseFallbackTheme();
     // The symbol's shape alone in one colour, `edge` pixels square at the given pixel
     // ratio: theme icons come in their own colours, and the views colour their symbols
     // (white on a group's disc, teal for Markdown). Null when the theme lacks the icon.

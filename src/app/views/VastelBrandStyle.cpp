@@ -1,6 +1,7 @@
 #include "views/VastelBrandStyle.h"
 
 #include <QGuiApplication>
+#include <QPushButton>
 
 QColor VastelBrandStyle::blue()
 {
@@ -25,4 +26,16 @@ QIcon VastelBrandStyle::appIcon()
     if (!window.isNull())
         return window;
     return QIcon(QStringLiteral(":/icons/vastel.svg"));
+}
+
+void VastelBrandStyle::makeProminent(QPushButton *button)
+{
+    static const QColor end = QColor::fromRgbF(0.16f, 0.72f, 0.94f, 1.0f);
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; border: none; border-radius: 6px; padding: 5px 12px;"
+        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }"
+        "QPushButton:pressed { background: %1; }"
+        "QPushButton:disabled { color: rgba(255, 255, 255, 150);"
+        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %3, stop:1 %4); }")
+                              .arg(blue().name(), end.name(), blue().lighter(150).name(), end.lighter(130).name()));
 }

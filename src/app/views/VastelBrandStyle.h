@@ -5,6 +5,8 @@
 #include <QLinearGradient>
 #include <QRectF>
 
+class QPushButton;
+
 // The brand's blue and the gradient of its logo, shared by several windows.
 class VastelBrandStyle {
 public:
@@ -15,4 +17,7 @@ public:
     static QLinearGradient logoBlue(const QRectF &rect, Qt::LayoutDirection direction = Qt::LeftToRight);
     // The program's icon: the application's window icon when one is set, else the logo.
     static QIcon appIcon();
+    // Gives a push button the prominent face of the main action: white text on the
+    // logo's gradient, greyed while disabled.
+    static void makeProminent(QPushButton *button);
 };

@@ -52,6 +52,20 @@ QString CaptureType::title() const
     return {};
 }
 
+QString CaptureType::symbol() const
+{
+    switch (m_value) {
+    case text: return QStringLiteral("text.alignleft");
+    case link: return QStringLiteral("link");
+    case image: return QStringLiteral("photo");
+    case video: return QStringLiteral("play.rectangle");
+    case pdf: return QStringLiteral("doc.richtext");
+    case files: return QStringLiteral("doc.on.doc");
+    case audio: return QStringLiteral("music.note");
+    }
+    return {};
+}
+
 CaptureType CaptureType::file(const QString &path)
 {
     // The last path component decides; a dot in a folder name above it does not.

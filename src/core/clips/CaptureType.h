@@ -25,6 +25,8 @@ public:
     static std::optional<CaptureType> fromRawValue(const QString &raw);
     // The localised display title ("PDF" is never translated).
     QString title() const;
+    // The name of the symbol that stands for it in menus, lists and the sidebar.
+    QString symbol() const;
 
     // Classifies one file by its name alone: the file is never opened, so a folder or
     // a missing file is classified by its name too.

@@ -1,5 +1,6 @@
 #include "platform/x11/X11Workspace.h"
 
+#include "platform/x11/FileManagerReveal.h"
 #include "platform/x11/XcbConnection.h"
 
 #include <QDesktopServices>
@@ -122,6 +123,12 @@ bool X11Workspace::activate(const RunningApplication &application)
                    reinterpret_cast<const char *>(&event));
     xcb_flush(c);
     return !x->isBroken();
+}
+
+bool X11Workspace::revealFile(const QString &path)
+{
+    FileManagerReveal reveal([this](const QUrl &folder) { return openURL(folder); });
+    return reveal.reveal(path);
 }
 
 bool X11Workspace::openURL(const QUrl &url)

@@ -14,7 +14,18 @@
 
 #include <gtest/gtest.h>
 
+#include "PlatformTestSupport.h"
+
 namespace {
+
+// Waits for a window that deletes itself when closed to be gone.
+bool closes(const std::function<bool()> &gone)
+{
+    return waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return gone();
+    });
+}
 
 ClipGroup workGroup()
 {
@@ -155,9 +166,9 @@ TEST(GroupEditorViewTest, TheSheetClosesOnceWhateverEndsIt)
     QWidget host;
     host.show();
     int saves = 0;
-    int closes = 0;
+    int closed = 0;
     QPointer<QDialog> sheet = GroupEditorView::openSheet(
-        &host, GroupEditTarget::create(), [&](const ClipGroup &) { ++saves; }, {}, [&] { ++closes; });
+        &host, GroupEditTarget::create(), [&](const ClipGroup &) { ++saves; }, {}, [&] { ++closed; });
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
     auto *view = sheet->findChild<GroupEditorView *>();
@@ -165,17 +176,17 @@ TEST(GroupEditorViewTest, TheSheetClosesOnceWhateverEndsIt)
     view->setName(QStringLiteral("新的"));
     // Return reaches both the field and the sheet's default button.
     QTest::keyClick(view->nameField(), Qt::Key_Return);
-    QTRY_VERIFY(!sheet);
+    EXPECT_TRUE(closes([&] { return !sheet; }));
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(closed, 1);
 
     // Escape on the sheet closes without saving.
     sheet = GroupEditorView::openSheet(&host, GroupEditTarget::edit(workGroup()), [&](const ClipGroup &) { ++saves; },
-                                       [] {}, [&] { ++closes; });
+                                       [] {}, [&] { ++closed; });
     sheet->reject();
-    QTRY_VERIFY(!sheet);
+    EXPECT_TRUE(closes([&] { return !sheet; }));
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(closes, 2);
+    EXPECT_EQ(closed, 2);
 }
 
 TEST(GroupEditorViewTest, TargetsAreToldApartByTheirGroup)

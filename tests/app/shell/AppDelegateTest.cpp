@@ -261,6 +261,8 @@ TEST_F(AppDelegateTest, TheStatusItemFollowsItsPreferenceFromLaunchOn)
 
 TEST_F(AppDelegateTest, TheAboutCommandPresentsOneAboutWindow)
 {
+    // Not the first launch, which would open the history window beside it.
+    defaults.setBool(AppDelegate::hasOpenedKey, true);
     AppDelegate &app = launch();
     EXPECT_EQ(app.aboutWindow(), nullptr);
     ASSERT_TRUE(app.router().isAvailable(AppCommand::about));

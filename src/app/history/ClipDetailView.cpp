@@ -1,0 +1,407 @@
+#include "history/ClipDetailView.h"
+
+#include "clips/URLCleaner.h"
+#include "documents/DocumentStyle.h"
+#include "documents/MarkdownDocument.h"
+#include "history/ClipDetailHeader.h"
+#include "history/ClipFilesView.h"
+#include "history/ClipImageView.h"
+#include "platform/Workspace.h"
+#include "settings/Localization.h"
+#include "shell/CommandRouter.h"
+#include "store/AppPreferences.h"
+#include "store/ClipboardStore.h"
+#include "views/MarkdownPreview.h"
+
+#include <QButtonGroup>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// What one rendering job hands back: the page, the document's warnings and the links
+// the clean-URL button would write (the link scan, like the parse, reads the whole text).
+struct Rendering {
+    QString html;
+    QStringList warnings;
+    std::optional<QString> cleaned;
+};
+
+Rendering renderPage(const QString &source, const DocumentStyle &style)
+{
+    const MarkdownDocument document(source);
+    Rendering rendering{document.html(style, true), document.warnings(), std::nullopt};
+    if (URLCleaner::needsCleaning(source))
+        rendering.cleaned = URLCleaner::cleanedText(source);
+    return rendering;
+}
+
+QToolButton *segment(const char *title, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(Localization::text(title));
+    button->setCheckable(true);
+    button->setAutoRaise(false);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
+
+} // namespace
+
+ClipDetailView::ClipDetailView(ClipboardStore &store, CommandRouter &router, Workspace &workspace, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_router(router)
+    , m_workspace(workspace)
+{
+    setObjectName(QStringLiteral("clipDetail"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_header = new ClipDetailHeader(store, router, this);
+    m_header->editedItem = [this] { return editedItem(); };
+    layout->addWidget(m_header);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(divider);
+
+    m_pages = new QStackedWidget(this);
+    layout->addWidget(m_pages, 1);
+
+    // A text clip: the mode row, the preview or the source, and the warnings.
+    m_textPage = new QWidget(m_pages);
+    auto *text = new QVBoxLayout(m_textPage);
+    text->setContentsMargins(0, 0, 0, 0);
+    text->setSpacing(0);
+    auto *modeRow = new QHBoxLayout;
+    modeRow->setContentsMargins(20, 12, 20, 12);
+    modeRow->setSpacing(0);
+    auto *segments = new QWidget(m_textPage);
+    segments->setAccessibleName(Localization::text("查看"));
+    auto *segmentsLayout = new QHBoxLayout(segments);
+    segmentsLayout->setContentsMargins(0, 0, 0, 0);
+    segmentsLayout->setSpacing(0);
+    m_modes = new QButtonGroup(this);
+    m_modes->setExclusive(true);
+    QToolButton *previewMode = segment("排版预览", segments);
+    previewMode->setObjectName(QStringLiteral("previewModeButton"));
+    QToolButton *sourceMode = segment("Markdown 原文", segments);
+    sourceMode->setObjectName(QStringLiteral("sourceModeButton"));
+    m_modes->addButton(previewMode, int(Mode::preview));
+    m_modes->addButton(sourceMode, int(Mode::source));
+    segmentsLayout->addWidget(previewMode);
+    segmentsLayout->addWidget(sourceMode);
+    connect(m_modes, &QButtonGroup::idClicked, this, [this](int id) { setMode(Mode(id)); });
+    modeRow->addWidget(segments);
+    modeRow->addStretch(1);
+    m_save = new QPushButton(Localization::text("另存为新条目"), m_textPage);
+    m_save->setObjectName(QStringLiteral("saveEditedButton"));
+    m_save->setAutoDefault(false);
+    QFont small = m_save->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    m_save->setFont(small);
+    connect(m_save, &QPushButton::clicked, this, &ClipDetailView::saveEdited);
+    modeRow->addWidget(m_save);
+    text->addLayout(modeRow);
+
+    m_textStack = new QStackedWidget(m_textPage);
+    m_previewHolder = new QWidget(m_textStack);
+    auto *holder = new QVBoxLayout(m_previewHolder);
+    holder->setContentsMargins(0, 0, 0, 0);
+    m_textStack->addWidget(m_previewHolder);
+    auto *editorHolder = new QWidget(m_textStack);
+    auto *editorLayout = new QVBoxLayout(editorHolder);
+    editorLayout->setContentsMargins(12, 12, 12, 12);
+    m_editor = new QPlainTextEdit(editorHolder);
+    m_editor->setObjectName(QStringLiteral("sourceEditor"));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(13);
+    m_editor->setFont(mono);
+    m_editor->setFrameShape(QFrame::NoFrame);
+    editorLayout->addWidget(m_editor);
+    m_textStack->addWidget(editorHolder);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_loadingEditor)
+            setSource(m_editor->toPlainText());
+    });
+    text->addWidget(m_textStack, 1);
+
+    m_warningsBar = new QLabel(m_textPage);
+    m_warningsBar->setObjectName(QStringLiteral("warningsBar"));
+    m_warningsBar->setWordWrap(true);
+    m_warningsBar->setTextFormat(Qt::PlainText);
+    m_warningsBar->setContentsMargins(20, 8, 20, 8);
+    m_warningsBar->setAutoFillBackground(true);
+    QPalette bar = m_warningsBar->palette();
+    bar.setColor(QPalette::WindowText, bar.color(QPalette::PlaceholderText));
+    bar.setColor(QPalette::Window, bar.color(QPalette::AlternateBase));
+    m_warningsBar->setPalette(bar);
+    QFont caption = m_warningsBar->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    m_warningsBar->setFont(caption);
+    m_warningsBar->hide();
+    text->addWidget(m_warningsBar);
+    m_pages->addWidget(m_textPage);
+
+    m_image = new ClipImageView(m_pages);
+    m_pages->addWidget(m_image);
+    // A picture that cannot be decoded shows what a files clip shows (its paths).
+    connect(m_image, &ClipImageView::failed, this, [this] {
+        m_files->setPaths(m_item.filePaths.value_or(QStringList()));
+        m_pages->setCurrentWidget(m_files);
+    });
+    m_files = new ClipFilesView(m_pages);
+    m_files->onReveal = [this](const QString &path) { m_workspace.revealFile(path); };
+    m_pages->addWidget(m_files);
+
+    // A change of the body font or size renders the open preview again.
+    AppPreferences &preferences = m_store.preferences();
+    connect(&preferences, &AppPreferences::fontChanged, this, &ClipDetailView::scheduleRender);
+    connect(&preferences, &AppPreferences::fontSizeChanged, this, &ClipDetailView::scheduleRender);
+}
+
+ClipDetailView::~ClipDetailView() = default;
+
+MarkdownPreview *ClipDetailView::preview() const
+{
+    return m_preview;
+}
+
+QWidget *ClipDetailView::warningsBar() const
+{
+    return m_warningsBar;
+}
+
+QWidget *ClipDetailView::modeButton(Mode mode) const
+{
+    return m_modes->button(int(mode));
+}
+
+QString ClipDetailView::page() const
+{
+    if (m_pages->currentWidget() == m_textPage)
+        return QStringLiteral("text");
+    if (m_pages->currentWidget() == m_image)
+        return QStringLiteral("image");
+    return QStringLiteral("files");
+}
+
+void ClipDetailView::showClip(const ClipItem &item)
+{
+    if (m_hasItem && item.id == m_item.id) {
+        m_item = item;
+        m_header->setItem(item);
+        m_save->setVisible(item.kind == ClipItem::Kind::text && isEdited());
+        return;
+    }
+    startFresh(item);
+}
+
+void ClipDetailView::startFresh(const ClipItem &item)
+{
+    m_item = item;
+    m_hasItem = true;
+    m_mode = Mode::preview;
+    m_source = item.text.value_or(QString());
+    m_renderedHTML.clear();
+    m_warnings.clear();
+    m_editorLoaded = false;
+    m_loadingEditor = true;
+    m_editor->clear();
+    m_loadingEditor = false;
+    m_modes->button(int(Mode::preview))->setChecked(true);
+    m_textStack->setCurrentWidget(m_previewHolder);
+    m_header->setItem(item);
+    m_header->setSourceEmpty(m_source.isEmpty());
+    m_header->setCleanOffer(std::nullopt);
+    showWarnings();
+    showPage();
+    // Until the first rendering, an empty preview rather than the last clip's.
+    if (m_preview)
+        m_preview->setHtml(QString());
+    m_save->setVisible(item.kind == ClipItem::Kind::text && isEdited());
+    scheduleRender();
+}
+
+void ClipDetailView::showPage()
+{
+    switch (m_item.kind) {
+    case ClipItem::Kind::text:
+        m_image->clear();
+        m_pages->setCurrentWidget(m_textPage);
+        if (m_mode == Mode::preview)
+            ensurePreview();
+        break;
+    case ClipItem::Kind::image:
+        if (m_item.image && !m_item.image->isEmpty()) {
+            m_pages->setCurrentWidget(m_image);
+            m_image->setImageData(*m_item.image);
+        } else {
+            m_image->clear();
+            m_files->setPaths(m_item.filePaths.value_or(QStringList()));
+            m_pages->setCurrentWidget(m_files);
+        }
+        break;
+    case ClipItem::Kind::files:
+        m_image->clear();
+        m_files->setPaths(m_item.filePaths.value_or(QStringList()));
+        m_pages->setCurrentWidget(m_files);
+        break;
+    }
+}
+
+void ClipDetailView::ensurePreview()
+{
+    if (m_preview)
+        return;
+    // The web engine is started only when a text is first previewed.
+    m_preview = new MarkdownPreview(m_previewHolder);
+    m_preview->setObjectName(QStringLiteral("markdownPreview"));
+    m_previewHolder->layout()->addWidget(m_preview);
+    m_preview->setHtml(m_renderedHTML);
+}
+
+void ClipDetailView::setMode(Mode mode)
+{
+    m_mode = mode;
+    m_modes->button(int(mode))->setChecked(true);
+    if (mode == Mode::source) {
+        loadEditor();
+        m_textStack->setCurrentIndex(1);
+    } else {
+        ensurePreview();
+        m_textStack->setCurrentWidget(m_previewHolder);
+    }
+    // Switching renders nothing: the preview already follows the source.
+}
+
+void ClipDetailView::loadEditor()
+{
+    if (m_editorLoaded)
+        return;
+    m_editorLoaded = true;
+    // Filled when first shown, so that a long clip costs no text layout while only its
+    // preview is looked at. Loading is no edit.
+    m_loadingEditor = true;
+    m_editor->setPlainText(m_source);
+    m_loadingEditor = false;
+}
+
+void ClipDetailView::setSource(const QString &source)
+{
+    if (source == m_source)
+        return;
+    m_source = source;
+    if (m_editorLoaded && m_editor->toPlainText() != source) {
+        m_loadingEditor = true;
+        m_editor->setPlainText(source);
+        m_loadingEditor = false;
+    }
+    sourceChanged();
+}
+
+void ClipDetailView::sourceChanged()
+{
+    m_header->setSourceEmpty(m_source.isEmpty());
+    m_save->setVisible(m_item.kind == ClipItem::Kind::text && isEdited());
+    scheduleRender();
+}
+
+bool ClipDetailView::isEdited() const
+{
+    return !m_item.text || *m_item.text != m_source;
+}
+
+ClipItem ClipDetailView::editedItem() const
+{
+    ClipItem edited = m_item;
+    if (m_item.kind != ClipItem::Kind::text)
+        return edited;
+    edited.text = m_source;
+    if (isEdited()) {
+        edited.originalHTML.reset();
+        edited.originalRTF.reset();
+    }
+    return edited;
+}
+
+void ClipDetailView::saveEdited()
+{
+    ClipItem clip = editedItem();
+    clip.id = QUuid::createUuid();
+    clip.createdAt = QDateTime::currentDateTimeUtc();
+    clip.source = Localization::text("Vastel编辑");
+    clip.pinned = false;
+    clip.favorite.reset();
+    clip.groupID.reset();
+    clip.fingerprint = ClipItem::digest(m_source.toUtf8());
+    // The same text already in the history keeps its own clip, which moves to the top:
+    // that is the clip to select, not the id made here, which the history never holds.
+    const std::optional<QUuid> saved = m_store.add(clip);
+    if (onSaved)
+        onSaved(saved);
+    else
+        m_store.setSelectedID(saved);
+}
+
+void ClipDetailView::scheduleRender()
+{
+    if (!m_hasItem)
+        return;
+    ++m_renderGeneration;
+    if (!m_rendering)
+        startRender();
+}
+
+void ClipDetailView::startRender()
+{
+    m_rendering = true;
+    const quint64 generation = m_renderGeneration;
+    // Image and files clips render the empty text, as the pane always renders.
+    const QString source = m_item.kind == ClipItem::Kind::text ? m_source : QString();
+    const DocumentStyle style = m_store.preferences().documentStyle();
+    auto *watcher = new QFutureWatcher<Rendering>(this);
+    const QPointer<ClipDetailView> self(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [self, watcher, generation] {
+        watcher->deleteLater();
+        if (!self)
+            return;
+        self->m_rendering = false;
+        if (generation != self->m_renderGeneration) {
+            // The text, the font or the clip changed while this ran: its page is stale.
+            ++self->m_dropped;
+            self->startRender();
+            return;
+        }
+        const Rendering rendering = watcher->result();
+        self->m_renderedHTML = rendering.html;
+        self->m_warnings = rendering.warnings;
+        ++self->m_applied;
+        if (self->m_preview)
+            self->m_preview->setHtml(rendering.html);
+        self->m_header->setCleanOffer(rendering.cleaned);
+        self->showWarnings();
+        Q_EMIT self->rendered();
+    });
+    watcher->setFuture(QtConcurrent::run([source, style] { return renderPage(source, style); }));
+}
+
+void ClipDetailView::showWarnings()
+{
+    QStringList shown;
+    for (const QString &warning : std::as_const(m_warnings))
+        shown.append(Localization::text(warning));
+    m_warningsBar->setText(shown.join(QLatin1Char(' ')));
+    m_warningsBar->setVisible(!shown.isEmpty() && m_item.kind == ClipItem::Kind::text);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QListView>
+
+class HistoryItemDelegate;
+class HistoryListModel;
+
+// The history window's clip list: one uniform row per clip, painted by the delegate,
+// moved through with the arrow keys. A click on a row's star flips the favourite
+// (starClicked) without selecting the row; a secondary click asks for the clip's menu.
+// Main thread only.
+class HistoryListView final : public QListView {
+    Q_OBJECT
+public:
+    HistoryListView(HistoryListModel *model, QWidget *parent = nullptr);
+
+    HistoryListModel *listModel() const { return m_model; }
+    HistoryItemDelegate *delegate() const { return m_delegate; }
+    // The star of the row at `row`, in viewport coordinates (empty when not shown).
+    QRect starRect(int row) const;
+
+Q_SIGNALS:
+    void starClicked(const QModelIndex &index);
+    void menuRequested(const QModelIndex &index, const QPoint &globalPosition);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    QModelIndex starAt(const QPoint &position) const;
+
+    HistoryListModel *m_model;
+    HistoryItemDelegate *m_delegate;
+    QPersistentModelIndex m_pressedStar;
+};

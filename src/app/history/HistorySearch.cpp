@@ -1,0 +1,41 @@
+#include "history/HistorySearch.h"
+
+#include "clips/ClipSearch.h"
+#include "store/ClipboardStore.h"
+
+#include <numeric>
+
+void HistorySearch::forget()
+{
+    m_base.clear();
+    m_hasBase = false;
+    m_steps.clear();
+}
+
+HistorySearch::Found HistorySearch::visible(const ClipboardStore &store)
+{
+    if (!m_hasBase) {
+        m_base = store.visibleItems(QString());
+        m_hasBase = true;
+        QList<int> all(m_base.size());
+        std::iota(all.begin(), all.end(), 0);
+        m_steps = {Step{QString(), all}};
+    }
+    const QString query = ClipSearch::prepared(store.search());
+    // A clip that contains the longer query contains every beginning of it, ignoring
+    // case character by character, so the answer to a beginning holds all its answers.
+    // The empty query, a beginning of every query, always stays.
+    while (m_steps.size() > 1 && !query.startsWith(m_steps.last().query))
+        m_steps.removeLast();
+    if (m_steps.last().query != query) {
+        const QList<int> &candidates = m_steps.last().rows;
+        QList<int> rows;
+        rows.reserve(candidates.size());
+        for (int row : candidates) {
+            if (ClipSearch::matches(m_base[row], query))
+                rows.append(row);
+        }
+        m_steps.append({query, rows});
+    }
+    return {m_base, m_steps.last().rows};
+}

@@ -1,0 +1,409 @@
+#include "history/HistoryView.h"
+
+#include "groups/GroupEditorView.h"
+#include "history/ClipDetailView.h"
+#include "history/HistoryClipMenu.h"
+#include "history/HistoryFilter.h"
+#include "history/HistoryListModel.h"
+#include "history/HistoryListView.h"
+#include "history/HistorySidebar.h"
+#include "history/HistorySidebarModel.h"
+#include "history/WelcomeView.h"
+#include "settings/KeyboardShortcut.h"
+#include "settings/Localization.h"
+#include "shortcuts/GlobalShortcuts.h"
+#include "store/AppPreferences.h"
+#include "store/ClipboardStore.h"
+#include "views/SymbolIcon.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int sidebarMinimum = 150;
+constexpr int sidebarIdeal = 175;
+constexpr int sidebarMaximum = 210;
+constexpr int listMinimum = 220;
+constexpr int listIdeal = 270;
+constexpr int listMaximum = 360;
+
+const QColor recordingColour(0x30, 0xb0, 0xc7);
+const QColor stoppedColour(0xff, 0x95, 0x00);
+
+// The status line's dot: teal while the clipboard is recorded, orange while not.
+class StatusDot final : public QWidget {
+public:
+    explicit StatusDot(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(6, 6);
+    }
+    void setColour(const QColor &colour)
+    {
+        m_colour = colour;
+        update();
+    }
+    QColor colour() const { return m_colour; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colour);
+        painter.drawEllipse(rect());
+    }
+
+private:
+    QColor m_colour;
+};
+
+QFont captionFont(const QFont &base)
+{
+    QFont caption = base;
+    caption.setPointSizeF(base.pointSizeF() * 0.85);
+    return caption;
+}
+
+QLabel *secondaryLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(captionFont(label->font()));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+HistoryView::HistoryView(ClipboardStore &store, GlobalShortcuts &shortcuts, CommandRouter &router,
+                         Workspace &workspace, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_shortcuts(shortcuts)
+    , m_router(router)
+    , m_filter(HistoryFilter::recent)
+{
+    setObjectName(QStringLiteral("historyWindow"));
+    setWindowTitle(Localization::text("Vastel · 剪贴板"));
+    setMinimumSize(minimumWidth, minimumHeight);
+    resize(defaultWidth, defaultHeight);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *toolbar = new QWidget(this);
+    toolbar->setObjectName(QStringLiteral("historyToolbar"));
+    buildToolbar(toolbar);
+    layout->addWidget(toolbar);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(1);
+    m_sidebar = new HistorySidebar(m_splitter);
+    m_sidebar->setMinimumWidth(sidebarMinimum);
+    m_sidebar->setMaximumWidth(sidebarMaximum);
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->addWidget(buildListColumn());
+
+    m_detailStack = new QStackedWidget(m_splitter);
+    m_welcome = new WelcomeView(m_shortcuts.convert().display(), m_detailStack);
+    m_detailStack->addWidget(m_welcome);
+    m_detail = new ClipDetailView(store, router, workspace, m_detailStack);
+    m_detail->onSaved = [this](const std::optional<QUuid> &saved) {
+        m_store.setSelectedID(saved);
+        // A filter that does not list the saved clip shows its first clip instead.
+        if (saved && m_model->rowOf(*saved) < 0)
+            selectFirst();
+    };
+    m_detailStack->addWidget(m_detail);
+    m_splitter->addWidget(m_detailStack);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 0);
+    m_splitter->setStretchFactor(2, 1);
+    m_splitter->setSizes({sidebarIdeal, listIdeal, defaultWidth - sidebarIdeal - listIdeal});
+    layout->addWidget(m_splitter, 1);
+
+    m_banner = new QLabel(this);
+    m_banner->setObjectName(QStringLiteral("persistenceBanner"));
+    m_banner->setTextFormat(Qt::PlainText);
+    m_banner->setWordWrap(true);
+    m_banner->setContentsMargins(8, 8, 8, 8);
+    m_banner->setAutoFillBackground(true);
+    m_banner->setFont(captionFont(m_banner->font()));
+    QPalette banner = m_banner->palette();
+    banner.setColor(QPalette::WindowText, stoppedColour);
+    banner.setColor(QPalette::Window, banner.color(QPalette::AlternateBase));
+    m_banner->setPalette(banner);
+    layout->addWidget(m_banner);
+
+    connect(m_sidebar, &HistorySidebar::filterChosen, this, &HistoryView::setFilter);
+    connect(m_sidebar, &HistorySidebar::newGroupRequested, this, [this] { openGroupEditor(GroupEditTarget::create()); });
+    connect(m_sidebar, &HistorySidebar::editGroupRequested, this,
+            [this](const ClipGroup &group) { openGroupEditor(GroupEditTarget::edit(group)); });
+    connect(m_sidebar, &HistorySidebar::deleteGroupRequested, this, &HistoryView::deleteGroup);
+
+    connect(&m_store, &ClipboardStore::itemsChanged, this, &HistoryView::itemsChanged);
+    connect(&m_store, &ClipboardStore::groupsChanged, this, &HistoryView::refreshSidebar);
+    connect(&m_store, &ClipboardStore::searchChanged, this, [this] {
+        if (m_search->text() != m_store.search())
+            m_search->setText(m_store.search());
+        // The search alone never moves the selection.
+        refreshList();
+    });
+    connect(&m_store, &ClipboardStore::selectedIDChanged, this, &HistoryView::selectionChanged);
+    connect(&m_store, &ClipboardStore::persistenceErrorChanged, this, &HistoryView::persistenceErrorChanged);
+    connect(&m_store.preferences(), &AppPreferences::recordingChanged, this, &HistoryView::recordingChanged);
+    connect(&m_shortcuts, &GlobalShortcuts::shortcutChanged, this, &HistoryView::shortcutChanged);
+
+    refreshSidebar();
+    m_sidebar->setFilter(m_filter);
+    refreshList();
+    selectionChanged();
+    recordingChanged();
+    persistenceErrorChanged();
+}
+
+HistoryView::~HistoryView() = default;
+
+void HistoryView::buildToolbar(QWidget *bar)
+{
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(10, 6, 10, 6);
+    layout->setSpacing(8);
+    m_search = new QLineEdit(bar);
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setPlaceholderText(Localization::text("搜索内容或来源"));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(SymbolIcon::icon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
+    m_search->setText(m_store.search());
+    m_search->setMinimumWidth(listIdeal);
+    m_search->setMaximumWidth(420);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text != m_store.search())
+            m_store.setSearch(text);
+    });
+    layout->addWidget(m_search, 1);
+    layout->addStretch(1);
+    m_recording = new QToolButton(bar);
+    m_recording->setObjectName(QStringLiteral("recordingButton"));
+    m_recording->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_recording->setAutoRaise(true);
+    connect(m_recording, &QToolButton::clicked, this, [this] {
+        AppPreferences &preferences = m_store.preferences();
+        preferences.setRecording(!preferences.recording());
+    });
+    layout->addWidget(m_recording);
+}
+
+QWidget *HistoryView::buildListColumn()
+{
+    auto *column = new QWidget(m_splitter);
+    column->setObjectName(QStringLiteral("listColumn"));
+    column->setMinimumWidth(listMinimum);
+    column->setMaximumWidth(listMaximum);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_model = new HistoryListModel(m_facts, this);
+    m_list = new HistoryListView(m_model, column);
+    layout->addWidget(m_list, 1);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (m_selectingInList || !current.isValid())
+            return;
+        const QUuid id = current.data(HistoryListModel::ClipIDRole).toUuid();
+        if (m_store.selectedID() != id)
+            m_store.setSelectedID(id);
+    });
+    connect(m_list, &HistoryListView::starClicked, this, [this](const QModelIndex &index) {
+        if (const std::optional<ClipItem> clip = m_model->clipAt(index.row()))
+            m_store.toggleFavorite(*clip);
+    });
+    connect(m_list, &HistoryListView::menuRequested, this, &HistoryView::showClipMenu);
+
+    auto *status = new QWidget(column);
+    status->setObjectName(QStringLiteral("statusBar"));
+    auto *row = new QHBoxLayout(status);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(6);
+    m_statusDot = new StatusDot(status);
+    row->addWidget(m_statusDot, 0, Qt::AlignVCenter);
+    m_statusText = secondaryLabel(status);
+    m_statusText->setObjectName(QStringLiteral("statusText"));
+    row->addWidget(m_statusText);
+    row->addStretch(1);
+    m_statusCount = secondaryLabel(status);
+    m_statusCount->setObjectName(QStringLiteral("statusCount"));
+    row->addWidget(m_statusCount);
+    layout->addWidget(status);
+    return column;
+}
+
+QList<ClipItem> HistoryView::filtered()
+{
+    const HistorySearch::Found found = m_searchSteps.visible(m_store);
+    QList<ClipItem> clips;
+    for (int row : HistoryFilter::filteredRows(found.base, found.rows, m_filter, m_facts))
+        clips.append(found.base[row]);
+    return clips;
+}
+
+void HistoryView::setFilter(const QString &filter)
+{
+    m_filter = filter;
+    m_sidebar->setFilter(filter);
+    refreshList();
+    // A new filter always starts at its first clip, even when the selected one is in it.
+    selectFirst();
+}
+
+void HistoryView::selectFirst()
+{
+    m_store.setSelectedID(m_model->idAt(0));
+}
+
+void HistoryView::itemsChanged()
+{
+    const QList<ClipItem> items = m_store.items();
+    m_facts.keepOnly(items);
+    m_searchSteps.forget();
+    refreshSidebar();
+    refreshList();
+    const std::optional<QUuid> selected = m_store.selectedID();
+    if (selected && m_model->rowOf(*selected) < 0)
+        selectFirst();
+    else
+        selectionChanged(); // the selected clip's marks may have changed
+}
+
+void HistoryView::refreshSidebar()
+{
+    m_sidebar->sidebarModel()->update(m_store.groups(), HistoryFilter::counts(m_store.items(), m_facts));
+    m_statusCount->setText(Localization::format("%@ 条", qint64(m_store.items().size())));
+}
+
+void HistoryView::refreshList()
+{
+    const HistorySearch::Found found = m_searchSteps.visible(m_store);
+    m_model->setRows(found.base, HistoryFilter::filteredRows(found.base, found.rows, m_filter, m_facts));
+    showSelectionInList();
+}
+
+void HistoryView::showSelectionInList()
+{
+    const std::optional<QUuid> selected = m_store.selectedID();
+    const int row = selected ? m_model->rowOf(*selected) : -1;
+    QItemSelectionModel *selection = m_list->selectionModel();
+    m_selectingInList = true;
+    if (row >= 0) {
+        const QModelIndex index = m_model->index(row);
+        if (selection->currentIndex() != index || !selection->isSelected(index))
+            selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        m_list->scrollTo(index);
+    } else {
+        selection->clearSelection();
+        selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    m_selectingInList = false;
+}
+
+void HistoryView::selectionChanged()
+{
+    showSelectionInList();
+    // A clip the search hides stays in the detail column.
+    if (const std::optional<ClipItem> clip = m_store.selected()) {
+        m_detail->showClip(*clip);
+        m_detailStack->setCurrentWidget(m_detail);
+    } else {
+        m_detailStack->setCurrentWidget(m_welcome);
+    }
+}
+
+bool HistoryView::showsDetail() const
+{
+    return m_detailStack->currentWidget() == m_detail;
+}
+
+void HistoryView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_store.selectedID())
+        selectFirst();
+}
+
+void HistoryView::recordingChanged()
+{
+    const bool on = m_store.preferences().recording();
+    m_recording->setText(Localization::text(on ? "停止监控" : "启动监控"));
+    m_recording->setIcon(SymbolIcon::icon(on ? QStringLiteral("pause.circle") : QStringLiteral("play.circle")));
+    m_recording->setToolTip(Localization::text(on ? "停止剪贴板监控" : "启动剪贴板监控"));
+    static_cast<StatusDot *>(m_statusDot)->setColour(on ? recordingColour : stoppedColour);
+    m_statusText->setText(Localization::text(on ? "剪贴板监控中" : "剪贴板监控已停止"));
+}
+
+void HistoryView::persistenceErrorChanged()
+{
+    const std::optional<QString> error = m_store.persistenceError();
+    m_banner->setText(error.value_or(QString()));
+    m_banner->setVisible(error.has_value());
+}
+
+void HistoryView::shortcutChanged()
+{
+    m_welcome->setShortcut(m_shortcuts.convert().display());
+}
+
+void HistoryView::openGroupEditor(const GroupEditTarget &target)
+{
+    // Another target replaces the open sheet.
+    if (m_sheet) {
+        QPointer<QDialog> old = m_sheet;
+        m_groupEditor.reset();
+        old->reject();
+    }
+    m_groupEditor = target;
+    GroupEditorView::Action onDelete;
+    if (const std::optional<ClipGroup> &group = target.group())
+        onDelete = [this, group = *group] { deleteGroup(group); };
+    QPointer<HistoryView> self(this);
+    const QString id = target.id();
+    m_sheet = GroupEditorView::openSheet(
+        this, target, [this](const ClipGroup &group) { m_store.saveGroup(group); }, std::move(onDelete),
+        [self, id] {
+            if (self && self->m_groupEditor && self->m_groupEditor->id() == id)
+                self->m_groupEditor.reset();
+        });
+}
+
+void HistoryView::deleteGroup(const ClipGroup &group)
+{
+    if (m_filter == HistoryFilter::groupTag(group.id))
+        setFilter(HistoryFilter::recent);
+    m_store.deleteGroup(group);
+}
+
+void HistoryView::showClipMenu(const QModelIndex &index, const QPoint &globalPosition)
+{
+    const std::optional<ClipItem> clip = m_model->clipAt(index.row());
+    if (!clip)
+        return;
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("clipMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    HistoryClipMenu::populate(menu, *clip, m_store, m_router);
+    menu->popup(globalPosition);
+}

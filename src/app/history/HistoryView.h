@@ -1,0 +1,119 @@
+#pragma once
+
+#include "clips/ClipGroup.h"
+#include "groups/GroupEditTarget.h"
+#include "history/ClipFacts.h"
+#include "history/HistorySearch.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class ClipDetailView;
+class ClipboardStore;
+class CommandRouter;
+class GlobalShortcuts;
+class HistoryListModel;
+class HistoryListView;
+class HistorySidebar;
+class QLabel;
+class QLineEdit;
+class QSplitter;
+class QStackedWidget;
+class QToolButton;
+class WelcomeView;
+class Workspace;
+
+// The history window: the sidebar of filters (favourites, recent, groups, the capture
+// types) with their counts, the list of the clips that pass the filter and the store's
+// search, the detail of the selected clip (or the welcome text), the search field and
+// the recording switch, the status line and, while the history cannot be kept on disk,
+// a banner saying why.
+//
+// It keeps only the sidebar filter and the open group sheet; everything else is the
+// store's: the selection, the search text, the clips and groups. The selection follows
+// four rules: when the window comes on screen without one, the first listed clip is
+// selected; choosing a filter selects the first clip it lists; when the clips change
+// and the selected one is no longer listed, the first listed clip is selected; the
+// search alone never changes the selection. Main thread only.
+class HistoryView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int defaultWidth = 1020;
+    static constexpr int defaultHeight = 690;
+    static constexpr int minimumWidth = 820;
+    static constexpr int minimumHeight = 540;
+
+    // All five must outlive the view.
+    HistoryView(ClipboardStore &store, GlobalShortcuts &shortcuts, CommandRouter &router, Workspace &workspace,
+                QWidget *parent = nullptr);
+    ~HistoryView() override;
+
+    QString filter() const { return m_filter; }
+    void setFilter(const QString &filter);
+    // The clips the list shows: the store's visible clips narrowed by the filter.
+    QList<ClipItem> filtered();
+    // The open group sheet's target; none while no sheet is open.
+    const std::optional<GroupEditTarget> &groupEditor() const { return m_groupEditor; }
+    void openGroupEditor(const GroupEditTarget &target);
+    // The sidebar's and the sheet's delete: back to "recent" when the group was the
+    // filter, then the store deletes it.
+    void deleteGroup(const ClipGroup &group);
+
+    HistorySidebar *sidebar() const { return m_sidebar; }
+    HistoryListView *list() const { return m_list; }
+    HistoryListModel *listModel() const { return m_model; }
+    ClipDetailView *detail() const { return m_detail; }
+    WelcomeView *welcome() const { return m_welcome; }
+    QLineEdit *searchField() const { return m_search; }
+    QToolButton *recordingButton() const { return m_recording; }
+    QLabel *statusText() const { return m_statusText; }
+    QLabel *statusCount() const { return m_statusCount; }
+    QLabel *errorBanner() const { return m_banner; }
+    QDialog *groupSheet() const { return m_sheet; }
+    // Whether the detail column shows a clip (else the welcome text).
+    bool showsDetail() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildToolbar(QWidget *bar);
+    QWidget *buildListColumn();
+    void itemsChanged();
+    void refreshSidebar();
+    void refreshList();
+    void selectFirst();
+    void selectionChanged();
+    void showSelectionInList();
+    void recordingChanged();
+    void persistenceErrorChanged();
+    void shortcutChanged();
+    void showClipMenu(const QModelIndex &index, const QPoint &globalPosition);
+
+    ClipboardStore &m_store;
+    GlobalShortcuts &m_shortcuts;
+    CommandRouter &m_router;
+    ClipFacts m_facts;
+    HistorySearch m_searchSteps;
+    QString m_filter;
+    std::optional<GroupEditTarget> m_groupEditor;
+    QPointer<QDialog> m_sheet;
+    bool m_selectingInList = false;
+
+    QLineEdit *m_search = nullptr;
+    QToolButton *m_recording = nullptr;
+    QSplitter *m_splitter = nullptr;
+    HistorySidebar *m_sidebar = nullptr;
+    HistoryListModel *m_model = nullptr;
+    HistoryListView *m_list = nullptr;
+    QWidget *m_statusDot = nullptr;
+    QLabel *m_statusText = nullptr;
+    QLabel *m_statusCount = nullptr;
+    QStackedWidget *m_detailStack = nullptr;
+    WelcomeView *m_welcome = nullptr;
+    ClipDetailView *m_detail = nullptr;
+    QLabel *m_banner = nullptr;
+};

@@ -1,0 +1,243 @@
+#include "history/HistoryWindowProbe.h"
+
+#include "groups/GroupEditorView.h"
+#include "history/ClipDetailHeader.h"
+#include "history/ClipDetailView.h"
+#include "history/ClipFilesView.h"
+#include "history/HistoryListModel.h"
+#include "history/HistoryListView.h"
+#include "history/HistorySidebar.h"
+#include "history/HistorySidebarModel.h"
+#include "history/HistoryView.h"
+#include "store/ClipboardStore.h"
+#include "support/UuidText.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QSaveFile>
+
+namespace {
+
+constexpr int interval = 100;
+constexpr int heartbeat = 250;
+
+QJsonObject rectOf(const QWidget *widget, const QRect &local)
+{
+    if (!widget || local.isEmpty())
+        return {};
+    const QPoint topLeft = widget->mapToGlobal(local.topLeft());
+    return {{QLatin1String("x"), topLeft.x()}, {QLatin1String("y"), topLeft.y()},
+            {QLatin1String("w"), local.width()}, {QLatin1String("h"), local.height()}};
+}
+
+QJsonObject control(const QWidget *widget)
+{
+    if (!widget)
+        return {};
+    QJsonObject entry = rectOf(widget, widget->rect());
+    entry.insert(QLatin1String("visible"), widget->isVisible());
+    entry.insert(QLatin1String("enabled"), widget->isEnabled());
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+        entry.insert(QLatin1String("text"), button->text());
+        entry.insert(QLatin1String("checked"), button->isChecked());
+        entry.insert(QLatin1String("toolTip"), button->toolTip());
+    } else if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+        entry.insert(QLatin1String("text"), label->text());
+    } else if (const auto *field = qobject_cast<const QLineEdit *>(widget)) {
+        entry.insert(QLatin1String("text"), field->text());
+        entry.insert(QLatin1String("focus"), field->hasFocus());
+    }
+    return entry;
+}
+
+QJsonArray menuEntries(const QMenu *menu)
+{
+    QJsonArray entries;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        QJsonObject entry = rectOf(menu, menu->actionGeometry(action));
+        entry.insert(QLatin1String("text"), action->iconText());
+        entry.insert(QLatin1String("enabled"), action->isEnabled());
+        entry.insert(QLatin1String("submenu"), action->menu() != nullptr);
+        entries.append(entry);
+    }
+    return entries;
+}
+
+} // namespace
+
+void HistoryWindowProbe::attachIfAsked(HistoryView *window)
+{
+    const QString path = qEnvironmentVariable(variable);
+    if (!path.isEmpty() && window)
+        new HistoryWindowProbe(window, path);
+}
+
+HistoryWindowProbe::HistoryWindowProbe(HistoryView *window, const QString &path)
+    : QObject(window)
+    , m_window(window)
+    , m_path(path)
+{
+    m_timer.setInterval(interval);
+    connect(&m_timer, &QTimer::timeout, this, &HistoryWindowProbe::write);
+    m_timer.start();
+}
+
+QJsonObject HistoryWindowProbe::state() const
+{
+    HistoryView *window = m_window;
+    if (!window)
+        return {};
+    QJsonObject state;
+    QJsonObject frame = rectOf(window, window->rect());
+    frame.insert(QLatin1String("visible"), window->isVisible());
+    frame.insert(QLatin1String("active"), window->isActiveWindow());
+    frame.insert(QLatin1String("title"), window->windowTitle());
+    state.insert(QLatin1String("window"), frame);
+    state.insert(QLatin1String("filter"), window->filter());
+    state.insert(QLatin1String("search"), control(window->searchField()));
+    state.insert(QLatin1String("recording"), control(window->recordingButton()));
+    state.insert(QLatin1String("status"), window->statusText()->text());
+    state.insert(QLatin1String("count"), window->statusCount()->text());
+    state.insert(QLatin1String("banner"), window->errorBanner()->isVisible() ? window->errorBanner()->text() : QString());
+    state.insert(QLatin1String("groupEditor"),
+                 window->groupEditor() ? window->groupEditor()->id() : QJsonValue(QJsonValue::Null));
+
+    HistorySidebar *sidebar = window->sidebar();
+    QJsonArray rows;
+    const QList<HistorySidebarModel::Row> &sidebarRows = sidebar->sidebarModel()->rows();
+    for (int i = 0; i < sidebarRows.size(); ++i) {
+        const HistorySidebarModel::Row &row = sidebarRows[i];
+        QJsonObject entry = rectOf(sidebar->viewport(), sidebar->visualRect(sidebar->sidebarModel()->index(i)));
+        entry.insert(QLatin1String("tag"), row.tag);
+        entry.insert(QLatin1String("title"), row.title);
+        entry.insert(QLatin1String("count"), row.count);
+        entry.insert(QLatin1String("kind"), int(row.kind));
+        entry.insert(QLatin1String("selected"), sidebar->selectionModel()->isSelected(sidebar->sidebarModel()->index(i)));
+        rows.append(entry);
+    }
+    state.insert(QLatin1String("sidebar"), rows);
+
+    HistoryListView *list = window->list();
+    const QList<ClipItem> clips = window->listModel()->clips();
+    QJsonArray listed;
+    for (int i = 0; i < clips.size(); ++i) {
+        QJsonObject entry;
+        entry.insert(QLatin1String("id"), UuidText::toString(clips[i].id));
+        entry.insert(QLatin1String("title"), window->listModel()->data(window->listModel()->index(i), Qt::DisplayRole).toString());
+        // Where the row and its star are, for the rows on screen.
+        const QRect row = list->visualRect(window->listModel()->index(i));
+        if (list->viewport()->rect().contains(row.center())) {
+            entry.insert(QLatin1String("rect"), rectOf(list->viewport(), row));
+            entry.insert(QLatin1String("star"), rectOf(list->viewport(), list->starRect(i)));
+        }
+        listed.append(entry);
+    }
+    state.insert(QLatin1String("list"), listed);
+    state.insert(QLatin1String("selected"), window->detail() && window->showsDetail()
+                                                ? QJsonValue(UuidText::toString(window->detail()->item().id))
+                                                : QJsonValue(QJsonValue::Null));
+    const QModelIndexList chosen = list->selectionModel()->selectedIndexes();
+    state.insert(QLatin1String("listSelection"),
+                 chosen.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                  : QJsonValue(UuidText::toString(chosen.first().data(HistoryListModel::ClipIDRole).toUuid())));
+
+    QJsonObject detail;
+    detail.insert(QLatin1String("shown"), window->showsDetail());
+    if (window->showsDetail()) {
+        ClipDetailView *pane = window->detail();
+        detail.insert(QLatin1String("id"), UuidText::toString(pane->item().id));
+        detail.insert(QLatin1String("page"), pane->page());
+        detail.insert(QLatin1String("mode"), pane->mode() == ClipDetailView::Mode::preview ? "preview" : "source");
+        detail.insert(QLatin1String("edited"), pane->isEdited());
+        detail.insert(QLatin1String("applied"), pane->appliedRenders());
+        detail.insert(QLatin1String("rendering"), pane->isRendering());
+        detail.insert(QLatin1String("warnings"), QJsonArray::fromStringList(pane->warnings()));
+        detail.insert(QLatin1String("title"), pane->header()->titleLabel()->text());
+        QJsonObject controls;
+        for (const char *name : {"moveToGroupButton", "favoriteStar", "pinButton", "deleteButton", "copyWordButton",
+                                 "copyPlainButton", "cleanURLButton", "exportDocxButton", "exportPDFButton",
+                                 "exportExcelButton", "moreExportButton", "splitButton", "copyTableButton",
+                                 "imageTableButton", "copyContentButton"}) {
+            controls.insert(QLatin1String(name), control(pane->header()->control(QString::fromLatin1(name))));
+        }
+        controls.insert(QLatin1String("previewModeButton"), control(pane->modeButton(ClipDetailView::Mode::preview)));
+        controls.insert(QLatin1String("sourceModeButton"), control(pane->modeButton(ClipDetailView::Mode::source)));
+        controls.insert(QLatin1String("saveEditedButton"), control(pane->saveButton()));
+        controls.insert(QLatin1String("sourceEditor"), control(pane->editor()));
+        controls.insert(QLatin1String("warningsBar"), control(pane->warningsBar()));
+        detail.insert(QLatin1String("controls"), controls);
+        QJsonArray files;
+        for (int i = 0; i < pane->filesView()->paths().size(); ++i)
+            files.append(QJsonObject{{QLatin1String("path"), pane->filesView()->paths()[i]},
+                                     {QLatin1String("button"), rectOf(pane->filesView()->viewport(),
+                                                                      pane->filesView()->buttonRect(i))}});
+        detail.insert(QLatin1String("files"), files);
+    }
+    state.insert(QLatin1String("detail"), detail);
+
+    // The open context menu and its open submenus, outermost first.
+    QJsonArray menus;
+    for (QWidget *popup = QApplication::activePopupWidget(); popup;) {
+        auto *menu = qobject_cast<QMenu *>(popup);
+        if (!menu)
+            break;
+        menus.prepend(QJsonObject{{QLatin1String("name"), menu->objectName()},
+                                  {QLatin1String("title"), menu->title()},
+                                  {QLatin1String("entries"), menuEntries(menu)}});
+        QWidget *parent = menu->parentWidget();
+        popup = parent && qobject_cast<QMenu *>(parent) && parent->isVisible() ? parent : nullptr;
+    }
+    state.insert(QLatin1String("menus"), menus);
+
+    QJsonObject sheet;
+    if (QDialog *dialog = window->groupSheet(); dialog && dialog->isVisible()) {
+        if (auto *editor = dialog->findChild<GroupEditorView *>()) {
+            sheet.insert(QLatin1String("title"), editor->titleText());
+            sheet.insert(QLatin1String("name"), control(editor->nameField()));
+            sheet.insert(QLatin1String("done"), control(editor->doneButton()));
+            sheet.insert(QLatin1String("cancel"), control(editor->cancelButton()));
+            sheet.insert(QLatin1String("delete"), control(editor->deleteButton()));
+            QJsonObject symbols;
+            for (const QString &symbol : ClipGroup::symbols())
+                symbols.insert(symbol, control(editor->symbolCell(symbol)));
+            sheet.insert(QLatin1String("symbols"), symbols);
+            QJsonObject colors;
+            for (GroupColor color : ClipGroup::allColors())
+                colors.insert(ClipGroup::colorRawValue(color), control(editor->colorSwatch(color)));
+            sheet.insert(QLatin1String("colors"), colors);
+        }
+    }
+    state.insert(QLatin1String("sheet"), sheet);
+    return state;
+}
+
+void HistoryWindowProbe::write()
+{
+    QJsonObject current = state();
+    const QByteArray json = QJsonDocument(current).toJson(QJsonDocument::Compact);
+    // Written at least every heartbeat: a file that stops changing means a main thread
+    // that stopped turning.
+    if (json == m_last && m_lastWrite.isValid() && m_lastWrite.elapsed() < heartbeat)
+        return;
+    current.insert(QLatin1String("written"), QDateTime::currentMSecsSinceEpoch());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QJsonDocument(current).toJson(QJsonDocument::Compact));
+    if (file.commit()) {
+        m_last = json;
+        m_lastWrite.start();
+    }
+}

@@ -1,0 +1,149 @@
+#include "history/WelcomeView.h"
+
+#include "settings/Localization.h"
+#include "views/SymbolIcon.h"
+#include "views/VastelBrandStyle.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor tertiary(const QPalette &palette)
+{
+    QColor colour = palette.color(QPalette::PlaceholderText);
+    colour.setAlphaF(colour.alphaF() * 0.7);
+    return colour;
+}
+
+QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QColor &colour, QWidget *parent)
+{
+    auto *shown = new QLabel(text, parent);
+    shown->setTextFormat(Qt::PlainText);
+    QFont font = shown->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    shown->setFont(font);
+    if (colour.isValid()) {
+        QPalette palette = shown->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        shown->setPalette(palette);
+    }
+    return shown;
+}
+
+QLabel *symbol(const char *name, int edge, const QColor &colour, QWidget *parent)
+{
+    auto *shown = new QLabel(parent);
+    shown->setPixmap(SymbolIcon::tinted(QString::fromLatin1(name), edge, colour, parent->devicePixelRatioF()));
+    shown->setFixedSize(edge, edge);
+    return shown;
+}
+
+// One step: its number on a faint blue disc, its title, and its keys.
+QWidget *step(const QString &number, const QString &title, QLabel *subtitle, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setFixedWidth(WelcomeView::stepWidth);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    QLabel *digit = label(number, 11, QFont::DemiBold, VastelBrandStyle::blue(), box);
+    digit->setAlignment(Qt::AlignCenter);
+    digit->setFixedSize(23, 23);
+    QColor disc = VastelBrandStyle::blue();
+    disc.setAlphaF(0.12);
+    digit->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 11px; }").arg(disc.name(QColor::HexArgb)));
+    layout->addWidget(digit, 0, Qt::AlignHCenter);
+    QLabel *heading = label(title, 12, QFont::Medium, QColor(), box);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setWordWrap(true);
+    layout->addWidget(heading);
+    subtitle->setParent(box);
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setWordWrap(true);
+    layout->addWidget(subtitle);
+    return box;
+}
+
+} // namespace
+
+WelcomeView::WelcomeView(const QString &shortcut, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("welcomeView"));
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(36, 36, 36, 36);
+    layout->setSpacing(22);
+    layout->addStretch(1);
+
+    layout->addWidget(symbol("doc.on.clipboard", 54, VastelBrandStyle::blue(), this), 0, Qt::AlignHCenter);
+
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(10);
+    QLabel *title = label(Localization::text("复制以后，好好排版"), 26, QFont::DemiBold, QColor(), this);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    titles->addWidget(title);
+    QLabel *lead = label(Localization::text("AI 写好的 Markdown，一次快捷键就能粘进 Word。"), 14, QFont::Normal, secondary, this);
+    lead->setAlignment(Qt::AlignCenter);
+    lead->setWordWrap(true);
+    titles->addWidget(lead);
+    layout->addLayout(titles);
+
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    const auto keys = [&](const QString &text) {
+        QLabel *shown = label(text, 12, QFont::Normal, secondary, this);
+        shown->setFont(mono);
+        return shown;
+    };
+    m_shortcut = keys(QString());
+    m_shortcut->setObjectName(QStringLiteral("welcomeShortcut"));
+    setShortcut(shortcut);
+    auto *steps = new QHBoxLayout;
+    steps->setSpacing(14);
+    steps->setContentsMargins(0, 15, 0, 15);
+    steps->addStretch(1);
+    steps->addWidget(step(QStringLiteral("1"), Localization::text("在 AI 中复制"), keys(QStringLiteral("Ctrl+C")), this));
+    steps->addWidget(symbol("arrow.right", 14, tertiary(palette()), this), 0, Qt::AlignVCenter);
+    steps->addWidget(step(QStringLiteral("2"), Localization::text("转换排版"), m_shortcut, this));
+    steps->addWidget(symbol("arrow.right", 14, tertiary(palette()), this), 0, Qt::AlignVCenter);
+    steps->addWidget(step(QStringLiteral("3"), Localization::text("粘贴到 Word"), keys(QStringLiteral("Ctrl+V")), this));
+    steps->addStretch(1);
+    layout->addLayout(steps);
+
+    QLabel *description = label(Localization::text("复制的内容会挂在屏幕顶部。靠近菜单栏，或点击菜单栏图标即可查看。\n"
+                                                   "在这里预览内容、固定常用条目，或导出为 Word 文档。"),
+                                12, QFont::Normal, secondary, this);
+    description->setAlignment(Qt::AlignCenter);
+    description->setWordWrap(true);
+    layout->addWidget(description);
+
+    auto *privacy = new QHBoxLayout;
+    privacy->setSpacing(6);
+    privacy->addStretch(1);
+    QFont caption = font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    privacy->addWidget(symbol("lock.shield", 12, tertiary(palette()), this), 0, Qt::AlignVCenter);
+    QLabel *line = label(Localization::text("完全本地 · 仅本人可读 · 无账号"), 11, QFont::Normal, tertiary(palette()), this);
+    privacy->addWidget(line);
+    privacy->addStretch(1);
+    layout->addLayout(privacy);
+    layout->addStretch(1);
+}
+
+QString WelcomeView::shortcut() const
+{
+    return m_shortcut->text().remove(QChar(0x200b));
+}
+
+void WelcomeView::setShortcut(const QString &shortcut)
+{
+    // A long combination wraps after a "+" rather than being cut at the step's width.
+    QString breakable = shortcut;
+    m_shortcut->setText(breakable.replace(QLatin1Char('+'), QStringLiteral("+\u200b")));
+}

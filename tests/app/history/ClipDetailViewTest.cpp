@@ -1,0 +1,326 @@
+#include "CommandTestSupport.h"
+#include "PlatformTestSupport.h"
+#include "history/ClipDetailHeader.h"
+#include "history/ClipDetailView.h"
+#include "history/ClipFilesView.h"
+#include "history/ClipImageView.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+
+namespace {
+
+// A detail pane on a real store (in memory) with every later component connected.
+class ClipDetailViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { f.connectAll(); }
+
+    ClipDetailView &pane()
+    {
+        if (!m_pane)
+            m_pane = std::make_unique<ClipDetailView>(f.store, f.router, f.workspace);
+        return *m_pane;
+    }
+
+    // Shows the clip and waits for its first rendering.
+    void show(const ClipItem &item)
+    {
+        const int applied = pane().appliedRenders();
+        pane().showClip(item);
+        ASSERT_TRUE(waitUntil([&] { return pane().appliedRenders() > applied && !pane().isRendering(); }));
+    }
+
+    QPushButton *button(const char *name) { return qobject_cast<QPushButton *>(pane().header()->control(QString::fromLatin1(name))); }
+
+    RouterFixture f;
+    std::unique_ptr<ClipDetailView> m_pane;
+};
+
+ClipItem withHTML(const QString &text, const QByteArray &html)
+{
+    ClipItem item = textClip(text);
+    item.originalHTML = html;
+    item.originalRTF = QByteArrayLiteral("{\\rtf1 x}");
+    return item;
+}
+
+} // namespace
+
+TEST_F(ClipDetailViewTest, ATextClipStartsInPreviewWithItsStoredTextAndEditsMakeItEdited)
+{
+    const ClipItem stored = withHTML(QStringLiteral("# 标题\n\n正文"), QByteArrayLiteral("<h1>标题</h1>"));
+    f.setHistory({stored});
+    show(f.store.items().first());
+    ClipDetailView &p = pane();
+    EXPECT_EQ(p.mode(), ClipDetailView::Mode::preview);
+    EXPECT_EQ(p.source(), stored.text);
+    EXPECT_FALSE(p.isEdited());
+    EXPECT_TRUE(p.saveButton()->isHidden());
+    EXPECT_TRUE(p.renderedHTML().contains(QStringLiteral("标题")));
+    // Before an edit the clip keeps its web page for the table copy and the exports.
+    EXPECT_EQ(p.editedItem().originalHTML, stored.originalHTML);
+
+    p.setMode(ClipDetailView::Mode::source);
+    EXPECT_EQ(p.editor()->toPlainText(), *stored.text);
+    EXPECT_FALSE(p.isEdited()); // loading the editor is no edit
+    p.editor()->moveCursor(QTextCursor::End);
+    p.editor()->insertPlainText(QStringLiteral("！"));
+    EXPECT_TRUE(p.isEdited());
+    EXPECT_FALSE(p.saveButton()->isHidden());
+    const ClipItem edited = p.editedItem();
+    EXPECT_EQ(edited.text, *stored.text + QStringLiteral("！"));
+    EXPECT_EQ(edited.originalHTML, std::nullopt);
+    EXPECT_EQ(edited.originalRTF, std::nullopt);
+    EXPECT_EQ(edited.id, stored.id);
+
+    // Typed back to the stored text: no longer edited, the HTML is there again.
+    p.editor()->textCursor().deletePreviousChar();
+    EXPECT_FALSE(p.isEdited());
+    EXPECT_TRUE(p.saveButton()->isHidden());
+    EXPECT_EQ(p.editedItem().originalHTML, stored.originalHTML);
+
+    // A text clip without a stored text counts as edited at once.
+    ClipItem textless = textClip(QStringLiteral("x"));
+    textless.text.reset();
+    p.showClip(textless);
+    EXPECT_TRUE(p.isEdited());
+    EXPECT_FALSE(p.saveButton()->isHidden());
+    EXPECT_EQ(p.mode(), ClipDetailView::Mode::preview); // another clip starts afresh
+}
+
+TEST_F(ClipDetailViewTest, SavingStoresANewPlainClipAndSelectsTheClipTheHistoryHolds)
+{
+    ClipItem original = withHTML(QStringLiteral("draft"), QByteArrayLiteral("<p>draft</p>"));
+    original.pinned = true;
+    original.favorite = true;
+    original.groupID = QUuid::createUuid();
+    f.setHistory({original, textClip(QStringLiteral("already there"))});
+    show(f.store.items().first());
+    pane().setSource(QStringLiteral("draft, edited"));
+    pane().saveEdited();
+
+    const ClipItem saved = f.store.items().first();
+    EXPECT_EQ(saved.text, QStringLiteral("draft, edited"));
+    EXPECT_NE(saved.id, original.id);
+    EXPECT_EQ(saved.source, QStringLiteral("Vastel编辑"));
+    EXPECT_FALSE(saved.pinned);
+    EXPECT_EQ(saved.favorite, std::nullopt);
+    EXPECT_EQ(saved.groupID, std::nullopt);
+    EXPECT_EQ(saved.originalHTML, std::nullopt);
+    EXPECT_EQ(saved.originalRTF, std::nullopt);
+    EXPECT_EQ(saved.fingerprint, ClipItem::digest(QByteArrayLiteral("draft, edited")));
+    EXPECT_EQ(f.store.selectedID(), saved.id);
+    EXPECT_EQ(f.store.items().size(), 3);
+
+    // The edited text equals a clip the history holds: that clip moves to the top and
+    // is the one selected; the id made for the new clip was never stored.
+    const ClipItem existing = [&] {
+        for (const ClipItem &item : f.store.items())
+            if (item.text == QStringLiteral("already there"))
+                return item;
+        return ClipItem();
+    }();
+    show(saved);
+    pane().setSource(QStringLiteral("already there"));
+    pane().saveEdited();
+    EXPECT_EQ(f.store.items().size(), 3);
+    EXPECT_EQ(f.store.items().first().id, existing.id);
+    EXPECT_EQ(f.store.selectedID(), existing.id);
+    ASSERT_TRUE(f.store.selected());
+
+    // An empty source is stored too.
+    show(f.store.items().first());
+    pane().setSource(QString());
+    pane().saveEdited();
+    EXPECT_EQ(f.store.items().first().text, QString());
+    EXPECT_EQ(f.store.selectedID(), f.store.items().first().id);
+}
+
+TEST_F(ClipDetailViewTest, ARenderingOverTakenByANewerTextOrClipIsDropped)
+{
+    f.setHistory({textClip(QStringLiteral("first")), textClip(QStringLiteral("other clip"))});
+    ClipDetailView &p = pane();
+    p.showClip(f.store.items().first());
+    ASSERT_TRUE(p.isRendering());
+    // Two edits before the first job is back: only the last text is ever shown.
+    p.setSource(QStringLiteral("# older edit"));
+    p.setSource(QStringLiteral("# newest edit"));
+    ASSERT_TRUE(waitUntil([&] { return p.appliedRenders() == 1 && !p.isRendering(); }));
+    EXPECT_EQ(p.droppedRenders(), 1);
+    EXPECT_TRUE(p.renderedHTML().contains(QStringLiteral("newest edit")));
+    EXPECT_FALSE(p.renderedHTML().contains(QStringLiteral("older edit")));
+
+    // Another clip while the last one renders: the old page never reaches it.
+    p.setSource(QStringLiteral("# about to be left"));
+    p.showClip(f.store.items().last());
+    ASSERT_TRUE(waitUntil([&] { return p.appliedRenders() == 2 && !p.isRendering(); }));
+    EXPECT_TRUE(p.renderedHTML().contains(QStringLiteral("other clip")));
+    EXPECT_FALSE(p.renderedHTML().contains(QStringLiteral("about to be left")));
+
+    // A new font size renders again.
+    f.preferences.setFontSize(f.preferences.fontSize() + 3);
+    ASSERT_TRUE(waitUntil([&] { return p.appliedRenders() == 3 && !p.isRendering(); }));
+}
+
+TEST_F(ClipDetailViewTest, APaneThatGoesWhileItRendersReceivesNothing)
+{
+    // A long text keeps the job busy while the pane is destroyed under it.
+    const QString longText = QStringLiteral("| a | b |\n|---|---|\n") + QStringLiteral("| 单元格 | cell |\n").repeated(40000);
+    for (int round = 0; round < 3; ++round) {
+        auto doomed = std::make_unique<ClipDetailView>(f.store, f.router, f.workspace);
+        doomed->showClip(textClip(longText));
+        ASSERT_TRUE(doomed->isRendering());
+        doomed.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        runEventLoopFor(20);
+    }
+    SUCCEED();
+}
+
+TEST_F(ClipDetailViewTest, WarningsOfTheDocumentShowInBothModes)
+{
+    show(textClip(QStringLiteral("Text with <b>raw</b> HTML and ![pic](https://example.com/p.png)")));
+    ClipDetailView &p = pane();
+    EXPECT_EQ(p.warnings().size(), 2);
+    EXPECT_FALSE(p.warningsBar()->isHidden());
+    p.setMode(ClipDetailView::Mode::source);
+    EXPECT_FALSE(p.warningsBar()->isHidden());
+    show(textClip(QStringLiteral("plain")));
+    EXPECT_TRUE(p.warningsBar()->isHidden());
+}
+
+TEST_F(ClipDetailViewTest, TheActionBarWorksOnTheEditedText)
+{
+    const QString table = QStringLiteral("| A | B |\n|---|---|\n| 1 | 2 |");
+    f.setHistory({withHTML(QStringLiteral("see below"),
+                           QByteArrayLiteral("<table><tr><td>web</td><td>page</td></tr><tr><td>x</td><td>y</td></tr></table>"))});
+    show(f.store.items().first());
+    // Before an edit the table comes from the copied web page.
+    button("copyTableButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return f.pasteboard.content().html.has_value(); }));
+    EXPECT_EQ(f.pasteboard.content().text, QStringLiteral("web\tpage\nx\ty"));
+
+    // After an edit only the edited text is searched.
+    pane().setSource(table);
+    const qsizetype writes = f.pasteboard.writes().size();
+    button("copyTableButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return f.pasteboard.writes().size() > writes; }));
+    EXPECT_EQ(f.pasteboard.content().text, QStringLiteral("A\tB\n1\t2"));
+
+    button("copyPlainButton")->click();
+    EXPECT_EQ(f.pasteboard.content().text, table);
+
+    f.targets.calls.clear();
+    button("exportDocxButton")->click();
+    button("exportPDFButton")->click();
+    button("exportExcelButton")->click();
+    button("splitButton")->click();
+    EXPECT_EQ(f.targets.calls, (QStringList{QStringLiteral("export.word:") + table, QStringLiteral("export.pdf:") + table,
+                                            QStringLiteral("export.excel:") + table, QStringLiteral("splitter:") + table}));
+
+    // Blanks are not empty; nothing at all disables every text action.
+    pane().setSource(QStringLiteral("   "));
+    for (const char *name : {"copyWordButton", "copyPlainButton", "exportDocxButton", "splitButton", "copyTableButton"})
+        EXPECT_TRUE(button(name)->isEnabled()) << name;
+    pane().setSource(QString());
+    for (const char *name : {"copyWordButton", "copyPlainButton", "exportDocxButton", "exportPDFButton",
+                             "exportExcelButton", "splitButton", "copyTableButton"})
+        EXPECT_FALSE(button(name)->isEnabled()) << name;
+    QMenu *more = pane().header()->moreExportMenu();
+    Q_EMIT more->aboutToShow();
+    for (QAction *action : more->actions())
+        EXPECT_FALSE(action->isEnabled() && !action->isSeparator()) << action->text().toStdString();
+}
+
+TEST_F(ClipDetailViewTest, TheMoreMenuListsItsEntriesAndTheImageStyles)
+{
+    f.imageTable.styles = {{QStringLiteral("poster"), QStringLiteral("海报")}, {QStringLiteral("card"), QStringLiteral("卡片")}};
+    show(textClip(QStringLiteral("# text")));
+    QMenu *more = pane().header()->moreExportMenu();
+    Q_EMIT more->aboutToShow();
+    QStringList titles;
+    for (QAction *action : more->actions())
+        titles << (action->isSeparator() ? QStringLiteral("-") : action->iconText());
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("预览 HTML"), QStringLiteral("预览 SVG"), QStringLiteral("-"),
+                                   QStringLiteral("导出 HTML"), QStringLiteral("导出 SVG"), QStringLiteral("导出 Markdown"),
+                                   QStringLiteral("导出 XMind 思维导图…"), QStringLiteral("-"), QStringLiteral("钉为便签"),
+                                   QStringLiteral("保存到 Obsidian"), QStringLiteral("-"), QStringLiteral("导出图片：海报"),
+                                   QStringLiteral("导出图片：卡片")}));
+    f.targets.calls.clear();
+    more->actions().at(0)->trigger();
+    more->actions().at(8)->trigger();
+    more->actions().last()->trigger();
+    EXPECT_EQ(f.targets.calls, (QStringList{QStringLiteral("preview.html:# text"), QStringLiteral("sticky:# text from Editor"),
+                                            QStringLiteral("exportImage.card:# text")}));
+}
+
+TEST_F(ClipDetailViewTest, CleanURLFollowsTheEditedText)
+{
+    show(textClip(QStringLiteral("no link yet")));
+    QPushButton *clean = button("cleanURLButton");
+    EXPECT_TRUE(clean->isHidden());
+    pane().setSource(QStringLiteral("read https://example.com/a?utm_source=x&id=1 now"));
+    ASSERT_TRUE(waitUntil([&] { return !clean->isHidden(); }));
+    EXPECT_EQ(clean->toolTip(), QStringLiteral("清理后：https://example.com/a?id=1"));
+    clean->click();
+    EXPECT_EQ(f.pasteboard.content().text, QStringLiteral("https://example.com/a?id=1"));
+    EXPECT_EQ(f.store.items().first().text, QStringLiteral("https://example.com/a?id=1"));
+}
+
+TEST_F(ClipDetailViewTest, TheWordButtonReadsConvertingWhileAConversionRuns)
+{
+    show(textClip(QStringLiteral("# Title\n\ntext")));
+    QPushButton *word = button("copyWordButton");
+    EXPECT_EQ(word->text(), QStringLiteral("复制为 Word 格式"));
+    word->click();
+    EXPECT_TRUE(f.store.converting());
+    EXPECT_EQ(word->text(), QStringLiteral("转换中…"));
+    EXPECT_FALSE(word->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return !f.store.converting(); }));
+    EXPECT_EQ(word->text(), QStringLiteral("复制为 Word 格式"));
+    EXPECT_TRUE(word->isEnabled());
+    EXPECT_TRUE(f.pasteboard.content().rtf.has_value());
+}
+
+TEST_F(ClipDetailViewTest, PicturesAndFilesShowTheirOwnContent)
+{
+    ClipDetailView &p = pane();
+    p.showClip(imageClip());
+    EXPECT_EQ(p.page(), QStringLiteral("image"));
+    ASSERT_TRUE(waitUntil([&] { return !p.imageView()->image().isNull(); }));
+    EXPECT_TRUE(p.header()->control(QStringLiteral("imageTableButton"))->isVisibleTo(&p));
+    EXPECT_TRUE(p.header()->control(QStringLiteral("copyContentButton"))->isVisibleTo(&p));
+
+    // Bytes that are no picture: the (empty) file list.
+    ClipItem broken = imageClip(QByteArrayLiteral("not a picture"));
+    p.showClip(broken);
+    ASSERT_TRUE(waitUntil([&] { return p.page() == QStringLiteral("files"); }));
+    EXPECT_TRUE(p.filesView()->paths().isEmpty());
+
+    QTemporaryDir folder;
+    const QString present = folder.filePath(QStringLiteral("present.txt"));
+    QFile(present).open(QIODevice::WriteOnly);
+    const QString missing = folder.filePath(QStringLiteral("missing.txt"));
+    p.resize(600, 400);
+    p.show();
+    p.showClip(filesClip({present, missing}));
+    EXPECT_EQ(p.page(), QStringLiteral("files"));
+    EXPECT_FALSE(p.header()->control(QStringLiteral("imageTableButton"))->isVisibleTo(&p));
+    ASSERT_TRUE(waitUntil([&] { return p.filesView()->exists(present); }));
+    EXPECT_FALSE(p.filesView()->exists(missing));
+    EXPECT_EQ(p.filesView()->paths(), (QStringList{present, missing}));
+    for (int row : {0, 1})
+        QTest::mouseClick(p.filesView()->viewport(), Qt::LeftButton, {}, p.filesView()->buttonRect(row).center());
+    // Only the file that exists is shown in the file manager.
+    EXPECT_EQ(f.workspace.revealed(), QStringList{present});
+
+    f.targets.calls.clear();
+    qobject_cast<QPushButton *>(p.header()->control(QStringLiteral("copyContentButton")))->click();
+    EXPECT_EQ(f.pasteboard.content().fileURLs.value_or(QList<QUrl>()).size(), 2);
+}

@@ -1,0 +1,127 @@
+#include "history/ClipFacts.h"
+#include "history/HistoryFilter.h"
+#include "history/HistoryListModel.h"
+#include "StoreTestSupport.h"
+
+using namespace storetest;
+
+namespace {
+
+ClipItem filesClip(const QStringList &paths)
+{
+    ClipItem clip;
+    clip.kind = ClipItem::Kind::files;
+    clip.filePaths = paths;
+    clip.source = QStringLiteral("Files");
+    clip.fingerprint = ClipItem::digest(paths.join(QLatin1Char('\n')).toUtf8());
+    return clip;
+}
+
+} // namespace
+
+TEST(HistoryFilterTest, EachFilterLetsThroughItsClipsInTheirOrder)
+{
+    const QUuid work = QUuid::createUuid();
+    ClipItem note = textClip(QStringLiteral("plain note"));
+    ClipItem link = textClip(QStringLiteral("https://example.com/a"));
+    link.favorite = true;
+    ClipItem grouped = textClip(QStringLiteral("# 标题\n\n- 一\n- 二"));
+    grouped.groupID = work;
+    ClipItem unmarked = textClip(QStringLiteral("favourite unset"));
+    unmarked.favorite = false;
+    const ClipItem picture = imageClip(QStringLiteral("p"), 10);
+    const ClipItem movie = filesClip({QStringLiteral("/tmp/a.MP4")});
+    const ClipItem report = filesClip({QStringLiteral("/tmp/r.pdf")});
+    const QList<ClipItem> visible{note, link, grouped, unmarked, picture, movie, report};
+    const auto names = [&](const QList<ClipItem> &clips) {
+        QStringList result;
+        for (const ClipItem &clip : clips)
+            result << (clip.text ? *clip.text : clip.filePaths ? clip.filePaths->first() : QStringLiteral("picture"));
+        return result;
+    };
+
+    struct Case {
+        QString filter;
+        QStringList expected;
+    };
+    const QStringList everything = names(visible);
+    const Case cases[] = {
+        {QStringLiteral("recent"), everything},
+        {QStringLiteral("favorites"), {QStringLiteral("https://example.com/a")}},
+        {HistoryFilter::groupTag(work), {QStringLiteral("# 标题\n\n- 一\n- 二")}},
+        // The UUID must be the upper-case text; a lower-case one names no group.
+        {QStringLiteral("group:") + work.toString(QUuid::WithoutBraces), {}},
+        {HistoryFilter::groupTag(QUuid::createUuid()), {}},
+        {QStringLiteral("text"), {QStringLiteral("plain note"), QStringLiteral("# 标题\n\n- 一\n- 二"), QStringLiteral("favourite unset")}},
+        {QStringLiteral("link"), {QStringLiteral("https://example.com/a")}},
+        {QStringLiteral("image"), {QStringLiteral("picture")}},
+        {QStringLiteral("video"), {QStringLiteral("/tmp/a.MP4")}},
+        {QStringLiteral("pdf"), {QStringLiteral("/tmp/r.pdf")}},
+        {QStringLiteral("audio"), {}},
+        {QStringLiteral("Text"), everything}, // not a raw value: every clip
+        {QString(), everything},
+    };
+    ClipFacts facts;
+    for (const Case &c : cases)
+        EXPECT_EQ(names(HistoryFilter::filtered(visible, c.filter, facts)), c.expected) << c.filter.toStdString();
+
+    const HistoryFilter::Counts counts = HistoryFilter::counts(visible, facts);
+    EXPECT_EQ(counts.all, 7);
+    EXPECT_EQ(counts.favorites, 1);
+    EXPECT_EQ(counts.types, (std::array<int, 7>{3, 1, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(counts.groups.value(work), 1);
+}
+
+TEST(HistoryFilterTest, RowsShowTheKindTheSourceAndTheRightIcon)
+{
+    ClipFacts facts;
+    ClipItem markdown = textClip(QStringLiteral("# Plan\n\n- a\n- b"));
+    markdown.source = QStringLiteral("Firefox");
+    ClipItem pinnedMarkdown = markdown;
+    pinnedMarkdown.pinned = true;
+    ClipItem nameless = textClip(QStringLiteral("just words"));
+    nameless.source = QString();
+    const ClipItem picture = imageClip(QStringLiteral("p"), 10);
+    struct Case {
+        ClipItem clip;
+        QString subtitle;
+        QString symbol;
+    };
+    const Case cases[] = {
+        {markdown, QStringLiteral("Markdown · Firefox"), QStringLiteral("text.document")},
+        {pinnedMarkdown, QStringLiteral("Markdown · Firefox"), QStringLiteral("pin.fill")},
+        // An empty source still shows the kind and the separator.
+        {nameless, QStringLiteral("文本 · "), QStringLiteral("text.alignleft")},
+        {picture, QStringLiteral("图片 · Viewer"), QStringLiteral("photo")},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(HistoryListModel::subtitle(c.clip, facts), c.subtitle);
+        EXPECT_EQ(HistoryListModel::symbol(c.clip, facts), c.symbol);
+    }
+    HistoryListModel model(facts);
+    model.setClips({markdown, picture});
+    EXPECT_TRUE(model.data(model.index(0), HistoryListModel::MarkdownRole).toBool());
+    EXPECT_FALSE(model.data(model.index(1), HistoryListModel::FavoriteRole).toBool());
+    EXPECT_EQ(model.rowOf(picture.id), 1);
+    EXPECT_EQ(model.rowOf(QUuid::createUuid()), -1);
+}
+
+TEST(HistoryFilterTest, TheFactsCacheForgetsClipsThatAreGone)
+{
+    ClipFacts facts;
+    QList<ClipItem> items;
+    for (int i = 0; i < 5; ++i)
+        items << textClip(QStringLiteral("clip %1").arg(i));
+    for (const ClipItem &clip : items)
+        facts.type(clip);
+    EXPECT_EQ(facts.size(), 5);
+    items.removeFirst();
+    items.removeFirst();
+    facts.keepOnly(items);
+    EXPECT_EQ(facts.size(), 3);
+    // New content under an old id is looked at again.
+    ClipItem changed = items.first();
+    changed.text = QStringLiteral("https://example.com/");
+    changed.fingerprint = ClipItem::digest(changed.text->toUtf8());
+    EXPECT_EQ(facts.type(changed), CaptureType::link);
+}

@@ -1,0 +1,375 @@
+#include "CommandTestSupport.h"
+#include "PlatformTestSupport.h"
+#include "StoreTestSupport.h"
+#include "groups/GroupEditorView.h"
+#include "history/ClipDetailView.h"
+#include "history/HistoryFilter.h"
+#include "history/HistoryListModel.h"
+#include "history/HistoryListView.h"
+#include "history/HistorySidebar.h"
+#include "history/HistorySidebarModel.h"
+#include "history/HistoryView.h"
+#include "history/WelcomeView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+
+namespace {
+
+// Waits for a window that deletes itself when closed to be gone.
+bool closes(const std::function<bool()> &gone)
+{
+    return waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return gone();
+    });
+}
+
+// The history window on a real store (in memory), the real preferences and shortcut
+// registrar, and a router with every later component connected.
+class HistoryViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { f.connectAll(); }
+
+    // The clips, oldest last: "a" is the newest.
+    void history(const QStringList &texts)
+    {
+        QList<ClipItem> clips;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            clips << storetest::textClip(texts[i], i * 10);
+        f.setHistory(clips);
+    }
+
+    HistoryView &view()
+    {
+        if (!m_view)
+            m_view = std::make_unique<HistoryView>(f.store, f.shortcuts, f.router, f.workspace);
+        return *m_view;
+    }
+
+    ClipItem clip(const QString &text) const
+    {
+        for (const ClipItem &item : f.store.items()) {
+            if (item.text == text)
+                return item;
+        }
+        ADD_FAILURE() << "no clip " << text.toStdString();
+        return {};
+    }
+
+    // The selected clip's text, "-" for none.
+    QString selected() const
+    {
+        const std::optional<ClipItem> item = f.store.selected();
+        return item ? item->text.value_or(QStringLiteral("?")) : QStringLiteral("-");
+    }
+
+    QStringList listed()
+    {
+        QStringList texts;
+        for (const ClipItem &item : view().listModel()->clips())
+            texts << item.text.value_or(QStringLiteral("?"));
+        return texts;
+    }
+
+    int sidebarCount(const QString &tag)
+    {
+        const int row = view().sidebar()->sidebarModel()->rowOf(tag);
+        return row < 0 ? -1 : view().sidebar()->sidebarModel()->rows()[row].count;
+    }
+
+    // Clicks a clip's row in the list.
+    void clickRow(const QString &text)
+    {
+        const int row = view().listModel()->rowOf(clip(text).id);
+        ASSERT_GE(row, 0) << text.toStdString();
+        QListView *list = view().list();
+        const QRect rect = list->visualRect(view().listModel()->index(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center() - QPoint(40, 0));
+    }
+
+    RouterFixture f;
+    std::unique_ptr<HistoryView> m_view;
+};
+
+} // namespace
+
+TEST_F(HistoryViewTest, TheSelectionFollowsItsFourRules)
+{
+    history({QStringLiteral("a"), QStringLiteral("b apple"), QStringLiteral("c apple"), QStringLiteral("d")});
+    HistoryView &v = view();
+    v.show();
+    // Rule 1: on screen without a selection, the first listed clip.
+    EXPECT_EQ(selected(), QStringLiteral("a"));
+
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QString selected;
+    };
+    const Step steps[] = {
+        {"clicking a row selects it", [&] { clickRow(QStringLiteral("c apple")); }, QStringLiteral("c apple")},
+        // Rule 4: the search alone never moves it, even when it hides the clip.
+        {"a search that hides it", [&] { v.searchField()->setText(QStringLiteral("b ")); }, QStringLiteral("c apple")},
+        {"clearing the search", [&] { v.searchField()->clear(); }, QStringLiteral("c apple")},
+        // Rule 2: a filter starts at its first clip, even when the selected one stays.
+        {"the recent filter again", [&] { v.setFilter(HistoryFilter::favorites); v.setFilter(HistoryFilter::recent); },
+         QStringLiteral("a")},
+        {"an empty filter", [&] { v.setFilter(HistoryFilter::favorites); }, QStringLiteral("-")},
+        {"back to everything", [&] { v.setFilter(HistoryFilter::recent); }, QStringLiteral("a")},
+        // Rule 3: a change of the clips that drops the selected one from the list.
+        {"two favourites, shown", [&] {
+             f.store.toggleFavorite(clip(QStringLiteral("b apple")));
+             f.store.toggleFavorite(clip(QStringLiteral("d")));
+             v.setFilter(HistoryFilter::favorites);
+         }, QStringLiteral("b apple")},
+        {"the selected one loses its mark", [&] { f.store.toggleFavorite(clip(QStringLiteral("b apple"))); },
+         QStringLiteral("d")},
+        {"another clip changes", [&] { f.store.togglePin(clip(QStringLiteral("a"))); }, QStringLiteral("d")},
+        {"the last one loses its mark", [&] { f.store.toggleFavorite(clip(QStringLiteral("d"))); }, QStringLiteral("-")},
+        {"nothing selected: changes select nothing", [&] { f.store.toggleFavorite(clip(QStringLiteral("c apple"))); },
+         QStringLiteral("-")},
+        {"recent", [&] { v.setFilter(HistoryFilter::recent); }, QStringLiteral("a")}, // pinned first
+        // The hidden clip is no longer listed once the clips change: the first listed.
+        {"a search hides it, then the clips change", [&] {
+             v.searchField()->setText(QStringLiteral("apple"));
+             f.store.toggleFavorite(clip(QStringLiteral("d")));
+         }, QStringLiteral("b apple")},
+        {"deleting another clip", [&] { f.store.deleteItem(clip(QStringLiteral("c apple"))); }, QStringLiteral("b apple")},
+        // Deleting the selected clip clears the selection in the store.
+        {"deleting the selected clip", [&] { f.store.deleteItem(clip(QStringLiteral("b apple"))); }, QStringLiteral("-")},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        EXPECT_EQ(selected(), step.selected) << step.what;
+        // The list marks exactly the selected clip when it lists it.
+        const QModelIndexList rows = v.list()->selectionModel()->selectedIndexes();
+        const std::optional<QUuid> id = f.store.selectedID();
+        if (id && v.listModel()->rowOf(*id) >= 0) {
+            ASSERT_EQ(rows.size(), 1) << step.what;
+            EXPECT_EQ(rows.first().data(HistoryListModel::ClipIDRole).toUuid(), *id) << step.what;
+        } else {
+            EXPECT_TRUE(rows.isEmpty()) << step.what;
+        }
+        EXPECT_EQ(v.showsDetail(), id.has_value()) << step.what;
+    }
+}
+
+TEST_F(HistoryViewTest, FilterAndSearchNarrowTogetherWhileCountsStayWhole)
+{
+    history({QStringLiteral("https://example.com/apple"), QStringLiteral("apple pie"), QStringLiteral("banana"),
+             QStringLiteral("https://example.com/banana")});
+    f.store.add(imageClip());
+    HistoryView &v = view();
+    v.setFilter(QStringLiteral("link"));
+    v.searchField()->setText(QStringLiteral("APPLE"));
+    EXPECT_EQ(f.store.search(), QStringLiteral("APPLE"));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("https://example.com/apple")});
+
+    // Counts are of the whole history, whatever the filter and search.
+    EXPECT_EQ(sidebarCount(HistoryFilter::recent), 5);
+    EXPECT_EQ(sidebarCount(QStringLiteral("link")), 2);
+    EXPECT_EQ(sidebarCount(QStringLiteral("text")), 2);
+    EXPECT_EQ(sidebarCount(QStringLiteral("image")), 1);
+    EXPECT_EQ(sidebarCount(QStringLiteral("audio")), 0); // all seven rows, zeros included
+    EXPECT_EQ(sidebarCount(HistoryFilter::favorites), 0);
+    EXPECT_EQ(v.statusCount()->text(), QStringLiteral("5 条"));
+    const QModelIndex linkRow = v.sidebar()->sidebarModel()->index(v.sidebar()->sidebarModel()->rowOf(QStringLiteral("link")));
+    EXPECT_EQ(linkRow.data(Qt::AccessibleTextRole).toString(), QStringLiteral("链接，2 条"));
+    EXPECT_TRUE(v.sidebar()->selectionModel()->isSelected(linkRow));
+
+    // The search text set elsewhere (the store) shows in the field.
+    f.store.setSearch(QStringLiteral("banana"));
+    EXPECT_EQ(v.searchField()->text(), QStringLiteral("banana"));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("https://example.com/banana")});
+}
+
+TEST_F(HistoryViewTest, TheGroupSheetCreatesEditsAndDeletesGroups)
+{
+    history({QStringLiteral("a"), QStringLiteral("b")});
+    HistoryView &v = view();
+    v.show();
+    Q_EMIT v.sidebar()->newGroupRequested();
+    ASSERT_TRUE(v.groupSheet());
+    ASSERT_TRUE(v.groupEditor());
+    EXPECT_EQ(v.groupEditor()->id(), QStringLiteral("create"));
+    auto *editor = v.groupSheet()->findChild<GroupEditorView *>();
+    EXPECT_EQ(editor->deleteButton(), nullptr); // a new group cannot be deleted
+    editor->setName(QStringLiteral("工作"));
+    editor->doneButton()->click();
+    EXPECT_TRUE(closes([&] { return !v.groupSheet(); }));
+    EXPECT_FALSE(v.groupEditor());
+    ASSERT_EQ(f.store.groups().size(), 1);
+    const ClipGroup work = f.store.groups().first();
+    EXPECT_EQ(work.name, QStringLiteral("工作"));
+    EXPECT_EQ(f.defaults.data(ClipboardStore::groupsKey), ClipGroup::encodeList({work}));
+    EXPECT_GE(v.sidebar()->sidebarModel()->rowOf(HistoryFilter::groupTag(work.id)), 0);
+
+    // Edited from its row: the same id, the new colour.
+    f.store.move(clip(QStringLiteral("b")), work);
+    v.setFilter(HistoryFilter::groupTag(work.id));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("b")});
+    EXPECT_EQ(sidebarCount(HistoryFilter::groupTag(work.id)), 1);
+    Q_EMIT v.sidebar()->editGroupRequested(work);
+    editor = v.groupSheet()->findChild<GroupEditorView *>();
+    EXPECT_EQ(editor->titleText(), QStringLiteral("编辑分组"));
+    editor->chooseColor(GroupColor::orange);
+    editor->save();
+    EXPECT_TRUE(closes([&] { return !v.groupSheet(); }));
+    EXPECT_EQ(f.store.groups().first().id, work.id);
+    EXPECT_EQ(f.store.groups().first().color, GroupColor::orange);
+
+    // Deleted from its sheet while it is the filter: back to everything, its first clip.
+    Q_EMIT v.sidebar()->editGroupRequested(f.store.groups().first());
+    editor = v.groupSheet()->findChild<GroupEditorView *>();
+    ASSERT_NE(editor->deleteButton(), nullptr);
+    editor->deleteButton()->click();
+    EXPECT_TRUE(closes([&] { return !v.groupSheet(); }));
+    EXPECT_TRUE(f.store.groups().isEmpty());
+    EXPECT_EQ(v.filter(), HistoryFilter::recent);
+    EXPECT_EQ(selected(), QStringLiteral("a"));
+    EXPECT_EQ(clip(QStringLiteral("b")).groupID, std::nullopt);
+    EXPECT_EQ(v.sidebar()->sidebarModel()->rowOf(HistoryFilter::groupTag(work.id)), -1);
+}
+
+TEST_F(HistoryViewTest, AFilterOnAGroupDeletedElsewhereListsNothingAndMarksNoRow)
+{
+    history({QStringLiteral("a")});
+    ClipGroup group;
+    group.name = QStringLiteral("G");
+    f.store.saveGroup(group);
+    f.store.move(clip(QStringLiteral("a")), group);
+    HistoryView &v = view();
+    v.setFilter(HistoryFilter::groupTag(group.id));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("a")});
+    f.store.deleteGroup(group); // from the shelf, say
+    EXPECT_EQ(v.filter(), HistoryFilter::groupTag(group.id));
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_TRUE(v.sidebar()->selectionModel()->selectedIndexes().isEmpty());
+}
+
+TEST_F(HistoryViewTest, StatusRecordingSwitchBannerAndWelcomeFollowTheirState)
+{
+    HistoryView &v = view();
+    // An empty history: the welcome text and a count of 0.
+    EXPECT_FALSE(v.showsDetail());
+    EXPECT_EQ(v.statusCount()->text(), QStringLiteral("0 条"));
+    EXPECT_EQ(v.welcome()->shortcut(), f.shortcuts.convert().display());
+
+    struct Face { bool recording; QString button; QString tip; QString status; };
+    for (const Face &face : {Face{true, QStringLiteral("停止监控"), QStringLiteral("停止剪贴板监控"), QStringLiteral("剪贴板监控中")},
+                             Face{false, QStringLiteral("启动监控"), QStringLiteral("启动剪贴板监控"), QStringLiteral("剪贴板监控已停止")}}) {
+        if (f.preferences.recording() != face.recording)
+            v.recordingButton()->click();
+        EXPECT_EQ(f.preferences.recording(), face.recording);
+        EXPECT_EQ(v.recordingButton()->text(), face.button);
+        EXPECT_EQ(v.recordingButton()->toolTip(), face.tip);
+        EXPECT_EQ(v.statusText()->text(), face.status);
+    }
+    // This store keeps its history in memory only, and the banner says so.
+    ASSERT_TRUE(f.store.persistenceError());
+    EXPECT_FALSE(v.errorBanner()->isHidden());
+    EXPECT_EQ(v.errorBanner()->text(), *f.store.persistenceError());
+}
+
+TEST_F(HistoryViewTest, TheClipMenuOffersWhatTheClipAllowsAndActsOnTheStore)
+{
+    f.setHistory({storetest::textClip(QStringLiteral("# note\n\n- a")), storetest::imageClip(QStringLiteral("p"), 10, 5)});
+    HistoryView &v = view();
+    v.show();
+    const auto menuOf = [&](const ClipItem &item) {
+        auto menu = std::make_unique<QMenu>();
+        const int row = v.listModel()->rowOf(item.id);
+        Q_EMIT v.list()->menuRequested(v.listModel()->index(row), QPoint(10, 10));
+        QMenu *shown = v.findChild<QMenu *>(QStringLiteral("clipMenu"));
+        QStringList titles;
+        for (QAction *action : shown->actions())
+            titles << (action->isSeparator() ? QStringLiteral("-") : action->iconText());
+        shown->close();
+        closes([&] { return !v.findChild<QMenu *>(QStringLiteral("clipMenu")); });
+        return titles;
+    };
+    const ClipItem text = f.store.items().first();
+    EXPECT_EQ(menuOf(text), (QStringList{QStringLiteral("-"), QStringLiteral("AI 总结"), QStringLiteral("AI 翻译"),
+                                         QStringLiteral("AI 润色"), QStringLiteral("自定义提示词"),
+                                         QStringLiteral("分词（大爆炸）…"), QStringLiteral("钉为便签"),
+                                         QStringLiteral("导出 XMind 思维导图…"), QStringLiteral("保存到 Obsidian"),
+                                         QStringLiteral("收藏"), QStringLiteral("移到分组"), QStringLiteral("固定内容"),
+                                         QStringLiteral("-"), QStringLiteral("删除记录")}));
+    const ClipItem picture = f.store.items().last();
+    EXPECT_EQ(menuOf(picture), (QStringList{QStringLiteral("识别并导出 Excel"), QStringLiteral("收藏"),
+                                            QStringLiteral("移到分组"), QStringLiteral("固定内容"), QStringLiteral("-"),
+                                            QStringLiteral("删除记录")}));
+}
+
+TEST_F(HistoryViewTest, MenuEntriesOfMissingComponentsStayVisibleButDisabled)
+{
+    RouterFixture bare; // nothing connected
+    bare.setHistory({textClip(QStringLiteral("words"))});
+    HistoryView v(bare.store, bare.shortcuts, bare.router, bare.workspace);
+    v.show();
+    Q_EMIT v.list()->menuRequested(v.listModel()->index(0), QPoint(10, 10));
+    QMenu *menu = v.findChild<QMenu *>(QStringLiteral("clipMenu"));
+    ASSERT_NE(menu, nullptr);
+    QStringList disabled;
+    QStringList enabled;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            (action->isEnabled() ? enabled : disabled) << action->iconText();
+    }
+    EXPECT_EQ(disabled, (QStringList{QStringLiteral("AI 总结"), QStringLiteral("AI 翻译"), QStringLiteral("AI 润色"),
+                                     QStringLiteral("自定义提示词"), QStringLiteral("分词（大爆炸）…"),
+                                     QStringLiteral("钉为便签"), QStringLiteral("导出 XMind 思维导图…"),
+                                     QStringLiteral("保存到 Obsidian")}));
+    EXPECT_EQ(enabled, (QStringList{QStringLiteral("收藏"), QStringLiteral("移到分组"), QStringLiteral("固定内容"),
+                                    QStringLiteral("删除记录")}));
+    menu->close();
+}
+
+TEST_F(HistoryViewTest, TheMenuAndTheStarActOnTheStoreAndTheFile)
+{
+    history({QStringLiteral("keep"), QStringLiteral("go")});
+    HistoryView &v = view();
+    v.resize(1020, 690);
+    v.show();
+
+    // The star in the row flips the favourite without selecting the row.
+    const int row = v.listModel()->rowOf(clip(QStringLiteral("go")).id);
+    QTest::mouseClick(v.list()->viewport(), Qt::LeftButton, {}, v.list()->starRect(row).center());
+    EXPECT_EQ(clip(QStringLiteral("go")).favorite, true);
+    EXPECT_EQ(selected(), QStringLiteral("keep"));
+    EXPECT_EQ(v.list()->model()->data(v.listModel()->index(row), HistoryListModel::FavoriteRole), true);
+
+    const auto choose = [&](const QString &text, const QString &entry) {
+        Q_EMIT v.list()->menuRequested(v.listModel()->index(v.listModel()->rowOf(clip(text).id)), QPoint(10, 10));
+        QMenu *menu = v.findChild<QMenu *>(QStringLiteral("clipMenu"));
+        for (QAction *action : menu->actions()) {
+            if (action->iconText() == entry) {
+                action->trigger();
+                menu->close();
+                closes([&] { return !v.findChild<QMenu *>(QStringLiteral("clipMenu")); });
+                return;
+            }
+        }
+        ADD_FAILURE() << "no entry " << entry.toStdString();
+    };
+    choose(QStringLiteral("go"), QStringLiteral("取消收藏"));
+    EXPECT_EQ(clip(QStringLiteral("go")).favorite, false);
+    choose(QStringLiteral("go"), QStringLiteral("固定内容"));
+    EXPECT_TRUE(clip(QStringLiteral("go")).pinned);
+    EXPECT_EQ(listed().first(), QStringLiteral("go")); // pinned first
+    clickRow(QStringLiteral("go"));
+    EXPECT_EQ(selected(), QStringLiteral("go"));
+    choose(QStringLiteral("go"), QStringLiteral("删除记录"));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("keep")});
+    EXPECT_EQ(selected(), QStringLiteral("-")); // the deleted clip was selected
+    EXPECT_FALSE(v.showsDetail());
+}

@@ -1,0 +1,164 @@
+"""The clip detail of the running program's history window under Xvfb with openbox:
+"复制为表格" leaves HTML and tab-separated text that LibreOffice Calc reads as the same
+cells; "清理 URL" puts the cleaned link on the clipboard (read back with xclip); pictures
+and files show as themselves; and a clip of two megabytes renders without freezing the
+window."""
+
+import os
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from clipboard_history_test import on_private_display, png_bytes, wait_for  # noqa: E402
+from history_window_support import Program, Window, office_rows  # noqa: E402
+
+NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "soffice"]
+
+TABLE = [["地区", "收入", "Note"], ["华东", "120", "steady"], ["South", "98", "增长 15%"]]
+MARKDOWN_TABLE = "## 季度表格\n\n| 地区 | 收入 | Note |\n|---|---|---|\n| 华东 | 120 | steady |\n| South | 98 | 增长 15% |\n"
+LINK = "Read this: https://example.com/article?id=42&utm_source=newsletter&utm_medium=email today"
+CLEANED = "https://example.com/article?id=42"
+# Just under the 2 MiB limit of the document model, in Chinese and English lines.
+BIG_LINE = "第 %05d 行：**进度** 正常，line %05d of the long report.\n"
+
+
+def big_text():
+    lines, size, n = [], 0, 0
+    while True:
+        line = BIG_LINE % (n, n)
+        length = len(line.encode())
+        if size + length > 2_000_000:
+            return "".join(lines)
+        lines.append(line)
+        size += length
+        n += 1
+
+
+def main():
+    status = on_private_display(__file__, NEEDED, ["Xlib", "openpyxl"])
+    if status is not None:
+        return status
+    with tempfile.TemporaryDirectory(prefix="vastel-detail-") as root:
+        Scenario(root).run()
+    print("ok")
+    return 0
+
+
+class Scenario:
+    def __init__(self, root):
+        self.root = root
+        self.program = Program(root, {"hasOpened": True, "AppleLanguages": ["zh-Hans"]})
+        self.window = Window(self.program)
+
+    def run(self):
+        try:
+            self.program.start("--show-history")
+            self.window.wait(lambda s: s["window"]["visible"], "the window on screen", 20)
+            self.copy_as_table()
+            self.clean_url()
+            self.picture_and_files()
+            self.two_megabytes()
+        except BaseException:
+            print(self.program.read_log())
+            raise
+        finally:
+            self.program.stop()
+
+    def select(self, title):
+        w = self.window
+        state = w.wait(lambda s: any(r["title"] == title and "rect" in r for r in s["list"]), "the row " + title)
+        w.click(w.row(title, state)["rect"], dx=60)
+        clip_id = w.row(title, state)["id"]
+        return w.wait(lambda s: w.selected(s) == clip_id and s["detail"]["applied"] > 0 and not s["detail"]["rendering"],
+                      "the clip %s in the detail" % title)
+
+    def copy_as_table(self):
+        w, p = self.window, self.program
+        p.copy(MARKDOWN_TABLE.encode())
+        state = self.select("季度表格")
+        assert state["detail"]["page"] == "text"
+        w.click(w.control("copyTableButton", state))
+        wait_for(lambda: "app.vastel.internal" in (p.clipboard("TARGETS") or b"").decode(), 10, "the table written")
+        html = p.clipboard("text/html")
+        tsv = p.clipboard("UTF8_STRING")
+        page = os.path.join(self.root, "office", "table.html")
+        with open(page, "wb") as f:
+            f.write(b'<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>' + html + b"</body></html>")
+        assert office_rows(self.root, page, ["--infilter=HTML (StarCalc)"], p.env) == TABLE
+        sheet = os.path.join(self.root, "office", "table.tsv")
+        with open(sheet, "wb") as f:
+            f.write(tsv)
+        assert office_rows(self.root, sheet, ["--infilter=Text - txt - csv (StarCalc):9,34,76,1"], p.env) == TABLE
+        # The table write is ours: it does not come back as a clip.
+        time.sleep(1.0)
+        assert [c.get("text") for c in p.history()] == [MARKDOWN_TABLE]
+
+    def clean_url(self):
+        w, p = self.window, self.program
+        p.copy(LINK.encode())
+        state = self.select(LINK[:70])
+        state = w.wait(lambda s: w.control("cleanURLButton", s)["visible"], "the clean-URL button")
+        assert w.control("cleanURLButton", state)["toolTip"] == "清理后：" + CLEANED
+        p.shot("history-clean-url")
+        w.click(w.control("cleanURLButton", state))
+        wait_for(lambda: p.clipboard("UTF8_STRING") == CLEANED.encode(), 5, "the cleaned link on the clipboard")
+        wait_for(lambda: p.history()[0].get("text") == CLEANED, 5, "the cleaned link at the top of history.json")
+        assert p.history()[0]["source"] == p.clip_by_text(LINK)["source"]
+
+    def picture_and_files(self):
+        w, p = self.window, self.program
+        p.copy(png_bytes(60, 40, (30, 140, 220)), "image/png")
+        wait_for(lambda: p.history()[0]["kind"] == "image", 5, "the picture in history.json")
+        state = self.select("复制的图片")
+        assert state["detail"]["page"] == "image", state["detail"]
+        assert w.control("imageTableButton", state)["visible"] and w.control("copyContentButton", state)["visible"]
+        assert not w.control("copyWordButton", state)["visible"]
+
+        paths = []
+        for name in ("报告.pdf", "notes with space.txt"):
+            path = os.path.join(self.root, "files", name)
+            with open(path, "w") as f:
+                f.write(name)
+            paths.append(path)
+        from urllib.parse import quote
+        p.copy("".join("file://" + quote(path) + "\r\n" for path in paths).encode(), "text/uri-list")
+        wait_for(lambda: p.history()[0]["kind"] == "files", 5, "the files in history.json")
+        state = self.select("2 个文件")
+        assert state["detail"]["page"] == "files"
+        assert [row["path"] for row in state["detail"]["files"]] == paths
+        assert not w.control("imageTableButton", state)["visible"]
+        p.shot("history-files")
+
+    def two_megabytes(self):
+        w, p = self.window, self.program
+        text = big_text()
+        p.copy(text.encode())
+        wait_for(lambda: p.history()[0].get("text", "")[:20] == text[:20], 20, "the long clip in history.json")
+        title = w.wait(lambda s: s["list"][0]["title"].startswith("第 00000 行"), "the long clip listed")["list"][0]
+        other = w.row("季度表格")
+        # Select it, then watch the window's heartbeat while it renders: the state file is
+        # written from the main thread at least every quarter second while it turns.
+        w.click(title["rect"], dx=60)
+        started = time.monotonic()
+        beats, last, longest = 0, None, 0
+        while time.monotonic() - started < 4:
+            written = w.state().get("written")
+            if written and written != last:
+                if last:
+                    longest = max(longest, written - last)
+                last, beats = written, beats + 1
+            time.sleep(0.02)
+        assert longest < 1000, "the window stood still for %d ms" % longest
+        state = w.wait(lambda s: s["detail"]["id"] == title["id"] and s["detail"]["applied"] > 0
+                       and not s["detail"]["rendering"], "the long clip rendered", 30)
+        # And it still answers at once.
+        w.click(w.row("季度表格", state)["rect"], dx=60)
+        w.wait(lambda s: w.selected(s) == other["id"], "another clip selected after the long one", 3)
+        print("longest pause while rendering 2 MB: %d ms over %d writes" % (longest, beats))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

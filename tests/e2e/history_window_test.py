@@ -1,0 +1,273 @@
+"""The history window of the running program under Xvfb with openbox: `vastel
+--show-history` opens it; clips copied by xclip appear in its list; the search field
+narrows the list; the four selection rules hold; the group sheet creates, edits and
+deletes groups; move-to-group, pin, favourite and delete act on the store and on
+history.json; editing a text clip and saving it makes the edited clip."""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from clipboard_history_test import on_private_display, wait_for  # noqa: E402
+from history_window_support import Program, Window  # noqa: E402
+
+NEEDED = ["Xvfb", "openbox", "xclip", "xdotool"]
+
+MARKDOWN = "# 季度报告\n\n本季度**收入**增长 12%。\n\n| 地区 | 收入 |\n|---|---|\n| 华东 | 120 |\n"
+CLIPS = [
+    MARKDOWN,
+    "Meeting notes: ship the history window on Friday.",
+    "https://example.com/article?id=42&utm_source=newsletter",
+    "会议纪要：周五发布历史窗口。",
+    "Shopping list: apples, pears",
+]
+TYPES = ["text", "link", "image", "video", "pdf", "files", "audio"]
+
+
+def main():
+    status = on_private_display(__file__, NEEDED, ["Xlib"])
+    if status is not None:
+        return status
+    with tempfile.TemporaryDirectory(prefix="vastel-history-") as root:
+        Scenario(root).run()
+    print("ok")
+    return 0
+
+
+def title_of(text):
+    """The list's title of a text clip: its first line with the heading marks taken off."""
+    line = next(line.strip() for line in text.splitlines() if line.strip())
+    return line.strip("# ")[:70]
+
+
+class Scenario:
+    def __init__(self, root):
+        self.program = Program(root, {"hasOpened": True, "AppleLanguages": ["zh-Hans"]})
+        self.window = Window(self.program)
+
+    def run(self):
+        try:
+            self.program.start("--show-history")
+            self.opens()
+            self.lists_copies()
+            self.search()
+            self.selection_rules()
+            self.groups()
+            self.marks()
+            self.edit_and_save()
+        except BaseException:
+            print(self.program.read_log())
+            raise
+        finally:
+            self.program.stop()
+
+    def opens(self):
+        w = self.window
+        state = w.wait(lambda s: s["window"]["visible"] and s["window"]["w"] >= 820, "the window on screen", 20)
+        assert state["window"]["title"] == "Vastel · 剪贴板", state["window"]
+        # The sidebar: favourites, recent, the groups section, the seven capture types.
+        tags = [row["tag"] for row in state["sidebar"] if row["tag"]]
+        assert tags == ["favorites", "recent"] + TYPES, tags
+        assert [row["title"] for row in state["sidebar"] if row["kind"] == 1] == ["分组", "类别"]
+        assert any(row["title"] == "新建分组" for row in state["sidebar"])
+        assert state["status"] == "剪贴板监控中" and state["count"] == "0 条", state
+        assert state["detail"]["shown"] is False  # nothing yet: the welcome text
+
+    def lists_copies(self):
+        w, p = self.window, self.program
+        for text in CLIPS:
+            p.copy(text.encode())
+            wait_for(lambda: p.history() and p.history()[0].get("text") == text, 5, "the copy in history.json")
+        expected = [title_of(text) for text in reversed(CLIPS)]
+        state = w.wait(lambda s: w.listed(s) == expected, "the copies listed newest first: %r" % expected)
+        assert state["count"] == "5 条", state["count"]
+        counts = {row["tag"]: row["count"] for row in state["sidebar"] if row["tag"]}
+        assert counts == {"favorites": 0, "recent": 5, "text": 4, "link": 1, "image": 0, "video": 0, "pdf": 0,
+                          "files": 0, "audio": 0}, counts
+        p.shot("history-list")
+
+    def search(self):
+        w = self.window
+        state = w.state()
+        w.click(state["search"])
+        w.type("meeting")
+        state = w.wait(lambda s: s["search"]["text"] == "meeting"
+                       and w.listed(s) == ["Meeting notes: ship the history window on Friday."],
+                       "the search narrowing the list")
+        assert state["count"] == "5 条"  # the whole history, whatever the search
+        w.key("ctrl+a", "BackSpace")
+        w.wait(lambda s: len(s["list"]) == 5, "the whole list again")
+
+    def selection_rules(self):
+        w, p = self.window, self.program
+        first = lambda s: s["list"][0]["id"] if s["list"] else None  # noqa: E731
+
+        def second_launch(_state):
+            result = subprocess.run([os.environ["VASTEL_BIN"], "--show-history"], env=p.env, capture_output=True,
+                                    timeout=30)
+            assert result.returncode == 0, result
+
+        def click_row(title):
+            return lambda s: w.click(w.row(title, s)["rect"], dx=60)
+
+        def search(text):
+            def act(s):
+                w.click(s["search"])
+                w.key("ctrl+a", "BackSpace")
+                if text:
+                    w.type(text)
+            return act
+
+        def sidebar(tag):
+            return lambda s: w.click(w.sidebar_row(tag, s))
+
+        def star(title):
+            return lambda s: w.click(w.row(title, s)["star"])
+
+        notes = "Meeting notes: ship the history window on Friday."
+        shopping = "Shopping list: apples, pears"
+        minutes = "会议纪要：周五发布历史窗口。"
+
+        # (what the user does, which clip is selected afterwards: a title, "first" or None)
+        steps = [
+            ("a second launch with --show-history selects the first listed clip", second_launch, "first"),
+            ("clicking a row selects it", click_row(notes), notes),
+            ("a search that hides it keeps it selected", search("apples"), notes),
+            ("clearing the search", search(""), notes),
+            ("the favourites filter with none lists nothing", sidebar("favorites"), None),
+            ("the recent filter selects its first clip", sidebar("recent"), "first"),
+            ("two stars, then the favourites filter", lambda s: (star(shopping)(s), star(minutes)(w.fresh()),
+                                                                 sidebar("favorites")(w.fresh())), shopping),
+            ("the selected one loses its star", star(shopping), minutes),
+            ("the links filter selects its only clip", sidebar("link"), title_of(CLIPS[2])),
+            ("back to recent", sidebar("recent"), "first"),
+        ]
+        for what, act, expected in steps:
+            act(w.fresh())
+            if expected == "first":
+                state = w.wait(lambda s: s["list"] and w.selected(s) == first(s), what)
+            elif expected is None:
+                state = w.wait(lambda s: w.selected(s) is None and not s["detail"]["shown"], what)
+            else:
+                state = w.wait(lambda s: w.selected(s) == p.clip_by_text(
+                    next(t for t in CLIPS if title_of(t) == expected))["id"], what)
+            # The list marks the selection when it lists it.
+            listed = [row["id"] for row in state["list"]]
+            if w.selected(state) in listed:
+                assert state["listSelection"] == w.selected(state), (what, state["listSelection"])
+        assert {c["text"] for c in p.history() if c.get("favorite")} == {minutes}
+        p.shot("history-detail")
+
+    def groups(self):
+        w, p = self.window, self.program
+        # Create.
+        state = w.fresh()
+        new_group = next(row for row in state["sidebar"] if row["title"] == "新建分组")
+        w.click(new_group)
+        state = w.wait(lambda s: s["sheet"].get("title") == "新建分组", "the new-group sheet")
+        assert not state["sheet"]["done"]["enabled"]  # no name yet
+        w.type("Work")
+        w.key("Return")
+        wait_for(lambda: [g["name"] for g in p.groups()] == ["Work"], 5, "the group in preferences.json")
+        group = p.groups()[0]
+        assert group["symbol"] == "folder" and group["color"] == "blue", group
+        tag = "group:" + group["id"]
+        state = w.wait(lambda s: not s["sheet"] and any(r["tag"] == tag for r in s["sidebar"]), "the group's row")
+
+        # Edit from the row's menu: a new name and colour, the same id.
+        w.click(w.sidebar_row(tag, state), button=3)
+        w.choose("编辑…")
+        state = w.wait(lambda s: s["sheet"].get("title") == "编辑分组", "the edit sheet")
+        assert state["sheet"]["name"]["text"] == "Work"
+        w.click(state["sheet"]["name"])
+        w.key("ctrl+a")
+        w.type("Projects")
+        w.click(state["sheet"]["colors"]["green"])
+        w.click(state["sheet"]["symbols"]["star"])
+        w.click(w.fresh()["sheet"]["done"])
+        wait_for(lambda: p.groups() and p.groups()[0]["name"] == "Projects", 5, "the renamed group")
+        edited = p.groups()[0]
+        assert (edited["id"], edited["color"], edited["symbol"]) == (group["id"], "green", "star"), edited
+        p.shot("history-group")
+
+        # Delete from the row's menu.
+        state = w.wait(lambda s: not s["sheet"] and w.sidebar_row(tag, s)["title"] == "Projects", "the edited row")
+        w.click(w.sidebar_row(tag, state), button=3)
+        w.choose("删除分组")
+        wait_for(lambda: p.groups() == [], 5, "the group gone from preferences.json")
+        w.wait(lambda s: all(r["tag"] != tag for r in s["sidebar"]), "the group's row gone")
+
+    def marks(self):
+        w, p = self.window, self.program
+        # A group to move into.
+        state = w.fresh()
+        w.click(next(row for row in state["sidebar"] if row["title"] == "新建分组"))
+        w.wait(lambda s: s["sheet"].get("title") == "新建分组", "the new-group sheet")
+        w.type("Docs")
+        w.key("Return")
+        wait_for(lambda: p.groups(), 5, "the group Docs")
+        docs = p.groups()[0]
+
+        target = "Meeting notes: ship the history window on Friday."
+        clip_id = p.clip_by_text(target)["id"]
+        # Move to group through the clip's menu and its submenu.
+        state = w.wait(lambda s: not s["sheet"], "the sheet closed")
+        w.click(w.row(target, state)["rect"], button=3, dx=60)
+        entry = w.wait(lambda s: w.menu_entry("移到分组", s), "the clip menu")
+        w.move(w.menu_entry("移到分组", entry))
+        w.choose("Docs", "the move-to-group submenu")
+        wait_for(lambda: p.clip_by_text(target).get("groupID") == docs["id"], 5, "the clip in the group on disk")
+        w.wait(lambda s: w.sidebar_row("group:" + docs["id"], s)["count"] == 1, "the group's count")
+
+        # Pin through the menu.
+        w.click(w.row(target, w.fresh())["rect"], button=3, dx=60)
+        w.choose("固定内容")
+        wait_for(lambda: p.clip_by_text(target).get("pinned") is True, 5, "the pin on disk")
+        w.wait(lambda s: w.listed(s)[0] == target, "the pinned clip first")
+
+        # Favourite through the row's star, then the menu takes it back.
+        w.click(w.row(target, w.fresh())["star"])
+        wait_for(lambda: p.clip_by_text(target).get("favorite") is True, 5, "the favourite on disk")
+        w.click(w.row(target, w.fresh())["rect"], button=3, dx=60)
+        w.choose("取消收藏")
+        wait_for(lambda: p.clip_by_text(target).get("favorite") is False, 5, "the favourite taken back")
+
+        # Delete through the menu.
+        w.click(w.row(target, w.fresh())["rect"], button=3, dx=60)
+        w.choose("删除记录")
+        wait_for(lambda: all(c["id"] != clip_id for c in p.history()), 5, "the clip gone from history.json")
+        w.wait(lambda s: target not in w.listed(s), "the clip gone from the list")
+
+    def edit_and_save(self):
+        w, p = self.window, self.program
+        title = title_of(MARKDOWN)
+        original = p.clip_by_text(MARKDOWN)
+        w.click(w.row(title, w.fresh())["rect"], dx=60)
+        state = w.wait(lambda s: w.selected(s) == original["id"] and s["detail"]["applied"] > 0, "the Markdown clip")
+        assert state["detail"]["page"] == "text" and state["detail"]["mode"] == "preview"
+        assert not state["detail"]["controls"]["saveEditedButton"]["visible"]
+        w.click(w.control("sourceModeButton", state))
+        state = w.wait(lambda s: s["detail"]["mode"] == "source", "the source mode")
+        w.click(w.control("sourceEditor", state))
+        w.key("ctrl+End")
+        w.type("done")
+        state = w.wait(lambda s: s["detail"]["edited"] and w.control("saveEditedButton", s)["visible"],
+                       "the save button for the edited text")
+        p.shot("history-edit")
+        w.click(w.control("saveEditedButton", state))
+        wait_for(lambda: p.history()[0].get("text") == MARKDOWN + "done", 5, "the edited clip on disk")
+        saved = p.history()[0]
+        assert saved["source"] == "Vastel编辑" and saved["id"] != original["id"], saved
+        assert not saved["pinned"] and "favorite" not in saved and "groupID" not in saved, saved
+        assert "originalHTML" not in saved and "originalRTF" not in saved, saved
+        assert p.clip_by_text(MARKDOWN)["id"] == original["id"]  # the original stays
+        w.wait(lambda s: w.selected(s) == saved["id"] and s["detail"]["mode"] == "preview",
+               "the saved clip selected in a fresh pane")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
