@@ -2,10 +2,13 @@
 
 #include "settings/Localization.h"
 #include "shelf/ClotheslineThemePicker.h"
+#include "shelf/ClotheslineThemeTile.h"
 #include "shelf/ShelfToolButton.h"
 #include "store/AppPreferences.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QTimer>
 #include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -14,6 +17,7 @@
 
 namespace {
 constexpr int popupWidth = 480;
+Q_LOGGING_CATEGORY(lcShelfThemes, "app.vastel.clipboard.shelf", QtInfoMsg)
 } // namespace
 
 ClotheslineThemeButton::ClotheslineThemeButton(AppPreferences &preferences, QWidget *parent)
@@ -22,6 +26,7 @@ ClotheslineThemeButton::ClotheslineThemeButton(AppPreferences &preferences, QWid
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    setObjectName(QStringLiteral("theme button"));
     m_button = new ShelfToolButton(QStringLiteral("paintpalette"), QSize(26, 24), this);
     m_button->setToolTip(Localization::text("晾衣架主题"));
     m_button->setAccessibleName(Localization::text("晾衣架主题"));
@@ -73,4 +78,13 @@ void ClotheslineThemeButton::toggle()
     popup->move(at);
     m_popup = popup;
     popup->show();
+    // Where the tiles landed, for whoever drives the shelf from outside (tests, scripts).
+    if (lcShelfThemes().isDebugEnabled()) {
+        QTimer::singleShot(100, popup, [popup] {
+            for (const auto *tile : popup->findChildren<ClotheslineThemeTile *>())
+                qCDebug(lcShelfThemes).noquote()
+                    << "theme tile" << rawValue(tile->theme())
+                    << QRect(tile->mapToGlobal(QPoint(0, 0)), tile->size());
+        });
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "settings/Localization.h"
 #include "shelf/AppIconLookup.h"
+#include "shelf/ShelfChip.h"
 #include "shelf/ShelfFilterPanel.h"
 #include "shelf/ShelfToolButton.h"
 #include "store/ClipboardStore.h"
@@ -9,13 +10,20 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLoggingCategory>
+#include <QTimer>
 #include <QScreen>
+
+namespace {
+Q_LOGGING_CATEGORY(lcShelfFilters, "app.vastel.clipboard.shelf", QtInfoMsg)
+} // namespace
 
 ShelfFilterButton::ShelfFilterButton(ClipboardStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_iconOf([](const QString &name) { return AppIconLookup::icon(name); })
 {
+    setObjectName(QStringLiteral("filter button"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_button = new ShelfToolButton(QStringLiteral("line.3.horizontal.decrease.circle"), QSize(26, 24), this);
@@ -70,4 +78,13 @@ void ShelfFilterButton::toggle()
     m_popup = popup;
     place();
     popup->show();
+    // Where the chips landed, for whoever drives the shelf from outside (tests, scripts).
+    if (lcShelfFilters().isDebugEnabled()) {
+        QTimer::singleShot(100, popup, [panel] {
+            for (const QList<ShelfChip *> &row : {panel->groupChips(), panel->typeChips(), panel->sourceChips()})
+                for (const ShelfChip *chip : row)
+                    qCDebug(lcShelfFilters).noquote()
+                        << "filter chip" << chip->text() << QRect(chip->mapToGlobal(QPoint(0, 0)), chip->size());
+        });
+    }
 }
