@@ -197,6 +197,20 @@ void captureWhileOpen(benchmark::State &state)
 }
 BENCHMARK(captureWhileOpen)->Unit(benchmark::kMillisecond);
 
+// The same capture with no window open: what the store's own work costs.
+void captureWithoutWindow(benchmark::State &state)
+{
+    LongHistory history;
+    int n = 0;
+    for (auto _ : state) {
+        ClipItem item = clip(historySize + n++);
+        item.createdAt = QDateTime::currentDateTimeUtc();
+        history.store.add(item);
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(captureWithoutWindow)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -66,6 +66,11 @@ private:
         // Only the beginning can show; a two-megabyte title is not laid out whole.
         const QString head = m_full.left(1000);
         QTextLayout layout(head, font());
+        // A long link or a line without spaces breaks where it must instead of running
+        // out of the pane.
+        QTextOption wrapping;
+        wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(wrapping);
         layout.beginLayout();
         QStringList lines;
         for (int i = 0; i < titleLines; ++i) {
@@ -167,7 +172,13 @@ ClipDetailHeader::ClipDetailHeader(ClipboardStore &store, CommandRouter &router,
     top->addWidget(m_star, 0, Qt::AlignTop);
 
     m_pin = iconButton("pinButton", this);
-    connect(m_pin, &QToolButton::clicked, this, [this] { m_store.togglePin(m_item); });
+    // Shown pressed while the clip is pinned: icon themes draw "pin" and "pin.fill" alike.
+    m_pin->setCheckable(true);
+    connect(m_pin, &QToolButton::clicked, this, [this] {
+        m_store.togglePin(m_item);
+        // A pin the store refuses (too many, too large) leaves the button as it was.
+        m_pin->setChecked(m_item.pinned);
+    });
     top->addWidget(m_pin, 0, Qt::AlignTop);
 
     m_delete = iconButton("deleteButton", this);
@@ -304,6 +315,7 @@ void ClipDetailHeader::setItem(const ClipItem &item)
     m_star->setItem(item);
     setFace(m_pin, item.pinned ? QStringLiteral("pin.fill") : QStringLiteral("pin"),
             Localization::text(item.pinned ? "取消固定" : "固定内容"));
+    m_pin->setChecked(item.pinned);
     const bool text = item.kind == ClipItem::Kind::text;
     m_textBar->setVisible(text);
     m_contentBar->setVisible(!text);

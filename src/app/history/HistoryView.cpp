@@ -349,7 +349,13 @@ void HistoryView::recordingChanged()
 {
     const bool on = m_store.preferences().recording();
     m_recording->setText(Localization::text(on ? "停止监控" : "启动监控"));
-    m_recording->setIcon(SymbolIcon::icon(on ? QStringLiteral("pause.circle") : QStringLiteral("play.circle")));
+    // In the text colour: some themes draw the media symbols pale enough to vanish on a
+    // light window.
+    const QString symbol = on ? QStringLiteral("pause.circle") : QStringLiteral("play.circle");
+    const QPixmap tinted = SymbolIcon::tinted(symbol, m_recording->iconSize().width(),
+                                              m_recording->palette().color(QPalette::ButtonText),
+                                              m_recording->devicePixelRatioF());
+    m_recording->setIcon(tinted.isNull() ? SymbolIcon::icon(symbol) : QIcon(tinted));
     m_recording->setToolTip(Localization::text(on ? "停止剪贴板监控" : "启动剪贴板监控"));
     static_cast<StatusDot *>(m_statusDot)->setColour(on ? recordingColour : stoppedColour);
     m_statusText->setText(Localization::text(on ? "剪贴板监控中" : "剪贴板监控已停止"));

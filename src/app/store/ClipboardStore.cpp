@@ -112,12 +112,13 @@ std::unique_ptr<HistoryStorage> ClipboardStore::openHistory(QString *error)
 void ClipboardStore::loadGroups()
 {
     UserDefaults &defaults = m_preferences.defaults();
-    const std::optional<QByteArray> stored = defaults.data(groupsKey);
-    if (!stored)
+    if (!defaults.isStored(groupsKey))
         return;
-    JsonListDecoding<ClipGroup> decoded = ClipGroup::decodeList(*stored);
-    if (decoded.lossy()) {
-        qCWarning(lcStore) << "group list partly unreadable:" << decoded.error << "skipped" << decoded.skipped;
+    const std::optional<QByteArray> stored = defaults.data(groupsKey);
+    JsonListDecoding<ClipGroup> decoded = ClipGroup::decodeList(stored.value_or(QByteArray()));
+    if (!stored || decoded.lossy()) {
+        qCWarning(lcStore) << "group list partly unreadable:" << (stored ? decoded.error : QStringLiteral("not data"))
+                           << "skipped" << decoded.skipped;
         // The next group change rewrites the list; the part we could not read is
         // kept aside first.
         defaults.preserveBeforeOverwrite(groupsKey);

@@ -2,6 +2,7 @@
 #include "PlatformTestSupport.h"
 #include "StoreTestSupport.h"
 #include "groups/GroupEditorView.h"
+#include "history/ClipDetailHeader.h"
 #include "history/ClipDetailView.h"
 #include "history/HistoryFilter.h"
 #include "history/HistoryListModel.h"
@@ -372,4 +373,37 @@ TEST_F(HistoryViewTest, TheMenuAndTheStarActOnTheStoreAndTheFile)
     EXPECT_EQ(listed(), QStringList{QStringLiteral("keep")});
     EXPECT_EQ(selected(), QStringLiteral("-")); // the deleted clip was selected
     EXPECT_FALSE(v.showsDetail());
+}
+
+TEST_F(HistoryViewTest, ThePinButtonShowsThePinAndARefusedPinLeavesItUp)
+{
+    // Twenty pinned clips already: the store refuses a twenty-first.
+    QList<ClipItem> clips{storetest::textClip(QStringLiteral("free"), 0)};
+    for (int i = 1; i <= 20; ++i) {
+        ClipItem pinned = storetest::textClip(QStringLiteral("pinned %1").arg(i), i * 10);
+        pinned.pinned = true;
+        clips << pinned;
+    }
+    f.setHistory(clips);
+    HistoryView &v = view();
+    v.resize(1020, 690);
+    v.show();
+    const auto pin = [&] { return qobject_cast<QToolButton *>(v.detail()->header()->control(QStringLiteral("pinButton"))); };
+
+    clickRow(QStringLiteral("pinned 1"));
+    ASSERT_TRUE(pin());
+    EXPECT_TRUE(pin()->isChecked());
+    pin()->click();
+    EXPECT_FALSE(clip(QStringLiteral("pinned 1")).pinned);
+    EXPECT_FALSE(pin()->isChecked());
+    pin()->click();
+    EXPECT_TRUE(clip(QStringLiteral("pinned 1")).pinned);
+    EXPECT_TRUE(pin()->isChecked());
+
+    clickRow(QStringLiteral("free"));
+    EXPECT_FALSE(pin()->isChecked());
+    pin()->click();
+    EXPECT_FALSE(clip(QStringLiteral("free")).pinned);
+    EXPECT_FALSE(pin()->isChecked());
+    EXPECT_EQ(f.store.notice(), QStringLiteral("最多固定 20 条记录"));
 }

@@ -376,21 +376,37 @@ TEST_F(StoreTest, GroupsAreSavedUnderTheirKeyAndDeletingOneUngroupsItsClips)
     EXPECT_FALSE(next.group(stray).has_value());
 }
 
-TEST_F(StoreTest, AnUnreadableGroupEntryIsKeptAsideBeforeTheListIsRewritten)
+TEST_F(StoreTest, AnUnreadableGroupListIsKeptAsideBeforeTheListIsRewritten)
 {
     ClipGroup kept;
     kept.name = QStringLiteral("Kept");
-    QByteArray stored = ClipGroup::encodeList({kept});
-    stored.insert(stored.size() - 1, ",{\"name\":1}");
-    defaults.setData(QStringLiteral("clipGroups"), stored);
+    QByteArray partlyReadable = ClipGroup::encodeList({kept});
+    partlyReadable.insert(partlyReadable.size() - 1, ",{\"name\":1}");
+    const struct {
+        const char *name;
+        QJsonValue stored;
+        QList<ClipGroup> readable;
+    } cases[] = {
+        {"one bad entry", QString::fromLatin1(partlyReadable.toBase64()), {kept}},
+        // Not data at all (another version, a hand edit): nothing can be read, and the
+        // next group change must not silently replace what was there.
+        {"not Base64", QStringLiteral("not base64 @@"), {}},
+        {"a number", 42, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype preservedBefore = defaults.preservedValues().size();
+        defaults.set(QStringLiteral("clipGroups"), c.stored);
 
-    ClipboardStore &s = makeStore();
-    EXPECT_EQ(s.groups(), QList<ClipGroup>{kept});
-    ClipGroup added;
-    added.name = QStringLiteral("Added");
-    s.saveGroup(added);
-    ASSERT_EQ(defaults.preservedValues().size(), 1);
-    EXPECT_EQ(defaults.preservedValues().first().first, QStringLiteral("clipGroups"));
+        ClipboardStore &s = makeStore();
+        EXPECT_EQ(s.groups(), c.readable);
+        ClipGroup added;
+        added.name = QStringLiteral("Added");
+        s.saveGroup(added);
+        ASSERT_EQ(defaults.preservedValues().size(), preservedBefore + 1);
+        EXPECT_EQ(defaults.preservedValues().last().first, QStringLiteral("clipGroups"));
+        EXPECT_EQ(defaults.preservedValues().last().second, c.stored);
+    }
 }
 
 TEST_F(StoreTest, SyncedClipsAreMergedByIdAndContentAndOnlyRaiseMarks)

@@ -1,0 +1,114 @@
+"""The history window's clip actions reach the program's own exporters, sticky notes and
+word splitter: under Xvfb with openbox, "导出 .docx" in the clip detail asks for a place
+in the file dialog (answered with xdotool) and writes a Word file that python-docx reads;
+the list's menu entries "钉为便签" and "分词（大爆炸）…" open a note holding the clip's
+text (kept in preferences.json) and the word-splitter window."""
+
+import base64
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from clipboard_history_test import on_private_display, wait_for  # noqa: E402
+from history_window_support import Program, Window  # noqa: E402
+
+NEEDED = ["Xvfb", "openbox", "xclip", "xdotool"]
+
+MARKDOWN = "# 季度报告 Quarterly\n\n本季度**收入**增长 12%。\n\n- 华东 East\n- 华南 South\n"
+
+
+def main():
+    status = on_private_display(__file__, NEEDED, ["Xlib", "docx"])
+    if status is not None:
+        return status
+    with tempfile.TemporaryDirectory(prefix="vastel-actions-") as root:
+        Scenario(root).run()
+    print("ok")
+    return 0
+
+
+def visible_windows(env, name):
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=env, capture_output=True,
+                            text=True, timeout=10)
+    return result.stdout.split()
+
+
+class Scenario:
+    def __init__(self, root):
+        self.root = root
+        self.program = Program(root, {"hasOpened": True, "AppleLanguages": ["zh-Hans"]})
+        self.window = Window(self.program)
+
+    def run(self):
+        try:
+            self.program.start("--show-history")
+            self.window.wait(lambda s: s["window"]["visible"], "the window on screen", 20)
+            self.clip = self.copy_and_select()
+            self.export_docx()
+            self.sticky_note()
+            self.word_splitter()
+        except BaseException:
+            print(self.program.read_log())
+            raise
+        finally:
+            self.program.stop()
+
+    def copy_and_select(self):
+        w, p = self.window, self.program
+        p.copy(MARKDOWN.encode())
+        wait_for(lambda: p.clip_by_text(MARKDOWN), 5, "the clip in history.json")
+        state = w.wait(lambda s: any(r["title"] == "季度报告 Quarterly" and "rect" in r for r in s["list"]), "the row")
+        row = w.row("季度报告 Quarterly", state)
+        w.click(row["rect"], dx=60)
+        w.wait(lambda s: w.selected(s) == row["id"] and s["detail"]["applied"] > 0, "the clip in the detail")
+        return row
+
+    def export_docx(self):
+        w, p = self.window, self.program
+        target = os.path.join(self.root, "files", "quarterly.docx")
+        w.click(w.control("exportDocxButton", w.state()))
+        dialog = wait_for(lambda: visible_windows(p.env, "^导出 Word 文档$"), 10, "the save dialog")[0]
+        subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=p.env, timeout=10)
+        # The dialog's name field has the keyboard and holds the suggested name.
+        w.key("ctrl+a")
+        w.type(target)
+        w.key("Return")
+        wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 0, 20, "the Word file")
+        import docx
+
+        paragraphs = [para.text for para in docx.Document(target).paragraphs if para.text.strip()]
+        assert paragraphs[:2] == ["季度报告 Quarterly", "本季度收入增长 12%。"], paragraphs
+        assert "华东 East" in paragraphs and "华南 South" in paragraphs, paragraphs
+        wait_for(lambda: not visible_windows(p.env, "^导出 Word 文档$"), 5, "the dialog closed")
+
+    def open_menu_and_choose(self, entry):
+        w = self.window
+        state = w.fresh()
+        w.click(w.row("季度报告 Quarterly", state)["rect"], button=3, dx=60)
+        w.choose(entry)
+
+    def sticky_note(self):
+        p = self.program
+
+        def notes():
+            stored = p.preferences().get("stickyNotes")
+            return json.loads(base64.b64decode(stored)) if stored else []
+
+        self.open_menu_and_choose("钉为便签")
+        wait_for(lambda: [n.get("text") for n in notes()] == [MARKDOWN], 10, "the note in preferences.json")
+        wait_for(lambda: visible_windows(p.env, "^便签$"), 10, "the note on screen")
+
+    def word_splitter(self):
+        p = self.program
+        self.open_menu_and_choose("分词（大爆炸）…")
+        wait_for(lambda: visible_windows(p.env, "^大爆炸分词$"), 10, "the word splitter on screen")
+        p.shot("history-actions")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
