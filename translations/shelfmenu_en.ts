@@ -19,5 +19,21 @@
         <source>固定在晾衣架</source>
         <translation>Pin to Clothesline</translation>
     </message>
+    <message>
+        <source>刚刚</source>
+        <translation>just now</translation>
+    </message>
+    <message>
+        <source>%@ 分钟前</source>
+        <translation>%@ min ago</translation>
+    </message>
+    <message>
+        <source>%@ 小时前</source>
+        <translation>%@ h ago</translation>
+    </message>
+    <message>
+        <source>%@ 天前</source>
+        <translation>%@ d ago</translation>
+    </message>
 </context>
 </TS>

@@ -36,8 +36,9 @@ bool isText(const ClipCardPainter::Content &content)
     return content.item.kind == ClipItem::Kind::text;
 }
 
-// A small bordered button of the footer with its symbol.
-void paintMiniButton(QPainter &painter, const QRectF &box, const QString &symbol, const QPalette &palette)
+} // namespace
+
+void ClipCardPainter::paintMiniButton(QPainter &painter, const QRectF &box, const QString &symbol, const QPalette &palette)
 {
     QPainterPath shape;
     shape.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
@@ -48,8 +49,6 @@ void paintMiniButton(QPainter &painter, const QRectF &box, const QString &symbol
     ShelfGlyphs::draw(painter, symbol, QRectF(box.center() - QPointF(6.5, 6.5), QSizeF(13, 13)),
                       SystemColor::primary(palette), 1.6);
 }
-
-} // namespace
 
 qreal ClipCardPainter::restingTilt(const QUuid &id)
 {

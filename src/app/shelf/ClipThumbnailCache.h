@@ -40,6 +40,13 @@ public:
 
     // Decodings under way.
     int pending() const { return int(m_pending.size()); }
+    // Forgets every picture and failure (benchmarks start cold); decodings under way
+    // still arrive.
+    void clear()
+    {
+        m_images.clear();
+        m_failed.clear();
+    }
 
 Q_SIGNALS:
     void ready(const QUuid &id);

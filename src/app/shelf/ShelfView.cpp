@@ -8,7 +8,9 @@
 #include "shelf/ClotheslineStrip.h"
 #include "shelf/ShelfFilterButton.h"
 #include "shelf/ShelfFrame.h"
+#include "shelf/ShelfGridView.h"
 #include "shelf/ShelfGroupTabs.h"
+#include "shelf/ShelfListView.h"
 #include "shelf/ShelfItemsModel.h"
 #include "shelf/ShelfMessageView.h"
 #include "shelf/ShelfToolButton.h"
@@ -97,6 +99,24 @@ ShelfView::ShelfView(ClipboardStore &store, GlobalShortcuts &shortcuts, AppPrefe
     m_strip->menuRequested = [this](const ClipItem &item, const QPoint &globalPos) {
         showItemMenu(item, globalPos, ShelfItemMenu::Place::card);
     };
+    // The grid and the list show every clip of the same model; their preview is the
+    // history window on the clip.
+    m_grid = new ShelfGridView(store, *m_model, m_content);
+    m_list = new ShelfListView(store, *m_model, m_content);
+    for (ShelfCellView *cells : {static_cast<ShelfCellView *>(m_grid), static_cast<ShelfCellView *>(m_list)}) {
+        m_pages->addWidget(cells);
+        cells->openHistory = [this](const QUuid &id) {
+            if (openHistory)
+                openHistory(id);
+        };
+        cells->dismissAfterAction = [this] {
+            if (dismissAfterAction)
+                dismissAfterAction();
+        };
+        cells->menuRequested = [this](const ClipItem &item, const QPoint &globalPos) {
+            showItemMenu(item, globalPos, ShelfItemMenu::Place::cell);
+        };
+    }
     connect(m_toolbar, &ShelfToolbar::openHistoryRequested, this, [this] {
         if (openHistory)
             openHistory(std::nullopt);
@@ -220,9 +240,13 @@ void ShelfView::updatePage()
         m_page = mode == ShelfMode::grid ? Page::grid : mode == ShelfMode::list ? Page::list : Page::clothesline;
     switch (m_page) {
     case Page::clothesline:
-    case Page::grid:
-    case Page::list:
         m_pages->setCurrentWidget(m_strip);
+        break;
+    case Page::grid:
+        m_pages->setCurrentWidget(m_grid);
+        break;
+    case Page::list:
+        m_pages->setCurrentWidget(m_list);
         break;
     case Page::empty:
         m_pages->setCurrentWidget(m_empty);

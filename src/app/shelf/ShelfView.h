@@ -17,6 +17,8 @@ class GroupEditTarget;
 class GroupEditorView;
 class ClipboardStore;
 class ClotheslineStrip;
+class ShelfGridView;
+class ShelfListView;
 class GlobalShortcuts;
 class QMenu;
 class QStackedLayout;
@@ -65,6 +67,8 @@ public:
     Page page() const { return m_page; }
     ShelfToolbar *toolbar() const { return m_toolbar; }
     ClotheslineStrip *strip() const { return m_strip; }
+    ShelfGridView *grid() const { return m_grid; }
+    ShelfListView *list() const { return m_list; }
     ShelfItemsModel *model() const { return m_model; }
     ShelfMessageView *emptyMessage() const { return m_empty; }
     ShelfMessageView *noMatchMessage() const { return m_noMatch; }
@@ -90,6 +94,8 @@ private:
     QWidget *m_content = nullptr;
     QStackedLayout *m_pages = nullptr;
     ClotheslineStrip *m_strip = nullptr;
+    ShelfGridView *m_grid = nullptr;
+    ShelfListView *m_list = nullptr;
     ShelfMessageView *m_empty = nullptr;
     ShelfMessageView *m_noMatch = nullptr;
     Page m_page = Page::empty;
