@@ -9,8 +9,10 @@
 class QPainter;
 
 // The clothesline itself, drawn across the top of the shelf's strip, 75 high: the rope,
-// sagging in the middle, and the theme's ornaments. Deterministic (the same theme and
-// width always give the same picture); it takes no clicks.
+// sagging in the middle, and the theme's ornaments (boughs, fairy lights, baubles,
+// lanterns, stars, leaves; the daylight themes hand over to DaylightClotheslineArtwork).
+// Deterministic: the same theme and width always give the same picture. It takes no
+// clicks; the views that show it paint it beneath the cards. Main thread only.
 class ClotheslineDecoration {
 public:
     static constexpr qreal height = 75;
@@ -23,6 +25,9 @@ public:
     static QPointF ropePoint(qreal t, qreal width);
     // Two below the rope at fraction t: where strings, boughs and leaves hang from.
     static QPointF hangingPoint(qreal t, qreal width);
+    // How many pieces a row of ornaments has: one per `spacing` of width, at least
+    // `minimum`, so a narrow strip crowds them rather than dropping any.
+    static int pieceCount(qreal width, int minimum, int spacing);
 
     // Draws the rope and the ornaments across `width`, from the painter's origin.
     static void paint(QPainter &painter, qreal width, ClotheslineTheme theme, const QPalette &palette);

@@ -215,6 +215,11 @@ void ShelfController::logLayout() const
     const ShelfToolbar *toolbar = m_view->toolbar();
     qCDebug(lcShelf) << "search button" << global(toolbar->search(), toolbar->search()->rect());
     qCDebug(lcShelf) << "pin button" << global(toolbar->pinButton(), toolbar->pinButton()->rect());
+    for (const char *name : {"theme button", "filter button"}) {
+        const QWidget *button = toolbar->findChild<QWidget *>(QString::fromLatin1(name));
+        if (button)
+            qCDebug(lcShelf) << name << global(button, button->rect());
+    }
     const ClotheslineStrip *strip = m_view->strip();
     for (int row = 0; row < std::min(strip->model()->rowCount(), 10); ++row)
         qCDebug(lcShelf) << "card" << row << global(strip->viewport(), strip->cardRect(row));

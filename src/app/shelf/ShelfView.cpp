@@ -3,8 +3,10 @@
 #include "groups/GroupEditTarget.h"
 #include "groups/GroupEditorView.h"
 #include "settings/Localization.h"
-#include "shelf/ClotheslineDecoration.h"
+#include "shelf/ClotheslineScenery.h"
+#include "shelf/ClotheslineThemeButton.h"
 #include "shelf/ClotheslineStrip.h"
+#include "shelf/ShelfFilterButton.h"
 #include "shelf/ShelfFrame.h"
 #include "shelf/ShelfGroupTabs.h"
 #include "shelf/ShelfItemsModel.h"
@@ -42,11 +44,12 @@ protected:
         if (m_preferences.shelfMode() != ShelfMode::clothesline)
             return;
         QPainter painter(this);
-        ClotheslineDecoration::paint(painter, width(), m_preferences.clotheslineTheme(), palette());
+        m_scenery.paint(painter, size(), m_preferences.clotheslineTheme(), palette());
     }
 
 private:
     AppPreferences &m_preferences;
+    ClotheslineScenery m_scenery;
 };
 } // namespace
 
@@ -64,6 +67,8 @@ ShelfView::ShelfView(ClipboardStore &store, GlobalShortcuts &shortcuts, AppPrefe
     auto *toolbarRow = new QHBoxLayout;
     toolbarRow->setContentsMargins(0, 3, 0, ShelfFrame::toolbarHeight - 3 - 44);
     m_toolbar = new ShelfToolbar(store, preferences, this);
+    m_toolbar->insertFilterButton(new ShelfFilterButton(store, m_toolbar));
+    m_toolbar->insertThemeButton(new ClotheslineThemeButton(preferences, m_toolbar));
     toolbarRow->addWidget(m_toolbar);
     root->addLayout(toolbarRow);
 

@@ -123,6 +123,8 @@ std::optional<DesktopEntries::Entry> DesktopEntries::parse(const QString &id, co
             exec = value;
         else if (key == QStringLiteral("TryExec"))
             tryExec = value;
+        else if (key == QStringLiteral("Icon"))
+            entry.icon = value;
         else if (key == QStringLiteral("Hidden"))
             hidden = value == QStringLiteral("true");
     }
@@ -171,6 +173,20 @@ void DesktopEntries::refreshIfChanged()
             }
         }
     }
+}
+
+std::optional<DesktopEntries::Entry> DesktopEntries::find(const QString &name)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    refreshIfChanged();
+    for (const Entry &entry : std::as_const(m_entries)) {
+        if (entry.name == name)
+            return entry;
+    }
+    if (const auto byId = m_byId.constFind(name); byId != m_byId.constEnd())
+        return m_entries.at(*byId);
+    return std::nullopt;
 }
 
 std::optional<DesktopEntries::Entry> DesktopEntries::match(const QString &applicationId, const QString &wmInstance,

@@ -17,6 +17,7 @@ public:
         QString name;           // Name in the user's language
         QString startupWMClass;
         QString program;        // file name of the Exec (or TryExec) program
+        QString icon;           // Icon: a theme icon name, or an absolute file path
     };
 
     // The folders searched, earlier ones first; by default the XDG ones.
@@ -27,6 +28,10 @@ public:
     // an explicit application id, the window class, then the program file name.
     std::optional<Entry> match(const QString &applicationId, const QString &wmInstance, const QString &wmClass,
                                const QString &program);
+
+    // The entry whose displayed name is exactly `name`, else the one whose id is. Only
+    // the entries already read are searched: the name never becomes part of a path.
+    std::optional<Entry> find(const QString &name);
 
     // One entry parsed from the text of a desktop file; nothing for non-applications.
     static std::optional<Entry> parse(const QString &id, const QByteArray &text, const QStringList &languages);

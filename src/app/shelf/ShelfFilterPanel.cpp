@@ -1,0 +1,275 @@
+#include "shelf/ShelfFilterPanel.h"
+
+#include "clips/CaptureType.h"
+#include "groups/GroupEditorView.h"
+#include "groups/GroupIcon.h"
+#include "settings/Localization.h"
+#include "shelf/ShelfChip.h"
+#include "shelf/ShelfGlyphs.h"
+#include "shelf/ShelfToolButton.h"
+#include "store/ClipboardStore.h"
+#include "views/ClipTypeStyle.h"
+#include "views/FlowLayout.h"
+#include "views/SystemColor.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const char *rowProperty = "shelfFilterRow";
+
+ShelfChip::Metrics chipMetrics(bool group)
+{
+    ShelfChip::Metrics metrics;
+    metrics.fontPixels = 13;
+    metrics.weight = QFont::Medium;
+    metrics.horizontalPadding = 12;
+    metrics.verticalPadding = 7;
+    metrics.leadingSide = group ? 18 : 16;
+    metrics.spacing = 6;
+    return metrics;
+}
+
+QLabel *header(const char *text, QWidget *parent)
+{
+    auto *label = new QLabel(Localization::text(text), parent);
+    QFont font = label->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, SystemColor::secondary(label->palette()));
+    label->setPalette(palette);
+    return label;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, SystemColor::faded(SystemColor::primary(line->palette()), 0.12));
+    line->setPalette(palette);
+    return line;
+}
+} // namespace
+
+ShelfFilterPanel::ShelfFilterPanel(ClipboardStore &store, std::function<QIcon(const QString &)> iconOf,
+                                   QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_iconOf(std::move(iconOf))
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Several of these arrive together (deleting the filtered group clears the filter);
+    // one rebuild after them is enough, and it never deletes the chip being clicked
+    // while its click is still running.
+    const auto later = [this] {
+        if (m_rebuildQueued || m_editing)
+            return;
+        m_rebuildQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_rebuildQueued = false;
+            rebuild();
+        });
+    };
+    connect(&store, &ClipboardStore::groupsChanged, this, later);
+    connect(&store, &ClipboardStore::itemsChanged, this, later);
+    connect(&store, &ClipboardStore::shelfGroupFilterChanged, this, later);
+    connect(&store, &ClipboardStore::shelfTypeFilterChanged, this, later);
+    connect(&store, &ClipboardStore::shelfSourceFilterChanged, this, later);
+    rebuild();
+}
+
+ShelfChip *ShelfFilterPanel::chip(const QString &title, const QString &symbol, const QIcon &icon,
+                                  const std::optional<ClipGroup> &group, bool selected, std::function<void()> action,
+                                  QWidget *parent)
+{
+    auto *chip = new ShelfChip(title, chipMetrics(group.has_value()), parent);
+    if (group) {
+        const ClipGroup shown = *group;
+        chip->setLeading([shown](QPainter &painter, const QRectF &box, const QColor &) {
+            GroupIcon::paint(&painter, box, shown);
+        });
+    } else if (!icon.isNull()) {
+        chip->setLeading([icon](QPainter &painter, const QRectF &box, const QColor &) {
+            const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+            painter.drawPixmap(box, icon.pixmap(box.size().toSize(), ratio),
+                               QRectF(QPointF(0, 0), box.size() * ratio));
+        });
+    } else if (!symbol.isEmpty()) {
+        chip->setLeading([symbol](QPainter &painter, const QRectF &box, const QColor &colour) {
+            ShelfGlyphs::draw(painter, symbol, box.adjusted(2, 2, -2, -2), colour);
+        });
+    }
+    chip->setSelectionColour(chip->palette().color(QPalette::Highlight));
+    chip->setSelected(selected);
+    QObject::connect(chip, &QAbstractButton::clicked, chip, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    return chip;
+}
+
+QWidget *ShelfFilterPanel::buildFilters()
+{
+    auto *page = new QWidget(this);
+    page->setFixedWidth(panelWidth);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(14);
+    const auto row = [page, column](const char *name) {
+        auto *holder = new QWidget(page);
+        holder->setProperty(rowProperty, QString::fromLatin1(name));
+        auto *flow = new FlowLayout(8, holder);
+        column->addWidget(holder);
+        return std::pair{holder, flow};
+    };
+    const auto add = [](FlowLayout *flow, QWidget *holder, ShelfChip *chip) {
+        chip->setParent(holder);
+        flow->addWidget(chip);
+    };
+
+    column->addWidget(header("分组", page));
+    auto [groups, groupFlow] = row("group");
+    const std::optional<QUuid> groupFilter = m_store.shelfGroupFilter();
+    add(groupFlow, groups,
+        chip(Localization::text("全部"), {}, {}, std::nullopt, !groupFilter, [this] { m_store.setShelfGroupFilter(std::nullopt); },
+             groups));
+    for (const ClipGroup &group : m_store.groups()) {
+        const QUuid id = group.id;
+        ShelfChip *groupChip = chip(group.name, {}, {}, group, groupFilter == id,
+                                    [this, id] { m_store.setShelfGroupFilter(id); }, groups);
+        groupChip->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(groupChip, &QWidget::customContextMenuRequested, groupChip, [this, groupChip, group](const QPoint &at) {
+            QMenu menu(groupChip);
+            menu.addAction(Localization::text("编辑…"), this, [this, group] { editGroup(GroupEditTarget::edit(group)); });
+            menu.addAction(Localization::text("删除分组"), this, [this, group] { m_store.deleteGroup(group); });
+            menu.exec(groupChip->mapToGlobal(at));
+        });
+        add(groupFlow, groups, groupChip);
+    }
+    auto *plus = new ShelfToolButton(QStringLiteral("plus"), QSize(36, 28), groups);
+    plus->setGlyphSide(12);
+    plus->setCornerRadius(14);
+    plus->setBackground(SystemColor::faded(SystemColor::primary(palette()), 0.08));
+    plus->setForeground(SystemColor::primary(palette()));
+    plus->setToolTip(Localization::text("新建分组"));
+    plus->setAccessibleName(Localization::text("新建分组"));
+    connect(plus, &QAbstractButton::clicked, this, [this] { editGroup(GroupEditTarget::create()); });
+    groupFlow->addWidget(plus);
+    m_newGroup = plus;
+
+    column->addWidget(divider(page));
+    column->addWidget(header("类型筛选", page));
+    auto [types, typeFlow] = row("type");
+    const std::optional<CaptureType> typeFilter = m_store.shelfTypeFilter();
+    add(typeFlow, types,
+        chip(Localization::text("全部"), {}, {}, std::nullopt, !typeFilter, [this] { m_store.setShelfTypeFilter(std::nullopt); },
+             types));
+    for (const CaptureType type : m_store.availableTypes()) {
+        add(typeFlow, types,
+            chip(type.title(), ClipTypeStyle::symbol(type), {}, std::nullopt, typeFilter == type,
+                 [this, type] { m_store.setShelfTypeFilter(type); }, types));
+    }
+
+    column->addWidget(divider(page));
+    column->addWidget(header("来源应用筛选", page));
+    auto [sources, sourceFlow] = row("source");
+    const std::optional<QString> sourceFilter = m_store.shelfSourceFilter();
+    add(sourceFlow, sources,
+        chip(Localization::text("全部"), {}, {}, std::nullopt, !sourceFilter,
+             [this] { m_store.setShelfSourceFilter(std::nullopt); }, sources));
+    for (const QString &source : m_store.availableSources()) {
+        const QIcon icon = m_iconOf ? m_iconOf(source) : QIcon();
+        add(sourceFlow, sources,
+            chip(source, {}, icon, std::nullopt, sourceFilter == source,
+                 [this, source] { m_store.setShelfSourceFilter(source); }, sources));
+    }
+    return page;
+}
+
+void ShelfFilterPanel::rebuild()
+{
+    if (m_page) {
+        m_layout->removeWidget(m_page);
+        m_page->hide();
+        m_page->deleteLater();
+    }
+    if (m_editing) {
+        const std::optional<ClipGroup> original = m_editing->group();
+        GroupEditorView::Action onDelete;
+        if (original)
+            onDelete = [this, original] { m_store.deleteGroup(*original); };
+        const QPointer<ShelfFilterPanel> self(this);
+        m_page = new GroupEditorView(
+            original, [this](const ClipGroup &group) { m_store.saveGroup(group); }, onDelete,
+            [self] {
+                if (!self)
+                    return;
+                // The editor is still inside its own call: leave it be until that returns.
+                QTimer::singleShot(0, self, [self] {
+                    if (!self)
+                        return;
+                    self->m_editing.reset();
+                    self->rebuild();
+                });
+            },
+            this);
+    } else {
+        m_page = buildFilters();
+    }
+    m_layout->addWidget(m_page);
+    m_page->show();
+    adjustSize();
+    Q_EMIT contentChanged();
+}
+
+void ShelfFilterPanel::editGroup(const GroupEditTarget &target)
+{
+    m_editing = target;
+    rebuild();
+    if (auto *editor = qobject_cast<GroupEditorView *>(m_page.data()))
+        editor->nameField()->setFocus(Qt::PopupFocusReason);
+}
+
+QList<ShelfChip *> ShelfFilterPanel::chipsOf(const QString &row) const
+{
+    if (!m_page || m_editing)
+        return {};
+    for (QWidget *holder : m_page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (holder->property(rowProperty).toString() != row)
+            continue;
+        QList<ShelfChip *> chips;
+        QLayout *layout = holder->layout();
+        for (int i = 0; layout && i < layout->count(); ++i) {
+            if (auto *chip = qobject_cast<ShelfChip *>(layout->itemAt(i)->widget()))
+                chips.append(chip);
+        }
+        return chips;
+    }
+    return {};
+}
+
+QList<ShelfChip *> ShelfFilterPanel::groupChips() const
+{
+    return chipsOf(QStringLiteral("group"));
+}
+
+QList<ShelfChip *> ShelfFilterPanel::typeChips() const
+{
+    return chipsOf(QStringLiteral("type"));
+}
+
+QList<ShelfChip *> ShelfFilterPanel::sourceChips() const
+{
+    return chipsOf(QStringLiteral("source"));
+}
