@@ -2,6 +2,8 @@
 // with temporary XDG folders, measured once idle with an empty history and once idle
 // after loading 10,000 short text clips. Reports VmRSS in MiB and whether any part of
 // the web engine or an OpenGL driver is mapped (none should be before a preview opens).
+// "Idle" is a later launch: the first one opens the history window, whose preview
+// brings the web engine in; that case is measured on its own.
 #include "clips/ClipItem.h"
 #include "support/MemoryAdvice.h"
 
@@ -71,12 +73,19 @@ double statusMiB(qint64 pid, const char *field)
 
 // Starts the program with `history` (none when empty), waits until its memory has
 // settled, and measures it.
-Resident measure(const QString &display, const QByteArray &history)
+Resident measure(const QString &display, const QByteArray &history, bool firstLaunch)
 {
     Resident result;
     QTemporaryDir root;
-    for (const char *folder : {"data/Vastel", "config", "runtime", "home"})
+    for (const char *folder : {"data/Vastel", "config/Vastel", "runtime", "home"})
         QDir().mkpath(root.filePath(QLatin1String(folder)));
+    if (!firstLaunch) {
+        QFile preferences(root.filePath(QStringLiteral("config/Vastel/preferences.json")));
+        if (!preferences.open(QIODevice::WriteOnly) || preferences.write("{\"hasOpened\": true}\n") < 0) {
+            result.error = QStringLiteral("cannot write the preferences");
+            return result;
+        }
+    }
     QFile::setPermissions(root.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                                         | QFileDevice::ExeOwner);
     if (!history.isEmpty()) {
@@ -141,7 +150,7 @@ QByteArray shortTextHistory()
     return ClipItem::encodeList(clips);
 }
 
-void report(benchmark::State &state, const QByteArray &history)
+void report(benchmark::State &state, const QByteArray &history, bool firstLaunch = false)
 {
     const PrivateDisplay display;
     if (display.name().isEmpty()) {
@@ -150,7 +159,7 @@ void report(benchmark::State &state, const QByteArray &history)
     }
     Resident resident;
     for (auto _ : state)
-        resident = measure(display.name(), history);
+        resident = measure(display.name(), history, firstLaunch);
     if (!resident.error.isEmpty()) {
         state.SkipWithError(qPrintable(resident.error));
         return;
@@ -171,6 +180,13 @@ void BM_IdleWithTenThousandClips(benchmark::State &state)
     report(state, shortTextHistory());
 }
 BENCHMARK(BM_IdleWithTenThousandClips)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The first launch: the history window is open with the newest clip's preview.
+void BM_FirstLaunchWithTenThousandClips(benchmark::State &state)
+{
+    report(state, shortTextHistory(), true);
+}
+BENCHMARK(BM_FirstLaunchWithTenThousandClips)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

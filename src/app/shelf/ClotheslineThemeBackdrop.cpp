@@ -5,9 +5,9 @@
 
 #include <QImage>
 #include <QLinearGradient>
-#include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 void ClotheslineThemeBackdrop::paint(QPainter &painter, const QRectF &rect, ClotheslineTheme theme,
@@ -25,21 +25,27 @@ void ClotheslineThemeBackdrop::paint(QPainter &painter, const QRectF &rect, Clot
         if (colours.size() == 1)
             wash.setColorAt(1, SystemColor::faded(colours.at(i), opacity));
     }
-    // The wash is masked by a fade from full at the top through 65 % to nothing.
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    QImage layer(QSize(int(std::ceil(rect.width() * ratio)), int(std::ceil(rect.height() * ratio))),
-                 QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
+    // The wash is masked by a fade from full at the top through 65 % to nothing. Both
+    // are smooth gradients, so the layer is made at a quarter of the size and stretched.
+    constexpr qreal reduction = 4;
+    const QSize reduced(std::max(1, int(std::ceil(rect.width() / reduction))),
+                        std::max(1, int(std::ceil(rect.height() / reduction))));
+    QImage layer(reduced, QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
         QPainter layerPainter(&layer);
-        layerPainter.fillRect(QRectF(QPointF(0, 0), rect.size()), wash);
+        layerPainter.scale(reduced.width() / rect.width(), reduced.height() / rect.height());
+        const QRectF whole(QPointF(0, 0), rect.size());
+        layerPainter.fillRect(whole, wash);
         QLinearGradient fade(QPointF(0, 0), QPointF(0, rect.height()));
         fade.setColorAt(0, Qt::white);
         fade.setColorAt(0.5, QColor::fromRgbF(1, 1, 1, 0.65f));
         fade.setColorAt(1, Qt::transparent);
         layerPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        layerPainter.fillRect(QRectF(QPointF(0, 0), rect.size()), fade);
+        layerPainter.fillRect(whole, fade);
     }
-    painter.drawImage(rect.topLeft(), layer);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect, layer);
+    painter.restore();
 }
