@@ -6,7 +6,9 @@
 #include "shelf/BusyIndicator.h"
 #include "shelf/ClotheslineStrip.h"
 #include "shelf/ShelfChip.h"
+#include "shelf/ShelfGridView.h"
 #include "shelf/ShelfGroupTabs.h"
+#include "shelf/ShelfListView.h"
 #include "shelf/ShelfItemsModel.h"
 #include "shelf/ShelfMessageView.h"
 #include "shelf/ShelfSearchControl.h"
@@ -65,10 +67,14 @@ TEST_F(ShelfViewTest, ShowsTheClipsOrSaysWhyThereAreNone)
     EXPECT_FALSE(f.store.shelfSearchActive());
     EXPECT_EQ(f.store.shelfQuery(), QString());
 
-    // Until the grid and list have their own views they show the line's cards.
+    // The grid and the list have views of their own.
     f.preferences.setShelfMode(ShelfMode::grid);
     EXPECT_EQ(view.page(), ShelfView::Page::grid);
-    EXPECT_TRUE(view.strip()->isVisible());
+    EXPECT_TRUE(view.grid()->isVisible());
+    EXPECT_FALSE(view.strip()->isVisible());
+    f.preferences.setShelfMode(ShelfMode::list);
+    EXPECT_EQ(view.page(), ShelfView::Page::list);
+    EXPECT_TRUE(view.list()->isVisible());
 }
 
 TEST_F(ShelfViewTest, ContentAreaIsAsHighAsTheThemeSays)
