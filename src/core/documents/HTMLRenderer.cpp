@@ -9,8 +9,10 @@
 
 namespace {
 
+// The title's template rule ("h1:first-child", "header + h1") outweighs a bare "h1", so
+// the dark block names it too; otherwise a dark title colour stays on a dark page.
 const QLatin1String darkRules(
-    "@media(prefers-color-scheme:dark){body{color:#e7edf0}h1,h2,h3,h4,h5,h6{color:#d4e7e8}pre,code,th{background:#263237}"
+    "@media(prefers-color-scheme:dark){body{color:#e7edf0}h1,h2,h3,h4,h5,h6,h1:first-child,header + h1{color:#d4e7e8}pre,code,th{background:#263237}"
     "pre,th,td{border-color:#48585e}blockquote{color:#bdccd0}a{color:#82cbd4}}");
 
 const QLatin1String baseRules(

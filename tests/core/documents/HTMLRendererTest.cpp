@@ -54,7 +54,7 @@ TEST(HTMLRenderer, PreviewAddsDarkRulesLast)
 {
     const QString dark = page(DocumentStyle(QStringLiteral("Arial"), 12, TableStyle()), QString(), true);
     EXPECT_TRUE(dark.contains(QLatin1String(
-        "@media(prefers-color-scheme:dark){body{color:#e7edf0}h1,h2,h3,h4,h5,h6{color:#d4e7e8}pre,code,th{background:#263237}"
+        "@media(prefers-color-scheme:dark){body{color:#e7edf0}h1,h2,h3,h4,h5,h6,h1:first-child,header + h1{color:#d4e7e8}pre,code,th{background:#263237}"
         "pre,th,td{border-color:#48585e}blockquote{color:#bdccd0}a{color:#82cbd4}}</style>")));
     EXPECT_FALSE(page(DocumentStyle(QStringLiteral("Arial"), 12, TableStyle())).contains(QLatin1String("@media")));
 }
