@@ -88,3 +88,10 @@ void ClotheslineThemeButton::toggle()
         });
     }
 }
+
+void ClotheslineThemeButton::hideEvent(QHideEvent *event)
+{
+    if (m_popup)
+        m_popup->close();
+    QWidget::hideEvent(event);
+}

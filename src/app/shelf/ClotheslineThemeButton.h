@@ -23,6 +23,10 @@ public:
     // A picker bound to the preference both ways, for any window that shows one.
     static ClotheslineThemePicker *boundPicker(AppPreferences &preferences, QWidget *parent);
 
+protected:
+    // The popover goes with the shelf.
+    void hideEvent(QHideEvent *event) override;
+
 private:
     AppPreferences &m_preferences;
     ShelfToolButton *m_button = nullptr;

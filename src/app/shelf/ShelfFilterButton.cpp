@@ -88,3 +88,10 @@ void ShelfFilterButton::toggle()
         });
     }
 }
+
+void ShelfFilterButton::hideEvent(QHideEvent *event)
+{
+    if (m_popup)
+        m_popup->close();
+    QWidget::hideEvent(event);
+}

@@ -27,6 +27,10 @@ public:
     // Where source icons come from; the desktop's by default.
     void setIconLookup(std::function<QIcon(const QString &)> iconOf) { m_iconOf = std::move(iconOf); }
 
+protected:
+    // The popover goes with the shelf.
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void follow();
 

@@ -97,6 +97,11 @@ TEST(ClotheslineThemePickerTest, PickingAThemeInTheShelfSetsThePreferenceAndTheO
     f.preferences.setClotheslineTheme(ClotheslineTheme::sunnySky);
     EXPECT_EQ(checkedThemes(*picker), QList<ClotheslineTheme>{ClotheslineTheme::sunnySky});
     EXPECT_EQ(controller.view()->strip()->theme(), ClotheslineTheme::sunnySky);
+
+    // Hiding the shelf takes the open picker with it.
+    controller.hide();
+    waitUntil([&] { return button->picker() == nullptr; });
+    EXPECT_EQ(button->picker(), nullptr);
     controller.stop();
 }
 
