@@ -78,6 +78,7 @@ class Scenario(ShelfRun):
         before = self.geometry(window)
         logged = len(self.read_log())
         self.click(*self.centre("theme button"))
+        wait_for(lambda: self.visible_windows("^" + re.escape("晾衣架主题") + "$") or None, 10, "the picker's window")
         tiles = wait_for(lambda: self.tiles(logged) if len(self.tiles(logged)) == 8 else None, 10, "the theme picker")
         x, y, width, height = tiles[theme]
         self.click(x + width // 2, y + height // 2)
@@ -106,8 +107,10 @@ class Scenario(ShelfRun):
         self.click(x + width // 2, y + height // 2)
         self.screenshot("shelf-filter-popover")
         # The popover stays; a click on the shelf's empty corner closes it.
+        assert self.visible_windows("^" + re.escape("筛选") + "$"), "a chip closed the popover"
         left, top, width, height = self.geometry(window)
         self.click(left + 4, top + height - 4)
+        wait_for(lambda: not self.visible_windows("^" + re.escape("筛选") + "$") or None, 5, "the popover to close")
         self.screenshot("shelf-filtered")
         # The first clip of the narrowed shelf is the group's only one.
         self.key("ctrl+1")

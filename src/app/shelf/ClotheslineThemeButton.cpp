@@ -57,6 +57,7 @@ void ClotheslineThemeButton::toggle()
     }
     auto *popup = new QWidget(this, Qt::Popup);
     popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setWindowTitle(Localization::text("晾衣架主题"));
     auto *layout = new QVBoxLayout(popup);
     layout->setContentsMargins(16, 14, 16, 16);
     layout->setSpacing(10);

@@ -58,6 +58,7 @@ void ShelfFilterButton::toggle()
     }
     auto *popup = new QWidget(this, Qt::Popup);
     popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setWindowTitle(Localization::text("筛选"));
     auto *layout = new QVBoxLayout(popup);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
