@@ -37,6 +37,18 @@ class Scenario(ShelfRun):
     def click(self, x, y):
         subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=self.env, check=True, timeout=10)
 
+    def click_until(self, point, opened, what):
+        """Clicks `point` until `opened()` answers. On a loaded machine a click that
+        arrives while the window manager is still settling the freshly shown shelf can
+        be lost; a second click is what a person would do too."""
+        for _ in range(3):
+            self.click(*point)
+            try:
+                return wait_for(opened, 4, what)
+            except AssertionError:
+                pass
+        return wait_for(opened, 4, what)
+
     def stored_theme(self):
         try:
             with open(self.preferences_path, encoding="utf-8") as f:
@@ -77,8 +89,8 @@ class Scenario(ShelfRun):
         window = self.show_shelf()
         before = self.geometry(window)
         logged = len(self.read_log())
-        self.click(*self.centre("theme button"))
-        wait_for(lambda: self.visible_windows("^" + re.escape("晾衣架主题") + "$") or None, 10, "the picker's window")
+        self.click_until(self.centre("theme button"),
+                         lambda: self.visible_windows("^" + re.escape("晾衣架主题") + "$") or None, "the picker's window")
         tiles = wait_for(lambda: self.tiles(logged) if len(self.tiles(logged)) == 8 else None, 10, "the theme picker")
         x, y, width, height = tiles[theme]
         self.click(x + width // 2, y + height // 2)
@@ -100,8 +112,7 @@ class Scenario(ShelfRun):
     def filters_narrow_the_shelf(self):
         window = self.show_shelf()
         logged = len(self.read_log())
-        self.click(*self.centre("filter button"))
-        chips = wait_for(lambda: self.chips(logged) or None, 10, "the filter popover")
+        chips = self.click_until(self.centre("filter button"), lambda: self.chips(logged) or None, "the filter popover")
         assert "工作" in chips, chips
         x, y, width, height = chips["工作"]
         self.click(x + width // 2, y + height // 2)

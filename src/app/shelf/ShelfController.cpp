@@ -337,8 +337,14 @@ void ShelfController::watchKeys(QWidget *window)
 
 bool ShelfController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && qobject_cast<QWindow *>(watched))
-        return handleKey(*static_cast<QKeyEvent *>(event));
+    if (event->type() == QEvent::KeyPress && qobject_cast<QWindow *>(watched)) {
+        const QWidget *arrivedAt = nullptr;
+        if (watched == m_panel->windowHandle())
+            arrivedAt = m_panel;
+        else if (m_previewPanel && watched == m_previewPanel->windowHandle())
+            arrivedAt = m_previewPanel;
+        return handleKey(*static_cast<QKeyEvent *>(event), arrivedAt);
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -356,7 +362,7 @@ std::optional<ClipItem> ShelfController::hoveredClip() const
     return std::nullopt;
 }
 
-bool ShelfController::handleKey(const QKeyEvent &event)
+bool ShelfController::handleKey(const QKeyEvent &event, const QWidget *arrivedAt)
 {
     ShelfKeyInterpreter::KeyPress press{event.key(), event.modifiers(), event.isAutoRepeat()};
     ShelfKeyInterpreter::State state;
@@ -364,8 +370,12 @@ bool ShelfController::handleKey(const QKeyEvent &event)
     state.shelfIsKey = hasKeyboard(m_panel);
     state.previewIsKey = m_previewPanel && hasKeyboard(m_previewPanel);
     state.searchActive = m_store.shelfSearchActive();
-    QWidget *focus = m_panel->focusWidget();
-    state.editingText = m_visible && focus && focus->hasFocus()
+    // A key goes to the focus widget of the window it was sent to. X can hand a freshly
+    // shown panel the keyboard before Qt counts it as the active window (no widget then
+    // "has" focus), and the typed letters still land in the search field: so the window
+    // the key arrived at decides, not Qt's notion of the active window.
+    QWidget *focus = (arrivedAt ? arrivedAt : static_cast<const QWidget *>(m_panel))->focusWidget();
+    state.editingText = m_visible && focus && (arrivedAt || focus->hasFocus())
                         && (qobject_cast<QLineEdit *>(focus) || focus->inherits("QTextEdit")
                             || focus->inherits("QPlainTextEdit"));
     const bool digit = event.key() >= Qt::Key_0 && event.key() <= Qt::Key_9;

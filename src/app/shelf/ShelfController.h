@@ -57,8 +57,8 @@ public:
     // Opens the text preview of a text clip below the visible shelf (an open one closes).
     void showPreview(const ClipItem &item);
     // Interprets one key press while the shelf or its preview has the keyboard; true when
-    // the shelf took it.
-    bool handleKey(const QKeyEvent &event);
+    // the shelf took it. `arrivedAt` is the window the key was sent to, when known.
+    bool handleKey(const QKeyEvent &event, const QWidget *arrivedAt = nullptr);
 
     ShelfPanel *panel() const { return m_panel; }
     ShelfView *view() const { return m_view; }
