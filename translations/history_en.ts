@@ -168,14 +168,6 @@
         <translation>Export .docx</translation>
     </message>
     <message>
-        <source>导出 PDF</source>
-        <translation>Export PDF</translation>
-    </message>
-    <message>
-        <source>导出 Excel</source>
-        <translation>Export Excel</translation>
-    </message>
-    <message>
         <source>更多导出</source>
         <translation>More Exports</translation>
     </message>
@@ -186,18 +178,6 @@
     <message>
         <source>预览 SVG</source>
         <translation>Preview SVG</translation>
-    </message>
-    <message>
-        <source>导出 HTML</source>
-        <translation>Export HTML</translation>
-    </message>
-    <message>
-        <source>导出 SVG</source>
-        <translation>Export SVG</translation>
-    </message>
-    <message>
-        <source>导出 Markdown</source>
-        <translation>Export Markdown</translation>
     </message>
     <message>
         <source>导出 XMind 思维导图…</source>
@@ -217,7 +197,7 @@
     </message>
     <message>
         <source>排版预览</source>
-        <translation>Preview</translation>
+        <translation>Formatted</translation>
     </message>
     <message>
         <source>Markdown 原文</source>

@@ -66,20 +66,12 @@ Delete  Delete</translation>
         <translation>Press Tab to switch groups</translation>
     </message>
     <message>
-        <source>编辑…</source>
-        <translation>Edit…</translation>
-    </message>
-    <message>
         <source>搜索剪贴板内容</source>
         <translation>Search clipboard</translation>
     </message>
     <message>
         <source>结束搜索</source>
         <translation>End search</translation>
-    </message>
-    <message>
-        <source>剪贴板监控已停止</source>
-        <translation>Clipboard monitoring is stopped</translation>
     </message>
     <message>
         <source>打开主窗口</source>
@@ -128,18 +120,6 @@ Delete  Delete</translation>
     <message>
         <source>全文预览 · %@</source>
         <translation>Full Text · %@</translation>
-    </message>
-    <message>
-        <source>排版预览</source>
-        <translation>Formatted</translation>
-    </message>
-    <message>
-        <source>Markdown 原文</source>
-        <translation>Markdown Source</translation>
-    </message>
-    <message>
-        <source>查看</source>
-        <translation>View</translation>
     </message>
     <message>
         <source>空格或 Esc 关闭预览</source>
