@@ -89,7 +89,6 @@ void HistoryClipMenu::addAIEntries(QMenu *menu, const ClipItem &item, CommandRou
 
 void HistoryClipMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore &store, CommandRouter &router)
 {
-    QPointer<ClipboardStore> clips(&store);
     QPointer<CommandRouter> target(&router);
     CleanURLMenu{item, &store, {}}.addTo(menu);
     addImageTableEntry(menu, item, router);
@@ -114,29 +113,41 @@ void HistoryClipMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore
                          target->exportClip(item, ExportFormat::xmind);
                  },
                  router.isAvailable(AppCommand::exportCurrentXMind));
-        addEntry(menu, "保存到 Obsidian", "book",
-                 [target, item] {
-                     if (target)
-                         target->saveClipToObsidian(item);
-                 },
-                 router.isAvailable(AppCommand::saveToObsidian));
-        // There is no notes application to reach on Linux; the entry stays away unless
-        // the export component finds one.
-        if (router.notesAvailable()) {
-            addEntry(menu, "导出到备忘录", "square.and.pencil", [target, item] {
-                if (target)
-                    target->exportClipToNotes(item);
-            });
-        }
+        addNoteTakingEntries(menu, item, router);
     }
+    addKeepingEntries(menu, item, store);
+}
 
+void HistoryClipMenu::addNoteTakingEntries(QMenu *menu, const ClipItem &item, CommandRouter &router)
+{
+    QPointer<CommandRouter> target(&router);
+    addEntry(menu, "保存到 Obsidian", "book",
+             [target, item] {
+                 if (target)
+                     target->saveClipToObsidian(item);
+             },
+             router.isAvailable(AppCommand::saveToObsidian));
+    // There is no notes application to reach on Linux; the entry stays away unless the
+    // export component finds one.
+    if (router.notesAvailable()) {
+        addEntry(menu, "导出到备忘录", "square.and.pencil", [target, item] {
+            if (target)
+                target->exportClipToNotes(item);
+        });
+    }
+}
+
+void HistoryClipMenu::addKeepingEntries(QMenu *menu, const ClipItem &item, ClipboardStore &store,
+                                        const char *pinTitle)
+{
+    QPointer<ClipboardStore> clips(&store);
     const bool favorite = item.favorite.value_or(false);
     addEntry(menu, favorite ? "取消收藏" : "收藏", favorite ? "star.slash" : "star", [clips, item] {
         if (clips)
             clips->toggleFavorite(item);
     });
     menu->addMenu(new MoveToGroupMenu(item, store, menu));
-    addEntry(menu, item.pinned ? "取消固定" : "固定内容", item.pinned ? "pin.slash" : "pin", [clips, item] {
+    addEntry(menu, item.pinned ? "取消固定" : pinTitle, item.pinned ? "pin.slash" : "pin", [clips, item] {
         if (clips)
             clips->togglePin(item);
     });

@@ -24,4 +24,10 @@ public:
     // The AI block: a divider, the three actions and the prompts submenu; nothing for a
     // clip without text besides white space.
     static void addAIEntries(QMenu *menu, const ClipItem &item, CommandRouter &router);
+    // "保存到 Obsidian", and "导出到备忘录" where a notes application exists (text clips).
+    static void addNoteTakingEntries(QMenu *menu, const ClipItem &item, CommandRouter &router);
+    // The clip's keeping: favourite, group, pin (`pinTitle` names the pin of an unpinned
+    // clip), a divider and delete.
+    static void addKeepingEntries(QMenu *menu, const ClipItem &item, ClipboardStore &store,
+                                  const char *pinTitle = "固定内容");
 };

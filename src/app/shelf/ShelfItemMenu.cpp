@@ -1,7 +1,6 @@
 #include "shelf/ShelfItemMenu.h"
 
 #include "documents/TableExtractor.h"
-#include "groups/MoveToGroupMenu.h"
 #include "history/HistoryClipMenu.h"
 #include "settings/Localization.h"
 #include "shell/CommandRouter.h"
@@ -119,38 +118,7 @@ void ShelfItemMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore &
         // The shelf's own key for the hovered card; shown, not grabbed by the menu.
         sticky->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
         sticky->setShortcutContext(Qt::WidgetShortcut);
-        addEntry(menu, "保存到 Obsidian", "book",
-                 [target, item] {
-                     if (target)
-                         target->saveClipToObsidian(item);
-                 },
-                 router.isAvailable(AppCommand::saveToObsidian));
-        // There is no notes application to reach on Linux; the entry stays away unless
-        // the export component finds one.
-        if (router.notesAvailable()) {
-            addEntry(menu, "导出到备忘录", "square.and.pencil", [target, item] {
-                if (target)
-                    target->exportClipToNotes(item);
-            });
-        }
+        HistoryClipMenu::addNoteTakingEntries(menu, item, router);
     }
-
-    const bool favorite = item.favorite.value_or(false);
-    addEntry(menu, favorite ? "取消收藏" : "收藏", favorite ? "star.slash" : "star", [clips, item] {
-        if (clips)
-            clips->toggleFavorite(item);
-    });
-    menu->addMenu(new MoveToGroupMenu(item, store, menu));
-    const char *pinTitle = item.pinned ? "取消固定" : place == Place::card ? "固定在晾衣架" : "固定内容";
-    addEntry(menu, pinTitle, item.pinned ? "pin.slash" : "pin", [clips, item] {
-        if (clips)
-            clips->togglePin(item);
-    });
-    menu->addSeparator();
-    addEntry(menu, "删除记录", "trash",
-             [clips, item] {
-                 if (clips)
-                     clips->deleteItem(item);
-             },
-             true, MenuAction::Role::destructive);
+    HistoryClipMenu::addKeepingEntries(menu, item, store, place == Place::card ? "固定在晾衣架" : "固定内容");
 }
