@@ -19,13 +19,6 @@ constexpr qreal headerHeight = 16;
 constexpr qreal footerHeight = 22;
 constexpr qreal gap = 10;
 
-QFont sized(QFont font, int pixels, QFont::Weight weight)
-{
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 qreal mix(qreal from, qreal to, qreal t)
 {
     return from + (to - from) * t;
@@ -231,4 +224,11 @@ void ClipCardPainter::paintBody(QPainter &painter, const QPointF &origin, const 
     painter.drawText(sourceBox, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(sourceFont).elidedText(content.item.source, Qt::ElideRight, sourceBox.width()));
     painter.restore();
+}
+
+QFont ClipCardPainter::sized(QFont font, int pixels, QFont::Weight weight)
+{
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
 }

@@ -71,6 +71,8 @@ public:
 
     // The peg and the body, posed, into a slot whose top-left is `origin`.
     static void paintEntry(QPainter &painter, const QPointF &origin, const Content &content, const Look &look);
+    // `font` at `pixels` pixels and `weight`: the one way card texts are sized.
+    static QFont sized(QFont font, int pixels, QFont::Weight weight);
     // A small bordered button with its symbol (the copy-as-table and copy-as-Word buttons).
     static void paintMiniButton(QPainter &painter, const QRectF &box, const QString &symbol, const QPalette &palette);
     // The body alone with its top-left at `origin`, as it hangs (the hover look).

@@ -22,13 +22,6 @@ constexpr int inset = 12;
 constexpr int headerHeight = 14;
 constexpr int footerHeight = 22;
 constexpr int gap = 8;
-
-QFont sized(QFont font, int pixels, QFont::Weight weight)
-{
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 } // namespace
 
 ShelfGridView::ShelfGridView(ClipboardStore &store, ShelfItemsModel &model, QWidget *parent)
@@ -138,14 +131,14 @@ void ShelfGridView::paintCell(QPainter &painter, const QRect &cell, int row) con
         ShelfGlyphs::draw(painter, QStringLiteral("pin.fill"), pin, tint, 1.8);
         right = pin.left() - 6;
     }
-    const QFont timeFont = sized(font(), 10, QFont::Normal);
+    const QFont timeFont = ClipCardPainter::sized(font(), 10, QFont::Normal);
     const QString time = relativeTime(item.createdAt, QDateTime::currentDateTimeUtc());
     const qreal timeWidth = QFontMetricsF(timeFont).horizontalAdvance(time);
     painter.setFont(timeFont);
     painter.setPen(secondary);
     painter.drawText(QRectF(right - timeWidth, inner.top(), timeWidth, headerHeight), Qt::AlignRight | Qt::AlignVCenter,
                      time);
-    const QFont labelFont = sized(font(), 11, QFont::DemiBold);
+    const QFont labelFont = ClipCardPainter::sized(font(), 11, QFont::DemiBold);
     const QRectF labelBox(inner.left() + 18, inner.top(), std::max(0.0, right - timeWidth - 4 - inner.left() - 18),
                           headerHeight);
     painter.setFont(labelFont);
@@ -158,7 +151,7 @@ void ShelfGridView::paintCell(QPainter &painter, const QRect &cell, int row) con
                       inner.height() - headerHeight - footerHeight - 2 * gap);
     switch (item.kind) {
     case ClipItem::Kind::text:
-        WrappedText::draw(painter, area, item.text.value_or(item.title()), sized(font(), 12, QFont::Normal), 6, primary);
+        WrappedText::draw(painter, area, item.text.value_or(item.title()), ClipCardPainter::sized(font(), 12, QFont::Normal), 6, primary);
         break;
     case ClipItem::Kind::image: {
         const qreal ratio = devicePixelRatioF();
@@ -178,7 +171,7 @@ void ShelfGridView::paintCell(QPainter &painter, const QRect &cell, int row) con
     }
     case ClipItem::Kind::files:
         ShelfGlyphs::draw(painter, QStringLiteral("folder"), QRectF(area.left(), area.top() + 1, 14, 14), primary, 1.7);
-        WrappedText::draw(painter, area.adjusted(20, 0, 0, 0), item.title(), sized(font(), 12, QFont::Medium), 3,
+        WrappedText::draw(painter, area.adjusted(20, 0, 0, 0), item.title(), ClipCardPainter::sized(font(), 12, QFont::Medium), 3,
                           primary);
         break;
     }
@@ -196,7 +189,7 @@ void ShelfGridView::paintCell(QPainter &painter, const QRect &cell, int row) con
                                       row, pal);
         footerRight -= badge.width() + 6;
     }
-    const QFont sourceFont = sized(font(), 10, QFont::Normal);
+    const QFont sourceFont = ClipCardPainter::sized(font(), 10, QFont::Normal);
     painter.setFont(sourceFont);
     painter.setPen(secondary);
     const QRectF sourceBox(footer.left(), footer.top(), std::max(0.0, footerRight - footer.left()), footer.height());

@@ -23,13 +23,6 @@ constexpr int between = 12;
 constexpr int thumbnail = 44;
 // The badge column is as wide as the widest badge, so thumbnails line up.
 constexpr qreal badgeColumn = 46;
-
-QFont sized(QFont font, int pixels, QFont::Weight weight)
-{
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
 } // namespace
 
 ShelfListView::ShelfListView(ClipboardStore &store, ShelfItemsModel &model, QWidget *parent)
@@ -165,7 +158,7 @@ void ShelfListView::paintCell(QPainter &painter, const QRect &cell, int row) con
     }
 
     // The time, then the title and its line below.
-    const QFont timeFont = sized(font(), 11, QFont::Normal);
+    const QFont timeFont = ClipCardPainter::sized(font(), 11, QFont::Normal);
     const QString time = relativeTime(item.createdAt, QDateTime::currentDateTimeUtc());
     const qreal timeWidth = QFontMetricsF(timeFont).horizontalAdvance(time);
     const QRectF timeBox(right - between - timeWidth, box.top(), timeWidth, box.height());
@@ -175,8 +168,8 @@ void ShelfListView::paintCell(QPainter &painter, const QRect &cell, int row) con
 
     const qreal left = thumb.right() + between;
     const qreal width = std::max(0.0, timeBox.left() - 8 - left);
-    const QFont titleFont = sized(font(), 13, QFont::Medium);
-    const QFont lineFont = sized(font(), 11, QFont::Normal);
+    const QFont titleFont = ClipCardPainter::sized(font(), 13, QFont::Medium);
+    const QFont lineFont = ClipCardPainter::sized(font(), 11, QFont::Normal);
     const qreal titleHeight = QFontMetricsF(titleFont).height();
     const qreal lineHeight = QFontMetricsF(lineFont).height();
     const qreal top = box.center().y() - (titleHeight + 3 + lineHeight) / 2;
