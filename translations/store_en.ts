@@ -24,6 +24,10 @@
         <translation>Copied as plain text. Press Ctrl+V to paste.</translation>
     </message>
     <message>
+        <source>无法写入剪贴板，请再试一次</source>
+        <translation>Could not put this on the clipboard. Please try again.</translation>
+    </message>
+    <message>
         <source>已复制，可按 ⌘V 粘贴</source>
         <translation>Copied. Press Ctrl+V to paste.</translation>
     </message>

@@ -167,8 +167,7 @@ void AppDelegate::applicationDidFinishLaunching()
         content.text = text;
         content.otherTypes.insert(markerType, markerValue);
         content.hiddenFromOtherManagers = true;
-        self->m_pasteboard.write(content);
-        return true;
+        return self->m_pasteboard.write(content);
     });
 
     // 18. The history window on the first launch or when asked for.

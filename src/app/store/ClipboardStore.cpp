@@ -697,19 +697,29 @@ void ClipboardStore::cancelConversion()
     setConverting(false);
 }
 
-void ClipboardStore::writeOwn(PasteboardContent content, const QByteArray &marker)
+bool ClipboardStore::writeOwn(PasteboardContent content, const QByteArray &marker)
 {
     content.otherTypes.insert(PasteboardCapture::ownType, marker);
-    m_pasteboard.write(content);
-    m_lastCount = m_pasteboard.changeCount();
+    return writeOrReport(content);
 }
 
-void ClipboardStore::writeMarkedText(const QString &text, const QByteArray &marker)
+bool ClipboardStore::writeOrReport(const PasteboardContent &content)
+{
+    if (!m_pasteboard.write(content)) {
+        // What another program copied meanwhile stays, and is captured as its copy.
+        post(Localization::text("无法写入剪贴板，请再试一次"), true);
+        return false;
+    }
+    m_lastCount = m_pasteboard.changeCount();
+    return true;
+}
+
+bool ClipboardStore::writeMarkedText(const QString &text, const QByteArray &marker)
 {
     cancelConversion();
     PasteboardContent content;
     content.text = text;
-    writeOwn(content, marker);
+    return writeOwn(content, marker);
 }
 
 void ClipboardStore::copy(const ClipItem &item)
@@ -732,7 +742,8 @@ void ClipboardStore::copy(const ClipItem &item)
         break;
     }
     }
-    writeOwn(content, UuidText::toString(item.id).toUtf8());
+    if (!writeOwn(content, UuidText::toString(item.id).toUtf8()))
+        return;
     post(Localization::text(item.kind == ClipItem::Kind::text ? "已复制为纯文本，可按 ⌘V 粘贴" : "已复制，可按 ⌘V 粘贴"),
          false);
 }
@@ -821,7 +832,8 @@ void ClipboardStore::convert(const QString &text, qint64 expectedCount)
         content.rtf = result.rtf;
         content.text = result.plainText;
         const bool searchExpectsThis = m_tableExpectedCount == expectedCount;
-        writeOwn(content, QByteArrayLiteral("word"));
+        if (!writeOwn(content, QByteArrayLiteral("word")))
+            return;
         if (searchExpectsThis)
             m_tableExpectedCount = m_lastCount;
         m_lastConverted = Converted{text, m_lastCount};
@@ -852,7 +864,8 @@ void ClipboardStore::convertToPlainText()
     }
     PasteboardContent content;
     content.text = QString::fromUtf8(*text);
-    writeOwn(content, QByteArrayLiteral("plain"));
+    if (!writeOwn(content, QByteArrayLiteral("plain")))
+        return;
     post(Localization::text("已转为无格式文本，可按 ⌘V 粘贴"), false);
 }
 
@@ -866,7 +879,8 @@ void ClipboardStore::writeTable(const std::optional<TableExtractor::Table> &rows
     PasteboardContent content;
     content.text = TableExtractor::tsv(*rows);
     content.html = TableExtractor::html(*rows, m_preferences.tableStyle()).toUtf8();
-    writeOwn(content, QByteArrayLiteral("excel"));
+    if (!writeOwn(content, QByteArrayLiteral("excel")))
+        return;
     post(Localization::text("表格已复制，可粘贴到 Word 或 Excel（⌘V）"), false);
 }
 
@@ -939,8 +953,8 @@ void ClipboardStore::writeCleanedURL(const QString &text, const QString &source)
 {
     PasteboardContent content;
     content.text = text;
-    m_pasteboard.write(content);
-    m_lastCount = m_pasteboard.changeCount();
+    if (!writeOrReport(content))
+        return;
 
     ClipItem clip;
     clip.kind = ClipItem::Kind::text;

@@ -145,8 +145,9 @@ public:
     void writeCleanedURL(const QString &text, const QString &source);
     // Replaces the clipboard with plain text carrying the private marker with `marker`
     // as its value (the word splitter's "bang"), so that it is not captured back.
-    // Posts nothing: the caller shows its own outcome.
-    void writeMarkedText(const QString &text, const QByteArray &marker);
+    // Posts nothing when it works: the caller shows its own outcome. False, with the
+    // failure posted, when the desktop did not take the write.
+    bool writeMarkedText(const QString &text, const QByteArray &marker);
 
     // Puts a clip at the top of the history, or moves the clip with the same content and
     // kind there (keeping that clip and its marks); then trims and saves. Every producer
@@ -223,8 +224,10 @@ private:
     std::optional<QByteArray> boundedData(Pasteboard::Type type, Pasteboard::ReadFailure *failure);
     // Posts why a role that is offered could not be used; false when it was absent.
     bool refuseUnusable(Pasteboard::ReadFailure failure);
-    // Replaces the clipboard with our own content and remembers its change count.
-    void writeOwn(PasteboardContent content, const QByteArray &marker);
+    // Replaces the clipboard with our own content and remembers its change count; false,
+    // with the failure posted, when the desktop did not take the write.
+    bool writeOwn(PasteboardContent content, const QByteArray &marker);
+    bool writeOrReport(const PasteboardContent &content);
     // The clips that pass `accept`, pinned first, each part newest first.
     QList<ClipItem> inDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit = -1) const;
 
