@@ -13,15 +13,21 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QStorageInfo>
 #include <QPointer>
 #include <QLoggingCategory>
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcStore, "app.vastel.clipboard.store")
 Q_LOGGING_CATEGORY(lcConversion, "app.vastel.clipboard.conversion")
@@ -144,11 +150,11 @@ void ClipboardStore::loadHistory(const HistoryFactory &historyFactory)
             QPointer<ClipboardStore> self(this);
             m_history->onSave = [self](qint64 bytes) {
                 if (self)
-                    self->setStoredHistoryBytes(bytes);
+                    self->historyWritten(bytes);
             };
             m_history->onError = [self](const QString &message) {
                 if (self)
-                    self->setPersistenceError(message);
+                    self->historyWriteFailed(message);
             };
             return;
         }
@@ -226,6 +232,68 @@ void ClipboardStore::setItems(QList<ClipItem> items)
 void ClipboardStore::setPersistenceError(const std::optional<QString> &message)
 {
     assign(m_persistenceError, message, &ClipboardStore::persistenceErrorChanged);
+}
+
+void ClipboardStore::historyWritten(qint64 bytes)
+{
+    setStoredHistoryBytes(bytes);
+    if (m_persistenceErrorFromWrite) {
+        m_persistenceErrorFromWrite = false;
+        setPersistenceError(std::nullopt);
+    }
+}
+
+void ClipboardStore::historyWriteFailed(const QString &message)
+{
+    const QString reason = fileErrorText(historyWriteErrno());
+    m_persistenceErrorFromWrite = true;
+    // Without a cause found here the write's own text stands (our words where the
+    // storage refused the write itself, such as a history too large to read back).
+    setPersistenceError(reason.isEmpty() ? message : Localization::format("历史记录未能保存：%@", reason));
+}
+
+int ClipboardStore::historyWriteErrno() const
+{
+    if (!m_history)
+        return 0;
+    const QFileInfo file(m_history->filePath());
+    if (file.isDir())
+        return EISDIR;
+    const QString folder = file.absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (folderInfo.exists() && !folderInfo.isDir())
+        return ENOTDIR;
+    // Every folder on the way must be one we may enter and the last one we may write
+    // in (the file is replaced by renaming, so its own permissions do not count).
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return errno;
+    const QStorageInfo volume(folder);
+    if (volume.isValid()) {
+        if (volume.isReadOnly())
+            return EROFS;
+        // The next snapshot is about the size of the last one; a disk without that
+        // much room (and some to spare) is why it failed.
+        const qint64 needed = m_storedHistoryBytes.value_or(0) + 16 * 1024 * 1024;
+        if (volume.bytesAvailable() >= 0 && volume.bytesAvailable() < needed)
+            return ENOSPC;
+    }
+    return 0;
+}
+
+QString ClipboardStore::fileErrorText(int errnoValue)
+{
+    switch (errnoValue) {
+    case ENOSPC:
+    case EDQUOT: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "磁盘空间不足"));
+    case EROFS: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "磁盘是只读的"));
+    case EACCES:
+    case EPERM: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "没有写入权限"));
+    case ENOTDIR: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "路径中有一项不是文件夹"));
+    case ENOENT: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "文件夹不存在"));
+    case EISDIR: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "同名的文件夹占了文件的位置"));
+    case EIO: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "磁盘读写出错"));
+    default: return {};
+    }
 }
 
 void ClipboardStore::setStoredHistoryBytes(const std::optional<qint64> &bytes)

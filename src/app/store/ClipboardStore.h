@@ -212,6 +212,16 @@ private:
     void persistGroups();
     void setItems(QList<ClipItem> items);
     void setPersistenceError(const std::optional<QString> &message);
+    // Publishes a failed history write, then cleared again by the next good one.
+    void historyWriteFailed(const QString &message);
+    void historyWritten(qint64 bytes);
+    // Why the history file could not be written, as an error number found by looking
+    // at where it goes (the write itself reports only the system's English text); 0
+    // when nothing there explains it.
+    int historyWriteErrno() const;
+    // Our own words for a file error number; empty for a number without words here.
+    // (To be served by one shared table of file errors.)
+    static QString fileErrorText(int errnoValue);
     void setStoredHistoryBytes(const std::optional<qint64> &bytes);
     qsizetype indexOf(const QUuid &id) const;
     void setConverting(bool value);
@@ -250,6 +260,9 @@ private:
     bool m_converting = false;
     std::optional<QString> m_notice;
     std::optional<QString> m_persistenceError;
+    // The published error is a failed write's, which a good write clears (a damaged
+    // file found at load time stays reported).
+    bool m_persistenceErrorFromWrite = false;
     std::optional<qint64> m_storedHistoryBytes;
 
     std::unique_ptr<HistoryStorage> m_history;
