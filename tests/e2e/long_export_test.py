@@ -138,7 +138,7 @@ class Scenario:
         p = self.program
         saved = self.copy_just_before("copied before the display went away")
         self.display.kill()
-        status = self.ends_within(ENDS_WITHIN, "the end of the program without its display")
+        status = self.ends_within(time.monotonic(), "the end of the program without its display")
         assert status != 0, "the program ended as if nothing had happened"
         assert "the connection to the display is gone" in p.read_log(), p.read_log()[-3000:]
         assert p.clip_by_text(saved), "the clip copied before the display went away is not in history.json"
@@ -239,13 +239,13 @@ class Scenario:
         w.wait(lambda s: text in w.listed(s), "the clip copied just before", 20)
         return text
 
-    def ends_within(self, seconds, what):
+    def ends_within(self, started, what):
+        """The program's status once it has ended, at most ENDS_WITHIN seconds after `started`."""
         p = self.program
-        started = time.monotonic()
         try:
-            status = p.process.wait(seconds)
+            status = p.process.wait(max(0.1, ENDS_WITHIN - (time.monotonic() - started)))
         except subprocess.TimeoutExpired:
-            raise AssertionError("%s took more than %d s" % (what, seconds))
+            raise AssertionError("%s took more than %d s" % (what, ENDS_WITHIN))
         self.ended_after = "%.1f s" % (time.monotonic() - started)
         return status
 
@@ -270,10 +270,10 @@ class Scenario:
                 lock_gone_while_alive |= lock_gone
                 launched_while_alive |= launched
             time.sleep(0.01)
-        status = self.ends_within(max(0.1, ENDS_WITHIN - (time.monotonic() - started)), "quitting during an export")
-        assert status == 0, "SIGTERM ended the program with %s" % status
         assert not lock_gone_while_alive, "the single-instance lock went before the process had ended"
         assert not launched_while_alive, "a second instance started while the first was still ending"
+        status = self.ends_within(started, "quitting during an export")
+        assert status == 0, "SIGTERM ended the program with %s" % status
         assert p.clip_by_text(saved), "the clip copied just before quitting is not in history.json"
         assert not os.path.exists(os.path.join(self.folder, name)), "the cancelled export wrote its file"
         print("ok: SIGTERM during an export ended the program in %s, history written" % self.ended_after)
