@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcExport, "app.vastel.clipboard.export")
 
 namespace {
