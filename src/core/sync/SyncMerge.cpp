@@ -24,12 +24,23 @@ bool isFavorite(const ClipItem &clip)
     return clip.favorite.value_or(false);
 }
 
-// Newest first; clips of the same date keep their order.
-void sortNewestFirst(QList<ClipItem> &clips)
+// Positions of the clips, newest first by these dates; equal dates keep their order.
+std::vector<qsizetype> newestFirst(const std::vector<qint64> &dates)
 {
-    const auto newer = [](const ClipItem &a, const ClipItem &b) { return a.createdAt > b.createdAt; };
-    if (!std::is_sorted(clips.cbegin(), clips.cend(), newer))
-        std::stable_sort(clips.begin(), clips.end(), newer);
+    std::vector<qsizetype> order(dates.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::stable_sort(order.begin(), order.end(), [&dates](qsizetype a, qsizetype b) { return dates[a] > dates[b]; });
+    return order;
+}
+
+// The kinds of content a fingerprint stands for: the de-duplication key without
+// building its text for every clip.
+using ContentKeys = QHash<QString, unsigned>;
+
+unsigned kindBit(ClipItem::Kind kind)
+{
+    return 1u << unsigned(kind);
 }
 
 } // namespace
@@ -39,7 +50,10 @@ SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstone
 {
     Result result;
     Tombstones all = localTombstones;
-    QList<ClipItem> incoming;
+    const QList<ClipItem> &incoming = remote ? remote->items : QList<ClipItem>();
+    // The shared clips' dates as this computer takes them (none after `now`).
+    std::vector<qint64> incomingDates;
+    incomingDates.reserve(size_t(incoming.size()));
     if (remote) {
         for (const Deletion &deletion : remote->deletions) {
             const QDateTime at = notAfter(deletion.at, now);
@@ -47,25 +61,28 @@ SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstone
             if (!entry.isValid() || at > entry)
                 entry = at;
         }
-        incoming = remote->items;
-        for (ClipItem &clip : incoming)
-            clip.createdAt = notAfter(clip.createdAt, now);
-        sortNewestFirst(incoming);
+        const qint64 nowMs = now.toMSecsSinceEpoch();
+        for (const ClipItem &clip : incoming)
+            incomingDates.push_back(std::min(clip.createdAt.toMSecsSinceEpoch(), nowMs));
     }
     result.tombstones = live(all, now);
 
-    QSet<QString> localKeys;
+    ContentKeys localKeys;
     QHash<QUuid, qsizetype> positions;
     localKeys.reserve(local.size());
     positions.reserve(local.size() + incoming.size());
+    std::vector<qint64> dates;
+    dates.reserve(size_t(local.size() + incoming.size()));
     for (qsizetype i = 0; i < local.size(); ++i) {
-        localKeys.insert(contentKey(local[i]));
+        localKeys[local[i].fingerprint] |= kindBit(local[i].kind);
         positions.insert(local[i].id, i);
+        dates.push_back(local[i].createdAt.toMSecsSinceEpoch());
     }
 
     QList<ClipItem> merged = local;
     merged.reserve(local.size() + incoming.size());
-    for (const ClipItem &clip : std::as_const(incoming)) {
+    for (qsizetype index : newestFirst(incomingDates)) {
+        const ClipItem &clip = incoming[index];
         if (const auto found = positions.constFind(clip.id); found != positions.cend()) {
             // Marks travel; nothing else of a clip this computer already has changes.
             ClipItem &here = merged[*found];
@@ -75,7 +92,11 @@ SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstone
                 here.favorite = true;
             continue;
         }
-        if (isDeleted(clip, result.tombstones) || localKeys.contains(contentKey(clip)))
+        const QDateTime date = notAfter(clip.createdAt, now);
+        const auto deleted = result.tombstones.constFind(clip.id);
+        if (deleted != result.tombstones.cend() && *deleted >= date)
+            continue;
+        if (localKeys.value(clip.fingerprint) & kindBit(clip.kind))
             continue;
         if (!acceptable(clip)) {
             ++result.refused;
@@ -83,10 +104,24 @@ SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstone
         }
         positions.insert(clip.id, merged.size());
         merged.append(clip);
+        merged.last().createdAt = date;
+        dates.push_back(incomingDates[size_t(index)]);
     }
-    merged.removeIf([&result](const ClipItem &clip) { return isDeleted(clip, result.tombstones); });
-    sortNewestFirst(merged);
-    result.merged = std::move(merged);
+
+    // Deleted clips leave, local ones too; the rest ends newest first.
+    const std::vector<qsizetype> order = newestFirst(dates);
+    bool inOrder = true;
+    for (size_t i = 0; i < order.size() && inOrder; ++i)
+        inOrder = order[i] == qsizetype(i);
+    if (inOrder && result.tombstones.isEmpty()) {
+        result.merged = std::move(merged);
+        return result;
+    }
+    result.merged.reserve(merged.size());
+    for (qsizetype index : order) {
+        if (!isDeleted(merged[index], result.tombstones))
+            result.merged.append(std::move(merged[index]));
+    }
     return result;
 }
 
