@@ -117,6 +117,23 @@ class Computer:
         finally:
             os.environ["DISPLAY"] = display
 
+    def banner_pixels(self):
+        """How many pixels of the sync banner are drawn in its orange (the text)."""
+        from Xlib import X, display
+
+        rect = self.window.state()["syncBannerControl"]
+        d = display.Display(self.program.env["DISPLAY"])
+        try:
+            data = d.screen().root.get_image(rect["x"], rect["y"], rect["w"], rect["h"], X.ZPixmap, 0xFFFFFFFF).data
+        finally:
+            d.close()
+        orange = 0
+        for i in range(0, len(data) - 3, 4):
+            blue, green, red = data[i], data[i + 1], data[i + 2]
+            if red > 200 and 100 < green < 200 and blue < 90:
+                orange += 1
+        return orange
+
     def kill(self):
         self.program.process.send_signal(signal.SIGKILL)
         self.program.process.wait(10)
@@ -236,6 +253,8 @@ class Scenario:
         a.copy("损坏期间复制")
         assert stays_false(replaced, 2), "the damaged file was replaced after a copy"
         assert not b.clip("损坏期间复制")
+        for computer in (a, b):
+            assert computer.banner_pixels() > 200, computer.name + "'s banner shows no text"
         a.shot("sync-failure-a-zh")
         b.shot("sync-failure-b-zh")
         # The way out the message gives: remove the file, and both write their history again.
@@ -320,6 +339,7 @@ class Scenario:
         english.start()
         english.window.wait(lambda s: "is damaged" in s.get("syncBanner", ""), "the English failure banner", 15)
         assert english.window.state()["syncBanner"].startswith("Sync failed: ")
+        assert english.banner_pixels() > 200, "the English banner shows no text"
         english.shot("sync-failure-en")
         english.program.stop()
 
