@@ -19,8 +19,8 @@ class AppPreferences;
 class ClipboardStore;
 
 // Keeps the histories of the user's computers in step through one shared file in the
-// sync folder the user chose (SyncFolder; the name is the one the service had on the
-// Mac, where the folder was iCloud Drive). While the preference "iCloudSync" is on it
+// sync folder the user chose (SyncFolder; the name and the preference's key come from
+// macOS, where the folder is iCloud Drive). While the preference "iCloudSync" is on it
 // runs a pass at once and then every 90 seconds; a pass (SyncPass) merges the history
 // with the shared file on the thread pool and the result is applied here: the clips
 // other computers captured are added, those deleted there are removed, and pin and
