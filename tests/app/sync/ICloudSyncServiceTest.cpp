@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using namespace storetest;
@@ -223,6 +225,11 @@ struct BadFile {
     std::function<void(FakeSyncFolder &)> spoil;
     const char *says;
 };
+
+void PrintTo(const BadFile &bad, std::ostream *out)
+{
+    *out << bad.name;
+}
 
 class UnusableSharedFile : public SyncServiceTest, public ::testing::WithParamInterface<BadFile> {};
 
