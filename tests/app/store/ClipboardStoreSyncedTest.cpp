@@ -1,9 +1,7 @@
+#include "PlatformTestSupport.h"
 #include "StoreTestSupport.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -30,12 +28,7 @@ TEST_F(ClipboardStoreSyncedTest, ClipsDeletedElsewhereLeaveWithoutBeingReportedA
     EXPECT_EQ(clips.selectedID(), std::nullopt);
     EXPECT_TRUE(reported.isEmpty());
     EXPECT_EQ(changed.count(), 1);
-    QElapsedTimer clock;
-    clock.start();
-    while (texts(historyOnDisk()) != QStringList{QStringLiteral("kept")} && clock.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
+    waitUntil([this] { return texts(historyOnDisk()) == QStringList{QStringLiteral("kept")}; });
     EXPECT_EQ(texts(historyOnDisk()), QStringList{QStringLiteral("kept")});
 
     // Nothing of ours: nothing changes, nothing is published.

@@ -1,5 +1,6 @@
 #include "sync/ICloudSyncService.h"
 
+#include "PlatformTestSupport.h"
 #include "StoreTestSupport.h"
 #include "platform/fake/FakeSyncFolder.h"
 #include "settings/Localization.h"
@@ -10,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
@@ -23,18 +23,6 @@ namespace {
 
 using namespace storetest;
 
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // Holds a pass on its own thread until the test lets it go.
 class Gate {

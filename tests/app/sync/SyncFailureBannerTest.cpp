@@ -1,11 +1,11 @@
 #include "sync/SyncFailureBanner.h"
 
+#include "PlatformTestSupport.h"
 #include "StoreTestSupport.h"
 #include "platform/fake/FakeSyncFolder.h"
 #include "sync/ICloudSyncService.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -14,16 +14,6 @@ namespace {
 
 using namespace storetest;
 
-bool waitUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
-}
 
 class SyncFailureBannerTest : public StoreTest {};
 
