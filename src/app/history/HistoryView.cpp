@@ -88,6 +88,20 @@ QLabel *secondaryLabel(QWidget *parent)
     return label;
 }
 
+// A notice at the foot of the window: small orange text across the whole width.
+void styleAsBanner(QLabel *banner)
+{
+    banner->setTextFormat(Qt::PlainText);
+    banner->setWordWrap(true);
+    banner->setContentsMargins(8, 8, 8, 8);
+    banner->setAutoFillBackground(true);
+    banner->setFont(captionFont(banner->font()));
+    QPalette colours = banner->palette();
+    colours.setColor(QPalette::WindowText, stoppedColour);
+    colours.setColor(QPalette::Window, colours.color(QPalette::AlternateBase));
+    banner->setPalette(colours);
+}
+
 } // namespace
 
 HistoryView::HistoryView(ClipboardStore &store, GlobalShortcuts &shortcuts, CommandRouter &router,
@@ -140,15 +154,7 @@ HistoryView::HistoryView(ClipboardStore &store, GlobalShortcuts &shortcuts, Comm
 
     m_banner = new QLabel(this);
     m_banner->setObjectName(QStringLiteral("persistenceBanner"));
-    m_banner->setTextFormat(Qt::PlainText);
-    m_banner->setWordWrap(true);
-    m_banner->setContentsMargins(8, 8, 8, 8);
-    m_banner->setAutoFillBackground(true);
-    m_banner->setFont(captionFont(m_banner->font()));
-    QPalette banner = m_banner->palette();
-    banner.setColor(QPalette::WindowText, stoppedColour);
-    banner.setColor(QPalette::Window, banner.color(QPalette::AlternateBase));
-    m_banner->setPalette(banner);
+    styleAsBanner(m_banner);
     layout->addWidget(m_banner);
 
     connect(m_sidebar, &HistorySidebar::filterChosen, this, &HistoryView::setFilter);
@@ -366,6 +372,13 @@ void HistoryView::persistenceErrorChanged()
     const std::optional<QString> error = m_store.persistenceError();
     m_banner->setText(error.value_or(QString()));
     m_banner->setVisible(error.has_value());
+}
+
+void HistoryView::addBanner(QLabel *banner)
+{
+    styleAsBanner(banner);
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    column->insertWidget(column->indexOf(m_banner), banner);
 }
 
 void HistoryView::shortcutChanged()

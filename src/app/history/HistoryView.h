@@ -72,6 +72,9 @@ public:
     QLabel *statusText() const { return m_statusText; }
     QLabel *statusCount() const { return m_statusCount; }
     QLabel *errorBanner() const { return m_banner; }
+    // Another notice at the foot of the window, above the history file's and drawn
+    // like it (the sync's); the window takes it over. The label decides when it shows.
+    void addBanner(QLabel *banner);
     QDialog *groupSheet() const { return m_sheet; }
     // Whether the detail column shows a clip (else the welcome text).
     bool showsDetail() const;

@@ -46,6 +46,8 @@ void HistoryWindowController::showHistory(const std::optional<QUuid> &clipID)
         MainMenu::attachTo(m_window, m_router);
         m_presenter.watchClosing(m_window);
         WindowPresenter::centre(m_window);
+        if (windowMade)
+            windowMade(*m_window);
         HistoryWindowProbe::attachIfAsked(m_window);
     }
     m_presenter.present(m_window);

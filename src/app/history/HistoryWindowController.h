@@ -29,6 +29,8 @@ public:
 
     // Runs before the window opens: the delegate hides an unpinned shelf here.
     std::function<void()> beforeShowing;
+    // Runs once, when the window has been made: later features add their parts.
+    std::function<void(HistoryView &)> windowMade;
 
     void showHistory(const std::optional<QUuid> &clipID) override;
     // The window once it has been opened; null before.

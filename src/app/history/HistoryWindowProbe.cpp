@@ -113,6 +113,9 @@ QJsonObject HistoryWindowProbe::state() const
     state.insert(QLatin1String("status"), window->statusText()->text());
     state.insert(QLatin1String("count"), window->statusCount()->text());
     state.insert(QLatin1String("banner"), window->errorBanner()->isVisible() ? window->errorBanner()->text() : QString());
+    const QLabel *syncBanner = window->findChild<QLabel *>(QStringLiteral("syncBanner"));
+    state.insert(QLatin1String("syncBanner"), syncBanner && syncBanner->isVisible() ? syncBanner->text() : QString());
+    state.insert(QLatin1String("syncBannerControl"), control(syncBanner));
     state.insert(QLatin1String("groupEditor"),
                  window->groupEditor() ? window->groupEditor()->id() : QJsonValue(QJsonValue::Null));
 

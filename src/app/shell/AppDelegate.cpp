@@ -21,6 +21,10 @@
 #include "shell/WindowPresenter.h"
 #include "splitter/BangSplitController.h"
 #include "sticky/StickyNoteController.h"
+#include "sync/ICloudSyncService.h"
+#include "sync/SyncFailureBanner.h"
+#include "history/HistoryView.h"
+#include "platform/x11/LocalSyncFolder.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -45,6 +49,8 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
     , m_wordSplitter(std::make_unique<BangSplitController>(*m_store, pasteboard, m_presenter.get()))
     , m_desktopAppearance(DesktopAppearance::create())
     , m_appearance(std::make_unique<AppAppearance>(preferences, *m_desktopAppearance))
+    , m_syncFolder(std::make_unique<LocalSyncFolder>([&preferences] { return preferences.syncFolder(); }))
+    , m_sync(std::make_unique<ICloudSyncService>(preferences, *m_syncFolder))
     , m_history(std::make_unique<HistoryWindowController>(*m_store, *m_shortcuts, *m_router, *m_presenter, workspace))
 {
 }
@@ -55,8 +61,10 @@ AppDelegate::~AppDelegate()
     m_router->setShelf(nullptr);
     m_shelf.reset();
     m_router->setDocumentExport(nullptr);
-    // The store must not report to a toast controller that is already gone.
+    // The store must not report to a toast controller that is already gone, nor to the
+    // sync service.
     m_store->onNotice = nullptr;
+    m_store->onItemsRemoved = nullptr;
     // The About window is a top-level window without a parent.
     delete m_about;
     m_router->setStickyNotes(nullptr);
@@ -131,8 +139,18 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->m_toast->show(message, isError);
     };
-    // 9. Removed clips reported to the sync service: with the sync.
-    // 10. Starting the sync service: with the sync.
+    // 9. Clips the user removes become tombstones, so that the deletion travels.
+    m_store->onItemsRemoved = [self](const QList<QUuid> &ids) {
+        if (self)
+            self->m_sync->recordDeletions(ids);
+    };
+    // 10. The sync service follows its preferences from now on; a failed pass shows at
+    // the foot of the history window.
+    m_sync->start(*m_store);
+    m_history->windowMade = [self](HistoryView &window) {
+        if (self)
+            window.addBanner(new SyncFailureBanner(*self->m_sync, self->m_preferences, &window));
+    };
 
     // 11. The hot keys, run by the router; those of features still to come do nothing.
     m_shortcuts->start(m_router->hotKeyActions());

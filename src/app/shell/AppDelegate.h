@@ -20,11 +20,13 @@ class FileChooser;
 class GlobalHotKeys;
 class GlobalShortcuts;
 class HistoryWindowController;
+class ICloudSyncService;
 class MCPServer;
 class Pasteboard;
 class ShelfController;
 class StatusItem;
 class StickyNoteController;
+class SyncFolder;
 class ToastController;
 class WindowPresenter;
 class Workspace;
@@ -81,6 +83,9 @@ public:
     BangSplitController &wordSplitter() const { return *m_wordSplitter; }
     // The theme preference in the look of every window, from launch on.
     AppAppearance &appearance() const { return *m_appearance; }
+    // The history sync through the chosen folder, started at launch; the settings
+    // read its status.
+    ICloudSyncService &sync() const { return *m_sync; }
 
     // Opens the history window with the clip selected (the first visible one when none
     // is given).
@@ -121,6 +126,8 @@ private:
     std::unique_ptr<BangSplitController> m_wordSplitter;
     std::unique_ptr<DesktopAppearance> m_desktopAppearance;
     std::unique_ptr<AppAppearance> m_appearance;
+    std::unique_ptr<SyncFolder> m_syncFolder;
+    std::unique_ptr<ICloudSyncService> m_sync;
     // Goes first: its window refers to the services above.
     std::unique_ptr<HistoryWindowController> m_history;
     QPointer<QWidget> m_about;

@@ -233,6 +233,7 @@ void AppPreferences::loadSimpleValues()
     m_language = loadEnum(d, "language", AppLanguage::system);
     m_recording = flag("recording", true);
     m_iCloudSync = flag("iCloudSync", false);
+    m_syncFolder = text("syncFolder", QString());
     m_obsidianVaultPath = text("obsidianVaultPath", QString());
     m_obsidianFolder = text("obsidianFolder", QStringLiteral("Vastel"));
     m_notesFolder = text("notesFolder", Localization::text("Vastel"));
@@ -519,6 +520,11 @@ void AppPreferences::setRecording(bool value)
 void AppPreferences::setICloudSync(bool value)
 {
     assign(m_iCloudSync, value, "iCloudSync", value, &AppPreferences::iCloudSyncChanged);
+}
+
+void AppPreferences::setSyncFolder(const QString &value)
+{
+    assign(m_syncFolder, value, "syncFolder", value, &AppPreferences::syncFolderChanged);
 }
 
 void AppPreferences::setObsidianVaultPath(const QString &value)

@@ -50,6 +50,7 @@ class AppPreferences final : public QObject {
     Q_PROPERTY(AppLanguage language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(bool recording READ recording WRITE setRecording NOTIFY recordingChanged)
     Q_PROPERTY(bool iCloudSync READ iCloudSync WRITE setICloudSync NOTIFY iCloudSyncChanged)
+    Q_PROPERTY(QString syncFolder READ syncFolder WRITE setSyncFolder NOTIFY syncFolderChanged)
     Q_PROPERTY(QString obsidianVaultPath READ obsidianVaultPath WRITE setObsidianVaultPath NOTIFY obsidianVaultPathChanged)
     Q_PROPERTY(QString obsidianFolder READ obsidianFolder WRITE setObsidianFolder NOTIFY obsidianFolderChanged)
     Q_PROPERTY(QString notesFolder READ notesFolder WRITE setNotesFolder NOTIFY notesFolderChanged)
@@ -106,6 +107,9 @@ public:
     AppLanguage language() const { return m_language; }
     bool recording() const { return m_recording; }
     bool iCloudSync() const { return m_iCloudSync; }
+    // The folder a sync tool shares between the user's computers (see LocalSyncFolder);
+    // empty until the user chooses one.
+    QString syncFolder() const { return m_syncFolder; }
     QString obsidianVaultPath() const { return m_obsidianVaultPath; }
     QString obsidianFolder() const { return m_obsidianFolder; }
     QString notesFolder() const { return m_notesFolder; }
@@ -157,6 +161,7 @@ public:
     void setLanguage(AppLanguage value);
     void setRecording(bool value);
     void setICloudSync(bool value);
+    void setSyncFolder(const QString &value);
     void setObsidianVaultPath(const QString &value);
     void setObsidianFolder(const QString &value);
     void setNotesFolder(const QString &value);
@@ -234,6 +239,7 @@ Q_SIGNALS:
     void languageChanged(AppLanguage value);
     void recordingChanged(bool value);
     void iCloudSyncChanged(bool value);
+    void syncFolderChanged(const QString &value);
     void obsidianVaultPathChanged(const QString &value);
     void obsidianFolderChanged(const QString &value);
     void notesFolderChanged(const QString &value);
@@ -296,6 +302,7 @@ private:
     AppLanguage m_language = AppLanguage::system;
     bool m_recording = true;
     bool m_iCloudSync = false;
+    QString m_syncFolder;
     QString m_obsidianVaultPath;
     QString m_obsidianFolder;
     QString m_notesFolder;

@@ -584,6 +584,19 @@ int ClipboardStore::applySynced(const QList<ClipItem> &incoming)
     return added;
 }
 
+int ClipboardStore::removeSynced(const QSet<QUuid> &ids)
+{
+    QList<ClipItem> items = m_items;
+    const qsizetype removed = items.removeIf([&ids](const ClipItem &clip) { return ids.contains(clip.id); });
+    if (removed == 0)
+        return 0;
+    if (m_selectedID && ids.contains(*m_selectedID))
+        setSelectedID(std::nullopt);
+    setItems(std::move(items));
+    save();
+    return int(removed);
+}
+
 QList<ClipItem> ClipboardStore::inDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit) const
 {
     // Positions first, clips last: each clip shown is copied once, and a result that is

@@ -11,6 +11,7 @@
 #include "documents/TableExtractor.h"
 
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -171,6 +172,9 @@ public:
     void deleteGroup(const ClipGroup &group);
     // Merges clips from another computer; returns how many were added.
     int applySynced(const QList<ClipItem> &incoming);
+    // Removes the clips deleted on another computer. Not reported through
+    // onItemsRemoved: their tombstones came with the sync. Returns how many went.
+    int removeSynced(const QSet<QUuid> &ids);
 
     // Filters, selection and search; computed afresh on every call.
     QList<ClipItem> visibleItems() const;

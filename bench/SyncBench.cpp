@@ -1,0 +1,218 @@
+// History sync: a pass that merges 10,000 clips of this computer with a shared file
+// holding 10,000 clips of another (read, decode, merge, encode, atomic write in a real
+// folder), its merge alone, and what sync adds to an idle program: the timer's pass when
+// nothing changed, which only compares the shared file's version with the last one.
+// Reports time and peak resident memory (peak_rss_mb from getrusage; pass_peak_rss_mb
+// of a process that does nothing but the pass, against the shared file's size).
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "platform/x11/LocalSyncFolder.h"
+#include "settings/UserDefaults.h"
+#include "store/AppPreferences.h"
+#include "store/ClipboardStore.h"
+#include "support/MemoryAdvice.h"
+#include "sync/ICloudSyncService.h"
+#include "sync/SyncMerge.h"
+#include "sync/SyncPass.h"
+#include "sync/SyncPayload.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int clipsPerSide = 10'000;
+const QDateTime now = QDateTime::currentDateTimeUtc();
+
+double peakRssMb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Clips of a few hundred characters in mixed scripts, a quarter with HTML, as a long
+// used history holds them.
+QList<ClipItem> history(const QString &side, qint64 ageOffset)
+{
+    QList<ClipItem> clips;
+    clips.reserve(clipsPerSide);
+    for (int i = 0; i < clipsPerSide; ++i) {
+        ClipItem clip;
+        clip.text = QStringLiteral("## %1 第 %2 条剪贴\n- item \"%2\" with a path C:\\temp\\%2\n").arg(side).arg(i).repeated(1 + i % 6);
+        if (i % 4 == 0)
+            clip.originalHTML = QStringLiteral("<p>clip %1 <b>bold</b></p>").arg(i).toUtf8();
+        clip.source = QStringLiteral("Editor");
+        clip.createdAt = now.addSecs(-(ageOffset + 2 * i));
+        clip.pinned = i % 500 == 0;
+        clip.fingerprint = ClipItem::digest(clip.text->toUtf8());
+        clips.append(clip);
+    }
+    return clips;
+}
+
+const QList<ClipItem> &localSide()
+{
+    static const QList<ClipItem> clips = history(QStringLiteral("here"), 1);
+    return clips;
+}
+
+// The other computer's file: its own 10,000 clips and 1,000 tombstones.
+const QByteArray &remoteFile()
+{
+    static const QByteArray bytes = [] {
+        SyncPayload payload;
+        payload.items = history(QStringLiteral("there"), 2);
+        for (int i = 0; i < 1000; ++i)
+            payload.deletions.append(Deletion{QUuid::createUuid(), now.addSecs(-i)});
+        payload.savedAt = now;
+        return payload.encode();
+    }();
+    return bytes;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+bool runPass(const QString &folder)
+{
+    SyncPass::Input input;
+    input.local = localSide();
+    input.file = LocalSyncFolder::sharedFile(folder);
+    input.now = now;
+    const SyncPass::Outcome outcome = SyncPass::run(input);
+    return outcome.kind == SyncPass::Outcome::Kind::merged && outcome.merged.size() == 2 * clipsPerSide;
+}
+
+void BM_MergePass(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString shared = QDir(folder.path()).filePath(QStringLiteral("Vastel/history.json"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeFile(shared, remoteFile());
+        state.ResumeTiming();
+        if (!runPass(folder.path()))
+            state.SkipWithError("the pass did not merge both sides");
+    }
+    state.counters["peak_rss_mb"] = peakRssMb();
+    state.counters["shared_in_mb"] = double(remoteFile().size()) / (1024.0 * 1024.0);
+    state.counters["shared_out_mb"] = double(QFileInfo(shared).size()) / (1024.0 * 1024.0);
+    // This process holds both sides' lists besides; a fresh one holds only the pass.
+    writeFile(shared, remoteFile());
+    QProcess alone;
+    alone.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--pass-only=") + folder.path()});
+    if (alone.waitForFinished(120000) && alone.exitCode() == 0)
+        state.counters["pass_peak_rss_mb"] = alone.readAllStandardOutput().trimmed().toDouble();
+    else
+        state.SkipWithError("the pass alone failed");
+}
+
+void BM_MergeOnly(benchmark::State &state)
+{
+    const std::optional<SyncPayload> remote = SyncPayload::decode(remoteFile()).payload;
+    for (auto _ : state) {
+        const SyncMerge::Result result = SyncMerge::merge(localSide(), {}, remote, now);
+        benchmark::DoNotOptimize(result.merged.constData());
+    }
+}
+
+void BM_DecodeSharedFile(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const SyncPayload::Decoding decoded = SyncPayload::decode(remoteFile());
+        if (!decoded.payload)
+            state.SkipWithError("the file did not decode");
+    }
+    state.SetBytesProcessed(state.iterations() * remoteFile().size());
+}
+
+// The pass run by the 90-second timer when neither side changed: one look at the file.
+void BM_IdlePass(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    writeFile(QDir(folder.path()).filePath(QStringLiteral("Vastel/history.json")), remoteFile());
+    SyncPass::Input input;
+    input.local = localSide();
+    input.file = LocalSyncFolder::sharedFile(folder.path());
+    input.now = now;
+    input.unchangedSince = input.file->stamp();
+    for (auto _ : state) {
+        if (SyncPass::run(input).kind != SyncPass::Outcome::Kind::unchanged)
+            state.SkipWithError("the idle pass did work");
+    }
+}
+
+// The same through the running service: the timer's tick on the main thread, the look at
+// the file on the pool, the status set back on the main thread.
+void BM_IdleServiceTick(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    UserDefaults defaults;
+    AppPreferences preferences(defaults);
+    preferences.setHistoryLimit(clipsPerSide);
+    preferences.setSyncFolder(folder.path());
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    ClipboardStore store(preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); });
+    store.applySynced(localSide());
+    LocalSyncFolder sharedFolder([&preferences] { return preferences.syncFolder(); });
+    ICloudSyncService sync(preferences, sharedFolder, QDir(folder.path()).filePath(QStringLiteral("deletions.json")));
+    int ended = 0;
+    QObject::connect(&sync, &ICloudSyncService::passEnded, [&ended] { ++ended; });
+    preferences.setICloudSync(true);
+    sync.start(store);
+    while (ended < 1)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (auto _ : state) {
+        const int before = ended;
+        sync.syncNow();
+        while (ended == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (sync.status() != SyncStatus::done(0))
+        state.SkipWithError("the idle pass did not end as done");
+}
+
+} // namespace
+
+BENCHMARK(BM_MergePass)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_MergeOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DecodeSharedFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_IdlePass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IdleServiceTick)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    MemoryAdvice::tuneAllocator(); // as the program does
+    QCoreApplication app(argc, argv);
+    if (argc == 2 && qstrncmp(argv[1], "--pass-only=", 12) == 0) {
+        // One pass on a local history of 10,000 clips; prints the peak resident size in MiB.
+        const QString folder = QString::fromLocal8Bit(argv[1] + 12);
+        const bool ok = runPass(folder);
+        std::printf("%.1f\n", peakRssMb());
+        return ok ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    localSide();
+    remoteFile();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "clips/ClipItem.h"
+#include "clips/HistoryStorage.h"
+#include "platform/SyncFolder.h"
+#include "sync/Deletion.h"
+#include "sync/SyncError.h"
+
+#include <QDateTime>
+#include <QList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// One sync pass, run on the thread pool on snapshots taken on the main thread: read the
+// shared file, merge it with this computer's clips and tombstones (SyncMerge), and write
+// the result back atomically. Only a missing file counts as empty; a file that cannot be
+// read, does not decode, comes from a newer version or is too large ends the pass with
+// that error and is never replaced. When another program replaced the file between our
+// read and our write, the pass reads and merges again (at most three times), so that
+// neither side's clips are lost. Touches nothing but its input.
+class SyncPass {
+public:
+    static constexpr int maximumAttempts = 3;
+
+    struct Input {
+        QList<ClipItem> local;
+        Tombstones tombstones;
+        std::shared_ptr<SyncFolder::SharedFile> file;
+        QDateTime now;
+        // The version of the file that the last pass left, when nothing here changed
+        // since: while the file is still that version there is nothing to merge, and the
+        // pass ends without reading it.
+        std::optional<SyncFolder::Stamp> unchangedSince;
+        // The history file's limit: neither read nor written at this size.
+        qint64 sizeLimit = HistoryStorage::readLimit;
+        // Runs after the first read, before the merge (end-to-end tests hold the pass
+        // there to replace the file as a sync tool would).
+        std::function<void()> afterFirstRead;
+    };
+
+    struct Outcome {
+        enum class Kind { merged, unchanged, failed };
+        Kind kind = Kind::failed;
+        QList<ClipItem> merged;
+        // The live tombstones of both sides.
+        Tombstones tombstones;
+        // The version of the file the pass wrote (or found unchanged).
+        SyncFolder::Stamp stamp;
+        std::optional<SyncError> error;
+        // Reads made (more than one when the file changed under us).
+        int attempts = 0;
+        // Shared clips refused because they did not hold what they claimed.
+        int refused = 0;
+    };
+
+    static Outcome run(const Input &input);
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "clips/ClipItem.h"
+#include "sync/Deletion.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The content of the shared sync file: one JSON object, written compactly with its
+// keys in this order:
+//   "version": 1, "items": the merged history newest first (each clip as in the
+//   history file), "deletions": the live tombstones, "savedAt": seconds since
+//   2001-01-01.
+// The file comes from other computers, so reading it trusts nothing: every key must
+// be there with its type, every clip must be one the history file could hold and
+// every tombstone must name a UUID and a plausible date. A file that breaks any of
+// these does not decode at all (nothing of it is used, and it must not be replaced);
+// one written by a newer version says so instead. Pure; safe on any thread.
+class SyncPayload {
+public:
+    static constexpr int currentVersion = 1;
+
+    int version = currentVersion;
+    QList<ClipItem> items;
+    QList<Deletion> deletions;
+    QDateTime savedAt;
+
+    QByteArray encode() const;
+
+    enum class Problem { none, damaged, newerFormat };
+    struct Decoding;
+    // Reads in place (the bytes are moved in and consumed).
+    static Decoding decode(QByteArray json);
+};
+
+struct SyncPayload::Decoding {
+    std::optional<SyncPayload> payload;
+    Problem problem = Problem::none;
+    // What was wrong, for the log; names keys and positions, never content.
+    QString detail;
+};

@@ -1,0 +1,348 @@
+"""History sync between two running programs, each with its own files and its own X
+display (two computers), through one shared folder: a text copied on one arrives in the
+other's history.json; a pin, a favourite and a deletion made in one history window reach
+the other; a damaged shared file makes both windows show the failure and neither
+replaces the file; kill -9 in the middle of a write leaves a shared file the other
+reads; a file swapped between a pass's read and its write loses neither side's clips.
+Passes run every 0.4 s here (VASTEL_TEST_SYNC_INTERVAL_MS)."""
+
+import hashlib
+import json
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import uuid
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from clipboard_history_test import on_private_display, stays_false, wait_for  # noqa: E402
+from history_window_support import Program, Window, screenshot  # noqa: E402
+
+NEEDED = ["Xvfb", "openbox", "xclip", "xdotool"]
+INTERVAL_MS = "400"
+REFERENCE_EPOCH = 978307200  # 2001-01-01 in Unix seconds
+
+
+def main():
+    status = on_private_display(__file__, NEEDED, ["Xlib"])
+    if status is not None:
+        return status
+    with tempfile.TemporaryDirectory(prefix="vastel-sync-") as root:
+        second = SecondDisplay()
+        try:
+            Scenario(root, second.display).run()
+        finally:
+            second.stop()
+    print("ok")
+    return 0
+
+
+class SecondDisplay:
+    """Another private X display with openbox: the second computer's desktop."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten",
+                                      "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as numbers:
+            self.display = ":" + numbers.readline().strip()
+        env = dict(os.environ, DISPLAY=self.display)
+        self.wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                                        capture_output=True).returncode == 0, 10, "openbox on the second display")
+
+    def stop(self):
+        for process in (self.wm, self.xvfb):
+            process.terminate()
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+
+
+def text_clip(text, age=0.0):
+    """A clip as another computer's Vastel writes it."""
+    return {"id": str(uuid.uuid4()).upper(), "createdAt": time.time() - REFERENCE_EPOCH - age, "kind": "text",
+            "text": text, "source": "Editor", "pinned": False,
+            "fingerprint": hashlib.sha256(text.encode("utf-8")).hexdigest()}
+
+
+class Computer:
+    """One running Vastel with its history window, on its own display."""
+
+    def __init__(self, root, name, shared, display=None, language="zh-Hans", extra_env=None):
+        self.name = name
+        preferences = {"hasOpened": True, "AppleLanguages": [language], "iCloudSync": True, "syncFolder": shared}
+        self.program = Program(os.path.join(root, name), preferences)
+        if display:
+            self.program.env["DISPLAY"] = display
+        self.program.env["VASTEL_TEST_SYNC_INTERVAL_MS"] = INTERVAL_MS
+        self.program.env.update(extra_env or {})
+        self.window = Window(self.program)
+
+    def start(self):
+        # A start after an earlier run: only what this run writes counts.
+        open(self.program.log_path, "w").close()
+        if os.path.exists(self.program.state_path):
+            os.remove(self.program.state_path)
+        self.program.process = None
+        self.program.start("--show-history")
+        self.window.wait(lambda s: s["window"]["visible"], self.name + "'s history window")
+
+    def texts(self):
+        return [clip.get("text") for clip in self.program.history()]
+
+    def clip(self, text):
+        return self.program.clip_by_text(text)
+
+    def copy(self, text):
+        self.program.copy(text.encode("utf-8"))
+        wait_for(lambda: self.clip(text), 10, "the copy in %s's history.json" % self.name)
+
+    def shot(self, name):
+        shots = os.environ.get("VASTEL_E2E_SHOTS")
+        if not shots:
+            return
+        os.makedirs(shots, exist_ok=True)
+        time.sleep(0.4)  # let the last paint land
+        display = os.environ.get("DISPLAY")
+        os.environ["DISPLAY"] = self.program.env["DISPLAY"]
+        try:
+            screenshot(os.path.join(shots, name + ".png"))
+        finally:
+            os.environ["DISPLAY"] = display
+
+    def banner_pixels(self):
+        """How many pixels of the sync banner are drawn in its orange (the text)."""
+        from Xlib import X, display
+
+        rect = self.window.state()["syncBannerControl"]
+        d = display.Display(self.program.env["DISPLAY"])
+        try:
+            data = d.screen().root.get_image(rect["x"], rect["y"], rect["w"], rect["h"], X.ZPixmap, 0xFFFFFFFF).data
+        finally:
+            d.close()
+        orange = 0
+        for i in range(0, len(data) - 3, 4):
+            blue, green, red = data[i], data[i + 1], data[i + 2]
+            if red > 200 and 100 < green < 200 and blue < 90:
+                orange += 1
+        return orange
+
+    def kill(self):
+        self.program.process.send_signal(signal.SIGKILL)
+        self.program.process.wait(10)
+        self.program.log.close()
+
+
+class Scenario:
+    def __init__(self, root, second_display):
+        self.root = root
+        self.shared = os.path.join(root, "Nextcloud")
+        os.makedirs(self.shared)
+        self.shared_file = os.path.join(self.shared, "Vastel", "history.json")
+        self.hold = os.path.join(root, "hold")
+        self.second_display = second_display
+        self.a = Computer(root, "a", self.shared, extra_env={"VASTEL_TEST_SYNC_HOLD": self.hold})
+        self.b = Computer(root, "b", self.shared, display=second_display)
+
+    def run(self):
+        try:
+            self.a.start()
+            self.b.start()
+            self.copies_travel()
+            self.marks_travel()
+            self.deletions_travel()
+            self.damaged_file_is_reported_and_kept()
+            self.file_swapped_during_a_pass()
+            self.kill_during_a_write()
+            self.english_banner()
+        except BaseException:
+            for computer in (self.a, self.b):
+                print("---- %s's log\n%s" % (computer.name, computer.program.read_log()[-4000:]))
+            raise
+        finally:
+            for computer in (self.a, self.b):
+                if computer.program.process and computer.program.process.poll() is None:
+                    computer.program.stop()
+
+    # The shared file as a reader outside the program sees it.
+    def payload(self):
+        try:
+            with open(self.shared_file, encoding="utf-8") as f:
+                return json.load(f)
+        except (FileNotFoundError, json.JSONDecodeError):
+            return None
+
+    def shared_texts(self):
+        payload = self.payload()
+        return [clip.get("text") for clip in payload["items"]] if payload else []
+
+    def replace_shared(self, data):
+        """What a sync tool does: the new version written aside, then renamed over."""
+        incoming = self.shared_file + ".incoming"
+        with open(incoming, "wb") as f:
+            f.write(data)
+        os.rename(incoming, self.shared_file)
+
+    def copies_travel(self):
+        wait_for(self.payload, 15, "the shared file written")
+        assert os.stat(self.shared_file).st_mode & 0o777 == 0o600
+        assert os.stat(os.path.dirname(self.shared_file)).st_mode & 0o777 == 0o700
+        self.a.copy("在 A 上复制的文字")
+        wait_for(lambda: self.b.clip("在 A 上复制的文字"), 15, "A's copy in B's history.json")
+        self.b.copy("Copied on B")
+        wait_for(lambda: self.a.clip("Copied on B"), 15, "B's copy in A's history.json")
+        assert self.a.clip("在 A 上复制的文字")["id"] == self.b.clip("在 A 上复制的文字")["id"]
+        self.b.window.wait(lambda s: "在 A 上复制的文字" in self.b.window.listed(s), "A's copy in B's window")
+
+    def marks_travel(self):
+        a, b = self.a, self.b
+        # Pinned in A's window.
+        target = "Copied on B"
+        wa = a.window
+        wa.click(wa.row(target, wa.fresh())["rect"], button=3, dx=60)
+        wa.choose("固定内容")
+        wait_for(lambda: a.clip(target).get("pinned") is True, 5, "the pin in A's history.json")
+        wait_for(lambda: b.clip(target).get("pinned") is True, 15, "the pin in B's history.json")
+        # A favourite from B's window.
+        other = "在 A 上复制的文字"
+        wb = b.window
+        wb.click(wb.row(other, wb.fresh())["star"])
+        wait_for(lambda: b.clip(other).get("favorite") is True, 5, "the favourite in B's history.json")
+        wait_for(lambda: a.clip(other).get("favorite") is True, 15, "the favourite in A's history.json")
+        a.shot("sync-a-after-marks")
+
+    def deletions_travel(self):
+        a, b = self.a, self.b
+        doomed = "删掉我 delete me"
+        a.copy(doomed)
+        wait_for(lambda: b.clip(doomed), 15, "the clip to delete in B's history.json")
+        clip_id = b.clip(doomed)["id"]
+        wb = b.window
+        wb.click(wb.row(doomed, wb.fresh())["rect"], button=3, dx=60)
+        wb.choose("删除记录")
+        wait_for(lambda: not b.clip(doomed), 5, "the clip gone from B's history.json")
+        wait_for(lambda: not a.clip(doomed), 15, "the deletion reaching A's history.json")
+        a.window.wait(lambda s: doomed not in a.window.listed(s), "the clip gone from A's window")
+        payload = self.payload()
+        assert any(d["id"] == clip_id for d in payload["deletions"]), payload["deletions"]
+        assert doomed not in self.shared_texts()
+        # And it stays gone over further passes on both sides.
+        assert stays_false(lambda: a.clip(doomed) or b.clip(doomed), 2)
+
+    def damaged_file_is_reported_and_kept(self):
+        a, b = self.a, self.b
+        damaged = b'{"version":1,"items":[{"id":"broken'
+        self.replace_shared(damaged)
+        for computer in (a, b):
+            computer.window.wait(lambda s: "已损坏" in s.get("syncBanner", ""), computer.name + "'s failure banner", 15)
+        banner = a.window.state()["syncBanner"]
+        assert banner.startswith("同步失败：") and self.shared_file in banner, banner
+
+        def replaced():
+            with open(self.shared_file, "rb") as f:
+                return f.read() != damaged
+        # Over a dozen passes of each: nobody writes over it.
+        assert stays_false(replaced, 5), "the damaged file was replaced"
+        a.copy("损坏期间复制")
+        assert stays_false(replaced, 2), "the damaged file was replaced after a copy"
+        assert not b.clip("损坏期间复制")
+        for computer in (a, b):
+            assert computer.banner_pixels() > 200, computer.name + "'s banner shows no text"
+        a.shot("sync-failure-a-zh")
+        b.shot("sync-failure-b-zh")
+        # The way out the message gives: remove the file, and both write their history again.
+        os.remove(self.shared_file)
+        for computer in (a, b):
+            computer.window.wait(lambda s: not s.get("syncBanner"), computer.name + "'s banner gone", 15)
+        wait_for(lambda: b.clip("损坏期间复制"), 15, "sync going on after the file was removed")
+
+    def file_swapped_during_a_pass(self):
+        a, b = self.a, self.b
+        mine = "A 在交换前复制"
+        a.copy(mine)
+        wait_for(lambda: mine in self.shared_texts(), 15, "A's clip shared")
+        # A's next pass stops after its read; meanwhile the sync tool brings a third
+        # computer's version, which lacks A's newest clip and holds one of its own.
+        a.copy("A 的最新文字")
+        open(self.hold + ".armed", "w").close()
+        wait_for(lambda: os.path.exists(self.hold + ".reading"), 15, "A's pass held after its read")
+        payload = self.payload()
+        third = text_clip("第三台电脑的文字")
+        payload["items"] = [clip for clip in payload["items"] if clip.get("text") != "A 的最新文字"] + [third]
+        self.replace_shared(json.dumps(payload, ensure_ascii=False).encode("utf-8"))
+        open(self.hold, "w").close()
+        wait_for(lambda: "merging again" in a.program.read_log(), 15, "A merging again")
+        wait_for(lambda: {"A 的最新文字", "第三台电脑的文字", mine} <= set(self.shared_texts()), 15,
+                 "both sides' clips in the shared file")
+        wait_for(lambda: a.clip("第三台电脑的文字"), 15, "the third computer's clip in A's history")
+        wait_for(lambda: b.clip("A 的最新文字") and b.clip("第三台电脑的文字"), 15, "all of it in B's history")
+        shared_ids = {clip["id"] for clip in self.payload()["items"]}
+        assert {clip["id"] for clip in a.program.history()} <= shared_ids
+
+    def kill_during_a_write(self):
+        a, b = self.a, self.b
+        folder = os.path.dirname(self.shared_file)
+        # A shared history of about 30 MB (a third computer's long history) makes A's
+        # write long enough to be caught in; B waits, so that every temporary file that
+        # appears is A's.
+        b.program.stop()
+        a.program.stop()
+        payload = self.payload()
+        filler = "填充文字 filler " * 100
+        payload["items"] += [text_clip("%d %s" % (i, filler), age=3600 + i) for i in range(15000)]
+        self.replace_shared(json.dumps(payload, ensure_ascii=False).encode("utf-8"))
+        caught = None
+        for attempt in range(8):
+            before = set(os.listdir(folder))
+            version = os.stat(self.shared_file).st_ino
+            a.start()
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline and a.program.process.poll() is None:
+                temporaries = [n for n in os.listdir(folder) if n.endswith(".tmp") and n not in before]
+                if temporaries and os.path.getsize(os.path.join(folder, temporaries[0])) > 0:
+                    a.kill()
+                    caught = temporaries[0]
+                    break
+                if os.stat(self.shared_file).st_ino != version:
+                    break  # the write ended before we looked: start again
+            if caught:
+                break
+            a.program.stop()
+        assert caught, "never caught A in the middle of a write"
+        # What A left: the shared file as it was, whole, and its half-written temporary file.
+        payload = self.payload()
+        assert payload is not None and payload["version"] == 1
+        assert os.path.exists(os.path.join(folder, caught))
+        # B reads it and merges a new copy.
+        b.start()
+        b.copy("B 在 A 崩溃后复制")
+        wait_for(lambda: "B 在 A 崩溃后复制" in self.shared_texts(), 15, "B's pass after A was killed")
+        assert not b.window.state().get("syncBanner"), b.window.state().get("syncBanner")
+        # A starts again and goes on.
+        a.start()
+        wait_for(lambda: a.clip("B 在 A 崩溃后复制"), 30, "B's copy in A's history")
+        assert len(self.shared_texts()) > 15000
+
+    def english_banner(self):
+        a, b = self.a, self.b
+        for computer in (a, b):
+            computer.program.stop()
+        english = Computer(self.root, "a-en", self.shared, language="en")
+        self.replace_shared(b"\x00\x00\x00 a sync tool's placeholder")
+        english.start()
+        english.window.wait(lambda s: "is damaged" in s.get("syncBanner", ""), "the English failure banner", 15)
+        assert english.window.state()["syncBanner"].startswith("Sync failed: ")
+        assert english.banner_pixels() > 200, "the English banner shows no text"
+        english.shot("sync-failure-en")
+        english.program.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
