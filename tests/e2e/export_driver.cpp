@@ -11,10 +11,12 @@
 //   export_driver svg IN OUT ...   exports the text of each file IN as SVG to its OUT
 //   export_driver obsidian VAULT   saves the clipboard's clip to the vault twice, then
 //                                  once more through the tray's command
-//   export_driver preview DIR      opens the HTML and SVG previews and saves a picture
-//                                  of each window to DIR
+//   export_driver preview DIR      opens the HTML and SVG previews and saves to DIR the
+//                                  picture of each window the X server shows
 //
-// Prints one JSON line per export: {"format", "path", "written", "notice"}.
+// Prints one JSON line per export: {"format", "path", "written", "notice"}; per preview
+// {"format", "title", "width", "height", "written", "drawn", "page"}, "page" being the
+// page's area in the picture.
 
 #include "export/DocumentExporter.h"
 #include "export/ExportPreviewView.h"
@@ -33,8 +35,12 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScreen>
+#include <QSet>
 #include <QTimer>
 
 #include <cstdio>
@@ -63,6 +69,20 @@ bool waitFor(const std::function<bool()> &condition, int milliseconds)
     if (!condition())
         loop.exec();
     return condition();
+}
+
+// Whether the picture shows a drawn document: text or a picture gives many shades,
+// where a page not yet drawn (or never shown) is one or two flat colours.
+bool showsADocument(const QImage &picture)
+{
+    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> shades;
+    for (int y = 0; y < pixels.height() && shades.size() < 16; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x)
+            shades.insert(line[x] & 0xffffff);
+    }
+    return shades.size() >= 16;
 }
 
 class Driver {
@@ -182,19 +202,27 @@ public:
             QObject::connect(window->view()->preview(), &MarkdownPreview::loadFinished, window, [&] { loaded = true; });
             if (!waitFor([&] { return loaded && window->isActiveWindow(); }, 60000))
                 return 1;
-            // The engine paints a moment after the page is there.
-            waitFor([] { return false; }, 1500);
+            // The picture is what the X server shows, as a person sees it, taken once the
+            // document is drawn there (or after 20 s); no resize or repaint is asked for.
+            QWidget *page = window->view()->preview();
+            const QRect area(page->mapTo(window, QPoint(0, 0)), page->size());
+            QImage shot;
+            const bool drawn = waitFor(
+                [&] {
+                    shot = window->screen()->grabWindow(window->winId()).toImage();
+                    return showsADocument(shot.copy(area));
+                },
+                20000);
             const QString name = command == AppCommand::previewCurrentHTML ? QStringLiteral("preview-html.png")
                                                                            : QStringLiteral("preview-svg.png");
-            // The window as Qt paints it: the X server's copy of the engine's surface can
-            // lag behind under Xvfb.
-            const QPixmap shot = window->grab();
             const bool saved = shot.save(QDir(folder).filePath(name));
             printLine({{QStringLiteral("format"), name},
                        {QStringLiteral("title"), window->windowTitle()},
                        {QStringLiteral("width"), window->width()},
                        {QStringLiteral("height"), window->height()},
-                       {QStringLiteral("written"), saved}});
+                       {QStringLiteral("written"), saved},
+                       {QStringLiteral("drawn"), drawn},
+                       {QStringLiteral("page"), QJsonArray{area.x(), area.y(), area.width(), area.height()}}});
         }
         return 0;
     }

@@ -8,7 +8,8 @@ the workbook, Python the XMind map, headless Chromium renders the HTML page and 
 SVG (which xmllint also validates), pdfinfo and pdftotext read the PDF. Cancelled
 dialogs write nothing; a failed write posts its notice and leaves no file; two saves
 of one clip to an Obsidian vault give two notes of one series with YAML front matter;
-the preview windows open titled and sized as documented (export_outcomes_test).
+the preview windows open titled and sized as documented and show their documents on the
+screen without a resize (export_outcomes_test).
 Hostile SVG documents: export_svg_test.
 
 Pictures (Chromium's renderings, the preview windows) are copied to
@@ -27,6 +28,7 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
 from clipboard_history_test import on_private_display  # noqa: E402
 from document_render_test import in_order  # noqa: E402
 
@@ -232,12 +234,20 @@ class Run:
         return result.stdout.decode("utf-8")
 
     def screenshot(self, url, name, size="1000,1300"):
+        """Chromium's picture of the page: the table's header (#eef3f3) and dark text
+        must be in it."""
+        import xshot
         shot = os.path.join(self.root, name)
         subprocess.run(self.chrome + ["--screenshot=" + shot, "--window-size=" + size, url], capture_output=True,
                        timeout=120)
         if not os.path.exists(shot) or os.path.getsize(shot) < 5000:
             fail("Chromium made no picture of %s" % url)
         self.keep(shot)
+        width, height, rows = xshot.read_png(shot)
+        header = xshot.share(rows, (0, 0, width, height), xshot.near((0xEE, 0xF3, 0xF3)))
+        text = xshot.share(rows, (0, 0, width, height), lambda pixel: sum(pixel) < 3 * 90)
+        if header < 0.005 or text < 0.001:
+            fail("Chromium's picture of %s shows no document (header %.4f, text %.4f)" % (url, header, text))
 
     def check_html(self, path):
         dom = self.chromium_dom("file://" + path)
@@ -408,6 +418,7 @@ class Run:
 
     # --- the preview windows
     def previews(self):
+        import xshot
         pictures = self.folder("previews")
         lines = self.drive("preview", pictures)
         titles = [(line["title"], line["width"], line["height"], line["written"]) for line in lines]
@@ -415,7 +426,21 @@ class Run:
             fail("preview windows %s" % lines)
         for name in os.listdir(pictures):
             self.keep(os.path.join(pictures, name))
-        print("ok: preview windows")
+        # The pictures are what the X server showed once the page was there, without any
+        # resize: the document's colours must be in the page's area. The table's header
+        # (#eef3f3) and dark text are in both; the SVG lies on its page's grey (#f1f3f5).
+        header, dark = xshot.near((0xEE, 0xF3, 0xF3)), (lambda pixel: sum(pixel) < 3 * 90)
+        for line in lines:
+            _, _, rows = xshot.read_png(os.path.join(pictures, line["format"]))
+            area = line["page"]
+            shares = {"header": xshot.share(rows, area, header), "text": xshot.share(rows, area, dark)}
+            if line["format"] == "preview-svg.png":
+                shares["page"] = xshot.share(rows, area, xshot.near((0xF1, 0xF3, 0xF5)))
+            least = {"header": 0.01, "text": 0.001, "page": 0.5}
+            if not line["drawn"] or any(value < least[key] for key, value in shares.items()):
+                fail("%s shows no document (drawn %s, shares %s); pictures in %s"
+                     % (line["title"], line["drawn"], shares, self.shots or pictures))
+        print("ok: preview windows show their documents")
 
     def run(self):
         owner = self.copy(MARKDOWN)

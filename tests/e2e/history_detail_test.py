@@ -1,16 +1,20 @@
 """The clip detail of the running program's history window under Xvfb with openbox:
 "复制为表格" leaves HTML and tab-separated text that LibreOffice Calc reads as the same
-cells; "清理 URL" puts the cleaned link on the clipboard (read back with xclip); pictures
-and files show as themselves; and a clip of two megabytes renders without freezing the
-window."""
+cells; the rendered Markdown, and the "更多导出" menu's HTML and SVG previews of a
+Markdown and of an SVG clip, appear on the screen without any resize (checked on the X
+server's pixels); "清理 URL" puts the cleaned link on the clipboard (read back with
+xclip); pictures and files show as themselves; and a clip of two megabytes renders
+without freezing the window."""
 
 import os
+import subprocess
 import sys
 import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
 
 from clipboard_history_test import on_private_display, png_bytes, wait_for  # noqa: E402
 from history_window_support import Program, Window, office_rows  # noqa: E402
@@ -21,6 +25,10 @@ TABLE = [["地区", "收入", "Note"], ["华东", "120", "steady"], ["South", "9
 MARKDOWN_TABLE = "## 季度表格\n\n| 地区 | 收入 | Note |\n|---|---|---|\n| 华东 | 120 | steady |\n| South | 98 | 增长 15% |\n"
 LINK = "Read this: https://example.com/article?id=42&utm_source=newsletter&utm_medium=email today"
 CLEANED = "https://example.com/article?id=42"
+SVG = ('<svg xmlns="http://www.w3.org/2000/svg" width="480" height="240"><rect width="480" height="240" '
+       'fill="#2a7ab8"/><circle cx="240" cy="120" r="80" fill="#e0602a"/></svg>')
+# Colours the previews must show: the SVG pages' grey, a table's header, the SVG clip's.
+PAGE, HEADER, BLUE, ORANGE = (0xF1, 0xF3, 0xF5), (0xEE, 0xF3, 0xF3), (0x2A, 0x7A, 0xB8), (0xE0, 0x60, 0x2A)
 # Just under the 2 MiB limit of the document model, in Chinese and English lines.
 BIG_LINE = "第 %05d 行：**进度** 正常，line %05d of the long report.\n"
 
@@ -58,6 +66,7 @@ class Scenario:
             self.program.start("--show-history")
             self.window.wait(lambda s: s["window"]["visible"], "the window on screen", 20)
             self.copy_as_table()
+            self.previews()
             self.clean_url()
             self.picture_and_files()
             self.two_megabytes()
@@ -95,6 +104,55 @@ class Scenario:
         # The table write is ours: it does not come back as a clip.
         time.sleep(1.0)
         assert [c.get("text") for c in p.history()] == [MARKDOWN_TABLE]
+
+    def shows(self, what, picture, least):
+        """Waits until the X server's picture (a function giving (width, height, rows))
+        holds each colour of `least` in at least its share of the pixels."""
+        import xshot
+        seen = {}
+
+        def enough():
+            width, height, rows = picture()
+            seen.update({c: round(xshot.share(rows, (0, 0, width, height), xshot.near(c)), 4) for c in least})
+            return all(seen[c] >= least[c] for c in least)
+
+        try:
+            wait_for(enough, 30, what)
+        except AssertionError as error:
+            raise AssertionError("%s; colour shares %s, wanted at least %s" % (error, seen, least))
+
+    def previews(self):
+        import xshot
+        w, p = self.window, self.program
+        p.copy(SVG.encode())
+        wait_for(lambda: p.history()[0].get("text") == SVG, 5, "the SVG clip in history.json")
+        svg_title = w.wait(lambda s: s["list"] and "rect" in s["list"][0], "the SVG clip listed")["list"][0]["title"]
+        # The detail pane's own preview of the Markdown clip.
+        state = self.select("季度表格")
+        w.wait(lambda s: s["detail"]["mode"] == "preview" and w.control("markdownPreview", s).get("visible"),
+               "the Markdown preview in the detail pane")
+        area = w.control("markdownPreview")
+        self.shows("the detail pane's Markdown preview", lambda: xshot.screen_pixels(
+            area=(area["x"], area["y"], area["w"], area["h"])), {HEADER: 0.005})
+        p.shot("history-detail-preview")
+        # (clip, entry of "更多导出", colours with the least share of the window each covers)
+        cases = [
+            ("季度表格", "预览 SVG", {PAGE: 0.4, HEADER: 0.003}),
+            ("季度表格", "预览 HTML", {HEADER: 0.005}),
+            (svg_title, "预览 HTML", {PAGE: 0.1, BLUE: 0.1, ORANGE: 0.02}),
+        ]
+        for title, entry, least in cases:
+            state = self.select(title)
+            w.click(w.control("moreExportButton", state))
+            w.choose(entry)
+            window = wait_for(lambda: (visible_windows(p, "^%s$" % entry) or [None])[0], 20, "the window " + entry)
+            self.shows("%s of %s, never resized" % (entry, title),
+                       lambda: xshot.screen_pixels(window_id=int(window)), least)
+            p.shot("history-%s-%s" % (entry.split()[-1].lower(), "svg-clip" if title == svg_title else "markdown"))
+            # Closed as a person would, so the history window is in front again.
+            subprocess.run(["xdotool", "windowactivate", "--sync", window], env=p.env, timeout=10)
+            w.key("alt+F4")
+            wait_for(lambda: not visible_windows(p, "^%s$" % entry), 10, "the window %s closed" % entry)
 
     def clean_url(self):
         w, p = self.window, self.program
@@ -158,6 +216,13 @@ class Scenario:
         w.click(w.row("季度表格", state)["rect"], dx=60)
         w.wait(lambda s: w.selected(s) == other["id"], "another clip selected after the long one", 3)
         print("longest pause while rendering 2 MB: %d ms over %d writes" % (longest, beats))
+
+
+def visible_windows(program, name):
+    """The ids of the program's visible windows whose title matches `name`."""
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=program.env,
+                            capture_output=True, text=True, timeout=10)
+    return result.stdout.split()
 
 
 if __name__ == "__main__":

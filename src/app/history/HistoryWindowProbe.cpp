@@ -12,6 +12,7 @@
 #include "history/HistoryView.h"
 #include "store/ClipboardStore.h"
 #include "support/UuidText.h"
+#include "views/MarkdownPreview.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -182,6 +183,7 @@ QJsonObject HistoryWindowProbe::state() const
         controls.insert(QLatin1String("saveEditedButton"), control(pane->saveButton()));
         controls.insert(QLatin1String("sourceEditor"), control(pane->editor()));
         controls.insert(QLatin1String("warningsBar"), control(pane->warningsBar()));
+        controls.insert(QLatin1String("markdownPreview"), control(pane->preview()));
         detail.insert(QLatin1String("controls"), controls);
         QJsonArray files;
         for (int i = 0; i < pane->filesView()->paths().size(); ++i)

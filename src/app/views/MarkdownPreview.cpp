@@ -11,12 +11,17 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QOpenGLContext>
 #include <QPageLayout>
 #include <QPluginLoader>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
+
+// Qt's own hook for the context every other OpenGL context shares with, the one
+// QGuiApplication makes at start when Qt::AA_ShareOpenGLContexts is set.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 Q_LOGGING_CATEGORY(lcPreview, "app.vastel.clipboard.preview")
 
@@ -36,6 +41,25 @@ EngineModule &engineModule()
     return module;
 }
 
+// The web engine hands its pictures to the widgets as textures of a context they all
+// share. Qt makes that context at start when Qt::AA_ShareOpenGLContexts is set before
+// the application, which would load an OpenGL driver into every idle run; so it is
+// made here instead, before the engine's module is loaded (the engine checks for it
+// then) and before any widget made a context of its own.
+void shareOpenGLContexts()
+{
+    if (QOpenGLContext::globalShareContext())
+        return;
+    // Lives as long as the engine's module, to the end of the run. Set even when it
+    // cannot be made (no OpenGL, as on the offscreen platform), as Qt's own set-up does:
+    // the engine then draws without the GPU, but it expects a context to be there.
+    auto *context = new QOpenGLContext();
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create())
+        qCInfo(lcPreview, "no OpenGL context to share with the preview engine; it draws without the GPU");
+    qt_gl_set_global_share_context(context);
+}
+
 // The engine module, loaded once for the run and never unloaded (surfaces of it may
 // live until the end). Looked for only beside the program (bin/../lib/vastel), the
 // place the build and the installation put it, never on a search path.
@@ -45,6 +69,7 @@ PreviewEngine *loadEngine()
     if (module.tried)
         return module.engine;
     module.tried = true;
+    shareOpenGLContexts();
     const QString programDir = QDir::cleanPath(QCoreApplication::applicationDirPath());
     QString path = QDir::cleanPath(programDir + QStringLiteral("/../" VASTEL_PLUGIN_SUBDIR "/libvastel_webpreview.so"));
     // Helper programs of the tests live deeper in the build tree; a program inside the
@@ -125,16 +150,30 @@ PreviewSurface *MarkdownPreview::surface()
     return nullptr;
 }
 
-QString MarkdownPreview::preparedPage(const QString &html, bool dark)
+QString MarkdownPreview::preparedPage(const QString &html, bool dark, const QColor &background)
 {
     QString page = html;
     page.replace(QStringLiteral("body{"), QStringLiteral("body{padding:24px;box-sizing:border-box;"));
-    page.replace(QStringLiteral("</head>"), QStringLiteral("<meta name=\"color-scheme\" content=\"")
-                                                + (dark ? QStringLiteral("dark") : QStringLiteral("light"))
-                                                + QStringLiteral("\"></head>"));
+    // In the dark scheme the engine paints a dark grey of its own where the page paints
+    // nothing: the surroundings' colour goes on the page's root instead, in a rule any
+    // rule of the page outweighs (:where has no weight).
+    const QString scheme = dark ? QStringLiteral("<meta name=\"color-scheme\" content=\"dark\"><style>:where(html){background:")
+            + background.name(QColor::HexRgb) + QStringLiteral("}</style>")
+                                : QStringLiteral("<meta name=\"color-scheme\" content=\"light\">");
+    page.replace(QStringLiteral("</head>"), scheme + QStringLiteral("</head>"));
     page.replace(QStringLiteral("@media(prefers-color-scheme:dark)"),
                  dark ? QStringLiteral("@media all") : QStringLiteral("@media not all"));
     return page;
+}
+
+QColor MarkdownPreview::surroundingColour() const
+{
+    const QWidget *filled = this;
+    while (!filled->isWindow() && !filled->autoFillBackground())
+        filled = filled->parentWidget();
+    QColor colour = filled->palette().color(filled->backgroundRole());
+    colour.setAlpha(255);
+    return colour;
 }
 
 void MarkdownPreview::setHtml(const QString &html)
@@ -147,7 +186,12 @@ void MarkdownPreview::update(const QString &html, bool dark)
     m_html = html;
     m_dark = dark;
     m_hasInput = true;
-    const QString prepared = preparedPage(html, dark);
+    const QColor background = surroundingColour();
+    // A light page does not hold the colour: a new one is given to the engine even when
+    // the page stays as it is.
+    if (m_surface)
+        m_surface->setBackground(background);
+    const QString prepared = preparedPage(html, dark, background);
     // Canonically equivalent texts are the same page.
     if (prepared.normalized(QString::NormalizationForm_C) == m_lastHTML.normalized(QString::NormalizationForm_C))
         return;
@@ -163,6 +207,10 @@ bool MarkdownPreview::load(const QString &prepared)
         Q_EMIT loadFinished(false);
         return false;
     }
+    // Opaque from the first picture on: Qt WebEngine (6.4) stops showing new pictures of
+    // a see-through view once the page covers it with an opaque background of its own
+    // (the SVG preview's page does), until the view is resized.
+    engine->setBackground(surroundingColour());
     const QByteArray bytes = prepared.toUtf8();
     if (bytes.toPercentEncoding().size() <= maximumDataUrlSize) {
         engine->showPage(prepared);

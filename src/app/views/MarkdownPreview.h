@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -16,9 +17,9 @@ class QWebEnginePage;
 class QWebEngineView;
 
 // Shows a rendered HTML page read-only: no scripts, no website data kept, nothing
-// loaded from the network, no background of its own, light or dark as its
-// surroundings, and every clicked web or mail link handed to the desktop instead of
-// followed. The page is loaded again only when its prepared text really changes.
+// loaded from the network, on the colour of its surroundings, light or dark as they
+// are, and every clicked web or mail link handed to the desktop instead of followed.
+// The page is loaded again only when its prepared text really changes.
 //
 // The web engine is a module loaded on demand (PreviewEngine): creating a preview
 // costs a plain widget, and the engine starts when the first page is to be shown.
@@ -41,9 +42,13 @@ public:
     void printToPdf(const QString &html, const QPageLayout &layout, std::function<void(const QByteArray &pdf)> done);
 
     // The page as shown: 24 pixels of padding in every body rule, the colour scheme as
-    // a meta element before "</head>", and the page's dark-mode rules switched on or
+    // a meta element before "</head>" (when dark, with `background` as the root's colour
+    // below all of the page's own rules), and the page's dark-mode rules switched on or
     // off to match (the engine's own notion of the desktop's scheme may differ).
-    static QString preparedPage(const QString &html, bool dark);
+    static QString preparedPage(const QString &html, bool dark, const QColor &background);
+    // The colour the preview stands on: that of the nearest enclosing widget that
+    // fills its background (the window at the latest).
+    QColor surroundingColour() const;
 
     // The prepared page last loaded (empty before the first load).
     QString lastHTML() const { return m_lastHTML; }

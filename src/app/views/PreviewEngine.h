@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QUrl>
 #include <QtPlugin>
@@ -35,6 +36,8 @@ public:
     virtual ~PreviewSurface() = default;
     // The widget to lay out; it is a child of the parent given at creation.
     virtual QWidget *widget() = 0;
+    // The opaque colour the page is drawn on where it paints nothing.
+    virtual void setBackground(const QColor &colour) = 0;
     // Shows a page held in memory (small enough for a data URL).
     virtual void showPage(const QString &prepared) = 0;
     // Shows a page written to a private file.
@@ -53,5 +56,5 @@ public:
     virtual PreviewSurface *createSurface(QWidget *parent, PreviewSurface::Events events) = 0;
 };
 
-#define PreviewEngine_iid "app.vastel.PreviewEngine/1"
+#define PreviewEngine_iid "app.vastel.PreviewEngine/2"
 Q_DECLARE_INTERFACE(PreviewEngine, PreviewEngine_iid)

@@ -115,10 +115,7 @@ WebPreviewSurface::WebPreviewSurface(QWidget *parent, Events events)
 
     m_view = new QWebEngineView(this);
     auto *page = new PreviewPage(m_profile, this);
-    page->setBackgroundColor(Qt::transparent);
     m_view->setPage(page);
-    m_view->setAttribute(Qt::WA_TranslucentBackground);
-    m_view->setStyleSheet(QStringLiteral("background: transparent"));
     connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (m_events.loadFinished)
             m_events.loadFinished(ok);
@@ -150,6 +147,12 @@ WebPreviewSurface::~WebPreviewSurface()
     delete m_view;
     m_view = nullptr;
     delete page;
+}
+
+void WebPreviewSurface::setBackground(const QColor &colour)
+{
+    if (m_view->page()->backgroundColor() != colour)
+        m_view->page()->setBackgroundColor(colour);
 }
 
 QWebEnginePage *WebPreviewSurface::page() const

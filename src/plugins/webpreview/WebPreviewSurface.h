@@ -18,6 +18,7 @@ public:
     ~WebPreviewSurface() override;
 
     QWidget *widget() override { return this; }
+    void setBackground(const QColor &colour) override;
     void showPage(const QString &prepared) override;
     void showFile(const QUrl &file) override;
     void printToPdf(const QPageLayout &layout, std::function<void(const QByteArray &)> done) override;

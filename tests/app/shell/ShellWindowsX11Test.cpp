@@ -3,6 +3,7 @@
 // every test skips. With VASTEL_SCREENSHOT_DIR set, screenshots are saved there.
 #include "PlatformTestSupport.h"
 #include "shell/AboutView.h"
+#include "documents/ExportPage.h"
 #include "views/MarkdownPreview.h"
 #include "views/PreferenceNote.h"
 #include "views/PreferenceRow.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QOpenGLContext>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QScreen>
@@ -168,7 +170,7 @@ TEST_F(ShellWindowsX11Test, ToastsTakeNoFocusAndShowOnEveryDesktop)
 namespace {
 const char *const previewPage =
     "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
-    "body{font-family:sans-serif;font-size:15px;line-height:1.6;color:#1f2a30;margin:0}"
+    "body{font-family:sans-serif;font-size:15px;line-height:1.6;color:#1f2a30;margin:0;background:transparent}"
     "h1{font-size:24px;color:#17424a}table{border-collapse:collapse;margin:12px 0}"
     "th,td{border:1px solid #9fb3b8;padding:4px 10px}th{background:#e8f0f2}"
     "@media(prefers-color-scheme:dark){body{color:#e7edf0}h1,h2,h3,h4,h5,h6{color:#d4e7e8}"
@@ -177,6 +179,31 @@ const char *const previewPage =
     "<table><thead><tr><th>项目</th><th>数量</th><th>备注</th></tr></thead><tbody>"
     "<tr><td>苹果</td><td>12</td><td>新鲜</td></tr><tr><td>香蕉</td><td>7</td><td>进口 imported</td></tr>"
     "</tbody></table><script>document.body.style.background='red'</script></body></html>";
+
+// What the X server shows of `window`: the picture a person sees, not Qt's own.
+QImage onScreen(QWidget *window)
+{
+    const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// How many pixels of `picture` are `colour`, give or take `tolerance` in each channel.
+int pixelsOf(const QImage &picture, const QColor &colour, int tolerance = 2)
+{
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAbs(qRed(line[x]) - colour.red()) <= tolerance && qAbs(qGreen(line[x]) - colour.green()) <= tolerance
+                && qAbs(qBlue(line[x]) - colour.blue()) <= tolerance)
+                ++count;
+        }
+    }
+    return count;
+}
 } // namespace
 
 TEST_F(ShellWindowsX11Test, PreviewDrawsTheTableAndCjkTextOnTheWindowsOwnBackground)
@@ -194,6 +221,15 @@ TEST_F(ShellWindowsX11Test, PreviewDrawsTheTableAndCjkTextOnTheWindowsOwnBackgro
     }
     EXPECT_FALSE(MarkdownPreview::engineLoaded());
     EXPECT_FALSE(mapped("libQt6WebEngineCore"));
+    // Nor any OpenGL driver: the context the engine shares with the widgets is made
+    // when the engine is loaded, so that the engine finds it and says nothing.
+    EXPECT_FALSE(mapped("_dri.so"));
+    EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        messages.append(text);
+    });
     for (bool dark : {false, true}) {
         QWidget window;
         QPalette palette = window.palette();
@@ -213,17 +249,94 @@ TEST_F(ShellWindowsX11Test, PreviewDrawsTheTableAndCjkTextOnTheWindowsOwnBackgro
         ASSERT_TRUE(waitUntil([&] { return loaded; }, 20000));
         EXPECT_TRUE(MarkdownPreview::engineLoaded());
         EXPECT_TRUE(mapped("libQt6WebEngineCore"));
-        runEventLoopFor(600);
+        if (!dark) {
+            qInstallMessageHandler(previous);
+            EXPECT_NE(QOpenGLContext::globalShareContext(), nullptr);
+            EXPECT_TRUE(messages.filter(QStringLiteral("AA_ShareOpenGLContexts")).isEmpty())
+                << messages.join(u'\n').toStdString();
+        }
+        // The heading's colour on the screen: the page is drawn.
+        const QColor heading = dark ? QColor(0xd4, 0xe7, 0xe8) : QColor(0x17, 0x42, 0x4a);
+        EXPECT_TRUE(waitUntil([&] { return pixelsOf(onScreen(&window), heading, 8) > 50; }, 20000))
+            << "the page's heading never appeared on the screen";
         const QRect frame(window.mapToGlobal(QPoint(0, 0)), window.size());
         screenshot(dark ? QStringLiteral("preview-dark") : QStringLiteral("preview-light"), frame);
 
-        // The window's own colour shows through where the page paints nothing (the
-        // script that would paint it red never ran).
-        const QImage shot = QGuiApplication::primaryScreen()
-                                ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                                .toImage();
+        // The window's own colour shows where the page paints nothing (the script that
+        // would paint it red never ran).
+        const QImage shot = onScreen(&window);
         EXPECT_EQ(QColor(shot.pixel(frame.width() - 10, frame.height() - 10)).rgb(), background.rgb());
+        EXPECT_EQ(pixelsOf(shot, Qt::red), 0);
+
+        // The window takes another colour of the same scheme: the page follows.
+        const QColor next = dark ? QColor(52, 40, 44) : QColor(236, 226, 214);
+        palette.setColor(QPalette::Window, next);
+        window.setPalette(palette);
+        EXPECT_TRUE(waitUntil(
+            [&] { return QColor(onScreen(&window).pixel(frame.width() - 10, frame.height() - 10)) == next; }, 10000))
+            << "the page kept the window's former colour";
         window.close();
+    }
+}
+
+TEST_F(ShellWindowsX11Test, PagesWithABackgroundOfTheirOwnShowWithoutAResize)
+{
+    // Pages that cover the whole view with their own colour once loaded: the engine
+    // then stopped showing them until the view was resized.
+    const QString svg = QStringLiteral(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"600\" height=\"300\">"
+        "<rect width=\"600\" height=\"300\" fill=\"#2a7ab8\"/><circle cx=\"300\" cy=\"150\" r=\"90\" fill=\"#e0602a\"/></svg>");
+    const struct {
+        const char *name;
+        QString page;
+        QList<QColor> colours; // each covers a good part of the view
+        bool coloursTheRoot;   // the first colour is the page's root's own
+    } cases[] = {
+        {"SVG preview",
+         ExportPage::svgPreviewPage(svg),
+         {QColor(0xf1, 0xf3, 0xf5), QColor(0x2a, 0x7a, 0xb8), QColor(0xe0, 0x60, 0x2a)},
+         true},
+        {"a template's page colour",
+         QStringLiteral("<html><head><style>body{margin:2cm;background:#fdf0d5;color:#20262e}</style></head>"
+                        "<body><p>页面颜色 Page colour</p></body></html>"),
+         {QColor(0xfd, 0xf0, 0xd5)},
+         false},
+    };
+    for (bool dark : {false, true}) {
+        for (const auto &c : cases) {
+            QWidget window;
+            QPalette palette = window.palette();
+            palette.setColor(QPalette::Window, dark ? QColor(40, 44, 52) : QColor(236, 236, 236));
+            window.setPalette(palette);
+            auto *layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(0, 0, 0, 0);
+            // Given its page before it is shown or laid out, as the preview windows do.
+            auto *preview = new MarkdownPreview(&window);
+            preview->setHtml(c.page);
+            layout->addWidget(preview);
+            window.resize(700, 480);
+            window.show();
+            const auto shows = [&](const QImage &picture) {
+                for (const QColor &colour : c.colours) {
+                    if (pixelsOf(picture, colour) < picture.width() * picture.height() / 20)
+                        return false;
+                }
+                return true;
+            };
+            QImage shot;
+            EXPECT_TRUE(waitUntil([&] { return shows(shot = onScreen(&window)); }, 20000))
+                << c.name << (dark ? " (dark)" : " (light)") << ": the page never appeared on the screen";
+            // The page's colour reaches the corners, as the page would have it (in the
+            // dark scheme the root holds the surroundings' colour unless the page colours
+            // it, and a body's colour stays within the body).
+            if (!dark || c.coloursTheRoot)
+                EXPECT_EQ(QColor(shot.pixel(2, 2)).name(), c.colours.first().name()) << c.name;
+            screenshot(QStringLiteral("preview-own-background-%1-%2")
+                           .arg(&c - cases)
+                           .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")),
+                       QRect(window.mapToGlobal(QPoint(0, 0)), window.size()));
+            window.close();
+        }
     }
 }
 

@@ -73,7 +73,7 @@ TEST(MarkdownPreviewTest, PreparesThePage)
         {"padding in every body rule, meta before </head>",
          "<head><style>body{a}@media(prefers-color-scheme:dark){body{b}}</style></head>", true,
          "<head><style>body{padding:24px;box-sizing:border-box;a}@media all{body{padding:24px;box-sizing:border-box;b}}"
-         "</style><meta name=\"color-scheme\" content=\"dark\"></head>"},
+         "</style><meta name=\"color-scheme\" content=\"dark\"><style>:where(html){background:#282c34}</style></head>"},
         {"light switches the dark rules off",
          "<head><style>@media(prefers-color-scheme:dark){p{c}}</style></head>", false,
          "<head><style>@media not all{p{c}}</style><meta name=\"color-scheme\" content=\"light\"></head>"},
@@ -81,7 +81,8 @@ TEST(MarkdownPreviewTest, PreparesThePage)
         {"empty", "", true, ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(MarkdownPreview::preparedPage(QString::fromUtf8(c.html), c.dark), QString::fromUtf8(c.expected))
+        EXPECT_EQ(MarkdownPreview::preparedPage(QString::fromUtf8(c.html), c.dark, QColor(40, 44, 52)),
+                  QString::fromUtf8(c.expected))
             << c.name;
 }
 
