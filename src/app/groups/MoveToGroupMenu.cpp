@@ -41,7 +41,8 @@ void MoveToGroupMenu::rebuild()
         MenuAction entry{group.name, current ? QStringLiteral("checkmark") : group.symbol, std::nullopt,
                          [store, item, group] { store->move(item, group); }};
         QAction *action = entry.addTo(this);
-        // A theme without the group's symbol still shows which group is which.
+        // A symbol stored by another version, without a drawing here, still shows which
+        // group is which.
         if (!current && action->icon().isNull())
             action->setIcon(GroupIcon::icon(group));
         action->setData(group.id);

@@ -101,8 +101,8 @@ QToolButton *iconButton(const char *objectName, QWidget *parent)
     return button;
 }
 
-// The symbol in the text colour (so it shows on a dark window too), or the title where
-// the icon theme lacks the symbol.
+// The symbol in the text colour (so it shows on a dark window too), or the title for a
+// symbol without a drawing.
 void setFace(QToolButton *button, const QString &symbol, const QString &title)
 {
     QIcon icon;
@@ -172,7 +172,7 @@ ClipDetailHeader::ClipDetailHeader(ClipboardStore &store, CommandRouter &router,
     top->addWidget(m_star, 0, Qt::AlignTop);
 
     m_pin = iconButton("pinButton", this);
-    // Shown pressed while the clip is pinned: icon themes draw "pin" and "pin.fill" alike.
+    // Shown pressed while the clip is pinned, besides its filled pin.
     m_pin->setCheckable(true);
     connect(m_pin, &QToolButton::clicked, this, [this] {
         m_store.togglePin(m_item);
