@@ -356,7 +356,9 @@ void ClipDetailHeader::refresh()
         const std::optional<QUuid> running = m_router.recognizingClip();
         const bool cancels = running == m_item.id;
         m_imageTable->setText(Localization::text(cancels ? "取消表格识别" : "识别并导出 Excel"));
-        m_imageTable->setIcon(SymbolIcon::icon(cancels ? QStringLiteral("xmark.circle") : QStringLiteral("text.viewfinder")));
+        // White on the prominent face.
+        m_imageTable->setIcon(SymbolIcon::icon(cancels ? QStringLiteral("xmark.circle") : QStringLiteral("text.viewfinder"),
+                                               QPalette::HighlightedText));
         m_imageTable->setEnabled(cancels || (!running && m_router.isAvailable(AppCommand::recognizeImageTable)));
     }
 }

@@ -6,10 +6,12 @@
 #include "history/ClipFilesView.h"
 #include "history/ClipImageView.h"
 #include "shell/AppAppearance.h"
+#include "views/VastelBrandStyle.h"
 
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -349,6 +351,26 @@ TEST_F(ClipDetailViewTest, TheChosenModeStandsOut)
             EXPECT_GT(contrast(chosenFill, other.pixelColor(5, other.height() / 2)), 2.0);
             EXPECT_GT(strongestContrast(chosen, chosen.rect(), chosenFill), 3.0);
         }
+    }
+}
+
+// The symbol on the prominent "复制为 Word 格式" reads on its blue face, as its title does.
+TEST_F(ClipDetailViewTest, TheProminentButtonsSymbolIsWhite)
+{
+    PaletteGuard guard;
+    f.setHistory({textClip(QStringLiteral("正文"))});
+    show(f.store.items().first());
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QApplication::setPalette(dark ? AppAppearance::darkPalette() : AppAppearance::lightPalette());
+        const QIcon symbol = button("copyWordButton")->icon();
+        ASSERT_FALSE(symbol.isNull());
+        QImage face(16, 16, QImage::Format_RGB32);
+        face.fill(VastelBrandStyle::blue());
+        QPainter painter(&face);
+        symbol.paint(&painter, face.rect());
+        painter.end();
+        EXPECT_GT(strongestContrast(face, face.rect(), VastelBrandStyle::blue()), 3.5);
     }
 }
 
