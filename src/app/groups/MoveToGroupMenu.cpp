@@ -13,7 +13,7 @@ MoveToGroupMenu::MoveToGroupMenu(const ClipItem &item, ClipboardStore &store, QW
 {
     setObjectName(QStringLiteral("moveToGroupMenu"));
     setTitle(MenuAction::actionText(Localization::text("移到分组")));
-    setIcon(SymbolIcon::icon(QStringLiteral("folder")));
+    setIcon(SymbolIcon::menuIcon(QStringLiteral("folder")));
     menuAction()->setIconVisibleInMenu(true);
     connect(this, &QMenu::aboutToShow, this, &MoveToGroupMenu::rebuild);
     connect(&m_store, &ClipboardStore::groupsChanged, this, &MoveToGroupMenu::rebuild);

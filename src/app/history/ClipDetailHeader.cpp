@@ -164,7 +164,8 @@ ClipDetailHeader::ClipDetailHeader(ClipboardStore &store, CommandRouter &router,
     m_moveMenu = new MoveToGroupMenu(ClipItem(), store, m_moveButton);
     m_moveButton->setMenu(m_moveMenu);
     m_moveButton->setText(m_moveMenu->title());
-    m_moveButton->setIcon(m_moveMenu->icon());
+    // The menu's symbol, drawn as on a button (a hovered button is not on the highlight).
+    m_moveButton->setIcon(SymbolIcon::icon(m_moveMenu->icon().name()));
     top->addWidget(m_moveButton, 0, Qt::AlignTop);
 
     m_star = new FavoriteStarButton(ClipItem(), store, 14, this);

@@ -259,7 +259,14 @@ QIcon SymbolIcon::icon(const QString &symbol, QPalette::ColorRole role)
 {
     if (!has(symbol))
         return {};
-    return QIcon(new SymbolIconEngine(symbol, role));
+    return QIcon(new SymbolIconEngine(symbol, role, SymbolIconEngine::Place::widget));
+}
+
+QIcon SymbolIcon::menuIcon(const QString &symbol)
+{
+    if (!has(symbol))
+        return {};
+    return QIcon(new SymbolIconEngine(symbol, QPalette::WindowText, SymbolIconEngine::Place::menu));
 }
 
 QImage SymbolIcon::image(const QString &symbol, int edge, const QColor &colour)

@@ -21,6 +21,9 @@ public:
     // so it follows a change between light and dark. Null for a symbol without a
     // drawing; a menu entry then simply has no icon.
     static QIcon icon(const QString &symbol, QPalette::ColorRole role = QPalette::WindowText);
+    // The same for a menu entry: styles call the hovered entry's icon active and draw the
+    // entry on the highlight, so an active one takes the highlighted-text colour there.
+    static QIcon menuIcon(const QString &symbol);
     // Without a desktop session (a bare window manager) Qt knows no icon theme beyond
     // hicolor, which lacks most application icons (the source applications' icons come
     // from the theme). An installed common theme is looked in then. Call once, right

@@ -5,23 +5,25 @@
 #include <QGuiApplication>
 #include <QPainter>
 
-SymbolIconEngine::SymbolIconEngine(const QString &symbol, QPalette::ColorRole role)
+SymbolIconEngine::SymbolIconEngine(const QString &symbol, QPalette::ColorRole role, Place place)
     : m_symbol(symbol)
     , m_role(role)
+    , m_place(place)
 {
 }
 
-QColor SymbolIconEngine::colour(const QPalette &palette, QPalette::ColorRole role, QIcon::Mode mode)
+QColor SymbolIconEngine::colour(const QPalette &palette, QPalette::ColorRole role, QIcon::Mode mode, Place place)
 {
     switch (mode) {
     case QIcon::Disabled:
         return palette.color(QPalette::Disabled, role);
     case QIcon::Selected:
         return palette.color(QPalette::Active, QPalette::HighlightedText);
-    case QIcon::Normal:
     case QIcon::Active:
-        // Styles call a hovered or focused button's icon active, on the button's own
-        // face: the plain colour.
+        if (place == Place::menu)
+            return palette.color(QPalette::Active, QPalette::HighlightedText);
+        break;
+    case QIcon::Normal:
         break;
     }
     return palette.color(QPalette::Active, role);
@@ -34,7 +36,7 @@ void SymbolIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode m
         return;
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QImage shape = SymbolIcon::image(m_symbol, qRound(side * ratio),
-                                           colour(QGuiApplication::palette(), m_role, mode));
+                                           colour(QGuiApplication::palette(), m_role, mode, m_place));
     QRectF target(0, 0, side, side);
     target.moveCenter(QRectF(rect).center());
     painter->drawImage(target, shape);
@@ -47,7 +49,7 @@ QPixmap SymbolIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::Sta
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     const int side = std::min(size.width(), size.height());
-    const QImage shape = SymbolIcon::image(m_symbol, side, colour(QGuiApplication::palette(), m_role, mode));
+    const QImage shape = SymbolIcon::image(m_symbol, side, colour(QGuiApplication::palette(), m_role, mode, m_place));
     QPainter painter(&pixmap);
     painter.drawImage(QPoint((size.width() - side) / 2, (size.height() - side) / 2), shape);
     return pixmap;
@@ -55,7 +57,7 @@ QPixmap SymbolIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::Sta
 
 QIconEngine *SymbolIconEngine::clone() const
 {
-    return new SymbolIconEngine(m_symbol, m_role);
+    return new SymbolIconEngine(m_symbol, m_role, m_place);
 }
 
 QString SymbolIconEngine::key() const

@@ -9,11 +9,16 @@
 // change between light and dark. See SymbolIcon::icon().
 class SymbolIconEngine final : public QIconEngine {
 public:
-    SymbolIconEngine(const QString &symbol, QPalette::ColorRole role);
+    // Where the icon is shown: styles draw an active (hovered) menu entry on the highlight,
+    // but an active (hovered or focused) button on its own face.
+    enum class Place { widget, menu };
+
+    SymbolIconEngine(const QString &symbol, QPalette::ColorRole role, Place place);
 
     // The colour for an icon mode: the role's colour, the highlighted-text colour for a
-    // selected icon, the disabled group's colour for a disabled one.
-    static QColor colour(const QPalette &palette, QPalette::ColorRole role, QIcon::Mode mode);
+    // selected icon (and an active one in a menu), the disabled group's colour for a
+    // disabled one.
+    static QColor colour(const QPalette &palette, QPalette::ColorRole role, QIcon::Mode mode, Place place);
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
@@ -25,4 +30,5 @@ public:
 private:
     QString m_symbol;
     QPalette::ColorRole m_role;
+    Place m_place;
 };

@@ -203,6 +203,11 @@ TEST(SymbolIconTest, IconsFollowTheApplicationPalette)
         EXPECT_TRUE(close(inkColour(icon.pixmap(32, 32, QIcon::Selected).toImage()),
                           c.palette.color(QPalette::HighlightedText)));
         EXPECT_TRUE(close(inkColour(secondary.pixmap(32, 32).toImage()), c.palette.color(QPalette::PlaceholderText)));
+        // A hovered menu entry is drawn on the highlight, a hovered button on its face.
+        const QIcon entry = SymbolIcon::menuIcon(QStringLiteral("magnifyingglass"));
+        EXPECT_TRUE(close(inkColour(entry.pixmap(32, 32).toImage()), text));
+        EXPECT_TRUE(close(inkColour(entry.pixmap(32, 32, QIcon::Active).toImage()),
+                          c.palette.color(QPalette::HighlightedText)));
         // Seen on the window's own background.
         const QColor window = c.palette.color(QPalette::Base);
         EXPECT_GT(std::abs(inkColour(icon.pixmap(32, 32).toImage()).lightness() - window.lightness()), 120);
