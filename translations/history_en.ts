@@ -245,5 +245,101 @@ Preview clips here, pin the ones you use often, or export them as Word documents
         <source>完全本地 · 仅本人可读 · 无账号</source>
         <translation>Fully local · Readable only by you · No account</translation>
     </message>
+    <message>
+        <source>文件夹</source>
+        <translation>Folder</translation>
+    </message>
+    <message>
+        <source>星星</source>
+        <translation>Star</translation>
+    </message>
+    <message>
+        <source>爱心</source>
+        <translation>Heart</translation>
+    </message>
+    <message>
+        <source>书签</source>
+        <translation>Bookmark</translation>
+    </message>
+    <message>
+        <source>标签</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>旗帜</source>
+        <translation>Flag</translation>
+    </message>
+    <message>
+        <source>公文包</source>
+        <translation>Briefcase</translation>
+    </message>
+    <message>
+        <source>文档</source>
+        <translation>Document</translation>
+    </message>
+    <message>
+        <source>购物车</source>
+        <translation>Shopping Cart</translation>
+    </message>
+    <message>
+        <source>房子</source>
+        <translation>House</translation>
+    </message>
+    <message>
+        <source>学士帽</source>
+        <translation>Graduation Cap</translation>
+    </message>
+    <message>
+        <source>灯泡</source>
+        <translation>Light Bulb</translation>
+    </message>
+    <message>
+        <source>锤子</source>
+        <translation>Hammer</translation>
+    </message>
+    <message>
+        <source>画笔</source>
+        <translation>Paintbrush</translation>
+    </message>
+    <message>
+        <source>音符</source>
+        <translation>Music Note</translation>
+    </message>
+    <message>
+        <source>电影</source>
+        <translation>Film</translation>
+    </message>
+    <message>
+        <source>游戏手柄</source>
+        <translation>Game Controller</translation>
+    </message>
+    <message>
+        <source>飞机</source>
+        <translation>Airplane</translation>
+    </message>
+    <message>
+        <source>树叶</source>
+        <translation>Leaf</translation>
+    </message>
+    <message>
+        <source>火焰</source>
+        <translation>Flame</translation>
+    </message>
+    <message>
+        <source>闪电</source>
+        <translation>Lightning Bolt</translation>
+    </message>
+    <message>
+        <source>礼物</source>
+        <translation>Gift</translation>
+    </message>
+    <message>
+        <source>红色</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>橙色</source>
+        <translation>Orange</translation>
+    </message>
 </context>
 </TS>

@@ -104,7 +104,7 @@
         <translation>%@ pieces</translation>
     </message>
     <message>
-        <source>点一下词块即复制；⌘ 点一下可多选，在下面拼好再复制。</source>
+        <source>点一下词块即复制；Ctrl 点一下可多选，在下面拼好再复制。</source>
         <translation>Click a piece to copy it; Ctrl-click to pick several, combine them below, then copy.</translation>
     </message>
     <message>
@@ -140,7 +140,7 @@
         <translation>Remove from Combination</translation>
     </message>
     <message>
-        <source>点击复制「%@」；⌘ 点击加入拼接</source>
+        <source>点击复制「%@」；Ctrl 点击加入拼接</source>
         <translation>Click to copy “%@”; Ctrl-click to add it to the combination</translation>
     </message>
     <message>

@@ -194,6 +194,22 @@ class Window:
                     return entry
         return None
 
+    def allowed_actions(self, window):
+        """What the window manager lets the user do with the X window `window`."""
+        result = subprocess.run(["xprop", "-id", str(window), "_NET_WM_ALLOWED_ACTIONS"], env=self.env,
+                                capture_output=True, text=True, timeout=10)
+        if result.returncode != 0 or "=" not in result.stdout:
+            return set()
+        return {name.strip() for name in result.stdout.split("=", 1)[1].split(",")}
+
+    def motif_hints(self, window):
+        """The flags, functions and decorations the X window `window` asks for (_MOTIF_WM_HINTS)."""
+        result = subprocess.run(["xprop", "-id", str(window), "_MOTIF_WM_HINTS"], env=self.env, capture_output=True,
+                                text=True, timeout=10)
+        assert result.returncode == 0 and "=" in result.stdout, result
+        values = [int(value.strip(), 16) for value in result.stdout.split("=", 1)[1].split(",")]
+        return values[0], values[1], values[2]
+
     # A user's hands.
     def xdotool(self, *arguments):
         subprocess.run(["xdotool", *arguments], env=self.env, check=True, timeout=10)

@@ -15,7 +15,7 @@ sys.path.insert(0, HERE)
 from clipboard_history_test import on_private_display, wait_for  # noqa: E402
 from history_window_support import Program, Window  # noqa: E402
 
-NEEDED = ["Xvfb", "openbox", "xclip", "xdotool"]
+NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xprop"]
 
 MARKDOWN = "# 季度报告\n\n本季度**收入**增长 12%。\n\n| 地区 | 收入 |\n|---|---|\n| 华东 | 120 |\n"
 CLIPS = [
@@ -170,6 +170,19 @@ class Scenario:
         w.click(new_group)
         state = w.wait(lambda s: s["sheet"].get("title") == "新建分组", "the new-group sheet")
         assert not state["sheet"]["done"]["enabled"]  # no name yet
+        # A form of one size asks for a close button alone: no minimise or maximise
+        # function or button in its Motif hints, and a size the window manager cannot
+        # change (openbox draws its buttons whatever a window asks; its maximise then
+        # does nothing).
+        window = state["sheet"]["window"]
+        actions = wait_for(lambda: w.allowed_actions(window), 5, "the sheet's window actions")
+        p.shot("history-sheet")
+        assert "_NET_WM_ACTION_CLOSE" in actions, actions
+        assert not {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"} & actions, \
+            actions
+        flags, functions, decorations = w.motif_hints(window)
+        assert flags & 3 == 3 and functions & 0x20, (flags, functions)  # close
+        assert not functions & (0x1 | 0x8 | 0x10) and not decorations & (0x1 | 0x20 | 0x40), (functions, decorations)
         w.type("Work")
         w.key("Return")
         wait_for(lambda: [g["name"] for g in p.groups()] == ["Work"], 5, "the group in preferences.json")

@@ -2,12 +2,14 @@
 
 #include "groups/GroupPalette.h"
 #include "settings/Localization.h"
+#include "views/FixedSizeWindow.h"
 #include "views/MenuAction.h"
 #include "views/SymbolIcon.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,8 +37,9 @@ public:
         , m_symbol(symbol)
     {
         setObjectName(QStringLiteral("groupSymbol:") + symbol);
-        setAccessibleName(symbol);
-        setToolTip(symbol);
+        const QString title = GroupEditorView::symbolTitle(symbol);
+        setAccessibleName(title);
+        setToolTip(title);
         setCheckable(true);
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
@@ -88,10 +91,10 @@ public:
         : QAbstractButton(parent)
         , m_color(color)
     {
-        const QString raw = ClipGroup::colorRawValue(color);
-        setObjectName(QStringLiteral("groupColor:") + raw);
-        setAccessibleName(raw);
-        setToolTip(raw);
+        setObjectName(QStringLiteral("groupColor:") + ClipGroup::colorRawValue(color));
+        const QString title = GroupEditorView::colorTitle(color);
+        setAccessibleName(title);
+        setToolTip(title);
         setCheckable(true);
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
@@ -230,7 +233,8 @@ GroupEditorView::GroupEditorView(const std::optional<ClipGroup> &original, SaveA
 QDialog *GroupEditorView::openSheet(QWidget *host, const GroupEditTarget &target, SaveAction onSave, Action onDelete,
                                     Action onClose)
 {
-    auto *sheet = new QDialog(host);
+    // The form keeps its size: a close button, nothing to minimise or maximise.
+    auto *sheet = new QDialog(host, FixedSizeWindow::flags(Qt::Dialog));
     sheet->setObjectName(QStringLiteral("groupSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
@@ -254,6 +258,52 @@ QDialog *GroupEditorView::openSheet(QWidget *host, const GroupEditTarget &target
     sheet->open();
     view->nameField()->setFocus();
     return sheet;
+}
+
+QString GroupEditorView::symbolTitle(const QString &symbol)
+{
+    static const QHash<QString, const char *> titles = {
+        {QStringLiteral("folder"), QT_TRANSLATE_NOOP("Vastel", "文件夹")},
+        {QStringLiteral("star"), QT_TRANSLATE_NOOP("Vastel", "星星")},
+        {QStringLiteral("heart"), QT_TRANSLATE_NOOP("Vastel", "爱心")},
+        {QStringLiteral("bookmark"), QT_TRANSLATE_NOOP("Vastel", "书签")},
+        {QStringLiteral("tag"), QT_TRANSLATE_NOOP("Vastel", "标签")},
+        {QStringLiteral("flag"), QT_TRANSLATE_NOOP("Vastel", "旗帜")},
+        {QStringLiteral("briefcase"), QT_TRANSLATE_NOOP("Vastel", "公文包")},
+        {QStringLiteral("doc.text"), QT_TRANSLATE_NOOP("Vastel", "文档")},
+        {QStringLiteral("photo"), QT_TRANSLATE_NOOP("Vastel", "图片")},
+        {QStringLiteral("link"), QT_TRANSLATE_NOOP("Vastel", "链接")},
+        {QStringLiteral("cart"), QT_TRANSLATE_NOOP("Vastel", "购物车")},
+        {QStringLiteral("house"), QT_TRANSLATE_NOOP("Vastel", "房子")},
+        {QStringLiteral("graduationcap"), QT_TRANSLATE_NOOP("Vastel", "学士帽")},
+        {QStringLiteral("lightbulb"), QT_TRANSLATE_NOOP("Vastel", "灯泡")},
+        {QStringLiteral("hammer"), QT_TRANSLATE_NOOP("Vastel", "锤子")},
+        {QStringLiteral("paintbrush"), QT_TRANSLATE_NOOP("Vastel", "画笔")},
+        {QStringLiteral("music.note"), QT_TRANSLATE_NOOP("Vastel", "音符")},
+        {QStringLiteral("film"), QT_TRANSLATE_NOOP("Vastel", "电影")},
+        {QStringLiteral("gamecontroller"), QT_TRANSLATE_NOOP("Vastel", "游戏手柄")},
+        {QStringLiteral("airplane"), QT_TRANSLATE_NOOP("Vastel", "飞机")},
+        {QStringLiteral("leaf"), QT_TRANSLATE_NOOP("Vastel", "树叶")},
+        {QStringLiteral("flame"), QT_TRANSLATE_NOOP("Vastel", "火焰")},
+        {QStringLiteral("bolt"), QT_TRANSLATE_NOOP("Vastel", "闪电")},
+        {QStringLiteral("gift"), QT_TRANSLATE_NOOP("Vastel", "礼物")},
+    };
+    const char *title = titles.value(symbol);
+    return title ? Localization::text(title) : symbol;
+}
+
+QString GroupEditorView::colorTitle(GroupColor color)
+{
+    switch (color) {
+    case GroupColor::red: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "红色"));
+    case GroupColor::orange: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "橙色"));
+    case GroupColor::yellow: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "黄色"));
+    case GroupColor::green: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "绿色"));
+    case GroupColor::purple: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "紫色"));
+    case GroupColor::gray: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "灰色"));
+    case GroupColor::blue: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "蓝色"));
+    }
+    return ClipGroup::colorRawValue(color);
 }
 
 QString GroupEditorView::name() const

@@ -67,6 +67,11 @@ public:
     QWidget *colorSwatch(GroupColor color) const;
     QString titleText() const;
 
+    // The words for a group symbol and colour, shown in their tooltips: the symbol's
+    // own name only for one the editor does not offer.
+    static QString symbolTitle(const QString &symbol);
+    static QString colorTitle(GroupColor color);
+
 private:
     void finish();
     void refresh();

@@ -23,12 +23,13 @@ public:
 
     // The symbol's edge for a disc of `size`.
     static qreal symbolSize(qreal size) { return size * 0.55; }
-    // Draws the group in the square `rect`. A symbol the icon theme does not have is
-    // replaced by the first letter of the group's name, so the disc is never blank.
+    // Draws the group in the square `rect`. A symbol the program has no drawing for
+    // (one stored by another version) is replaced by the first letter of the group's
+    // name, so the disc is never blank.
     static void paint(QPainter *painter, const QRectF &rect, const ClipGroup &group);
     // The same as an icon, for menus and buttons.
     static QIcon icon(const ClipGroup &group, int size = 16);
-    // The white symbol alone, `edge` pixels square; null when the theme has no icon.
+    // The white symbol alone, `edge` pixels square; null for a symbol without a drawing.
     static QPixmap whiteSymbol(const QString &symbol, int edge, qreal devicePixelRatio);
 
     QSize sizeHint() const override;

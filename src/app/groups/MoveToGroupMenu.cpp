@@ -13,7 +13,7 @@ MoveToGroupMenu::MoveToGroupMenu(const ClipItem &item, ClipboardStore &store, QW
 {
     setObjectName(QStringLiteral("moveToGroupMenu"));
     setTitle(MenuAction::actionText(Localization::text("移到分组")));
-    setIcon(SymbolIcon::icon(QStringLiteral("folder")));
+    setIcon(SymbolIcon::menuIcon(QStringLiteral("folder")));
     menuAction()->setIconVisibleInMenu(true);
     connect(this, &QMenu::aboutToShow, this, &MoveToGroupMenu::rebuild);
     connect(&m_store, &ClipboardStore::groupsChanged, this, &MoveToGroupMenu::rebuild);
@@ -41,7 +41,8 @@ void MoveToGroupMenu::rebuild()
         MenuAction entry{group.name, current ? QStringLiteral("checkmark") : group.symbol, std::nullopt,
                          [store, item, group] { store->move(item, group); }};
         QAction *action = entry.addTo(this);
-        // A theme without the group's symbol still shows which group is which.
+        // A symbol stored by another version, without a drawing here, still shows which
+        // group is which.
         if (!current && action->icon().isNull())
             action->setIcon(GroupIcon::icon(group));
         action->setData(group.id);

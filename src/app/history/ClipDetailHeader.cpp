@@ -101,8 +101,8 @@ QToolButton *iconButton(const char *objectName, QWidget *parent)
     return button;
 }
 
-// The symbol in the text colour (so it shows on a dark window too), or the title where
-// the icon theme lacks the symbol.
+// The symbol in the text colour (so it shows on a dark window too), or the title for a
+// symbol without a drawing.
 void setFace(QToolButton *button, const QString &symbol, const QString &title)
 {
     QIcon icon;
@@ -164,7 +164,8 @@ ClipDetailHeader::ClipDetailHeader(ClipboardStore &store, CommandRouter &router,
     m_moveMenu = new MoveToGroupMenu(ClipItem(), store, m_moveButton);
     m_moveButton->setMenu(m_moveMenu);
     m_moveButton->setText(m_moveMenu->title());
-    m_moveButton->setIcon(m_moveMenu->icon());
+    // The menu's symbol, drawn as on a button (a hovered button is not on the highlight).
+    m_moveButton->setIcon(SymbolIcon::icon(m_moveMenu->icon().name()));
     top->addWidget(m_moveButton, 0, Qt::AlignTop);
 
     m_star = new FavoriteStarButton(ClipItem(), store, 14, this);
@@ -172,7 +173,7 @@ ClipDetailHeader::ClipDetailHeader(ClipboardStore &store, CommandRouter &router,
     top->addWidget(m_star, 0, Qt::AlignTop);
 
     m_pin = iconButton("pinButton", this);
-    // Shown pressed while the clip is pinned: icon themes draw "pin" and "pin.fill" alike.
+    // Shown pressed while the clip is pinned, besides its filled pin.
     m_pin->setCheckable(true);
     connect(m_pin, &QToolButton::clicked, this, [this] {
         m_store.togglePin(m_item);
@@ -361,7 +362,9 @@ void ClipDetailHeader::refresh()
         const std::optional<QUuid> running = m_router.recognizingClip();
         const bool cancels = running == m_item.id;
         m_imageTable->setText(Localization::text(cancels ? "取消表格识别" : "识别并导出 Excel"));
-        m_imageTable->setIcon(SymbolIcon::icon(cancels ? QStringLiteral("xmark.circle") : QStringLiteral("text.viewfinder")));
+        // White on the prominent face.
+        m_imageTable->setIcon(SymbolIcon::icon(cancels ? QStringLiteral("xmark.circle") : QStringLiteral("text.viewfinder"),
+                                               QPalette::HighlightedText));
         m_imageTable->setEnabled(cancels || (!running && m_router.isAvailable(AppCommand::recognizeImageTable)));
     }
 }

@@ -12,8 +12,9 @@
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "views/MarkdownPreview.h"
+#include "views/SegmentedPicker.h"
 
-#include <QButtonGroup>
+#include <QAbstractButton>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QFutureWatcher>
@@ -22,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -45,15 +45,6 @@ Rendering renderPage(const QString &source, const DocumentStyle &style)
     return rendering;
 }
 
-QToolButton *segment(const char *title, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setText(Localization::text(title));
-    button->setCheckable(true);
-    button->setAutoRaise(false);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
 
 } // namespace
 
@@ -87,23 +78,14 @@ ClipDetailView::ClipDetailView(ClipboardStore &store, CommandRouter &router, Wor
     auto *modeRow = new QHBoxLayout;
     modeRow->setContentsMargins(20, 12, 20, 12);
     modeRow->setSpacing(0);
-    auto *segments = new QWidget(m_textPage);
-    segments->setAccessibleName(Localization::text("查看"));
-    auto *segmentsLayout = new QHBoxLayout(segments);
-    segmentsLayout->setContentsMargins(0, 0, 0, 0);
-    segmentsLayout->setSpacing(0);
-    m_modes = new QButtonGroup(this);
-    m_modes->setExclusive(true);
-    QToolButton *previewMode = segment("排版预览", segments);
-    previewMode->setObjectName(QStringLiteral("previewModeButton"));
-    QToolButton *sourceMode = segment("Markdown 原文", segments);
-    sourceMode->setObjectName(QStringLiteral("sourceModeButton"));
-    m_modes->addButton(previewMode, int(Mode::preview));
-    m_modes->addButton(sourceMode, int(Mode::source));
-    segmentsLayout->addWidget(previewMode);
-    segmentsLayout->addWidget(sourceMode);
-    connect(m_modes, &QButtonGroup::idClicked, this, [this](int id) { setMode(Mode(id)); });
-    modeRow->addWidget(segments);
+    m_modes = new SegmentedPicker(m_textPage);
+    m_modes->setAccessibleName(Localization::text("查看"));
+    m_modes->addSegment(Localization::text("排版预览"), int(Mode::preview))
+        ->setObjectName(QStringLiteral("previewModeButton"));
+    m_modes->addSegment(Localization::text("Markdown 原文"), int(Mode::source))
+        ->setObjectName(QStringLiteral("sourceModeButton"));
+    connect(m_modes, &SegmentedPicker::chosen, this, [this](int id) { setMode(Mode(id)); });
+    modeRow->addWidget(m_modes);
     modeRow->addStretch(1);
     m_save = new QPushButton(Localization::text("另存为新条目"), m_textPage);
     m_save->setObjectName(QStringLiteral("saveEditedButton"));
@@ -185,7 +167,7 @@ QWidget *ClipDetailView::warningsBar() const
 
 QWidget *ClipDetailView::modeButton(Mode mode) const
 {
-    return m_modes->button(int(mode));
+    return m_modes->segment(int(mode));
 }
 
 QString ClipDetailView::page() const
@@ -220,7 +202,7 @@ void ClipDetailView::startFresh(const ClipItem &item)
     m_loadingEditor = true;
     m_editor->clear();
     m_loadingEditor = false;
-    m_modes->button(int(Mode::preview))->setChecked(true);
+    m_modes->setSelected(int(Mode::preview));
     m_textStack->setCurrentWidget(m_previewHolder);
     m_header->setItem(item);
     m_header->setSourceEmpty(m_source.isEmpty());
@@ -275,7 +257,7 @@ void ClipDetailView::ensurePreview()
 void ClipDetailView::setMode(Mode mode)
 {
     m_mode = mode;
-    m_modes->button(int(mode))->setChecked(true);
+    m_modes->setSelected(int(mode));
     if (mode == Mode::source) {
         loadEditor();
         m_textStack->setCurrentIndex(1);

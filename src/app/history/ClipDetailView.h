@@ -15,12 +15,11 @@ class ClipImageView;
 class ClipboardStore;
 class CommandRouter;
 class MarkdownPreview;
-class QButtonGroup;
+class SegmentedPicker;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
-class QToolButton;
 class Workspace;
 
 // The right-hand column of the history window: the one selected clip. A text clip is
@@ -124,7 +123,7 @@ private:
     QWidget *m_previewHolder = nullptr;
     QPointer<MarkdownPreview> m_preview;
     QPlainTextEdit *m_editor = nullptr;
-    QButtonGroup *m_modes = nullptr;
+    SegmentedPicker *m_modes = nullptr;
     QPushButton *m_save = nullptr;
     QLabel *m_warningsBar = nullptr;
     ClipImageView *m_image = nullptr;

@@ -73,7 +73,7 @@ void HistoryClipMenu::addAIEntries(QMenu *menu, const ClipItem &item, CommandRou
     const QList<PromptTemplate> templates = router.preferences().enabledPromptTemplates();
     if (templates.isEmpty())
         return;
-    QMenu *prompts = menu->addMenu(SymbolIcon::icon(QStringLiteral("text.badge.checkmark")),
+    QMenu *prompts = menu->addMenu(SymbolIcon::menuIcon(QStringLiteral("text.badge.checkmark")),
                                    MenuAction::actionText(Localization::text("自定义提示词")));
     prompts->menuAction()->setIconVisibleInMenu(true);
     prompts->setEnabled(available);

@@ -195,7 +195,10 @@ void HistoryView::buildToolbar(QWidget *bar)
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(Localization::text("搜索内容或来源"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(SymbolIcon::icon(QStringLiteral("magnifyingglass")), QLineEdit::LeadingPosition);
+    // In the placeholder's colour, which follows the appearance: a theme icon stayed dark
+    // on a dark field.
+    m_search->addAction(SymbolIcon::icon(QStringLiteral("magnifyingglass"), QPalette::PlaceholderText),
+                        QLineEdit::LeadingPosition);
     m_search->setText(m_store.search());
     m_search->setMinimumWidth(listIdeal);
     m_search->setMaximumWidth(420);

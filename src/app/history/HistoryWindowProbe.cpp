@@ -212,6 +212,8 @@ QJsonObject HistoryWindowProbe::state() const
     if (QDialog *dialog = window->groupSheet(); dialog && dialog->isVisible()) {
         if (auto *editor = dialog->findChild<GroupEditorView *>()) {
             sheet.insert(QLatin1String("title"), editor->titleText());
+            // The X window, for asking the window manager which buttons it gave it.
+            sheet.insert(QLatin1String("window"), QString::number(dialog->winId()));
             sheet.insert(QLatin1String("name"), control(editor->nameField()));
             sheet.insert(QLatin1String("done"), control(editor->doneButton()));
             sheet.insert(QLatin1String("cancel"), control(editor->cancelButton()));

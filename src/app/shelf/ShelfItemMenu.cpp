@@ -77,7 +77,7 @@ void ShelfItemMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore &
         exportEntry("导出为 Excel 文件…", "square.and.arrow.up", AppCommand::exportCurrentExcel, ExportFormat::excel, false);
 
         // Page images, one entry per image style; a submenu without styles stays disabled.
-        QMenu *images = menu->addMenu(SymbolIcon::icon(QStringLiteral("photo")),
+        QMenu *images = menu->addMenu(SymbolIcon::menuIcon(QStringLiteral("photo")),
                                       MenuAction::actionText(Localization::text("导出为图片")));
         images->menuAction()->setIconVisibleInMenu(true);
         const QList<ImageTableTarget::ImageStyle> styles = router.imageExportStyles();

@@ -19,7 +19,9 @@ public:
     explicit MagnifierMark(QWidget *parent)
         : QWidget(parent)
     {
-        setFixedSize(12, 12);
+        setObjectName(QStringLiteral("searchMagnifier"));
+        // As large as the end button's mark, so that it reads on the field.
+        setFixedSize(14, 14);
     }
 
 protected:
@@ -27,7 +29,7 @@ protected:
     {
         QPainter painter(this);
         ShelfGlyphs::draw(painter, QStringLiteral("magnifyingglass"), QRectF(rect()), SystemColor::secondary(palette()),
-                          2);
+                          2.6);
     }
 };
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "shell/LicenseWindow.h"
 #include "settings/Localization.h"
+#include "views/FixedSizeWindow.h"
 #include "views/PreferenceNote.h"
 #include "views/VastelBrandStyle.h"
 
@@ -84,8 +85,7 @@ QString AboutView::build()
 
 QWidget *AboutView::makeWindow(const QString &version)
 {
-    auto *window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                                            | Qt::CustomizeWindowHint);
+    auto *window = new QWidget(nullptr, FixedSizeWindow::flags(Qt::Window));
     window->setObjectName(QStringLiteral("aboutWindow"));
     window->setAttribute(Qt::WA_QuitOnClose, false);
     window->setWindowTitle(Localization::text("关于Vastel"));

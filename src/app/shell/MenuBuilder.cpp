@@ -14,7 +14,7 @@ namespace {
 QMenu *makeMenu(const MenuEntry &entry, CommandRouter &router, QWidget *parent)
 {
     auto *menu = new QMenu(MenuAction::actionText(MenuBuilder::shownTitle(entry.title)), parent);
-    menu->setIcon(SymbolIcon::icon(entry.symbol));
+    menu->setIcon(SymbolIcon::menuIcon(entry.symbol));
     menu->setEnabled(entry.enabled);
     MenuBuilder::fill(menu, entry.children, router);
     return menu;

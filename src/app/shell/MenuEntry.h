@@ -22,7 +22,7 @@ struct MenuEntry {
     Kind kind = Kind::command;
     // The title as shown, already in the interface language.
     QString title;
-    // The icon by its symbol name ("doc.richtext"); MenuIcons finds the desktop's icon.
+    // The icon by its symbol name ("doc.richtext"), drawn by SymbolIcon.
     QString symbol;
     AppCommand command = AppCommand::quit;
     // The template id of runPrompt, the clip id of copyRecent.

@@ -238,14 +238,17 @@ void BangChipArea::paintEvent(QPaintEvent *event)
     }
 }
 
+QString BangChipArea::chipToolTip(const QString &piece)
+{
+    return Localization::format("点击复制「%@」；Ctrl 点击加入拼接", BangSplitView::shownPiece(piece));
+}
+
 bool BangChipArea::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         if (const std::optional<int> index = chipAt(help->pos())) {
-            QToolTip::showText(help->globalPos(),
-                               Localization::format("点击复制「%@」；⌘ 点击加入拼接", BangSplitView::shownPiece(m_chips.at(*index).text)), this,
-                               chipRect(*index));
+            QToolTip::showText(help->globalPos(), chipToolTip(m_chips.at(*index).text), this, chipRect(*index));
         } else {
             QToolTip::hideText();
             event->ignore();

@@ -31,6 +31,9 @@ public:
 
     explicit BangChipArea(QWidget *parent = nullptr);
 
+    // What a chip's tooltip says: click to copy, Ctrl-click to compose.
+    static QString chipToolTip(const QString &piece);
+
     // Replaces every chip; nothing selected or flashing.
     void setSections(const QList<QStringList> &sections);
     int chipCount() const { return int(m_chips.size()); }

@@ -17,7 +17,28 @@ bool isBlank(const QString &text)
 {
     return text.trimmed().isEmpty();
 }
+
+bool endsLine(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
 } // namespace
+
+QString BangSplitController::shownTitle(const ClipItem &item)
+{
+    // A clip's title is the start of its first line; the header shows that a longer line
+    // goes on instead of ending in the middle of a word.
+    const QString title = item.title();
+    const QString text = item.text.value_or(QString());
+    const qsizetype start = title.isEmpty() ? -1 : text.indexOf(title);
+    if (start < 0)
+        return title;
+    for (qsizetype i = start + title.size(); i < text.size() && !endsLine(text[i]); ++i) {
+        if (text[i].isLetterOrNumber())
+            return title + QStringLiteral("…");
+    }
+    return title;
+}
 
 BangSplitController::BangSplitController(ClipboardStore &store, Pasteboard &pasteboard, WindowPresenter *presenter,
                                          QObject *parent)
@@ -59,7 +80,7 @@ void BangSplitController::show(const ClipItem &item)
         report(QT_TRANSLATE_NOOP("Vastel", "这段内容里没有可分的文字"));
         return;
     }
-    present(TextCut::prefix(*item.text, maximumCharacters), item.title(), item.source);
+    present(TextCut::prefix(*item.text, maximumCharacters), shownTitle(item), item.source);
 }
 
 void BangSplitController::present(const QString &text, const QString &title, const QString &source)

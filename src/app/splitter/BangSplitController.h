@@ -39,6 +39,9 @@ public:
     // whoever owns the shelf.
     void setPlaceBelowShelf(std::function<void(QWidget *)> place) { m_placeBelowShelf = std::move(place); }
 
+    // The header's title for a clip: its title, with "…" where its first line goes on.
+    static QString shownTitle(const ClipItem &item);
+
     // The open windows, oldest first, and the newest of them.
     QList<BangSplitView *> windows() const;
     BangSplitView *window() const;

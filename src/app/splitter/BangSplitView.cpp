@@ -4,9 +4,8 @@
 #include "splitter/BangChipArea.h"
 #include "support/TextCut.h"
 #include "text/TextSplitter.h"
+#include "views/SegmentedPicker.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -25,7 +24,8 @@
 
 namespace {
 
-// One line of text, cut in the middle when it does not fit.
+// One line of text, cut in the middle when it does not fit; a text whose end is already
+// cut off (it ends in "…") is cut at its end, so that it never shows two ellipses.
 class ElidedLabel final : public QLabel {
 public:
     using QLabel::QLabel;
@@ -50,7 +50,8 @@ private:
         // Line ends would make a second line.
         QString line = m_full;
         line.replace(u'\n', u' ').replace(u'\r', u' ');
-        const QString shown = fontMetrics().elidedText(line, Qt::ElideMiddle, std::max(0, width()));
+        const Qt::TextElideMode mode = line.endsWith(u'…') ? Qt::ElideRight : Qt::ElideMiddle;
+        const QString shown = fontMetrics().elidedText(line, mode, std::max(0, width()));
         if (text() != shown)
             setText(shown);
     }
@@ -132,42 +133,30 @@ BangSplitView::BangSplitView(const QString &text, const QString &title, const QS
     titleColumn->addWidget(m_titleLabel);
     titleColumn->addWidget(m_sourceLabel);
 
-    // A segmented picker: three adjacent buttons of which one is down.
-    auto *picker = new QWidget;
-    picker->setAccessibleName(Localization::text("粒度"));
-    auto *pickerRow = new QHBoxLayout(picker);
-    pickerRow->setContentsMargins(0, 0, 0, 0);
-    pickerRow->setSpacing(0);
-    m_granularityButtons = new QButtonGroup(this);
-    m_granularityButtons->setExclusive(true);
+    m_granularityPicker = new SegmentedPicker;
+    m_granularityPicker->setAccessibleName(Localization::text("粒度"));
     const std::pair<SplitGranularity, const char *> units[] = {
         {SplitGranularity::word, QT_TRANSLATE_NOOP("Vastel", "按词")},
         {SplitGranularity::character, QT_TRANSLATE_NOOP("Vastel", "按字")},
         {SplitGranularity::sentence, QT_TRANSLATE_NOOP("Vastel", "按句")},
     };
-    for (const auto &[unit, label] : units) {
-        auto *button = new QToolButton;
-        button->setText(Localization::text(label));
-        button->setCheckable(true);
-        button->setChecked(unit == m_granularity);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        m_granularityButtons->addButton(button, int(unit));
-        pickerRow->addWidget(button);
-    }
-    connect(m_granularityButtons, &QButtonGroup::idClicked, this,
-            [this](int id) { setGranularity(SplitGranularity(id)); });
+    for (const auto &[unit, label] : units)
+        m_granularityPicker->addSegment(Localization::text(label), int(unit));
+    m_granularityPicker->setSelected(int(m_granularity));
+    connect(m_granularityPicker, &SegmentedPicker::chosen, this, [this](int id) { setGranularity(SplitGranularity(id)); });
     m_punctuationBox = new QCheckBox(Localization::text("保留标点"));
     connect(m_punctuationBox, &QCheckBox::toggled, this, &BangSplitView::setKeepPunctuation);
     auto *controls = new QHBoxLayout;
     controls->setSpacing(12);
-    controls->addWidget(picker, 0, Qt::AlignVCenter);
+    controls->addWidget(m_granularityPicker, 0, Qt::AlignVCenter);
     controls->addWidget(m_punctuationBox, 0, Qt::AlignVCenter);
 
     auto *headerRow = new QHBoxLayout;
     headerRow->setSpacing(12);
     headerRow->addLayout(titleColumn, 1);
     headerRow->addLayout(controls);
-    auto *hint = new QLabel(Localization::text("点一下词块即复制；⌘ 点一下可多选，在下面拼好再复制。"));
+    auto *hint = new QLabel(Localization::text("点一下词块即复制；Ctrl 点一下可多选，在下面拼好再复制。"));
+    m_hintLabel = hint;
     hint->setWordWrap(true);
     makeCaption(hint);
     auto *header = new QVBoxLayout;
@@ -228,8 +217,7 @@ BangSplitView::BangSplitView(const QString &text, const QString &title, const QS
 
 void BangSplitView::setGranularity(SplitGranularity granularity)
 {
-    if (QAbstractButton *button = m_granularityButtons->button(int(granularity)))
-        button->setChecked(true);
+    m_granularityPicker->setSelected(int(granularity));
     if (m_granularity == granularity)
         return;
     m_granularity = granularity;

@@ -12,13 +12,13 @@
 #include <optional>
 
 class BangChipArea;
-class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QTimer;
+class SegmentedPicker;
 
 // The word splitter's window: a text cut into chips by word, character or sentence.
 // A click on a chip copies it; a Ctrl-click adds it to (or takes it from) the
@@ -72,6 +72,9 @@ public:
     QPushButton *clearButton() const { return m_clearButton; }
     QPushButton *copyOriginalButton() const { return m_copyOriginalButton; }
     QLabel *countLabel() const { return m_sourceLabel; }
+    QLabel *titleLabel() const { return m_titleLabel; }
+    QLabel *hintLabel() const { return m_hintLabel; }
+    SegmentedPicker *granularityPicker() const { return m_granularityPicker; }
 
 Q_SIGNALS:
     void closed();
@@ -101,7 +104,8 @@ private:
 
     QLabel *m_titleLabel;
     QLabel *m_sourceLabel;
-    QButtonGroup *m_granularityButtons;
+    QLabel *m_hintLabel;
+    SegmentedPicker *m_granularityPicker;
     QCheckBox *m_punctuationBox;
     QScrollArea *m_scroll;
     BangChipArea *m_chips;

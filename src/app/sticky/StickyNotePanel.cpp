@@ -2,6 +2,7 @@
 
 #include "platform/x11/FloatingPanel.h"
 #include "settings/Localization.h"
+#include "shell/AppAppearance.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -61,7 +62,33 @@ void StickyNotePanel::setBackground(const QColor &color)
     if (m_background == color)
         return;
     m_background = color;
+    setPalette(notePalette(color));
     update();
+}
+
+QPalette StickyNotePanel::notePalette(const QColor &background)
+{
+    QPalette palette = AppAppearance::lightPalette();
+    const QColor ink(0, 0, 0, qRound(0.85 * 255));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, background);
+        palette.setColor(group, QPalette::Button, background.darker(108));
+        palette.setColor(group, QPalette::WindowText, ink);
+        palette.setColor(group, QPalette::ButtonText, ink);
+        palette.setColor(group, QPalette::Text, ink);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Window, background);
+    palette.setColor(QPalette::Disabled, QPalette::Button, background.darker(108));
+    // Every role is the note's own: none follows the application into a dark palette.
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = QPalette::ColorGroup(group);
+            const auto r = QPalette::ColorRole(role);
+            if (r != QPalette::NoRole)
+                palette.setBrush(g, r, palette.brush(g, r));
+        }
+    }
+    return palette;
 }
 
 void StickyNotePanel::setStaysOnTop(bool on)

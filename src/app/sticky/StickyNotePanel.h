@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 #include <QPoint>
 #include <QUuid>
 #include <QWidget>
@@ -23,7 +24,11 @@ public:
     StickyNotePanel(const QUuid &noteID, QWidget *content);
 
     QUuid noteID() const { return m_noteID; }
+    // The note's colour, and a light palette made from it for everything on the note.
     void setBackground(const QColor &color);
+    // Notes are light in a dark appearance too: their close button, scroll bar and grip
+    // are drawn as on a light window of the note's colour.
+    static QPalette notePalette(const QColor &background);
     QColor background() const { return m_background; }
     QToolButton *closeButton() const { return m_closeButton; }
 

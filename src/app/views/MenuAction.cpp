@@ -19,7 +19,7 @@ const char *MenuAction::roleName(Role role)
 
 QAction *MenuAction::addTo(QMenu *menu) const
 {
-    QAction *entry = menu->addAction(SymbolIcon::icon(symbol), actionText(title));
+    QAction *entry = menu->addAction(SymbolIcon::menuIcon(symbol), actionText(title));
     entry->setIconVisibleInMenu(true);
     if (role)
         entry->setProperty("buttonRole", QString::fromLatin1(roleName(*role)));

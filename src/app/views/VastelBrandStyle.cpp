@@ -1,5 +1,7 @@
 #include "views/VastelBrandStyle.h"
 
+#include "views/SymbolIcon.h"
+
 #include <QGuiApplication>
 #include <QPushButton>
 
@@ -38,4 +40,8 @@ void VastelBrandStyle::makeProminent(QPushButton *button)
         "QPushButton:disabled { color: rgba(255, 255, 255, 150);"
         " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %3, stop:1 %4); }")
                               .arg(blue().name(), end.name(), blue().lighter(150).name(), end.lighter(130).name()));
+    // Its symbol white like its title.
+    const QString symbol = button->icon().name();
+    if (SymbolIcon::has(symbol))
+        button->setIcon(SymbolIcon::icon(symbol, QPalette::HighlightedText));
 }

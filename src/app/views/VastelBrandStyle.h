@@ -17,7 +17,7 @@ public:
     static QLinearGradient logoBlue(const QRectF &rect, Qt::LayoutDirection direction = Qt::LeftToRight);
     // The program's icon: the application's window icon when one is set, else the logo.
     static QIcon appIcon();
-    // Gives a push button the prominent face of the main action: white text on the
-    // logo's gradient, greyed while disabled.
+    // Gives a push button the prominent face of the main action: white text and symbol on
+    // the logo's gradient, greyed while disabled.
     static void makeProminent(QPushButton *button);
 };

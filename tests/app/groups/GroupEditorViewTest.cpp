@@ -2,6 +2,7 @@
 #include "groups/GroupEditorView.h"
 #include "groups/GroupIcon.h"
 #include "groups/GroupPalette.h"
+#include "settings/Localization.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -187,6 +189,54 @@ TEST(GroupEditorViewTest, TheSheetClosesOnceWhateverEndsIt)
     EXPECT_TRUE(closes([&] { return !sheet; }));
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(closed, 2);
+}
+
+// Tooltips name the symbols and colours in words of the interface language.
+TEST(GroupEditorViewTest, SymbolsAndColoursAreNamedInWords)
+{
+    for (const QString &language : {Localization::sourceLanguage, QStringLiteral("en")}) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::install(language);
+        Editor editor(std::nullopt);
+        QStringList tips;
+        for (const QString &symbol : ClipGroup::symbols()) {
+            QWidget *cell = editor.view.symbolCell(symbol);
+            ASSERT_TRUE(cell);
+            tips << cell->toolTip();
+            EXPECT_NE(cell->toolTip(), symbol);
+            EXPECT_EQ(cell->accessibleName(), cell->toolTip());
+        }
+        for (GroupColor color : ClipGroup::allColors()) {
+            QWidget *swatch = editor.view.colorSwatch(color);
+            tips << swatch->toolTip();
+            EXPECT_NE(swatch->toolTip(), ClipGroup::colorRawValue(color));
+        }
+        for (const QString &tip : tips) {
+            EXPECT_FALSE(tip.isEmpty());
+            EXPECT_EQ(tips.count(tip), 1) << tip.toStdString();
+            // English words in English, none of the Chinese keys.
+            if (language == QStringLiteral("en"))
+                EXPECT_TRUE(tip.at(0).isUpper() && tip.at(0).unicode() < 128) << tip.toStdString();
+        }
+    }
+    Localization::install(Localization::sourceLanguage);
+}
+
+// A form of one size: its window asks for a close button, no minimise or maximise.
+TEST(GroupEditorViewTest, TheSheetOffersOnlyToClose)
+{
+    QWidget host;
+    host.show();
+    QPointer<QDialog> sheet = GroupEditorView::openSheet(&host, GroupEditTarget::create(), {}, {}, {});
+    ASSERT_TRUE(sheet);
+    const Qt::WindowFlags flags = sheet->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(sheet->minimumSize(), sheet->maximumSize());
+    sheet->reject();
+    EXPECT_TRUE(closes([&] { return !sheet; }));
 }
 
 TEST(GroupEditorViewTest, TargetsAreToldApartByTheirGroup)

@@ -1,13 +1,17 @@
+#include "ColourTestSupport.h"
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
 #include "history/ClipDetailHeader.h"
 #include "history/ClipDetailView.h"
 #include "history/ClipFilesView.h"
 #include "history/ClipImageView.h"
+#include "shell/AppAppearance.h"
+#include "views/VastelBrandStyle.h"
 
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -324,3 +328,49 @@ TEST_F(ClipDetailViewTest, PicturesAndFilesShowTheirOwnContent)
     qobject_cast<QPushButton *>(p.header()->control(QStringLiteral("copyContentButton")))->click();
     EXPECT_EQ(f.pasteboard.content().fileURLs.value_or(QList<QUrl>()).size(), 2);
 }
+
+// The chosen view of a text clip stands out from the other in a light and in a dark
+// palette.
+TEST_F(ClipDetailViewTest, TheChosenModeStandsOut)
+{
+    PaletteGuard guard;
+    f.setHistory({textClip(QStringLiteral("# 标题\n\n正文"))});
+    show(f.store.items().first());
+    pane().resize(800, 600);
+    pane().show();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QApplication::setPalette(dark ? AppAppearance::darkPalette() : AppAppearance::lightPalette());
+        for (const ClipDetailView::Mode mode : {ClipDetailView::Mode::preview, ClipDetailView::Mode::source}) {
+            pane().setMode(mode);
+            const ClipDetailView::Mode otherMode = mode == ClipDetailView::Mode::preview ? ClipDetailView::Mode::source
+                                                                                         : ClipDetailView::Mode::preview;
+            const QImage chosen = drawn(pane().modeButton(mode));
+            const QImage other = drawn(pane().modeButton(otherMode));
+            const QColor chosenFill = chosen.pixelColor(5, chosen.height() / 2);
+            EXPECT_GT(contrast(chosenFill, other.pixelColor(5, other.height() / 2)), 2.0);
+            EXPECT_GT(strongestContrast(chosen, chosen.rect(), chosenFill), 3.0);
+        }
+    }
+}
+
+// The symbol on the prominent "复制为 Word 格式" reads on its blue face, as its title does.
+TEST_F(ClipDetailViewTest, TheProminentButtonsSymbolIsWhite)
+{
+    PaletteGuard guard;
+    f.setHistory({textClip(QStringLiteral("正文"))});
+    show(f.store.items().first());
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QApplication::setPalette(dark ? AppAppearance::darkPalette() : AppAppearance::lightPalette());
+        const QIcon symbol = button("copyWordButton")->icon();
+        ASSERT_FALSE(symbol.isNull());
+        QImage face(16, 16, QImage::Format_RGB32);
+        face.fill(VastelBrandStyle::blue());
+        QPainter painter(&face);
+        symbol.paint(&painter, face.rect());
+        painter.end();
+        EXPECT_GT(strongestContrast(face, face.rect(), VastelBrandStyle::blue()), 3.5);
+    }
+}
+

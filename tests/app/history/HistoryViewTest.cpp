@@ -1,3 +1,4 @@
+#include "ColourTestSupport.h"
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
 #include "StoreTestSupport.h"
@@ -11,6 +12,9 @@
 #include "history/HistorySidebarModel.h"
 #include "history/HistoryView.h"
 #include "history/WelcomeView.h"
+#include "shell/AppAppearance.h"
+
+#include "views/SymbolIcon.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -407,3 +412,31 @@ TEST_F(HistoryViewTest, ThePinButtonShowsThePinAndARefusedPinLeavesItUp)
     EXPECT_FALSE(pin()->isChecked());
     EXPECT_EQ(f.store.notice(), QStringLiteral("最多固定 20 条记录"));
 }
+
+// The magnifier in the search field shows on a light and on a dark field.
+TEST_F(HistoryViewTest, TheSearchMagnifierShowsInBothAppearances)
+{
+    // As the program does at start, for the icons it takes from the desktop's theme.
+    SymbolIcon::chooseFallbackTheme();
+    PaletteGuard guard;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QPalette palette = dark ? AppAppearance::darkPalette() : AppAppearance::lightPalette();
+        QApplication::setPalette(palette);
+        view().show();
+        QLineEdit *search = view().searchField();
+        const QList<QAction *> actions = search->actions();
+        ASSERT_FALSE(actions.isEmpty());
+        const QIcon magnifier = actions.first()->icon();
+        ASSERT_FALSE(magnifier.isNull());
+        // Drawn on the field's own colour.
+        QImage field(16, 16, QImage::Format_RGB32);
+        field.fill(palette.color(QPalette::Base));
+        QPainter painter(&field);
+        magnifier.paint(&painter, field.rect());
+        painter.end();
+        const double best = strongestContrast(field, field.rect(), palette.color(QPalette::Base));
+        EXPECT_GT(best, 3.0);
+    }
+}
+

@@ -2,6 +2,8 @@
 
 #include "shelf/ShelfItemMenu.h"
 
+#include "views/SymbolIcon.h"
+
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -200,6 +202,48 @@ TEST(ShelfItemMenuTest, EntriesActThroughTheStoreAndTheRouterAndDismissOnlyAfter
     EXPECT_FALSE(m.stored(other).pinned);
     m.choose(other, QStringLiteral("删除记录"));
     EXPECT_EQ(m.f.store.items().size(), 1);
+}
+
+// Every entry shows a drawing of its symbol, submenus and their entries included; half
+// of them had none where the icon theme lacked the symbol.
+TEST(ShelfItemMenuTest, EveryEntryShowsItsSymbol)
+{
+    // As the program does at start, for the icons it takes from the desktop's theme.
+    SymbolIcon::chooseFallbackTheme();
+    MenuFixture m;
+    m.f.connectAll();
+    m.f.imageTable.styles = {{QStringLiteral("s1"), QStringLiteral("Paper")}};
+    ClipGroup group;
+    group.id = QUuid::createUuid();
+    group.name = QStringLiteral("Shop");
+    group.symbol = QStringLiteral("cart");
+    m.f.store.saveGroup(group);
+    ClipItem grouped = textClip(QStringLiteral("https://example.com/a?utm_source=x"));
+    grouped.groupID = group.id;
+    for (const ClipItem &item : {grouped, imageClip()}) {
+        const auto menu = m.menuOf(item, ShelfItemMenu::Place::card);
+        int checked = 0;
+        std::function<void(const QMenu *)> check = [&](const QMenu *shown) {
+            for (QAction *action : shown->actions()) {
+                if (action->isSeparator())
+                    continue;
+                SCOPED_TRACE(action->iconText().toStdString());
+                ASSERT_FALSE(action->icon().isNull());
+                const QImage drawn = action->icon().pixmap(16, 16).toImage();
+                int inked = 0;
+                for (int y = 0; y < drawn.height(); ++y) {
+                    for (int x = 0; x < drawn.width(); ++x)
+                        inked += qAlpha(drawn.pixel(x, y)) > 64 ? 1 : 0;
+                }
+                EXPECT_GT(inked, 12);
+                ++checked;
+                if (action->menu())
+                    check(action->menu());
+            }
+        };
+        check(menu.get());
+        EXPECT_GT(checked, 6);
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "ColourTestSupport.h"
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
 
@@ -15,6 +16,7 @@
 #include "shelf/ShelfToolButton.h"
 #include "shelf/ShelfToolbar.h"
 #include "shelf/ShelfView.h"
+#include "shell/AppAppearance.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,6 +141,33 @@ TEST_F(ShelfViewTest, SearchOpensWithTheCaretAndEndsEmpty)
     EXPECT_EQ(f.store.shelfQuery(), QString());
     EXPECT_FALSE(search->field()->isVisible());
     EXPECT_FALSE(search->field()->hasFocus());
+}
+
+// The magnifier in front of the open search field shows in a light and a dark palette.
+TEST_F(ShelfViewTest, TheSearchMagnifierShows)
+{
+    PaletteGuard guard;
+    ShelfSearchControl *search = view.toolbar()->search();
+    search->openButton()->click();
+    QWidget *mark = search->findChild<QWidget *>(QStringLiteral("searchMagnifier"));
+    ASSERT_TRUE(mark);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QApplication::setPalette(dark ? AppAppearance::darkPalette() : AppAppearance::lightPalette());
+        settle();
+        const QImage whole = drawn(&view);
+        const qreal ratio = whole.devicePixelRatio();
+        const QRect at(mark->mapTo(&view, QPoint(0, 0)) * ratio, mark->size() * ratio);
+        // The capsule's own colour just before the mark.
+        const QColor capsule = whole.pixelColor(at.left() - 3, at.center().y());
+        int strong = 0; // pixels that stand out from the capsule
+        for (int y = at.top(); y <= at.bottom(); ++y) {
+            for (int x = at.left(); x <= at.right(); ++x)
+                strong += contrast(whole.pixelColor(x, y), capsule) >= 2.5 ? 1 : 0;
+        }
+        // A mark of a few faint pixels was what showed before.
+        EXPECT_GE(strong, 22);
+    }
 }
 
 TEST_F(ShelfViewTest, GroupTabsSetTheFilterAndFollowIt)

@@ -339,7 +339,7 @@ TEST_F(StatusMenuModelTest, EnglishTitlesKeepTheHotKeys)
     EXPECT_TRUE(all.contains(QStringLiteral("Quit Vastel")));
 }
 
-TEST_F(StatusMenuModelTest, EverySymbolHasADesktopIconName)
+TEST_F(StatusMenuModelTest, EverySymbolIsDrawn)
 {
     f.connectAll();
     f.exporter.notes = true;
@@ -356,8 +356,10 @@ TEST_F(StatusMenuModelTest, EverySymbolHasADesktopIconName)
                                "doc.on.doc", "music.note"})
         symbols.append(QString::fromLatin1(recent));
     symbols.append(PromptTemplate::iconChoices());
-    for (const QString &symbol : symbols)
-        EXPECT_NE(SymbolIcon::themeName(symbol), symbol) << symbol.toStdString();
+    for (const QString &symbol : symbols) {
+        EXPECT_TRUE(SymbolIcon::has(symbol)) << symbol.toStdString();
+        EXPECT_FALSE(SymbolIcon::icon(symbol).isNull()) << symbol.toStdString();
+    }
     // An unknown symbol gives no icon, and the entry still works.
     EXPECT_TRUE(SymbolIcon::icon(QStringLiteral("no.such.symbol")).isNull());
 }

@@ -1,8 +1,11 @@
+#include "ColourTestSupport.h"
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
 #include "splitter/BangChipArea.h"
 #include "splitter/BangSplitController.h"
 #include "splitter/BangSplitView.h"
+#include "settings/Localization.h"
+#include "shell/AppAppearance.h"
 #include "shell/WindowPresenter.h"
 #include "support/TextCut.h"
 
@@ -285,6 +288,91 @@ TEST_F(BangSplitControllerTest, ChipsWrapWithinTheWindowAndLinesStack)
     EXPECT_EQ(area->chipAt(QPoint(2, 2)), std::nullopt);
     // The area is as tall as its blocks, so it scrolls.
     EXPECT_EQ(area->height(), area->chipRect(62).bottom() + 1 + BangChipArea::inset);
+}
+
+// A clip's title is the start of its first line: the header says that the line goes on
+// instead of ending in the middle of a word, and elides it to the window's width.
+TEST_F(BangSplitControllerTest, TheHeaderTitleIsElidedNotCut)
+{
+    const QString sentence = QStringLiteral("The quarterly report covers revenue, costs and the plans for next year");
+    const QString longLine = sentence + QStringLiteral(" in every region we sell in, with the numbers");
+    const struct Case {
+        const char *what;
+        QString text;
+        QString title;
+    } cases[] = {
+        {"a short line", QStringLiteral("# 周报\n我们今天去北京"), QStringLiteral("周报")},
+        {"a line longer than a title", longLine + QStringLiteral("\nsecond"), longLine.left(70) + QStringLiteral("…")},
+        {"a line of exactly a title", sentence.left(70) + QStringLiteral("  \nmore"), sentence.left(70)},
+        {"decoration after a full title", QStringLiteral("## Plans ##\nbody"), QStringLiteral("Plans")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(BangSplitController::shownTitle(textClip(c.text)), c.title);
+        BangSplitView *view = open(c.text);
+        view->resize(1400, 500);
+        runEventLoopFor(20);
+        EXPECT_EQ(view->titleLabel()->text(), c.title);
+        view->close();
+    }
+
+    // Narrow, the cut title is elided once, at its end, and fits its label.
+    BangSplitView *view = open(longLine);
+    view->resize(view->minimumWidth(), 500);
+    runEventLoopFor(20);
+    const QLabel *title = view->titleLabel();
+    EXPECT_TRUE(title->text().endsWith(QStringLiteral("…")));
+    EXPECT_EQ(title->text().count(QStringLiteral("…")), 1);
+    EXPECT_TRUE(title->text().startsWith(QStringLiteral("The quarterly")));
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width());
+}
+
+// Linux keyboards have Ctrl where the Mac has the command key, in both languages.
+TEST_F(BangSplitControllerTest, HintsNameTheCtrlKey)
+{
+    for (const QString &language : {Localization::sourceLanguage, QStringLiteral("en")}) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::install(language);
+        BangSplitView *view = open(QStringLiteral("alpha beta"));
+        for (const QString &hint : {view->hintLabel()->text(), BangChipArea::chipToolTip(QStringLiteral("beta"))}) {
+            EXPECT_TRUE(hint.contains(QStringLiteral("Ctrl"))) << hint.toStdString();
+            EXPECT_FALSE(hint.contains(QStringLiteral("⌘"))) << hint.toStdString();
+        }
+        view->close();
+    }
+    Localization::install(Localization::sourceLanguage);
+}
+
+// The chosen unit stands out from the others in a light and in a dark palette.
+TEST_F(BangSplitControllerTest, TheChosenUnitStandsOut)
+{
+    PaletteGuard guard;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QApplication::setPalette(dark ? AppAppearance::darkPalette() : AppAppearance::lightPalette());
+        BangSplitView *view = open(QStringLiteral("alpha beta"));
+        view->resize(700, 400);
+        runEventLoopFor(20);
+        QAbstractButton *chosen = nullptr;
+        QAbstractButton *other = nullptr;
+        for (QAbstractButton *button : view->findChildren<QAbstractButton *>()) {
+            if (button->text() == QStringLiteral("按词"))
+                chosen = button;
+            if (button->text() == QStringLiteral("按字"))
+                other = button;
+        }
+        ASSERT_TRUE(chosen && other);
+        ASSERT_TRUE(chosen->isChecked());
+        const QImage chosenFace = drawn(chosen);
+        const QImage otherFace = drawn(other);
+        const QColor chosenFill = chosenFace.pixelColor(5, chosenFace.height() / 2);
+        const QColor otherFill = otherFace.pixelColor(5, otherFace.height() / 2);
+        EXPECT_GT(contrast(chosenFill, otherFill), 2.0) << chosenFill.name().toStdString() << " "
+                                                        << otherFill.name().toStdString();
+        // Its title reads on its fill.
+        EXPECT_GT(strongestContrast(chosenFace, chosenFace.rect(), chosenFill), 3.0);
+        view->close();
+    }
 }
 
 } // namespace

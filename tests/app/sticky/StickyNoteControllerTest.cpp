@@ -1,5 +1,7 @@
+#include "ColourTestSupport.h"
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
+#include "shell/AppAppearance.h"
 #include "sticky/StickyNoteController.h"
 #include "sticky/StickyNoteModel.h"
 #include "sticky/StickyNotePanel.h"
@@ -10,6 +12,7 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -119,6 +122,47 @@ TEST_F(StickyNoteControllerTest, PinningOpensAFloatingNoteAndStoresIt)
     StickyNoteController silent(f.defaults, nullptr);
     silent.pin(QString(), QString());
     EXPECT_TRUE(silent.openNotes().isEmpty());
+}
+
+// A note stays light in a dark appearance, and so does what is drawn on it: the close
+// button was nearly invisible and the scroll bar dark on the light note.
+TEST_F(StickyNoteControllerTest, TheCloseButtonAndScrollBarSuitTheLightNote)
+{
+    PaletteGuard guard;
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QApplication::setPalette(dark ? AppAppearance::darkPalette() : AppAppearance::lightPalette());
+        const QUuid id = pinOne(QStringLiteral("一行\n").repeated(40));
+        StickyNotePanel *panel = notes->panel(id);
+        ASSERT_TRUE(panel);
+        panel->resize(240, 200);
+        runEventLoopFor(20);
+        const QColor note = panel->background();
+
+        // Seen as the panel draws them, on the note's colour.
+        const QImage whole = drawn(panel);
+        const qreal ratio = whole.devicePixelRatio();
+        const auto area = [&](QWidget *child) {
+            const QRect rect(child->mapTo(panel, QPoint(0, 0)), child->size());
+            return QRect((rect.topLeft() * ratio), rect.size() * ratio);
+        };
+        EXPECT_GT(strongestContrast(whole, area(panel->closeButton()), note), 7.0);
+
+        QScrollBar *bar = textView(id)->verticalScrollBar();
+        ASSERT_TRUE(bar->isVisible());
+        const QImage scroll = whole.copy(area(bar));
+        double luminance = 0;
+        for (int y = 0; y < scroll.height(); ++y) {
+            for (int x = 0; x < scroll.width(); ++x)
+                luminance += relativeLuminance(scroll.pixelColor(x, y));
+        }
+        luminance /= scroll.width() * scroll.height();
+        // Close to the note's own lightness, not a dark band across it.
+        EXPECT_GT(luminance, relativeLuminance(note) * 0.6);
+        // Its handle still shows.
+        EXPECT_GT(strongestContrast(scroll, scroll.rect(), note), 1.5);
+        notes->panel(id)->close();
+    }
 }
 
 TEST_F(StickyNoteControllerTest, PlacesPanelsFromTheStoredFrameElseInACascade)

@@ -1,0 +1,62 @@
+#pragma once
+
+// Contrast checks on what widgets draw, for the tests of light and dark looks.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QPalette>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+// The relative luminance of a colour, as the web's contrast guidelines define it.
+inline double relativeLuminance(const QColor &colour)
+{
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+// From 1 (the same) to 21 (black on white).
+inline double contrast(const QColor &a, const QColor &b)
+{
+    const double one = relativeLuminance(a) + 0.05;
+    const double two = relativeLuminance(b) + 0.05;
+    return std::max(one, two) / std::min(one, two);
+}
+
+// What the widget draws, at its own pixel ratio, over the window's background.
+inline QImage drawn(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The strongest contrast any pixel in `area` (device pixels) has against `background`:
+// how well a mark drawn there shows.
+inline double strongestContrast(const QImage &image, const QRect &area, const QColor &background)
+{
+    double best = 1;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            best = std::max(best, contrast(image.pixelColor(x, y), background));
+    }
+    return best;
+}
+
+// Puts back the application's palette when a test that switched it ends.
+class PaletteGuard {
+public:
+    PaletteGuard()
+        : m_palette(QApplication::palette())
+    {
+    }
+    ~PaletteGuard() { QApplication::setPalette(m_palette); }
+
+private:
+    QPalette m_palette;
+};
