@@ -87,6 +87,12 @@ void DocumentExporter::exportClip(const ClipItem &item, ExportFormat format)
     }
     if (!item.text)
         return;
+    // Laid out, such a text would be written unformatted: refused as a conversion is.
+    if (ExportBuilder::exceedsConversionCap(format, *item.text)) {
+        refuseTooLarge();
+        Q_EMIT exportFinished(QString(), false);
+        return;
+    }
 
     // What the export needs of the clip and the preferences, taken now: the clip and
     // the template may change while the dialog is open.
@@ -115,18 +121,27 @@ void DocumentExporter::exportClip(const ClipItem &item, ExportFormat format)
                     PDFExporter::write(page, style, target, [self, target](bool ok) {
                         if (!self)
                             return;
-                        if (ok)
+                        if (ok) {
+                            self->m_chooser->savedTo(target);
                             self->post(Localization::format(exportedMessage, QFileInfo(target).fileName()), false);
-                        else
+                        } else {
                             self->post(Localization::text(pdfFailedMessage), true);
+                        }
                         self->finish(target, ok);
                     });
                 });
             return;
         }
-        inBackground<QByteArray>(
-            self, [format, source, style] { return ExportBuilder::build(format, source, style).value_or(QByteArray()); },
-            [self, target](const QByteArray &bytes) { self->writeBytes(target, bytes); });
+        inBackground<std::optional<QByteArray>>(
+            self, [format, source, style] { return ExportBuilder::build(format, source, style); },
+            [self, target](const std::optional<QByteArray> &bytes) {
+                if (bytes) {
+                    self->writeBytes(target, *bytes);
+                } else {
+                    self->refuseTooLarge();
+                    self->finish(target, false);
+                }
+            });
     });
 }
 
@@ -139,14 +154,24 @@ void DocumentExporter::writeBytes(const QString &path, const QByteArray &bytes)
         finish(path, false);
         return;
     }
+    m_chooser->savedTo(path);
     post(Localization::format(exportedMessage, QFileInfo(path).fileName()), false);
     finish(path, true);
+}
+
+void DocumentExporter::refuseTooLarge()
+{
+    post(Localization::format(failedMessage, MarkdownDocument::tooLargeMessage()), true);
 }
 
 void DocumentExporter::preview(const ClipItem &item, ExportFormat format)
 {
     if ((format != ExportFormat::html && format != ExportFormat::svg) || !item.text)
         return;
+    if (ExportBuilder::exceedsConversionCap(format, *item.text)) {
+        refuseTooLarge();
+        return;
+    }
     const DocumentStyle style = m_store.preferences().documentStyle();
     const QString &text = *item.text;
     const bool html = format == ExportFormat::html;

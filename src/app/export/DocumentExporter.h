@@ -21,7 +21,8 @@ class WindowPresenter;
 // its own process), and the file is written atomically on the main thread. Also opens
 // the preview windows of the HTML and SVG exports and saves clips to Obsidian. Every
 // outcome is posted as a notice of the clip store; a cancelled dialog writes and
-// posts nothing.
+// posts nothing. A text over the 2 MiB conversion cap is refused before the dialog
+// opens ("导出失败：文本超过 2 MB，请分段转换"), for every format that lays it out.
 //
 // Main thread only. Connected to the command router as its DocumentExportTarget.
 class DocumentExporter final : public QObject, public DocumentExportTarget {
@@ -51,14 +52,17 @@ public:
     int runningExports() const { return m_running; }
 
 Q_SIGNALS:
-    // An export ended: `path` was written, or nothing was (`path` empty after a cancel,
-    // the chosen path after a failure, which the notice reports).
+    // An export ended: `path` was written, or nothing was (`path` empty after a cancel
+    // or a text refused for the conversion cap, the chosen path after a failure, which
+    // the notice reports).
     void exportFinished(const QString &path, bool written);
 
 private:
     void finish(const QString &path, bool written);
     void writeBytes(const QString &path, const QByteArray &bytes);
     void post(const QString &message, bool isError);
+    // "导出失败：文本超过 2 MB，请分段转换": a text over the conversion cap.
+    void refuseTooLarge();
 
     ClipboardStore &m_store;
     FileChooser *m_chooser;
