@@ -140,6 +140,9 @@ TEST_F(DocumentExporterTest, FailedWriteKeepsTheOldFileAndLeavesNoPartialOne)
     }
     EXPECT_EQ(read(blocker.fileName()), "keep me");
     EXPECT_EQ(entries(folder.path()), (QStringList{QStringLiteral("blocker"), QStringLiteral("taken.html")}));
+    // The notice says why in our words, and no later dialog starts where the save failed.
+    EXPECT_EQ(f.notices.first().first, QStringLiteral("导出失败：该位置是一个文件夹"));
+    EXPECT_TRUE(chooser.saved().isEmpty());
 
     // PDF has its own notice.
     f.notices.clear();
@@ -155,6 +158,8 @@ TEST_F(DocumentExporterTest, FailedWriteKeepsTheOldFileAndLeavesNoPartialOne)
     old.close();
     ASSERT_TRUE(exportTo(textClip(QStringLiteral("new")), ExportFormat::markdown, existing));
     EXPECT_EQ(read(existing), "new");
+    // Only a save that was written makes its folder the next dialog's start.
+    EXPECT_EQ(chooser.saved(), QStringList{existing});
 }
 
 // A text over the 2 MiB that conversion takes was written unformatted (the raw
