@@ -254,6 +254,19 @@ class Run:
         in_order(squeeze(dom), ["<foreignObject", "季度报告 Quarterly", "Name 名称", "let x = 1", "结束。"],
                  "Chromium DOM of the SVG")
         self.screenshot("file://" + path, "export-svg.png", "1200,700")
+        # The title is centred and sized by its own rule, as in the HTML page: the SVG
+        # inlined in a page whose script reads the title's computed style.
+        with open(path, encoding="utf-8") as f:
+            svg = f.read()
+        probe = os.path.join(self.root, "svg-title.html")
+        with open(probe, "w", encoding="utf-8") as f:
+            f.write("<!doctype html><body>%s<script>var s = getComputedStyle(document.querySelector('h1'));"
+                    "document.body.setAttribute('data-title', s.textAlign + ' ' + s.fontSize);</script></body>"
+                    % svg[svg.index("<svg"):])
+        title = re.search(r'data-title="([^"]*)"', self.chromium_dom("file://" + probe))
+        # The standard template's title: centred, 22 pt (29.33 CSS pixels).
+        if not title or title.group(1) != "center 29.3333px":
+            fail("the SVG's title is not centred at 22 pt: %s" % (title.group(1) if title else None))
 
     # --- cancelled dialogs and failed writes
     def cancel_and_failure(self):
