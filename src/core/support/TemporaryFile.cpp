@@ -91,6 +91,19 @@ bool TemporaryFile::replace(const QByteArray &target)
 
 mode_t TemporaryFile::documentMode()
 {
+    // Read where the kernel shows it: setting the mask to read it would, for a moment,
+    // give files that other threads create meanwhile no mask at all.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return 0666 & ~mode_t(mask);
+        }
+    }
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
