@@ -60,6 +60,30 @@
         <translation>Export…</translation>
     </message>
     <message>
+        <source>正在导出</source>
+        <translation>Exporting</translation>
+    </message>
+    <message>
+        <source>正在导出“%@”…</source>
+        <translation>Exporting “%@”…</translation>
+    </message>
+    <message>
+        <source>正在处理…</source>
+        <translation>Working…</translation>
+    </message>
+    <message>
+        <source>第 %@ / %@ 页</source>
+        <translation>Page %@ of %@</translation>
+    </message>
+    <message>
+        <source>已取消导出：%@</source>
+        <translation>Export cancelled: %@</translation>
+    </message>
+    <message>
+        <source>%@ 导出仍在进行，请等它完成或先取消</source>
+        <translation>A %@ export is still running; wait for it to finish or cancel it first</translation>
+    </message>
+    <message>
         <source>只有文本内容才能保存到 Obsidian</source>
         <translation>Only text can be saved to Obsidian</translation>
     </message>

@@ -24,6 +24,10 @@
         <translation>Copied as plain text. Press Ctrl+V to paste.</translation>
     </message>
     <message>
+        <source>无法写入剪贴板，请再试一次</source>
+        <translation>Could not put this on the clipboard. Please try again.</translation>
+    </message>
+    <message>
         <source>已复制，可按 ⌘V 粘贴</source>
         <translation>Copied. Press Ctrl+V to paste.</translation>
     </message>
@@ -70,6 +74,34 @@
     <message>
         <source>已清理 URL：%@</source>
         <translation>Link cleaned: %@</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足</source>
+        <translation>There is not enough space on the disk</translation>
+    </message>
+    <message>
+        <source>磁盘是只读的</source>
+        <translation>The disk is read-only</translation>
+    </message>
+    <message>
+        <source>没有写入权限</source>
+        <translation>You do not have permission to write there</translation>
+    </message>
+    <message>
+        <source>路径中有一项不是文件夹</source>
+        <translation>Part of the path is not a folder</translation>
+    </message>
+    <message>
+        <source>文件夹不存在</source>
+        <translation>The folder does not exist</translation>
+    </message>
+    <message>
+        <source>同名的文件夹占了文件的位置</source>
+        <translation>A folder of the same name is in the file’s place</translation>
+    </message>
+    <message>
+        <source>磁盘读写出错</source>
+        <translation>The disk could not be read or written</translation>
     </message>
 </context>
 </TS>

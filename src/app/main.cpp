@@ -8,16 +8,19 @@
 #include "support/MemoryAdvice.h"
 #include "support/VastelVersion.h"
 #include "views/SymbolIcon.h"
+#include "platform/x11/X11DisplayLoss.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Workspace.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLockFile>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
 #include <cstring>
+#include <optional>
 
 int main(int argc, char *argv[])
 {
@@ -69,6 +72,12 @@ int main(int argc, char *argv[])
     case SingleInstance::Outcome::primary:
         break;
     }
+    // The lock is never given back: it goes with the process, and a later launch takes
+    // over the lock of a process that has gone. So no launch starts beside this one
+    // while it is still ending.
+    [[maybe_unused]] QLockFile *const instanceLock = instance.takeLock().release();
+    // From the start of the end on, a second launch waits for this process to be gone.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
 
     // The end of the session and a terminal's Ctrl+C quit like the user's quit does,
     // so that the pending history write is not lost.
@@ -86,7 +95,12 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
 
+    // A lost display ends the program at once, after writing what is pending.
+    std::optional<X11DisplayLoss> displayLoss;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        displayLoss.emplace([&delegate] { delegate.commitData(); });
     const int status = app.exec();
+    displayLoss.reset();
     // Also when the loop ended without aboutToQuit (it runs once either way).
     delegate.applicationWillTerminate();
     return status;

@@ -64,7 +64,9 @@ public:
                                            ReadFailure *failure = nullptr) = 0;
     // The file URLs offered, in order; non-file URLs are left out.
     virtual QList<QUrl> fileURLs() = 0;
-    // Replaces the whole content. The change count has risen when this returns, and
-    // the write never counts as an outside change afterwards.
-    virtual void write(const PasteboardContent &content) = 0;
+    // Replaces the whole content. True when the content is on the clipboard: the change
+    // count has risen when this returns, and the write never counts as an outside change
+    // afterwards. False when the desktop did not take it: nothing changed, the count did
+    // not rise, and the content offered is still the other program's.
+    [[nodiscard]] virtual bool write(const PasteboardContent &content) = 0;
 };

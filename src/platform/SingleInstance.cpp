@@ -62,42 +62,58 @@ SingleInstance::Outcome SingleInstance::start(Request request)
     m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(QStringLiteral("instance.lock")));
     // Never stale by age; a lock whose process has died is taken over.
     m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
-        // We hold the lock, so any socket left here belongs to a crashed instance.
-        QLocalServer::removeServer(socketPath());
-        m_server.setSocketOptions(QLocalServer::UserAccessOption);
-        if (!m_server.listen(socketPath())) {
-            m_error = m_server.errorString();
-            return Outcome::failed;
+    // The other instance may still be starting up (not listening yet) or shutting down
+    // (no longer listening, lock still held): keep trying both ways for a while.
+    const QDeadlineTimer deadline(waitMilliseconds);
+    for (;;) {
+        if (m_lock->tryLock(0)) {
+            if (m_otherIsRunning)
+                qCInfo(lcInstance) << "the running instance has ended; this launch takes its place";
+            m_otherIsRunning = false;
+            // We hold the lock, so any socket left here belongs to an instance that is gone.
+            QLocalServer::removeServer(socketPath());
+            m_server.setSocketOptions(QLocalServer::UserAccessOption);
+            if (!m_server.listen(socketPath())) {
+                m_error = m_server.errorString();
+                return Outcome::failed;
+            }
+            return Outcome::primary;
         }
-        return Outcome::primary;
+        m_otherIsRunning = true;
+        if (forward(request))
+            return Outcome::forwarded;
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(100);
     }
-    m_otherIsRunning = true;
-    if (forward(request))
-        return Outcome::forwarded;
     m_error = QStringLiteral("the running instance did not answer");
     return Outcome::failed;
 }
 
+void SingleInstance::stopListening()
+{
+    m_server.close();
+}
+
+std::unique_ptr<QLockFile> SingleInstance::takeLock()
+{
+    if (!m_lock || !m_lock->isLocked())
+        return nullptr;
+    return std::move(m_lock);
+}
+
 bool SingleInstance::forward(Request request)
 {
-    // The other instance may still be starting up: try for a few seconds.
-    QDeadlineTimer deadline(3000);
-    do {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath());
-        if (socket.waitForConnected(500)) {
-            socket.write(messageFor(request));
-            socket.waitForBytesWritten(clientTimeoutMs);
-            QByteArray reply;
-            while (reply.size() < acknowledgement.size() && socket.waitForReadyRead(clientTimeoutMs))
-                reply += socket.read(acknowledgement.size() - reply.size());
-            if (reply == acknowledgement)
-                return true;
-        }
-        QThread::msleep(100);
-    } while (!deadline.hasExpired());
-    return false;
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(500))
+        return false;
+    socket.write(messageFor(request));
+    socket.waitForBytesWritten(clientTimeoutMs);
+    QByteArray reply;
+    while (reply.size() < acknowledgement.size() && socket.waitForReadyRead(clientTimeoutMs))
+        reply += socket.read(acknowledgement.size() - reply.size());
+    return reply == acknowledgement;
 }
 
 void SingleInstance::acceptConnections()

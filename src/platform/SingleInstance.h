@@ -9,6 +9,9 @@
 // Keeps the program to one running instance per user. The first launch holds a lock
 // and listens on a local socket in the user's private runtime folder; a later launch
 // hands its request to it and ends. The listener accepts only its own two messages.
+// The lock is the instance: it stays held until the process has really ended (see
+// takeLock()), so a launch while the instance starts up or shuts down waits for it,
+// then either hands its request over or, once the other has gone, starts itself.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +30,9 @@ public:
     explicit SingleInstance(QString folder = defaultFolder(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
+    // How long a second launch keeps trying to reach the instance or take its place.
+    static constexpr int waitMilliseconds = 10000;
+
     static QString defaultFolder();
     static QByteArray messageFor(Request request);
 
@@ -35,11 +41,20 @@ public:
     QString errorString() const { return m_error; }
     QString socketPath() const;
 
+    // The program is ending: later launches are no longer answered. The lock stays
+    // held, so they wait for this process to end and then start anew.
+    void stopListening();
+    // The lock of a primary instance, for the caller to hold until the process has
+    // really ended (the program never gives it back: a lock whose process has gone is
+    // taken over by the next launch); null when this process is not the instance.
+    std::unique_ptr<QLockFile> takeLock();
+
 Q_SIGNALS:
     void activationRequested();
     void showHistoryRequested();
 
 private:
+    // One attempt to hand the request over to the running instance.
     bool forward(Request request);
     void acceptConnections();
 

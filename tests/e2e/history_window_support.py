@@ -24,11 +24,11 @@ def png(width, height, rows):
         + chunk(b"IEND", b"")
 
 
-def screenshot(path):
-    """The whole X screen as a PNG file."""
+def screenshot(path, display_name=None):
+    """The whole X screen (of $DISPLAY unless named) as a PNG file."""
     from Xlib import X, display
 
-    d = display.Display()
+    d = display.Display(display_name)
     root = d.screen().root
     geometry = root.get_geometry()
     width, height = geometry.width, geometry.height

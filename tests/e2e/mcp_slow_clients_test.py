@@ -1,8 +1,9 @@
 """The running program's MCP endpoint against connections that never finish their
 request, with the real default deadline: 32 connections, and then 64, dripping one byte
-every two seconds do not keep a valid request from being answered at once, and every
-slow connection is closed without an answer once its request deadline (10 s from when it
-was accepted) has passed, however many bytes it keeps sending."""
+every two seconds do not keep a valid request from being answered within a second or so,
+and every slow connection is closed once its request deadline (10 s from when it was
+accepted) has passed, however many bytes it keeps sending: without an answer, or, when a
+newcomer took its place before, with 503 and Retry-After."""
 
 import base64
 import hashlib
@@ -136,18 +137,25 @@ def write_preferences(path, port):
         json.dump(preferences, f)
 
 
-def main():
+def refused_properly(answer):
+    """A displaced connection's answer: 503 with the time to come back."""
+    return answer.startswith(b"HTTP/1.1 503 Service Unavailable\r\n") and b"\r\nRetry-After: 1\r\n" in answer
+
+
+def against_running_program(script, scenario):
+    """Runs scenario(port) against the real program on a private display, its MCP
+    endpoint on a free port and answering; returns the script's exit status."""
     from clipboard_history_test import Scenario, on_private_display, wait_for
     from mcp_server_support import free_port
 
-    status = on_private_display(__file__, ["Xvfb", "openbox"], [])
+    status = on_private_display(script, ["Xvfb", "openbox"], [])
     if status is not None:
         return status
     with tempfile.TemporaryDirectory(prefix="vastel-e2e-") as root:
-        scenario = Scenario(root)
+        program = Scenario(root)
         port = free_port()
-        write_preferences(scenario.preferences_path, port)
-        scenario.start()
+        write_preferences(program.preferences_path, port)
+        program.start()
         try:
             def answers():
                 try:
@@ -155,32 +163,37 @@ def main():
                 except OSError:
                     return False
             wait_for(answers, 20, "the MCP endpoint")
-
-            slow = [SlowClient(port) for _ in range(32)]
-            time.sleep(0.5)  # let the program accept them all
-            valid_request_during(port, slow, "32 slow connections")
-
-            more = [SlowClient(port) for _ in range(64)]
-            valid_request_during(port, slow + more, "96 slow connections")
-
-            everyone = slow + more
-            drip_until_closed(everyone, DEADLINE + 5)
-            still_open = [c for c in everyone if c.closed_after is None]
-            assert not still_open, f"{len(still_open)} dripping connections still open after {DEADLINE + 5:.0f} s"
-            late = max(c.closed_after for c in everyone)
-            assert late < DEADLINE + 3, f"a dripping connection was closed only after {late:.1f} s"
-            answered = [c.answer for c in everyone if c.answer]
-            assert not answered, f"a slow connection got an answer: {answered[0][:100]!r}"
-            print(f"ok   every dripping connection closed without an answer, the last after {late:.1f} s")
-
-            # The endpoint still serves afterwards.
-            elapsed, answer = ask(port, DEADLINE)
-            assert answer.startswith(b"HTTP/1.1 200 OK\r\n"), answer[:200]
+            scenario(port)
         finally:
-            scenario.stop()
+            program.stop()
     print("ok")
     return 0
 
 
+def slow_clients(port):
+    slow = [SlowClient(port) for _ in range(32)]
+    time.sleep(0.5)  # let the program accept them all
+    valid_request_during(port, slow, "32 slow connections")
+
+    more = [SlowClient(port) for _ in range(64)]
+    valid_request_during(port, slow + more, "96 slow connections")
+
+    everyone = slow + more
+    drip_until_closed(everyone, DEADLINE + 5)
+    still_open = [c for c in everyone if c.closed_after is None]
+    assert not still_open, f"{len(still_open)} dripping connections still open after {DEADLINE + 5:.0f} s"
+    late = max(c.closed_after for c in everyone)
+    assert late < DEADLINE + 3, f"a dripping connection was closed only after {late:.1f} s"
+    told = [c.answer for c in everyone if c.answer]
+    for answer in told:
+        assert refused_properly(answer), answer[:100]
+    print(f"ok   every dripping connection closed, the last after {late:.1f} s;"
+          f" {len(told)} displaced ones told 503 with Retry-After, the rest nothing")
+
+    # The endpoint still serves afterwards.
+    elapsed, answer = ask(port, DEADLINE)
+    assert answer.startswith(b"HTTP/1.1 200 OK\r\n"), answer[:200]
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(against_running_program(__file__, slow_clients))

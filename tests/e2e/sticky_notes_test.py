@@ -1,6 +1,7 @@
 """The real program's sticky notes under Xvfb with openbox: stored notes open at launch
 where they were left (floating or not), xdotool's keys restyle a note and the change is
-in preferences.json, a note moved by the window manager keeps its new place, quitting
+in preferences.json, a note moved by the window manager keeps its new place, a note
+never moved keeps the place it opened at (even when the notes before it are gone), quitting
 with SIGTERM keeps every note and the next launch brings them back, and only a close by
 the user (Alt+F4 through the window manager) deletes one."""
 
@@ -21,6 +22,7 @@ from clipboard_history_test import on_private_display, wait_for  # noqa: E402
 NEEDED = ["Xvfb", "openbox", "xdotool", "xprop"]
 FIRST = str(uuid.uuid4()).upper()
 SECOND = str(uuid.uuid4()).upper()
+THIRD = str(uuid.uuid4()).upper()
 
 
 def main():
@@ -81,6 +83,9 @@ class Scenario(clipboard_history_test.Scenario):
                 return window
         return None
 
+    def frame_of(self, window):
+        return "%d,%d,%d,%d" % self.geometry(window)
+
     def floats(self, window):
         out = subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], capture_output=True, text=True).stdout
         return "_NET_WM_STATE_ABOVE" in out
@@ -94,14 +99,21 @@ class Scenario(clipboard_history_test.Scenario):
             {"id": FIRST, "text": "first note", "createdAt": 700000000, "source": "Mail",
              "frame": "400,300,300,240", "colorIndex": 1},
             {"id": SECOND, "text": "second note", "createdAt": 700000100, "source": "", "floating": False},
+            {"id": THIRD, "text": "third note", "createdAt": 700000200, "source": ""},
         ])
         self.start()
-        wait_for(lambda: len(self.windows()) == 2, 10, "both notes to open")
+        wait_for(lambda: len(self.windows()) == 3, 10, "the notes to open")
         first = self.window_at(400, 300)
         assert first, [self.geometry(w) for w in self.windows()]
         assert self.geometry(first) == (400, 300, 300, 240), self.geometry(first)
-        second = [w for w in self.windows() if w != first][0]
-        assert self.floats(first) and not self.floats(second)
+        second = [w for w in self.windows() if w != first and not self.floats(w)][0]
+        third = [w for w in self.windows() if w not in (first, second)][0]
+        assert self.floats(first) and self.floats(third)
+
+        # Never moved, the third note's place is stored as it showed.
+        third_place = self.frame_of(third)
+        wait_for(lambda: self.notes()[THIRD].get("frame") == third_place, 5, "the unmoved note's place to be stored")
+        assert self.notes()[SECOND].get("frame") == self.frame_of(second), self.notes()[SECOND]
 
         # The keys of a note, from the keyboard.
         self.activate(first)
@@ -117,26 +129,29 @@ class Scenario(clipboard_history_test.Scenario):
         xdotool("windowmove", "--sync", first, "500", "350")
         wait_for(lambda: self.notes()[FIRST].get("frame") == "500,350,300,240", 5, "the new place to be stored")
 
-        # Quitting keeps both; the next launch brings them back as they were.
+        # Quitting keeps them all; the next launch brings them back as they were.
         self.stop()
-        assert set(self.notes()) == {FIRST, SECOND}, self.read_log()
+        assert set(self.notes()) == {FIRST, SECOND, THIRD}, self.read_log()
         self.start()
-        wait_for(lambda: len(self.windows()) == 2, 10, "both notes to come back")
+        wait_for(lambda: len(self.windows()) == 3, 10, "the notes to come back")
         first = self.window_at(500, 350)
         assert first, [self.geometry(w) for w in self.windows()]
-        second = [w for w in self.windows() if w != first][0]
+        second = [w for w in self.windows() if w != first and not self.floats(w)][0]
         assert self.floats(first) and not self.floats(second)
 
         # The user closes the second one through the window manager: it is gone.
         self.activate(second)
         xdotool("key", "--clearmodifiers", "alt+F4")
-        wait_for(lambda: len(self.windows()) == 1, 5, "the closed note to go")
-        wait_for(lambda: set(self.notes()) == {FIRST}, 5, "the closed note to leave the stored list")
+        wait_for(lambda: len(self.windows()) == 2, 5, "the closed note to go")
+        wait_for(lambda: set(self.notes()) == {FIRST, THIRD}, 5, "the closed note to leave the stored list")
         self.stop()
 
+        # The third, never moved, comes back where it was, not one step up the cascade
+        # into the closed one's place.
         self.start()
-        wait_for(lambda: len(self.windows()) == 1, 10, "the kept note to come back")
-        assert self.geometry(self.windows()[0])[:2] == (500, 350)
+        wait_for(lambda: len(self.windows()) == 2, 10, "the kept notes to come back")
+        places = sorted(self.frame_of(w) for w in self.windows())
+        assert places == sorted(["500,350,300,240", third_place]), (places, third_place)
         note = self.notes()[FIRST]
         assert note["text"] == "first note + more" and note["bold"] and note["translucent"], note
         self.stop()

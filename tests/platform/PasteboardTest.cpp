@@ -40,7 +40,7 @@ TEST(PasteboardCounter, OwnWriteRisesOnceAndIsNotAnOutsideChange)
     PasteboardContent content;
     content.text = QStringLiteral("mine");
     content.otherTypes.insert(QStringLiteral("app.vastel.internal"), QByteArrayLiteral("plain"));
-    pasteboard.write(content);
+    EXPECT_TRUE(pasteboard.write(content));
     EXPECT_EQ(pasteboard.changeCount(), start + 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(pasteboard.changeCount(), start + 1);
@@ -127,7 +127,7 @@ TEST(PasteboardRoles, OurFileWriteOffersBothFileTypes)
     PasteboardContent content;
     content.fileURLs = QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/x y.txt"))};
     content.hiddenFromOtherManagers = true;
-    pasteboard.write(content);
+    EXPECT_TRUE(pasteboard.write(content));
     const QStringList types = pasteboard.types();
     EXPECT_TRUE(types.contains(QStringLiteral("text/uri-list")));
     EXPECT_TRUE(types.contains(QStringLiteral("x-special/gnome-copied-files")));
@@ -137,7 +137,7 @@ TEST(PasteboardRoles, OurFileWriteOffersBothFileTypes)
 
     content = {};
     content.fileURLs = QList<QUrl>{};
-    pasteboard.write(content);
+    EXPECT_TRUE(pasteboard.write(content));
     EXPECT_TRUE(pasteboard.types().contains(QStringLiteral("text/uri-list")));
     EXPECT_TRUE(pasteboard.fileURLs().isEmpty());
 }

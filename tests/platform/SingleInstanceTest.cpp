@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QThread>
 
@@ -117,4 +118,42 @@ TEST_F(SingleInstanceTest, LockOfACrashedInstanceIsTakenOver)
     SingleInstance instance;
     EXPECT_EQ(instance.start(SingleInstance::Request::activate), SingleInstance::Outcome::primary);
     EXPECT_FALSE(instance.otherIsRunning());
+}
+
+TEST_F(SingleInstanceTest, ALaunchWhileTheInstanceIsEndingWaitsUntilItHasGoneThenStarts)
+{
+    ASSERT_FALSE(qEnvironmentVariable("VASTEL_BIN").isEmpty());
+    // This process ends as the program does: it stops answering, its instance object
+    // goes, and the lock is held until the very end.
+    auto instance = std::make_unique<SingleInstance>();
+    ASSERT_EQ(instance->start(SingleInstance::Request::activate), SingleInstance::Outcome::primary);
+    const QString socket = instance->socketPath();
+    std::unique_ptr<QLockFile> lock = instance->takeLock();
+    ASSERT_TRUE(lock && lock->isLocked());
+    instance->stopListening();
+    instance.reset();
+    EXPECT_FALSE(QFileInfo::exists(socket));
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(qEnvironmentVariable("VASTEL_BIN"));
+    ASSERT_TRUE(second.waitForStarted(5000));
+    // While the lock is held the launch neither ends nor becomes the instance.
+    runEventLoopFor(2000);
+    EXPECT_EQ(second.state(), QProcess::Running);
+    EXPECT_FALSE(QFileInfo::exists(socket));
+
+    // This process has gone: the launch takes its place and answers the next one.
+    lock.reset();
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(socket) || second.state() != QProcess::Running; }, 15000));
+    EXPECT_EQ(second.state(), QProcess::Running);
+    EXPECT_EQ(launchSecond({}), 0);
+    second.terminate();
+    EXPECT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
 }

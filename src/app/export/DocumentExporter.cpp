@@ -2,7 +2,9 @@
 
 #include "documents/ExportPage.h"
 #include "documents/MarkdownDocument.h"
+#include "export/ExportPreviewView.h"
 #include "export/ExportPreviewWindowController.h"
+#include "export/ExportProgressWindow.h"
 #include "export/PDFExporter.h"
 #include "office/ExportBuilder.h"
 #include "office/ExportFileName.h"
@@ -12,12 +14,16 @@
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "support/DocumentFile.h"
+#include "support/WorkProgress.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
 #include <QtConcurrent>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcExport, "app.vastel.clipboard.export")
 
@@ -25,11 +31,13 @@ namespace {
 const char *const exportedMessage = QT_TRANSLATE_NOOP("Vastel", "已导出：%@");
 const char *const failedMessage = QT_TRANSLATE_NOOP("Vastel", "导出失败：%@");
 const char *const pdfFailedMessage = QT_TRANSLATE_NOOP("Vastel", "导出失败：无法生成 PDF");
+const char *const cancelledMessage = QT_TRANSLATE_NOOP("Vastel", "已取消导出：%@");
+const char *const busyMessage = QT_TRANSLATE_NOOP("Vastel", "%@ 导出仍在进行，请等它完成或先取消");
 
 // Runs `work` on the thread pool and hands its result to `then` on the main thread,
-// unless `context` is gone by then.
+// unless `context` is gone by then. Deleting the returned watcher drops the result.
 template <typename T>
-void inBackground(QObject *context, std::function<T()> work, std::function<void(const T &)> then)
+QObject *inBackground(QObject *context, std::function<T()> work, std::function<void(const T &)> then)
 {
     auto *watcher = new QFutureWatcher<T>(context);
     QObject::connect(watcher, &QFutureWatcher<T>::finished, context, [watcher, then] {
@@ -37,8 +45,28 @@ void inBackground(QObject *context, std::function<T()> work, std::function<void(
         watcher->deleteLater();
     });
     watcher->setFuture(QtConcurrent::run(std::move(work)));
+    return watcher;
 }
 } // namespace
+
+struct DocumentExporter::Job {
+    ExportFormat format = ExportFormat::markdown;
+    // Empty while the dialog is open.
+    QString path;
+    std::shared_ptr<WorkProgress> progress = std::make_shared<WorkProgress>();
+    // The step running now; deleting it abandons the step.
+    QPointer<QObject> work;
+    // The preview window the export was started from, which shows its progress.
+    QPointer<ExportPreviewView> origin;
+    QPointer<ExportProgressWindow> window;
+
+    // The work stops and nothing more of it arrives.
+    void abandon()
+    {
+        progress->cancel();
+        delete work.data();
+    }
+};
 
 DocumentExporter::DocumentExporter(ClipboardStore &store, FileChooser &chooser, WindowPresenter *presenter,
                                    QObject *parent)
@@ -52,6 +80,11 @@ DocumentExporter::DocumentExporter(ClipboardStore &store, FileChooser &chooser, 
 
 DocumentExporter::~DocumentExporter()
 {
+    for (auto &[id, job] : m_jobs) {
+        job->abandon();
+        delete job->window.data();
+    }
+    m_jobs.clear();
     // The windows have no parent; they go with their owner.
     const QList<ExportPreviewWindowController *> windows = m_previewWindows.values();
     m_previewWindows.clear();
@@ -72,13 +105,33 @@ void DocumentExporter::post(const QString &message, bool isError)
     m_store.post(message, isError);
 }
 
-void DocumentExporter::finish(const QString &path, bool written)
+DocumentExporter::Job *DocumentExporter::job(quint64 id)
 {
-    --m_running;
-    Q_EMIT exportFinished(path, written);
+    const auto found = m_jobs.find(id);
+    return found == m_jobs.end() ? nullptr : found->second.get();
+}
+
+bool DocumentExporter::isExporting(ExportFormat format) const
+{
+    return std::any_of(m_jobs.begin(), m_jobs.end(), [format](const auto &entry) { return entry.second->format == format; });
+}
+
+QList<ExportProgressWindow *> DocumentExporter::progressWindows() const
+{
+    QList<ExportProgressWindow *> windows;
+    for (const auto &[id, job] : m_jobs) {
+        if (job->window)
+            windows.append(job->window);
+    }
+    return windows;
 }
 
 void DocumentExporter::exportClip(const ClipItem &item, ExportFormat format)
+{
+    start(item, format, nullptr);
+}
+
+void DocumentExporter::start(const ClipItem &item, ExportFormat format, ExportPreviewView *origin)
 {
     if (format == ExportFormat::excel && item.kind == ClipItem::Kind::image) {
         if (recognizeImageTable)
@@ -93,6 +146,22 @@ void DocumentExporter::exportClip(const ClipItem &item, ExportFormat format)
         Q_EMIT exportFinished(QString(), false);
         return;
     }
+    if (isExporting(format)) {
+        // The running one comes forward where it shows its progress.
+        for (const auto &[id, job] : m_jobs) {
+            QWidget *shown = nullptr;
+            if (job->format == format && job->window)
+                shown = job->window;
+            else if (job->format == format && job->origin && job->origin->progress())
+                shown = job->origin->window();
+            if (shown && m_presenter)
+                m_presenter->present(shown);
+            else if (shown)
+                shown->raise();
+        }
+        post(Localization::format(busyMessage, fileKindName(format)), false);
+        return;
+    }
 
     // What the export needs of the clip and the preferences, taken now: the clip and
     // the template may change while the dialog is open.
@@ -104,59 +173,156 @@ void DocumentExporter::exportClip(const ClipItem &item, ExportFormat format)
     request.suggestedName = ExportFileName::fileName(item.title(), format);
     request.extension = fileExtension(format);
     request.typeName = fileKindName(format);
-    ++m_running;
+    const quint64 id = ++m_lastJob;
+    auto job = std::make_unique<Job>();
+    job->format = format;
+    job->origin = origin;
+    m_jobs.emplace(id, std::move(job));
+    Q_EMIT exportsChanged();
     const QPointer<DocumentExporter> self(this);
-    m_chooser->chooseSaveLocation(request, [self, format, source, style](const std::optional<QString> &path) {
-        if (!self)
+    m_chooser->chooseSaveLocation(request, [self, id, source, style](const std::optional<QString> &path) {
+        if (!self || !self->job(id))
             return;
-        if (!path || path->isEmpty()) {
-            self->finish(QString(), false);
-            return;
-        }
-        const QString target = *path;
-        if (format == ExportFormat::pdf) {
-            inBackground<QString>(
-                self, [source, style] { return MarkdownDocument(source.text).html(style, false); },
-                [self, style, target](const QString &page) {
-                    PDFExporter::write(page, style, target, [self, target](bool ok) {
-                        if (!self)
-                            return;
-                        if (ok) {
-                            self->m_chooser->savedTo(target);
-                            self->post(Localization::format(exportedMessage, QFileInfo(target).fileName()), false);
-                        } else {
-                            self->post(Localization::text(pdfFailedMessage), true);
-                        }
-                        self->finish(target, ok);
-                    });
-                });
-            return;
-        }
-        inBackground<std::optional<QByteArray>>(
-            self, [format, source, style] { return ExportBuilder::build(format, source, style); },
-            [self, target](const std::optional<QByteArray> &bytes) {
-                if (bytes) {
-                    self->writeBytes(target, *bytes);
-                } else {
-                    self->refuseTooLarge();
-                    self->finish(target, false);
-                }
-            });
+        if (!path || path->isEmpty())
+            self->finish(id, QString(), false);
+        else
+            self->build(id, source, style, *path);
     });
 }
 
-void DocumentExporter::writeBytes(const QString &path, const QByteArray &bytes)
+void DocumentExporter::build(quint64 id, const ExportBuilder::Source &source, const DocumentStyle &style,
+                             const QString &path)
 {
+    Job *job = this->job(id);
+    job->path = path;
+    // In the preview window's header at once; a window of its own only for an export
+    // that takes a moment, so that quick ones flash nothing.
+    if (job->origin)
+        showProgress(id);
+    else
+        QTimer::singleShot(progressDelay, this, [this, id] { showProgress(id); });
+    const QPointer<DocumentExporter> self(this);
+    const ExportFormat format = job->format;
+    if (format == ExportFormat::pdf) {
+        job->work = inBackground<QString>(
+            this, [source, style] { return MarkdownDocument(source.text).html(style, false); },
+            [self, id, style, path](const QString &page) {
+                Job *job = self ? self->job(id) : nullptr;
+                if (!job)
+                    return;
+                job->work = PDFExporter::write(
+                    page, style, path,
+                    [self, id, path](bool ok) {
+                        if (!self || !self->job(id))
+                            return;
+                        if (ok) {
+                            self->m_chooser->savedTo(path);
+                            self->post(Localization::format(exportedMessage, QFileInfo(path).fileName()), false);
+                        } else {
+                            self->post(Localization::text(pdfFailedMessage), true);
+                        }
+                        self->finish(id, path, ok);
+                    },
+                    job->progress);
+            });
+        return;
+    }
+    job->work = inBackground<QByteArray>(
+        this, [format, source, style] { return ExportBuilder::build(format, source, style).value_or(QByteArray()); },
+        [self, id, path](const QByteArray &bytes) {
+            if (self)
+                self->writeBytes(id, path, bytes);
+        });
+}
+
+void DocumentExporter::showProgress(quint64 id)
+{
+    Job *job = this->job(id);
+    if (!job || job->window)
+        return;
+    const QPointer<DocumentExporter> self(this);
+    auto cancel = [self, id] {
+        if (self)
+            self->cancel(id);
+    };
+    if (job->origin) {
+        job->origin->showProgress(job->progress, cancel);
+        // Closing the preview window leaves the export running: its progress moves to
+        // a window of its own.
+        connect(job->origin, &QObject::destroyed, this, [this, id] {
+            if (Job *running = this->job(id)) {
+                running->origin = nullptr;
+                showProgress(id);
+            }
+        });
+        return;
+    }
+    auto *window = new ExportProgressWindow(QFileInfo(job->path).fileName(), job->progress, cancel);
+    job->window = window;
+    WindowPresenter::centre(window);
+    if (m_presenter) {
+        // Like the About window, it never keeps the program in the taskbar on its own.
+        m_presenter->watchClosing(window, false);
+        m_presenter->present(window);
+    } else {
+        window->show();
+        window->raise();
+    }
+}
+
+void DocumentExporter::cancel(quint64 id)
+{
+    Job *job = this->job(id);
+    if (!job)
+        return;
+    job->abandon();
+    qCInfo(lcExport, "an export was cancelled");
+    post(Localization::format(cancelledMessage, QFileInfo(job->path).fileName()), false);
+    finish(id, job->path, false);
+}
+
+void DocumentExporter::cancelAll()
+{
+    while (!m_jobs.empty()) {
+        const quint64 id = m_jobs.begin()->first;
+        Job &job = *m_jobs.begin()->second;
+        job.abandon();
+        finish(id, job.path, false);
+    }
+}
+
+void DocumentExporter::finish(quint64 id, const QString &path, bool written)
+{
+    const auto found = m_jobs.find(id);
+    if (found == m_jobs.end())
+        return;
+    const std::unique_ptr<Job> job = std::move(found->second);
+    m_jobs.erase(found);
+    if (job->window) {
+        // The export is over: the window's close cancels nothing any more.
+        job->window->close();
+        job->window->deleteLater();
+    }
+    if (job->origin)
+        job->origin->hideProgress();
+    Q_EMIT exportFinished(path, written);
+    Q_EMIT exportsChanged();
+}
+
+void DocumentExporter::writeBytes(quint64 id, const QString &path, const QByteArray &bytes)
+{
+    if (!job(id))
+        return;
     QString error;
     if (!DocumentFile::write(path, bytes, &error)) {
         qCWarning(lcExport, "an export could not be written: %s", qPrintable(error));
         post(Localization::format(failedMessage, error), true);
-        finish(path, false);
+        finish(id, path, false);
         return;
     }
     m_chooser->savedTo(path);
     post(Localization::format(exportedMessage, QFileInfo(path).fileName()), false);
-    finish(path, true);
+    finish(id, path, true);
 }
 
 void DocumentExporter::refuseTooLarge()
@@ -178,12 +344,15 @@ void DocumentExporter::preview(const ClipItem &item, ExportFormat format)
     const QString page = html ? ExportPage::renderedHTML(text, style) : ExportPage::svgPreviewPage(ExportPage::svg(text, style));
 
     const QPointer<DocumentExporter> self(this);
-    auto *window = new ExportPreviewWindowController(html ? QStringLiteral("HTML") : QStringLiteral("SVG"), page,
-                                                     [self, item, format] {
-                                                         if (self)
-                                                             self->exportClip(item, format);
-                                                     });
     const QUuid key = QUuid::createUuid();
+    auto *window = new ExportPreviewWindowController(html ? QStringLiteral("HTML") : QStringLiteral("SVG"), page,
+                                                     [self, item, format, key] {
+                                                         if (!self)
+                                                             return;
+                                                         // Its progress shows in this window.
+                                                         ExportPreviewWindowController *origin = self->m_previewWindows.value(key);
+                                                         self->start(item, format, origin ? origin->view() : nullptr);
+                                                     });
     window->onClose = [self, key] {
         if (!self)
             return;

@@ -1,20 +1,27 @@
 #pragma once
 
 #include "export/ObsidianExporter.h"
+#include "office/ExportBuilder.h"
 #include "office/ExportFormat.h"
 #include "shell/DocumentExportTarget.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUuid>
 
 #include <functional>
+#include <map>
+#include <memory>
 
 class ClipboardStore;
+class ExportPreviewView;
 class ExportPreviewWindowController;
+class ExportProgressWindow;
 class FileChooser;
 class WindowPresenter;
+class WorkProgress;
 
 // Exports one clip to a file the user names: a save dialog asks where, the file's
 // bytes are built on the thread pool (PDF is laid out by the preview's web engine in
@@ -23,6 +30,12 @@ class WindowPresenter;
 // outcome is posted as a notice of the clip store; a cancelled dialog writes and
 // posts nothing. A text over the 2 MiB conversion cap is refused before the dialog
 // opens ("导出失败：文本超过 2 MB，请分段转换"), for every format that lays it out.
+//
+// An export that takes a moment shows its progress with a "取消" button: in the
+// preview window it was started from, else in a small window of its own. A cancelled
+// export writes nothing; the program's end cancels every export. One export of a
+// format runs at a time: asking for another while it runs brings the running one
+// forward and says so.
 //
 // Main thread only. Connected to the command router as its DocumentExportTarget.
 class DocumentExporter final : public QObject, public DocumentExportTarget {
@@ -38,7 +51,12 @@ public:
     // Where an Excel export of a picture goes: table recognition.
     std::function<void(const ClipItem &image)> recognizeImageTable;
 
+    // The delay after which an export still running shows its progress window (in a
+    // preview window it shows at once).
+    static constexpr int progressDelay = 400;
+
     void exportClip(const ClipItem &item, ExportFormat format) override;
+    bool isExporting(ExportFormat format) const override;
     void preview(const ClipItem &item, ExportFormat format) override;
     void saveToObsidian(const ClipItem &item) override;
     // There is no notes application to script on Linux; see notesAvailable().
@@ -49,20 +67,34 @@ public:
     // The open preview windows, oldest first.
     QList<ExportPreviewWindowController *> previewWindows() const;
     // Exports whose dialog is open or whose file is still being made.
-    int runningExports() const { return m_running; }
+    int runningExports() const { return int(m_jobs.size()); }
+    // The progress windows shown now, oldest first.
+    QList<ExportProgressWindow *> progressWindows() const;
+    // Stops every running export at once: nothing more is written and nothing is
+    // posted; the work on the thread pool ends at its next step. For the program's end.
+    void cancelAll();
 
 Q_SIGNALS:
-    // An export ended: `path` was written, or nothing was (`path` empty after a cancel
-    // or a text refused for the conversion cap, the chosen path after a failure, which
-    // the notice reports).
+    // An export ended: `path` was written, or nothing was (`path` empty after a
+    // cancelled dialog or a text refused for the conversion cap, the chosen path after
+    // a failure, which the notice reports, or after a cancel).
     void exportFinished(const QString &path, bool written);
+    // An export started or ended: isExporting() may say otherwise now.
+    void exportsChanged();
 
 private:
-    void finish(const QString &path, bool written);
-    void writeBytes(const QString &path, const QByteArray &bytes);
+    struct Job;
+    void start(const ClipItem &item, ExportFormat format, ExportPreviewView *origin);
+    void build(quint64 id, const ExportBuilder::Source &source, const DocumentStyle &style, const QString &path);
+    void showProgress(quint64 id);
+    void cancel(quint64 id);
+    // Ends the job: its progress goes, exportFinished() and exportsChanged().
+    void finish(quint64 id, const QString &path, bool written);
+    void writeBytes(quint64 id, const QString &path, const QByteArray &bytes);
     void post(const QString &message, bool isError);
     // "导出失败：文本超过 2 MB，请分段转换": a text over the conversion cap.
     void refuseTooLarge();
+    Job *job(quint64 id);
 
     ClipboardStore &m_store;
     FileChooser *m_chooser;
@@ -71,5 +103,7 @@ private:
     // The only owner of each open preview window.
     QHash<QUuid, ExportPreviewWindowController *> m_previewWindows;
     QList<QUuid> m_previewOrder;
-    int m_running = 0;
+    // The running exports by their number, oldest first.
+    std::map<quint64, std::unique_ptr<Job>> m_jobs;
+    quint64 m_lastJob = 0;
 };

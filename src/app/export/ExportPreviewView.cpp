@@ -1,5 +1,6 @@
 #include "export/ExportPreviewView.h"
 
+#include "export/ExportProgressView.h"
 #include "settings/Localization.h"
 #include "views/MarkdownPreview.h"
 #include "views/SymbolIcon.h"
@@ -16,7 +17,7 @@ ExportPreviewView::ExportPreviewView(const QString &html, std::function<void()> 
     , m_export(std::move(exportClip))
 {
     auto *header = new QWidget(this);
-    auto *row = new QHBoxLayout(header);
+    auto *row = m_header = new QHBoxLayout(header);
     row->setContentsMargins(16, 12, 16, 12);
     auto *icon = new QLabel(header);
     const int iconSize = fontMetrics().height();
@@ -51,4 +52,26 @@ ExportPreviewView::ExportPreviewView(const QString &html, std::function<void()> 
     layout->addWidget(header);
     layout->addWidget(divider);
     layout->addWidget(m_preview, 1);
+}
+
+void ExportPreviewView::showProgress(std::shared_ptr<WorkProgress> progress, std::function<void()> cancel)
+{
+    hideProgress();
+    m_progress = new ExportProgressView(std::move(progress), std::move(cancel), m_button->parentWidget());
+    // As wide as it needs, beside the title's stretch.
+    m_progress->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    // Before the button, which waits until the export has ended.
+    m_header->insertWidget(m_header->indexOf(m_button), m_progress);
+    m_button->setEnabled(false);
+}
+
+void ExportPreviewView::hideProgress()
+{
+    if (m_progress) {
+        // Its own button may be what ended the export: it goes once the click is over.
+        m_progress->hide();
+        m_progress->deleteLater();
+        m_progress = nullptr;
+    }
+    m_button->setEnabled(true);
 }

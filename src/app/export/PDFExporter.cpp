@@ -2,14 +2,18 @@
 
 #include "documents/DocumentStyle.h"
 #include "support/DocumentFile.h"
+#include "support/WorkProgress.h"
 #include "views/MarkdownPreview.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QPageSize>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QtConcurrent>
 
@@ -18,6 +22,9 @@
 Q_DECLARE_LOGGING_CATEGORY(lcExport)
 
 namespace {
+// Characters laid out between two looks at a cancel: a fraction of a second of work.
+constexpr qsizetype layoutStretch = 20000;
+
 double checkedMargin(double centimetres)
 {
     const double points = centimetres * PDFExporter::pointsPerCentimetre;
@@ -59,8 +66,30 @@ QString PDFExporter::printPage(const QString &html)
     return page;
 }
 
-QByteArray PDFExporter::richTextPdf(const QString &html, const QPageLayout &layout)
+QByteArray PDFExporter::richTextPdf(const QString &html, const QPageLayout &layout, WorkProgress *progress)
 {
+    const auto cancelled = [progress] { return progress && progress->isCancelled(); };
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setHtml(html);
+    const QSizeF page = layout.paintRect(QPageLayout::Point).size();
+    document.setPageSize(page);
+    // The layout goes on from where it stopped whenever a later block is asked for, so
+    // laying it out a stretch at a time lets a cancel in between.
+    QAbstractTextDocumentLayout *pages = document.documentLayout();
+    qsizetype nextStretch = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.position() < nextStretch)
+            continue;
+        if (cancelled())
+            return {};
+        pages->blockBoundingRect(block);
+        nextStretch = block.position() + layoutStretch;
+    }
+    const int count = document.pageCount();
+    if (progress)
+        progress->report(0, count);
+
     QByteArray pdf;
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
@@ -69,17 +98,33 @@ QByteArray PDFExporter::richTextPdf(const QString &html, const QPageLayout &layo
         writer.setPageLayout(layout);
         writer.setResolution(72); // a point a device unit, as the layout is given
         writer.setCreator(QStringLiteral("Vastel"));
-        QTextDocument document;
-        document.setDocumentMargin(0);
-        document.setHtml(html);
-        document.setPageSize(layout.paintRect(QPageLayout::Point).size());
-        document.print(&writer);
+        QPainter painter(&writer);
+        if (!painter.isActive())
+            return {};
+        // Page by page as QTextDocument::print() draws a paginated document, with a
+        // look at the cancel between pages.
+        for (int index = 0; index < count; ++index) {
+            if (cancelled() || (index > 0 && !writer.newPage()))
+                return {};
+            const QRectF view(0, index * page.height(), page.width(), page.height());
+            painter.save();
+            painter.translate(0, -view.top());
+            painter.setClipRect(view);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = view;
+            // Black on paper whatever the desktop's text colour.
+            context.palette.setColor(QPalette::Text, Qt::black);
+            pages->draw(&painter, context);
+            painter.restore();
+            if (progress)
+                progress->report(index + 1, count);
+        }
     }
     return pdf;
 }
 
-void PDFExporter::write(const QString &html, const DocumentStyle &style, const QString &path,
-                        std::function<void(bool ok)> done, qsizetype limit)
+QObject *PDFExporter::write(const QString &html, const DocumentStyle &style, const QString &path,
+                            std::function<void(bool ok)> done, std::shared_ptr<WorkProgress> progress, qsizetype limit)
 {
     auto finish = [path, done](const QByteArray &pdf) {
         if (pdf.isEmpty()) {
@@ -97,13 +142,17 @@ void PDFExporter::write(const QString &html, const DocumentStyle &style, const Q
     };
     const QPageLayout layout = pageLayout(style);
     if (html.size() > limit) {
+        if (!progress)
+            progress = std::make_shared<WorkProgress>();
         auto *watcher = new QFutureWatcher<QByteArray>();
         QObject::connect(watcher, &QFutureWatcher<QByteArray>::finished, watcher, [watcher, finish] {
             finish(watcher->result());
             watcher->deleteLater();
         });
-        watcher->setFuture(QtConcurrent::run([html, layout] { return richTextPdf(html, layout); }));
-        return;
+        // An abandoned print stops drawing at its next page.
+        QObject::connect(watcher, &QObject::destroyed, [progress] { progress->cancel(); });
+        watcher->setFuture(QtConcurrent::run([html, layout, progress] { return richTextPdf(html, layout, progress.get()); }));
+        return watcher;
     }
     // A preview of its own that is never shown: it loads only this page.
     auto *printer = new MarkdownPreview();
@@ -114,4 +163,5 @@ void PDFExporter::write(const QString &html, const DocumentStyle &style, const Q
             guard->deleteLater();
         finish(pdf);
     });
+    return printer;
 }

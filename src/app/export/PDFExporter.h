@@ -4,7 +4,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QObject;
+class WorkProgress;
 struct DocumentStyle;
 
 // PDF files of a document: the HTML export's page laid out on A4 pages at the export
@@ -12,8 +15,9 @@ struct DocumentStyle;
 // draws tables, code blocks and quotes as the HTML page shows them) in its own
 // process, so the main thread stays free. A page beyond engineLimit, hundreds of A4
 // pages, would cost the engine minutes and gigabytes; Qt's own rich text lays such a
-// page out on the thread pool instead, plainer but in a tenth of the time and memory.
-// Main thread only.
+// page out on the thread pool instead, plainer but in a tenth of the time and memory,
+// a page at a time: it reports the pages drawn and stops at the next page once
+// cancelled. Main thread only.
 class PDFExporter {
 public:
     // UTF-16 units of HTML up to which the web engine lays the page out.
@@ -33,11 +37,16 @@ public:
 
     // Prints `html` (the document's HTML page) and writes the PDF to `path`; `done`
     // gets true on the main thread once the file is written, false when no PDF could
-    // be made or written (nothing is left at `path` then). `limit` is engineLimit
-    // unless a test says otherwise.
-    static void write(const QString &html, const DocumentStyle &style, const QString &path,
-                      std::function<void(bool ok)> done, qsizetype limit = engineLimit);
+    // be made or written (nothing is left at `path` then). `progress`, when given,
+    // hears of the pages drawn (the web engine tells nothing: its total stays 0).
+    // Returns the print: deleting it before `done` ran abandons the print, and then
+    // nothing is written, `done` is never called and the work on the thread pool stops
+    // at its next page. `limit` is engineLimit unless a test says otherwise.
+    static QObject *write(const QString &html, const DocumentStyle &style, const QString &path,
+                          std::function<void(bool ok)> done, std::shared_ptr<WorkProgress> progress = {},
+                          qsizetype limit = engineLimit);
 
-    // The PDF of `html` laid out by Qt's rich text; safe on a worker thread.
-    static QByteArray richTextPdf(const QString &html, const QPageLayout &layout);
+    // The PDF of `html` laid out by Qt's rich text; safe on a worker thread. Empty when
+    // `progress` was cancelled before the last page.
+    static QByteArray richTextPdf(const QString &html, const QPageLayout &layout, WorkProgress *progress = nullptr);
 };

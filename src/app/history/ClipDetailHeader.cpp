@@ -259,6 +259,7 @@ ClipDetailHeader::ClipDetailHeader(ClipboardStore &store, CommandRouter &router,
     layout->addWidget(m_contentBar);
 
     connect(&m_store, &ClipboardStore::convertingChanged, this, &ClipDetailHeader::refresh);
+    connect(&m_router, &CommandRouter::exportsChanged, this, &ClipDetailHeader::refresh);
     // The recognition of a picture ends with a notice.
     connect(&m_store, &ClipboardStore::noticeChanged, this, &ClipDetailHeader::refresh);
 
@@ -344,9 +345,13 @@ void ClipDetailHeader::refresh()
     m_copyWord->setText(MenuAction::actionText(Localization::text(converting ? "转换中…" : "复制为 Word 格式")));
     m_copyWord->setEnabled(!converting && !m_sourceEmpty);
     m_copyPlain->setEnabled(!m_sourceEmpty);
-    m_exportWord->setEnabled(!m_sourceEmpty && m_router.isAvailable(AppCommand::exportCurrentWord));
-    m_exportPDF->setEnabled(!m_sourceEmpty && m_router.isAvailable(AppCommand::exportCurrentPDF));
-    m_exportExcel->setEnabled(!m_sourceEmpty && m_router.isAvailable(AppCommand::exportCurrentExcel));
+    // A button waits while an export of its format runs.
+    m_exportWord->setEnabled(!m_sourceEmpty && m_router.isAvailable(AppCommand::exportCurrentWord)
+                             && !m_router.isExporting(ExportFormat::word));
+    m_exportPDF->setEnabled(!m_sourceEmpty && m_router.isAvailable(AppCommand::exportCurrentPDF)
+                            && !m_router.isExporting(ExportFormat::pdf));
+    m_exportExcel->setEnabled(!m_sourceEmpty && m_router.isAvailable(AppCommand::exportCurrentExcel)
+                              && !m_router.isExporting(ExportFormat::excel));
     m_split->setEnabled(!m_sourceEmpty && m_router.isAvailable(AppCommand::splitClipboardWords));
     m_copyTable->setEnabled(!m_sourceEmpty);
 
@@ -367,12 +372,15 @@ void ClipDetailHeader::buildMoreMenu()
     const bool enabled = !m_sourceEmpty;
     QPointer<CommandRouter> target(&m_router);
     const auto clip = [this] { return edited(); };
-    const auto add = [&](const char *title, const char *symbol, AppCommand availability, auto run) {
+    // An export entry waits while an export of its format runs.
+    const auto add = [&](const char *title, const char *symbol, AppCommand availability, auto run,
+                         std::optional<ExportFormat> exporting = std::nullopt) {
         QAction *action = addEntry(m_more, title, symbol, [target, clip, run] {
             if (target)
                 run(*target, clip());
         });
-        action->setEnabled(enabled && m_router.isAvailable(availability));
+        action->setEnabled(enabled && m_router.isAvailable(availability)
+                           && !(exporting && m_router.isExporting(*exporting)));
     };
     add("预览 HTML", "eye", AppCommand::previewCurrentHTML,
         [](CommandRouter &r, const ClipItem &c) { r.previewClip(c, ExportFormat::html); });
@@ -380,13 +388,13 @@ void ClipDetailHeader::buildMoreMenu()
         [](CommandRouter &r, const ClipItem &c) { r.previewClip(c, ExportFormat::svg); });
     m_more->addSeparator();
     add("导出 HTML", "chevron.left.forwardslash.chevron.right", AppCommand::exportCurrentHTML,
-        [](CommandRouter &r, const ClipItem &c) { r.exportClip(c, ExportFormat::html); });
+        [](CommandRouter &r, const ClipItem &c) { r.exportClip(c, ExportFormat::html); }, ExportFormat::html);
     add("导出 SVG", "scribble.variable", AppCommand::exportCurrentSVG,
-        [](CommandRouter &r, const ClipItem &c) { r.exportClip(c, ExportFormat::svg); });
+        [](CommandRouter &r, const ClipItem &c) { r.exportClip(c, ExportFormat::svg); }, ExportFormat::svg);
     add("导出 Markdown", "square.and.arrow.up", AppCommand::exportCurrentWord,
-        [](CommandRouter &r, const ClipItem &c) { r.exportClip(c, ExportFormat::markdown); });
+        [](CommandRouter &r, const ClipItem &c) { r.exportClip(c, ExportFormat::markdown); }, ExportFormat::markdown);
     add("导出 XMind 思维导图…", "brain", AppCommand::exportCurrentXMind,
-        [](CommandRouter &r, const ClipItem &c) { r.exportClip(c, ExportFormat::xmind); });
+        [](CommandRouter &r, const ClipItem &c) { r.exportClip(c, ExportFormat::xmind); }, ExportFormat::xmind);
     m_more->addSeparator();
     add("钉为便签", "note.text", AppCommand::pinStickyFromClipboard,
         [](CommandRouter &r, const ClipItem &c) { r.pinSticky(c); });

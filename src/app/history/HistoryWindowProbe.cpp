@@ -1,5 +1,6 @@
 #include "history/HistoryWindowProbe.h"
 
+#include "export/ExportProgressView.h"
 #include "groups/GroupEditorView.h"
 #include "history/ClipDetailHeader.h"
 #include "history/ClipDetailView.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QSaveFile>
@@ -220,6 +222,29 @@ QJsonObject HistoryWindowProbe::state() const
         }
     }
     state.insert(QLatin1String("sheet"), sheet);
+
+    // The progress of running exports, wherever it shows (its own window or a preview
+    // window's header).
+    QJsonArray exports;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        for (ExportProgressView *view : top->findChildren<ExportProgressView *>()) {
+            if (!view->isVisible())
+                continue;
+            QJsonObject entry;
+            entry.insert(QLatin1String("window"), top->windowTitle());
+            entry.insert(QLatin1String("frame"), rectOf(top, top->rect()));
+            if (auto *message = top->findChild<QLabel *>(QStringLiteral("exportProgressMessage")))
+                entry.insert(QLatin1String("message"), message->text());
+            QJsonObject bar = control(view->bar());
+            bar.insert(QLatin1String("value"), view->bar()->value());
+            bar.insert(QLatin1String("maximum"), view->bar()->maximum());
+            entry.insert(QLatin1String("bar"), bar);
+            entry.insert(QLatin1String("detail"), view->detail()->text());
+            entry.insert(QLatin1String("cancel"), control(view->cancelButton()));
+            exports.append(entry);
+        }
+    }
+    state.insert(QLatin1String("exports"), exports);
     return state;
 }
 

@@ -100,6 +100,7 @@ void AppDelegate::applicationDidFinishLaunching()
             self->m_router->recognizeClipTable(image);
     };
     m_router->setDocumentExport(m_exporter.get());
+    connect(m_exporter.get(), &DocumentExporter::exportsChanged, m_router.get(), &CommandRouter::exportsChanged);
     // The history window ("History and Export…", the first launch, --show-history, a
     // second launch); opening it puts an unpinned shelf away.
     m_router->setHistory(m_history.get());
@@ -167,8 +168,7 @@ void AppDelegate::applicationDidFinishLaunching()
         content.text = text;
         content.otherTypes.insert(markerType, markerValue);
         content.hiddenFromOtherManagers = true;
-        self->m_pasteboard.write(content);
-        return true;
+        return self->m_pasteboard.write(content);
     });
 
     // 18. The history window on the first launch or when asked for.
@@ -191,6 +191,9 @@ void AppDelegate::applicationWillTerminate()
     if (m_terminated)
         return;
     m_terminated = true;
+    // Exports still running stop now, so that the end waits for no long one.
+    if (m_exporter)
+        m_exporter->cancelAll();
     // 1. The poll stops and the history is written before this returns.
     m_store->stop();
     // 2. The shelf goes.

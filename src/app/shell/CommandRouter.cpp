@@ -58,6 +58,11 @@ bool CommandRouter::notesAvailable() const
     return m_documentExport && m_documentExport->notesAvailable();
 }
 
+bool CommandRouter::isExporting(ExportFormat format) const
+{
+    return m_documentExport && m_documentExport->isExporting(format);
+}
+
 bool CommandRouter::isAvailable(AppCommand command) const
 {
     switch (command) {

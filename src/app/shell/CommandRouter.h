@@ -66,6 +66,8 @@ public:
     bool isAvailable(AppCommand command) const;
     // Whether the Notes entry has a notes application to reach.
     bool notesAvailable() const;
+    // Whether an export to `format` runs now; the exporter starts no second one.
+    bool isExporting(ExportFormat format) const;
 
     // Runs a command chosen in a menu; `argument` is the entry's template or clip id.
     // An unavailable command does nothing.
@@ -144,6 +146,10 @@ public:
     // What the menu commands do before their work: the shelf goes away unless the user
     // pinned it.
     void hideUnpinnedShelf();
+
+Q_SIGNALS:
+    // An export started or ended (the exporter's own signal, passed on to the views).
+    void exportsChanged();
 
 private:
     void postError(const char *message);

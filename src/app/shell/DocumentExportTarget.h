@@ -11,6 +11,13 @@ public:
     // Asks for a location and writes the clip there in the document style of the
     // preferences. An image clip with excel has its table recognised.
     virtual void exportClip(const ClipItem &item, ExportFormat format) = 0;
+    // Whether an export to `format` runs now (its dialog is open or its file is being
+    // made); another one of that format waits until it has ended.
+    virtual bool isExporting(ExportFormat format) const
+    {
+        Q_UNUSED(format);
+        return false;
+    }
     // Shows the rendered clip (html or svg) in a preview window.
     virtual void preview(const ClipItem &item, ExportFormat format) = 0;
     virtual void saveToObsidian(const ClipItem &item) = 0;

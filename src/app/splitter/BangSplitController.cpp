@@ -65,7 +65,7 @@ void BangSplitController::show(const ClipItem &item)
 void BangSplitController::present(const QString &text, const QString &title, const QString &source)
 {
     auto *window = new BangSplitView(text, title, source, [this](const QString &copied) {
-        m_store.writeMarkedText(copied, clipboardMarker);
+        return m_store.writeMarkedText(copied, clipboardMarker);
     });
     window->setAttribute(Qt::WA_QuitOnClose, false);
     const QPointer<BangSplitView> guarded(window);

@@ -315,8 +315,11 @@ void BangSplitView::copy(const QString &text, std::optional<int> flashing)
 {
     if (text.isEmpty())
         return;
-    if (m_copier)
-        m_copier(text);
+    if (m_copier && !m_copier(text)) {
+        m_status = Localization::text("无法写入剪贴板，请再试一次");
+        refresh();
+        return;
+    }
     QString preview = TextCut::prefix(text, previewCharacters);
     if (preview.size() < text.size())
         preview += QStringLiteral("…");

@@ -37,8 +37,8 @@ public:
     static constexpr int shownPieceCharacters = 40;
     static QString shownPiece(const QString &piece);
 
-    // Writes text to the clipboard with the program's marker.
-    using Copier = std::function<void(const QString &text)>;
+    // Writes text to the clipboard with the program's marker; false when the write did not take.
+    using Copier = std::function<bool(const QString &text)>;
 
     // `text` is already cut to the splitter's limit.
     BangSplitView(const QString &text, const QString &title, const QString &source, Copier copier,

@@ -180,6 +180,10 @@ void StickyNoteController::show(const StickyNote &note)
     connect(panel, &StickyNotePanel::frameChanged, this, [this, id] { recordFrame(id); });
     m_windows.insert(id, panel);
     m_models.insert(id, model);
+    // The place is the note's from the moment it shows: a note left where it opened
+    // comes back there, not wherever the cascade puts it next time. Where the window
+    // manager then puts it arrives as a move.
+    model->setFrame(frameText(frame));
 
     applyAppearance(id);
     persist();

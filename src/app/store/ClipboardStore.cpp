@@ -13,15 +13,21 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QStorageInfo>
 #include <QPointer>
 #include <QLoggingCategory>
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcStore, "app.vastel.clipboard.store")
 Q_LOGGING_CATEGORY(lcConversion, "app.vastel.clipboard.conversion")
@@ -144,11 +150,11 @@ void ClipboardStore::loadHistory(const HistoryFactory &historyFactory)
             QPointer<ClipboardStore> self(this);
             m_history->onSave = [self](qint64 bytes) {
                 if (self)
-                    self->setStoredHistoryBytes(bytes);
+                    self->historyWritten(bytes);
             };
             m_history->onError = [self](const QString &message) {
                 if (self)
-                    self->setPersistenceError(message);
+                    self->historyWriteFailed(message);
             };
             return;
         }
@@ -226,6 +232,68 @@ void ClipboardStore::setItems(QList<ClipItem> items)
 void ClipboardStore::setPersistenceError(const std::optional<QString> &message)
 {
     assign(m_persistenceError, message, &ClipboardStore::persistenceErrorChanged);
+}
+
+void ClipboardStore::historyWritten(qint64 bytes)
+{
+    setStoredHistoryBytes(bytes);
+    if (m_persistenceErrorFromWrite) {
+        m_persistenceErrorFromWrite = false;
+        setPersistenceError(std::nullopt);
+    }
+}
+
+void ClipboardStore::historyWriteFailed(const QString &message)
+{
+    const QString reason = fileErrorText(historyWriteErrno());
+    m_persistenceErrorFromWrite = true;
+    // Without a cause found here the write's own text stands (our words where the
+    // storage refused the write itself, such as a history too large to read back).
+    setPersistenceError(reason.isEmpty() ? message : Localization::format("历史记录未能保存：%@", reason));
+}
+
+int ClipboardStore::historyWriteErrno() const
+{
+    if (!m_history)
+        return 0;
+    const QFileInfo file(m_history->filePath());
+    if (file.isDir())
+        return EISDIR;
+    const QString folder = file.absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (folderInfo.exists() && !folderInfo.isDir())
+        return ENOTDIR;
+    // Every folder on the way must be one we may enter and the last one we may write
+    // in (the file is replaced by renaming, so its own permissions do not count).
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0)
+        return errno;
+    const QStorageInfo volume(folder);
+    if (volume.isValid()) {
+        if (volume.isReadOnly())
+            return EROFS;
+        // The next snapshot is about the size of the last one; a disk without that
+        // much room (and some to spare) is why it failed.
+        const qint64 needed = m_storedHistoryBytes.value_or(0) + 16 * 1024 * 1024;
+        if (volume.bytesAvailable() >= 0 && volume.bytesAvailable() < needed)
+            return ENOSPC;
+    }
+    return 0;
+}
+
+QString ClipboardStore::fileErrorText(int errnoValue)
+{
+    switch (errnoValue) {
+    case ENOSPC:
+    case EDQUOT: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "磁盘空间不足"));
+    case EROFS: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "磁盘是只读的"));
+    case EACCES:
+    case EPERM: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "没有写入权限"));
+    case ENOTDIR: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "路径中有一项不是文件夹"));
+    case ENOENT: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "文件夹不存在"));
+    case EISDIR: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "同名的文件夹占了文件的位置"));
+    case EIO: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "磁盘读写出错"));
+    default: return {};
+    }
 }
 
 void ClipboardStore::setStoredHistoryBytes(const std::optional<qint64> &bytes)
@@ -697,19 +765,29 @@ void ClipboardStore::cancelConversion()
     setConverting(false);
 }
 
-void ClipboardStore::writeOwn(PasteboardContent content, const QByteArray &marker)
+bool ClipboardStore::writeOwn(PasteboardContent content, const QByteArray &marker)
 {
     content.otherTypes.insert(PasteboardCapture::ownType, marker);
-    m_pasteboard.write(content);
-    m_lastCount = m_pasteboard.changeCount();
+    return writeOrReport(content);
 }
 
-void ClipboardStore::writeMarkedText(const QString &text, const QByteArray &marker)
+bool ClipboardStore::writeOrReport(const PasteboardContent &content)
+{
+    if (!m_pasteboard.write(content)) {
+        // What another program copied meanwhile stays, and is captured as its copy.
+        post(Localization::text("无法写入剪贴板，请再试一次"), true);
+        return false;
+    }
+    m_lastCount = m_pasteboard.changeCount();
+    return true;
+}
+
+bool ClipboardStore::writeMarkedText(const QString &text, const QByteArray &marker)
 {
     cancelConversion();
     PasteboardContent content;
     content.text = text;
-    writeOwn(content, marker);
+    return writeOwn(content, marker);
 }
 
 void ClipboardStore::copy(const ClipItem &item)
@@ -732,7 +810,8 @@ void ClipboardStore::copy(const ClipItem &item)
         break;
     }
     }
-    writeOwn(content, UuidText::toString(item.id).toUtf8());
+    if (!writeOwn(content, UuidText::toString(item.id).toUtf8()))
+        return;
     post(Localization::text(item.kind == ClipItem::Kind::text ? "已复制为纯文本，可按 ⌘V 粘贴" : "已复制，可按 ⌘V 粘贴"),
          false);
 }
@@ -821,7 +900,8 @@ void ClipboardStore::convert(const QString &text, qint64 expectedCount)
         content.rtf = result.rtf;
         content.text = result.plainText;
         const bool searchExpectsThis = m_tableExpectedCount == expectedCount;
-        writeOwn(content, QByteArrayLiteral("word"));
+        if (!writeOwn(content, QByteArrayLiteral("word")))
+            return;
         if (searchExpectsThis)
             m_tableExpectedCount = m_lastCount;
         m_lastConverted = Converted{text, m_lastCount};
@@ -852,7 +932,8 @@ void ClipboardStore::convertToPlainText()
     }
     PasteboardContent content;
     content.text = QString::fromUtf8(*text);
-    writeOwn(content, QByteArrayLiteral("plain"));
+    if (!writeOwn(content, QByteArrayLiteral("plain")))
+        return;
     post(Localization::text("已转为无格式文本，可按 ⌘V 粘贴"), false);
 }
 
@@ -866,7 +947,8 @@ void ClipboardStore::writeTable(const std::optional<TableExtractor::Table> &rows
     PasteboardContent content;
     content.text = TableExtractor::tsv(*rows);
     content.html = TableExtractor::html(*rows, m_preferences.tableStyle()).toUtf8();
-    writeOwn(content, QByteArrayLiteral("excel"));
+    if (!writeOwn(content, QByteArrayLiteral("excel")))
+        return;
     post(Localization::text("表格已复制，可粘贴到 Word 或 Excel（⌘V）"), false);
 }
 
@@ -939,8 +1021,8 @@ void ClipboardStore::writeCleanedURL(const QString &text, const QString &source)
 {
     PasteboardContent content;
     content.text = text;
-    m_pasteboard.write(content);
-    m_lastCount = m_pasteboard.changeCount();
+    if (!writeOrReport(content))
+        return;
 
     ClipItem clip;
     clip.kind = ClipItem::Kind::text;

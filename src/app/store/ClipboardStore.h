@@ -145,8 +145,9 @@ public:
     void writeCleanedURL(const QString &text, const QString &source);
     // Replaces the clipboard with plain text carrying the private marker with `marker`
     // as its value (the word splitter's "bang"), so that it is not captured back.
-    // Posts nothing: the caller shows its own outcome.
-    void writeMarkedText(const QString &text, const QByteArray &marker);
+    // Posts nothing when it works: the caller shows its own outcome. False, with the
+    // failure posted, when the desktop did not take the write.
+    bool writeMarkedText(const QString &text, const QByteArray &marker);
 
     // Puts a clip at the top of the history, or moves the clip with the same content and
     // kind there (keeping that clip and its marks); then trims and saves. Every producer
@@ -211,6 +212,16 @@ private:
     void persistGroups();
     void setItems(QList<ClipItem> items);
     void setPersistenceError(const std::optional<QString> &message);
+    // Publishes a failed history write, then cleared again by the next good one.
+    void historyWriteFailed(const QString &message);
+    void historyWritten(qint64 bytes);
+    // Why the history file could not be written, as an error number found by looking
+    // at where it goes (the write itself reports only the system's English text); 0
+    // when nothing there explains it.
+    int historyWriteErrno() const;
+    // Our own words for a file error number; empty for a number without words here.
+    // (To be served by one shared table of file errors.)
+    static QString fileErrorText(int errnoValue);
     void setStoredHistoryBytes(const std::optional<qint64> &bytes);
     qsizetype indexOf(const QUuid &id) const;
     void setConverting(bool value);
@@ -223,8 +234,10 @@ private:
     std::optional<QByteArray> boundedData(Pasteboard::Type type, Pasteboard::ReadFailure *failure);
     // Posts why a role that is offered could not be used; false when it was absent.
     bool refuseUnusable(Pasteboard::ReadFailure failure);
-    // Replaces the clipboard with our own content and remembers its change count.
-    void writeOwn(PasteboardContent content, const QByteArray &marker);
+    // Replaces the clipboard with our own content and remembers its change count; false,
+    // with the failure posted, when the desktop did not take the write.
+    bool writeOwn(PasteboardContent content, const QByteArray &marker);
+    bool writeOrReport(const PasteboardContent &content);
     // The clips that pass `accept`, pinned first, each part newest first.
     QList<ClipItem> inDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit = -1) const;
 
@@ -247,6 +260,9 @@ private:
     bool m_converting = false;
     std::optional<QString> m_notice;
     std::optional<QString> m_persistenceError;
+    // The published error is a failed write's, which a good write clears (a damaged
+    // file found at load time stays reported).
+    bool m_persistenceErrorFromWrite = false;
     std::optional<qint64> m_storedHistoryBytes;
 
     std::unique_ptr<HistoryStorage> m_history;

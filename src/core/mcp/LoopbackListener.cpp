@@ -1,15 +1,18 @@
 #include "mcp/LoopbackListener.h"
 
+#include "mcp/ConnectionAdmission.h"
 #include "mcp/HTTPRequestParser.h"
 #include "mcp/MCPLogging.h"
 #include "settings/Localization.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 // One accepted connection. It is the context of every signal connection made for it,
 // so deleting it cuts them all at once.
@@ -25,6 +28,7 @@ public:
 
     QTcpSocket *socket;
     QTimer deadline{this};
+    QElapsedTimer accepted;
     HTTPRequestParser parser;
     bool answered = false;
     bool finished = false;
@@ -33,19 +37,23 @@ public:
 LoopbackListener::LoopbackListener(Handler handler, QObject *parent)
     : QObject(parent)
     , m_handler(std::move(handler))
+    , m_lookAgain(new QTimer(this))
 {
+    m_lookAgain->setSingleShot(true);
+    connect(m_lookAgain, &QTimer::timeout, this, &LoopbackListener::acceptPending);
 }
 
 LoopbackListener::~LoopbackListener()
 {
     stop();
     // The connections go with this object; nothing may report back to it meanwhile.
-    for (Connection *connection : std::as_const(m_connections)) {
+    for (Connection *connection : m_connections + m_refused) {
         connection->finished = true;
         connection->socket->disconnect(connection);
         delete connection;
     }
     m_connections.clear();
+    m_refused.clear();
 }
 
 QString LoopbackListener::cannotListenText(int port, const QString &reason)
@@ -94,6 +102,8 @@ void LoopbackListener::stop()
     m_server->close();
     delete m_server;
     m_server = nullptr;
+    m_paused = false;
+    m_lookAgain->stop();
 }
 
 void LoopbackListener::retire()
@@ -117,18 +127,23 @@ bool LoopbackListener::isListening() const
 
 void LoopbackListener::acceptPending()
 {
-    while (m_server && m_server->hasPendingConnections()) {
-        if (m_connections.size() >= m_maximumConnections) {
-            const auto sending = std::find_if(m_connections.cbegin(), m_connections.cend(),
-                                              [](const Connection *connection) { return !connection->answered; });
-            if (sending == m_connections.cend()) {
-                // Every connection is taking its response, each within its deadline: the
-                // rest wait in the kernel's queue until one closes.
-                m_server->pauseAccepting();
-                return;
+    m_lookAgain->stop();
+    while (m_server) {
+        if (!m_server->hasPendingConnections()) {
+            // The next ones are still in the kernel's queue: let the server take them.
+            if (m_paused) {
+                m_paused = false;
+                m_server->resumeAccepting();
             }
-            qCDebug(lcMCP) << "all connections taken: closing the oldest one still sending its request";
-            finish(*sending);
+            return;
+        }
+        if (!makeRoom()) {
+            // They wait in the kernel's queue until a place is free.
+            if (!m_paused) {
+                m_paused = true;
+                m_server->pauseAccepting();
+            }
+            return;
         }
         QTcpSocket *socket = m_server->nextPendingConnection();
         if (!socket)
@@ -136,9 +151,55 @@ void LoopbackListener::acceptPending()
         // Owned by the listener, not the server: stopping the server lets a connection
         // finish its exchange.
         auto *connection = new Connection(socket, this);
+        connection->accepted.start();
         m_connections.append(connection);
         serve(connection);
     }
+}
+
+bool LoopbackListener::makeRoom()
+{
+    for (;;) {
+        QList<ConnectionAdmission::Open> open;
+        open.reserve(m_connections.size());
+        for (const Connection *connection : std::as_const(m_connections))
+            open.append({connection->answered, std::chrono::milliseconds(connection->accepted.elapsed())});
+        const ConnectionAdmission::Decision decision =
+            ConnectionAdmission::decide(open, m_maximumConnections, m_displacementGrace);
+        switch (decision.verdict) {
+        case ConnectionAdmission::Verdict::accept:
+            return true;
+        case ConnectionAdmission::Verdict::wait:
+            // Otherwise a closing connection looks again.
+            if (decision.lookAgainIn)
+                m_lookAgain->start(*decision.lookAgainIn);
+            return false;
+        case ConnectionAdmission::Verdict::displace: {
+            Connection *candidate = m_connections.at(decision.index);
+            // Its request may have arrived while the event loop was busy elsewhere;
+            // then it is answered instead, and the choice is made again.
+            if (!readArrived(candidate))
+                displace(candidate);
+            break;
+        }
+        }
+    }
+}
+
+bool LoopbackListener::readArrived(Connection *connection)
+{
+    // Polls the socket once without blocking; what it reads goes through readyRead.
+    connection->socket->waitForReadyRead(0);
+    return connection->answered || connection->finished;
+}
+
+void LoopbackListener::displace(Connection *connection)
+{
+    qCDebug(lcMCP) << "all connections taken: refusing the oldest one still sending its request";
+    m_connections.removeOne(connection);
+    m_refused.append(connection);
+    const qint64 seconds = qMax<qint64>(1, qint64(std::ceil(m_displacementGrace.count() / 1000.0)));
+    answer(connection, HTTPResponse{503, {}, {{QStringLiteral("Retry-After"), QString::number(seconds)}}});
 }
 
 void LoopbackListener::serve(Connection *connection)
@@ -154,35 +215,38 @@ void LoopbackListener::serve(Connection *connection)
         if (connection->socket->state() == QAbstractSocket::UnconnectedState)
             finish(connection);
     });
-
-    auto onReadable = [this, connection]() {
-        QTcpSocket *socket = connection->socket;
-        if (connection->answered) {
-            // Pipelined requests are never answered.
-            socket->readAll();
-            return;
-        }
-        HTTPRequestParser::State state = connection->parser.state();
-        while (state == HTTPRequestParser::State::incomplete && socket->bytesAvailable() > 0)
-            state = connection->parser.append(socket->read(readChunkBytes));
-        switch (state) {
-        case HTTPRequestParser::State::incomplete:
-            return;
-        case HTTPRequestParser::State::malformed:
-            answer(connection, HTTPResponse{400, {}, {}});
-            return;
-        case HTTPRequestParser::State::tooLarge:
-            finish(connection);
-            return;
-        case HTTPRequestParser::State::complete:
-            answer(connection, m_handler ? m_handler(connection->parser.request()) : HTTPResponse{404, {}, {}});
-            return;
-        }
-    };
-    connect(socket, &QTcpSocket::readyRead, connection, onReadable);
+    connect(socket, &QTcpSocket::readyRead, connection, [this, connection] { readRequest(connection); });
     connection->deadline.start();
     if (socket->bytesAvailable() > 0)
-        onReadable();
+        readRequest(connection);
+}
+
+void LoopbackListener::readRequest(Connection *connection)
+{
+    if (connection->finished)
+        return;
+    QTcpSocket *socket = connection->socket;
+    if (connection->answered) {
+        // Pipelined requests are never answered, nor the rest of a refused one.
+        socket->readAll();
+        return;
+    }
+    HTTPRequestParser::State state = connection->parser.state();
+    while (state == HTTPRequestParser::State::incomplete && socket->bytesAvailable() > 0)
+        state = connection->parser.append(socket->read(readChunkBytes));
+    switch (state) {
+    case HTTPRequestParser::State::incomplete:
+        return;
+    case HTTPRequestParser::State::malformed:
+        answer(connection, HTTPResponse{400, {}, {}});
+        return;
+    case HTTPRequestParser::State::tooLarge:
+        finish(connection);
+        return;
+    case HTTPRequestParser::State::complete:
+        answer(connection, m_handler ? m_handler(connection->parser.request()) : HTTPResponse{404, {}, {}});
+        return;
+    }
 }
 
 void LoopbackListener::answer(Connection *connection, const HTTPResponse &response)
@@ -200,7 +264,8 @@ void LoopbackListener::finish(Connection *connection)
     if (connection->finished)
         return;
     connection->finished = true;
-    m_connections.removeOne(connection);
+    const bool heldAPlace = m_connections.removeOne(connection);
+    m_refused.removeOne(connection);
     connection->deadline.stop();
     connection->socket->disconnect(connection);
     connection->socket->abort();
@@ -211,9 +276,8 @@ void LoopbackListener::finish(Connection *connection)
             deleteLater();
         return;
     }
-    if (m_server && m_connections.size() < m_maximumConnections) {
-        m_server->resumeAccepting();
-        // Connections accepted while paused are waiting in the server's own list.
-        QTimer::singleShot(0, this, &LoopbackListener::acceptPending);
-    }
+    // Connections accepted while paused wait in the server's own list, the others in
+    // the kernel's queue; both are looked at on the next turn of the event loop.
+    if (heldAPlace && m_paused)
+        m_lookAgain->start(0);
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 class QTcpServer;
+class QTimer;
 
 // A minimal HTTP/1.1 server on 127.0.0.1: one request per connection, answered by the
 // handler, then the connection closes. No keep-alive, chunked coding or TLS.
@@ -22,9 +23,11 @@ class QTcpServer;
 // whole request (head and body), counted from when it is accepted and not renewed by
 // the bytes it sends, and the same time again to take the response. At most
 // maximumConnections are open at once; when all are taken, a new connection displaces
-// the oldest one still sending its request, so connections that never finish cannot
-// keep a complete request from being answered. Only when every connection is taking a
-// response do further ones wait in the kernel's queue.
+// the oldest one still sending its request after the displacement grace, so connections
+// that never finish cannot keep a complete request from being answered
+// (ConnectionAdmission has the rule). A request that has arrived is always answered; a
+// displaced connection is told 503 with Retry-After before it closes. While nobody can
+// be displaced, further connections wait in the kernel's queue.
 class LoopbackListener : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +37,8 @@ public:
 
     static constexpr int defaultMaximumConnections = 32;
     static constexpr std::chrono::milliseconds defaultRequestDeadline{10000};
+    // How long a connection may be sending its request before it can lose its place.
+    static constexpr std::chrono::milliseconds defaultDisplacementGrace{1000};
     static constexpr qint64 readChunkBytes = 65536;
 
     explicit LoopbackListener(Handler handler, QObject *parent = nullptr);
@@ -57,12 +62,20 @@ public:
 
     void setRequestDeadline(std::chrono::milliseconds deadline) { m_requestDeadline = deadline; }
     void setMaximumConnections(int maximum) { m_maximumConnections = qMax(1, maximum); }
+    void setDisplacementGrace(std::chrono::milliseconds grace) { m_displacementGrace = grace; }
 
 private:
     class Connection;
 
     void acceptPending();
+    // Frees a place for a newcomer when one can be freed now; false when it must wait.
+    bool makeRoom();
+    // Reads what has arrived on the connection and not been read yet; true when that
+    // ended its request.
+    bool readArrived(Connection *connection);
+    void displace(Connection *connection);
     void serve(Connection *connection);
+    void readRequest(Connection *connection);
     void answer(Connection *connection, const HTTPResponse &response);
     void finish(Connection *connection);
     static QString cannotListenText(int port, const QString &reason);
@@ -71,9 +84,15 @@ private:
     StateCallback m_onState;
     QPointer<QTcpServer> m_server;
     int m_port = 0;
-    // Oldest first.
+    // The connections holding a place, oldest first.
     QList<Connection *> m_connections;
+    // Displaced connections taking their refusal; they hold no place.
+    QList<Connection *> m_refused;
     int m_maximumConnections = defaultMaximumConnections;
     std::chrono::milliseconds m_requestDeadline = defaultRequestDeadline;
+    std::chrono::milliseconds m_displacementGrace = defaultDisplacementGrace;
+    // Accepting again once a place may be free.
+    QTimer *m_lookAgain = nullptr;
+    bool m_paused = false;
     bool m_retired = false;
 };

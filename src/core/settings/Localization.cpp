@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QStringList>
 #include <QTranslator>
@@ -39,6 +40,34 @@ const Tables &tablesFor(const QString &language)
             auto translator = std::make_unique<QTranslator>();
             if (translator->load(QDir(tableFolder).filePath(file)))
                 tables.push_back(std::move(translator));
+        }
+    }
+    return all.emplace(language, std::move(tables)).first->second;
+}
+
+// Qt's own texts (the text fields' menus, the file dialogs) come from the catalogues Qt
+// ships for each language, beside ours. The source language's catalogues are the
+// Simplified Chinese ones; English needs none.
+const char *const qtCatalogues[] = {"qtbase", "qtwebengine"};
+
+const Tables &qtTablesFor(const QString &language)
+{
+    static std::map<QString, Tables> all;
+    auto it = all.find(language);
+    if (it != all.end())
+        return it->second;
+    Tables tables;
+    const QLocale locale = language == Localization::sourceLanguage
+        ? QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China)
+        : QLocale(language);
+    if (locale.language() != QLocale::English) {
+        const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        for (const char *catalogue : qtCatalogues) {
+            auto translator = std::make_unique<QTranslator>();
+            if (translator->load(locale, QLatin1String(catalogue), QStringLiteral("_"), folder))
+                tables.push_back(std::move(translator));
+            else
+                qWarning("Qt's %s texts for %s not found in %s", catalogue, qPrintable(language), qPrintable(folder));
         }
     }
     return all.emplace(language, std::move(tables)).first->second;
@@ -128,10 +157,14 @@ QString Localization::chooseLanguage(const std::optional<QStringList> &preferred
 
 void Localization::install(const QString &language)
 {
-    for (const auto &table : tablesFor(current()))
-        QCoreApplication::removeTranslator(table.get());
-    for (const auto &table : tablesFor(language))
-        QCoreApplication::installTranslator(table.get());
+    for (const Tables *tables : {&tablesFor(current()), &qtTablesFor(current())}) {
+        for (const auto &table : *tables)
+            QCoreApplication::removeTranslator(table.get());
+    }
+    for (const Tables *tables : {&tablesFor(language), &qtTablesFor(language)}) {
+        for (const auto &table : *tables)
+            QCoreApplication::installTranslator(table.get());
+    }
     current() = language;
 }
 

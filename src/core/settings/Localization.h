@@ -42,7 +42,8 @@ public:
     // set to another one.
     static QString chooseLanguage(const std::optional<QStringList> &preferred, const QStringList &systemLanguages);
     // Makes `language` the interface language: installs its tables on the application
-    // (none for the source language). Call after the application object exists.
+    // (none of ours for the source language) and Qt's own for Qt's texts (none for
+    // English). Call after the application object exists.
     static void install(const QString &language);
     // Chooses from the stored preferred languages and the system locale, and installs.
     static QString installPreferredLanguage(const UserDefaults &defaults);

@@ -7,12 +7,15 @@ void FakePasteboard::setContent(const PasteboardContent &content)
     ++m_count;
 }
 
-void FakePasteboard::write(const PasteboardContent &content)
+bool FakePasteboard::write(const PasteboardContent &content)
 {
+    if (m_refusesWrites)
+        return false;
     m_content = content;
     m_unreadable.clear();
     m_writes.append(content);
     ++m_count;
+    return true;
 }
 
 void FakePasteboard::countRead()

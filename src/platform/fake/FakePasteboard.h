@@ -23,6 +23,9 @@ public:
     // The content also offers `type`, but its owner never hands it over (until the next
     // copy).
     void offerUnreadable(Type type) { m_unreadable.insert(type); }
+    // Writes fail as when the desktop ignores them (another program took the clipboard
+    // at a later time): nothing changes and write() answers false.
+    void setRefusesWrites(bool refuses) { m_refusesWrites = refuses; }
 
     qint64 changeCount() const override { return m_count; }
     QStringList types() override;
@@ -32,7 +35,7 @@ public:
     std::optional<QByteArray> data(Type type, qint64 maxBytes = maximumReadBytes,
                                    ReadFailure *failure = nullptr) override;
     QList<QUrl> fileURLs() override;
-    void write(const PasteboardContent &content) override;
+    bool write(const PasteboardContent &content) override;
 
 private:
     void countRead();
@@ -43,4 +46,5 @@ private:
     int m_reads = 0;
     std::function<void()> m_beforeNextRead;
     QSet<Type> m_unreadable;
+    bool m_refusesWrites = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/x11/X11Pasteboard.h"
 
 #include "platform/x11/X11SelectionReader.h"
+#include "platform/x11/X11Support.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -132,14 +133,38 @@ void X11Pasteboard::onClipboardChanged(QClipboard::Mode mode)
     Q_EMIT changed();
 }
 
-void X11Pasteboard::write(const PasteboardContent &content)
+bool X11Pasteboard::write(const PasteboardContent &content)
+{
+    m_writing = true;
+    bool taken = setClipboard(content);
+    if (!taken && X11Support::refreshApplicationTime()) {
+        // The server ignored a request stamped before another program's copy that Qt
+        // had not seen yet; stamped with the server's time now, it is no longer older.
+        qCInfo(lcPasteboard) << "clipboard write was stamped too early; writing again";
+        taken = setClipboard(content);
+    }
+    if (!taken) {
+        // Qt believes it owns the clipboard after any request; left so, it would answer
+        // reads from the write that did not take. The same stale time makes this clear
+        // a no-op at the server, so the other program's content stays.
+        m_clipboard->clear(QClipboard::Clipboard);
+        qCWarning(lcPasteboard) << "the desktop did not take the clipboard write";
+    }
+    m_writing = false;
+    if (taken)
+        ++m_count;
+    return taken;
+}
+
+bool X11Pasteboard::setClipboard(const PasteboardContent &content)
 {
     QMimeData *mime = mimeFor(content);
-    ++m_count;
-    m_writing = true;
     m_clipboard->setMimeData(mime, QClipboard::Clipboard); // the clipboard owns it now
-    m_writing = false;
     m_written = mime;
+    xcb_connection_t *connection = X11Support::connection();
+    if (!connection)
+        return true; // no X server to ask: Qt's own clipboard is all there is
+    return X11Support::ownsSelection(connection, X11Support::atom(connection, "CLIPBOARD"));
 }
 
 void X11Pasteboard::resetCacheIfStale()

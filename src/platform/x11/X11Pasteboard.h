@@ -31,7 +31,7 @@ public:
     std::optional<QByteArray> data(Type type, qint64 maxBytes = maximumReadBytes,
                                    ReadFailure *failure = nullptr) override;
     QList<QUrl> fileURLs() override;
-    void write(const PasteboardContent &content) override;
+    bool write(const PasteboardContent &content) override;
 
     // How many times the clipboard itself was asked (type list or one type's content).
     int clipboardReads() const { return m_clipboardReads; }
@@ -50,6 +50,9 @@ private:
     };
 
     void onClipboardChanged(QClipboard::Mode mode);
+    // Hands the content to Qt's clipboard; true when the X server now names us as the
+    // owner.
+    bool setClipboard(const PasteboardContent &content);
     void resetCacheIfStale();
     bool readsLocally() const;
     const QStringList &targets();

@@ -7,19 +7,27 @@
 #include "export/DocumentExporter.h"
 #include "export/ExportPreviewView.h"
 #include "export/ExportPreviewWindowController.h"
+#include "export/ExportProgressView.h"
+#include "export/ExportProgressWindow.h"
 #include "export/PDFExporter.h"
 #include "office/ExportFileName.h"
 #include "platform/fake/FakeFileChooser.h"
+#include "settings/Localization.h"
 #include "office/ZipReader.h"
+#include "support/WorkProgress.h"
 #include "views/MarkdownPreview.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QWebEnginePage>
+#include <QtConcurrent>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +46,17 @@ QStringList entries(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// A text whose PDF takes a while: one paragraph of `lines` short Chinese lines (every
+// page of it draws the whole paragraph), past the web engine's limit from about 21,000
+// lines on, so that Qt's rich text lays it out and draws it a page at a time.
+QString longText(int lines)
+{
+    QString text = QStringLiteral("# 长文档\n\n");
+    for (int i = 0; i < lines; ++i)
+        text += QStringLiteral("第%1行，这是一段用来测试长文档导出的中文文字。\n").arg(i);
+    return text;
+}
+
 class DocumentExporterTest : public ::testing::Test {
 protected:
     RouterFixture f;
@@ -51,6 +70,7 @@ protected:
         QObject::connect(&exporter, &DocumentExporter::exportFinished, &exporter,
                          [this](const QString &path, bool written) { finished.append({path, written}); });
     }
+    void TearDown() override { Localization::install(Localization::sourceLanguage); }
 
     // Exports and waits for the end; the chooser answers `answer`.
     bool exportTo(const ClipItem &item, ExportFormat format, const std::optional<QString> &answer, int timeout = 10000)
@@ -255,7 +275,7 @@ TEST_F(DocumentExporterTest, PdfIsA4AtTheTemplateMargins)
     const QString path = folder.filePath(QStringLiteral("long.pdf"));
     std::optional<bool> written;
     const QString report = QStringLiteral("# Plan: Q2/Q3\n\n季度报告\n\n| a | b |\n|---|---|\n| 1 | 2 |");
-    PDFExporter::write(MarkdownDocument(report).html(inch, false), inch, path, [&](bool ok) { written = ok; }, 0);
+    PDFExporter::write(MarkdownDocument(report).html(inch, false), inch, path, [&](bool ok) { written = ok; }, {}, 0);
     ASSERT_TRUE(waitUntil([&] { return written.has_value(); }, 30000));
     EXPECT_TRUE(*written);
     const QByteArray info = runToEnd(QStringLiteral("pdfinfo"), {path});
@@ -267,6 +287,127 @@ TEST_F(DocumentExporterTest, PdfIsA4AtTheTemplateMargins)
 
     EXPECT_EQ(PDFExporter::printPage(QStringLiteral("<style>body{margin:1cm}</style><body>")),
               QStringLiteral("<style>body{margin:1cm}@media print{html,body{margin:0!important}}</style><body>"));
+}
+
+TEST_F(DocumentExporterTest, RichTextPdfCountsItsPagesAndStopsAtTheNextPageWhenCancelled)
+{
+    const DocumentStyle style = f.preferences.documentStyle();
+    const QPageLayout layout = PDFExporter::pageLayout(style);
+    const QString page = MarkdownDocument(longText(2000)).html(style, false);
+
+    // Every page is counted, and the count is the file's.
+    WorkProgress whole;
+    const QByteArray pdf = PDFExporter::richTextPdf(page, layout, &whole);
+    const QString path = folder.filePath(QStringLiteral("counted.pdf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    file.close();
+    ASSERT_GT(whole.total(), 10);
+    EXPECT_EQ(whole.done(), whole.total());
+    const QByteArray info = runToEnd(QStringLiteral("pdfinfo"), {path});
+    const qsizetype pages = info.indexOf("Pages:");
+    ASSERT_GE(pages, 0) << info.constData();
+    EXPECT_EQ(info.mid(pages + 6, info.indexOf('\n', pages) - pages - 6).trimmed().toLongLong(), whole.total());
+
+    // Cancelled before it starts: nothing.
+    WorkProgress early;
+    early.cancel();
+    EXPECT_TRUE(PDFExporter::richTextPdf(page, layout, &early).isEmpty());
+    EXPECT_EQ(early.done(), 0);
+
+    // Cancelled while drawing: it stops at the next page, long before the last.
+    auto drawing = std::make_shared<WorkProgress>();
+    QFuture<QByteArray> running = QtConcurrent::run([&] { return PDFExporter::richTextPdf(page, layout, drawing.get()); });
+    ASSERT_TRUE(waitUntil([&] { return drawing->done() >= 1; }, 60000));
+    drawing->cancel();
+    const qint64 seen = drawing->done();
+    running.waitForFinished();
+    EXPECT_TRUE(running.result().isEmpty());
+    EXPECT_LE(drawing->done(), seen + 1);
+    EXPECT_LT(drawing->done(), drawing->total());
+}
+
+TEST_F(DocumentExporterTest, ALongExportShowsItsProgressAndACancelWritesNothing)
+{
+    Localization::install(QStringLiteral("en"));
+    const QString path = folder.filePath(QStringLiteral("long.pdf"));
+    chooser.answerSaves(path);
+    int changes = 0;
+    QObject::connect(&exporter, &DocumentExporter::exportsChanged, &exporter, [&] { ++changes; });
+    exporter.exportClip(textClip(longText(22000)), ExportFormat::pdf);
+    EXPECT_TRUE(exporter.isExporting(ExportFormat::pdf));
+    EXPECT_FALSE(exporter.isExporting(ExportFormat::word));
+
+    // A window of its own comes up while the pages are drawn.
+    ASSERT_TRUE(waitUntil([&] { return exporter.progressWindows().size() == 1; }, 30000));
+    ExportProgressWindow *window = exporter.progressWindows().first();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Exporting"));
+    EXPECT_EQ(window->message()->text(), QStringLiteral("Exporting “long.pdf”…"));
+    EXPECT_EQ(window->view()->cancelButton()->text(), QStringLiteral("Cancel"));
+    EXPECT_FALSE(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    QProgressBar *bar = window->view()->bar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() > 0; }, 60000));
+    EXPECT_TRUE(window->view()->detail()->text().startsWith(QStringLiteral("Page ")));
+    EXPECT_TRUE(window->view()->detail()->text().endsWith(QStringLiteral(" of ") + QString::number(bar->maximum())));
+    Localization::install(Localization::sourceLanguage);
+
+    // A second PDF export waits: no dialog, a notice, and the running one comes forward.
+    exporter.exportClip(textClip(markdown), ExportFormat::pdf);
+    EXPECT_EQ(chooser.saveRequests().size(), 1);
+    EXPECT_EQ(f.notices.last(), qMakePair(QStringLiteral("PDF 导出仍在进行，请等它完成或先取消"), false));
+
+    const QPointer<ExportProgressWindow> gone(window);
+    window->view()->cancelButton()->click();
+    EXPECT_EQ(finished.last(), qMakePair(path, false));
+    EXPECT_EQ(f.notices.last(), qMakePair(QStringLiteral("已取消导出：long.pdf"), false));
+    EXPECT_FALSE(exporter.isExporting(ExportFormat::pdf));
+    EXPECT_EQ(exporter.runningExports(), 0);
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(exporter.progressWindows().isEmpty());
+    EXPECT_FALSE(window->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    // The drawing stops at its next page, and nothing is ever written.
+    QThreadPool::globalInstance()->waitForDone();
+    runEventLoopFor(200);
+    EXPECT_TRUE(entries(folder.path()).isEmpty()) << entries(folder.path()).join(u' ').toStdString();
+    EXPECT_EQ(finished.size(), 1);
+}
+
+TEST_F(DocumentExporterTest, OneExportOfAFormatAtATimeAndTheEndCancelsThemAll)
+{
+    chooser.holdSaves();
+    const ClipItem item = textClip(markdown);
+    // The dialog counts: a second PDF export asks nothing while the first's is open.
+    exporter.exportClip(item, ExportFormat::pdf);
+    exporter.exportClip(item, ExportFormat::pdf);
+    exporter.exportClip(item, ExportFormat::word);
+    EXPECT_EQ(chooser.pendingCount(), 2);
+    EXPECT_EQ(f.notices, (QList<QPair<QString, bool>>{{QStringLiteral("PDF 导出仍在进行，请等它完成或先取消"), false}}));
+    EXPECT_TRUE(exporter.isExporting(ExportFormat::pdf));
+    EXPECT_TRUE(exporter.isExporting(ExportFormat::word));
+
+    // The end of the program stops the running exports: nothing written, nothing said.
+    f.notices.clear();
+    ASSERT_TRUE(chooser.answerPending(folder.filePath(QStringLiteral("long.pdf"))));
+    exporter.cancelAll();
+    EXPECT_EQ(exporter.runningExports(), 0);
+    EXPECT_FALSE(exporter.isExporting(ExportFormat::pdf));
+    EXPECT_EQ(finished.size(), 2);
+    // A dialog answered after the end writes nothing either.
+    ASSERT_TRUE(chooser.answerPending(folder.filePath(QStringLiteral("late.docx"))));
+    QThreadPool::globalInstance()->waitForDone();
+    runEventLoopFor(300);
+    EXPECT_TRUE(entries(folder.path()).isEmpty());
+    EXPECT_TRUE(f.notices.isEmpty());
+    EXPECT_EQ(finished.size(), 2);
+
+    // Afterwards a PDF export runs again.
+    chooser.answerSaves(folder.filePath(QStringLiteral("again.pdf")));
+    exporter.exportClip(item, ExportFormat::pdf);
+    ASSERT_TRUE(waitUntil([&] { return finished.size() == 3; }, 60000));
+    EXPECT_EQ(finished.last(), qMakePair(folder.filePath(QStringLiteral("again.pdf")), true));
 }
 
 TEST_F(DocumentExporterTest, PreviewWindowsShowThePageAndExportTheClip)
@@ -304,6 +445,34 @@ TEST_F(DocumentExporterTest, PreviewWindowsShowThePageAndExportTheClip)
     // The window stays open after exporting.
     EXPECT_EQ(exporter.previewWindows().size(), 2);
     EXPECT_TRUE(other->isVisible());
+
+    // While its export runs, the progress and a cancel stand in its header and the
+    // button waits; a cancel there writes nothing.
+    chooser.holdSaves();
+    other->view()->exportButton()->click();
+    EXPECT_EQ(other->view()->progress(), nullptr);
+    ASSERT_TRUE(chooser.answerPending(folder.filePath(QStringLiteral("cancelled.svg"))));
+    ASSERT_NE(other->view()->progress(), nullptr);
+    EXPECT_FALSE(other->view()->exportButton()->isEnabled());
+    EXPECT_TRUE(exporter.progressWindows().isEmpty());
+    other->view()->progress()->cancelButton()->click();
+    EXPECT_EQ(finished.last(), qMakePair(folder.filePath(QStringLiteral("cancelled.svg")), false));
+    EXPECT_EQ(other->view()->progress(), nullptr);
+    EXPECT_TRUE(other->view()->exportButton()->isEnabled());
+    QThreadPool::globalInstance()->waitForDone();
+    runEventLoopFor(200);
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("cancelled.svg"))));
+
+    // Closing the window while its export runs moves the progress to a window of its
+    // own (the export ends no sooner than the event loop hears of it).
+    other->view()->exportButton()->click();
+    ASSERT_TRUE(chooser.answerPending(folder.filePath(QStringLiteral("moved.svg"))));
+    other->close();
+    delete other;
+    ASSERT_EQ(exporter.progressWindows().size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !exporter.isExporting(ExportFormat::svg); }));
+    EXPECT_TRUE(exporter.progressWindows().isEmpty());
+    EXPECT_EQ(finished.last(), qMakePair(folder.filePath(QStringLiteral("moved.svg")), true));
 }
 
 TEST_F(DocumentExporterTest, HtmlSourcePreviewRunsNoScriptAndLoadsNothingRemote)

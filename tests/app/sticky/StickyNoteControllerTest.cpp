@@ -156,6 +156,27 @@ TEST_F(StickyNoteControllerTest, PlacesPanelsFromTheStoredFrameElseInACascade)
               QRect(-20, 5, 300, 240));
 }
 
+TEST_F(StickyNoteControllerTest, ANoteLeftWhereItOpenedComesBackThere)
+{
+    notes->start();
+    const QUuid first = pinOne(QStringLiteral("first"));
+    const QUuid second = pinOne(QStringLiteral("second"));
+    const QRect place = notes->panel(second)->geometry();
+    ASSERT_NE(place, notes->panel(first)->geometry());
+    // Recorded as it showed, without any move.
+    for (const StickyNote &note : stored())
+        EXPECT_EQ(note.frame, StickyNoteController::frameText(notes->panel(note.id)->geometry())) << note.text.toStdString();
+
+    // With the first one gone the cascade would put the second where the first was.
+    notes->panel(first)->close();
+    ASSERT_EQ(notes->openNotes(), QList<QUuid>{second});
+    notes.reset();
+    StickyNoteController next(f.defaults, &f.store);
+    next.restoreAll();
+    ASSERT_EQ(next.openNotes(), QList<QUuid>{second});
+    EXPECT_EQ(next.panel(second)->geometry(), place);
+}
+
 TEST_F(StickyNoteControllerTest, KeysRestyleTheNoteAndStoreIt)
 {
     notes->start();

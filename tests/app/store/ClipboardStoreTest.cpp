@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "PlatformTestSupport.h"
@@ -220,15 +222,63 @@ TEST_F(StoreTest, ADamagedHistoryIsReportedWhileLaterCapturesAreStillSaved)
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("history.json.corrupt-*")}).size(), 1);
 }
 
-TEST_F(StoreTest, AFailedWriteIsPublishedAndTheClipsStay)
+TEST_F(StoreTest, AFailedWriteIsPublishedInOurWordsUntilTheNextGoodWrite)
 {
     ClipboardStore &s = makeStore();
-    // A folder where the file should be makes every write fail.
-    ASSERT_TRUE(QDir().mkpath(historyPath));
-    s.add(textClip(QStringLiteral("kept in memory")));
-    ASSERT_TRUE(waitUntil([&] { return s.persistenceError().has_value(); }, 2000));
-    EXPECT_TRUE(s.persistenceError()->startsWith(QStringLiteral("历史记录未能保存："))) << s.persistenceError()->toStdString();
-    EXPECT_EQ(s.items().size(), 1);
+    const QString dataFolder = QFileInfo(historyPath).absolutePath();
+    struct Case {
+        const char *what;
+        std::function<void()> breakIt, mendIt;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a folder where the file should be", [&] { QDir().mkpath(historyPath); },
+         [&] { QDir(historyPath).removeRecursively(); }, QStringLiteral("历史记录未能保存：同名的文件夹占了文件的位置")},
+        {"a file where the folder should be",
+         [&] {
+             QDir(dataFolder).removeRecursively();
+             QFile file(dataFolder);
+             file.open(QIODevice::WriteOnly);
+         },
+         [&] {
+             QFile::remove(dataFolder);
+             QDir().mkpath(dataFolder);
+         },
+         QStringLiteral("历史记录未能保存：路径中有一项不是文件夹")},
+    };
+    int clips = 0;
+    for (const Case &c : cases) {
+        c.breakIt();
+        s.add(textClip(QStringLiteral("kept in memory %1").arg(++clips)));
+        ASSERT_TRUE(waitUntil([&] { return s.persistenceError().has_value(); }, 2000)) << c.what;
+        // Our words, not the system's English.
+        EXPECT_EQ(s.persistenceError(), c.expected) << c.what;
+        EXPECT_EQ(s.items().size(), clips) << c.what;
+
+        // Saving works again: the next write clears the banner.
+        c.mendIt();
+        s.add(textClip(QStringLiteral("kept in memory %1").arg(++clips)));
+        ASSERT_TRUE(waitUntil([&] { return !s.persistenceError().has_value(); }, 2000)) << c.what;
+        EXPECT_EQ(historyOnDisk().size(), clips) << c.what;
+    }
+}
+
+TEST_F(StoreTest, AGoodWriteLeavesADamagedFilesReportStanding)
+{
+    QByteArray json = ClipItem::encodeList({textClip(QStringLiteral("readable"))});
+    json.insert(json.size() - 1, ",{\"kind\":\"nonsense\"}");
+    {
+        QFile file(historyPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+    ClipboardStore &s = makeStore();
+    ASSERT_TRUE(s.persistenceError().has_value());
+    const QString report = *s.persistenceError();
+    s.add(textClip(QStringLiteral("later")));
+    // Written, and the store told so.
+    ASSERT_TRUE(waitUntil([&] { return historyOnDisk().size() == 2 && s.storedHistoryBytes() == QFileInfo(historyPath).size(); }, 2000));
+    EXPECT_EQ(s.persistenceError(), report);
 }
 
 TEST_F(StoreTest, PinningIsHeldToTwentyClipsAndThirtyMegabytes)

@@ -394,3 +394,43 @@ TEST_F(WritesTest, ACleanedLinkIsWrittenWithoutMarkerAndRecordedOnce)
     EXPECT_EQ(s.items().size(), 1);
     EXPECT_EQ(notices.back(), Notice(QStringLiteral("已清理 URL：") + link, false));
 }
+
+// A write the desktop did not take (another program took the clipboard later) is told
+// as a failure, never as done, and what the other program copied is still captured.
+TEST_F(WritesTest, AWriteTheDesktopDidNotTakeIsReportedAndTheOtherCopyStays)
+{
+    ClipboardStore &s = start({textClip(QStringLiteral("from history"))});
+    s.setMonitoring(true);
+    const Notice failed(QStringLiteral("无法写入剪贴板，请再试一次"), true);
+    struct Case {
+        const char *name;
+        std::function<void()> write;
+    };
+    const std::vector<Case> cases = {
+        {"copy a clip", [&] { s.copy(s.items().first()); }},
+        {"plain text", [&] { s.convertToPlainText(); }},
+        {"table", [&] { s.writeTable(TableExtractor::Table{{QStringLiteral("a"), QStringLiteral("b")}}); }},
+        {"cleaned link", [&] { s.writeCleanedURL(QStringLiteral("https://example.com/a"), QStringLiteral("Firefox")); }},
+        {"marked text", [&] { EXPECT_FALSE(s.writeMarkedText(QStringLiteral("bang"), QByteArrayLiteral("bang"))); }},
+        {"conversion", [&] {
+             s.convertCurrent();
+             conversionDone();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pasteboard.setRefusesWrites(false);
+        copyElsewhere(textContent(QStringLiteral("# theirs %1").arg(QString::fromLatin1(c.name))));
+        const qsizetype clips = s.items().size();
+        pasteboard.setRefusesWrites(true);
+        notices.clear();
+        c.write();
+        EXPECT_EQ(notices, std::vector<Notice>{failed});
+        EXPECT_EQ(pasteboard.content().text, QStringLiteral("# theirs %1").arg(QString::fromLatin1(c.name)));
+        EXPECT_EQ(s.items().size(), clips); // nothing recorded as if it had been written
+        // The next copy elsewhere is captured as usual.
+        pasteboard.setRefusesWrites(false);
+        copyElsewhere(textContent(QStringLiteral("next %1").arg(QString::fromLatin1(c.name))));
+        EXPECT_EQ(s.items().first().text, QStringLiteral("next %1").arg(QString::fromLatin1(c.name)));
+    }
+}

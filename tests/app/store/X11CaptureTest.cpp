@@ -84,7 +84,7 @@ TEST_F(X11CaptureTest, PasswordHintAndOwnWritesAreNotCaptured)
     PasteboardContent own;
     own.text = QStringLiteral("copied back");
     own.otherTypes.insert(PasteboardCapture::ownType, QByteArrayLiteral("plain"));
-    pasteboard->write(own);
+    EXPECT_TRUE(pasteboard->write(own));
     EXPECT_FALSE(pollForClip(300).has_value());
     EXPECT_EQ(lastCount, pasteboard->changeCount());
 

@@ -134,7 +134,8 @@ TEST(HTTPResponse, Serialisation)
                                     "{\"a\":\"\xc3\xa9\"}"));
 
     const std::pair<int, const char *> phrases[] = {{202, "Accepted"}, {400, "Bad Request"}, {403, "Forbidden"},
-                                                    {404, "Not Found"}, {405, "Method Not Allowed"}, {418, "Error"}};
+                                                    {404, "Not Found"}, {405, "Method Not Allowed"},
+                                                    {503, "Service Unavailable"}, {418, "Error"}};
     for (const auto &[status, phrase] : phrases) {
         const QByteArray expected = "HTTP/1.1 " + QByteArray::number(status) + ' ' + phrase + "\r\n";
         EXPECT_TRUE(HTTPResponse({status, {}, {}}).data().startsWith(expected)) << phrase;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using LoopbackTest::Client;
 using LoopbackTest::freePort;
@@ -123,10 +125,11 @@ TEST(LoopbackListener, TheDeadlineCountsFromAcceptanceNotFromTheLastByte)
     EXPECT_EQ(server.calls, 0);
 }
 
-TEST(LoopbackListener, ANewConnectionDisplacesTheOldestStillSendingItsRequest)
+TEST(LoopbackListener, ANewConnectionDisplacesTheOldestStillSendingItsRequestWithA503)
 {
     EchoServer server;
     server.listener.setMaximumConnections(2);
+    server.listener.setDisplacementGrace(std::chrono::milliseconds(0));
     Client oldest(server.port);
     oldest.send("POST /mcp HTTP/1.1\r\n");
     Client older(server.port);
@@ -137,10 +140,99 @@ TEST(LoopbackListener, ANewConnectionDisplacesTheOldestStillSendingItsRequest)
     fresh.send(simplePost);
     ASSERT_TRUE(fresh.waitClosed());
     EXPECT_EQ(fresh.status(), 200);
-    EXPECT_TRUE(oldest.waitClosed());
-    EXPECT_TRUE(oldest.received().isEmpty());
+    // Told to come back rather than cut off.
+    ASSERT_TRUE(oldest.waitClosed());
+    EXPECT_EQ(oldest.status(), 503);
+    EXPECT_TRUE(oldest.received().contains("\r\nRetry-After: 1\r\n")) << oldest.received().toStdString();
     EXPECT_FALSE(older.closed());
     EXPECT_EQ(server.listener.openConnections(), 1);
+    EXPECT_EQ(server.calls, 1);
+}
+
+namespace {
+// Clients that connect and send their whole request without turning the event loop, so
+// that the listener finds them all at once, their requests already in the kernel's
+// buffers, the way many clients arriving together look to it.
+struct Crowd {
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    std::vector<QByteArray> received;
+
+    Crowd(int port, int size, const QByteArray &request)
+    {
+        for (int i = 0; i < size; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->connectToHost(QHostAddress::LocalHost, quint16(port));
+            EXPECT_TRUE(socket->waitForConnected(2000));
+            socket->write(request);
+            EXPECT_TRUE(socket->waitForBytesWritten(2000));
+            sockets.push_back(std::move(socket));
+        }
+        received.resize(sockets.size());
+    }
+
+    // Takes what arrives until every connection is closed.
+    bool waitAllClosed(int timeoutMs = 10000)
+    {
+        return waitUntil([&] {
+            bool all = true;
+            for (size_t i = 0; i < sockets.size(); ++i) {
+                received[i] += sockets[i]->readAll();
+                all = all && sockets[i]->state() == QAbstractSocket::UnconnectedState;
+            }
+            return all;
+        }, timeoutMs);
+    }
+    int answered(int status) const
+    {
+        const QByteArray line = "HTTP/1.1 " + QByteArray::number(status) + ' ';
+        return int(std::count_if(received.begin(), received.end(), [&](const QByteArray &r) { return r.startsWith(line); }));
+    }
+};
+} // namespace
+
+TEST(LoopbackListener, EveryRequestOfACrowdBeyondTheLimitIsAnswered)
+{
+    // With the grace, a crowd's connections wait for each other's places; without it,
+    // each one's request is read before it could be displaced.
+    for (const auto grace : {LoopbackListener::defaultDisplacementGrace, std::chrono::milliseconds(0)}) {
+        EchoServer server;
+        server.listener.setMaximumConnections(3);
+        server.listener.setDisplacementGrace(grace);
+        Crowd crowd(server.port, 12, simplePost);
+        ASSERT_TRUE(crowd.waitAllClosed()) << grace.count();
+        EXPECT_EQ(crowd.answered(200), 12) << grace.count();
+        EXPECT_EQ(server.calls, 12) << grace.count();
+        for (const QByteArray &answer : crowd.received)
+            EXPECT_EQ(answer.mid(answer.indexOf("\r\n\r\n") + 4), "POST {}");
+    }
+}
+
+TEST(LoopbackListener, ACrowdAndSlowConnectionsTogether)
+{
+    // Slow connections fill every place; the crowd behind them is answered once they
+    // have had their grace, and those that lose their place are told 503.
+    EchoServer server;
+    server.listener.setMaximumConnections(3);
+    server.listener.setDisplacementGrace(std::chrono::milliseconds(200));
+    std::vector<std::unique_ptr<Client>> slow;
+    for (int i = 0; i < 3; ++i) {
+        slow.push_back(std::make_unique<Client>(server.port));
+        slow.back()->send("POST /mcp HTTP/1.1\r\nX-Slow: ");
+    }
+    ASSERT_TRUE(waitUntil([&] { return server.listener.openConnections() == 3; }));
+    Crowd crowd(server.port, 8, simplePost);
+    ASSERT_TRUE(crowd.waitAllClosed());
+    EXPECT_EQ(crowd.answered(200), 8);
+    // The first newcomer needs a place; later ones may find one freed by the crowd.
+    ASSERT_TRUE(slow.front()->waitClosed());
+    for (const auto &client : slow) {
+        client->settle(10);
+        if (client->closed())
+            EXPECT_EQ(client->status(), 503);
+        else
+            EXPECT_TRUE(client->received().isEmpty());
+    }
+    EXPECT_EQ(server.calls, 8);
 }
 
 namespace {

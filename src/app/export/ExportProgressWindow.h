@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class ExportProgressView;
+class QLabel;
+class WorkProgress;
+
+// The small window of an export that was not started from a preview window (the
+// history window's buttons and menus, the shelf, the tray, the hot keys): titled
+// "正在导出", it says "正在导出“report.pdf”…" over the export's progress row. Closing
+// it cancels the export as its "取消" button does. Fixed in size, without minimise or
+// maximise. Whoever runs the export deletes the window when the export ends.
+class ExportProgressWindow final : public QWidget {
+    Q_OBJECT
+public:
+    ExportProgressWindow(const QString &fileName, std::shared_ptr<WorkProgress> progress, std::function<void()> cancel);
+
+    QLabel *message() const { return m_message; }
+    ExportProgressView *view() const { return m_view; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    std::function<void()> m_cancel;
+    QLabel *m_message = nullptr;
+    ExportProgressView *m_view = nullptr;
+};
