@@ -5,15 +5,15 @@
     <name>Vastel</name>
     <message>
         <source>磁盘空间不足</source>
-        <translation>There is not enough space left on the disk</translation>
+        <translation>There is not enough space on the disk</translation>
     </message>
     <message>
         <source>已超出磁盘配额</source>
         <translation>The disk quota is used up</translation>
     </message>
     <message>
-        <source>磁盘或文件夹为只读</source>
-        <translation>The disk or folder is read-only</translation>
+        <source>磁盘是只读的</source>
+        <translation>The disk is read-only</translation>
     </message>
     <message>
         <source>没有权限访问该位置</source>
@@ -28,8 +28,8 @@
         <translation>Part of the path is not a folder</translation>
     </message>
     <message>
-        <source>该位置是一个文件夹</source>
-        <translation>This location is a folder</translation>
+        <source>同名的文件夹占了文件的位置</source>
+        <translation>A folder of the same name is in the file’s place</translation>
     </message>
     <message>
         <source>文件名或路径过长</source>
@@ -44,7 +44,7 @@
         <translation>The file is larger than the file system allows</translation>
     </message>
     <message>
-        <source>读写磁盘时出错</source>
+        <source>磁盘读写出错</source>
         <translation>The disk could not be read or written</translation>
     </message>
     <message>

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Why a file could not be read or written, in the program's own words and in the
 // interface language. The system's own texts ("No space left on device", "Not a
 // directory") are English under every interface language, and after a failed
@@ -16,4 +18,7 @@ public:
     // The words for a system error number (errno) of a file operation. Numbers
     // without words of their own are named with the system's text.
     static QString fromErrno(int code);
+    // The words of our own for the number, or none where only the system's text would
+    // name it.
+    static std::optional<QString> ownWords(int code);
 };

@@ -161,7 +161,7 @@ TEST_F(DocumentExporterTest, FailedWriteKeepsTheOldFileAndLeavesNoPartialOne)
     EXPECT_EQ(read(blocker.fileName()), "keep me");
     EXPECT_EQ(entries(folder.path()), (QStringList{QStringLiteral("blocker"), QStringLiteral("taken.html")}));
     // The notice says why in our words, and no later dialog starts where the save failed.
-    EXPECT_EQ(f.notices.first().first, QStringLiteral("导出失败：该位置是一个文件夹"));
+    EXPECT_EQ(f.notices.first().first, QStringLiteral("导出失败：同名的文件夹占了文件的位置"));
     EXPECT_TRUE(chooser.saved().isEmpty());
 
     // PDF has its own notice.

@@ -160,13 +160,13 @@ TEST(FileErrorText, WritersSayTheRealCauseInOurOwnWords)
     const QStringList filler{QStringLiteral("filler")};
     const Case cases[] = {
         {"full disk", fullDisk, QStringLiteral("doc.txt"), "磁盘空间不足", filler},
-        {"read-only disk", readOnlyDisk, QStringLiteral("doc.txt"), "磁盘或文件夹为只读", {}},
+        {"read-only disk", readOnlyDisk, QStringLiteral("doc.txt"), "磁盘是只读的", {}},
         {"no permission", noPermission, QStringLiteral("doc.txt"), "没有权限访问该位置", {}},
         {"missing folder", nullptr, QStringLiteral("missing/doc.txt"), "文件或文件夹不存在", {}},
         {"a file for a folder", [](const QString &f) { return QFile(f + QStringLiteral("/file")).open(QIODevice::WriteOnly) ? QString() : QStringLiteral("no file"); },
          QStringLiteral("file/doc.txt"), "路径中有一项不是文件夹", {QStringLiteral("file")}},
         {"a folder in the file's place", [](const QString &f) { return QDir(f).mkdir(QStringLiteral("doc.txt")) ? QString() : QStringLiteral("no folder"); },
-         QStringLiteral("doc.txt"), "该位置是一个文件夹", {QStringLiteral("doc.txt")}},
+         QStringLiteral("doc.txt"), "同名的文件夹占了文件的位置", {QStringLiteral("doc.txt")}},
     };
     // More than the full disk's last free pages, so that the write itself fails.
     const QByteArray bytes(256 * 1024, 'v');
@@ -185,7 +185,7 @@ TEST(FileErrorText, WritersSayTheRealCauseInOurOwnWords)
     for (const auto &writer : writers) {
         for (const Case &c : cases) {
             // UniqueFile never replaces: a folder in the way is taken as a used name.
-            if (QLatin1String(writer.name) == QLatin1String("UniqueFile") && c.words == std::string_view("该位置是一个文件夹"))
+            if (QLatin1String(writer.name) == QLatin1String("UniqueFile") && c.words == std::string_view("同名的文件夹占了文件的位置"))
                 continue;
             QTemporaryDir dir;
             ASSERT_TRUE(dir.isValid());
@@ -208,13 +208,13 @@ TEST(FileErrorText, WordsInBothLanguages)
 {
     struct Case { int code; const char *chinese; const char *english; };
     const Case cases[] = {
-        {ENOSPC, "磁盘空间不足", "There is not enough space left on the disk"},
+        {ENOSPC, "磁盘空间不足", "There is not enough space on the disk"},
         {EDQUOT, "已超出磁盘配额", "The disk quota is used up"},
-        {EROFS, "磁盘或文件夹为只读", "The disk or folder is read-only"},
+        {EROFS, "磁盘是只读的", "The disk is read-only"},
         {EACCES, "没有权限访问该位置", "You have no permission to access this location"},
         {EPERM, "没有权限访问该位置", "You have no permission to access this location"},
         {ENOTDIR, "路径中有一项不是文件夹", "Part of the path is not a folder"},
-        {EIO, "读写磁盘时出错", "The disk could not be read or written"},
+        {EIO, "磁盘读写出错", "The disk could not be read or written"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(FileErrorText::fromErrno(c.code), QString::fromUtf8(c.chinese)) << c.code;
