@@ -75,33 +75,5 @@
         <source>已清理 URL：%@</source>
         <translation>Link cleaned: %@</translation>
     </message>
-    <message>
-        <source>磁盘空间不足</source>
-        <translation>There is not enough space on the disk</translation>
-    </message>
-    <message>
-        <source>磁盘是只读的</source>
-        <translation>The disk is read-only</translation>
-    </message>
-    <message>
-        <source>没有写入权限</source>
-        <translation>You do not have permission to write there</translation>
-    </message>
-    <message>
-        <source>路径中有一项不是文件夹</source>
-        <translation>Part of the path is not a folder</translation>
-    </message>
-    <message>
-        <source>文件夹不存在</source>
-        <translation>The folder does not exist</translation>
-    </message>
-    <message>
-        <source>同名的文件夹占了文件的位置</source>
-        <translation>A folder of the same name is in the file’s place</translation>
-    </message>
-    <message>
-        <source>磁盘读写出错</source>
-        <translation>The disk could not be read or written</translation>
-    </message>
 </context>
 </TS>

@@ -31,4 +31,8 @@ public:
     virtual void chooseSaveLocation(const SaveRequest &request, SaveDone done) = 0;
     // Asks for a folder and waits for the answer: its path, or nothing on cancel.
     virtual std::optional<QString> chooseFolder(const FolderRequest &request) = 0;
+    // A file chosen in a save dialog was written: later save dialogs start in its
+    // folder. A folder is remembered only after a save into it worked, so a failed
+    // save never sends the next dialog back to where it failed.
+    virtual void savedTo(const QString &path) = 0;
 };

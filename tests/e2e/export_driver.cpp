@@ -9,6 +9,7 @@
 //   export_driver cancel DIR       the same, every dialog cancelled
 //   export_driver fail PATH        exports HTML to PATH, which cannot be written
 //   export_driver svg IN OUT ...   exports the text of each file IN as SVG to its OUT
+//   export_driver html IN OUT ...  the same as HTML
 //   export_driver obsidian VAULT   saves the clipboard's clip to the vault twice, then
 //                                  once more through the tray's command
 //   export_driver preview DIR      opens the HTML and SVG previews and saves to DIR the
@@ -156,7 +157,7 @@ public:
     }
 
     // Pairs of an input file and an output path.
-    int exportSvgs(const QStringList &paths)
+    int exportFiles(ExportFormat format, const QStringList &paths)
     {
         for (qsizetype i = 0; i + 1 < paths.size(); i += 2) {
             QFile file(paths[i]);
@@ -164,7 +165,7 @@ public:
                 return 2;
             ClipItem clip;
             clip.text = QString::fromUtf8(file.readAll());
-            if (!run(QStringLiteral("svg"), paths[i + 1], [&] { router().exportClip(clip, ExportFormat::svg); }))
+            if (!run(fileExtension(format), paths[i + 1], [&] { router().exportClip(clip, format); }))
                 return 1;
         }
         return 0;
@@ -246,7 +247,7 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: export_driver all|cancel|fail|svg|obsidian|preview ...\n");
+        std::fprintf(stderr, "usage: export_driver all|cancel|fail|svg|html|obsidian|preview ...\n");
         return 2;
     }
     Driver driver;
@@ -258,7 +259,9 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("fail"))
         return driver.run(QStringLiteral("html"), args[2], [&] { driver.router().run(AppCommand::exportCurrentHTML); }) ? 0 : 1;
     if (mode == QLatin1String("svg"))
-        return driver.exportSvgs(args.mid(2));
+        return driver.exportFiles(ExportFormat::svg, args.mid(2));
+    if (mode == QLatin1String("html"))
+        return driver.exportFiles(ExportFormat::html, args.mid(2));
     if (mode == QLatin1String("obsidian"))
         return driver.saveToObsidian(args[2]);
     if (mode == QLatin1String("preview"))

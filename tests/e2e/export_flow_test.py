@@ -264,6 +264,19 @@ class Run:
         in_order(squeeze(dom), ["<foreignObject", "季度报告 Quarterly", "Name 名称", "let x = 1", "结束。"],
                  "Chromium DOM of the SVG")
         self.screenshot("file://" + path, "export-svg.png", "1200,700")
+        # The title is centred and sized by its own rule, as in the HTML page: the SVG
+        # inlined in a page whose script reads the title's computed style.
+        with open(path, encoding="utf-8") as f:
+            svg = f.read()
+        probe = os.path.join(self.root, "svg-title.html")
+        with open(probe, "w", encoding="utf-8") as f:
+            f.write("<!doctype html><body>%s<script>var s = getComputedStyle(document.querySelector('h1'));"
+                    "document.body.setAttribute('data-title', s.textAlign + ' ' + s.fontSize);</script></body>"
+                    % svg[svg.index("<svg"):])
+        title = re.search(r'data-title="([^"]*)"', self.chromium_dom("file://" + probe))
+        # The standard template's title: centred, 22 pt (29.33 CSS pixels).
+        if not title or title.group(1) != "center 29.3333px":
+            fail("the SVG's title is not centred at 22 pt: %s" % (title.group(1) if title else None))
 
     # --- cancelled dialogs and failed writes
     def cancel_and_failure(self):
@@ -283,11 +296,31 @@ class Run:
             fail("a failed write was not reported: %s" % line)
         if os.listdir(blocked) != ["file"]:
             fail("a failed write left %s" % os.listdir(blocked))
+        self.full_disk()
         print("ok: cancel writes nothing, a failed write is reported and leaves nothing")
 
-    # --- hostile SVG documents
-    def hostile_svgs(self):
-        requests = []
+    def full_disk(self):
+        """An export onto a full disk says so in our words: a tmpfs of 64 KiB, filled, in a
+        mount namespace of the driver's own (root's, or a user namespace's)."""
+        disk = self.folder("full")
+        isolate = ["unshare", "-m", "--propagation", "private"] if os.geteuid() == 0 \
+            else ["unshare", "-Urm", "--propagation", "private"]
+        script = 'mount -t tmpfs -o size=64k vastel "$1" || exit 77; ' \
+                 'dd if=/dev/zero of="$1/filler" bs=4k 2>/dev/null; exec "$2" fail "$1/page.html"'
+        result = subprocess.run(isolate + ["sh", "-c", script, "sh", disk, self.driver], env=self.env,
+                                capture_output=True, text=True, timeout=300)
+        if result.returncode == 77 or "unshare" in result.stderr and result.returncode != 0 and not result.stdout:
+            print("skipped: no private mount for a full disk here: %s" % result.stderr.strip())
+            return
+        lines = [json.loads(line) for line in result.stdout.splitlines() if line.startswith("{")]
+        if len(lines) != 1 or lines[0]["written"] or lines[0]["notice"] != "导出失败：磁盘空间不足":
+            fail("an export onto a full disk: %s %s" % (lines, result.stderr[-2000:]))
+        print("ok: a full disk is reported as %s" % lines[0]["notice"])
+
+    # --- a loopback server that counts what a browser asks of it
+    def leak_server(self, serving, requests):
+        """Serves files under /files/ from `serving`; every other path is recorded and
+        answered 404. Returns the server (already serving) and its origin."""
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
@@ -305,13 +338,46 @@ class Run:
                 self.end_headers()
                 self.wfile.write(body)
 
+            do_POST = do_GET
+
             def log_message(self, *arguments):
                 pass
 
         server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        port = server.server_address[1]
         threading.Thread(target=server.serve_forever, daemon=True).start()
-        origin = "http://127.0.0.1:%d" % port
+        return server, "http://127.0.0.1:%d" % server.server_address[1]
+
+    def requests_of_index(self, origin, files, prefix, names, suffix, requests):
+        """Opens an index page framing every `prefix`+name+`suffix` document in Chromium and
+        gives the paths requested other than the documents themselves."""
+        index = os.path.join(files, prefix + "index.html")
+        with open(index, "w") as f:
+            f.write("<!doctype html><body>" + "".join(
+                "<iframe src=\"/files/%s%s%s\" width=\"140\" height=\"80\"></iframe>" % (prefix, name, suffix)
+                for name in names) + "</body>")
+        requests.clear()
+        self.chromium_dom("%s/files/%sindex.html" % (origin, prefix))
+        # The browser's own request for the page's icon is no load of the documents.
+        return sorted(set(path for path in requests if not path.startswith("/files/") and path != "/favicon.ico"))
+
+    def expect_no_loads(self, server, origin, files, names, suffix, requests, minimum):
+        """The original documents ("raw-") make at least `minimum` requests, so that the
+        harness is seen to see them; the exported ones ("clean-") make none."""
+        leaks = self.requests_of_index(origin, files, "raw-", names, suffix, requests)
+        if len(leaks) < minimum:
+            fail("the original documents requested only %s; the check would see too little" % leaks)
+        print("original documents, Chromium requested: %s" % " ".join(leaks))
+        leaks = self.requests_of_index(origin, files, "clean-", names, suffix, requests)
+        server.shutdown()
+        if leaks:
+            fail("exported documents made requests: %s" % leaks)
+
+    # --- hostile SVG documents
+    def hostile_svgs(self):
+        requests = []
+        serving = self.folder("serving")
+        server, origin = self.leak_server(serving, requests)
+        port = server.server_address[1]
         svg = "http://www.w3.org/2000/svg"
         deep = "<g>" * 5000 + "<image href=\"/leak/deep\" width=\"5\" height=\"5\"/>" + "</g>" * 5000
         cases = {
@@ -332,7 +398,6 @@ class Run:
                               "src=\"/leak/foreign\"/></foreignObject>",
             "deep": deep,
         }
-        serving = self.folder("serving")
         files = os.path.join(serving, "files")
         os.makedirs(files)
         pairs = []
@@ -359,28 +424,62 @@ class Run:
             if "<circle" not in text:
                 fail("%s: the harmless picture was lost:\n%s" % (name, text[:2000]))
 
-        def page(prefix):
-            index = os.path.join(files, prefix + "index.html")
-            with open(index, "w") as f:
-                f.write("<!doctype html><body>" + "".join(
-                    "<iframe src=\"/files/%s%s.svg\" width=\"140\" height=\"80\"></iframe>" % (prefix, name)
-                    for name in cases) + "</body>")
-            requests.clear()
-            self.chromium_dom("%s/files/%sindex.html" % (origin, prefix))
-            # The browser's own request for the page's icon is no load of the documents.
-            return sorted(set(path for path in requests if not path.startswith("/files/") and path != "/favicon.ico"))
-
-        # The harness sees what the unsanitised documents would load...
-        leaks = page("raw-")
-        if not leaks:
-            fail("the unsanitised SVGs made no request; the check would see nothing")
-        print("unsanitised, Chromium requested: %s" % " ".join(leaks))
-        # ...and the sanitised ones load nothing.
-        leaks = page("clean-")
-        server.shutdown()
-        if leaks:
-            fail("sanitised SVGs made requests: %s" % leaks)
+        self.expect_no_loads(server, origin, files, cases, ".svg", requests, 1)
         print("ok: %d hostile SVGs sanitised, no request from Chromium" % len(cases))
+
+    # --- hostile HTML clips
+    def hostile_html(self):
+        """Clips whose text is HTML with one kind of attack each, exported as HTML: opened in
+        Chromium from a loopback server, the originals make requests there (and run their
+        scripts), the exported pages none."""
+        requests = []
+        serving = self.folder("serving")
+        server, origin = self.leak_server(serving, requests)
+        port = server.server_address[1]
+        cases = {
+            "script": "<script>fetch('/leak/script')</script><script src=\"/leak/script-src\"></script>",
+            "handlers": "<img src=\"data:image/png;base64,x\" onerror=\"fetch('/leak/onerror')\">"
+                        "<body onload=\"fetch('/leak/onload')\">",
+            "pictures": "<img src=\"/leak/img\"><img srcset=\"/leak/srcset 2x\"><video poster=\"/leak/poster\"></video>"
+                        "<input type=\"image\" src=\"/leak/input\"><table background=\"/leak/table\"><tr><td>t</td></tr>"
+                        "</table><picture><source srcset=\"/leak/source\"><img></picture>",
+            "styles": "<link rel=\"stylesheet\" href=\"/leak/link\"><style>@import url(/leak/import);"
+                      "p{background:url(/leak/style-bg)}</style><p style=\"background:url(/leak/inline)\">s</p>"
+                      "<p style=\"background:\\75 rl(/leak/escaped)\">e</p>",
+            "frames": "<iframe src=\"/leak/iframe\"></iframe><object data=\"/leak/object\"></object>"
+                      "<embed src=\"/leak/embed\">",
+            "redirect": "<meta http-equiv=\"refresh\" content=\"0;url=/leak/refresh\">"
+                                "<base href=\"http://127.0.0.1:%d/leak/base/\"><img src=\"relative.png\">" % port,
+            "inline-svg": "<svg><image href=\"/leak/svg-image\" width=\"9\" height=\"9\"/>"
+                          "<script>fetch('/leak/svg-script')</script></svg>"
+                          "<math><mtext><img src=\"/leak/math\"></mtext></math>",
+            "form": "<form id=\"f\" action=\"/leak/form\" method=\"post\"><button>go</button></form>"
+                    "<img src=\"x\" onerror=\"document.getElementById('f').submit()\">",
+        }
+        files = os.path.join(serving, "files")
+        os.makedirs(files)
+        pairs = []
+        for name, inner in cases.items():
+            with open(os.path.join(files, "raw-%s.html" % name), "w", encoding="utf-8") as f:
+                f.write("<div><h1>kept %s</h1>%s<p>text of %s</p></div>" % (name, inner, name))
+            pairs += [os.path.join(files, "raw-%s.html" % name), os.path.join(files, "clean-%s.html" % name)]
+        lines = self.drive("html", *pairs)
+        if len(lines) != len(cases) or not all(line["written"] for line in lines):
+            fail("HTML exports not all written: %s" % lines)
+        for name in cases:
+            with open(os.path.join(files, "clean-%s.html" % name), encoding="utf-8") as f:
+                text = f.read()
+            for word in ["/leak", "<script", "onerror", "onload", "<iframe", "<object", "<embed", "@import",
+                         "refresh", "<base", "<link", "<svg", "<form"]:
+                if word in text.lower():
+                    fail("%s: %r survived:\n%s" % (name, word, text[:2000]))
+            if "<h1>kept %s</h1>" % name not in text or "text of %s" % name not in text:
+                fail("%s: the document was lost:\n%s" % (name, text[:2000]))
+            if "Content-Security-Policy" not in text:
+                fail("%s: no policy in the page:\n%s" % (name, text[:600]))
+
+        self.expect_no_loads(server, origin, files, cases, suffix=".html", requests=requests, minimum=10)
+        print("ok: %d hostile HTML clips exported, no request from Chromium" % len(cases))
 
     # --- Obsidian
     def obsidian(self):

@@ -1,6 +1,7 @@
 """The history window's clip actions reach the program's own exporters, sticky notes and
 word splitter: under Xvfb with openbox, "导出 .docx" in the clip detail asks for a place
 in the file dialog (answered with xdotool) and writes a Word file that python-docx reads;
+after a failed save into /proc the next dialog starts in the folder last saved to;
 the list's menu entries "钉为便签" and "分词（大爆炸）…" open a note holding the clip's
 text (kept in preferences.json) and the word-splitter window."""
 
@@ -50,6 +51,7 @@ class Scenario:
             self.window.wait(lambda s: s["window"]["visible"], "the window on screen", 20)
             self.clip = self.copy_and_select()
             self.export_docx()
+            self.no_dialog_in_proc()
             self.sticky_note()
             self.word_splitter()
         except BaseException:
@@ -71,20 +73,45 @@ class Scenario:
     def export_docx(self):
         w, p = self.window, self.program
         target = os.path.join(self.root, "files", "quarterly.docx")
-        w.click(w.control("exportDocxButton", w.state()))
-        dialog = wait_for(lambda: visible_windows(p.env, "^导出 Word 文档$"), 10, "the save dialog")[0]
-        subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=p.env, timeout=10)
-        # The dialog's name field has the keyboard and holds the suggested name.
-        w.key("ctrl+a")
-        w.type(target)
-        w.key("Return")
+        self.save_through_dialog(target)
         wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 0, 20, "the Word file")
         import docx
 
         paragraphs = [para.text for para in docx.Document(target).paragraphs if para.text.strip()]
         assert paragraphs[:2] == ["季度报告 Quarterly", "本季度收入增长 12%。"], paragraphs
         assert "华东 East" in paragraphs and "华南 South" in paragraphs, paragraphs
-        wait_for(lambda: not visible_windows(p.env, "^导出 Word 文档$"), 5, "the dialog closed")
+
+    def save_through_dialog(self, typed, shot=None):
+        """Asks for a Word export and types `typed` into the save dialog's name field."""
+        w, p = self.window, self.program
+        # On a machine busy with other tests a click can be lost, or Qt's dialog slow to
+        # show: click again while none shows (a second export of the format only brings
+        # the running one forward).
+        for attempt in range(3):
+            w.click(w.control("exportDocxButton", w.fresh()))
+            try:
+                dialog = wait_for(lambda: visible_windows(p.env, "^导出 Word 文档$"), 15, "the save dialog")[0]
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
+        subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=p.env, timeout=10)
+        if shot:
+            p.shot(shot)
+        # The dialog's name field has the keyboard and holds the suggested name.
+        w.key("ctrl+a")
+        w.type(typed)
+        w.key("Return")
+        wait_for(lambda: not visible_windows(p.env, "^导出 Word 文档$"), 10, "the dialog closed")
+
+    def no_dialog_in_proc(self):
+        """A save into /proc fails; the next dialog starts where the last save worked, not
+        in /proc (where Qt's dialog froze the program), so a bare name lands there."""
+        self.save_through_dialog("/proc/quarterly.docx")
+        self.save_through_dialog("second.docx", shot="save-dialog-after-proc")
+        target = os.path.join(self.root, "files", "second.docx")
+        wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 0, 20,
+                 "the Word file in the folder last saved to")
 
     def open_menu_and_choose(self, entry):
         w = self.window

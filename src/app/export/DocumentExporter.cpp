@@ -140,6 +140,12 @@ void DocumentExporter::start(const ClipItem &item, ExportFormat format, ExportPr
     }
     if (!item.text)
         return;
+    // Laid out, such a text would be written unformatted: refused as a conversion is.
+    if (ExportBuilder::exceedsConversionCap(format, *item.text)) {
+        refuseTooLarge();
+        Q_EMIT exportFinished(QString(), false);
+        return;
+    }
     if (isExporting(format)) {
         // The running one comes forward where it shows its progress.
         for (const auto &[id, job] : m_jobs) {
@@ -209,10 +215,12 @@ void DocumentExporter::build(quint64 id, const ExportBuilder::Source &source, co
                     [self, id, path](bool ok) {
                         if (!self || !self->job(id))
                             return;
-                        if (ok)
+                        if (ok) {
+                            self->m_chooser->savedTo(path);
                             self->post(Localization::format(exportedMessage, QFileInfo(path).fileName()), false);
-                        else
+                        } else {
                             self->post(Localization::text(pdfFailedMessage), true);
+                        }
                         self->finish(id, path, ok);
                     },
                     job->progress);
@@ -312,14 +320,24 @@ void DocumentExporter::writeBytes(quint64 id, const QString &path, const QByteAr
         finish(id, path, false);
         return;
     }
+    m_chooser->savedTo(path);
     post(Localization::format(exportedMessage, QFileInfo(path).fileName()), false);
     finish(id, path, true);
+}
+
+void DocumentExporter::refuseTooLarge()
+{
+    post(Localization::format(failedMessage, MarkdownDocument::tooLargeMessage()), true);
 }
 
 void DocumentExporter::preview(const ClipItem &item, ExportFormat format)
 {
     if ((format != ExportFormat::html && format != ExportFormat::svg) || !item.text)
         return;
+    if (ExportBuilder::exceedsConversionCap(format, *item.text)) {
+        refuseTooLarge();
+        return;
+    }
     const DocumentStyle style = m_store.preferences().documentStyle();
     const QString &text = *item.text;
     const bool html = format == ExportFormat::html;

@@ -28,7 +28,8 @@ class WorkProgress;
 // its own process), and the file is written atomically on the main thread. Also opens
 // the preview windows of the HTML and SVG exports and saves clips to Obsidian. Every
 // outcome is posted as a notice of the clip store; a cancelled dialog writes and
-// posts nothing.
+// posts nothing. A text over the 2 MiB conversion cap is refused before the dialog
+// opens ("导出失败：文本超过 2 MB，请分段转换"), for every format that lays it out.
 //
 // An export that takes a moment shows its progress with a "取消" button: in the
 // preview window it was started from, else in a small window of its own. A cancelled
@@ -75,8 +76,8 @@ public:
 
 Q_SIGNALS:
     // An export ended: `path` was written, or nothing was (`path` empty after a
-    // cancelled dialog, the chosen path after a failure, which the notice reports, or
-    // after a cancel).
+    // cancelled dialog or a text refused for the conversion cap, the chosen path after
+    // a failure, which the notice reports, or after a cancel).
     void exportFinished(const QString &path, bool written);
     // An export started or ended: isExporting() may say otherwise now.
     void exportsChanged();
@@ -91,6 +92,8 @@ private:
     void finish(quint64 id, const QString &path, bool written);
     void writeBytes(quint64 id, const QString &path, const QByteArray &bytes);
     void post(const QString &message, bool isError);
+    // "导出失败：文本超过 2 MB，请分段转换": a text over the conversion cap.
+    void refuseTooLarge();
     Job *job(quint64 id);
 
     ClipboardStore &m_store;

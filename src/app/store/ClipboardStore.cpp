@@ -1,5 +1,7 @@
 #include "store/ClipboardStore.h"
 
+#include "support/FileErrorText.h"
+
 #include "store/AppPreferences.h"
 #include "clips/ClipSearch.h"
 #include "clips/PreparedClip.h"
@@ -282,18 +284,7 @@ int ClipboardStore::historyWriteErrno() const
 
 QString ClipboardStore::fileErrorText(int errnoValue)
 {
-    switch (errnoValue) {
-    case ENOSPC:
-    case EDQUOT: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "磁盘空间不足"));
-    case EROFS: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "磁盘是只读的"));
-    case EACCES:
-    case EPERM: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "没有写入权限"));
-    case ENOTDIR: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "路径中有一项不是文件夹"));
-    case ENOENT: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "文件夹不存在"));
-    case EISDIR: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "同名的文件夹占了文件的位置"));
-    case EIO: return Localization::text(QT_TRANSLATE_NOOP("Vastel", "磁盘读写出错"));
-    default: return {};
-    }
+    return FileErrorText::ownWords(errnoValue).value_or(QString());
 }
 
 void ClipboardStore::setStoredHistoryBytes(const std::optional<qint64> &bytes)

@@ -223,8 +223,8 @@ private:
     // at where it goes (the write itself reports only the system's English text); 0
     // when nothing there explains it.
     int historyWriteErrno() const;
-    // Our own words for a file error number; empty for a number without words here.
-    // (To be served by one shared table of file errors.)
+    // Our own words for a file error number (FileErrorText); empty for a number
+    // without words of its own.
     static QString fileErrorText(int errnoValue);
     void setStoredHistoryBytes(const std::optional<qint64> &bytes);
     qsizetype indexOf(const QUuid &id) const;

@@ -119,7 +119,8 @@ QList<ExportTemplateFile> ExportTemplateStore::readTemplates()
         seen.insert(file->id);
         if (entry.fileName() != UuidText::toString(file->id) + QStringLiteral(".json"))
             m_readPaths.insert(file->id, entry.filePath());
-        result.append(*file);
+        // A hand-edited file keeps to the same ranges as a template made here.
+        result.append(prepared(*file));
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #include "documents/ExportPage.h"
 
 #include "documents/DocumentStyle.h"
+#include "documents/HTMLSanitizer.h"
 #include "documents/MarkdownDocument.h"
 #include "documents/SVGSanitizer.h"
 #include "documents/XmlEscape.h"
@@ -9,12 +10,16 @@
 
 namespace {
 
-const QLatin1String imagePageStart(
-    "<!doctype html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\"><style>"
-    "html,body{margin:0;min-height:100%;background:#f1f3f5}body{display:flex;align-items:flex-start;"
-    "justify-content:center;padding:32px;box-sizing:border-box}img{display:block;max-width:100%;"
-    "max-height:calc(100vh - 64px);height:auto;object-fit:contain}</style></head><body>"
-    "<img src=\"data:image/svg+xml;base64,");
+QString imagePageStart()
+{
+    return QLatin1String("<!doctype html><html><head><meta charset=\"utf-8\">") + HTMLSanitizer::policyMeta()
+        + QLatin1String(
+            "<meta name=\"viewport\" content=\"width=device-width\"><style>"
+            "html,body{margin:0;min-height:100%;background:#f1f3f5}body{display:flex;align-items:flex-start;"
+            "justify-content:center;padding:32px;box-sizing:border-box}img{display:block;max-width:100%;"
+            "max-height:calc(100vh - 64px);height:auto;object-fit:contain}</style></head><body>"
+            "<img src=\"data:image/svg+xml;base64,");
+}
 const QLatin1String imagePageEnd("\" alt=\"SVG image\"></body></html>");
 
 const QLatin1String previewPageStart(
@@ -85,9 +90,10 @@ bool hasOpeningTag(const QString &text)
 QString ExportPage::renderedHTML(const QString &text, const DocumentStyle &style)
 {
     if (const std::optional<QString> document = SVGSanitizer::sanitizedSVG(text))
-        return imagePageStart + base64(*document) + imagePageEnd;
+        return imagePageStart() + base64(*document) + imagePageEnd;
+    // Not as it is: a browser opening the file would run the HTML's scripts.
     if (isHTMLSource(text))
-        return text;
+        return HTMLSanitizer::sanitizedPage(text);
     return MarkdownDocument(text).html(style, false);
 }
 
@@ -167,11 +173,14 @@ QString ExportPage::svg(const QString &text, const DocumentStyle &style)
         + QLatin1String("\" class=\"svg-document\" style=\"box-sizing:border-box;width:1200px;height:") + height
         // The stylesheet's page rule gives the document the template's margins too;
         // inside the fixed-width picture they would push the right side out of view.
-        + QLatin1String("px;overflow:hidden;padding:60px 80px;margin:0\">\n      <style>");
-    out += css;
-    out += QLatin1String("</style>\n      ");
+        + QLatin1String("px;overflow:hidden;padding:60px 80px;margin:0\">\n      ");
     out += body;
-    out += QLatin1String("\n    </div>\n  </foreignObject>\n</svg>");
+    // The style sheet comes after the document: as the div's first child it would keep
+    // the title from being the first child, which the title's rule ("h1:first-child")
+    // asks for, and the title would lose its centring and size.
+    out += QLatin1String("\n      <style>");
+    out += css;
+    out += QLatin1String("</style>\n    </div>\n  </foreignObject>\n</svg>");
     return out;
 }
 

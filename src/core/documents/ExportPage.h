@@ -5,8 +5,8 @@
 struct DocumentStyle;
 
 // The pages a clip's text becomes when it is exported or previewed as HTML or SVG:
-// the HTML page (an SVG document shown as an image, HTML kept as it is, anything
-// else rendered as Markdown), the SVG (an SVG document sanitised, anything else the
+// the HTML page (an SVG document shown as an image, HTML rebuilt without what runs or
+// loads (HTMLSanitizer), anything else rendered as Markdown), the SVG (an SVG document sanitised, anything else the
 // rendered page inside a foreign object) and the preview window's page for an SVG.
 //
 // Pure functions, safe on any thread.

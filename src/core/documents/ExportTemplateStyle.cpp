@@ -5,6 +5,9 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -23,10 +26,24 @@ QList<TemplateTextStyle> exactlyThree(QList<TemplateTextStyle> headings)
     return headings;
 }
 
+// std::min keeps a NaN, which the constructors then turn into their lower bound.
+double atMost(double value, double maximum)
+{
+    return std::min(value, maximum);
+}
+
 TemplateTextStyle reclamped(const TemplateTextStyle &s)
 {
-    return TemplateTextStyle(s.chineseFont, s.westernFont, s.size, s.colorHex, s.bold, s.alignment, s.lineSpacing,
-        s.firstLineIndent, s.beforeSpacing, s.afterSpacing, s.plainTextNumbering, s.orderedListUsesPeriod);
+    using S = ExportTemplateStyle;
+    return TemplateTextStyle(s.chineseFont, s.westernFont, s.size, s.colorHex, s.bold, s.alignment,
+        atMost(s.lineSpacing, S::maximumLineSpacing), atMost(s.firstLineIndent, S::maximumFirstLineIndent),
+        atMost(s.beforeSpacing, S::maximumParagraphSpacing), atMost(s.afterSpacing, S::maximumParagraphSpacing),
+        s.plainTextNumbering, s.orderedListUsesPeriod);
+}
+
+double margin(double value, double standard)
+{
+    return std::isnan(value) ? standard : std::clamp(value, 0.0, ExportTemplateStyle::maximumMargin);
 }
 } // namespace
 
@@ -87,11 +104,15 @@ ExportTemplateStyle ExportTemplateStyle::clamped() const
         levels.append(reclamped(level));
     const TemplateTableStyle &t = table;
     const TemplateHeaderFooter &h = headerFooter;
-    return ExportTemplateStyle(margins, PageBackground(background.kind, background.colorHex, background.imageData,
+    const PageMargins standardMargins;
+    const PageMargins inRange(margin(margins.top, standardMargins.top), margin(margins.bottom, standardMargins.bottom),
+        margin(margins.left, standardMargins.left), margin(margins.right, standardMargins.right));
+    return ExportTemplateStyle(inRange, PageBackground(background.kind, background.colorHex, background.imageData,
                                             background.imageName),
         reclamped(title), reclamped(body), levels,
-        TemplateTableStyle(t.kind, t.cellPadding, t.textAlignment, t.afterSpacing, t.autoHeader, t.headerAlignment,
-            t.chineseFont, t.westernFont, t.fontSize),
+        TemplateTableStyle(t.kind, atMost(t.cellPadding, maximumCellPadding), t.textAlignment,
+            atMost(t.afterSpacing, maximumTableSpacing), t.autoHeader, t.headerAlignment, t.chineseFont, t.westernFont,
+            t.fontSize),
         tableBorders, tableBorderWeight, tableBorderColor, tableHeaderBold, tableHeaderShading, excelProseBorders,
         TemplateHeaderFooter(h.headerText, h.footerText, h.pageNumber, h.pageNumberFont, h.pageNumberSize));
 }

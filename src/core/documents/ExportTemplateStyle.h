@@ -53,9 +53,23 @@ public:
 
     static constexpr QLatin1StringView tableBorderColorFallback = TableStyle::colorFallback;
 
-    // A copy with every member passed through its constructor again: fields an
-    // editor assigned directly (a size of 100, a colour "red", two headings) come
-    // back in range, colours normalised and exactly three headings.
+    // The upper ends of the ranges clamped() keeps, as the template editor offers them;
+    // the spacing before and after a paragraph reaches as far as Word documents use it.
+    // Beyond them a page holds no text (a margin of metres) or a text takes thousands
+    // of pages (a line spacing of 1e308).
+    static constexpr double maximumMargin = 8;              // cm, each side
+    static constexpr double maximumLineSpacing = 3;         // a multiple of the line
+    static constexpr double maximumFirstLineIndent = 8;     // characters
+    static constexpr double maximumParagraphSpacing = 72;   // pt, before and after
+    static constexpr double maximumCellPadding = 32;        // pt
+    static constexpr double maximumTableSpacing = 8;        // lines after a table
+
+    // A copy with every member passed through its constructor again and kept within
+    // the ranges above: fields an editor assigned directly (a size of 100, a colour
+    // "red", two headings) or a hand-edited file holds (1e308 everywhere) come back in
+    // range, colours normalised and exactly three headings. A margin that is not a
+    // number takes the standard one. Every template the program keeps or reads is
+    // clamped so.
     ExportTemplateStyle clamped() const;
 
     // Absent when a float is not finite.

@@ -2,6 +2,7 @@
 
 #include "documents/ColorHex.h"
 #include "documents/DocumentStyle.h"
+#include "documents/HTMLSanitizer.h"
 #include "documents/MarkdownDocument.h"
 #include "documents/XmlEscape.h"
 
@@ -322,8 +323,11 @@ QString HTMLRenderer::render(const MarkdownDocument &document, const DocumentSty
     QString out;
     out.reserve(4096 + document.source().size() * 2);
     Builder b(out);
-    out += QLatin1String("<!doctype html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-                         "content=\"width=device-width\"><style>");
+    out += QLatin1String("<!doctype html><html><head><meta charset=\"utf-8\">");
+    // Nothing of ours runs or loads; the policy holds should a renderer ever let through
+    // what it should not.
+    out += HTMLSanitizer::policyMeta();
+    out += QLatin1String("<meta name=\"viewport\" content=\"width=device-width\"><style>");
     b.styleSheet(style);
     if (preview)
         out += darkRules;

@@ -2,12 +2,15 @@
 
 #include "documents/ExportPage.h"
 #include "documents/MarkdownDocument.h"
+#include "documents/SVGSanitizer.h"
 #include "office/DOCXWriter.h"
 #include "office/XLSXWriter.h"
 #include "office/XMindWriter.h"
 
 std::optional<QByteArray> ExportBuilder::build(ExportFormat format, const Source &source, const DocumentStyle &style)
 {
+    if (exceedsConversionCap(format, source.text))
+        return std::nullopt;
     switch (format) {
     case ExportFormat::word: return DOCXWriter::docx(MarkdownDocument(source.text), style);
     case ExportFormat::excel: return XLSXWriter::workbook(source.text, source.originalHTML, style.table);
@@ -19,4 +22,18 @@ std::optional<QByteArray> ExportBuilder::build(ExportFormat format, const Source
     case ExportFormat::pdf: break;
     }
     return std::nullopt;
+}
+
+bool ExportBuilder::exceedsConversionCap(ExportFormat format, const QString &text)
+{
+    if (format == ExportFormat::markdown || !MarkdownDocument::isTooLarge(text))
+        return false;
+    switch (format) {
+    case ExportFormat::html:
+        return !ExportPage::isHTMLSource(text) && !SVGSanitizer::sanitizedSVG(text);
+    case ExportFormat::svg:
+        return !SVGSanitizer::sanitizedSVG(text);
+    default:
+        return true;
+    }
 }

@@ -27,10 +27,14 @@ QString ExportFileName::baseName(const QString &title)
         if (isSeparator(c))
             c = QLatin1Char(' ');
     }
-    const QString trimmed = joined.trimmed();
+    // A leading dot would hide the file in the folder it is saved to ("." and ".." are
+    // no file names at all).
+    QStringView trimmed = QStringView(joined).trimmed();
+    while (!trimmed.isEmpty() && trimmed.front() == QLatin1Char('.'))
+        trimmed = trimmed.mid(1).trimmed();
     if (trimmed.isEmpty())
         return Localization::text("Vastel文档");
-    return TextCut::prefixUtf8(TextCut::prefix(trimmed, maximumCharacters), maximumBytes - extensionRoom);
+    return TextCut::prefixUtf8(TextCut::prefix(trimmed.toString(), maximumCharacters), maximumBytes - extensionRoom);
 }
 
 QString ExportFileName::fileName(const QString &title, ExportFormat format)

@@ -5,9 +5,10 @@
 #include <QString>
 
 // The file name the save dialog proposes for an exported clip, made from the clip's
-// title: characters that file systems or shells treat specially become spaces, and
-// the name is cut between characters so that, with its extension, it fits the 255
-// bytes Linux file systems allow a name.
+// title: characters that file systems or shells treat specially become spaces, dots
+// that would begin the name (and hide the file) go, and the name is cut between
+// characters so that, with its extension, it fits the 255 bytes Linux file systems
+// allow a name.
 class ExportFileName {
 public:
     static constexpr qsizetype maximumCharacters = 60;

@@ -1,24 +1,12 @@
 #include "support/DocumentFile.h"
 
-#include <QSaveFile>
+#include "support/FileErrorText.h"
+#include "support/TemporaryFile.h"
 
 bool DocumentFile::write(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    auto fail = [&] {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        return fail();
-    if (file.write(bytes) != bytes.size())
-        return fail();
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    const int code = TemporaryFile::replaceFile(path, bytes, std::nullopt);
+    if (code != 0 && error)
+        *error = FileErrorText::fromErrno(code);
+    return code == 0;
 }

@@ -9,6 +9,7 @@
 // editor gives one (0666 less the umask); a replaced file keeps its own.
 class DocumentFile {
 public:
-    // False with the system's reason in `error` when the file could not be written.
+    // False when the file could not be written, with the reason in `error` in the
+    // program's words (FileErrorText: "磁盘空间不足", not "Unknown error").
     static bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 };

@@ -1,11 +1,12 @@
 #include "support/SecureFile.h"
 
+#include "support/FileErrorText.h"
 #include "support/MemoryAdvice.h"
+#include "support/TemporaryFile.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,27 +23,11 @@ constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDev
 
 bool SecureFile::writeAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    // Tighten before any content lands in the temporary file.
-    file.setPermissions(ownerOnly);
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    QFile::setPermissions(path, ownerOnly);
-    return true;
+    // The temporary file is 0600 from its creation, before any content lands in it.
+    const int code = TemporaryFile::replaceFile(path, bytes, S_IRUSR | S_IWUSR);
+    if (code != 0 && error)
+        *error = FileErrorText::fromErrno(code);
+    return code == 0;
 }
 
 bool SecureFile::readRegularFile(const QString &path, qint64 maxBytes, QByteArray *out, QString *error)
@@ -57,10 +42,10 @@ bool SecureFile::readRegularFile(const QString &path, qint64 maxBytes, QByteArra
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return fail(QString::fromLocal8Bit(strerror(errno)));
+        return fail(FileErrorText::fromErrno(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        const QString message = QString::fromLocal8Bit(strerror(errno));
+        const QString message = FileErrorText::fromErrno(errno);
         ::close(fd);
         return fail(message);
     }

@@ -9,7 +9,7 @@ class SecureFile {
 public:
     // Writes `bytes` to `path` through a temporary file in the same folder that is
     // renamed over the target, with mode 0600. On failure the previous file is left
-    // intact and `error` receives the system's description.
+    // intact and `error` says why in the program's words (FileErrorText).
     static bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
     // Reads a regular file of at most `maxBytes` bytes. Refuses FIFOs, devices and

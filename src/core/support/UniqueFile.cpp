@@ -1,7 +1,9 @@
 #include "support/UniqueFile.h"
 
+#include "support/FileErrorText.h"
+#include "support/TemporaryFile.h"
+
 #include <QDir>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,29 +16,7 @@ namespace {
 
 QString systemError(int code)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-
-mode_t documentMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += n;
-    }
-    return ::fsync(fd) == 0 || errno == EINVAL;
+    return FileErrorText::fromErrno(code);
 }
 
 // The last resort where the file system can neither move without replacing nor make
@@ -51,10 +31,11 @@ Outcome writeExclusively(const QByteArray &path, const QByteArray &bytes, mode_t
         *error = systemError(errno);
         return Outcome::failed;
     }
-    const bool ok = writeAll(fd, bytes);
-    const int writeErrno = errno;
-    if (::close(fd) != 0 || !ok) {
-        *error = systemError(ok ? errno : writeErrno);
+    int code = TemporaryFile::writeAndSync(fd, bytes);
+    if (::close(fd) != 0 && code == 0)
+        code = errno;
+    if (code != 0) {
+        *error = systemError(code);
         ::unlink(path.constData());
         return Outcome::failed;
     }
@@ -77,19 +58,15 @@ QString UniqueFile::write(const QString &folder, const QString &baseName, const 
     QString ignored;
     QString &reason = error ? *error : ignored;
     const QDir dir(folder);
-    const mode_t mode = documentMode();
+    const mode_t mode = TemporaryFile::documentMode();
 
     // A hidden temporary name that no series name can take.
-    QTemporaryFile temporary(dir.filePath(QStringLiteral(".vastel-XXXXXX.tmp")));
-    if (!temporary.open()) {
-        reason = temporary.errorString();
+    TemporaryFile temporary(folder);
+    if (!temporary.write(bytes) || !temporary.setMode(mode) || !temporary.close()) {
+        reason = systemError(temporary.error());
         return QString();
     }
-    if (!writeAll(temporary.handle(), bytes) || ::fchmod(temporary.handle(), mode) != 0) {
-        reason = systemError(errno);
-        return QString();
-    }
-    const QByteArray temporaryPath = QFile::encodeName(temporary.fileName());
+    const QByteArray &temporaryPath = temporary.path();
 
     enum class Method { rename, link, exclusive } method = Method::rename;
     for (int n = 1; n <= maximumCounter; ++n) {
@@ -97,7 +74,7 @@ QString UniqueFile::write(const QString &folder, const QString &baseName, const 
         const QByteArray target = QFile::encodeName(path);
         if (method == Method::rename) {
             if (::renameat2(AT_FDCWD, temporaryPath.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
-                temporary.setAutoRemove(false);
+                temporary.release();
                 return path;
             }
             if (errno == EEXIST)
@@ -110,7 +87,7 @@ QString UniqueFile::write(const QString &folder, const QString &baseName, const 
         }
         if (method == Method::link) {
             if (::link(temporaryPath.constData(), target.constData()) == 0)
-                return path; // the temporary name goes with the QTemporaryFile
+                return path; // the temporary name goes with `temporary`
             if (errno == EEXIST)
                 continue;
             if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS) {

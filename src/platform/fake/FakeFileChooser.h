@@ -3,6 +3,7 @@
 #include "platform/FileChooser.h"
 
 #include <QList>
+#include <QStringList>
 #include <QTimer>
 
 // File choosers for tests: records what was asked and answers as the test says. A
@@ -48,6 +49,9 @@ public:
         m_folderRequests.append(request);
         return m_folderAnswer;
     }
+    void savedTo(const QString &path) override { m_saved.append(path); }
+    // The paths reported written, oldest first.
+    const QStringList &saved() const { return m_saved; }
 
 private:
     bool m_autoAnswer = true;
@@ -56,4 +60,5 @@ private:
     QList<SaveDone> m_pending;
     QList<SaveRequest> m_saveRequests;
     QList<FolderRequest> m_folderRequests;
+    QStringList m_saved;
 };

@@ -2,11 +2,16 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QMimeDatabase>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QStandardPaths>
+
+#include <linux/magic.h>
+#include <sys/statfs.h>
 
 void DesktopFileChooser::bringToFront(QFileDialog *dialog)
 {
@@ -15,14 +20,107 @@ void DesktopFileChooser::bringToFront(QFileDialog *dialog)
     dialog->activateWindow();
 }
 
-QString DesktopFileChooser::startFolder() const
+namespace {
+
+// Names a file's kind from its name alone. Qt's own provider reads a file whose name
+// says nothing, and /proc/kmsg never answers a read.
+class NameOnlyIconProvider final : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo &info) const override
+    {
+        if (info.isDir())
+            return QFileIconProvider::icon(QAbstractFileIconProvider::Folder);
+        const QMimeType type = m_types.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        const QIcon themed = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+        return themed.isNull() ? QFileIconProvider::icon(QAbstractFileIconProvider::File) : themed;
+    }
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isDir())
+            return QFileIconProvider::type(info);
+        const QMimeType type = m_types.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        return type.comment().isEmpty() ? type.name() : type.comment();
+    }
+
+private:
+    QMimeDatabase m_types;
+};
+
+QAbstractFileIconProvider *nameOnlyIcons()
 {
-    if (!m_lastFolder.isEmpty() && QFileInfo(m_lastFolder).isDir())
-        return m_lastFolder;
+    static NameOnlyIconProvider provider;
+    return &provider;
+}
+
+bool isUnder(const QString &path, const QString &root)
+{
+    return path == root || path.startsWith(root + QLatin1Char('/'));
+}
+
+} // namespace
+
+bool DesktopFileChooser::isPseudoFileSystem(const QString &folder)
+{
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    const QString path = canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    // /dev is a devtmpfs, which says it is a tmpfs like /tmp: known by its place.
+    for (const char *root : {"/proc", "/sys", "/dev"}) {
+        if (isUnder(path, QLatin1String(root)))
+            return true;
+    }
+    struct statfs fs {};
+    if (::statfs(QFile::encodeName(path).constData(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case BINFMTFS_MAGIC:
+    case NSFS_MAGIC:
+    case SOCKFS_MAGIC:
+    case PIPEFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DesktopFileChooser::useSafeIcons(QFileDialog *dialog)
+{
+    dialog->setIconProvider(nameOnlyIcons());
+}
+
+QString DesktopFileChooser::usableFolder(const QString &folder)
+{
+    if (!folder.isEmpty() && QFileInfo(folder).isDir() && !isPseudoFileSystem(folder))
+        return folder;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+    if (!documents.isEmpty() && QFileInfo(documents).isDir() && !isPseudoFileSystem(documents))
         return documents;
     return QDir::homePath();
+}
+
+QString DesktopFileChooser::startFolder() const
+{
+    return usableFolder(m_lastFolder);
+}
+
+void DesktopFileChooser::savedTo(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!isPseudoFileSystem(folder))
+        m_lastFolder = folder;
 }
 
 void DesktopFileChooser::chooseSaveLocation(const SaveRequest &request, SaveDone done)
@@ -31,17 +129,17 @@ void DesktopFileChooser::chooseSaveLocation(const SaveRequest &request, SaveDone
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
+    useSafeIcons(dialog);
     dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(request.typeName, request.extension));
     // A name typed without an extension gets the format's.
     dialog->setDefaultSuffix(request.extension);
     dialog->selectFile(request.suggestedName);
-    QObject::connect(dialog, &QDialog::finished, dialog, [this, dialog, done](int result) {
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done](int result) {
         const QStringList files = dialog->selectedFiles();
         if (result != QDialog::Accepted || files.isEmpty() || files.first().isEmpty()) {
             done(std::nullopt);
             return;
         }
-        m_lastFolder = QFileInfo(files.first()).absolutePath();
         done(files.first());
     });
     bringToFront(dialog);
@@ -49,8 +147,9 @@ void DesktopFileChooser::chooseSaveLocation(const SaveRequest &request, SaveDone
 
 std::optional<QString> DesktopFileChooser::chooseFolder(const FolderRequest &request)
 {
-    QFileDialog dialog(nullptr, request.title, QDir::homePath());
+    QFileDialog dialog(nullptr, request.title, usableFolder(QString()));
     dialog.setFileMode(QFileDialog::Directory);
+    useSafeIcons(&dialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
     // Qt's own dialog has room for the message above its panes; a desktop dialog

@@ -10,16 +10,30 @@ class QFileDialog;
 // theme offers one (GTK, KDE, the XDG portal), Qt's otherwise. Save dialogs are not
 // modal, so the tray menu and other windows stay usable while one is open; they start
 // in the folder last saved to in this run, else the documents folder.
+//
+// A dialog never starts in a pseudo file system (/proc, /sys, /dev and every mount of
+// proc, sysfs and their kin): listing one reads files that never end or block for ever
+// (/proc/kmsg), and Qt's dialog froze the whole program there. Qt's own dialog names
+// a file's kind from its name only, never from its content, for the same reason.
 class DesktopFileChooser final : public FileChooser {
 public:
     void chooseSaveLocation(const SaveRequest &request, SaveDone done) override;
     std::optional<QString> chooseFolder(const FolderRequest &request) override;
+    void savedTo(const QString &path) override;
 
     // The folder a save dialog opens in.
     QString startFolder() const;
+    // Whether `folder` is, or lies in, a file system of the kernel's own making
+    // rather than of stored files.
+    static bool isPseudoFileSystem(const QString &folder);
+    // Makes Qt's own dialog name a file's kind from its name only.
+    static void useSafeIcons(QFileDialog *dialog);
 
 private:
     static void bringToFront(QFileDialog *dialog);
+    // `folder` when it is a folder to start a dialog in, else the documents folder,
+    // else the home folder.
+    static QString usableFolder(const QString &folder);
 
     QString m_lastFolder;
 };

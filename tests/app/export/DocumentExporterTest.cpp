@@ -160,6 +160,9 @@ TEST_F(DocumentExporterTest, FailedWriteKeepsTheOldFileAndLeavesNoPartialOne)
     }
     EXPECT_EQ(read(blocker.fileName()), "keep me");
     EXPECT_EQ(entries(folder.path()), (QStringList{QStringLiteral("blocker"), QStringLiteral("taken.html")}));
+    // The notice says why in our words, and no later dialog starts where the save failed.
+    EXPECT_EQ(f.notices.first().first, QStringLiteral("导出失败：同名的文件夹占了文件的位置"));
+    EXPECT_TRUE(chooser.saved().isEmpty());
 
     // PDF has its own notice.
     f.notices.clear();
@@ -175,6 +178,48 @@ TEST_F(DocumentExporterTest, FailedWriteKeepsTheOldFileAndLeavesNoPartialOne)
     old.close();
     ASSERT_TRUE(exportTo(textClip(QStringLiteral("new")), ExportFormat::markdown, existing));
     EXPECT_EQ(read(existing), "new");
+    // Only a save that was written makes its folder the next dialog's start.
+    EXPECT_EQ(chooser.saved(), QStringList{existing});
+}
+
+// A text over the 2 MiB that conversion takes was written unformatted (the raw
+// Markdown in a Word file, an SVG, a workbook, an HTML page; one cut topic in a map)
+// while the notice said it was exported. It is refused as a conversion is, before a
+// dialog opens; Markdown is the text itself and is written.
+TEST_F(DocumentExporterTest, TextsOverTheConversionCapAreRefusedWhereTheyWouldBeLaidOut)
+{
+    const QString heading = QStringLiteral("# Too long\n\n");
+    const QString tooLong = heading + QString(MarkdownDocument::maximumSourceBytes + 1 - heading.size(), u'a');
+    ASSERT_TRUE(MarkdownDocument::isTooLarge(tooLong));
+    const QString refusal = QStringLiteral("导出失败：文本超过 2 MB，请分段转换");
+    for (ExportFormat format : allExportFormats()) {
+        f.notices.clear();
+        const qsizetype asked = chooser.saveRequests().size();
+        const QString path = folder.filePath(QStringLiteral("long.") + fileExtension(format));
+        ASSERT_TRUE(exportTo(textClip(tooLong), format, path, 60000)) << fileExtension(format).toStdString();
+        if (format == ExportFormat::markdown) {
+            EXPECT_EQ(read(path), tooLong.toUtf8());
+            EXPECT_EQ(f.notices, (QList<QPair<QString, bool>>{{QStringLiteral("已导出：long.md"), false}}));
+            continue;
+        }
+        EXPECT_EQ(chooser.saveRequests().size(), asked) << "no dialog for " << fileExtension(format).toStdString();
+        EXPECT_EQ(f.notices, (QList<QPair<QString, bool>>{{refusal, true}})) << fileExtension(format).toStdString();
+        EXPECT_EQ(finished.last(), qMakePair(QString(), false));
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    // The previews refuse it too.
+    f.notices.clear();
+    exporter.preview(textClip(tooLong), ExportFormat::html);
+    exporter.preview(textClip(tooLong), ExportFormat::svg);
+    EXPECT_TRUE(exporter.previewWindows().isEmpty());
+    EXPECT_EQ(f.notices, (QList<QPair<QString, bool>>{{refusal, true}, {refusal, true}}));
+
+    // Exactly at the cap the text is converted.
+    const QString atCap = tooLong.chopped(1);
+    ASSERT_FALSE(MarkdownDocument::isTooLarge(atCap));
+    const QString page = folder.filePath(QStringLiteral("cap.html"));
+    ASSERT_TRUE(exportTo(textClip(atCap), ExportFormat::html, page, 60000));
+    EXPECT_TRUE(read(page).contains("<h1>Too long</h1>"));
 }
 
 TEST_F(DocumentExporterTest, PictureToExcelGoesToTableRecognition)

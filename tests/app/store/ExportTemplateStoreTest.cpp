@@ -1,6 +1,8 @@
 #include "store/ExportTemplateStore.h"
 #include "TestEnvironment.h"
 #include "settings/UserDefaults.h"
+#include "documents/DocumentStyle.h"
+#include "documents/MarkdownDocument.h"
 #include "support/UuidText.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <limits>
 #include <memory>
 
 #include <sys/stat.h>
@@ -160,6 +163,75 @@ TEST_F(ExportTemplateStoreTest, HandEditedFileLoadsClampedAndUnreadableFilesStay
 
     ASSERT_TRUE(store->create(QStringLiteral("new")).has_value());
     EXPECT_EQ(bytes(folder() + QStringLiteral("/broken.json")), garbage);
+}
+
+// A stored template with every number 1e308 (the fixture) made a PDF of 19,950 pages
+// and a Word file without visible text. Read from disk it keeps to the ranges of a
+// template made in the program, and the page built from it holds ordinary numbers.
+TEST_F(ExportTemplateStoreTest, AbsurdNumbersInAStoredTemplateLoadWithinTheTemplateRanges)
+{
+    const QByteArray fixture = bytes(TestEnvironment::testData(QStringLiteral("templates/absurd-numbers.json")));
+    ASSERT_TRUE(fixture.contains("1e+308"));
+    put(QStringLiteral("5E0C1D2A-7B3F-4C8E-9A11-0D2E3F4A5B6C.json"), fixture);
+
+    const auto store = start();
+    ASSERT_EQ(store->templates().size(), 1);
+    const ExportTemplateStyle &s = store->activeTemplate().style;
+    struct Case { const char *field; double value; double expected; };
+    const Case cases[] = {
+        {"margins.top", s.margins.top, 8},
+        {"margins.bottom", s.margins.bottom, 8},
+        {"margins.left", s.margins.left, 8},
+        {"margins.right", s.margins.right, 8},
+        {"body.size", double(s.body.size), 72},
+        {"body.lineSpacing", s.body.lineSpacing, 3},
+        {"body.firstLineIndent", s.body.firstLineIndent, 8},
+        {"body.beforeSpacing", s.body.beforeSpacing, 72},
+        {"body.afterSpacing", s.body.afterSpacing, 72},
+        {"title.lineSpacing", s.title.lineSpacing, 3},
+        {"title.afterSpacing", s.title.afterSpacing, 72},
+        {"headings[2].lineSpacing", s.headings[2].lineSpacing, 3},
+        {"headings[2].beforeSpacing", s.headings[2].beforeSpacing, 72},
+        {"table.cellPadding", s.table.cellPadding, 32},
+        {"table.afterSpacing", s.table.afterSpacing, 8},
+        {"table.fontSize", double(s.table.fontSize.value_or(0)), 72},
+        {"headerFooter.pageNumberSize", double(s.headerFooter.pageNumberSize), 72},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.value, c.expected) << c.field;
+    EXPECT_EQ(s, s.clamped());
+    // Written back in range.
+    EXPECT_EQ(onDisk(store->activeTemplate().id)->style, s);
+
+    const DocumentStyle style(QStringLiteral("Arial"), 12, TableStyle(), s);
+    const QString page = MarkdownDocument(QStringLiteral("# Title\n\nBody text")).html(style, false);
+    EXPECT_FALSE(page.contains(QStringLiteral("e+"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("line-height:3.0"))) << page.toStdString();
+}
+
+// Each range holds at both ends; a margin that is not a number takes the standard one.
+TEST_F(ExportTemplateStoreTest, ClampedKeepsEveryTemplateNumberInItsRange)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ExportTemplateStyle style;
+    style.margins = PageMargins(-2, nan, inf, 7.5);
+    style.body.lineSpacing = 3.5;
+    style.body.firstLineIndent = 8;
+    style.body.beforeSpacing = 72.5;
+    style.body.afterSpacing = inf;
+    style.table.cellPadding = 33;
+    style.table.afterSpacing = nan;
+    const ExportTemplateStyle fixed = style.clamped();
+    EXPECT_EQ(fixed.margins, PageMargins(0, PageMargins().bottom, 8, 7.5));
+    EXPECT_EQ(fixed.body.lineSpacing, 3);
+    EXPECT_EQ(fixed.body.firstLineIndent, 8);
+    EXPECT_EQ(fixed.body.beforeSpacing, 72);
+    EXPECT_EQ(fixed.body.afterSpacing, 72);
+    EXPECT_EQ(fixed.table.cellPadding, 32);
+    EXPECT_EQ(fixed.table.afterSpacing, 0);
+    // The standard template is inside every range.
+    EXPECT_EQ(ExportTemplateStyle::standard().clamped(), ExportTemplateStyle::standard());
 }
 
 TEST_F(ExportTemplateStoreTest, OnlyUnreadableFilesMeansAFirstStartBesideThem)

@@ -1,5 +1,6 @@
 #include "documents/DocumentStyle.h"
 #include "documents/ExportPage.h"
+#include "documents/HTMLSanitizer.h"
 #include "documents/MarkdownDocument.h"
 #include "documents/SVGSanitizer.h"
 
@@ -92,7 +93,9 @@ TEST(ExportPageTest, HtmlPageShowsSvgAsImageKeepsHtmlAndRendersMarkdown)
     const QString svgPage = ExportPage::renderedHTML(QString::fromUtf8(svgDocument), style());
     const QString image = decodedImage(
         svgPage,
-        "<!doctype html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\">"
+        "<!doctype html><html><head><meta charset=\"utf-8\">"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; img-src data:; font-src data:; base-uri 'none'; form-action 'none'\">"
+        "<meta name=\"viewport\" content=\"width=device-width\">"
         "<style>html,body{margin:0;min-height:100%;background:#f1f3f5}body{display:flex;align-items:flex-start;"
         "justify-content:center;padding:32px;box-sizing:border-box}img{display:block;max-width:100%;"
         "max-height:calc(100vh - 64px);height:auto;object-fit:contain}</style></head><body>"
@@ -101,10 +104,12 @@ TEST(ExportPageTest, HtmlPageShowsSvgAsImageKeepsHtmlAndRendersMarkdown)
     EXPECT_EQ(image, *SVGSanitizer::sanitizedSVG(QString::fromUtf8(svgDocument)));
     EXPECT_FALSE(image.contains(QLatin1String("onload")));
 
+    // HTML is rebuilt without what runs or loads (HTMLSanitizer), not kept as it is.
     const QString div = QStringLiteral("  <div>kept <b>as is</b></div>\n");
-    EXPECT_EQ(ExportPage::renderedHTML(div, style()), div);
+    EXPECT_EQ(ExportPage::renderedHTML(div, style()), HTMLSanitizer::sanitizedPage(div));
+    EXPECT_TRUE(ExportPage::renderedHTML(div, style()).contains(QStringLiteral("<div>kept <b>as is</b></div>")));
     const QString doctype = QStringLiteral("<!DOCTYPE HTML><html><body>x</body></html>");
-    EXPECT_EQ(ExportPage::renderedHTML(doctype, style()), doctype);
+    EXPECT_EQ(ExportPage::renderedHTML(doctype, style()), HTMLSanitizer::sanitizedPage(doctype));
 
     const QString markdown = QStringLiteral("# Heading\n\ntext");
     EXPECT_EQ(ExportPage::renderedHTML(markdown, style()), MarkdownDocument(markdown).html(style(), false));
@@ -119,9 +124,10 @@ TEST(ExportPageTest, SvgOfMarkdownIsTheRenderedPageInAForeignObject)
         "height=\"600\" viewBox=\"0 0 1200 600\">\n  <foreignObject x=\"0\" y=\"0\" width=\"1200\" height=\"600\">\n"
         "    <div xmlns=\"http://www.w3.org/1999/xhtml\" class=\"svg-document\" "
         "style=\"box-sizing:border-box;width:1200px;height:600px;overflow:hidden;padding:60px 80px;margin:0\">\n"
-        "      <style>")))
+        "      <h1>")))
         << svg.left(600).toStdString();
-    EXPECT_TRUE(svg.endsWith(QStringLiteral("\n    </div>\n  </foreignObject>\n</svg>")));
+    EXPECT_TRUE(svg.contains(QStringLiteral("</table>\n      <style>")));
+    EXPECT_TRUE(svg.endsWith(QStringLiteral("</style>\n    </div>\n  </foreignObject>\n</svg>")));
     EXPECT_TRUE(svg.contains(QStringLiteral(".svg-document{")));
     EXPECT_FALSE(svg.contains(QStringLiteral("body{")));
     EXPECT_TRUE(svg.contains(QStringLiteral("<hr/>")));
@@ -131,6 +137,41 @@ TEST(ExportPageTest, SvgOfMarkdownIsTheRenderedPageInAForeignObject)
     // An SVG document is exported sanitised.
     EXPECT_EQ(ExportPage::svg(QString::fromUtf8(svgDocument), style()),
               *SVGSanitizer::sanitizedSVG(QString::fromUtf8(svgDocument)));
+}
+
+// The title's rule is "h1:first-child, header + h1": in the SVG the title must be the
+// document's first element, or its header's neighbour, as in the HTML page; a style
+// element in front of it took its centring and size away.
+TEST(ExportPageTest, SvgTitleIsTheDocumentsFirstElementAsTheTitleRuleAsks)
+{
+    struct Case { const char *name; QString header; QString firstElement; QString second; };
+    const Case cases[] = {
+        {"no header", QString(), QStringLiteral("h1"), QStringLiteral("p")},
+        {"a header", QStringLiteral("Company"), QStringLiteral("header"), QStringLiteral("h1")},
+    };
+    for (const Case &c : cases) {
+        DocumentStyle s = style();
+        s.templateStyle.headerFooter.headerText = c.header;
+        const QString svg = ExportPage::svg(QStringLiteral("# Title\n\nBody"), s);
+        ASSERT_TRUE(svg.contains(QStringLiteral("h1:first-child,header + h1{")));
+        QXmlStreamReader reader(svg);
+        QStringList children; // the element children of the document's div
+        int depth = 0;
+        while (!reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                ++depth;
+                if (depth == 4)
+                    children.append(reader.name().toString());
+            } else if (token == QXmlStreamReader::EndElement) {
+                --depth;
+            }
+        }
+        ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+        ASSERT_GE(children.size(), 2) << c.name;
+        EXPECT_EQ(children[0], c.firstElement) << c.name;
+        EXPECT_EQ(children[1], c.second) << c.name;
+    }
 }
 
 TEST(ExportPageTest, SvgHeightCountsRowsOf52Characters)

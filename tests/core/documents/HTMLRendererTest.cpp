@@ -26,7 +26,9 @@ QString page(const DocumentStyle &style, const QString &markdown = QString(), bo
 TEST(HTMLRenderer, StandardPageHead)
 {
     const QString expected = QStringLiteral(
-        "<!doctype html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" content=\"width=device-width\"><style>"
+        "<!doctype html><html><head><meta charset=\"utf-8\">"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; img-src data:; font-src data:; base-uri 'none'; form-action 'none'\">"
+        "<meta name=\"viewport\" content=\"width=device-width\"><style>"
         "body{font-family:'Arial','PingFang SC',sans-serif;font-size:12pt;line-height:1.6;color:#20262e;margin:0;overflow-wrap:anywhere}\n"
         "p{margin:0 0 10pt}h1,h2,h3,h4,h5,h6{line-height:1.3;margin:18pt 0 8pt;color:#24394b}\n"
         "h1{font-size:24pt}h2{font-size:19pt}h3{font-size:15pt}h4,h5,h6{font-size:12pt}\n"

@@ -181,8 +181,9 @@ TEST(DOCXWriter, SolidBackgroundAddsTheSettingsThatShowIt)
 TEST(DOCXWriter, PageSetupConversions)
 {
     struct Case { double top; QString twips; };
+    // A margin past the template range is written at its end, 8 cm.
     for (const Case &c : {Case {2.54, "1440"}, Case {2.5, "1417"}, Case {1.905, "1080"}, Case {NAN, "1440"},
-             Case {1e300, "31680"}}) {
+             Case {1e300, "4535"}}) {
         ExportTemplateStyle style = ExportTemplateStyle::standard();
         style.margins.top = c.top;
         const QString document = part(docx(QStringLiteral("x"), style), QStringLiteral("word/document.xml"));

@@ -15,6 +15,13 @@ TEST(ExportFileNameTest, TitleBecomesASafeNameOfLimitedLength)
         {QString(), QStringLiteral("Vastel文档")},
         {QString(80, u'x'), QString(60, u'x')},
         {QString(80, u'表'), QString(60, u'表')},
+        // A name never starts with a dot: the file would be hidden ("..docx").
+        {QStringLiteral("."), QStringLiteral("Vastel文档")},
+        {QStringLiteral(".."), QStringLiteral("Vastel文档")},
+        {QStringLiteral("../.."), QStringLiteral("Vastel文档")},
+        {QStringLiteral(".bashrc"), QStringLiteral("bashrc")},
+        {QStringLiteral(" . .. notes"), QStringLiteral("notes")},
+        {QStringLiteral("v1.2 notes."), QStringLiteral("v1.2 notes.")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ExportFileName::baseName(c.title), c.base) << c.title.toStdString();

@@ -1,0 +1,139 @@
+#include "support/TemporaryFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TemporaryFile::TemporaryFile(const QString &folder)
+{
+    QByteArray pattern = QFile::encodeName(folder) + "/.vastel-XXXXXX.tmp";
+    m_fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
+    if (m_fd < 0) {
+        m_error = errno;
+        return;
+    }
+    m_path = pattern;
+}
+
+TemporaryFile::~TemporaryFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_path.isEmpty())
+        ::unlink(m_path.constData());
+}
+
+bool TemporaryFile::fail(int code)
+{
+    m_error = code;
+    return false;
+}
+
+int TemporaryFile::writeAndSync(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        done += n;
+    }
+    // Some file systems cannot sync (EINVAL); their data is as safe as they make it.
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        return errno;
+    return 0;
+}
+
+bool TemporaryFile::write(const QByteArray &bytes)
+{
+    if (m_fd < 0)
+        return fail(m_error ? m_error : EBADF);
+    const int code = writeAndSync(m_fd, bytes);
+    return code == 0 || fail(code);
+}
+
+bool TemporaryFile::setMode(mode_t mode)
+{
+    if (m_fd < 0)
+        return fail(m_error ? m_error : EBADF);
+    return ::fchmod(m_fd, mode) == 0 || fail(errno);
+}
+
+bool TemporaryFile::close()
+{
+    if (m_fd < 0)
+        return m_error == 0 || fail(m_error);
+    const int fd = m_fd;
+    m_fd = -1;
+    return ::close(fd) == 0 || fail(errno);
+}
+
+bool TemporaryFile::replace(const QByteArray &target)
+{
+    if (m_fd >= 0 && !close())
+        return false;
+    if (m_path.isEmpty())
+        return fail(m_error ? m_error : EBADF);
+    if (::rename(m_path.constData(), target.constData()) != 0)
+        return fail(errno);
+    release();
+    return true;
+}
+
+mode_t TemporaryFile::documentMode()
+{
+    // Read where the kernel shows it: setting the mask to read it would, for a moment,
+    // give files that other threads create meanwhile no mask at all.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return 0666 & ~mode_t(mask);
+        }
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+int TemporaryFile::replaceFile(const QString &path, const QByteArray &bytes, std::optional<mode_t> mode)
+{
+    // The file a link names is the one written, as an editor saving through the link would.
+    QFileInfo existing(path);
+    for (int depth = 0; existing.isSymLink(); ++depth) {
+        if (depth == 40)
+            return ELOOP;
+        existing.setFile(existing.symLinkTarget());
+    }
+    const QByteArray target = QFile::encodeName(existing.absoluteFilePath());
+    struct stat st {};
+    if (::stat(target.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return EISDIR;
+        // A file the user may not write stays as it is, although the folder would let
+        // a new file take its name.
+        if (::access(target.constData(), W_OK) != 0)
+            return errno;
+        if (!mode)
+            mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    TemporaryFile file(existing.absolutePath());
+    if (file.isOpen() && file.write(bytes) && file.setMode(mode ? *mode : documentMode()) && file.replace(target))
+        return 0;
+    return file.error();
+}

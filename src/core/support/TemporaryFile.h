@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+#include <sys/types.h>
+
+// A file written beside its destination and then moved into place, so that a reader
+// sees the old content or the new one, never a part. It is removed again unless it
+// was moved away. Every step keeps the system's error number of its failure, which
+// Qt's file classes lose (after a failed QSaveFile::commit() on a full disk Qt says
+// "Unknown error"): the writers in this folder report it through FileErrorText.
+//
+// One object per write, on one thread.
+class TemporaryFile {
+public:
+    // Creates an empty hidden file ".vastel-XXXXXX.tmp" in `folder`, mode 0600; see
+    // isOpen() and error().
+    explicit TemporaryFile(const QString &folder);
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    // The error number (errno) of the step that failed; 0 while none has.
+    int error() const { return m_error; }
+    // The file's path in the file system's encoding.
+    const QByteArray &path() const { return m_path; }
+
+    // Writes every byte and flushes them to the disk, so that a full disk shows here
+    // and not after the file replaced the old one.
+    bool write(const QByteArray &bytes);
+    bool setMode(mode_t mode);
+    // Closes the file; some file systems report a failed write only here.
+    bool close();
+    // Moves the closed file over `target`, replacing what is there.
+    bool replace(const QByteArray &target);
+    // The caller moved the file away itself: it is no longer removed.
+    void release() { m_path.clear(); }
+    // Records the failure of a step the caller took (its errno); always false.
+    bool fail(int code);
+
+    // The whole atomic replacement of `path` with `bytes`: a symbolic link is followed
+    // and its target written, a folder or an existing file that may not be written is
+    // refused. The new file gets `mode`, or without one the mode of the file it
+    // replaces, else that of a new document (0666 less the umask). 0, or the error
+    // number of the step that failed; nothing is left behind on failure.
+    static int replaceFile(const QString &path, const QByteArray &bytes, std::optional<mode_t> mode);
+    // Writes every byte to `fd` and flushes them to the disk: 0, or the error number.
+    static int writeAndSync(int fd, const QByteArray &bytes);
+    // 0666 less the process's umask: the mode any editor gives a new document.
+    static mode_t documentMode();
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+    int m_error = 0;
+};
