@@ -32,32 +32,8 @@
         <translation>The sync file %@ kept being changed by another program, so it was not written this time; Vastel will try again later.</translation>
     </message>
     <message>
-        <source>没有权限</source>
-        <translation>permission denied</translation>
-    </message>
-    <message>
-        <source>磁盘空间不足</source>
-        <translation>not enough disk space</translation>
-    </message>
-    <message>
-        <source>文件系统是只读的</source>
-        <translation>the file system is read-only</translation>
-    </message>
-    <message>
-        <source>文件夹不存在</source>
-        <translation>the folder does not exist</translation>
-    </message>
-    <message>
-        <source>路径中有一项不是文件夹</source>
-        <translation>part of the path is not a folder</translation>
-    </message>
-    <message>
         <source>是一个符号链接</source>
         <translation>it is a symbolic link</translation>
-    </message>
-    <message>
-        <source>读写设备时出错</source>
-        <translation>the device reported an input/output error</translation>
     </message>
     <message>
         <source>文件正被其他程序改写</source>

@@ -178,13 +178,19 @@ class Scenario(ProgramRun):
         return x + width // 2, y + height // 2
 
     def open_target(self):
-        """Another program's window, active."""
+        """Another program's window, active. One opened by an earlier run is closed first:
+        it would otherwise be the window that was active a moment before this one."""
+        if getattr(self, "target_process", None):
+            self.target_process.kill()
+            self.target_process.wait()
+            wait_for(lambda: not self.visible_windows("^pastehere$"), 10, "the earlier window to go")
         self.target_process = subprocess.Popen(["xmessage", "-name", "pastehere", "-geometry", "300x80+480+500",
                                                 "Paste here"], env=self.env)
-        wait_for(lambda: self.visible_windows("^pastehere$") or self.visible_windows("^xmessage$"), 10,
-                 "the other window")
-        self.target = wait_for(lambda: self.active() if self.active() and self.active() != "0" else None, 10,
-                               "an active window")
+        windows = wait_for(lambda: self.visible_windows("^pastehere$"), 10, "the other window")
+        # Its own window, once the window manager has given it the keyboard: whatever was
+        # active a moment before is not the window a copy must return to.
+        self.target = wait_for(lambda: self.active() if self.active() in windows else None, 10,
+                               "the other window to be active")
 
     def show_shelf(self):
         logged = self.read_log().count("search button")

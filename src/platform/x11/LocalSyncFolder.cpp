@@ -1,5 +1,7 @@
 #include "platform/x11/LocalSyncFolder.h"
 
+#include "support/FileErrorText.h"
+
 #include "settings/Localization.h"
 #include "support/MemoryAdvice.h"
 
@@ -26,29 +28,13 @@ const char *const fileName = "history.json";
 const QByteArray temporaryPrefix = QByteArrayLiteral(".history.json.");
 const QByteArray temporarySuffix = QByteArrayLiteral(".tmp");
 
-// What went wrong, in the user's words where the cause is a common one.
+// What went wrong, in the words the program uses for every file error; a link where the
+// folder or file should be is refused on purpose (never followed), and says so.
 QString describe(int error)
 {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-        return Localization::text("没有权限");
-    case ENOSPC:
-    case EDQUOT:
-        return Localization::text("磁盘空间不足");
-    case EROFS:
-        return Localization::text("文件系统是只读的");
-    case ENOENT:
-        return Localization::text("文件夹不存在");
-    case ENOTDIR:
-        return Localization::text("路径中有一项不是文件夹");
-    case ELOOP:
+    if (error == ELOOP)
         return Localization::text("是一个符号链接");
-    case EIO:
-        return Localization::text("读写设备时出错");
-    default:
-        return QString::fromLocal8Bit(strerror(error));
-    }
+    return FileErrorText::fromErrno(error);
 }
 
 SyncFolder::Stamp stampOf(const struct stat &st)
