@@ -47,18 +47,32 @@ std::optional<QSize> ImageSafety::headerSize(const QByteArray &data)
     return MemoryImageReader(data).allowedSize();
 }
 
-std::optional<QImage> ImageSafety::decode(const QByteArray &data)
+std::optional<QImage> ImageSafety::decode(const QByteArray &data, Refusal *why)
 {
-    if (data.isEmpty() || data.size() > maximumImageBytes)
+    const auto refuse = [why](Refusal refusal) -> std::optional<QImage> {
+        if (why)
+            *why = refusal;
         return std::nullopt;
+    };
+    if (why)
+        *why = Refusal::none;
+    if (data.isEmpty())
+        return refuse(Refusal::unreadable);
+    if (data.size() > maximumImageBytes)
+        return refuse(Refusal::tooLarge);
     MemoryImageReader memory(data);
-    if (!memory.allowedSize())
-        return std::nullopt;
+    const QSize announced = memory.reader.size();
+    if (!announced.isValid())
+        return refuse(Refusal::unreadable);
+    if (!isWithinPixelLimit(announced))
+        return refuse(Refusal::tooLarge);
     QImageReader &reader = memory.reader;
     reader.setAllocationLimit(std::max(reader.allocationLimit(), allocationLimitMiB));
     QImage image;
-    if (!reader.read(&image) || image.isNull() || !isWithinPixelLimit(image.size()))
-        return std::nullopt;
+    if (!reader.read(&image) || image.isNull())
+        return refuse(Refusal::unreadable);
+    if (!isWithinPixelLimit(image.size()))
+        return refuse(Refusal::tooLarge);
     return image;
 }
 

@@ -21,9 +21,13 @@ public:
     // The size the header announces; nothing when the format is unknown, the header
     // gives no size, or the size is beyond the limit.
     static std::optional<QSize> headerSize(const QByteArray &data);
+    // Why decode() gave nothing: the bytes are no picture it can read, or one larger
+    // than the limits (found before any pixel is decoded).
+    enum class Refusal { none, unreadable, tooLarge };
+
     // The decoded image, or nothing when the data is too long, the header is missing or
-    // beyond the limit, or decoding fails.
-    static std::optional<QImage> decode(const QByteArray &data);
+    // beyond the limit, or decoding fails; `why` says which.
+    static std::optional<QImage> decode(const QByteArray &data, Refusal *why = nullptr);
     // A decoded image encoded as PNG, at most maximumImageBytes long.
     static std::optional<QByteArray> encodePNG(const QImage &image);
     // Any supported image re-encoded as PNG, at most maximumImageBytes long.

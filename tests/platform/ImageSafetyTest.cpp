@@ -80,6 +80,33 @@ TEST(ImageSafety, HugeAnnouncedSizeIsRefusedBeforeDecoding)
     EXPECT_FALSE(ImageSafety::decode(QByteArray()).has_value());
 }
 
+TEST(ImageSafety, SaysWhetherAPictureWasUnreadableOrTooLarge)
+{
+    using Refusal = ImageSafety::Refusal;
+    QImage small(3, 2, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QByteArray truncated = encodedImage(QImage(200, 200, QImage::Format_RGB32), "png");
+    truncated.chop(truncated.size() / 2);
+    const struct Case {
+        const char *what;
+        QByteArray data;
+        Refusal refusal;
+    } cases[] = {
+        {"a picture", encodedImage(small, "png"), Refusal::none},
+        {"no picture at all", QByteArrayLiteral("not an image"), Refusal::unreadable},
+        {"nothing", QByteArray(), Refusal::unreadable},
+        {"a picture cut short", truncated, Refusal::unreadable},
+        {"a header claiming 1.6 billion pixels", pngHeaderOnly(40000, 40000), Refusal::tooLarge},
+        {"more bytes than any clip keeps", QByteArray(ImageSafety::maximumImageBytes + 1, 'x'), Refusal::tooLarge},
+    };
+    for (const Case &c : cases) {
+        Refusal refusal = Refusal::none;
+        const std::optional<QImage> image = ImageSafety::decode(c.data, &refusal);
+        EXPECT_EQ(image.has_value(), c.refusal == Refusal::none) << c.what;
+        EXPECT_EQ(int(refusal), int(c.refusal)) << c.what;
+    }
+}
+
 TEST(ImageSafety, TiffAndPngBecomePngWithTheSamePixels)
 {
     QImage image(3, 2, QImage::Format_ARGB32);

@@ -1,5 +1,6 @@
 #include "export/DocumentExporter.h"
 
+#include "export/BackgroundWork.h"
 #include "documents/ExportPage.h"
 #include "documents/MarkdownDocument.h"
 #include "export/ExportPreviewView.h"
@@ -17,11 +18,9 @@
 #include "support/WorkProgress.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -34,19 +33,6 @@ const char *const pdfFailedMessage = QT_TRANSLATE_NOOP("Vastel", "导出失败�
 const char *const cancelledMessage = QT_TRANSLATE_NOOP("Vastel", "已取消导出：%@");
 const char *const busyMessage = QT_TRANSLATE_NOOP("Vastel", "%@ 导出仍在进行，请等它完成或先取消");
 
-// Runs `work` on the thread pool and hands its result to `then` on the main thread,
-// unless `context` is gone by then. Deleting the returned watcher drops the result.
-template <typename T>
-QObject *inBackground(QObject *context, std::function<T()> work, std::function<void(const T &)> then)
-{
-    auto *watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcher<T>::finished, context, [watcher, then] {
-        then(watcher->result());
-        watcher->deleteLater();
-    });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
-    return watcher;
-}
 } // namespace
 
 struct DocumentExporter::Job {

@@ -9,9 +9,10 @@
 #include <QPushButton>
 
 ExportProgressView::ExportProgressView(std::shared_ptr<WorkProgress> progress, std::function<void()> cancel,
-                                       QWidget *parent)
+                                       QWidget *parent, DetailText detail)
     : QWidget(parent)
     , m_progress(std::move(progress))
+    , m_detailText(detail ? std::move(detail) : DetailText(&ExportProgressView::detailText))
 {
     setObjectName(QStringLiteral("exportProgress"));
     m_bar = new QProgressBar(this);
@@ -21,7 +22,7 @@ ExportProgressView::ExportProgressView(std::shared_ptr<WorkProgress> progress, s
     m_detail = new QLabel(this);
     m_detail->setObjectName(QStringLiteral("exportProgressDetail"));
     // Wide enough for the largest page numbers, so that the row does not jump.
-    m_detail->setMinimumWidth(fontMetrics().horizontalAdvance(detailText(88888, 88888)) + 4);
+    m_detail->setMinimumWidth(fontMetrics().horizontalAdvance(m_detailText(88888, 88888)) + 4);
     m_cancel = new QPushButton(Localization::text("取消"), this);
     m_cancel->setObjectName(QStringLiteral("exportProgressCancel"));
     m_cancel->setAutoDefault(false);
@@ -62,7 +63,7 @@ void ExportProgressView::refresh()
         m_bar->setRange(0, int(qMin<qint64>(total, INT_MAX)));
         m_bar->setValue(int(qMin<qint64>(done, INT_MAX)));
     }
-    const QString text = detailText(done, total);
+    const QString text = m_detailText(done, total);
     if (m_detail->text() != text)
         m_detail->setText(text);
 }

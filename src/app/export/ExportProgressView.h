@@ -23,9 +23,13 @@ public:
     // How often the bar follows the work.
     static constexpr int refreshInterval = 100;
 
-    // `cancel` runs when the button is pressed.
+    // What the row says of `done` of `total` steps.
+    using DetailText = std::function<QString(qint64 done, qint64 total)>;
+
+    // `cancel` runs when the button is pressed; the steps are pages unless `detail`
+    // says otherwise.
     ExportProgressView(std::shared_ptr<WorkProgress> progress, std::function<void()> cancel,
-                       QWidget *parent = nullptr);
+                       QWidget *parent = nullptr, DetailText detail = {});
 
     // "第 %@ / %@ 页" once the pages are known, "正在处理…" before.
     static QString detailText(qint64 done, qint64 total);
@@ -38,6 +42,7 @@ private:
     void refresh();
 
     std::shared_ptr<WorkProgress> m_progress;
+    DetailText m_detailText;
     QProgressBar *m_bar = nullptr;
     QLabel *m_detail = nullptr;
     QPushButton *m_cancel = nullptr;

@@ -13,19 +13,30 @@ constexpr int windowWidth = 480;
 
 ExportProgressWindow::ExportProgressWindow(const QString &fileName, std::shared_ptr<WorkProgress> progress,
                                            std::function<void()> cancel)
+    : ExportProgressWindow(Texts{Localization::text(QT_TRANSLATE_NOOP("Vastel", "正在导出")),
+                                 Localization::format(QT_TRANSLATE_NOOP("Vastel", "正在导出“%@”…"), fileName), {}},
+                           std::move(progress), std::move(cancel))
+{
+}
+
+ExportProgressWindow::ExportProgressWindow(const Texts &texts, std::shared_ptr<WorkProgress> progress,
+                                           std::function<void()> cancel)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
     , m_cancel(std::move(cancel))
 {
     setObjectName(QStringLiteral("exportProgressWindow"));
-    setWindowTitle(Localization::text(QT_TRANSLATE_NOOP("Vastel", "正在导出")));
-    m_message = new QLabel(Localization::format(QT_TRANSLATE_NOOP("Vastel", "正在导出“%@”…"), fileName), this);
+    setWindowTitle(texts.title);
+    m_message = new QLabel(texts.message, this);
     m_message->setObjectName(QStringLiteral("exportProgressMessage"));
     m_message->setWordWrap(true);
     m_message->setTextFormat(Qt::PlainText);
-    m_view = new ExportProgressView(std::move(progress), [this] {
-        if (m_cancel)
-            m_cancel();
-    }, this);
+    m_view = new ExportProgressView(
+        std::move(progress),
+        [this] {
+            if (m_cancel)
+                m_cancel();
+        },
+        this, texts.detail);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(12);

@@ -69,7 +69,21 @@ QMimeData *ClipDragPayload::make(const ClipItem &item, Qt::KeyboardModifiers hel
         if (form)
             *form = chosen;
     };
+    const auto table = [&](const TableExtractor::Table &rows) {
+        auto *data = new QMimeData;
+        data->setData(htmlType, TableExtractor::html(rows, settings.tableStyle).toUtf8());
+        data->setData(utf8TextType, TableExtractor::tsv(rows).toUtf8());
+        chose(Form::excel);
+        return data;
+    };
     if (item.image && !item.image->isEmpty()) {
+        if (isHeld(settings.excelModifier, held) && settings.recognizedTables) {
+            if (const auto recognized = settings.recognizedTables(item)) {
+                const TableExtractor::Table rows = RecognizedTable::joinedRows(*recognized);
+                if (!rows.isEmpty())
+                    return table(rows);
+            }
+        }
         if (const std::optional<QImage> image = ImageSafety::decode(*item.image)) {
             auto *data = new QMimeData;
             data->setImageData(*image);
@@ -95,13 +109,8 @@ QMimeData *ClipDragPayload::make(const ClipItem &item, Qt::KeyboardModifiers hel
     if (isHeld(settings.excelModifier, held) && withinUtf8Bytes(text, textLimit)
         && (!item.originalHTML || item.originalHTML->size() <= textLimit)) {
         const std::optional<TableExtractor::Table> rows = TableExtractor::rows(item.text, item.originalHTML);
-        if (rows && !rows->isEmpty()) {
-            auto *data = new QMimeData;
-            data->setData(htmlType, TableExtractor::html(*rows, settings.tableStyle).toUtf8());
-            data->setData(utf8TextType, TableExtractor::tsv(*rows).toUtf8());
-            chose(Form::excel);
-            return data;
-        }
+        if (rows && !rows->isEmpty())
+            return table(*rows);
     }
     auto *data = new QMimeData;
     data->setText(text);

@@ -4,13 +4,18 @@
 #include "documents/DocumentStyle.h"
 #include "documents/TableStyle.h"
 #include "settings/DragModifier.h"
+#include "tables/RecognizedTable.h"
+
+#include <functional>
+#include <optional>
 
 #include <Qt>
 
 class QMimeData;
 
 // What a clip card offers when it is dragged into another program. A picture drags as
-// an image and a file as its address; text drags as plain text, or, with the Word key
+// an image (with the Excel key held, the table recognised in it before, if any, as a
+// table) and a file as its address; text drags as plain text, or, with the Word key
 // held, as RTF for a word processor (its plain text made only when a receiver asks), or,
 // with the Excel key held and a table in it, as an HTML table beside tab-separated rows
 // for a spreadsheet. Built at once when the drag starts, on the main thread.
@@ -27,6 +32,9 @@ public:
         DragModifier excelModifier = DragModifier::shift;
         DocumentStyle documentStyle{QStringLiteral("Noto Sans"), 12, TableStyle()};
         TableStyle tableStyle;
+        // The tables recognised in a picture before, if any; never recognises anew (a
+        // drag cannot wait for that).
+        std::function<std::optional<QList<RecognizedTable>>(const ClipItem &)> recognizedTables;
     };
 
     // The mime type names offered for each form.

@@ -428,7 +428,7 @@ void ClotheslineStrip::startDrag(int row)
     const ClipItem item = m_model.clip(row);
     const AppPreferences &preferences = m_store.preferences();
     const ClipDragPayload::Settings settings{preferences.dragWordModifier(), preferences.dragExcelModifier(),
-                                             preferences.documentStyle(), preferences.tableStyle()};
+                                             preferences.documentStyle(), preferences.tableStyle(), recognizedTables};
     // The keys as they are now, read once, not those of the press.
     ClipDragPayload::Form form = ClipDragPayload::Form::plainText;
     QMimeData *data = ClipDragPayload::make(item, QGuiApplication::queryKeyboardModifiers(), settings, &form);

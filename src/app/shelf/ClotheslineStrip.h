@@ -3,6 +3,7 @@
 #include "clips/ClipItem.h"
 #include "settings/ClotheslineTheme.h"
 #include "shelf/ClipCardPainter.h"
+#include "tables/RecognizedTable.h"
 
 #include <QAbstractItemView>
 #include <QElapsedTimer>
@@ -41,6 +42,8 @@ public:
     std::function<void()> dismissAfterAction;
     // A secondary click on a card: its clip and the global position of the click.
     std::function<void(const ClipItem &, const QPoint &)> menuRequested;
+    // The tables recognised in a picture before, for a drag with the Excel key.
+    std::function<std::optional<QList<RecognizedTable>>(const ClipItem &)> recognizedTables;
 
     // The card of the clip at that shelf position, in viewport coordinates (posed, with
     // the peg); empty when there is none.

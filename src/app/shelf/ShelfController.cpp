@@ -82,6 +82,9 @@ ShelfController::ShelfController(CommandRouter &router, GlobalShortcuts &shortcu
         if (self)
             self->dismissAfterAction();
     };
+    m_view->strip()->recognizedTables = [self](const ClipItem &item) {
+        return self ? self->m_router.recognizedTables(item) : std::nullopt;
+    };
     m_view->fillItemMenu = [self](QMenu *menu, const ClipItem &item, ShelfItemMenu::Place place) {
         if (!self)
             return;

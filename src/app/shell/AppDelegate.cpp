@@ -25,6 +25,9 @@
 #include "sync/SyncFailureBanner.h"
 #include "history/HistoryView.h"
 #include "platform/x11/LocalSyncFolder.h"
+#include "platform/x11/SecretServiceStore.h"
+#include "tables/ImageTableExporter.h"
+#include "tables/LocalTableEngineLoader.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -45,6 +48,8 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
     , m_presenter(std::make_unique<WindowPresenter>())
     , m_router(std::make_unique<CommandRouter>(*m_store))
     , m_statusItem(std::make_unique<StatusItem>(*m_router, *m_shortcuts, preferences, *m_presenter))
+    , m_secrets(std::make_unique<SecretServiceStore>())
+    , m_localTables(std::make_unique<LocalTableEngineLoader>())
     , m_stickyNotes(std::make_unique<StickyNoteController>(preferences.defaults(), m_store.get()))
     , m_wordSplitter(std::make_unique<BangSplitController>(*m_store, pasteboard, m_presenter.get()))
     , m_desktopAppearance(DesktopAppearance::create())
@@ -61,6 +66,7 @@ AppDelegate::~AppDelegate()
     m_router->setShelf(nullptr);
     m_shelf.reset();
     m_router->setDocumentExport(nullptr);
+    m_router->setImageTable(nullptr);
     // The store must not report to a toast controller that is already gone, nor to the
     // sync service.
     m_store->onNotice = nullptr;
@@ -109,6 +115,12 @@ void AppDelegate::applicationDidFinishLaunching()
     };
     m_router->setDocumentExport(m_exporter.get());
     connect(m_exporter.get(), &DocumentExporter::exportsChanged, m_router.get(), &CommandRouter::exportsChanged);
+    // Tables recognised in pictures (the image-table entries, their hot key, an Excel
+    // export or drag of a picture), on this machine or with the cloud service.
+    m_imageTables = std::make_unique<ImageTableExporter>(*m_store, *m_fileChooser, *m_secrets, *m_localTables,
+                                                         m_presenter.get());
+    m_router->setImageTable(m_imageTables.get());
+    connect(m_imageTables.get(), &ImageTableExporter::activeIDChanged, m_router.get(), &CommandRouter::exportsChanged);
     // The history window ("History and Export…", the first launch, --show-history, a
     // second launch); opening it puts an unpinned shelf away.
     m_router->setHistory(m_history.get());
@@ -212,6 +224,8 @@ void AppDelegate::applicationWillTerminate()
     // Exports still running stop now, so that the end waits for no long one.
     if (m_exporter)
         m_exporter->cancelAll();
+    if (m_imageTables)
+        m_imageTables->cancelQuietly();
     // 1. The poll stops and the history is written before this returns.
     m_store->stop();
     // 2. The shelf goes.

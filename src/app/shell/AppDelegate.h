@@ -20,6 +20,9 @@ class FileChooser;
 class GlobalHotKeys;
 class GlobalShortcuts;
 class HistoryWindowController;
+class ImageTableExporter;
+class LocalTableEngineLoader;
+class SecretStore;
 class ICloudSyncService;
 class MCPServer;
 class Pasteboard;
@@ -78,6 +81,10 @@ public:
     // The export of clips to files, previews and Obsidian, made at launch (null before);
     // tests give it a file chooser of their own.
     DocumentExporter *documentExporter() const { return m_exporter.get(); }
+    // Tables recognised in pictures and saved as workbooks, made at launch (null before).
+    ImageTableExporter *imageTables() const { return m_imageTables.get(); }
+    // The desktop's secret store, where the keys of the services the program calls live.
+    SecretStore &secrets() const { return *m_secrets; }
     // The sticky notes and the word splitter.
     StickyNoteController &stickyNotes() const { return *m_stickyNotes; }
     BangSplitController &wordSplitter() const { return *m_wordSplitter; }
@@ -122,6 +129,9 @@ private:
     std::unique_ptr<ShelfController> m_shelf;
     std::unique_ptr<FileChooser> m_fileChooser;
     std::unique_ptr<DocumentExporter> m_exporter;
+    std::unique_ptr<SecretStore> m_secrets;
+    std::unique_ptr<LocalTableEngineLoader> m_localTables;
+    std::unique_ptr<ImageTableExporter> m_imageTables;
     std::unique_ptr<StickyNoteController> m_stickyNotes;
     std::unique_ptr<BangSplitController> m_wordSplitter;
     std::unique_ptr<DesktopAppearance> m_desktopAppearance;

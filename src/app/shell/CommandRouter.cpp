@@ -99,6 +99,7 @@ bool CommandRouter::isAvailable(AppCommand command) const
     case AppCommand::exportToNotes:
         return notesAvailable();
     case AppCommand::exportCurrentImage:
+        return m_imageTable && m_imageTable->exportsImages();
     case AppCommand::recognizeImageTable:
         return m_imageTable;
     case AppCommand::pinStickyFromClipboard:
@@ -527,6 +528,11 @@ void CommandRouter::cancelTableRecognition()
 std::optional<QUuid> CommandRouter::recognizingClip() const
 {
     return m_imageTable ? m_imageTable->recognizingClip() : std::nullopt;
+}
+
+std::optional<QList<RecognizedTable>> CommandRouter::recognizedTables(const ClipItem &image) const
+{
+    return m_imageTable ? m_imageTable->recognizedTables(image) : std::nullopt;
 }
 
 QList<ImageTableTarget::ImageStyle> CommandRouter::imageExportStyles() const

@@ -140,6 +140,8 @@ public:
     void cancelTableRecognition();
     // The clip whose table is being recognised now, if any.
     std::optional<QUuid> recognizingClip() const;
+    // The tables recognised in the picture before, if any (the shelf's Excel drag).
+    std::optional<QList<RecognizedTable>> recognizedTables(const ClipItem &image) const;
     QList<ImageTableTarget::ImageStyle> imageExportStyles() const;
     void exportImage(const ClipItem &item, const QString &styleID);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clips/ClipItem.h"
+#include "tables/RecognizedTable.h"
 
 #include <QList>
 #include <QString>
@@ -32,8 +33,17 @@ public:
         Q_UNUSED(styleID);
         exportImage(item);
     }
+    // Whether the page images are made here (the table recognition alone does not).
+    virtual bool exportsImages() const { return true; }
     // The clip whose table is being recognised now, if any; the clip menus offer to
     // cancel that one and start no other meanwhile.
     virtual std::optional<QUuid> recognizingClip() const { return std::nullopt; }
     virtual void cancelRecognition() {}
+    // The tables already recognised in the picture (in the current table style), if any:
+    // what a spreadsheet gets when the picture is dragged into it with the Excel key.
+    virtual std::optional<QList<RecognizedTable>> recognizedTables(const ClipItem &image) const
+    {
+        Q_UNUSED(image);
+        return std::nullopt;
+    }
 };

@@ -1,19 +1,16 @@
 #include "views/MarkdownPreview.h"
 
 #include "settings/Localization.h"
+#include "shell/PluginModule.h"
 #include "support/SecureFile.h"
 #include "views/PreviewEngine.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QOpenGLContext>
 #include <QPageLayout>
-#include <QPluginLoader>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -61,8 +58,7 @@ void shareOpenGLContexts()
 }
 
 // The engine module, loaded once for the run and never unloaded (surfaces of it may
-// live until the end). Looked for only beside the program (bin/../lib/vastel), the
-// place the build and the installation put it, never on a search path.
+// live until the end).
 PreviewEngine *loadEngine()
 {
     EngineModule &module = engineModule();
@@ -70,19 +66,13 @@ PreviewEngine *loadEngine()
         return module.engine;
     module.tried = true;
     shareOpenGLContexts();
-    const QString programDir = QDir::cleanPath(QCoreApplication::applicationDirPath());
-    QString path = QDir::cleanPath(programDir + QStringLiteral("/../" VASTEL_PLUGIN_SUBDIR "/libvastel_webpreview.so"));
-    // Helper programs of the tests live deeper in the build tree; a program inside the
-    // build tree trusts that tree's module (never one elsewhere).
-    const QString buildDir = QStringLiteral(VASTEL_BUILD_DIR);
-    if (!QFileInfo::exists(path) && programDir.startsWith(buildDir + QLatin1Char('/')))
-        path = buildDir + QStringLiteral("/" VASTEL_PLUGIN_SUBDIR "/libvastel_webpreview.so");
-    QPluginLoader loader(path);
-    QObject *instance = loader.instance();
+    const QString file = QStringLiteral("libvastel_webpreview.so");
+    QString error;
+    QObject *instance = PluginModule::load(file, &error);
     module.engine = qobject_cast<PreviewEngine *>(instance);
     if (!module.engine)
-        qCWarning(lcPreview, "the preview engine could not be loaded from %s: %s", qPrintable(path),
-                  qPrintable(loader.errorString()));
+        qCWarning(lcPreview, "the preview engine could not be loaded from %s: %s", qPrintable(PluginModule::path(file)),
+                  qPrintable(error));
     else
         qCInfo(lcPreview, "preview engine loaded");
     return module.engine;

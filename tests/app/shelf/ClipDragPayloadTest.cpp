@@ -108,4 +108,33 @@ TEST(ClipDragPayloadTest, EachFormCarriesItsBytes)
     EXPECT_EQ(fallback->text(), QStringLiteral("caption"));
 }
 
+TEST(ClipDragPayloadTest, APictureWhoseTableWasRecognisedDragsAsThatTableWithTheExcelKey)
+{
+    const ClipItem known = imageClip(pngBytes(Qt::green));
+    const ClipItem unknown = imageClip(pngBytes(Qt::blue));
+    const RecognizedTable table{{{QStringLiteral("地区"), {0, 1}, {0, 0}}, {QStringLiteral("销售"), {0, 0}, {1, 2}},
+                                 {QStringLiteral("Q1"), {1, 1}, {1, 1}}, {QStringLiteral("Q2"), {1, 1}, {2, 2}}},
+                                {},
+                                {}};
+    ClipDragPayload::Settings settings;
+    int asked = 0;
+    settings.recognizedTables = [&](const ClipItem &item) -> std::optional<QList<RecognizedTable>> {
+        ++asked;
+        if (item.id == known.id)
+            return QList<RecognizedTable>{table};
+        return std::nullopt;
+    };
+    Form form = Form::plainText;
+    const std::unique_ptr<QMimeData> dropped(ClipDragPayload::make(known, Qt::ShiftModifier, settings, &form));
+    EXPECT_EQ(int(form), int(Form::excel));
+    EXPECT_EQ(dropped->data(ClipDragPayload::utf8TextType), QStringLiteral("地区\t销售\t\n\tQ1\tQ2").toUtf8());
+    EXPECT_TRUE(dropped->data(ClipDragPayload::htmlType).contains(QStringLiteral("销售").toUtf8()));
+    // Without the key, or not recognised yet (a drag never waits for a recognition): the picture.
+    const std::unique_ptr<QMimeData> plain(ClipDragPayload::make(known, Qt::NoModifier, settings, &form));
+    EXPECT_EQ(int(form), int(Form::image));
+    const std::unique_ptr<QMimeData> fresh(ClipDragPayload::make(unknown, Qt::ShiftModifier, settings, &form));
+    EXPECT_EQ(int(form), int(Form::image));
+    EXPECT_EQ(asked, 2);
+}
+
 } // namespace

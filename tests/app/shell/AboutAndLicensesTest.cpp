@@ -45,7 +45,7 @@ TEST(LicenseWindowTest, ShipsTheLicencesOfEveryLinkedLibrary)
     const QStringList names = QDir(QString::fromLatin1(LicenseWindow::folder)).entryList(QDir::Files);
     for (const char *name : {"Qt 6.txt", "Qt WebEngine.txt", "Qt SVG.txt", "gnu-lgpl-3.0.txt", "gnu-gpl-3.0.txt",
                              "cmark-gfm.txt", "ICU.txt", "QtKeychain.txt", "libzip.txt", "libxcb.txt",
-                             "libxcb-keysyms.txt"})
+                             "libxcb-keysyms.txt", "OpenCV.txt", "Tesseract.txt", "Leptonica.txt"})
         EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
 
     const QString text = LicenseWindow::licenseText(QString::fromLatin1(LicenseWindow::folder));

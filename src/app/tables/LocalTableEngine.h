@@ -1,0 +1,41 @@
+#pragma once
+
+#include "tables/RecognizedTable.h"
+#include "tables/TableResult.h"
+
+#include <QList>
+#include <QStringList>
+#include <QtPlugin>
+
+#include <functional>
+
+class QImage;
+
+// The seam between the program and the on-device table recogniser (OpenCV finds the
+// grid, Tesseract reads the cells). The recogniser lives in a module of its own
+// (src/plugins/tablerecognition), loaded the first time it is needed
+// (LocalTableEngineLoader), so that a program that never recognises a table maps none of
+// those libraries.
+class LocalTableEngine {
+public:
+    // Whether the engine can run here: the languages it reads ("chi_sim", "eng") whose
+    // data is missing, or what else stands in its way.
+    struct Status {
+        QStringList missingLanguages;
+        QString problem; // in the engine's words, for the log
+        bool available() const { return missingLanguages.isEmpty() && problem.isEmpty(); }
+    };
+    // Told how many cells of how many have been read; answers false to stop the work.
+    using Progress = std::function<bool(int done, int total)>;
+
+    virtual ~LocalTableEngine() = default;
+    // Any thread; the first call loads the language data.
+    virtual Status status() = 0;
+    // The tables of the picture, each with its cells ordered by row, then column, and
+    // without header or footer lines. Any thread, also several at once. Errors:
+    // noTables, cancelled (progress answered false), engineUnavailable, failed.
+    virtual TableResult<QList<RecognizedTable>> recognize(const QImage &image, const Progress &progress) = 0;
+};
+
+#define LocalTableEngine_iid "app.vastel.LocalTableEngine/1"
+Q_DECLARE_INTERFACE(LocalTableEngine, LocalTableEngine_iid)

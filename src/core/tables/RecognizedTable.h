@@ -1,0 +1,54 @@
+#pragma once
+
+#include "tables/RecognizedCell.h"
+#include "tables/TableResult.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TableStyle;
+
+// A table recognised in a picture, in the one form both engines hand on: its cells, each
+// covering a rectangle of the grid, and the lines of text that stand above (a title) and
+// below it. worksheet() lays it out as a spreadsheet does, checking that the cells form
+// a sound grid within fixed limits; workbook() turns a list of them into an XLSX package
+// with one sheet per table. Nothing is repaired: an unsound table is refused whole.
+//
+// A plain value, usable on any thread. The record itself is header-only (the on-device
+// engine builds it without linking the core); its conversions live in the core.
+struct RecognizedTable {
+    QList<RecognizedCell> cells; // in the order the recogniser produced them
+    QStringList header;
+    QStringList footer;
+
+    bool operator==(const RecognizedTable &) const = default;
+
+    // Limits of one table, and of one workbook.
+    static constexpr int maxRowIndex = 9999;
+    static constexpr int maxColumnIndex = 999;
+    static constexpr qint64 maxGridPositions = 100'000;
+    static constexpr int maxHeaderAndFooterLines = 1000;
+    static constexpr int maxTables = 100;
+
+    struct Worksheet {
+        // Header lines (one cell each), the grid rows (all equally long), footer lines.
+        QList<QStringList> rows;
+        // Merged cells in A1 notation ("B3:C4"), in the order of the cells that made them.
+        QStringList merges;
+    };
+
+    // Errors: noTables (no cells), invalidStructure (a cell outside the limits, two cells
+    // sharing a position, too large a grid, too many header and footer lines).
+    TableResult<Worksheet> worksheet() const;
+    // One bordered sheet per table, named 表格1, 表格2, ..., in the given table style.
+    // Errors: noTables (no tables), invalidStructure (more than 100), or the first
+    // table's own error; then no package is made.
+    static TableResult<QByteArray> workbook(const QList<RecognizedTable> &tables, const TableStyle &style);
+    // The worksheets' rows one after the other, an empty row between two tables: what a
+    // spreadsheet receives when the tables are dropped into it.
+    static QList<QStringList> joinedRows(const QList<RecognizedTable> &tables);
+    // Column letters of a 0-based index: 0 A, 25 Z, 26 AA, 999 ALL.
+    static QString column(int index);
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <opencv2/core.hpp>
+
+#include <functional>
+#include <memory>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+// Reads the text of one cell with Tesseract: the cell's ink is cut out with a margin,
+// made dark on white, enlarged until its letters are as tall as Tesseract reads best,
+// and read as one line or, when the cell holds several, as a block.
+//
+// Chinese and English are read together. Where that reading took Chinese characters for
+// a few Latin letters (销售额 as "BEM"), or a digit for a Chinese character ("7" as
+// "了"), the cell is read again in the one language its letters look like. Tesseract's
+// spaces are then put right: none between Chinese characters, one where a Chinese
+// character and a Latin word stand apart in the picture.
+//
+// One reader holds its own Tesseract instances: use it on one thread at a time.
+class CellReader {
+public:
+    // The languages read, in Tesseract's names.
+    static inline const QStringList languages = {QStringLiteral("chi_sim"), QStringLiteral("eng")};
+
+    // Where the language data is: $TESSDATA_PREFIX, else Debian's folder.
+    static QString dataPath();
+    // The languages whose data is missing.
+    static QStringList missingLanguages();
+
+    // Loads the language data; none when it cannot be loaded (`error` says why).
+    static std::unique_ptr<CellReader> open(QString *error = nullptr);
+    ~CellReader();
+
+    // The text inside `box` of the picture: `gray` the picture, `ink` its letters only
+    // (binarised, lines taken out), `textHeight` the height of a typical letter. Empty
+    // when the cell holds no ink.
+    QString read(const cv::Mat &gray, const cv::Mat &ink, const cv::Rect &box, int textHeight);
+
+    // Tesseract's output as a cell's text: lines trimmed, empty ones dropped, runs of
+    // spaces made one, no space between two Chinese characters, and the spaces a
+    // fixed-width font leaves inside numbers ("¥18 ,154") taken out.
+    static QString tidy(const QString &raw);
+
+    // A word as read, with how sure Tesseract was and how its letters are shaped.
+    struct Word {
+        QString text;
+        float confidence = 0;
+        double squareness = 0; // width per letter over height: about 1 for Chinese characters
+    };
+    // A word of Latin letters that may well be Chinese characters misread.
+    static bool isDoubtfulLatin(const Word &word);
+    // Chinese characters too narrow for Chinese: digits or Latin letters misread.
+    static bool isDoubtfulChinese(const Word &word);
+    // The first reading with its doubtful words replaced by the second reading's words
+    // in the same place, when the second gives words of the expected kind there (the
+    // words both readings share at the start and the end stay): Chinese characters for
+    // doubtful Latin words, Latin letters and digits for doubtful Chinese ones.
+    static QString preferChinese(const QList<Word> &first, const QString &second);
+    static QString preferEnglish(const QList<Word> &first, const QString &second);
+
+private:
+    static QString preferOther(const QList<Word> &first, const QString &second,
+                               const std::function<bool(const Word &)> &doubtful,
+                               const std::function<bool(const QString &)> &expected);
+    explicit CellReader(std::unique_ptr<tesseract::TessBaseAPI> mixed);
+    static std::unique_ptr<tesseract::TessBaseAPI> load(const QByteArray &languages, QString *error);
+    struct Reading {
+        QString text;
+        QList<Word> words;
+    };
+    static Reading recognise(tesseract::TessBaseAPI &api, const cv::Mat &picture, bool block);
+    // A second look in one language; the instance is made the first time it is needed.
+    QString readAgain(std::unique_ptr<tesseract::TessBaseAPI> &api, const QByteArray &language,
+                      const cv::Mat &picture, bool block);
+
+    std::unique_ptr<tesseract::TessBaseAPI> m_mixed;
+    std::unique_ptr<tesseract::TessBaseAPI> m_chinese;
+    std::unique_ptr<tesseract::TessBaseAPI> m_english;
+};

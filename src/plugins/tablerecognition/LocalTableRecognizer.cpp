@@ -1,0 +1,180 @@
+#include "LocalTableRecognizer.h"
+
+#include "CellReader.h"
+#include "RulingLines.h"
+#include "TextLayout.h"
+
+#include <QImage>
+#include <QThread>
+
+#include <opencv2/imgproc.hpp>
+
+#include <atomic>
+#include <malloc.h>
+#include <omp.h>
+#include <thread>
+
+namespace {
+
+using Kind = TableRecognitionError::Kind;
+
+} // namespace
+
+LocalTableRecognizer::LocalTableRecognizer() = default;
+LocalTableRecognizer::~LocalTableRecognizer() = default;
+
+int LocalTableRecognizer::readerCount()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 3);
+}
+
+LocalTableEngine::Status LocalTableRecognizer::status()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_status)
+        return *m_status;
+    Status status;
+    status.missingLanguages = CellReader::missingLanguages();
+    // Loading the data is the only sure test that it can be read.
+    QString error;
+    if (status.missingLanguages.isEmpty() && !CellReader::open(&error))
+        status.problem = error;
+    m_status = status;
+    return status;
+}
+
+cv::Mat LocalTableRecognizer::letterPicture(const QImage &image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    cv::Mat gray(grey.height(), grey.width(), CV_8U);
+    for (int y = 0; y < grey.height(); ++y)
+        std::memcpy(gray.ptr(y), grey.constScanLine(y), size_t(grey.width()));
+    // Light letters on a dark ground (a dark theme, a coloured header row) are turned
+    // over where the ground is dark, judged from the picture seen at a quarter of its size.
+    cv::Mat small;
+    cv::resize(gray, small, cv::Size(std::max(1, gray.cols / 4), std::max(1, gray.rows / 4)), 0, 0, cv::INTER_AREA);
+    cv::Mat ground;
+    cv::medianBlur(small, ground, small.rows >= 15 && small.cols >= 15 ? 15 : 1);
+    cv::resize(ground, ground, gray.size(), 0, 0, cv::INTER_NEAREST);
+    cv::Mat dark = ground < 128;
+    if (cv::countNonZero(dark) > 0) {
+        cv::Mat inverted = 255 - gray;
+        inverted.copyTo(gray, dark);
+    }
+    return gray;
+}
+
+cv::Mat LocalTableRecognizer::inkOf(const cv::Mat &gray)
+{
+    cv::Mat ink;
+    cv::adaptiveThreshold(gray, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 25, 20);
+    return ink;
+}
+
+LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
+{
+    Layout layout;
+    const cv::Mat ink = inkOf(gray);
+    layout.textHeight = TextLayout::textHeight(ink);
+    const RulingLines lines = RulingLines::find(ink, layout.textHeight);
+    layout.textInk = ink & ~lines.mask();
+    TableGrid::Found ruled = TableGrid::ruled(lines, gray.size(), layout.textHeight);
+    layout.grids = std::move(ruled.grids);
+    for (const cv::Rect &area : ruled.openAreas) {
+        if (std::optional<TableGrid> grid = TextLayout::borderless(layout.textInk, area, layout.textHeight))
+            layout.grids.push_back(std::move(*grid));
+    }
+    // No table framed by lines: the text of the whole picture may still line up as one
+    // (the edges of a shaded header row can look like two rules).
+    if (layout.grids.empty()) {
+        std::vector<cv::Point> points;
+        cv::findNonZero(layout.textInk, points);
+        if (!points.empty()) {
+            if (std::optional<TableGrid> grid =
+                    TextLayout::borderless(layout.textInk, cv::boundingRect(points), layout.textHeight))
+                layout.grids.push_back(std::move(*grid));
+        }
+    }
+    std::sort(layout.grids.begin(), layout.grids.end(), [](const TableGrid &a, const TableGrid &b) {
+        return std::pair(a.bounds.y, a.bounds.x) < std::pair(b.bounds.y, b.bounds.x);
+    });
+    return layout;
+}
+
+TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage &image, const Progress &progress)
+{
+    const Status ready = status();
+    if (!ready.available())
+        return TableRecognitionError::of(Kind::engineUnavailable, ready.missingLanguages.join(u' ') + ready.problem);
+    if (image.isNull())
+        return TableRecognitionError::of(Kind::unreadableImage);
+
+    const cv::Mat gray = letterPicture(image);
+    const Layout found = layout(gray);
+    if (progress && !progress(0, 0))
+        return TableRecognitionError::of(Kind::cancelled);
+    if (found.grids.empty())
+        return TableRecognitionError::of(Kind::noTables);
+
+    struct Job {
+        int table;
+        int cell;
+    };
+    std::vector<Job> jobs;
+    for (int t = 0; t < int(found.grids.size()); ++t) {
+        for (int c = 0; c < int(found.grids[t].cells.size()); ++c)
+            jobs.push_back({t, c});
+    }
+    std::vector<QString> texts(jobs.size());
+    std::atomic<int> next = 0;
+    std::atomic<int> done = 0;
+    std::atomic<bool> stopped = false;
+    std::mutex reporting;
+    QString failure;
+    const int total = int(jobs.size());
+    const auto work = [&] {
+        // Several cells are read at once already: Tesseract's own threads (it asks for
+        // four, whatever the thread count says) would only fight over the same cores and
+        // spin waiting for each other. No level of its parallel work gets a team.
+        omp_set_max_active_levels(0);
+        QString error;
+        std::unique_ptr<CellReader> reader = CellReader::open(&error);
+        if (!reader) {
+            std::lock_guard lock(reporting);
+            failure = error;
+            stopped = true;
+            return;
+        }
+        for (int i = next++; i < total && !stopped; i = next++) {
+            const TableGrid::Cell &cell = found.grids[jobs[i].table].cells[jobs[i].cell];
+            texts[i] = reader->read(gray, found.textInk, cell.box, found.textHeight);
+            const int finished = ++done;
+            std::lock_guard lock(reporting);
+            if (progress && !stopped && !progress(finished, total))
+                stopped = true;
+        }
+    };
+    const int workers = std::min(readerCount(), total);
+    std::vector<std::thread> threads;
+    for (int w = 1; w < workers; ++w)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
+    // The readers are gone: give their memory back to the system now, not at some later
+    // allocation (a resident program should not keep a recogniser's size).
+    malloc_trim(0);
+    if (!failure.isEmpty())
+        return TableRecognitionError::of(Kind::failed, failure);
+    if (stopped)
+        return TableRecognitionError::of(Kind::cancelled);
+
+    QList<RecognizedTable> tables;
+    for (int i = 0; i < total; ++i) {
+        if (jobs[i].cell == 0)
+            tables.append(RecognizedTable{});
+        const TableGrid::Cell &cell = found.grids[jobs[i].table].cells[jobs[i].cell];
+        tables.last().cells.append({texts[i], cell.rows, cell.columns});
+    }
+    return tables;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "tables/LocalTableEngine.h"
+#include "TableGrid.h"
+
+#include <opencv2/core.hpp>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class CellReader;
+class QImage;
+
+// Recognises the tables of a picture on this machine. The picture is made dark letters
+// on a light ground (dark areas are turned over), binarised, and its ruling lines found;
+// every ruled area is a table whose grid and merged cells come from its lines, and
+// without lines the text's alignment gives the rows and columns (TextLayout). Each cell
+// is then read by Tesseract on several threads at once, each with a reader of its own.
+// The readers (tens of megabytes each) live only as long as the picture is read.
+//
+// Thread-safe: recognize() may run on several threads at once.
+class LocalTableRecognizer final : public LocalTableEngine {
+public:
+    LocalTableRecognizer();
+    ~LocalTableRecognizer() override;
+
+    // At most this many cells are read at the same time.
+    static int readerCount();
+
+    Status status() override;
+    TableResult<QList<RecognizedTable>> recognize(const QImage &image, const Progress &progress) override;
+
+    // The steps, for the tests.
+    // The picture as dark letters on a light ground (8-bit grey).
+    static cv::Mat letterPicture(const QImage &image);
+    // 255 where there is ink.
+    static cv::Mat inkOf(const cv::Mat &gray);
+    // The grids of every table in the picture, top to bottom, with the text-only ink.
+    struct Layout {
+        std::vector<TableGrid> grids;
+        cv::Mat textInk;
+        int textHeight = 0;
+    };
+    static Layout layout(const cv::Mat &gray);
+
+private:
+    std::mutex m_mutex;
+    std::optional<Status> m_status;
+};

@@ -1,0 +1,103 @@
+#include "RulingLines.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+
+namespace {
+
+using Segment = RulingLines::Segment;
+
+std::vector<RulingLines::Segment> segments(const cv::Mat &lines, bool horizontal, int maxThickness)
+{
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(lines, labels, stats, centroids, 8, CV_32S);
+    std::vector<RulingLines::Segment> found;
+    for (int i = 1; i < count; ++i) {
+        const int x = stats.at<int>(i, cv::CC_STAT_LEFT);
+        const int y = stats.at<int>(i, cv::CC_STAT_TOP);
+        const int w = stats.at<int>(i, cv::CC_STAT_WIDTH);
+        const int h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        const int area = stats.at<int>(i, cv::CC_STAT_AREA);
+        const int along = horizontal ? w : h;
+        // A slanted or bent component spans more across than its strokes are thick.
+        const int thickness = std::max(1, (area + along / 2) / std::max(1, along));
+        if (thickness > maxThickness)
+            continue;
+        if (horizontal)
+            found.push_back({int(centroids.at<double>(i, 1) + 0.5), x, x + w - 1, thickness});
+        else
+            found.push_back({int(centroids.at<double>(i, 0) + 0.5), y, y + h - 1, thickness});
+    }
+    return found;
+}
+
+// Whether `line` touches or crosses one of `others` (which run the other way).
+bool meetsAny(const Segment &line, const std::vector<Segment> &others, int reach)
+{
+    for (const Segment &other : others) {
+        if (other.position >= line.from - reach && other.position <= line.to + reach
+            && line.position >= other.from - reach && line.position <= other.to + reach)
+            return true;
+    }
+    return false;
+}
+
+// Keeps only the components of `mask` that `segments` kept.
+cv::Mat drawn(const cv::Size &size, const std::vector<RulingLines::Segment> &segments, bool horizontal,
+              const cv::Mat &pixels)
+{
+    cv::Mat out = cv::Mat::zeros(size, CV_8U);
+    for (const RulingLines::Segment &s : segments) {
+        const int half = s.thickness / 2 + 1;
+        cv::Rect box = horizontal ? cv::Rect(s.from, s.position - half, s.length(), 2 * half + 1)
+                                  : cv::Rect(s.position - half, s.from, 2 * half + 1, s.length());
+        box &= cv::Rect(0, 0, size.width, size.height);
+        pixels(box).copyTo(out(box), pixels(box));
+    }
+    return out;
+}
+
+} // namespace
+
+RulingLines RulingLines::find(const cv::Mat &ink, int textHeight)
+{
+    RulingLines lines;
+    // Longer than the widest stroke of a letter (a dash, "一"), shorter than the
+    // narrowest cell.
+    const int horizontalKernel = std::max(20, 3 * textHeight);
+    // Taller than the tallest stroke of a letter, shorter than a row.
+    const int verticalKernel = std::max(14, textHeight * 17 / 10);
+    const int maxThickness = std::max(5, textHeight / 2);
+
+    cv::Mat horizontal;
+    cv::morphologyEx(ink, horizontal, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {horizontalKernel, 1}));
+    cv::Mat vertical;
+    cv::morphologyEx(ink, vertical, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {1, verticalKernel}));
+
+    const std::vector<Segment> across = segments(horizontal, true, maxThickness);
+    const std::vector<Segment> down = segments(vertical, false, maxThickness);
+    // A line of a table meets another line (the frame, a column's edge), or runs across
+    // much of the picture (the rules of a table without columns). A run of letters'
+    // serifs or a stroke of a character does neither: cells keep their text off the lines.
+    const int reach = std::max(4, textHeight / 3);
+    const int longLine = 8 * textHeight;
+    for (const Segment &h : across) {
+        if (h.length() >= std::min(longLine, ink.cols / 2) || meetsAny(h, down, reach))
+            lines.horizontalSegments.push_back(h);
+    }
+    for (const Segment &v : down) {
+        if (v.length() >= std::min(longLine, ink.rows / 2) || meetsAny(v, across, reach))
+            lines.verticalSegments.push_back(v);
+    }
+    lines.horizontal = drawn(ink.size(), lines.horizontalSegments, true, horizontal);
+    lines.vertical = drawn(ink.size(), lines.verticalSegments, false, vertical);
+    return lines;
+}
+
+cv::Mat RulingLines::mask() const
+{
+    cv::Mat both = horizontal | vertical;
+    cv::dilate(both, both, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    return both;
+}

@@ -1,0 +1,186 @@
+#include "TableGrid.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <map>
+#include <numeric>
+
+namespace {
+
+using Segment = RulingLines::Segment;
+
+// Positions of the segments that lie across `area`, nearby ones taken as one line
+// (weighted by length).
+std::vector<int> boundaries(const std::vector<Segment> &segments, int tolerance)
+{
+    std::vector<Segment> sorted = segments;
+    std::sort(sorted.begin(), sorted.end(), [](const Segment &a, const Segment &b) { return a.position < b.position; });
+    std::vector<int> out;
+    double weighted = 0;
+    double weight = 0;
+    int last = -1'000'000;
+    for (const Segment &s : sorted) {
+        if (weight > 0 && s.position - last > tolerance) {
+            out.push_back(int(weighted / weight + 0.5));
+            weighted = weight = 0;
+        }
+        weighted += double(s.position) * s.length();
+        weight += s.length();
+        last = s.position;
+    }
+    if (weight > 0)
+        out.push_back(int(weighted / weight + 0.5));
+    return out;
+}
+
+// Share of [from, to] along a line at `position` (± tolerance) that `lines` covers.
+double coverage(const cv::Mat &lines, bool horizontal, int position, int from, int to, int tolerance)
+{
+    if (to < from)
+        return 0;
+    int covered = 0;
+    const int lo = std::max(0, position - tolerance);
+    const int hi = std::min((horizontal ? lines.rows : lines.cols) - 1, position + tolerance);
+    for (int t = from; t <= to; ++t) {
+        bool hit = false;
+        for (int p = lo; p <= hi && !hit; ++p)
+            hit = horizontal ? lines.at<uchar>(p, t) != 0 : lines.at<uchar>(t, p) != 0;
+        covered += hit ? 1 : 0;
+    }
+    return double(covered) / double(to - from + 1);
+}
+
+struct UnionFind {
+    std::vector<int> parent;
+    explicit UnionFind(int n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
+    int find(int i) { return parent[i] == i ? i : parent[i] = find(parent[i]); }
+    void join(int a, int b) { parent[find(a)] = find(b); }
+};
+
+std::vector<Segment> within(const std::vector<Segment> &segments, const cv::Rect &area, bool horizontal)
+{
+    std::vector<Segment> out;
+    for (const Segment &s : segments) {
+        const cv::Rect box = horizontal ? cv::Rect(s.from, s.position, s.length(), 1)
+                                        : cv::Rect(s.position, s.from, 1, s.length());
+        if ((box & area).area() > 0)
+            out.push_back(s);
+    }
+    return out;
+}
+
+std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area)
+{
+    const std::vector<Segment> horizontal = within(lines.horizontalSegments, area, true);
+    const std::vector<Segment> vertical = within(lines.verticalSegments, area, false);
+    int thickness = 1;
+    for (const Segment &s : horizontal)
+        thickness = std::max(thickness, s.thickness);
+    for (const Segment &s : vertical)
+        thickness = std::max(thickness, s.thickness);
+    const int tolerance = std::max(3, thickness + 1);
+    const std::vector<int> ys = boundaries(horizontal, tolerance);
+    const std::vector<int> xs = boundaries(vertical, tolerance);
+    if (ys.size() < 2 || xs.size() < 2)
+        return std::nullopt;
+    const int rows = int(ys.size()) - 1;
+    const int columns = int(xs.size()) - 1;
+    // Too small to hold a letter: two strokes of one line, not two lines.
+    const int margin = thickness / 2 + 2;
+
+    UnionFind groups(rows * columns);
+    const int probe = tolerance;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (c + 1 < columns
+                && coverage(lines.vertical, false, xs[c + 1], ys[r] + margin, ys[r + 1] - margin, probe) < 0.5)
+                groups.join(r * columns + c, r * columns + c + 1);
+            if (r + 1 < rows
+                && coverage(lines.horizontal, true, ys[r + 1], xs[c] + margin, xs[c + 1] - margin, probe) < 0.5)
+                groups.join(r * columns + c, (r + 1) * columns + c);
+        }
+    }
+    struct Extent {
+        int top = INT_MAX, left = INT_MAX, bottom = -1, right = -1, count = 0;
+    };
+    std::map<int, Extent> extents;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            Extent &e = extents[groups.find(r * columns + c)];
+            e.top = std::min(e.top, r);
+            e.bottom = std::max(e.bottom, r);
+            e.left = std::min(e.left, c);
+            e.right = std::max(e.right, c);
+            ++e.count;
+        }
+    }
+    TableGrid grid;
+    grid.rowCount = rows;
+    grid.columnCount = columns;
+    grid.bounds = cv::Rect(xs.front(), ys.front(), xs.back() - xs.front() + 1, ys.back() - ys.front() + 1);
+    const auto addCell = [&](int top, int left, int bottom, int right) {
+        const int x0 = xs[left] + margin;
+        const int y0 = ys[top] + margin;
+        const int x1 = xs[right + 1] - margin;
+        const int y1 = ys[bottom + 1] - margin;
+        grid.cells.push_back({{top, bottom}, {left, right}, cv::Rect(x0, y0, std::max(0, x1 - x0 + 1), std::max(0, y1 - y0 + 1))});
+    };
+    for (const auto &[root, e] : extents) {
+        if (e.count == (e.bottom - e.top + 1) * (e.right - e.left + 1)) {
+            addCell(e.top, e.left, e.bottom, e.right);
+            continue;
+        }
+        // Not a rectangle (a line seen in part): its positions stay cells of their own
+        // rather than overlapping a neighbour.
+        for (int r = e.top; r <= e.bottom; ++r) {
+            for (int c = e.left; c <= e.right; ++c) {
+                if (groups.find(r * columns + c) == root)
+                    addCell(r, c, r, c);
+            }
+        }
+    }
+    std::sort(grid.cells.begin(), grid.cells.end(), [](const TableGrid::Cell &a, const TableGrid::Cell &b) {
+        return std::pair(a.rows.lower, a.columns.lower) < std::pair(b.rows.lower, b.columns.lower);
+    });
+    return grid;
+}
+
+} // namespace
+
+TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int textHeight)
+{
+    Found found;
+    cv::Mat both = lines.horizontal | lines.vertical;
+    if (both.empty())
+        return found;
+    cv::dilate(both, both, cv::getStructuringElement(cv::MORPH_RECT, {5, 5}));
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(both, labels, stats, centroids, 8, CV_32S);
+    std::vector<cv::Rect> areas;
+    for (int i = 1; i < count; ++i) {
+        const cv::Rect area(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                            stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        // A lone line or a small box (an underline, a frame round a word) is no table.
+        if (area.width < 3 * textHeight || area.height < textHeight)
+            continue;
+        areas.push_back(area);
+    }
+    std::sort(areas.begin(), areas.end(), [](const cv::Rect &a, const cv::Rect &b) {
+        return std::pair(a.y, a.x) < std::pair(b.y, b.x);
+    });
+    for (const cv::Rect &area : areas) {
+        std::optional<TableGrid> grid = gridOf(lines, area);
+        if (grid && grid->columnCount > 1) {
+            found.grids.push_back(std::move(*grid));
+            continue;
+        }
+        // Horizontal rules only, or one box round it all: the text inside decides the
+        // columns.
+        if (within(lines.horizontalSegments, area, true).size() >= 2)
+            found.openAreas.push_back(area & cv::Rect(0, 0, size.width, size.height));
+    }
+    return found;
+}

@@ -1,0 +1,144 @@
+// The one form recognised tables take: laid out as a spreadsheet (worksheet), refused
+// whole when unsound, and written as a workbook that openpyxl reads back.
+#include "../office/OfficePeers.h"
+#include "documents/TableStyle.h"
+#include "tables/RecognizedTable.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = TableRecognitionError::Kind;
+
+RecognizedCell cell(const QString &text, int row, int column, int lastRow = -1, int lastColumn = -1)
+{
+    return {text, {row, lastRow < 0 ? row : lastRow}, {column, lastColumn < 0 ? column : lastColumn}};
+}
+
+QStringList lines(int count, const QString &prefix)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out.append(prefix + QString::number(i));
+    return out;
+}
+
+} // namespace
+
+TEST(RecognizedTable, LaysTablesOutAsASpreadsheetDoes)
+{
+    const struct Case {
+        const char *what;
+        RecognizedTable table;
+        QList<QStringList> rows;
+        QStringList merges;
+    } cases[] = {
+        {"one cell", {{cell("a", 0, 0)}, {}, {}}, {{"a"}}, {}},
+        {"a cell over two rows and three columns keeps its text in its first position",
+         {{cell("T", 0, 0, 1, 2)}, {}, {}}, {{"T", "", ""}, {"", "", ""}}, {"A1:C2"}},
+        {"header lines push the grid and its merges down",
+         {{cell("T", 0, 0, 1, 2)}, {"H1", "H2"}, {}}, {{"H1"}, {"H2"}, {"T", "", ""}, {"", "", ""}}, {"A3:C4"}},
+        {"positions no cell covers are empty", {{cell("x", 5, 3)}, {}, {}},
+         {{"", "", "", ""}, {"", "", "", ""}, {"", "", "", ""}, {"", "", "", ""}, {"", "", "", ""}, {"", "", "", "x"}}, {}},
+        {"footer lines follow the grid, a cell each", {{cell("a", 0, 0), cell("b", 0, 1)}, {}, {"F1", "F2"}},
+         {{"a", "b"}, {"F1"}, {"F2"}}, {}},
+        {"cells in any order; merges in the order of their cells",
+         {{cell("d", 1, 1, 1, 2), cell("h", 0, 0, 1, 0), cell("m", 0, 1, 0, 2)}, {}, {}},
+         {{"h", "m", ""}, {"", "d", ""}}, {"B2:C2", "A1:A2", "B1:C1"}},
+    };
+    for (const Case &c : cases) {
+        const TableResult<RecognizedTable::Worksheet> sheet = c.table.worksheet();
+        ASSERT_TRUE(sheet.ok()) << c.what;
+        EXPECT_EQ(sheet.value().rows, c.rows) << c.what;
+        EXPECT_EQ(sheet.value().merges, c.merges) << c.what;
+    }
+}
+
+TEST(RecognizedTable, RefusesUnsoundTablesWhole)
+{
+    QList<RecognizedCell> wide;
+    for (int column = 0; column < 1000; ++column)
+        wide.append(cell(QString(), 99, column));
+    QList<RecognizedCell> tooWide = wide;
+    tooWide.append(cell(QString(), 100, 0));
+    const struct Case {
+        const char *what;
+        RecognizedTable table;
+        std::optional<Kind> error; // none: accepted
+    } cases[] = {
+        {"no cells, only header lines", {{}, {"title"}, {}}, Kind::noTables},
+        {"last row 9999", {{cell("a", 9999, 0)}, {}, {}}, std::nullopt},
+        {"row 10000", {{cell("a", 10000, 0)}, {}, {}}, Kind::invalidStructure},
+        {"last column 999", {{cell("a", 0, 999)}, {}, {}}, std::nullopt},
+        {"column 1000", {{cell("a", 0, 1000)}, {}, {}}, Kind::invalidStructure},
+        {"a negative row", {{cell("a", -1, 0)}, {}, {}}, Kind::invalidStructure},
+        {"a negative column", {{cell("a", 0, -1)}, {}, {}}, Kind::invalidStructure},
+        {"a range upside down", {{{QStringLiteral("a"), {3, 2}, {0, 0}}}, {}, {}}, Kind::invalidStructure},
+        {"100 rows of 1,000 columns", {wide, {}, {}}, std::nullopt},
+        {"101 rows of 1,000 columns", {tooWide, {}, {}}, Kind::invalidStructure},
+        {"two cells sharing a position, same text", {{cell("a", 0, 0, 1, 0), cell("a", 1, 0)}, {}, {}},
+         Kind::invalidStructure},
+        {"1,000 header and footer lines", {{cell("a", 0, 0)}, lines(600, "h"), lines(400, "f")}, std::nullopt},
+        {"1,001 header and footer lines", {{cell("a", 0, 0)}, lines(600, "h"), lines(401, "f")},
+         Kind::invalidStructure},
+    };
+    for (const Case &c : cases) {
+        const TableResult<RecognizedTable::Worksheet> sheet = c.table.worksheet();
+        if (c.error) {
+            ASSERT_FALSE(sheet.ok()) << c.what;
+            EXPECT_EQ(sheet.error().kind, *c.error) << c.what;
+        } else {
+            EXPECT_TRUE(sheet.ok()) << c.what;
+        }
+    }
+}
+
+TEST(RecognizedTable, NamesColumnsAsSpreadsheetsDo)
+{
+    const std::pair<int, const char *> cases[] = {{0, "A"}, {25, "Z"}, {26, "AA"}, {701, "ZZ"}, {702, "AAA"}, {999, "ALL"}};
+    for (const auto &[index, letters] : cases)
+        EXPECT_EQ(RecognizedTable::column(index), QString::fromLatin1(letters)) << index;
+}
+
+TEST(RecognizedTable, WorkbookNeedsEveryTableSound)
+{
+    const RecognizedTable sound{{cell("a", 0, 0)}, {}, {}};
+    EXPECT_EQ(RecognizedTable::workbook({}, TableStyle()).error().kind, Kind::noTables);
+    EXPECT_TRUE(RecognizedTable::workbook(QList<RecognizedTable>(100, sound), TableStyle()).ok());
+    EXPECT_EQ(RecognizedTable::workbook(QList<RecognizedTable>(101, sound), TableStyle()).error().kind,
+              Kind::invalidStructure);
+    const RecognizedTable overlapping{{cell("a", 0, 0, 0, 1), cell("b", 0, 1)}, {}, {}};
+    EXPECT_EQ(RecognizedTable::workbook({sound, sound, overlapping}, TableStyle()).error().kind, Kind::invalidStructure);
+    EXPECT_EQ(RecognizedTable::workbook({sound, RecognizedTable{}}, TableStyle()).error().kind, Kind::noTables);
+}
+
+TEST(RecognizedTable, OpenpyxlReadsTheSheetsCellsAndMergedRanges)
+{
+    if (!OfficePeers::pythonHas(QStringLiteral("openpyxl")))
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const RecognizedTable first{{cell("地区 Region", 0, 0, 1, 0), cell("2024 销售", 0, 1, 0, 2), cell("Q1", 1, 1),
+                                 cell("Q2", 1, 2), cell("华东", 2, 0), cell("1,200", 2, 1), cell("1,350", 2, 2)},
+                                {"季度报表"},
+                                {"单位：万元"}};
+    const RecognizedTable second{{cell("x", 0, 0), cell("y", 0, 1)}, {}, {}};
+    const TableResult<QByteArray> book = RecognizedTable::workbook({first, second}, TableStyle());
+    ASSERT_TRUE(book.ok());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tables.xlsx"));
+    ASSERT_TRUE(OfficePeers::writeFile(path, book.value()));
+    const auto read = OfficePeers::pythonScript(QStringLiteral("dump_xlsx.py"), {path});
+    ASSERT_TRUE(read.ok()) << read.err.toStdString();
+    const QJsonArray sheets = QJsonDocument::fromJson(read.out).array();
+    ASSERT_EQ(sheets.size(), 2);
+    EXPECT_EQ(sheets[0][QStringLiteral("name")].toString(), QStringLiteral("表格1"));
+    EXPECT_EQ(sheets[1][QStringLiteral("name")].toString(), QStringLiteral("表格2"));
+    const QJsonArray rows = sheets[0][QStringLiteral("rows")].toArray();
+    EXPECT_EQ(rows, QJsonDocument::fromJson(R"([["季度报表"], ["地区 Region", "2024 销售"], [null, "Q1", "Q2"],
+                                               ["华东", "1,200", "1,350"], ["单位：万元"]])").array());
+    EXPECT_EQ(sheets[0][QStringLiteral("merged")].toArray(),
+              QJsonDocument::fromJson(R"(["A2:A3", "B2:C2"])").array());
+}

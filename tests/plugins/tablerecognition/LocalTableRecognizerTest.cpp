@@ -1,0 +1,277 @@
+// The on-device recogniser on tables drawn as people screenshot them: the grid and its
+// merged cells from the lines, the columns of a table without lines from its text, and
+// the text of every cell read by Tesseract in Chinese and English.
+#include "CellReader.h"
+#include "LocalTableRecognizer.h"
+#include "TableImages.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = TableRecognitionError::Kind;
+using Rules = TableDrawing::Rules;
+
+// A table with a header over two columns and one over two rows.
+TableDrawing mergedHeader()
+{
+    TableDrawing d;
+    d.rows = 5;
+    d.columns = 4;
+    d.pixelSize = 18;
+    d.cells = {{"地区 Region", 0, 0, 2, 1}, {"2024 销售额", 0, 1, 1, 2}, {"备注", 0, 3, 2, 1},
+               {"上半年", 1, 1}, {"下半年", 1, 2},
+               {"华东", 2, 0}, {"1,280", 2, 1}, {"1,516", 2, 2}, {"Shanghai", 2, 3},
+               {"华南", 3, 0}, {"964", 3, 1}, {"1,027", 3, 2}, {"Guangzhou", 3, 3},
+               {"合计", 4, 0}, {"2,244", 4, 1}, {"2,543", 4, 2}, {"Total", 4, 3}};
+    return d;
+}
+
+QList<QStringList> sheetRows(const RecognizedTable &table)
+{
+    const TableResult<RecognizedTable::Worksheet> sheet = table.worksheet();
+    EXPECT_TRUE(sheet.ok());
+    return sheet.ok() ? sheet.value().rows : QList<QStringList>();
+}
+
+struct Shape {
+    int rows = 0;
+    int columns = 0;
+    QList<std::pair<RecognizedCell::Span, RecognizedCell::Span>> merged; // rows, columns of each merged cell
+};
+
+Shape shapeOf(const TableGrid &grid)
+{
+    Shape shape{grid.rowCount, grid.columnCount, {}};
+    for (const TableGrid::Cell &cell : grid.cells) {
+        if (cell.rows.count() > 1 || cell.columns.count() > 1)
+            shape.merged.append({cell.rows, cell.columns});
+    }
+    return shape;
+}
+
+Shape shapeOf(const TableDrawing &drawing)
+{
+    Shape shape{drawing.rows, drawing.columns, {}};
+    for (const TableDrawing::Cell &cell : drawing.cells) {
+        if (cell.rowSpan > 1 || cell.columnSpan > 1)
+            shape.merged.append({{cell.row, cell.row + cell.rowSpan - 1}, {cell.column, cell.column + cell.columnSpan - 1}});
+    }
+    return shape;
+}
+
+bool operator==(const Shape &a, const Shape &b)
+{
+    return a.rows == b.rows && a.columns == b.columns && a.merged == b.merged;
+}
+
+void PrintTo(const Shape &shape, std::ostream *os)
+{
+    *os << shape.rows << "x" << shape.columns << " merged:";
+    for (const auto &[rows, columns] : shape.merged)
+        *os << " r" << rows.lower << "-" << rows.upper << "c" << columns.lower << "-" << columns.upper;
+}
+
+QImage darkened(const QImage &image)
+{
+    QImage dark = image;
+    dark.invertPixels();
+    return dark;
+}
+
+QImage twoTables()
+{
+    const QImage first = TableDrawing::plain({{"A", "B"}, {"1", "2"}}).draw();
+    const QImage second = TableDrawing::plain({{"甲", "乙", "丙"}, {"3", "4", "5"}, {"6", "7", "8"}}).draw();
+    QImage both(std::max(first.width(), second.width()), first.height() + second.height() + 40, QImage::Format_RGB32);
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, first);
+    painter.drawImage(0, first.height() + 40, second);
+    return both;
+}
+
+} // namespace
+
+// Readable failure messages.
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+TEST(LocalTableRecognizer, FindsTheGridAndItsMergedCellsFromTheLines)
+{
+    TableDrawing thick = mergedHeader();
+    thick.lineWidth = 2;
+    thick.line = Qt::black;
+    TableDrawing pale = mergedHeader();
+    pale.line = QColor(0xcc, 0xcc, 0xcc);
+    pale.headerFill = QColor(0xee, 0xf3, 0xf3);
+    TableDrawing serif = mergedHeader();
+    serif.family = QStringLiteral("DejaVu Serif");
+    serif.pixelSize = 14;
+    const TableDrawing booktabs = TableDrawing::plain({{"名称", "Qty", "Price"}, {"苹果", "3", "5.50"},
+                                                       {"Pear", "12", "2.00"}}, Rules::horizontal);
+    const TableDrawing borderless = TableDrawing::plain({{"名称", "Qty", "Price"}, {"苹果 Apple", "3", "5.50"},
+                                                         {"Pear", "12", "2.00"}, {"香蕉", "7", "1.25"}}, Rules::none);
+    const struct Case {
+        const char *what;
+        QImage picture;
+        QList<Shape> tables;
+    } cases[] = {
+        {"merged headers", mergedHeader().draw(), {shapeOf(mergedHeader())}},
+        {"thick black lines", thick.draw(), {shapeOf(thick)}},
+        {"pale lines and a shaded header", pale.draw(), {shapeOf(pale)}},
+        {"serif letters whose feet touch", serif.draw(), {shapeOf(serif)}},
+        {"a dark theme", darkened(mergedHeader().draw()), {shapeOf(mergedHeader())}},
+        {"rules above and below only", booktabs.draw(), {shapeOf(booktabs)}},
+        {"no lines at all", borderless.draw(), {shapeOf(borderless)}},
+        {"two tables, top to bottom", twoTables(), {{2, 2, {}}, {3, 3, {}}}},
+    };
+    for (const Case &c : cases) {
+        const LocalTableRecognizer::Layout layout = LocalTableRecognizer::layout(LocalTableRecognizer::letterPicture(c.picture));
+        QList<Shape> found;
+        for (const TableGrid &grid : layout.grids)
+            found.append(shapeOf(grid));
+        EXPECT_EQ(found, c.tables) << c.what;
+    }
+}
+
+TEST(LocalTableRecognizer, ReadsARuledTableWithMergedHeadersChineseEnglishAndDigits)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available()) << "tesseract-ocr-chi-sim and tesseract-ocr-eng are needed";
+    const TableDrawing drawing = mergedHeader();
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(drawing.draw(), {});
+    ASSERT_TRUE(result.ok()) << int(result.error().kind);
+    ASSERT_EQ(result.value().size(), 1);
+    const RecognizedTable &table = result.value().first();
+    EXPECT_EQ(table.cells, drawing.expected().cells);
+    EXPECT_EQ(table.worksheet().value().merges, QStringList({"A1:A2", "B1:C1", "D1:D2"}));
+}
+
+TEST(LocalTableRecognizer, ReadsATableWithoutLinesFromHowItsTextLinesUp)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    TableDrawing drawing = TableDrawing::plain({{"产品 Product", "数量", "单价"}, {"苹果 Apple", "12", "3.50"},
+                                                {"北京 Beijing", "7", "2.00"}, {"合计 Total", "19", "5.50"}},
+                                               Rules::none);
+    drawing.paddingX = 18;
+    drawing.pixelSize = 18;
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(drawing.draw(), {});
+    ASSERT_TRUE(result.ok()) << int(result.error().kind);
+    ASSERT_EQ(result.value().size(), 1);
+    EXPECT_EQ(sheetRows(result.value().first()), drawing.expected().worksheet().value().rows);
+}
+
+TEST(LocalTableRecognizer, APictureWithoutATableHasNone)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    QImage blank(400, 200, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QImage prose = blank;
+    {
+        QPainter painter(&prose);
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPixelSize(18);
+        painter.setFont(font);
+        painter.drawText(QRect(20, 20, 360, 160), Qt::TextWordWrap,
+                         QStringLiteral("这是一段普通的文字，没有任何表格。It is just a sentence."));
+    }
+    for (const QImage &picture : {blank, prose}) {
+        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(picture, {});
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().kind, Kind::noTables);
+    }
+}
+
+TEST(LocalTableRecognizer, ReportsEachCellAndStopsWhenToldTo)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    const QImage picture = mergedHeader().draw();
+    QList<std::pair<int, int>> reported;
+    const TableResult<QList<RecognizedTable>> stopped = recognizer.recognize(picture, [&](int done, int total) {
+        reported.append({done, total});
+        return done < 3;
+    });
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error().kind, Kind::cancelled);
+    ASSERT_GE(reported.size(), 2);
+    EXPECT_EQ(reported.first(), std::make_pair(0, 0)); // the layout is done, the reading starts
+    EXPECT_EQ(reported[1].second, 17);                 // the cells of the table
+    // Stopped at the third cell, not at the seventeenth (the readers still busy finish
+    // the cell they hold).
+    EXPECT_LT(reported.last().first, 3 + LocalTableRecognizer::readerCount());
+}
+
+TEST(LocalTableRecognizer, UnavailableWithoutItsLanguageData)
+{
+    QTemporaryDir empty;
+    qputenv("TESSDATA_PREFIX", QFile::encodeName(empty.path()));
+    LocalTableRecognizer recognizer;
+    const LocalTableEngine::Status status = recognizer.status();
+    qunsetenv("TESSDATA_PREFIX");
+    EXPECT_FALSE(status.available());
+    EXPECT_EQ(status.missingLanguages, QStringList({"chi_sim", "eng"}));
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(mergedHeader().draw(), {});
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind, Kind::engineUnavailable);
+}
+
+TEST(CellReader, TidiesWhatTesseractReads)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"  苹 果  \n", "苹果"},                         // spaces between Chinese characters go
+        {"Apple 苹 果", "Apple 苹果"},                   // the one between words of two scripts stays
+        {"Q3  Report", "Q3 Report"},                      // runs of spaces are one
+        {"第一行\n\n 第 二 行 ", "第一行\n第二行"},      // lines kept, empty ones dropped
+        {"¥18 ,154", "¥18,154"},                          // a fixed-width font's spaced comma
+        {"5545 .38", "5545.38"},
+        {"¥614, 676", "¥614,676"},
+        {"Y146,423", "¥146,423"},                         // the yuan sign before an amount
+        {"Y2K", "Y2K"},                                   // a Y that is a letter
+        {"1 000", "1 000"},                               // a space between digits is the writer's
+    };
+    for (const auto &[raw, tidy] : cases)
+        EXPECT_EQ(CellReader::tidy(QString::fromUtf8(raw)), QString::fromUtf8(tidy)) << raw;
+}
+
+TEST(CellReader, ReadsAgainInOneLanguageWhereTheFirstReadingWasDoubtful)
+{
+    using Word = CellReader::Word;
+    const struct Case {
+        QList<Word> mixed;
+        const char *second;
+        bool chinese; // read again in Chinese, else in English
+        const char *expected;
+    } cases[] = {
+        // 销售额 read as three capitals Tesseract was unsure of.
+        {{{"BEM", 60, 0.9}}, "销售额", true, "销售额"},
+        // Letters as wide as Chinese characters, read with confidence nonetheless.
+        {{{"Marketing", 96, 0.5}, {"RK", 88, 1.1}}, "Marketing 待审核", true, "Marketing 待审核"},
+        {{{"Approved", 93, 0.5}, {"fF", 40, 0.7}, {"Ht", 30, 0.8}}, "Approved 待审核", true, "Approved 待审核"},
+        // A sure, narrow Latin word stays, whatever the Chinese reading says.
+        {{{"Product", 96, 0.5}, {"A", 95, 0.6}}, "Product 从", true, "Product A"},
+        // The second reading must give the other script where the doubt was.
+        {{{"Rill", 60, 0.5}}, "Rill", true, "Rill"},
+        {{{"Total", 90, 0.5}, {"FR", 70, 0.9}}, "Total 8R", true, "Total FR"},
+        // A digit read as a Chinese character half as wide as one.
+        {{{"了", 80, 0.5}}, "7", false, "7"},
+        {{{"了", 80, 0.5}, {"%", 90, 0.6}}, "7 %", false, "7 %"},
+        // A real Chinese character is square; its English reading is ignored.
+        {{{"男", 95, 1.0}}, "5", false, "男"},
+    };
+    for (const Case &c : cases) {
+        const QString second = QString::fromUtf8(c.second);
+        EXPECT_EQ(c.chinese ? CellReader::preferChinese(c.mixed, second) : CellReader::preferEnglish(c.mixed, second),
+                  QString::fromUtf8(c.expected))
+            << c.second;
+    }
+}
+

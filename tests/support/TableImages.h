@@ -1,0 +1,277 @@
+#pragma once
+
+// Tables drawn with QPainter, as people screenshot them, for the table recogniser's
+// tests, its end-to-end test and its benchmark: a table's cells and how it is drawn, the
+// picture, and what a perfect recogniser reads from it. Header-only, so that the tests,
+// the e2e helper program and the benchmarks share it.
+
+#include "tables/RecognizedTable.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <random>
+
+struct TableDrawing {
+    struct Cell {
+        QString text; // "\n" between the lines of a cell of several lines
+        int row = 0;
+        int column = 0;
+        int rowSpan = 1;
+        int columnSpan = 1;
+    };
+    enum class Rules {
+        grid,       // every cell framed; merged cells have no lines inside
+        horizontal, // a rule above, below the header row and below the table
+        none,       // no lines at all
+    };
+    enum class Align { left, centre, right };
+
+    int rows = 0;
+    int columns = 0;
+    QList<Cell> cells;
+    Rules rules = Rules::grid;
+    QString family = QStringLiteral("Noto Sans CJK SC");
+    int pixelSize = 16;
+    bool boldHeader = false;
+    int paddingX = 10;
+    int paddingY = 6;
+    int lineWidth = 1;
+    int margin = 20;
+    Align align = Align::left;
+    QColor paper = Qt::white;
+    QColor ink = QColor(0x20, 0x20, 0x20);
+    QColor line = QColor(0x60, 0x60, 0x60);
+    QColor headerFill; // none when invalid
+    QColor headerInk;  // the header's letters; `ink` when invalid
+
+    // A plain table from rows of texts, every cell one position.
+    static TableDrawing plain(const QList<QStringList> &texts, Rules rules = Rules::grid)
+    {
+        TableDrawing drawing;
+        drawing.rules = rules;
+        drawing.rows = int(texts.size());
+        for (int r = 0; r < texts.size(); ++r) {
+            drawing.columns = std::max(drawing.columns, int(texts[r].size()));
+            for (int c = 0; c < texts[r].size(); ++c)
+                drawing.cells.append({texts[r][c], r, c});
+        }
+        return drawing;
+    }
+
+    QFont font(bool header) const
+    {
+        QFont f(family);
+        f.setPixelSize(pixelSize);
+        f.setBold(header && boldHeader);
+        f.setHintingPreference(QFont::PreferFullHinting);
+        return f;
+    }
+
+    struct Geometry {
+        QList<int> x; // columns + 1 boundaries
+        QList<int> y; // rows + 1 boundaries
+        QSize size;
+    };
+
+    Geometry geometry() const
+    {
+        QList<int> widths(columns, 2 * paddingX + pixelSize);
+        QList<int> heights(rows, 0);
+        const auto measure = [&](const Cell &cell) {
+            const QFontMetrics metrics(font(cell.row == 0));
+            int width = 0;
+            const QStringList lines = cell.text.split(u'\n');
+            for (const QString &line : lines)
+                width = std::max(width, metrics.horizontalAdvance(line));
+            return QSize(width + 2 * paddingX, int(lines.size()) * metrics.lineSpacing() + 2 * paddingY);
+        };
+        for (const Cell &cell : cells) {
+            const QSize need = measure(cell);
+            if (cell.columnSpan == 1)
+                widths[cell.column] = std::max(widths[cell.column], need.width());
+            if (cell.rowSpan == 1)
+                heights[cell.row] = std::max(heights[cell.row], need.height());
+        }
+        for (int &h : heights)
+            h = std::max(h, QFontMetrics(font(false)).lineSpacing() + 2 * paddingY);
+        // Spanning cells widen their columns evenly where they need more room.
+        for (const Cell &cell : cells) {
+            const QSize need = measure(cell);
+            int have = 0;
+            for (int c = cell.column; c < cell.column + cell.columnSpan; ++c)
+                have += widths[c];
+            for (int c = cell.column; have < need.width() && c < cell.column + cell.columnSpan; ++c) {
+                const int more = (need.width() - have + cell.columnSpan - 1) / cell.columnSpan;
+                widths[c] += more;
+                have += more;
+            }
+        }
+        Geometry g;
+        g.x.append(margin);
+        for (int w : widths)
+            g.x.append(g.x.last() + w);
+        g.y.append(margin);
+        for (int h : heights)
+            g.y.append(g.y.last() + h);
+        g.size = QSize(g.x.last() + margin, g.y.last() + margin);
+        return g;
+    }
+
+    QImage draw() const
+    {
+        const Geometry g = geometry();
+        QImage image(g.size, QImage::Format_RGB32);
+        image.fill(paper);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        if (headerFill.isValid())
+            painter.fillRect(QRect(QPoint(g.x.first(), g.y[0]), QPoint(g.x.last() - 1, g.y[1] - 1)), headerFill);
+        for (const Cell &cell : cells) {
+            const QRect box(QPoint(g.x[cell.column], g.y[cell.row]),
+                            QPoint(g.x[cell.column + cell.columnSpan] - 1, g.y[cell.row + cell.rowSpan] - 1));
+            painter.setFont(font(cell.row == 0));
+            painter.setPen(cell.row == 0 && headerInk.isValid() ? headerInk : ink);
+            const int horizontal = align == Align::left ? Qt::AlignLeft : align == Align::right ? Qt::AlignRight
+                                                                                                 : Qt::AlignHCenter;
+            // Spanning header cells are centred, as people draw them.
+            const int flags = Qt::AlignVCenter | (cell.columnSpan > 1 ? int(Qt::AlignHCenter) : horizontal);
+            painter.drawText(box.adjusted(paddingX, paddingY, -paddingX, -paddingY), flags, cell.text);
+        }
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(line, lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        const auto horizontalLine = [&](int y) { painter.drawLine(g.x.first(), y, g.x.last(), y); };
+        switch (rules) {
+        case Rules::grid:
+            for (const Cell &cell : cells) {
+                painter.drawRect(QRect(QPoint(g.x[cell.column], g.y[cell.row]),
+                                       QPoint(g.x[cell.column + cell.columnSpan], g.y[cell.row + cell.rowSpan])));
+            }
+            break;
+        case Rules::horizontal:
+            horizontalLine(g.y.first());
+            horizontalLine(g.y[1]);
+            horizontalLine(g.y.last());
+            break;
+        case Rules::none:
+            break;
+        }
+        return image;
+    }
+
+    // What a perfect recogniser reads: one cell per drawn cell, the positions no cell
+    // covers as empty cells (a ruled table shows them framed).
+    RecognizedTable expected() const
+    {
+        RecognizedTable table;
+        QList<QList<bool>> covered(rows, QList<bool>(columns, false));
+        for (const Cell &cell : cells) {
+            table.cells.append({cell.text, {cell.row, cell.row + cell.rowSpan - 1},
+                                {cell.column, cell.column + cell.columnSpan - 1}});
+            for (int r = cell.row; r < cell.row + cell.rowSpan; ++r)
+                for (int c = cell.column; c < cell.column + cell.columnSpan; ++c)
+                    covered[r][c] = true;
+        }
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                if (!covered[r][c])
+                    table.cells.append({QString(), {r, r}, {c, c}});
+        std::sort(table.cells.begin(), table.cells.end(), [](const RecognizedCell &a, const RecognizedCell &b) {
+            return std::pair(a.rows.lower, a.columns.lower) < std::pair(b.rows.lower, b.columns.lower);
+        });
+        return table;
+    }
+
+    // ---- tables of every kind, for the accuracy figure
+
+    static QStringList families()
+    {
+        return {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("DejaVu Sans"),
+                QStringLiteral("DejaVu Serif"), QStringLiteral("Noto Sans Mono CJK SC")};
+    }
+
+    // A text of the kind table cells hold: Chinese, English, both, numbers, money,
+    // percentages, dates, codes.
+    static QString cellText(std::mt19937 &rng, int column)
+    {
+        static const QStringList chinese = {
+            QStringLiteral("北京"), QStringLiteral("上海分公司"), QStringLiteral("销售额"), QStringLiteral("已完成"),
+            QStringLiteral("进行中"), QStringLiteral("华东区"), QStringLiteral("产品经理"), QStringLiteral("苹果"),
+            QStringLiteral("财务部"), QStringLiteral("第一季度"), QStringLiteral("研发中心"), QStringLiteral("合计"),
+            QStringLiteral("广州"), QStringLiteral("深圳"), QStringLiteral("市场推广"), QStringLiteral("客户服务"),
+            QStringLiteral("张伟"), QStringLiteral("王芳"), QStringLiteral("李娜"), QStringLiteral("刘洋"),
+            QStringLiteral("年度预算"), QStringLiteral("库存数量"), QStringLiteral("正常"), QStringLiteral("待审核")};
+        static const QStringList english = {
+            QStringLiteral("Revenue"), QStringLiteral("Beijing"), QStringLiteral("Total"), QStringLiteral("Marketing"),
+            QStringLiteral("Product A"), QStringLiteral("Q3 Report"), QStringLiteral("Shanghai"), QStringLiteral("Status"),
+            QStringLiteral("Sales Team"), QStringLiteral("Approved"), QStringLiteral("Pending"), QStringLiteral("Apple"),
+            QStringLiteral("Budget"), QStringLiteral("North Region"), QStringLiteral("Owner"), QStringLiteral("Notes")};
+        const auto pick = [&](const QStringList &list) { return list[int(rng() % list.size())]; };
+        const auto number = [&](int lo, int hi) { return lo + int(rng() % unsigned(hi - lo + 1)); };
+        switch ((rng() + unsigned(column)) % 9) {
+        case 0:
+        case 1: return pick(chinese);
+        case 2: return pick(english);
+        case 3: return pick(english) + u' ' + pick(chinese);
+        case 4: return QString::number(number(1, 99999));
+        case 5: return QStringLiteral("%1.%2").arg(number(0, 9999)).arg(number(0, 99), 2, 10, QLatin1Char('0'));
+        case 6: return QStringLiteral("%1%").arg(number(1, 100));
+        case 7: return QStringLiteral("2024-%1-%2").arg(number(1, 12), 2, 10, QLatin1Char('0')).arg(number(1, 28), 2, 10, QLatin1Char('0'));
+        default: return QStringLiteral("¥%1,%2").arg(number(1, 999)).arg(number(0, 999), 3, 10, QLatin1Char('0'));
+        }
+    }
+
+    // One table of `rules` with the look chosen by `rng`: font, size, padding, colours,
+    // 3 to 10 rows and 2 to 6 columns, and now and then a header over two columns.
+    static TableDrawing random(std::mt19937 &rng, Rules rules)
+    {
+        TableDrawing d;
+        d.rules = rules;
+        const QStringList fonts = families();
+        d.family = fonts[int(rng() % fonts.size())];
+        d.pixelSize = 13 + int(rng() % 12);
+        d.boldHeader = rng() % 2 == 0;
+        d.paddingX = 8 + int(rng() % 10);
+        d.paddingY = 4 + int(rng() % 8);
+        if (rules != Rules::grid) {
+            // Without lines, columns stand apart by their gaps; merged cells could not be
+            // told from empty ones, so there are none.
+            d.paddingX += 8;
+        }
+        d.lineWidth = rng() % 4 == 0 ? 2 : 1;
+        d.align = static_cast<Align>(rng() % 3);
+        const QList<QColor> lines = {QColor(0x40, 0x40, 0x40), QColor(0xbb, 0xbb, 0xbb), QColor(0x33, 0x66, 0x99),
+                                     QColor(0x00, 0x00, 0x00)};
+        d.line = lines[int(rng() % lines.size())];
+        if (rng() % 3 == 0)
+            d.headerFill = rng() % 2 == 0 ? QColor(0xee, 0xf3, 0xf3) : QColor(0xdd, 0xe6, 0xf0);
+        d.rows = 3 + int(rng() % 8);
+        d.columns = 2 + int(rng() % 5);
+        int firstBody = 1;
+        if (rules == Rules::grid && d.columns >= 3 && rng() % 3 == 0) {
+            // A merged header over the last two columns, their names below it.
+            d.cells.append({cellText(rng, 0), 0, 0, 2, 1});
+            for (int c = 1; c < d.columns - 2; ++c)
+                d.cells.append({cellText(rng, c), 0, c, 2, 1});
+            d.cells.append({cellText(rng, d.columns - 2), 0, d.columns - 2, 1, 2});
+            d.cells.append({cellText(rng, d.columns - 2), 1, d.columns - 2});
+            d.cells.append({cellText(rng, d.columns - 1), 1, d.columns - 1});
+            firstBody = 2;
+            d.rows = std::max(d.rows, 4);
+        } else {
+            for (int c = 0; c < d.columns; ++c)
+                d.cells.append({cellText(rng, c), 0, c});
+        }
+        for (int r = firstBody; r < d.rows; ++r)
+            for (int c = 0; c < d.columns; ++c)
+                d.cells.append({cellText(rng, c), r, c});
+        return d;
+    }
+};

@@ -1,0 +1,139 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="zh_CN">
+<context>
+    <name>Vastel</name>
+    <message>
+        <source>OCR 密钥已保存到本机钥匙串。</source>
+        <translation>The OCR keys were saved to this computer's keyring.</translation>
+    </message>
+    <message>
+        <source>保存 OCR 密钥</source>
+        <translation>Save OCR Keys</translation>
+    </message>
+    <message>
+        <source>图片会发送到百度表格识别 V2，可能产生 API 费用。</source>
+        <translation>Pictures are sent to Baidu Table Recognition V2, which may incur API charges.</translation>
+    </message>
+    <message>
+        <source>图片过大，无法在本机识别，请裁剪表格后重试。</source>
+        <translation>The picture is too large to recognise on this computer. Crop it to the table and try again.</translation>
+    </message>
+    <message>
+        <source>在本机识别图片，不会上传。</source>
+        <translation>Pictures are recognised on this computer and never uploaded.</translation>
+    </message>
+    <message>
+        <source>在本机识别图片，不会上传。本机现在无法识别：%@。</source>
+        <translation>Pictures are recognised on this computer and never uploaded. This computer cannot recognise tables now: %@.</translation>
+    </message>
+    <message>
+        <source>已保存的 OCR 密钥无法识别，请重新填写两项后保存。</source>
+        <translation>The saved OCR keys cannot be read. Enter both keys again and save them.</translation>
+    </message>
+    <message>
+        <source>已取消表格识别</source>
+        <translation>Table recognition cancelled</translation>
+    </message>
+    <message>
+        <source>无法加载本地识别组件</source>
+        <translation>the recognition component could not be loaded</translation>
+    </message>
+    <message>
+        <source>无法读取百度 OCR 密钥：%@</source>
+        <translation>Cannot read the Baidu OCR keys: %@</translation>
+    </message>
+    <message>
+        <source>无法读取这张图片，请重新复制图片后再试。</source>
+        <translation>This picture cannot be read. Copy the picture again and try once more.</translation>
+    </message>
+    <message>
+        <source>本地表格识别不可用：%@。可在设置的 OCR 页面改用百度云端识别。</source>
+        <translation>On-device table recognition is unavailable: %@. You can switch to Baidu cloud recognition on the OCR page of the settings.</translation>
+    </message>
+    <message>
+        <source>本地识别（不可用）</source>
+        <translation>On this computer (unavailable)</translation>
+    </message>
+    <message>
+        <source>本地识别（本机）</source>
+        <translation>On this computer</translation>
+    </message>
+    <message>
+        <source>正在识别图片中的表格…</source>
+        <translation>Recognising the table in the picture…</translation>
+    </message>
+    <message>
+        <source>正在识别表格</source>
+        <translation>Recognising a Table</translation>
+    </message>
+    <message>
+        <source>没有识别到表格，请复制清晰、完整的表格图片。</source>
+        <translation>No table was found. Copy a clear picture of the whole table.</translation>
+    </message>
+    <message>
+        <source>百度 OCR 图片需为 15～8192 像素，编码后不超过 8 MB，请裁剪表格后重试。</source>
+        <translation>Pictures for Baidu OCR must be 15–8192 pixels on each side and at most 8 MB encoded. Crop it to the table and try again.</translation>
+    </message>
+    <message>
+        <source>百度 OCR 开通与文档</source>
+        <translation>Baidu OCR sign-up and documentation</translation>
+    </message>
+    <message>
+        <source>百度 OCR 返回错误（%@），请检查密钥、表格识别 V2 权限及账户额度。</source>
+        <translation>Baidu OCR returned an error (%@). Check the keys, the Table Recognition V2 permission and the account quota.</translation>
+    </message>
+    <message>
+        <source>百度云端识别</source>
+        <translation>Baidu cloud recognition</translation>
+    </message>
+    <message>
+        <source>第 %@ / %@ 格</source>
+        <translation>Cell %@ of %@</translation>
+    </message>
+    <message>
+        <source>缺少文字识别语言包（%@）</source>
+        <translation>text recognition language data is missing (%@)</translation>
+    </message>
+    <message>
+        <source>表格识别失败，请重试或使用另一种识别方式。</source>
+        <translation>Table recognition failed. Try again or use the other recognition method.</translation>
+    </message>
+    <message>
+        <source>识别服务请求失败（HTTP %@）。</source>
+        <translation>The recognition service request failed (HTTP %@).</translation>
+    </message>
+    <message>
+        <source>识别服务连接失败，请检查网络后重试。</source>
+        <translation>Cannot reach the recognition service. Check the network and try again.</translation>
+    </message>
+    <message>
+        <source>识别的表格</source>
+        <translation>Recognised Table</translation>
+    </message>
+    <message>
+        <source>识别结果不完整，请换一张更清晰的图片或使用另一种识别方式。</source>
+        <translation>The recognition result is incomplete. Try a clearer picture or the other recognition method.</translation>
+    </message>
+    <message>
+        <source>请使用开通了“表格文字识别 V2”的百度应用密钥；密钥不参与同步，同时清空后保存可删除。</source>
+        <translation>Use the keys of a Baidu application with “Table Text Recognition V2” enabled. The keys are not synced; clear both and save to delete them.</translation>
+    </message>
+    <message>
+        <source>请同时填写 API Key 和 Secret Key，或同时清空以删除。</source>
+        <translation>Fill in both the API Key and the Secret Key, or clear both to delete them.</translation>
+    </message>
+    <message>
+        <source>请在设置的 OCR 页面保存有效的百度 OCR API Key 和 Secret Key。</source>
+        <translation>Save a valid Baidu OCR API Key and Secret Key on the OCR page of the settings.</translation>
+    </message>
+    <message>
+        <source>重新读取密钥</source>
+        <translation>Read Keys Again</translation>
+    </message>
+    <message>
+        <source>默认识别方式</source>
+        <translation>Default recognition</translation>
+    </message>
+</context>
+</TS>
