@@ -2,13 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRect>
+#include <QRegularExpression>
 
 #include <opencv2/imgproc.hpp>
-#include <QRegularExpression>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
-
-#include <QRect>
 
 #include <algorithm>
 #include <climits>
@@ -142,61 +141,68 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
         api.Clear();
         return reading;
     }
-    // The text is put together from the letters, so that the gap between a Chinese
-    // character and a Latin letter decides whether a space stands between them.
+    struct Symbol {
+        QString text;
+        QRect box;
+    };
+    // The letters with their places: where a Chinese character and a Latin letter stand
+    // apart inside one word, a space goes between them.
+    QList<Symbol> symbols;
+    if (std::unique_ptr<tesseract::ResultIterator> it{api.GetIterator()}) {
+        do {
+            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_SYMBOL));
+            int left = 0, top = 0, right = 0, bottom = 0;
+            if (text && it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom))
+                symbols.append({QString::fromUtf8(text.get()), QRect(QPoint(left, top), QPoint(right, bottom))});
+        } while (it->Next(tesseract::RIL_SYMBOL));
+    }
+    const auto spaced = [&symbols](const QString &word, const QRect &wordBox) {
+        QList<Symbol> inside;
+        for (const Symbol &symbol : symbols) {
+            if (wordBox.contains(symbol.box.center()))
+                inside.append(symbol);
+        }
+        QString joined;
+        for (const Symbol &symbol : inside)
+            joined += symbol.text;
+        if (joined != word)
+            return word;
+        QString out;
+        for (qsizetype i = 0; i < inside.size(); ++i) {
+            if (i > 0) {
+                const Symbol &before = inside[i - 1];
+                const Symbol &after = inside[i];
+                const bool changes = isChinese(before.text.front()) != isChinese(after.text.front());
+                if (changes && after.box.left() - before.box.right() > std::max(before.box.height(), after.box.height()) / 4)
+                    out += u' ';
+            }
+            out += inside[i].text;
+        }
+        return out;
+    };
     QStringList lines;
     QString line;
-    std::unique_ptr<tesseract::ResultIterator> it{api.GetIterator()};
-    if (it) {
-        QString word;
-        QRect previous;
-        bool previousChinese = false;
-        int wordLeft = 0, wordTop = 0, wordRight = 0, wordBottom = 0;
-        float wordConfidence = 0;
-        const auto closeWord = [&] {
-            if (word.isEmpty())
-                return;
-            const QString trimmed = word.trimmed();
-            const double letters = std::max<qsizetype>(1, trimmed.size());
-            reading.words.append({trimmed, wordConfidence,
-                                  double(wordRight - wordLeft) / (letters * std::max(1, wordBottom - wordTop))});
-            if (!line.isEmpty())
-                line += u' ';
-            line += trimmed;
-            word.clear();
-        };
+    if (std::unique_ptr<tesseract::ResultIterator> it{api.GetIterator()}) {
         do {
-            if (it->Empty(tesseract::RIL_SYMBOL))
+            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
+            int left = 0, top = 0, right = 0, bottom = 0;
+            if (!text || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
                 continue;
-            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) && (!word.isEmpty() || !line.isEmpty())) {
-                closeWord();
+            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) && !line.isEmpty()) {
                 lines.append(line);
                 line.clear();
             }
-            if (it->IsAtBeginningOf(tesseract::RIL_WORD)) {
-                closeWord();
-                it->BoundingBox(tesseract::RIL_WORD, &wordLeft, &wordTop, &wordRight, &wordBottom);
-                wordConfidence = it->Confidence(tesseract::RIL_WORD);
-                previous = QRect();
-            }
-            std::unique_ptr<char[]> symbol(it->GetUTF8Text(tesseract::RIL_SYMBOL));
-            int left = 0, top = 0, right = 0, bottom = 0;
-            if (!symbol || !it->BoundingBox(tesseract::RIL_SYMBOL, &left, &top, &right, &bottom))
-                continue;
-            const QString text = QString::fromUtf8(symbol.get());
-            const bool chinese = !text.isEmpty() && isChinese(text.front());
-            const QRect box(QPoint(left, top), QPoint(right, bottom));
-            if (previous.isValid() && chinese != previousChinese
-                && box.left() - previous.right() > std::max(box.height(), previous.height()) / 4)
-                word += u' ';
-            word += text;
-            previous = box;
-            previousChinese = chinese;
-        } while (it->Next(tesseract::RIL_SYMBOL));
-        closeWord();
-        if (!line.isEmpty())
-            lines.append(line);
+            const QString word = QString::fromUtf8(text.get()).trimmed();
+            const double letters = std::max<qsizetype>(1, word.size());
+            reading.words.append({word, it->Confidence(tesseract::RIL_WORD),
+                                  double(right - left) / (letters * std::max(1, bottom - top))});
+            if (!line.isEmpty())
+                line += u' ';
+            line += spaced(word, QRect(QPoint(left, top), QPoint(right, bottom)));
+        } while (it->Next(tesseract::RIL_WORD));
     }
+    if (!line.isEmpty())
+        lines.append(line);
     reading.text = tidy(lines.join(u'\n'));
     api.Clear();
     return reading;
@@ -252,15 +258,19 @@ QString CellReader::read(const cv::Mat &gray, const cv::Mat &ink, const cv::Rect
     cv::copyMakeBorder(sized, framed, border, border, border, border, cv::BORDER_CONSTANT, cv::Scalar(255));
 
     const bool block = lineCount(letterInk, textHeight) > 1;
-    const Reading reading = recognise(*m_mixed, framed, block);
+    Reading reading = recognise(*m_mixed, framed, block);
     if (block)
         return reading.text;
+    // Tesseract places Chinese characters too loosely to measure them by its boxes; a cell
+    // of one character is measured by its ink instead.
+    if (reading.words.size() == 1 && reading.words.first().text.size() == 1)
+        reading.words.first().squareness = double(letters.width) / std::max(1, letters.height);
     const auto any = [&](bool (*doubtful)(const Word &)) {
         return std::any_of(reading.words.begin(), reading.words.end(), doubtful);
     };
     if (any(isDoubtfulLatin))
         return preferChinese(reading.words, readAgain(m_chinese, languages[0].toLatin1(), framed, block));
-    if (any(isDoubtfulChinese))
+    if (reading.words.size() == 1 && isDoubtfulChinese(reading.words.first()))
         return preferEnglish(reading.words, readAgain(m_english, languages[1].toLatin1(), framed, block));
     return reading.text;
 }
@@ -298,7 +308,7 @@ bool CellReader::isDoubtfulLatin(const Word &word)
 
 bool CellReader::isDoubtfulChinese(const Word &word)
 {
-    return isChineseWord(word.text) && word.squareness < 0.7;
+    return word.text.size() == 1 && isChineseWord(word.text) && word.squareness < 0.85;
 }
 
 QString CellReader::preferChinese(const QList<Word> &first, const QString &second)

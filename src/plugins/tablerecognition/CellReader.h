@@ -56,7 +56,8 @@ public:
     };
     // A word of Latin letters that may well be Chinese characters misread.
     static bool isDoubtfulLatin(const Word &word);
-    // Chinese characters too narrow for Chinese: digits or Latin letters misread.
+    // A Chinese character alone in its cell, too narrow for one: a digit or a Latin letter
+    // misread (its squareness measured on the picture's ink).
     static bool isDoubtfulChinese(const Word &word);
     // The first reading with its doubtful words replaced by the second reading's words
     // in the same place, when the second gives words of the expected kind there (the

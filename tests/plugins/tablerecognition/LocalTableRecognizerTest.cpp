@@ -275,3 +275,26 @@ TEST(CellReader, ReadsAgainInOneLanguageWhereTheFirstReadingWasDoubtful)
     }
 }
 
+TEST(CellReader, DoubtsOnlyWordsThatLookMisread)
+{
+    using Word = CellReader::Word;
+    const struct Case {
+        Word word;
+        bool latin;   // doubtful as Latin: read again in Chinese
+        bool chinese; // doubtful as Chinese: read again in English
+    } cases[] = {
+        {{"BEM", 60, 0.5}, true, false},      // unsure
+        {{"RK", 95, 1.1}, true, false},       // letters as wide as Chinese characters
+        {{"Total", 95, 0.5}, false, false},   // sure and narrow
+        {{"2024", 40, 1.2}, false, false},    // digits are never Chinese misread
+        {{"了", 80, 0.5}, false, true},       // one character, half as wide as one
+        {{"男", 95, 1.0}, false, false},      // a square character
+        // Tesseract's boxes of Chinese characters overlap: a word of several measures
+        // narrow without being misread (额 of 销售额 was read again as "ai").
+        {{"销售额", 90, 0.6}, false, false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(CellReader::isDoubtfulLatin(c.word), c.latin) << c.word.text.toStdString();
+        EXPECT_EQ(CellReader::isDoubtfulChinese(c.word), c.chinese) << c.word.text.toStdString();
+    }
+}

@@ -1,0 +1,66 @@
+// Draws the tables of the image-table end-to-end tests.
+//
+//   image_table_driver draw KIND OUT.png   draws a table ("ruled": a grid with headers over
+//                                          two rows and two columns, Chinese, English and
+//                                          digits; "borderless": no lines) and prints what
+//                                          a reader must find in it:
+//                                          {"rows": [[...]], "merges": [...]}
+#include "TableImages.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+namespace {
+
+TableDrawing drawing(const QString &kind)
+{
+    if (kind == QLatin1String("borderless")) {
+        TableDrawing d = TableDrawing::plain({{"产品 Product", "数量", "单价"}, {"苹果 Apple", "12", "3.50"},
+                                              {"北京 Beijing", "7", "2.00"}, {"合计 Total", "19", "5.50"}},
+                                             TableDrawing::Rules::none);
+        d.paddingX = 18;
+        d.pixelSize = 18;
+        return d;
+    }
+    TableDrawing d;
+    d.rows = 5;
+    d.columns = 4;
+    d.pixelSize = 18;
+    d.headerFill = QColor(0xee, 0xf3, 0xf3);
+    d.boldHeader = true;
+    d.cells = {{"地区 Region", 0, 0, 2, 1}, {"2024 销售额", 0, 1, 1, 2}, {"备注", 0, 3, 2, 1},
+               {"上半年", 1, 1}, {"下半年", 1, 2},
+               {"华东", 2, 0}, {"1,280", 2, 1}, {"1,516", 2, 2}, {"Shanghai", 2, 3},
+               {"华南", 3, 0}, {"964", 3, 1}, {"1,027", 3, 2}, {"Guangzhou", 3, 3},
+               {"合计", 4, 0}, {"2,244", 4, 1}, {"2,543", 4, 2}, {"Total", 4, 3}};
+    return d;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 4 || args[1] != QLatin1String("draw")) {
+        std::fprintf(stderr, "usage: image_table_driver draw ruled|borderless OUT.png\n");
+        return 2;
+    }
+    const TableDrawing d = drawing(args[2]);
+    if (!d.draw().save(args[3], "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(args[3]));
+        return 1;
+    }
+    const RecognizedTable::Worksheet sheet = d.expected().worksheet().value();
+    QJsonArray rows;
+    for (const QStringList &row : sheet.rows)
+        rows.append(QJsonArray::fromStringList(row));
+    const QJsonObject printed{{QStringLiteral("rows"), rows},
+                              {QStringLiteral("merges"), QJsonArray::fromStringList(sheet.merges)}};
+    std::printf("%s\n", QJsonDocument(printed).toJson(QJsonDocument::Compact).constData());
+    return 0;
+}

@@ -1,0 +1,215 @@
+"""Tables from pictures in the running program, under Xvfb with openbox: tables drawn with
+QPainter (a ruled grid with headers over two rows and two columns, Chinese, English and
+digits; one without lines) and a sheet that LibreOffice renders (made here with openpyxl,
+printed to PDF, rasterised with pdftoppm) are copied as pictures with xclip; the image-table
+hot key (the ruled one, the sheet) and the history window's "识别并导出 Excel" (the one
+without lines) recognise them on this machine and open the save dialog, answered with
+xdotool; openpyxl reads each saved workbook with the expected cells and merged ranges.
+The same picture again opens the dialog at once from the memory of recognised workbooks
+and saves the same bytes."""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
+
+from clipboard_history_test import on_private_display, wait_for  # noqa: E402
+from history_window_support import Program, Window  # noqa: E402
+
+NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "soffice", "pdftoppm"]
+DIALOG = "^导出 Excel$"
+
+# The sheet LibreOffice renders: its rows as openpyxl writes them, its merged ranges.
+SHEET = [["地区 Region", "2024 销售额", None, "备注"], [None, "上半年", "下半年", None],
+         ["华东", "1,280", "1,516", "Shanghai"], ["华南", "964", "1,027", "Guangzhou"],
+         ["合计", "2,244", "2,543", "Total"]]
+SHEET_MERGES = ["A1:A2", "B1:C1", "D1:D2"]
+
+
+def main():
+    status = on_private_display(__file__, NEEDED, ["Xlib", "openpyxl"])
+    if status is not None:
+        return status
+    with tempfile.TemporaryDirectory(prefix="vastel-image-table-") as root:
+        Scenario(root).run()
+    print("ok")
+    return 0
+
+
+def visible_windows(env, name):
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=env, capture_output=True,
+                            text=True, timeout=10)
+    return result.stdout.split()
+
+
+def workbook(path):
+    """The first sheet's rows (trailing empty cells dropped, empty cells "") and merges."""
+    import openpyxl
+
+    sheet = openpyxl.load_workbook(path).worksheets[0]
+    rows = []
+    for row in sheet.iter_rows(values_only=True):
+        cells = ["" if value is None else str(value) for value in row]
+        while cells and cells[-1] == "":
+            cells.pop()
+        rows.append(cells)
+    return rows, sorted(str(r) for r in sheet.merged_cells.ranges)
+
+
+def trimmed(rows):
+    out = []
+    for row in rows:
+        cells = ["" if value is None else value for value in row]
+        while cells and cells[-1] == "":
+            cells.pop()
+        out.append(cells)
+    return out
+
+
+class Scenario:
+    def __init__(self, root):
+        self.root = root
+        self.driver = os.path.join(os.environ["VASTEL_BUILD_DIR"], "tests", "e2e", "image_table_driver")
+        self.program = Program(root, {"hasOpened": True, "AppleLanguages": ["zh-Hans"]})
+        self.window = Window(self.program)
+        self.pictures = os.path.join(root, "pictures")
+        os.makedirs(self.pictures)
+
+    def run(self):
+        ruled = self.drawn("ruled")
+        borderless = self.drawn("borderless")
+        sheet = self.sheet_picture()
+        try:
+            self.program.start("--show-history")
+            self.window.wait(lambda s: s["window"]["visible"], "the window on screen", 20)
+            first = self.by_hot_key(ruled, "ruled")
+            self.by_hot_key(sheet, "sheet")
+            self.from_history_window(borderless)
+            self.again_from_memory(ruled, first)
+        except BaseException:
+            print(self.program.read_log()[-6000:])
+            raise
+        finally:
+            self.program.stop()
+
+    # Pictures
+    def drawn(self, kind):
+        path = os.path.join(self.pictures, kind + ".png")
+        result = subprocess.run([self.driver, "draw", kind, path], capture_output=True, text=True, timeout=60,
+                                env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        assert result.returncode == 0, result.stderr
+        expected = json.loads(result.stdout.splitlines()[-1])
+        return path, trimmed(expected["rows"]), sorted(expected["merges"])
+
+    def sheet_picture(self):
+        """A sheet with borders and merged headers, as LibreOffice prints it."""
+        import openpyxl
+        from openpyxl.styles import Alignment, Border, Font, Side
+
+        book = openpyxl.Workbook()
+        sheet = book.active
+        thin = Side(style="thin", color="000000")
+        for r, row in enumerate(SHEET, 1):
+            for c, value in enumerate(row, 1):
+                cell = sheet.cell(r, c, value)
+                cell.font = Font(name="Noto Sans CJK SC", size=14)
+                cell.alignment = Alignment(horizontal="left", vertical="center")
+                cell.border = Border(left=thin, right=thin, top=thin, bottom=thin)
+        for merged in SHEET_MERGES:
+            sheet.merge_cells(merged)
+        for column in "ABCD":
+            sheet.column_dimensions[column].width = 16
+        for r in range(1, len(SHEET) + 1):
+            sheet.row_dimensions[r].height = 26
+        source = os.path.join(self.pictures, "sheet.xlsx")
+        book.save(source)
+        office = os.path.join(self.root, "office")
+        subprocess.run(["soffice", "--headless", "--norestore", "-env:UserInstallation=file://" + office + "/profile",
+                        "--convert-to", "pdf", "--outdir", office, source], check=True, timeout=180,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        picture = os.path.join(self.pictures, "sheet")
+        subprocess.run(["pdftoppm", "-r", "110", "-png", "-singlefile", "-f", "1", "-l", "1",
+                        os.path.join(office, "sheet.pdf"), picture], check=True, timeout=60)
+        return picture + ".png", trimmed(SHEET), sorted(SHEET_MERGES)
+
+    # The user's hands
+    def copy_picture(self, path):
+        """Copies the picture with xclip and waits until the history holds it."""
+        p = self.program
+        with open(path, "rb") as f:
+            data = f.read()
+        before = len(p.history())
+        moved = [clip for clip in p.history() if clip.get("kind") == "image"]
+        p.copy(data, "image/png")
+        wait_for(lambda: len(p.history()) > before or (moved and p.history()[0].get("kind") == "image"
+                                                       and p.history()[0].get("id") != moved[0].get("id")),
+                 10, "the picture in history.json")
+
+    def save_in_dialog(self, target, started):
+        p, w = self.program, self.window
+        dialog = wait_for(lambda: visible_windows(p.env, DIALOG), 60, "the save dialog")[0]
+        shown = time.monotonic() - started
+        subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=p.env, timeout=10)
+        w.key("ctrl+a")
+        w.type(target)
+        w.key("Return")
+        wait_for(lambda: not visible_windows(p.env, DIALOG), 10, "the dialog closed")
+        wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 0, 20, "the workbook")
+        return shown
+
+    def check(self, target, expected, what):
+        rows, merges = workbook(target)
+        _, want_rows, want_merges = expected
+        assert rows == want_rows, "%s: %s\n!= %s" % (what, rows, want_rows)
+        assert merges == want_merges, "%s: %s != %s" % (what, merges, want_merges)
+
+    # Scenes
+    def by_hot_key(self, picture, name):
+        self.copy_picture(picture[0])
+        target = os.path.join(self.root, "files", name + ".xlsx")
+        started = time.monotonic()
+        self.window.key("ctrl+alt+super+i")
+        self.save_in_dialog(target, started)
+        self.check(target, picture, name)
+        return target
+
+    def from_history_window(self, picture):
+        w = self.window
+        self.copy_picture(picture[0])
+        state = w.wait(lambda s: s["list"] and "rect" in s["list"][0], "the picture's row")
+        w.click(state["list"][0]["rect"], dx=60)
+        state = w.wait(lambda s: w.selected(s) == state["list"][0]["id"]
+                       and w.control("imageTableButton", s).get("visible")
+                       and w.control("imageTableButton", s).get("enabled"), "the picture in the detail")
+        button = w.control("imageTableButton", state)
+        assert button["text"] == "识别并导出 Excel", button
+        w.click(button)
+        target = os.path.join(self.root, "files", "borderless.xlsx")
+        self.save_in_dialog(target, time.monotonic())
+        self.check(target, picture, "borderless")
+        self.program.shot("image-table-history")
+
+    def again_from_memory(self, picture, first):
+        log = self.program.read_log()
+        assert log.count("recognising a table") == 3, log[-3000:]
+        self.copy_picture(picture[0])
+        target = os.path.join(self.root, "files", "again.xlsx")
+        started = time.monotonic()
+        self.window.key("ctrl+alt+super+i")
+        shown = self.save_in_dialog(target, started)
+        log = self.program.read_log()
+        assert log.count("recognising a table") == 3, "recognised again:\n" + log[-3000:]
+        assert "table of this picture recognised before" in log
+        with open(first, "rb") as a, open(target, "rb") as b:
+            assert a.read() == b.read(), "another workbook from the memory"
+        print("dialog after %.2f s from memory" % shown)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
