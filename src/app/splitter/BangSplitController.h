@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
-
 class BangSplitView;
 class ClipboardStore;
 class Pasteboard;
@@ -35,10 +33,6 @@ public:
     void showCurrent() override;
     void show(const ClipItem &item) override;
 
-    // Moves a new window out from under the shelf while the shelf is shown; set by
-    // whoever owns the shelf.
-    void setPlaceBelowShelf(std::function<void(QWidget *)> place) { m_placeBelowShelf = std::move(place); }
-
     // The open windows, oldest first, and the newest of them.
     QList<BangSplitView *> windows() const;
     BangSplitView *window() const;
@@ -51,5 +45,4 @@ private:
     Pasteboard &m_pasteboard;
     QPointer<WindowPresenter> m_presenter;
     QList<QPointer<BangSplitView>> m_windows;
-    std::function<void(QWidget *)> m_placeBelowShelf;
 };
