@@ -127,7 +127,8 @@ class Scenario(ShelfRun):
             message = event.ClientMessage(window=target, client_type=d.intern_atom("WM_PROTOCOLS"),
                                           data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
             target.send_event(message)
-            d.flush()
+            # A round trip: requests still unread when the connection closes may be lost.
+            d.sync()
         finally:
             d.close()
 

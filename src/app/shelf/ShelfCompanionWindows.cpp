@@ -96,15 +96,14 @@ void ShelfCompanionWindows::shown(QWidget *window)
         keep(companion);
         return;
     }
-    // Not on screen yet: it moves down below the shelf before it appears; it is kept
+    // Not on screen yet: it moves down below the shelf before it appears, and is kept
     // over the shelf once it is there (while it is being mapped the platform writes its
-    // own idea of what the window belongs to).
-    // One that would find its own place as it shows (a dialog centres itself) is
-    // centred here, as it would be, so that the place below the shelf stays.
+    // own idea of what the window belongs to). One that would find its own place as it
+    // shows (a dialog centres itself) is centred here first, as it would be, so that
+    // the place below the shelf stays.
     if (!window->testAttribute(Qt::WA_Moved))
         WindowPresenter::centre(window);
     WindowPresenter::placeBelowShelf(window, m_shelf, m_frameGuess);
-
     m_arriving.removeAll(nullptr);
     if (!m_arriving.contains(window))
         m_arriving.append(window);

@@ -155,6 +155,28 @@ TEST_F(ShelfCompanionWindowsShownTest, AWindowThatTakesTheKeyboardWhileTheShelfI
     EXPECT_EQ(window.geometry().topLeft(), QPoint(100, 40));
 }
 
+TEST_F(ShelfCompanionWindowsShownTest, AKeptWindowMadeAnewIsKeptAgain)
+{
+    QWidget window;
+    window.setGeometry(100, 40, 300, 160);
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return companions.kept().contains(&window); }));
+    const QPoint placed = window.geometry().topLeft();
+    // As a web view coming into the window does: its native window is replaced, and
+    // shown again; the new one is kept over the shelf in its turn, where it was.
+    struct Remake : QWidget {
+        using QWidget::create;
+        using QWidget::destroy;
+    };
+    void (QWidget::*destroy)(bool, bool) = &Remake::destroy;
+    void (QWidget::*create)(WId, bool, bool) = &Remake::create;
+    (window.*destroy)(true, true);
+    (window.*create)(0, true, true);
+    window.show();
+    EXPECT_TRUE(waitUntil([&] { return companions.kept().contains(&window); }));
+    EXPECT_EQ(window.geometry().topLeft(), placed);
+}
+
 TEST_F(ShelfCompanionWindowsShownTest, TheShelfsOwnWindowsAndPanelsAreLeftAlone)
 {
     QWidget preview(shelf.get(), Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint);
