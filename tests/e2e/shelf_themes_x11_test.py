@@ -5,10 +5,8 @@ decorated themes, shorter again for the plain rope); the filter button opens the
 popover and a type chip narrows the shelf. With VASTEL_SCREENSHOT_DIR set, a screenshot
 of the shelf in every theme is kept there."""
 
-import json
 import os
 import re
-import subprocess
 import sys
 import tempfile
 
@@ -34,37 +32,13 @@ def main():
 
 
 class Scenario(ShelfRun):
-    def click(self, x, y):
-        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=self.env, check=True, timeout=10)
-
-    def click_until(self, point, opened, what):
-        """Clicks `point` until `opened()` answers. On a loaded machine a click that
-        arrives while the window manager is still settling the freshly shown shelf can
-        be lost; a second click is what a person would do too."""
-        for _ in range(3):
-            self.click(*point)
-            try:
-                return wait_for(opened, 4, what)
-            except AssertionError:
-                pass
-        return wait_for(opened, 4, what)
-
-    def stored_theme(self):
-        try:
-            with open(self.preferences_path, encoding="utf-8") as f:
-                return json.load(f).get("clotheslineTheme")
-        except (FileNotFoundError, json.JSONDecodeError):
-            return None
-
     def tiles(self, after):
         """The theme tiles' screen rectangles logged since `after` characters of the log."""
-        found = re.findall(r"theme tile (\w+) QRect\((-?\d+),(-?\d+) (\d+)x(\d+)\)", self.read_log()[after:])
-        return {name: tuple(int(v) for v in rest) for name, *rest in found}
+        return self.logged_rects(r"theme tile (\w+)", after)
 
     def chips(self, after):
         """The filter chips' screen rectangles logged since `after` characters of the log."""
-        found = re.findall(r"filter chip (\S+) QRect\((-?\d+),(-?\d+) (\d+)x(\d+)\)", self.read_log()[after:])
-        return {name: tuple(int(v) for v in rest) for name, *rest in found}
+        return self.logged_rects(r"filter chip (\S+)", after)
 
     def run(self):
         self.seed()
@@ -94,7 +68,7 @@ class Scenario(ShelfRun):
         tiles = wait_for(lambda: self.tiles(logged) if len(self.tiles(logged)) == 8 else None, 10, "the theme picker")
         x, y, width, height = tiles[theme]
         self.click(x + width // 2, y + height // 2)
-        wait_for(lambda: self.stored_theme() == theme or None, 10, "the theme " + theme + " to be stored")
+        wait_for(lambda: self.stored("clotheslineTheme") == theme or None, 10, "the theme " + theme + " to be stored")
         # The open shelf follows at once: 20 taller for ornaments, 281 for the plain rope.
         expected = 281 if theme == "minimal" else 301
         wait_for(lambda: self.geometry(window)[3] == expected or None, 10, "the shelf to take the theme's height")

@@ -66,11 +66,7 @@ ClotheslineStrip::ClotheslineStrip(ClipboardStore &store, ShelfItemsModel &model
     connect(&model, &QAbstractItemModel::modelReset, this, [this] {
         updateGeometries();
         // The pointer may now be over another card, or none.
-        const QPoint point = viewport()->mapFromGlobal(QCursor::pos());
-        if (viewport()->rect().contains(point) && isVisible()) {
-            const std::optional<int> row = rowAt(point);
-            setHovered(row ? std::optional<QUuid>(m_model.clip(*row).id) : std::nullopt);
-        }
+        hoverUnderPointer();
         viewport()->update();
     });
 }
@@ -174,6 +170,15 @@ std::optional<ClipItem> ClotheslineStrip::textClipUnderPointer() const
     return m_model.clip(*row);
 }
 
+void ClotheslineStrip::hoverUnderPointer()
+{
+    const QPoint point = viewport()->mapFromGlobal(QCursor::pos());
+    if (!isVisible() || !viewport()->rect().contains(point))
+        return;
+    const std::optional<int> row = rowAt(point);
+    setHovered(row ? std::optional<QUuid>(m_model.clip(*row).id) : std::nullopt);
+}
+
 QString ClotheslineStrip::toolTipAt(const QPoint &point) const
 {
     Part part = Part::none;
@@ -245,7 +250,8 @@ void ClotheslineStrip::activate(int row, Part part)
 
 void ClotheslineStrip::setHovered(const std::optional<QUuid> &id)
 {
-    if (m_hovered == id)
+    // The same card again still counts when the store forgot it (the shelf was hidden).
+    if (m_hovered == id && (!id || m_store.shelfHoveredID() == id))
         return;
     // Leaving clears the store's hovered clip only while it still names this card: the
     // pointer may already have entered a neighbour.

@@ -47,6 +47,10 @@ public:
     QRect cardRect(int row) const;
     // The text clip whose card is under the pointer, within the visible part of the line.
     std::optional<ClipItem> textClipUnderPointer() const;
+    // Takes the card under the pointer as hovered, as if the pointer had just moved
+    // there: for a line shown or filled anew under a pointer that rests. Nothing
+    // happens while the line is hidden or the pointer is elsewhere.
+    void hoverUnderPointer();
     // What the card under a viewport point is, and which of its parts.
     std::optional<int> rowAt(const QPoint &point, ClipCardPainter::Part *part = nullptr) const;
     // The tooltip a point of the line shows.

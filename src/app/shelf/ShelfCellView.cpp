@@ -9,6 +9,7 @@
 #include "views/SystemColor.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -63,6 +64,19 @@ ShelfCellView::ShelfCellView(ClipboardStore &store, ShelfItemsModel &model, QWid
     viewport()->setAttribute(Qt::WA_TranslucentBackground);
     connect(&ClipThumbnailCache::shared(), &ClipThumbnailCache::ready, viewport(), [this] { viewport()->update(); });
     connect(&m_store, &ClipboardStore::groupsChanged, viewport(), [this] { viewport()->update(); });
+    // The pointer may now be over another cell, or none.
+    connect(&model, &QAbstractItemModel::modelReset, this, &ShelfCellView::hoverUnderPointer);
+}
+
+void ShelfCellView::hoverUnderPointer()
+{
+    const QPoint point = viewport()->mapFromGlobal(QCursor::pos());
+    if (!isVisible() || !viewport()->rect().contains(point))
+        return;
+    // The cells are laid out lazily; where they lie must be known now.
+    executeDelayedItemsLayout();
+    const std::optional<int> row = rowAt(point);
+    setHovered(row ? std::optional<QUuid>(m_model.clip(*row).id) : std::nullopt);
 }
 
 QRect ShelfCellView::cellRect(int row) const
@@ -170,7 +184,8 @@ QString ShelfCellView::relativeTime(const QDateTime &time, const QDateTime &now)
 
 void ShelfCellView::setHovered(const std::optional<QUuid> &id)
 {
-    if (m_hovered == id)
+    // The same cell again still counts when the store forgot it (the shelf was hidden).
+    if (m_hovered == id && (!id || m_store.shelfHoveredID() == id))
         return;
     // Leaving clears the store's hovered clip only while it still names this cell: the
     // pointer may already have entered another one.

@@ -37,6 +37,10 @@ public:
     // The cell of a shelf position and what lies under a viewport point.
     QRect cellRect(int row) const;
     std::optional<int> rowAt(const QPoint &point, Part *part = nullptr) const;
+    // Takes the cell under the pointer as hovered, as if the pointer had just moved
+    // there: for a view shown or filled anew under a pointer that rests. Nothing
+    // happens while the view is hidden or the pointer is elsewhere.
+    void hoverUnderPointer();
     // Carries out a click on a part of a cell as the user's would.
     void activate(int row, Part part);
     // The tooltip of a point of the viewport.

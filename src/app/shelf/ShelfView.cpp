@@ -215,6 +215,24 @@ std::optional<ClipItem> ShelfView::textClipUnderPointer() const
     return m_strip->textClipUnderPointer();
 }
 
+void ShelfView::hoverUnderPointer()
+{
+    switch (m_page) {
+    case Page::clothesline:
+        m_strip->hoverUnderPointer();
+        break;
+    case Page::grid:
+        m_grid->hoverUnderPointer();
+        break;
+    case Page::list:
+        m_list->hoverUnderPointer();
+        break;
+    case Page::empty:
+    case Page::noMatch:
+        break;
+    }
+}
+
 void ShelfView::followPreferences()
 {
     const ShelfMode mode = m_preferences.shelfMode();

@@ -125,12 +125,8 @@ void AppDelegate::applicationDidFinishLaunching()
                                                         self->showHistory(clipID);
                                                 });
     m_router->setShelf(m_shelf.get());
-    // A splitter window opened while the shelf is up (from a card's menu) comes up
-    // below the shelf instead of under it.
-    m_wordSplitter->setPlaceBelowShelf([self](QWidget *window) {
-        if (self && self->m_shelf)
-            WindowPresenter::placeBelowShelf(window, self->m_shelf->panel());
-    });
+    // Every window that comes up while the shelf is showing (a splitter, an export's
+    // preview or save dialog) comes up below and over it: the shelf sees to that.
     // 6.-7. The status item, shown or removed as showStatusItem says now and later.
     m_statusItem->start();
 

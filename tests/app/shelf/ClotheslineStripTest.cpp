@@ -132,6 +132,12 @@ TEST_F(ClotheslineStripTest, TheHoveredCardIsTheStoresAndLeavingOnlyClearsItsOwn
     move(pointOn(1, Part::card));
     move(QPoint(2, 2));
     EXPECT_EQ(f.store.shelfHoveredID(), std::nullopt);
+    // The shelf hid meanwhile (which forgets the hovered clip) and shows again under
+    // the same card: a move of a pixel on it names it again.
+    move(pointOn(1, Part::card));
+    f.store.setShelfHoveredID(std::nullopt);
+    move(pointOn(1, Part::card) + QPoint(1, 0));
+    EXPECT_EQ(f.store.shelfHoveredID(), b);
 }
 
 TEST_F(ClotheslineStripTest, TheCardThatSlidesUnderTheStillPointerBecomesTheHoveredOne)

@@ -168,6 +168,13 @@ TEST_F(ShelfCellViewTest, HoverFollowsThePointerAndTheMenuOpensOnTheCell)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(grid->viewport(), &leave);
     EXPECT_EQ(f.store.shelfHoveredID(), clip(4).id);
+    // The shelf hid meanwhile (which forgets the hovered clip) and shows again under the
+    // same cell: a move of a pixel on it names it again.
+    QTest::mouseMove(grid->viewport(), grid->cellRect(1).center() + QPoint(2, 2));
+    ASSERT_EQ(f.store.shelfHoveredID(), clip(1).id);
+    f.store.setShelfHoveredID(std::nullopt);
+    QTest::mouseMove(grid->viewport(), grid->cellRect(1).center() + QPoint(3, 2));
+    EXPECT_EQ(f.store.shelfHoveredID(), clip(1).id);
 
     QContextMenuEvent event(QContextMenuEvent::Mouse, grid->cellRect(2).center(),
                             grid->viewport()->mapToGlobal(grid->cellRect(2).center()));
