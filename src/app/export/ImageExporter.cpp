@@ -36,7 +36,7 @@ const char *const noMemoryMessage = QT_TRANSLATE_NOOP("Vastel", "导出失败：
 const char *const exportedMessage = QT_TRANSLATE_NOOP("Vastel", "已导出：%@");
 const char *const exportedManyMessage = QT_TRANSLATE_NOOP("Vastel", "已导出 %d 张图片到 %@");
 const char *const cancelledMessage = QT_TRANSLATE_NOOP("Vastel", "已取消导出：%@");
-const char *const busyMessage = QT_TRANSLATE_NOOP("Vastel", "%@ 导出仍在进行，请等它完成或先取消");
+const char *const busyMessage = QT_TRANSLATE_NOOP("Vastel", "图片导出仍在进行，请等它完成或先取消");
 const char *const truncatedNote = QT_TRANSLATE_NOOP("Vastel", "超过 %@ 页的内容没有导出");
 const char *const clippedNote = QT_TRANSLATE_NOOP("Vastel", "%@ 处高过一页的内容在页尾被截断");
 const char *const scaleNote = QT_TRANSLATE_NOOP("Vastel", "页面太大，按 %@ 倍导出");
@@ -152,7 +152,7 @@ void ImageExporter::start(const ClipItem &item, const ImageExportTemplateFile &s
             m_presenter->present(shown);
         else if (shown)
             shown->raise();
-        post(Localization::format(busyMessage, Localization::text("图片")), false);
+        post(Localization::text(busyMessage), false);
         return;
     }
 
