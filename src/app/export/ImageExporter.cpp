@@ -14,6 +14,7 @@
 #include "support/StagedFiles.h"
 #include "support/UuidText.h"
 #include "support/WorkProgress.h"
+#include "views/FixedSizeWindow.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -322,6 +323,7 @@ void ImageExporter::askBeforeReplacing(const QStringList &existing, std::functio
     }
     auto *box = new QMessageBox(QMessageBox::Question, Localization::text(dialogTitle), replaceQuestionText(existing));
     box->setObjectName(QStringLiteral("replacePagesQuestion"));
+    box->setWindowFlags(FixedSizeWindow::flags(Qt::Dialog));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(Localization::text(replaceDetail));
     QPushButton *replace = box->addButton(Localization::text(replaceButton), QMessageBox::AcceptRole);
