@@ -7,7 +7,7 @@
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "settings/UserDefaults.h"
-#include "shelf/ClotheslineStrip.h"
+#include "shelfcards/ClotheslineStrip.h"
 #include "shelf/ShelfController.h"
 #include "shelf/ShelfPanel.h"
 #include "shelf/ShelfView.h"

@@ -2,7 +2,7 @@
 
 #include "settings/Localization.h"
 #include "shelf/BusyIndicator.h"
-#include "shelf/ShelfGlyphs.h"
+#include "shelfcards/ShelfGlyphs.h"
 #include "shelf/ShelfGroupTabs.h"
 #include "shelf/ShelfModeGlyph.h"
 #include "shelf/ShelfSearchControl.h"
