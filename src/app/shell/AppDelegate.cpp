@@ -7,6 +7,8 @@
 #include "store/ClipboardStore.h"
 #include "shell/CommandRouter.h"
 #include "export/DocumentExporter.h"
+#include "export/ImageExporter.h"
+#include "store/ImageExportTemplateStore.h"
 #include "platform/x11/DesktopFileChooser.h"
 #include "shortcuts/GlobalShortcuts.h"
 #include "history/HistoryWindowController.h"
@@ -61,6 +63,7 @@ AppDelegate::~AppDelegate()
     m_router->setShelf(nullptr);
     m_shelf.reset();
     m_router->setDocumentExport(nullptr);
+    m_router->setImageExport(nullptr);
     // The store must not report to a toast controller that is already gone, nor to the
     // sync service.
     m_store->onNotice = nullptr;
@@ -116,7 +119,12 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->m_router->hideUnpinnedShelf();
     };
-    // 4. The image-style store: with the image export.
+    // 4. The image-style store (the first start writes the built-in styles), and the
+    // export of clips as page images in those styles.
+    m_imageStyles = std::make_unique<ImageExportTemplateStore>(m_preferences.defaults());
+    m_imageExporter = std::make_unique<ImageExporter>(*m_store, *m_imageStyles, *m_fileChooser, m_presenter.get());
+    m_router->setImageExport(m_imageExporter.get());
+    connect(m_imageExporter.get(), &ImageExporter::exportsChanged, m_router.get(), &CommandRouter::exportsChanged);
     // 5. The shelf controller: its hot key and the status menu toggle it through the
     // router.
     m_shelf = std::make_unique<ShelfController>(*m_router, *m_shortcuts, m_workspace,
@@ -208,6 +216,8 @@ void AppDelegate::applicationWillTerminate()
     // Exports still running stop now, so that the end waits for no long one.
     if (m_exporter)
         m_exporter->cancelAll();
+    if (m_imageExporter)
+        m_imageExporter->cancelAll();
     // 1. The poll stops and the history is written before this returns.
     m_store->stop();
     // 2. The shelf goes.

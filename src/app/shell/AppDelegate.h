@@ -20,6 +20,8 @@ class FileChooser;
 class GlobalHotKeys;
 class GlobalShortcuts;
 class HistoryWindowController;
+class ImageExportTemplateStore;
+class ImageExporter;
 class ICloudSyncService;
 class MCPServer;
 class Pasteboard;
@@ -64,6 +66,8 @@ public:
 
     AppPreferences &preferences() const { return m_preferences; }
     ClipboardStore &store() const { return *m_store; }
+    // The image styles, made at launch (step 4); null before.
+    ImageExportTemplateStore *imageStyles() const { return m_imageStyles.get(); }
     GlobalShortcuts &shortcuts() const { return *m_shortcuts; }
     ToastController &toast() const { return *m_toast; }
     // Every command of the menus and hot keys goes through the router; each ordinary
@@ -122,6 +126,8 @@ private:
     std::unique_ptr<ShelfController> m_shelf;
     std::unique_ptr<FileChooser> m_fileChooser;
     std::unique_ptr<DocumentExporter> m_exporter;
+    std::unique_ptr<ImageExportTemplateStore> m_imageStyles;
+    std::unique_ptr<ImageExporter> m_imageExporter;
     std::unique_ptr<StickyNoteController> m_stickyNotes;
     std::unique_ptr<BangSplitController> m_wordSplitter;
     std::unique_ptr<DesktopAppearance> m_desktopAppearance;
