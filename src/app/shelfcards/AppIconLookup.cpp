@@ -35,22 +35,28 @@ QIcon AppIconLookup::find(const QString &name)
     return found;
 }
 
+QIcon AppIconLookup::entryIcon(const QString &iconName)
+{
+    // An installed entry may name its icon by an absolute file; that path comes from
+    // the entry on this machine, not from the clip.
+    if (QFileInfo(iconName).isAbsolute()) {
+        const QFileInfo file(iconName);
+        if (file.isFile() && file.isReadable()) {
+            QIcon icon(file.absoluteFilePath());
+            if (!icon.availableSizes().isEmpty() || !icon.pixmap(16, 16).isNull())
+                return icon;
+        }
+    } else if (!iconName.isEmpty() && acceptable(iconName) && QIcon::hasThemeIcon(iconName)) {
+        return QIcon::fromTheme(iconName);
+    }
+    return {};
+}
+
 QIcon AppIconLookup::resolve(const QString &name)
 {
     if (const std::optional<DesktopEntries::Entry> entry = m_entries.find(name)) {
-        const QString &iconName = entry->icon;
-        // An installed entry may name its icon by an absolute file; that path comes from
-        // the entry on this machine, not from the clip.
-        if (QFileInfo(iconName).isAbsolute()) {
-            const QFileInfo file(iconName);
-            if (file.isFile() && file.isReadable()) {
-                QIcon icon(file.absoluteFilePath());
-                if (!icon.availableSizes().isEmpty() || !icon.pixmap(16, 16).isNull())
-                    return icon;
-            }
-        } else if (!iconName.isEmpty() && acceptable(iconName) && QIcon::hasThemeIcon(iconName)) {
-            return QIcon::fromTheme(iconName);
-        }
+        if (const QIcon icon = entryIcon(entry->icon); !icon.isNull())
+            return icon;
     }
     // Many programs' icons carry the program's own name ("firefox", "gimp").
     const QString themeName = name.toLower().simplified().replace(u' ', u'-');

@@ -24,6 +24,9 @@ public:
 
     // Whether a source name may be looked up at all.
     static bool acceptable(const QString &name);
+    // The icon an installed entry names in its Icon key: a file of this machine when
+    // absolute, else a theme icon. Null when there is none.
+    static QIcon entryIcon(const QString &iconName);
 
 private:
     QIcon resolve(const QString &name);

@@ -112,6 +112,11 @@ const QHash<QString, Drawing> &drawings()
         {QStringLiteral("envelope"), {"mail"}},
         {QStringLiteral("arrow.2.squarepath"), {"repeat"}},
         {QStringLiteral("arrow.triangle.branch"), {"split"}},
+        // The settings pages.
+        {QStringLiteral("tray.and.arrow.down"), {"hard-drive-download"}},
+        {QStringLiteral("plus"), {"plus"}},
+        {QStringLiteral("minus"), {"minus"}},
+        {QStringLiteral("app.dashed"), {"square-dashed"}},
     };
     return table;
 }

@@ -1,5 +1,7 @@
 #include "shelfcards/AppIconLookup.h"
 
+#include "PlatformTestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -8,14 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 class AppIconLookupTest : public ::testing::Test {
 protected:
@@ -27,13 +21,13 @@ protected:
         QImage picture(16, 16, QImage::Format_ARGB32);
         picture.fill(Qt::red);
         ASSERT_TRUE(picture.save(iconFile));
-        write(applications + QStringLiteral("/org.example.Writer.desktop"),
-              "[Desktop Entry]\nType=Application\nName=Writer\nName[zh_CN]=写作\nExec=writer %U\nIcon=" + iconFile.toUtf8()
-                  + "\n");
+        writeTestFile(applications + QStringLiteral("/org.example.Writer.desktop"),
+                      "[Desktop Entry]\nType=Application\nName=Writer\nName[zh_CN]=写作\nExec=writer %U\nIcon=" + iconFile.toUtf8()
+                          + "\n");
         // An entry that tries to point its icon at a path built from elsewhere is only
         // ever read from this machine's own files; a missing one gives nothing.
-        write(applications + QStringLiteral("/ghost.desktop"),
-              "[Desktop Entry]\nType=Application\nName=Ghost\nExec=ghost\nIcon=/nonexistent/ghost.png\n");
+        writeTestFile(applications + QStringLiteral("/ghost.desktop"),
+                      "[Desktop Entry]\nType=Application\nName=Ghost\nExec=ghost\nIcon=/nonexistent/ghost.png\n");
     }
 
     QTemporaryDir root;
@@ -82,8 +76,8 @@ TEST_F(AppIconLookupTest, RemembersEveryAnswerAMissIncluded)
 {
     AppIconLookup lookup({applications});
     EXPECT_TRUE(lookup.find(QStringLiteral("Painter")).isNull());
-    write(applications + QStringLiteral("/painter.desktop"),
-          "[Desktop Entry]\nType=Application\nName=Painter\nExec=painter\nIcon=" + iconFile.toUtf8() + "\n");
+    writeTestFile(applications + QStringLiteral("/painter.desktop"),
+                  "[Desktop Entry]\nType=Application\nName=Painter\nExec=painter\nIcon=" + iconFile.toUtf8() + "\n");
     // Installed later in the run: still no icon, as first answered.
     EXPECT_TRUE(lookup.find(QStringLiteral("Painter")).isNull());
     // A fresh lookup sees it.

@@ -37,20 +37,41 @@ TEST(SharedPiecesTest, PreferenceRowsLineUpTheirControlsWhateverTheLabel)
 
 TEST(SharedPiecesTest, ALongNoteWrapsAndIsNeverCut)
 {
-    QWidget page;
-    auto *layout = new QVBoxLayout(&page);
-    auto *row = new PreferenceRow(QStringLiteral("存储"));
-    auto *note = new PreferenceNote(QStringLiteral("存储占用为已保存的历史文件大小，保存完成后更新。").repeated(6));
-    row->addContent(note);
-    layout->addWidget(row);
-    layout->addStretch(1);
-    page.resize(400, 600);
-    page.show();
-    QCoreApplication::processEvents();
-    // It takes the whole content column and all the lines it needs there.
-    EXPECT_EQ(note->width(), row->width() - PreferenceRow::labelWidth - PreferenceRow::spacing);
-    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
-    EXPECT_GT(note->height(), 3 * note->fontMetrics().height());
+    const QString longText = QStringLiteral("存储占用为已保存的历史文件大小，保存完成后更新。").repeated(6);
+    const QString pathText =
+        QStringLiteral("历史记录以 JSON 文件保存在这台电脑上（/tmp/a/b/c/data/Vastel/history.json），只有当前用户可以读写，但没有加密。");
+    const struct {
+        const char *name;
+        QString text;
+        bool setLater; // made empty, its text set once shown (a status line)
+        int pageWidth;
+    } cases[] = {
+        {"a long note", longText, false, 400},
+        {"a long note set later", longText, true, 400},
+        // Shorter than the width QLabel first asks for once it holds text.
+        {"a two-line note set later", pathText, true, 660},
+    };
+    for (const auto &c : cases) {
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *row = new PreferenceRow(QStringLiteral("存储"));
+        auto *note = new PreferenceNote(c.setLater ? QString() : c.text);
+        row->addContent(note);
+        layout->addWidget(row);
+        layout->addStretch(1);
+        page.resize(c.pageWidth, 600);
+        page.show();
+        QCoreApplication::processEvents();
+        if (c.setLater) {
+            note->setText(c.text);
+            for (int turn = 0; turn < 5; ++turn) // the row, then the page, lay out again
+                QCoreApplication::processEvents();
+        }
+        // It takes the whole content column and all the lines it needs there.
+        EXPECT_EQ(note->width(), row->width() - PreferenceRow::labelWidth - PreferenceRow::spacing) << c.name;
+        EXPECT_GE(note->height(), note->heightForWidth(note->width())) << c.name;
+        EXPECT_GT(note->height(), note->fontMetrics().height()) << c.name;
+    }
 }
 
 TEST(SharedPiecesTest, MenuActionsShowTheirTitleVerbatimAndRunTheirAction)

@@ -30,7 +30,8 @@ const QStringList namedInViews = {
     QStringLiteral("star.slash"), QStringLiteral("tablecells"), QStringLiteral("text.alignleft"),
     QStringLiteral("text.badge.checkmark"), QStringLiteral("text.document"), QStringLiteral("text.viewfinder"),
     QStringLiteral("textformat.abc"), QStringLiteral("trash"), QStringLiteral("wand.and.sparkles"),
-    QStringLiteral("xmark.circle"),
+    QStringLiteral("xmark.circle"), QStringLiteral("tray.and.arrow.down"), QStringLiteral("plus"),
+    QStringLiteral("minus"), QStringLiteral("app.dashed"),
 };
 
 QStringList groupSymbols()
@@ -110,8 +111,8 @@ TEST(SymbolIconTest, EverySymbolTheProgramNamesIsDrawnNotSpelledOut)
         for (const int edge : {10, 16, 32}) {
             const QImage drawn = SymbolIcon::image(symbol, edge, Qt::black);
             ASSERT_EQ(drawn.size(), QSize(edge, edge));
-            // A line drawing: some ink, never a filled square.
-            EXPECT_GT(ink(drawn), 0.08) << edge;
+            // A line drawing: some ink (a minus is one stroke), never a filled square.
+            EXPECT_GT(ink(drawn), symbol == QStringLiteral("minus") ? 0.03 : 0.08) << edge;
             EXPECT_LT(ink(drawn), 0.8) << edge;
         }
         EXPECT_FALSE(SymbolIcon::icon(symbol).isNull());
