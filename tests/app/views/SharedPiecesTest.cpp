@@ -53,6 +53,29 @@ TEST(SharedPiecesTest, ALongNoteWrapsAndIsNeverCut)
     EXPECT_GT(note->height(), 3 * note->fontMetrics().height());
 }
 
+TEST(SharedPiecesTest, ALongNoteInsideAGroupOfControlsWrapsOverTheWholeColumn)
+{
+    // A row's content may be a group (a button over its note): the note still gets
+    // the whole column, not the group's preferred width.
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    auto *row = new PreferenceRow(QStringLiteral("Obsidian"));
+    auto *group = new QWidget;
+    auto *groupLayout = new QVBoxLayout(group);
+    groupLayout->setContentsMargins(0, 0, 0, 0);
+    groupLayout->addWidget(new QPushButton(QStringLiteral("选择 Vault…")), 0, Qt::AlignLeading);
+    auto *note = new PreferenceNote(QStringLiteral("把剪贴板文本直接保存为 Vault 里的 Markdown 笔记，Obsidian 会自动收录。").repeated(3));
+    groupLayout->addWidget(note);
+    row->addContent(group);
+    layout->addWidget(row);
+    layout->addStretch(1);
+    page.resize(596, 600);
+    page.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(note->width(), row->width() - PreferenceRow::labelWidth - PreferenceRow::spacing);
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+}
+
 TEST(SharedPiecesTest, MenuActionsShowTheirTitleVerbatimAndRunTheirAction)
 {
     QMenu menu;
