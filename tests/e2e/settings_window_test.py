@@ -177,6 +177,17 @@ class Scenario:
         assert figures["pinned"] == "0" and figures["ordinary"] == "3" and figures["synced"] == "0", figures
         assert figures["status"] == "剪贴板监控中" and figures["captured"] == "已启用 7 / 7 种类型", figures
         p.shot("settings-overview")
+        # What the screen shows: a third of the link and image rows filled in their
+        # colours (purple, pink), nothing of the video row's indigo.
+        from xshot import near, screen_pixels, share
+        time.sleep(0.5)
+        for row, colour, filled in (("type.link", (0xAF, 0x52, 0xDE), True), ("type.image", (0xFF, 0x2D, 0x55), True),
+                                    ("type.video", (0x58, 0x56, 0xD6), False)):
+            rect = w.control(row)
+            width, height, rows = screen_pixels(area=(rect["x"], rect["y"], rect["w"], rect["h"]))
+            found = share(rows, (0, 0, width, height), near(colour, 12))
+            # (The row's symbol is drawn in its colour too: a few pixels.)
+            assert (found > 0.04) if filled else (found < 0.01), (row, found)
 
     def every_page_through_the_toolbar(self):
         w = self.window
