@@ -7,6 +7,8 @@
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsServices.h"
 #include "settings/UnavailableSettingsPage.h"
+#include "store/AppPreferences.h"
+#include "store/ExportTemplateStore.h"
 
 #include <QGraphicsBlurEffect>
 #include <QHideEvent>
@@ -133,6 +135,32 @@ QSize SettingsView::editorCardSize(const QSize &area)
     const int margins = 2 * editorMargin;
     return {std::min(std::max(area.width() - margins, 0), editorMaximumWidth),
             std::min(std::max(area.height() - margins, 0), editorMaximumHeight)};
+}
+
+bool SettingsView::saveEditedTemplate(const ExportTemplateFile &file, bool makeDefault, bool activate)
+{
+    if (!m_session)
+        return false;
+    AppPreferences &preferences = m_services.preferences;
+    ExportTemplateStore &templates = preferences.templateStore();
+    if (m_session->isNew) {
+        const QUuid previous = templates.activeTemplateID();
+        // Creating makes the new template the store's active one.
+        const std::optional<QUuid> created = templates.create(file.name, file.style, makeDefault);
+        if (!created)
+            return false;
+        preferences.selectExportTemplate(activate ? *created : previous);
+        return true;
+    }
+    if (!templates.save(file))
+        return false;
+    if (makeDefault)
+        templates.setDefault(file.id);
+    // The template in use is taken again, so that the document preferences follow its
+    // new style.
+    if (activate || file.id == templates.activeTemplateID())
+        preferences.selectExportTemplate(file.id);
+    return true;
 }
 
 QWidget *SettingsView::editorCard() const

@@ -53,6 +53,13 @@ public:
     const std::optional<ExportTemplateEditorSession> &editorSession() const { return m_session; }
     // The editor's way out: closes it (close button, cancel, Escape, after a save).
     void closeEditor() { setEditorSession(std::nullopt); }
+    // The editor's save of `file`: a new template is created (and made default when
+    // asked), made the one in use only with `activate`, so that a plain save keeps the
+    // template that was in use; an edited one is stored, made default when asked, and
+    // taken into the document preferences when activated or in use. False, with nothing
+    // changed, for a name that is blank or taken or a write that failed; the editor then
+    // stays open with its message. The editor closes itself after a true result.
+    bool saveEditedTemplate(const ExportTemplateFile &file, bool makeDefault, bool activate);
     // The card and the editor in it while shown, else null.
     QWidget *editorCard() const;
     QWidget *editor() const { return m_editor; }

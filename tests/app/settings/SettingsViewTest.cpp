@@ -2,6 +2,7 @@
 
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsView.h"
+#include "store/ExportTemplateStore.h"
 
 #include <QGraphicsBlurEffect>
 #include <QLineEdit>
@@ -125,6 +126,63 @@ TEST(SettingsViewTest, TheCardFollowsTheAreaAsItIsResized)
     EXPECT_EQ(view.editorCard()->geometry(), QRect(110, 70, 680, 660));
     view.resize(400, 300);
     EXPECT_EQ(view.editorCard()->geometry(), QRect(16, 16, 368, 268));
+}
+
+TEST(SettingsViewTest, AnEditorsSaveCreatesOrStoresTheTemplateAsAsked)
+{
+    TestEnvironment::resetFolders();
+    SettingsFixture f;
+    ExportTemplateStore &templates = f.preferences.templateStore();
+    SettingsNavigation navigation;
+    SettingsView view(f.services, navigation);
+    const QUuid standard = templates.activeTemplateID();
+    EXPECT_FALSE(view.saveEditedTemplate(templates.activeTemplate(), false, false)) << "no editor is open";
+
+    // A new template saved without "use": stored, the template in use stays.
+    ExportTemplateEditorSession fresh = session(QStringLiteral("报告"));
+    fresh.isNew = true;
+    fresh.profile.style.body.size = 15;
+    view.setEditorSession(fresh);
+    ASSERT_TRUE(view.saveEditedTemplate(fresh.profile, false, false));
+    ASSERT_EQ(templates.templates().size(), 2);
+    const QUuid report = templates.templates().last().id;
+    EXPECT_EQ(templates.activeTemplateID(), standard);
+    EXPECT_EQ(f.preferences.fontSize(), templates.activeTemplate().style.body.size);
+    // A name that is taken changes nothing; the editor stays open.
+    EXPECT_FALSE(view.saveEditedTemplate(fresh.profile, false, true));
+    EXPECT_EQ(templates.templates().size(), 2);
+    EXPECT_TRUE(view.editorSession().has_value());
+
+    // Another new one with "use": it becomes the template in use.
+    ExportTemplateEditorSession used = session(QStringLiteral("信函"));
+    used.isNew = true;
+    used.profile.style.body.size = 13;
+    view.setEditorSession(used);
+    ASSERT_TRUE(view.saveEditedTemplate(used.profile, false, true));
+    const QUuid letter = templates.activeTemplateID();
+    EXPECT_NE(letter, standard);
+    EXPECT_EQ(f.preferences.fontSize(), 13);
+
+    // Editing the template in use, saved without "use": its new style still reaches the
+    // document preferences.
+    ExportTemplateFile edited = templates.activeTemplate();
+    edited.style.body.size = 17;
+    view.setEditorSession(ExportTemplateEditorSession{edited, false});
+    ASSERT_TRUE(view.saveEditedTemplate(edited, false, false));
+    EXPECT_EQ(f.preferences.fontSize(), 17);
+
+    // Editing another template with "make default" but not "use": default, not in use.
+    ExportTemplateFile other;
+    for (const ExportTemplateFile &stored : templates.templates()) {
+        if (stored.id == report)
+            other = stored;
+    }
+    other.style.body.size = 21;
+    view.setEditorSession(ExportTemplateEditorSession{other, false});
+    ASSERT_TRUE(view.saveEditedTemplate(other, true, false));
+    EXPECT_EQ(templates.defaultTemplate().id, report);
+    EXPECT_EQ(templates.activeTemplateID(), letter);
+    EXPECT_EQ(f.preferences.fontSize(), 17);
 }
 
 } // namespace
