@@ -1,5 +1,6 @@
 #include "views/MenuAction.h"
 #include "views/PreferenceNote.h"
+#include "settings/Localization.h"
 #include "views/PreferenceRow.h"
 #include "views/ThemePicker.h"
 #include "views/VastelBrandStyle.h"
@@ -129,4 +130,31 @@ TEST(SharedPiecesTest, BrandColours)
     EXPECT_LT(gradient.start().x(), gradient.finalStop().x());
     EXPECT_GT(VastelBrandStyle::logoBlue(QRectF(0, 0, 100, 20), Qt::RightToLeft).start().x(), 50);
     EXPECT_FALSE(VastelBrandStyle::appIcon().isNull());
+}
+
+TEST(SharedPiecesTest, ChoiceTilesAreWideEnoughForTheirTitlesInEveryLanguageAndShareTheRowEqually)
+{
+    for (const QString &language : {Localization::sourceLanguage, QStringLiteral("en")}) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::install(language);
+        // As a settings row places it: at its preferred width.
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *row = new PreferenceRow(QStringLiteral("Theme"));
+        auto *picker = new ThemePicker(AppTheme::system);
+        row->addContent(picker);
+        layout->addWidget(row);
+        page.resize(596, 200);
+        page.show();
+        QCoreApplication::processEvents();
+        QFont title = picker->font();
+        title.setPixelSize(12);
+        title.setWeight(QFont::DemiBold);
+        for (AppTheme theme : allCases<AppTheme>()) {
+            QAbstractButton *tile = picker->button(theme);
+            EXPECT_GE(tile->width(), QFontMetrics(title).horizontalAdvance(tile->text()) + 16) << tile->text().toStdString();
+            EXPECT_EQ(tile->width(), picker->button(AppTheme::system)->width());
+        }
+    }
+    Localization::install(Localization::sourceLanguage);
 }
