@@ -20,14 +20,14 @@
 
 namespace {
 
-struct TileSpec {
+struct TileKind {
     const char *name;
     const char *title;
     const char *symbol;
     SystemColor::Name tint;
 };
 
-constexpr TileSpec tiles[] = {
+constexpr TileKind tiles[] = {
     {"total", QT_TRANSLATE_NOOP("Vastel", "记录总数"), "doc.on.clipboard", SystemColor::blue},
     {"pinned", QT_TRANSLATE_NOOP("Vastel", "固定记录"), "pin.fill", SystemColor::orange},
     {"favorites", QT_TRANSLATE_NOOP("Vastel", "收藏记录"), "star.fill", SystemColor::yellow},
@@ -215,13 +215,13 @@ OverviewSettingsPage::OverviewSettingsPage(ClipboardStore &store, AppPreferences
     // 1. The six tiles, sharing the width equally.
     auto *tileLine = new QHBoxLayout;
     tileLine->setSpacing(8);
-    for (const TileSpec &spec : tiles) {
+    for (const TileKind &kind : tiles) {
         auto *tile = new Card(10, this);
-        tile->setObjectName(QStringLiteral("tile.") + QLatin1String(spec.name));
+        tile->setObjectName(QStringLiteral("tile.") + QLatin1String(kind.name));
         auto *layout = new QVBoxLayout(tile);
         layout->setContentsMargins(4, 10, 4, 10);
         layout->setSpacing(5);
-        layout->addWidget(new SymbolBadge(QString::fromLatin1(spec.symbol), spec.tint, tile), 0, Qt::AlignHCenter);
+        layout->addWidget(new SymbolBadge(QString::fromLatin1(kind.symbol), kind.tint, tile), 0, Qt::AlignHCenter);
         auto *value = new FittingLabel(15, 0.6, tile);
         value->setObjectName(QStringLiteral("value"));
         value->setFont(pixelFont(value->font(), 15, QFont::DemiBold));
@@ -229,7 +229,7 @@ OverviewSettingsPage::OverviewSettingsPage(ClipboardStore &store, AppPreferences
         auto *title = new FittingLabel(SettingsParts::captionPixelSize, 0.7, tile);
         title->setFont(pixelFont(title->font(), SettingsParts::captionPixelSize));
         PreferenceNote::useSecondaryColour(title);
-        title->setFull(Localization::text(spec.title));
+        title->setFull(Localization::text(kind.title));
         layout->addWidget(title);
         tile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         tileLine->addWidget(tile, 1);

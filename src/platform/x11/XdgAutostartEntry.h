@@ -10,7 +10,7 @@
 // in the user's autostart folder ($XDG_CONFIG_HOME/autostart) that runs this program.
 // Written 0600 and atomically, removed again when switched off. A desktop-wide entry of
 // the same name (in $XDG_CONFIG_DIRS/autostart, put there by a package) is switched off
-// the way the specification asks, with a user entry saying Hidden=true.
+// the way the freedesktop autostart standard asks, with a user entry saying Hidden=true.
 class XdgAutostartEntry final : public LoginItem {
 public:
     static inline const QString fileName = QStringLiteral("vastel.desktop");
@@ -32,7 +32,7 @@ public:
     // desktop entry cannot carry (a line break or another control character).
     static std::optional<QByteArray> entryText(const QString &program);
     // `argument` as one argument of an Exec line: quoted where it holds a reserved
-    // character, with the quoting and the string escapes the specification asks for.
+    // character, with the quoting and the string escapes the desktop-entry standard asks for.
     static QString execArgument(const QString &argument);
     // Whether an entry's text leaves the program off at login (Hidden=true, or the
     // GNOME key X-GNOME-Autostart-enabled=false).
