@@ -2,6 +2,7 @@
 
 #include "settings/EnumTitles.h"
 #include "clothesline/ClotheslineThemeTile.h"
+#include "store/AppPreferences.h"
 
 #include <QGridLayout>
 
@@ -28,6 +29,16 @@ ClotheslineThemePicker::ClotheslineThemePicker(ClotheslineTheme selection, QWidg
     }
     for (int column = 0; column < columns; ++column)
         grid->setColumnStretch(column, 1);
+}
+
+ClotheslineThemePicker *ClotheslineThemePicker::bound(AppPreferences &preferences, QWidget *parent)
+{
+    auto *picker = new ClotheslineThemePicker(preferences.clotheslineTheme(), parent);
+    connect(picker, &ClotheslineThemePicker::chosen, &preferences,
+            [&preferences](ClotheslineTheme theme) { preferences.setClotheslineTheme(theme); });
+    connect(&preferences, &AppPreferences::clotheslineThemeChanged, picker,
+            [picker](ClotheslineTheme theme) { picker->setSelection(theme); });
+    return picker;
 }
 
 void ClotheslineThemePicker::setSelection(ClotheslineTheme selection)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QWidget>
 
+class AppPreferences;
 class ClotheslineThemePreview;
 
 // The clothesline themes as a grid of tiles, three to a row, each a miniature of the
@@ -18,6 +19,9 @@ public:
     static constexpr int columns = 3;
 
     explicit ClotheslineThemePicker(ClotheslineTheme selection, QWidget *parent = nullptr);
+    // A picker bound to the clothesline-theme preference both ways (the appearance
+    // settings show one).
+    static ClotheslineThemePicker *bound(AppPreferences &preferences, QWidget *parent);
 
     ClotheslineTheme selection() const { return m_selection; }
     void setSelection(ClotheslineTheme selection);

@@ -266,11 +266,9 @@ void ShelfController::logLayout() const
     const ShelfToolbar *toolbar = m_view->toolbar();
     qCDebug(lcShelf) << "search button" << global(toolbar->search(), toolbar->search()->rect());
     qCDebug(lcShelf) << "pin button" << global(toolbar->pinButton(), toolbar->pinButton()->rect());
-    for (const char *name : {"theme button", "filter button"}) {
-        const QWidget *button = toolbar->findChild<QWidget *>(QString::fromLatin1(name));
-        if (button)
-            qCDebug(lcShelf) << name << global(button, button->rect());
-    }
+    if (const QWidget *button = toolbar->findChild<QWidget *>(QStringLiteral("filter button")))
+        qCDebug(lcShelf) << "filter button" << global(button, button->rect());
+    qCDebug(lcShelf) << "settings button" << global(toolbar->settingsButton(), toolbar->settingsButton()->rect());
     for (const ShelfMode mode : {ShelfMode::clothesline, ShelfMode::grid, ShelfMode::list}) {
         if (const ShelfToolButton *button = toolbar->modeButton(mode))
             qCDebug(lcShelf).noquote() << "mode button" << rawValue(mode)

@@ -129,12 +129,6 @@ void ShelfToolbar::insertFilterButton(QWidget *button)
     row->insertWidget(row->indexOf(m_modeSwitch), button);
 }
 
-void ShelfToolbar::insertThemeButton(QWidget *button)
-{
-    auto *row = static_cast<QHBoxLayout *>(layout());
-    row->insertWidget(row->indexOf(m_modeSwitch) + 1, button);
-}
-
 void ShelfToolbar::followPin()
 {
     const bool pinned = m_preferences.shelfPinned();

@@ -4,7 +4,6 @@
 #include "groups/GroupEditorView.h"
 #include "settings/Localization.h"
 #include "clothesline/ClotheslineScenery.h"
-#include "clothesline/ClotheslineThemeButton.h"
 #include "shelfcards/ClotheslineStrip.h"
 #include "shelf/ShelfFilterButton.h"
 #include "shelf/ShelfFrame.h"
@@ -71,7 +70,6 @@ ShelfView::ShelfView(ClipboardStore &store, GlobalShortcuts &shortcuts, AppPrefe
     toolbarRow->setContentsMargins(0, 3, 0, ShelfFrame::toolbarHeight - 3 - 44);
     m_toolbar = new ShelfToolbar(store, preferences, this);
     m_toolbar->insertFilterButton(new ShelfFilterButton(store, m_toolbar));
-    m_toolbar->insertThemeButton(new ClotheslineThemeButton(preferences, m_toolbar));
     toolbarRow->addWidget(m_toolbar);
     root->addLayout(toolbarRow);
 

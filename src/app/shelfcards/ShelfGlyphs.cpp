@@ -129,23 +129,6 @@ const QHash<QString, Builder> &builders()
         {QStringLiteral("line.3.horizontal.decrease.circle.fill"), [](ShelfGlyphs::Glyph &g) {
              g.fill = circle(12, 12, 9.8).subtracted(outlineArea(filterLines(), 1.8));
          }},
-        {QStringLiteral("paintpalette"), [](ShelfGlyphs::Glyph &g) {
-             // A painter's palette: a rounded board with a thumb notch and three dabs.
-             QPainterPath board;
-             board.moveTo(12, 3.5);
-             board.cubicTo(17.5, 3.5, 21, 7, 21, 11);
-             board.cubicTo(21, 14.5, 18, 15, 16.5, 15);
-             board.cubicTo(14.5, 15, 14, 16.5, 14.8, 18);
-             board.cubicTo(15.5, 19.5, 14.5, 20.5, 12, 20.5);
-             board.cubicTo(7, 20.5, 3, 16.5, 3, 12);
-             board.cubicTo(3, 7, 7, 3.5, 12, 3.5);
-             board.closeSubpath();
-             g.stroke = board;
-             g.fill = circle(8, 10.5, 1.4);
-             g.fill.addPath(circle(11.5, 7.5, 1.4));
-             g.fill.addPath(circle(15.5, 8.5, 1.4));
-             g.fill.addPath(circle(7.5, 14.5, 1.4));
-         }},
         {QStringLiteral("pin"), [](ShelfGlyphs::Glyph &g) {
              g.stroke = pinBody();
              line(g.stroke, 12, 14, 12, 20.5);

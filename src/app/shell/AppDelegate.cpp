@@ -27,7 +27,12 @@
 #include "sync/SyncFailureBanner.h"
 #include "history/HistoryView.h"
 #include "platform/x11/LocalSyncFolder.h"
+#include "platform/x11/XdgAutostartEntry.h"
+#include "settings/SettingsServices.h"
+#include "settings/SettingsWindowController.h"
+#include "shell/ProgramRelaunch.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -53,12 +58,16 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
     , m_appearance(std::make_unique<AppAppearance>(preferences, *m_desktopAppearance))
     , m_syncFolder(std::make_unique<LocalSyncFolder>([&preferences] { return preferences.syncFolder(); }))
     , m_sync(std::make_unique<ICloudSyncService>(preferences, *m_syncFolder))
+    , m_loginItem(std::make_unique<XdgAutostartEntry>())
     , m_history(std::make_unique<HistoryWindowController>(*m_store, *m_shortcuts, *m_router, *m_presenter, workspace))
 {
 }
 
 AppDelegate::~AppDelegate()
 {
+    m_router->setSettings(nullptr);
+    m_store->onOpenAISettings = nullptr;
+    m_settings.reset();
     // The router must not reach a shelf that is gone.
     m_router->setShelf(nullptr);
     m_shelf.reset();
@@ -92,7 +101,11 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // The steps run in this order; the ones of features still to come are named where
     // they belong.
-    // 1. The store's request to open the AI settings: with the settings window.
+    // 1. The store's request to open the AI settings: the settings window at that page.
+    m_store->onOpenAISettings = [self] {
+        if (self)
+            self->showSettings(SettingsPage::ai);
+    };
     // 2. The theme preference followed by the application's appearance, now and after
     // every change (of the preference, or of the desktop's scheme while it is "system").
     m_appearance->start();
@@ -102,6 +115,8 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->showAbout();
     });
+    // "Settings…" of the menus and the shelf.
+    m_router->setSettings(this);
     // Exports of clips to files, their previews and Obsidian notes; an Excel export of
     // a picture goes on to table recognition.
     m_fileChooser = std::make_unique<DesktopFileChooser>();
@@ -199,6 +214,11 @@ void AppDelegate::applicationDidFinishLaunching()
         defaults.setBool(hasOpenedKey, true);
         showHistory(std::nullopt);
     }
+    // A relaunch after a change of language comes back to the settings page it left.
+    bool settingsAsked = false;
+    const QString page = ProgramRelaunch::requestedSettingsPage(m_arguments, &settingsAsked);
+    if (settingsAsked)
+        showSettings(SettingsPages::fromRawValue(page).value_or(SettingsPage::overview));
 
     // 19. A hot key that could not be registered.
     if (const std::optional<QString> error = m_shortcuts->error()) {
@@ -257,6 +277,45 @@ void AppDelegate::showAbout()
         WindowPresenter::centre(m_about);
     }
     m_presenter->present(m_about);
+}
+
+SettingsWindowController &AppDelegate::settingsWindow()
+{
+    if (!m_settings) {
+        if (!m_fileChooser)
+            m_fileChooser = std::make_unique<DesktopFileChooser>();
+        QPointer<AppDelegate> self(this);
+        m_settingsServices.reset(new SettingsServices{
+            m_preferences, *m_shortcuts, *m_store, mcp(), *m_sync, *m_router, *m_fileChooser, m_workspace,
+            *m_loginItem,
+            [self] {
+                if (self && self->m_exporter)
+                    self->m_exporter->obsidian().chooseVault();
+            },
+            [](QString *error) {
+                return ProgramRelaunch::start(QCoreApplication::applicationFilePath(),
+                                              ProgramRelaunch::arguments(SettingsPages::rawValue(SettingsPage::general)),
+                                              error);
+            }});
+        m_settings = std::make_unique<SettingsWindowController>(*m_settingsServices, *m_router, *m_presenter);
+        m_settings->beforeShowing = [self] {
+            if (self && self->m_shelf)
+                self->m_shelf->hide();
+        };
+    }
+    return *m_settings;
+}
+
+void AppDelegate::showSettings()
+{
+    qCInfo(lcLifecycle) << "settings window requested";
+    settingsWindow().showSettings();
+}
+
+void AppDelegate::showSettings(SettingsPage page)
+{
+    qCInfo(lcLifecycle) << "settings window requested at" << SettingsPages::rawValue(page);
+    settingsWindow().showPage(page);
 }
 
 void AppDelegate::convert()

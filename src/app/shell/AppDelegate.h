@@ -1,5 +1,8 @@
 #pragma once
 
+#include "settings/SettingsPage.h"
+#include "shell/SettingsTarget.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -23,13 +26,16 @@ class HistoryWindowController;
 class ImageExportTemplateStore;
 class ImageExporter;
 class ICloudSyncService;
+class LoginItem;
 class MCPServer;
 class Pasteboard;
+class SettingsWindowController;
 class ShelfController;
 class StatusItem;
 class StickyNoteController;
 class SyncFolder;
 class ToastController;
+struct SettingsServices;
 class WindowPresenter;
 class Workspace;
 
@@ -38,7 +44,7 @@ class Workspace;
 // a second launch) and shuts the services down in order when the program ends.
 //
 // Main thread only.
-class AppDelegate final : public QObject {
+class AppDelegate final : public QObject, public SettingsTarget {
     Q_OBJECT
 public:
     // The user defaults key set once the history window has been opened at launch.
@@ -102,6 +108,15 @@ public:
     // The About window while it exists.
     QWidget *aboutWindow() const { return m_about; }
 
+    // The settings window ("Settings…" in the menus and on the shelf): made at the first
+    // request, kept for the run; opening it puts the shelf away, pinned or not.
+    void showSettings() override;
+    // Opens it at `page`, unless its editor is open (then only brings it forward).
+    void showSettings(SettingsPage page);
+    SettingsWindowController &settingsWindow();
+    // The login start the general settings page switches.
+    LoginItem &loginItem() const { return *m_loginItem; }
+
     // Commands of the hot keys that work on the current clipboard.
     void convert();
     void plainText();
@@ -134,8 +149,11 @@ private:
     std::unique_ptr<AppAppearance> m_appearance;
     std::unique_ptr<SyncFolder> m_syncFolder;
     std::unique_ptr<ICloudSyncService> m_sync;
+    std::unique_ptr<LoginItem> m_loginItem;
     // Goes first: its window refers to the services above.
     std::unique_ptr<HistoryWindowController> m_history;
+    std::unique_ptr<SettingsServices> m_settingsServices;
+    std::unique_ptr<SettingsWindowController> m_settings;
     QPointer<QWidget> m_about;
     bool m_launched = false;
     bool m_terminated = false;

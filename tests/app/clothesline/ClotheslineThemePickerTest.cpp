@@ -2,7 +2,6 @@
 #include "ShelfTestSupport.h"
 
 #include "shelfcards/ClotheslineStrip.h"
-#include "clothesline/ClotheslineThemeButton.h"
 #include "clothesline/ClotheslineThemePicker.h"
 #include "clothesline/ClotheslineThemeTile.h"
 #include "shelf/ShelfController.h"
@@ -10,6 +9,8 @@
 #include "shelf/ShelfToolButton.h"
 #include "shelf/ShelfToolbar.h"
 #include "shelf/ShelfView.h"
+#include "settings/AppearanceSettingsPage.h"
+#include "views/PreferenceRow.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -64,7 +65,7 @@ TEST(ClotheslineThemePickerTest, EightTilesInThreeColumnsOneMarkedAndEveryClickR
     EXPECT_NE(picker.tile(ClotheslineTheme::neon)->grab().toImage(), selected);
 }
 
-TEST(ClotheslineThemePickerTest, PickingAThemeInTheShelfSetsThePreferenceAndTheOpenShelfFollows)
+TEST(ClotheslineThemePickerTest, PickingAThemeInTheAppearanceSettingsSetsThePreferenceAndTheOpenShelfFollows)
 {
     RouterFixture f;
     f.setHistory(numberedClips(3));
@@ -75,13 +76,13 @@ TEST(ClotheslineThemePickerTest, PickingAThemeInTheShelfSetsThePreferenceAndTheO
     waitUntil([&] { return controller.panel()->isVisible(); });
     const int plainHeight = controller.panel()->height();
     const QImage plain = controller.panel()->grab().toImage();
+    // The shelf's toolbar no longer carries a theme button: the settings do.
+    EXPECT_EQ(controller.view()->toolbar()->findChild<QWidget *>(QStringLiteral("theme button")), nullptr);
 
-    auto *button = controller.view()->toolbar()->findChild<ClotheslineThemeButton *>();
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->button()->toolTip(), QStringLiteral("晾衣架主题"));
-    button->button()->click();
-    waitUntil([&] { return button->picker() != nullptr && button->picker()->isVisible(); });
-    ClotheslineThemePicker *picker = button->picker();
+    AppearanceSettingsPage page(f.preferences);
+    page.resize(596, 600);
+    page.show();
+    auto *picker = page.findChild<ClotheslineThemePicker *>();
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(checkedThemes(*picker), QList<ClotheslineTheme>{ClotheslineTheme::minimal});
 
@@ -97,11 +98,6 @@ TEST(ClotheslineThemePickerTest, PickingAThemeInTheShelfSetsThePreferenceAndTheO
     f.preferences.setClotheslineTheme(ClotheslineTheme::sunnySky);
     EXPECT_EQ(checkedThemes(*picker), QList<ClotheslineTheme>{ClotheslineTheme::sunnySky});
     EXPECT_EQ(controller.view()->strip()->theme(), ClotheslineTheme::sunnySky);
-
-    // Hiding the shelf takes the open picker with it.
-    controller.hide();
-    waitUntil([&] { return button->picker() == nullptr; });
-    EXPECT_EQ(button->picker(), nullptr);
     controller.stop();
 }
 

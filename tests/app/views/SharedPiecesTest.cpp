@@ -1,5 +1,6 @@
 #include "views/MenuAction.h"
 #include "views/PreferenceNote.h"
+#include "settings/Localization.h"
 #include "views/PreferenceRow.h"
 #include "views/ThemePicker.h"
 #include "views/VastelBrandStyle.h"
@@ -74,6 +75,29 @@ TEST(SharedPiecesTest, ALongNoteWrapsAndIsNeverCut)
     }
 }
 
+TEST(SharedPiecesTest, ALongNoteInsideAGroupOfControlsWrapsOverTheWholeColumn)
+{
+    // A row's content may be a group (a button over its note): the note still gets
+    // the whole column, not the group's preferred width.
+    QWidget page;
+    auto *layout = new QVBoxLayout(&page);
+    auto *row = new PreferenceRow(QStringLiteral("Obsidian"));
+    auto *group = new QWidget;
+    auto *groupLayout = new QVBoxLayout(group);
+    groupLayout->setContentsMargins(0, 0, 0, 0);
+    groupLayout->addWidget(new QPushButton(QStringLiteral("选择 Vault…")), 0, Qt::AlignLeading);
+    auto *note = new PreferenceNote(QStringLiteral("把剪贴板文本直接保存为 Vault 里的 Markdown 笔记，Obsidian 会自动收录。").repeated(3));
+    groupLayout->addWidget(note);
+    row->addContent(group);
+    layout->addWidget(row);
+    layout->addStretch(1);
+    page.resize(596, 600);
+    page.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(note->width(), row->width() - PreferenceRow::labelWidth - PreferenceRow::spacing);
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+}
+
 TEST(SharedPiecesTest, MenuActionsShowTheirTitleVerbatimAndRunTheirAction)
 {
     QMenu menu;
@@ -127,4 +151,31 @@ TEST(SharedPiecesTest, BrandColours)
     EXPECT_LT(gradient.start().x(), gradient.finalStop().x());
     EXPECT_GT(VastelBrandStyle::logoBlue(QRectF(0, 0, 100, 20), Qt::RightToLeft).start().x(), 50);
     EXPECT_FALSE(VastelBrandStyle::appIcon().isNull());
+}
+
+TEST(SharedPiecesTest, ChoiceTilesAreWideEnoughForTheirTitlesInEveryLanguageAndShareTheRowEqually)
+{
+    for (const QString &language : {Localization::sourceLanguage, QStringLiteral("en")}) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::install(language);
+        // As a settings row places it: at its preferred width.
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *row = new PreferenceRow(QStringLiteral("Theme"));
+        auto *picker = new ThemePicker(AppTheme::system);
+        row->addContent(picker);
+        layout->addWidget(row);
+        page.resize(596, 200);
+        page.show();
+        QCoreApplication::processEvents();
+        QFont title = picker->font();
+        title.setPixelSize(12);
+        title.setWeight(QFont::DemiBold);
+        for (AppTheme theme : allCases<AppTheme>()) {
+            QAbstractButton *tile = picker->button(theme);
+            EXPECT_GE(tile->width(), QFontMetrics(title).horizontalAdvance(tile->text()) + 16) << tile->text().toStdString();
+            EXPECT_EQ(tile->width(), picker->button(AppTheme::system)->width());
+        }
+    }
+    Localization::install(Localization::sourceLanguage);
 }

@@ -2,6 +2,7 @@
 #include "clips/ClipGroup.h"
 #include "settings/PromptTemplate.h"
 #include "shell/AppAppearance.h"
+#include "settings/SettingsPage.h"
 #include "views/SymbolIcon.h"
 
 #include <QApplication>
@@ -32,7 +33,19 @@ const QStringList namedInViews = {
     QStringLiteral("textformat.abc"), QStringLiteral("trash"), QStringLiteral("wand.and.sparkles"),
     QStringLiteral("xmark.circle"), QStringLiteral("tray.and.arrow.down"), QStringLiteral("plus"),
     QStringLiteral("minus"), QStringLiteral("app.dashed"),
+    // The overview's tiles and chart.
+    QStringLiteral("chart.bar.fill"), QStringLiteral("icloud.fill"), QStringLiteral("internaldrive"),
+    QStringLiteral("star.fill"), QStringLiteral("clock.fill"),
 };
+
+// The settings window's toolbar.
+QStringList pageSymbols()
+{
+    QStringList names;
+    for (SettingsPage page : SettingsPages::all())
+        names << SettingsPages::symbol(page);
+    return names;
+}
 
 QStringList groupSymbols()
 {
@@ -104,7 +117,7 @@ QColor inkColour(const QImage &image)
 
 TEST(SymbolIconTest, EverySymbolTheProgramNamesIsDrawnNotSpelledOut)
 {
-    const QStringList all = namedInViews + groupSymbols() + promptIcons() + typeSymbols();
+    const QStringList all = namedInViews + groupSymbols() + promptIcons() + typeSymbols() + pageSymbols();
     for (const QString &symbol : all) {
         SCOPED_TRACE(symbol.toStdString());
         ASSERT_TRUE(SymbolIcon::has(symbol));
