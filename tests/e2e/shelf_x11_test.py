@@ -89,6 +89,31 @@ class Scenario(ProgramRun):
         result = subprocess.run(list(arguments), env=self.env, capture_output=True, text=True, timeout=10)
         return result.stdout.strip() if result.returncode == 0 else ""
 
+    def click(self, x, y, button=1):
+        subprocess.run(["xdotool", "mousemove", str(x), str(y)], env=self.env, check=True, timeout=10)
+        time.sleep(0.05)
+        subprocess.run(["xdotool", "click", str(button)], env=self.env, check=True, timeout=10)
+
+    def click_until(self, point, done, what, button=1):
+        """Clicks `point` until `done()` answers. On a loaded machine a click that arrives
+        while the window manager is still settling a freshly shown window can be lost; a
+        second click is what a person would do too."""
+        for _ in range(3):
+            self.click(*point, button=button)
+            try:
+                return wait_for(done, 4, what)
+            except AssertionError:
+                pass
+        return wait_for(done, 4, what)
+
+    def stored(self, key):
+        """A preference as the program stored it."""
+        try:
+            with open(self.preferences_path, encoding="utf-8") as f:
+                return json.load(f).get(key)
+        except (FileNotFoundError, json.JSONDecodeError):
+            return None
+
     def key(self, keys):
         subprocess.run(["xdotool", "key", "--clearmodifiers", keys], env=self.env, check=True, timeout=10)
 
@@ -172,6 +197,12 @@ class Scenario(ProgramRun):
         found = re.findall(re.escape(what) + r" QRect\((-?\d+),(-?\d+) (\d+)x(\d+)\)", self.read_log())
         assert found, "no layout logged for " + what
         return tuple(int(v) for v in found[-1])
+
+    def logged_rects(self, pattern, after=0):
+        """The screen rectangles logged since `after` characters of the log for lines
+        whose name matches `pattern` (one group: the name), the last of each name."""
+        found = re.findall(pattern + r" QRect\((-?\d+),(-?\d+) (\d+)x(\d+)\)", self.read_log()[after:])
+        return {name: tuple(int(v) for v in rest) for name, *rest in found}
 
     def centre(self, what):
         x, y, width, height = self.layout(what)

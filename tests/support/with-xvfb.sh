@@ -11,6 +11,8 @@ unset WAYLAND_DISPLAY
 wm_pid=""
 if [[ "${WITH_WM:-0}" == 1 ]]; then
     openbox >/dev/null 2>&1 & wm_pid=$!
+    # Scenarios that play a slow window manager pause and resume it by this number.
+    export VASTEL_E2E_WM_PID="$wm_pid"
     sleep 0.5
 fi
 cleanup() { [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null || true; }

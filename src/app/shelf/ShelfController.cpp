@@ -2,8 +2,13 @@
 
 #include "platform/x11/FloatingPanel.h"
 #include "settings/Localization.h"
-#include "shelf/ClotheslineStrip.h"
+#include "shelfcards/ClotheslineStrip.h"
+#include "shelfcards/ShelfCellView.h"
+#include "shelf/ShelfCompanionWindows.h"
 #include "shelf/ShelfFrame.h"
+#include "shelfcards/ShelfGridView.h"
+#include "shelf/ShelfItemsModel.h"
+#include "shelfcards/ShelfListView.h"
 #include "shelf/ShelfPanel.h"
 #include "shelf/ShelfSearchControl.h"
 #include "shelf/ShelfTextPreviewView.h"
@@ -21,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,6 +41,8 @@ namespace {
 constexpr int fadeDuration = 180;
 // Focus moving between two of our own windows passes through "none" for a moment.
 constexpr int focusSettleDelay = 120;
+// How often the desktop's active window is asked again while the keyboard is away.
+constexpr int focusLookAgainDelay = 200;
 // The panel's layout has settled this long after it was shown.
 constexpr int layoutSettleDelay = 150;
 } // namespace
@@ -106,6 +114,16 @@ ShelfController::ShelfController(CommandRouter &router, GlobalShortcuts &shortcu
                 self->dismissAfterAction();
         };
         ShelfItemMenu::populate(menu, item, self->m_store, self->m_router, actions, place);
+        // Where the entries landed, for whoever drives the shelf from outside.
+        if (lcShelf().isDebugEnabled()) {
+            const QPointer<QMenu> shown(menu);
+            connect(menu, &QMenu::aboutToShow, self, [self, shown] {
+                QTimer::singleShot(0, self, [self, shown] {
+                    if (self && shown && shown->isVisible())
+                        self->logMenu(shown);
+                });
+            });
+        }
     };
 
     m_fade = new QVariantAnimation(this);
@@ -120,6 +138,7 @@ ShelfController::ShelfController(CommandRouter &router, GlobalShortcuts &shortcu
     m_panel->winId();
     FloatingPanel::showOnAllDesktops(m_panel);
     watchKeys(m_panel);
+    m_companions = new ShelfCompanionWindows(m_panel, this);
 }
 
 ShelfController::~ShelfController()
@@ -154,7 +173,11 @@ void ShelfController::start()
     // A click in another program takes the keyboard from the shelf: it goes away, unless
     // pinned. Clicks in the program's own windows keep it.
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *now) {
-        if (!now && m_visible && !m_preferences.shelfPinned())
+        if (now) {
+            m_focusAway.invalidate();
+            return;
+        }
+        if (m_visible && !m_preferences.shelfPinned())
             QTimer::singleShot(focusSettleDelay, this, &ShelfController::focusLeftProgram);
     });
 }
@@ -163,6 +186,7 @@ void ShelfController::stop()
 {
     if (m_previewPanel)
         m_previewPanel->close();
+    m_companions->setShelfShowing(false);
     m_panel->hide();
     m_visible = false;
     m_view->setActive(false);
@@ -216,12 +240,17 @@ void ShelfController::show()
     applyFrame();
     m_visible = true;
     m_view->setActive(true);
+    m_focusAway.invalidate();
     if (m_panel->isTranslucent())
         m_panel->setWindowOpacity(0);
     m_panel->show();
+    m_companions->setShelfShowing(true);
     m_panel->raise();
     m_panel->activateWindow();
     m_panel->setFocus(Qt::OtherFocusReason);
+    // A pointer that rests over a card sends no move: the card under it counts as
+    // hovered from the start, so that its keys act at once.
+    m_view->hoverUnderPointer();
     if (m_panel->isTranslucent())
         m_fade->start();
     qCInfo(lcShelf) << "shelf shown" << m_panel->geometry();
@@ -240,14 +269,44 @@ void ShelfController::logLayout() const
     const ShelfToolbar *toolbar = m_view->toolbar();
     qCDebug(lcShelf) << "search button" << global(toolbar->search(), toolbar->search()->rect());
     qCDebug(lcShelf) << "pin button" << global(toolbar->pinButton(), toolbar->pinButton()->rect());
-    for (const char *name : {"theme button", "filter button"}) {
-        const QWidget *button = toolbar->findChild<QWidget *>(QString::fromLatin1(name));
-        if (button)
-            qCDebug(lcShelf) << name << global(button, button->rect());
+    if (const QWidget *button = toolbar->findChild<QWidget *>(QStringLiteral("filter button")))
+        qCDebug(lcShelf) << "filter button" << global(button, button->rect());
+    qCDebug(lcShelf) << "settings button" << global(toolbar->settingsButton(), toolbar->settingsButton()->rect());
+    for (const ShelfMode mode : {ShelfMode::clothesline, ShelfMode::grid, ShelfMode::list}) {
+        if (const ShelfToolButton *button = toolbar->modeButton(mode))
+            qCDebug(lcShelf).noquote() << "mode button" << rawValue(mode)
+                                       << global(button, button->rect());
     }
     const ClotheslineStrip *strip = m_view->strip();
-    for (int row = 0; row < std::min(strip->model()->rowCount(), 10); ++row)
-        qCDebug(lcShelf) << "card" << row << global(strip->viewport(), strip->cardRect(row));
+    const int rows = std::min(m_view->model()->rowCount(), 10);
+    switch (m_view->page()) {
+    case ShelfView::Page::clothesline:
+        for (int row = 0; row < rows; ++row)
+            qCDebug(lcShelf) << "card" << row << global(strip->viewport(), strip->cardRect(row));
+        break;
+    case ShelfView::Page::grid:
+    case ShelfView::Page::list: {
+        const ShelfCellView *cells = m_view->page() == ShelfView::Page::grid ? static_cast<ShelfCellView *>(m_view->grid())
+                                                                              : m_view->list();
+        for (int row = 0; row < rows; ++row)
+            qCDebug(lcShelf) << "cell" << row << global(cells->viewport(), cells->cellRect(row));
+        break;
+    }
+    case ShelfView::Page::empty:
+    case ShelfView::Page::noMatch:
+        break;
+    }
+}
+
+void ShelfController::logMenu(const QMenu *menu)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        const QRect local = menu->actionGeometry(action);
+        qCDebug(lcShelf).noquote() << "menu entry" << action->iconText()
+                                   << QRect(menu->mapToGlobal(local.topLeft()), local.size());
+    }
 }
 
 void ShelfController::hide()
@@ -261,6 +320,7 @@ void ShelfController::hide()
     m_store.setShelfQuery(QString());
     m_store.setShelfSearchActive(false);
     m_fade->stop();
+    m_companions->setShelfShowing(false);
     m_panel->hide();
     m_view->setActive(false);
     if (wasVisible)
@@ -273,10 +333,51 @@ void ShelfController::dismissAfterAction()
         hide();
 }
 
+bool ShelfController::focusLeftHides(ActiveOwner owner, qint64 waited)
+{
+    switch (owner) {
+    case ActiveOwner::other:
+        return true;
+    case ActiveOwner::program:
+        return false;
+    case ActiveOwner::none:
+    case ActiveOwner::gone:
+        return waited >= focusHandoverLimit;
+    }
+    return false;
+}
+
+ShelfController::ActiveOwner ShelfController::activeOwner()
+{
+    const std::optional<RunningApplication> active = m_workspace.frontmostApplication();
+    if (!active || active->window == 0)
+        return ActiveOwner::none;
+    if (active->pid == QCoreApplication::applicationPid() || ownsWindow(active->window))
+        return ActiveOwner::program;
+    // Nothing at all is known of a window that no longer exists.
+    if (active->pid == 0 && active->id.isEmpty() && active->name.isEmpty())
+        return ActiveOwner::gone;
+    return ActiveOwner::other;
+}
+
 void ShelfController::focusLeftProgram()
 {
-    if (m_visible && !m_preferences.shelfPinned() && !QGuiApplication::focusWindow())
+    if (!m_visible || m_preferences.shelfPinned() || QGuiApplication::focusWindow()) {
+        m_focusAway.invalidate();
+        return;
+    }
+    // Qt says only that none of the program's windows has the keyboard: so it is when
+    // another program took it, and also while the window manager is still handing it
+    // back to the shelf. The desktop's active window tells the two apart.
+    if (!m_focusAway.isValid())
+        m_focusAway.start();
+    const ActiveOwner owner = activeOwner();
+    if (focusLeftHides(owner, m_focusAway.elapsed())) {
+        qCDebug(lcShelf) << "the keyboard went to" << int(owner);
         hide();
+        return;
+    }
+    QTimer::singleShot(focusLookAgainDelay, this, &ShelfController::focusLeftProgram);
 }
 
 ShelfTextPreviewView *ShelfController::previewView() const
@@ -326,20 +427,55 @@ void ShelfController::previewClosed()
     m_previewPanel = nullptr;
     m_currentPreview = nullptr;
     // The keyboard goes back to the shelf.
-    if (m_visible) {
-        m_panel->raise();
-        m_panel->activateWindow();
-    }
+    if (m_visible)
+        takeKeyboardBack();
+}
+
+void ShelfController::takeKeyboardBack()
+{
+    m_panel->raise();
+    m_panel->activateWindow();
+    // A window manager can refuse the program's own wish: when the preview was closed
+    // from its title bar, the user's last click went to the window manager, which then
+    // counts the program's wish as older than that click. Asked as the user would ask
+    // through a task bar, it hands the keyboard over.
+    RunningApplication shelf;
+    shelf.window = quint32(m_panel->internalWinId());
+    shelf.pid = QCoreApplication::applicationPid();
+    if (shelf.window != 0)
+        m_workspace.activate(shelf);
 }
 
 void ShelfController::watchKeys(QWidget *window)
 {
+    // The widget tells when its native window is made anew (a web view switches the
+    // window to OpenGL drawing): the new one is watched then.
+    window->installEventFilter(this);
     if (QWindow *handle = window->windowHandle())
         handle->installEventFilter(this);
 }
 
 bool ShelfController::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::WinIdChange && watched->isWidgetType()) {
+        auto *window = static_cast<QWidget *>(watched);
+        if (QWindow *handle = window->windowHandle())
+            handle->installEventFilter(this);
+        // A preview made anew while it shows takes the keyboard again once it is back on
+        // screen.
+        if (window == m_previewPanel) {
+            qCDebug(lcShelf) << "preview window made anew";
+            const QPointer<QWidget> preview(window);
+            QTimer::singleShot(0, this, [this, preview] {
+                if (preview && preview == m_previewPanel && preview->isVisible() && !hasKeyboard(preview)) {
+                    qCDebug(lcShelf) << "preview window made anew: it takes the keyboard";
+                    preview->raise();
+                    preview->activateWindow();
+                }
+            });
+        }
+        return false;
+    }
     if (event->type() == QEvent::KeyPress && qobject_cast<QWindow *>(watched)) {
         const QWidget *arrivedAt = nullptr;
         if (watched == m_panel->windowHandle())

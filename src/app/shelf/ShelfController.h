@@ -5,6 +5,7 @@
 #include "shell/ShelfTarget.h"
 #include "shelf/ShelfKeyInterpreter.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
@@ -17,9 +18,11 @@ class ClipboardStore;
 class CommandRouter;
 class GlobalShortcuts;
 class QKeyEvent;
+class QMenu;
 class QScreen;
 class QVariantAnimation;
 class QWindow;
+class ShelfCompanionWindows;
 class ShelfPanel;
 class ShelfTextPreviewView;
 class ShelfView;
@@ -62,10 +65,26 @@ public:
 
     ShelfPanel *panel() const { return m_panel; }
     ShelfView *view() const { return m_view; }
+    // The program's windows that come up while the shelf is showing, kept over it.
+    ShelfCompanionWindows *companions() const { return m_companions; }
     QWidget *previewPanel() const { return m_previewPanel; }
     ShelfTextPreviewView *previewView() const;
     // The window to bring back after a Ctrl+digit copy.
     std::optional<RunningApplication> pasteTarget() const { return m_pasteTarget; }
+
+    // Whose window the desktop reports as active once Qt has seen the keyboard leave
+    // the program's windows: none, one of the program's own (a window Qt does not know,
+    // or one Qt has not heard of yet), another program's, or a window that is gone (its
+    // closing has not reached the window manager yet).
+    enum class ActiveOwner { none, program, other, gone };
+    // Whether an unpinned visible shelf hides for it, `waited` milliseconds after it
+    // first looked; when not, it looks again a little later, until one of its windows
+    // has the keyboard again. Another program's window hides it at once; none, or a
+    // window that is gone, only after focusHandoverLimit: the window manager may still
+    // be handing the keyboard on (a closed preview gives it back to the shelf). A window
+    // of the program's own never hides it.
+    static bool focusLeftHides(ActiveOwner owner, qint64 waited);
+    static constexpr int focusHandoverLimit = 3000;
 
     // The screen under the mouse pointer, else the primary one; none without screens.
     static QScreen *screenUnderPointer();
@@ -78,6 +97,7 @@ protected:
 private:
     void applyFrame();
     void logLayout() const;
+    static void logMenu(const QMenu *menu);
     void carryOut(const ShelfKeyInterpreter::Action &action);
     void copyAt(int index);
     std::optional<ClipItem> hoveredClip() const;
@@ -85,7 +105,11 @@ private:
     std::optional<RunningApplication> otherFrontmost();
     bool ownsWindow(quint32 window) const;
     void previewClosed();
+    // Gives the shelf the keyboard back, also where the window manager would refuse a
+    // program's own wish.
+    void takeKeyboardBack();
     void focusLeftProgram();
+    ActiveOwner activeOwner();
     void dismissAfterAction();
     void watchKeys(QWidget *window);
 
@@ -97,6 +121,7 @@ private:
     std::function<void(const std::optional<QUuid> &)> m_openHistory;
     ShelfPanel *m_panel = nullptr;
     ShelfView *m_view = nullptr;
+    ShelfCompanionWindows *m_companions = nullptr;
     QPointer<QWidget> m_previewPanel;
     // The same, to recognise it while it is being destroyed.
     const QWidget *m_currentPreview = nullptr;
@@ -104,4 +129,6 @@ private:
     QVariantAnimation *m_fade = nullptr;
     bool m_visible = false;
     bool m_started = false;
+    // Since when the keyboard is away from the program's windows (invalid while not).
+    QElapsedTimer m_focusAway;
 };

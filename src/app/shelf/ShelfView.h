@@ -80,6 +80,9 @@ public:
 
     // The text clip whose card is under the pointer (for the Space key).
     std::optional<ClipItem> textClipUnderPointer() const;
+    // The card, grid card or row under the pointer becomes the hovered clip, as if the
+    // pointer had just moved there (the shelf was shown under a pointer that rests).
+    void hoverUnderPointer();
 
 private:
     void followPreferences();

@@ -5,6 +5,7 @@
 #include "store/ClipboardStore.h"
 #include "shell/DocumentExportTarget.h"
 #include "shell/HistoryTarget.h"
+#include "shell/ImageExportTarget.h"
 #include "shell/ImageTableTarget.h"
 #include "settings/Localization.h"
 #include "shell/SettingsTarget.h"
@@ -99,7 +100,7 @@ bool CommandRouter::isAvailable(AppCommand command) const
     case AppCommand::exportToNotes:
         return notesAvailable();
     case AppCommand::exportCurrentImage:
-        return m_imageTable && m_imageTable->exportsImages();
+        return m_imageExport;
     case AppCommand::recognizeImageTable:
         return m_imageTable;
     case AppCommand::pinStickyFromClipboard:
@@ -357,11 +358,11 @@ void CommandRouter::recognizeClipTable(const ClipItem &image)
 
 void CommandRouter::exportCurrentImage()
 {
-    if (!m_imageTable)
+    if (!m_imageExport)
         return;
     const std::optional<ClipItem> item = m_store.readCurrent(false);
     if (isText(item))
-        m_imageTable->exportImage(addAndShow(*item));
+        m_imageExport->exportImage(addAndShow(*item));
     else
         postError(noExportMessage);
 }
@@ -535,15 +536,20 @@ std::optional<QList<RecognizedTable>> CommandRouter::recognizedTables(const Clip
     return m_imageTable ? m_imageTable->recognizedTables(image) : std::nullopt;
 }
 
-QList<ImageTableTarget::ImageStyle> CommandRouter::imageExportStyles() const
+QList<ImageExportTarget::ImageStyle> CommandRouter::imageExportStyles() const
 {
-    return m_imageTable ? m_imageTable->imageStyles() : QList<ImageTableTarget::ImageStyle>();
+    return m_imageExport ? m_imageExport->imageStyles() : QList<ImageExportTarget::ImageStyle>();
 }
 
 void CommandRouter::exportImage(const ClipItem &item, const QString &styleID)
 {
-    if (m_imageTable)
-        m_imageTable->exportImage(item, styleID);
+    if (m_imageExport)
+        m_imageExport->exportImage(item, styleID);
+}
+
+bool CommandRouter::isExportingImages() const
+{
+    return m_imageExport && m_imageExport->isExportingImages();
 }
 
 namespace {

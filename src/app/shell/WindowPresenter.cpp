@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 WindowPresenter::WindowPresenter(QObject *parent)
     : QObject(parent)
@@ -90,14 +91,22 @@ QPoint WindowPresenter::placedBelow(const QRect &window, const QRect &shelfFrame
     return {window.x(), top};
 }
 
-void WindowPresenter::placeBelowShelf(QWidget *window, const QWidget *shelf)
+void WindowPresenter::placeBelowShelf(QWidget *window, const QWidget *shelf, const QMargins &frameGuess)
 {
     if (!window || !shelf || !shelf->isVisible())
         return;
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    window->move(placedBelow(window->frameGeometry(), shelf->frameGeometry(), screen->availableGeometry()));
+    // Before it first comes on screen a window knows nothing of its frame.
+    QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull())
+        frame = frameGuess;
+    const QRect client = window->geometry();
+    const QRect outer = client.marginsAdded(frame);
+    const QPoint top = placedBelow(outer, shelf->frameGeometry(), screen->availableGeometry());
+    if (top != outer.topLeft())
+        window->setGeometry(QRect(top + QPoint(frame.left(), frame.top()), client.size()));
 }
 
 void WindowPresenter::centre(QWidget *window)

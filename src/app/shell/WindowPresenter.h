@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -45,9 +46,10 @@ public:
     void setStatusItemShown(bool shown) { m_statusItemShown = shown; }
     bool statusItemShown() const { return m_statusItemShown; }
 
-    // Moves `window` down so that it does not cover a visible shelf whose frame is
-    // `shelfFrame`; see placedBelow().
-    static void placeBelowShelf(QWidget *window, const QWidget *shelf);
+    // Moves `window` down so that it does not cover a visible shelf (see placedBelow()),
+    // counting the window manager's frame around it: its own once it has been on
+    // screen, else `frameGuess`.
+    static void placeBelowShelf(QWidget *window, const QWidget *shelf, const QMargins &frameGuess = {});
     // The new top-left of a window with frame `window` so that its top edge is 12
     // pixels below `shelfFrame`, never lower than 4 pixels above the bottom of
     // `visibleArea`, and never higher than it already is.

@@ -102,9 +102,8 @@ void BangSplitController::present(const QString &text, const QString &title, con
     });
     m_windows.append(window);
 
+    // Centred; while the shelf is showing it moves the window below itself as it comes up.
     WindowPresenter::centre(window);
-    if (m_placeBelowShelf)
-        m_placeBelowShelf(window);
     if (m_presenter) {
         m_presenter->present(window);
     } else {

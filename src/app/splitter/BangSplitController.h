@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
-
 class BangSplitView;
 class ClipboardStore;
 class Pasteboard;
@@ -35,10 +33,6 @@ public:
     void showCurrent() override;
     void show(const ClipItem &item) override;
 
-    // Moves a new window out from under the shelf while the shelf is shown; set by
-    // whoever owns the shelf.
-    void setPlaceBelowShelf(std::function<void(QWidget *)> place) { m_placeBelowShelf = std::move(place); }
-
     // The header's title for a clip: its title, with "…" where its first line goes on.
     static QString shownTitle(const ClipItem &item);
 
@@ -54,5 +48,4 @@ private:
     Pasteboard &m_pasteboard;
     QPointer<WindowPresenter> m_presenter;
     QList<QPointer<BangSplitView>> m_windows;
-    std::function<void(QWidget *)> m_placeBelowShelf;
 };

@@ -32,8 +32,7 @@ class WorkProgress;
 // workbooks are kept (TableWorkbookCache), so the same picture opens the save dialog at
 // once the second time. Every outcome is posted as a notice of the clip store.
 //
-// Main thread only. Connected to the command router as its ImageTableTarget (the page
-// images are not made here).
+// Main thread only. Connected to the command router as its ImageTableTarget.
 class ImageTableExporter final : public QObject, public ImageTableTarget {
     Q_OBJECT
 public:
@@ -93,8 +92,6 @@ public:
 
     // ImageTableTarget
     void recognizeTable(const ClipItem &image) override;
-    void exportImage(const ClipItem &) override {}
-    bool exportsImages() const override { return false; }
     std::optional<QUuid> recognizingClip() const override { return activeID(); }
     void cancelRecognition() override { cancel(); }
     std::optional<QList<RecognizedTable>> recognizedTables(const ClipItem &image) const override;

@@ -45,3 +45,21 @@ bool FloatingPanel::translucencyAvailable()
     std::free(reply);
     return composited;
 }
+
+void FloatingPanel::keepOver(QWidget *window, const QWidget *panel)
+{
+    xcb_connection_t *connection = X11Support::connection();
+    if (!connection || !window || !window->internalWinId())
+        return;
+    const xcb_window_t id = xcb_window_t(window->internalWinId());
+    // Qt writes this hint itself only when it maps a dialog or tool window; a window
+    // already on screen is changed here, and the window manager follows the change.
+    if (panel && panel->internalWinId()) {
+        const xcb_window_t owner = xcb_window_t(panel->internalWinId());
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                            &owner);
+    } else {
+        xcb_delete_property(connection, id, XCB_ATOM_WM_TRANSIENT_FOR);
+    }
+    xcb_flush(connection);
+}

@@ -15,4 +15,9 @@ public:
     // Whether translucent windows are drawn translucent. Without a compositing manager
     // their transparent parts come out black, so panels cut their shape out instead.
     static bool translucencyAvailable();
+    // Asks the window manager to keep the shown top-level `window` stacked over the
+    // `panel` for as long as the panel stays on screen (ICCCM: the window becomes
+    // transient for the panel), so that an always-on-top panel cannot hide it. A null
+    // panel lets the window go again. Nothing happens off X11.
+    static void keepOver(QWidget *window, const QWidget *panel);
 };

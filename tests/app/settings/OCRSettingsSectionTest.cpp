@@ -2,6 +2,7 @@
 // fake: the engine picker and its note, and loading, saving, deleting and re-reading
 // the key pair, with every outcome shown under the buttons. Set VASTEL_SHOTS_DIR to keep
 // a picture of the section in each look (they are checked here too).
+#include "FakeLocalTableEngine.h"
 #include "PlatformTestSupport.h"
 
 #include "platform/fake/FakeSecretStore.h"
@@ -27,16 +28,6 @@
 
 namespace {
 
-class StatusEngine final : public LocalTableEngine {
-public:
-    Status status() override { return ready; }
-    TableResult<QList<RecognizedTable>> recognize(const QImage &, const Progress &) override
-    {
-        return TableRecognitionError::of(TableRecognitionError::Kind::noTables);
-    }
-    Status ready;
-};
-
 std::optional<QString> storedKeys(const FakeSecretStore &secrets)
 {
     return secrets.stored(BaiduKeys::secretService, BaiduKeys::secretAccount);
@@ -46,7 +37,7 @@ class OCRSettingsSectionTest : public ::testing::Test {
 protected:
     UserDefaults defaults;
     FakeSecretStore secrets;
-    StatusEngine engine;
+    FakeLocalTableEngine engine;
     LocalTableEngineLoader loader{&engine};
 
     void TearDown() override

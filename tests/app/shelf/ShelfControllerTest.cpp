@@ -1,8 +1,12 @@
 #include "ShelfTestSupport.h"
 #include "PlatformTestSupport.h"
 
+#include "shelfcards/ClotheslineStrip.h"
+#include "shelf/ShelfCompanionWindows.h"
 #include "shelf/ShelfController.h"
 #include "shelf/ShelfFrame.h"
+#include "shelfcards/ShelfGridView.h"
+#include "shelfcards/ShelfListView.h"
 #include "shelf/ShelfPanel.h"
 #include "shelf/ShelfSearchControl.h"
 #include "shelf/ShelfTextPreviewView.h"
@@ -11,6 +15,7 @@
 #include "shelf/ShelfView.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
@@ -308,6 +313,139 @@ TEST_F(ShelfControllerTest, TheViewsActionsReachTheRightPlaces)
     view->toolbar()->settingsButton()->click();
     EXPECT_FALSE(controller.isVisible());
     EXPECT_EQ(f.targets.calls, QStringList{QStringLiteral("settings")});
+}
+
+TEST_F(ShelfControllerTest, TheCardUnderAPointerThatRestsIsHoveredAsSoonAsTheShelfShows)
+{
+    hang(4);
+    const QPoint away = QCursor::pos();
+    struct Case {
+        ShelfMode mode;
+        // The second clip's card, grid card or row, in global coordinates.
+        std::function<QPoint(ShelfView *)> second;
+    };
+    const QList<Case> cases = {
+        {ShelfMode::clothesline,
+         [](ShelfView *view) { return view->strip()->viewport()->mapToGlobal(view->strip()->cardRect(1).center()); }},
+        {ShelfMode::grid,
+         [](ShelfView *view) { return view->grid()->viewport()->mapToGlobal(view->grid()->cellRect(1).center()); }},
+        {ShelfMode::list,
+         [](ShelfView *view) { return view->list()->viewport()->mapToGlobal(view->list()->cellRect(1).center()); }},
+    };
+    for (const Case &c : cases) {
+        const std::string mode = rawValue(c.mode).toStdString();
+        f.preferences.setShelfMode(c.mode);
+        // Where the card lies: the shelf drops at the same place every time.
+        showShelf();
+        const QPoint point = c.second(controller.view());
+        controller.hide();
+        QCursor::setPos(point);
+        if (QCursor::pos() != point)
+            GTEST_SKIP() << "the pointer cannot be moved here";
+        // Shown under it, not a pixel moved: its keys act on that card at once.
+        showShelf();
+        EXPECT_EQ(f.store.shelfHoveredID(), clip(QStringLiteral("clip 2")).id) << mode;
+        EXPECT_TRUE(press(Qt::Key_D, Qt::ControlModifier)) << mode;
+        EXPECT_TRUE(clip(QStringLiteral("clip 2")).favorite) << mode;
+        f.store.toggleFavorite(clip(QStringLiteral("clip 2")));
+        controller.hide();
+        EXPECT_EQ(f.store.shelfHoveredID(), std::nullopt) << mode;
+    }
+    // Nothing under a pointer outside the shelf.
+    QCursor::setPos(away);
+    f.preferences.setShelfMode(ShelfMode::clothesline);
+    showShelf();
+    EXPECT_FALSE(press(Qt::Key_D, Qt::ControlModifier));
+}
+
+TEST_F(ShelfControllerTest, APreviewWhoseWindowIsMadeAnewStillTakesItsKeys)
+{
+    hang(1);
+    showShelf();
+    controller.showPreview(clip(QStringLiteral("clip 1")));
+    QPointer<QWidget> preview = controller.previewPanel();
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(waitUntil([&] { return ShelfController::hasKeyboard(preview); }));
+    // As a web view coming into the window does (it needs a window drawn with OpenGL):
+    // the native window is destroyed and made anew.
+    struct Remake : QWidget {
+        using QWidget::create;
+        using QWidget::destroy;
+    };
+    void (QWidget::*destroy)(bool, bool) = &Remake::destroy;
+    void (QWidget::*create)(WId, bool, bool) = &Remake::create;
+    (preview->*destroy)(true, true);
+    (preview->*create)(0, true, true);
+    preview->show();
+    ASSERT_TRUE(preview->windowHandle());
+    // It takes the keyboard again, and its keys are the shelf's.
+    ASSERT_TRUE(waitUntil([&] { return ShelfController::hasKeyboard(preview); }));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(preview->windowHandle(), &escape);
+    EXPECT_TRUE(waitUntil([&] { return !preview; }));
+    EXPECT_TRUE(controller.isVisible());
+}
+
+TEST_F(ShelfControllerTest, WindowsThatComeUpWhileTheShelfShowsAreKeptOverItUntilItGoes)
+{
+    hang(1);
+    showShelf();
+    QWidget window;
+    window.setGeometry(100, 40, 300, 160);
+    window.show();
+    EXPECT_GT(window.frameGeometry().top(), controller.panel()->frameGeometry().bottom());
+    EXPECT_TRUE(waitUntil([&] { return controller.companions()->kept().contains(&window); }));
+    // The shelf's own preview is no such window.
+    controller.showPreview(clip(QStringLiteral("clip 1")));
+    ASSERT_TRUE(controller.previewPanel());
+    ASSERT_TRUE(waitUntil([&] { return controller.previewPanel()->windowHandle()->isExposed(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller.companions()->kept(), QList<QWidget *>{&window});
+    controller.hide();
+    EXPECT_TRUE(controller.companions()->kept().isEmpty());
+    QWidget later;
+    later.setGeometry(100, 40, 300, 160);
+    later.show();
+    EXPECT_EQ(later.geometry().topLeft(), QPoint(100, 40));
+}
+
+TEST(ShelfControllerFocusTest, OnlyAnotherProgramTakingTheKeyboardHidesTheShelfAtOnce)
+{
+    using Owner = ShelfController::ActiveOwner;
+    constexpr int limit = ShelfController::focusHandoverLimit;
+    struct Case {
+        const char *name;
+        Owner owner;
+        qint64 waited;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"another program's window, at once", Owner::other, 0, true},
+        {"one of the program's own", Owner::program, 0, false},
+        {"one of the program's own, long after", Owner::program, 10 * limit, false},
+        {"a closed preview's window, while the window manager hands on", Owner::gone, limit - 1, false},
+        {"a closed preview's window, too long", Owner::gone, limit, true},
+        {"no window, while the window manager hands on", Owner::none, 0, false},
+        {"no window, too long", Owner::none, limit, true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ShelfController::focusLeftHides(c.owner, c.waited), c.hides) << c.name;
+}
+
+TEST_F(ShelfControllerTest, KeyboardGivenBackAfterAPreviewIsAskedForAsTheUserWould)
+{
+    hang(1);
+    showShelf();
+    controller.showPreview(clip(QStringLiteral("clip 1")));
+    ASSERT_TRUE(waitUntil([&] { return ShelfController::hasKeyboard(controller.previewPanel()); }));
+    const qsizetype before = f.workspace.activated().size();
+    controller.previewPanel()->close();
+    ASSERT_TRUE(waitUntil([&] { return !controller.previewPanel(); }));
+    // Asked of the window manager for the shelf's own window, which it grants even when
+    // the user's last click (the title bar's close button) went to it.
+    ASSERT_EQ(f.workspace.activated().size(), before + 1);
+    EXPECT_EQ(f.workspace.activated().last().window, quint32(controller.panel()->internalWinId()));
+    EXPECT_TRUE(waitUntil([&] { return ShelfController::hasKeyboard(controller.panel()); }));
 }
 
 } // namespace

@@ -27,8 +27,13 @@
 #include "splitter/BangSplitView.h"
 #include "sticky/StickyNoteController.h"
 #include "sticky/StickyNoteModel.h"
+#include "settings/SettingsNavigation.h"
+#include "settings/SettingsWindowController.h"
+#include "shelf/ShelfController.h"
 
 #include <QFile>
+#include <QMainWindow>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -354,4 +359,52 @@ TEST_F(AppDelegateTest, NotesComeBackAtLaunchAndTheMenusReachTheNotesAndTheSplit
     AppDelegate &next = launch();
     ASSERT_EQ(next.stickyNotes().openNotes().size(), 2);
     EXPECT_TRUE(next.stickyNotes().model(left.id)->bold());
+}
+
+TEST_F(AppDelegateTest, SettingsFromTheTrayOpenOneWindowAndTheAIRequestOpensItsPage)
+{
+    defaults.setBool(AppDelegate::hasOpenedKey, true);
+    preferences.setShelfPinned(true);
+    AppDelegate &app = launch();
+    ASSERT_TRUE(app.router().isAvailable(AppCommand::settings));
+    app.shelf()->show();
+    ASSERT_TRUE(waitUntil([&] { return app.shelf()->isVisible(); }));
+
+    // The tray's entry, as the menu shows it when it opens.
+    Q_EMIT app.statusItem().menu()->aboutToShow();
+    QAction *entry = nullptr;
+    for (QAction *action : app.statusItem().menu()->actions()) {
+        if (action->iconText() == QStringLiteral("设置…"))
+            entry = action;
+    }
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+    QMainWindow *window = app.settingsWindow().window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("概览"));
+    EXPECT_EQ(app.presenter().activationPolicy(), WindowPresenter::ActivationPolicy::regular);
+    // The shelf goes, even pinned.
+    EXPECT_FALSE(app.shelf()->isVisible());
+
+    // Closed, the program goes back to the tray; the store's request for the AI settings
+    // brings the same window back at that page.
+    window->close();
+    EXPECT_TRUE(waitUntil([&] { return app.presenter().activationPolicy() == WindowPresenter::ActivationPolicy::accessory; }));
+    ASSERT_TRUE(app.store().onOpenAISettings);
+    app.store().onOpenAISettings();
+    EXPECT_EQ(app.settingsWindow().window(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(app.settingsWindow().navigation().page(), SettingsPage::ai);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("智能"));
+}
+
+TEST_F(AppDelegateTest, ALaunchCanAskForTheSettingsAtAPage)
+{
+    defaults.setBool(AppDelegate::hasOpenedKey, true);
+    AppDelegate &app = launch({QStringLiteral("vastel"), QStringLiteral("--relaunch"),
+                               QStringLiteral("--show-settings=general")});
+    EXPECT_TRUE(app.settingsWindow().window()->isVisible());
+    EXPECT_EQ(app.settingsWindow().navigation().page(), SettingsPage::general);
+    EXPECT_EQ(historyRequests, 0);
 }

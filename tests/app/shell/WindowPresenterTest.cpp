@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -134,4 +136,31 @@ TEST(WindowPresenterTest, PlacesAWindowBelowTheShelf)
     };
     for (const Case &c : cases)
         EXPECT_EQ(WindowPresenter::placedBelow(c.window, shelf, visible), c.expected) << c.name;
+}
+
+TEST(WindowPresenterPlacingTest, AWindowNotYetOnScreenIsPlacedWithTheFrameItWillHave)
+{
+    QWidget shelf(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    shelf.setGeometry(area.left() + 12, area.top(), area.width() - 24, 281);
+    shelf.show();
+    ASSERT_TRUE(waitUntil([&] { return shelf.isVisible(); }));
+    const int belowShelf = shelf.frameGeometry().bottom() + 1 + WindowPresenter::shelfGap;
+
+    // The title bar counts: the frame's top edge, not the window's, stands 12 below.
+    QWidget window;
+    window.setGeometry(100, 40, 300, 160);
+    WindowPresenter::placeBelowShelf(&window, &shelf, QMargins(3, 20, 3, 3));
+    EXPECT_EQ(window.geometry(), QRect(100, belowShelf + 20, 300, 160));
+    // Without a guess the window's own edge is taken.
+    QWidget bare;
+    bare.setGeometry(100, 40, 300, 160);
+    WindowPresenter::placeBelowShelf(&bare, &shelf);
+    EXPECT_EQ(bare.geometry(), QRect(100, belowShelf, 300, 160));
+    // A hidden shelf leaves windows where they are.
+    shelf.hide();
+    QWidget free;
+    free.setGeometry(100, 40, 300, 160);
+    WindowPresenter::placeBelowShelf(&free, &shelf, QMargins(3, 20, 3, 3));
+    EXPECT_EQ(free.geometry(), QRect(100, 40, 300, 160));
 }

@@ -1,0 +1,148 @@
+#include "shelf/ShelfCompanionWindows.h"
+
+#include "platform/x11/FloatingPanel.h"
+#include "shell/WindowPresenter.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWindow>
+
+ShelfCompanionWindows::ShelfCompanionWindows(QWidget *shelf, QObject *parent)
+    : QObject(parent)
+    , m_shelf(shelf)
+{
+}
+
+ShelfCompanionWindows::~ShelfCompanionWindows()
+{
+    setShelfShowing(false);
+}
+
+void ShelfCompanionWindows::setShelfShowing(bool showing)
+{
+    if (m_showing == showing)
+        return;
+    m_showing = showing;
+    // Every window of the program passes here while the shelf is up; only the show and
+    // activation of top-level windows are looked at.
+    if (showing) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+        letGo();
+    }
+}
+
+QWidget *ShelfCompanionWindows::companionOf(QWidget *window, const QWidget *shelf)
+{
+    if (!window || !window->isWindow())
+        return nullptr;
+    // A dialog stays with the window it belongs to: that window is the one kept over
+    // the shelf, and the dialog comes along above it.
+    QWidget *outermost = window;
+    while (QWidget *owner = outermost->parentWidget())
+        outermost = owner->window();
+    if (outermost == shelf)
+        return nullptr;
+    for (const QWidget *each : {window, outermost}) {
+        const Qt::WindowType type = each->windowType();
+        if (type != Qt::Window && type != Qt::Dialog && type != Qt::Sheet)
+            return nullptr;
+        if (each->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return nullptr;
+    }
+    return outermost;
+}
+
+QList<QWidget *> ShelfCompanionWindows::kept() const
+{
+    QList<QWidget *> windows;
+    for (const QPointer<QWidget> &window : m_kept) {
+        if (window)
+            windows.append(window);
+    }
+    return windows;
+}
+
+bool ShelfCompanionWindows::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+        if (watched->isWidgetType())
+            shown(static_cast<QWidget *>(watched));
+        break;
+    case QEvent::WindowActivate:
+        if (watched->isWidgetType())
+            keep(companionOf(static_cast<QWidget *>(watched), m_shelf));
+        break;
+    case QEvent::Expose:
+        if (!m_arriving.isEmpty() && watched->isWindowType())
+            onScreen(static_cast<QWindow *>(watched));
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void ShelfCompanionWindows::shown(QWidget *window)
+{
+    QWidget *companion = companionOf(window, m_shelf);
+    if (!companion)
+        return;
+    if (companion != window) {
+        // A dialog over its owner: the owner is on screen already and is kept over the
+        // shelf; the dialog comes along above it.
+        keep(companion);
+        return;
+    }
+    // Not on screen yet: it moves down below the shelf before it appears, and is kept
+    // over the shelf once it is there (while it is being mapped the platform writes its
+    // own idea of what the window belongs to). One that would find its own place as it
+    // shows (a dialog centres itself) is centred here first, as it would be, so that
+    // the place below the shelf stays.
+    if (!window->testAttribute(Qt::WA_Moved))
+        WindowPresenter::centre(window);
+    WindowPresenter::placeBelowShelf(window, m_shelf, m_frameGuess);
+    m_arriving.removeAll(nullptr);
+    if (!m_arriving.contains(window))
+        m_arriving.append(window);
+}
+
+void ShelfCompanionWindows::onScreen(QWindow *handle)
+{
+    if (!handle->isExposed())
+        return;
+    for (const QPointer<QWidget> &arriving : std::as_const(m_arriving)) {
+        if (!arriving || arriving->windowHandle() != handle)
+            continue;
+        QWidget *window = arriving;
+        m_arriving.removeAll(window);
+        // Now that its frame is known, the place is made exact.
+        if (const QMargins frame = handle->frameMargins(); !frame.isNull())
+            m_frameGuess = frame;
+        WindowPresenter::placeBelowShelf(window, m_shelf);
+        keep(window);
+        return;
+    }
+}
+
+void ShelfCompanionWindows::keep(QWidget *window)
+{
+    if (!m_showing || !window || !window->isVisible() || !m_shelf->isVisible())
+        return;
+    FloatingPanel::keepOver(window, m_shelf);
+    m_kept.removeAll(nullptr);
+    if (!m_kept.contains(window))
+        m_kept.append(window);
+}
+
+void ShelfCompanionWindows::letGo()
+{
+    for (const QPointer<QWidget> &window : std::as_const(m_kept)) {
+        if (window)
+            FloatingPanel::keepOver(window, nullptr);
+    }
+    m_kept.clear();
+    m_arriving.clear();
+}

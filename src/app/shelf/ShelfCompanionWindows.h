@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QMargins>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class QWindow;
+
+// The program's own windows that come up while the shelf is showing: an export's
+// preview and its save dialog, the word splitter, a message, the history window of a
+// pinned shelf. The shelf stays above every other window; these come up over it instead
+// of under it, so that their title bars and buttons stay in sight. Each window shown is
+// moved down below the shelf where the screen leaves room (never up), and is kept over
+// the shelf (for the window manager it belongs to the shelf) until the shelf goes; a
+// window of the program that takes the keyboard while the shelf is up is kept over it
+// as well. The shelf's own windows, pop-ups, tooltips and floating panels (notes,
+// toasts) are left alone.
+//
+// Main thread only.
+class ShelfCompanionWindows final : public QObject {
+    Q_OBJECT
+public:
+    explicit ShelfCompanionWindows(QWidget *shelf, QObject *parent = nullptr);
+    ~ShelfCompanionWindows() override;
+
+    // Watches the program's windows while the shelf is showing; when it goes, the
+    // windows kept over it are let go.
+    void setShelfShowing(bool showing);
+
+    // The window to keep over the shelf when `window` comes up or takes the keyboard:
+    // the outermost window it belongs to (a dialog's owner), or null when that is not
+    // one of the program's ordinary windows or dialogs: the shelf and what belongs to
+    // it, pop-ups and tooltips, tool and floating panels, windows that stay on top by
+    // themselves.
+    static QWidget *companionOf(QWidget *window, const QWidget *shelf);
+
+    // The windows kept over the shelf now.
+    QList<QWidget *> kept() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void shown(QWidget *window);
+    void onScreen(QWindow *handle);
+    void keep(QWidget *window);
+    void letGo();
+
+    QWidget *m_shelf;
+    bool m_showing = false;
+    QList<QPointer<QWidget>> m_kept;
+    // Shown, not yet on screen.
+    QList<QPointer<QWidget>> m_arriving;
+    // The window manager's frame as last seen around one of them: the best guess for
+    // a window that has not been on screen yet.
+    QMargins m_frameGuess;
+};
