@@ -49,7 +49,8 @@ QString ImageTableExporter::missingParts(const LocalTableEngine::Status &status)
         QStringList packages;
         for (const QString &language : status.missingLanguages)
             packages.append(QStringLiteral("tesseract-ocr-") + QString(language).replace(u'_', u'-'));
-        return Localization::format(QT_TRANSLATE_NOOP("Vastel", "缺少文字识别语言包（%@）"), packages.join(QStringLiteral("、")));
+        // Named as the package manager takes them, so that they can be pasted there.
+        return Localization::format(QT_TRANSLATE_NOOP("Vastel", "缺少文字识别语言包（%@）"), packages.join(u' '));
     }
     return Localization::text(QT_TRANSLATE_NOOP("Vastel", "无法加载本地识别组件"));
 }

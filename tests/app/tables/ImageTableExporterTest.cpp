@@ -251,6 +251,22 @@ TEST_F(ImageTableExporterTest, CancellingSaysSoAndKeepsNothing)
     EXPECT_FALSE(exporter.recognizedTables(clip));
 }
 
+TEST(ImageTableExporterTexts, WhatKeepsThisMachineFromRecognisingNamesThePackagesToInstall)
+{
+    LocalTableEngine::Status missing;
+    missing.missingLanguages = {QStringLiteral("chi_sim"), QStringLiteral("eng")};
+    // Named as apt takes them, in either language (no Chinese list mark in English).
+    const std::pair<const char *, const char *> cases[] = {
+        {"zh-Hans", "缺少文字识别语言包（tesseract-ocr-chi-sim tesseract-ocr-eng）"},
+        {"en", "text recognition language data is missing (tesseract-ocr-chi-sim tesseract-ocr-eng)"},
+    };
+    for (const auto &[language, text] : cases) {
+        Localization::install(QString::fromLatin1(language));
+        EXPECT_EQ(ImageTableExporter::missingParts(missing).toStdString(), text) << language;
+    }
+    Localization::install(Localization::sourceLanguage);
+}
+
 TEST_F(ImageTableExporterTest, EveryFailureOnThisMachineSaysWhatWentWrong)
 {
     const struct Case {
