@@ -5,6 +5,7 @@
 //                                          digits; "borderless": no lines) and prints what
 //                                          a reader must find in it:
 //                                          {"rows": [[...]], "merges": [...]}
+//                                          ("long": 60 rows of 6 cells, read for a while)
 #include "TableImages.h"
 
 #include <QGuiApplication>
@@ -13,11 +14,23 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <random>
 
 namespace {
 
 TableDrawing drawing(const QString &kind)
 {
+    if (kind == QLatin1String("long")) {
+        // Long enough to read that its progress shows and can be cancelled.
+        std::mt19937 rng(60);
+        TableDrawing d;
+        d.rows = 60;
+        d.columns = 6;
+        for (int r = 0; r < d.rows; ++r)
+            for (int c = 0; c < d.columns; ++c)
+                d.cells.append({TableDrawing::cellText(rng, c), r, c});
+        return d;
+    }
     if (kind == QLatin1String("borderless")) {
         TableDrawing d = TableDrawing::plain({{"产品 Product", "数量", "单价"}, {"苹果 Apple", "12", "3.50"},
                                               {"北京 Beijing", "7", "2.00"}, {"合计 Total", "19", "5.50"}},
@@ -47,7 +60,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 4 || args[1] != QLatin1String("draw")) {
-        std::fprintf(stderr, "usage: image_table_driver draw ruled|borderless OUT.png\n");
+        std::fprintf(stderr, "usage: image_table_driver draw ruled|borderless|long OUT.png\n");
         return 2;
     }
     const TableDrawing d = drawing(args[2]);

@@ -6,10 +6,12 @@ hot key (the ruled one, the sheet) and the history window's "识别并导出 Exc
 without lines) recognise them on this machine and open the save dialog, answered with
 xdotool; openpyxl reads each saved workbook with the expected cells and merged ranges.
 The same picture again opens the dialog at once from the memory of recognised workbooks
-and saves the same bytes."""
+and saves the same bytes. A long table shows its progress in a window whose 取消 ends the
+run with the notice of a cancelled run and no dialog."""
 
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -19,7 +21,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
 
-from clipboard_history_test import on_private_display, wait_for  # noqa: E402
+from clipboard_history_test import on_private_display, stays_false, wait_for  # noqa: E402
 from history_window_support import Program, Window  # noqa: E402
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "soffice", "pdftoppm"]
@@ -72,6 +74,39 @@ def trimmed(rows):
     return out
 
 
+def copy_picture(program, path):
+    """Copies the picture with xclip and waits until the history holds it."""
+    p = program
+    with open(path, "rb") as f:
+        data = f.read()
+    before = len(p.history())
+    moved = [clip for clip in p.history() if clip.get("kind") == "image"]
+    p.copy(data, "image/png")
+    wait_for(lambda: len(p.history()) > before or (moved and p.history()[0].get("kind") == "image"
+                                                   and p.history()[0].get("id") != moved[0].get("id")),
+             10, "the picture in history.json")
+
+
+def save_in_dialog(program, window, target, started):
+    """Answers the save dialog with `target` once it shows; the seconds it took to show
+    from `started` (a monotonic time)."""
+    dialog = wait_for(lambda: visible_windows(program.env, DIALOG), 60, "the save dialog")[0]
+    shown = time.monotonic() - started
+    subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=program.env, timeout=10)
+    window.key("ctrl+a")
+    window.type(target)
+    window.key("Return")
+    wait_for(lambda: not visible_windows(program.env, DIALOG), 10, "the dialog closed")
+    wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 0, 20, "the workbook")
+    return shown
+
+
+def check_workbook(path, want_rows, want_merges, what):
+    rows, merges = workbook(path)
+    assert rows == want_rows, "%s: %s\n!= %s" % (what, rows, want_rows)
+    assert merges == want_merges, "%s: %s != %s" % (what, merges, want_merges)
+
+
 class Scenario:
     def __init__(self, root):
         self.root = root
@@ -92,6 +127,7 @@ class Scenario:
             self.by_hot_key(sheet, "sheet")
             self.from_history_window(borderless)
             self.again_from_memory(ruled, first)
+            self.cancelled_from_its_progress(self.drawn("long"))
         except BaseException:
             print(self.program.read_log()[-6000:])
             raise
@@ -140,34 +176,14 @@ class Scenario:
 
     # The user's hands
     def copy_picture(self, path):
-        """Copies the picture with xclip and waits until the history holds it."""
-        p = self.program
-        with open(path, "rb") as f:
-            data = f.read()
-        before = len(p.history())
-        moved = [clip for clip in p.history() if clip.get("kind") == "image"]
-        p.copy(data, "image/png")
-        wait_for(lambda: len(p.history()) > before or (moved and p.history()[0].get("kind") == "image"
-                                                       and p.history()[0].get("id") != moved[0].get("id")),
-                 10, "the picture in history.json")
+        copy_picture(self.program, path)
 
     def save_in_dialog(self, target, started):
-        p, w = self.program, self.window
-        dialog = wait_for(lambda: visible_windows(p.env, DIALOG), 60, "the save dialog")[0]
-        shown = time.monotonic() - started
-        subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=p.env, timeout=10)
-        w.key("ctrl+a")
-        w.type(target)
-        w.key("Return")
-        wait_for(lambda: not visible_windows(p.env, DIALOG), 10, "the dialog closed")
-        wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 0, 20, "the workbook")
-        return shown
+        return save_in_dialog(self.program, self.window, target, started)
 
     def check(self, target, expected, what):
-        rows, merges = workbook(target)
         _, want_rows, want_merges = expected
-        assert rows == want_rows, "%s: %s\n!= %s" % (what, rows, want_rows)
-        assert merges == want_merges, "%s: %s != %s" % (what, merges, want_merges)
+        check_workbook(target, want_rows, want_merges, what)
 
     # Scenes
     def by_hot_key(self, picture, name):
@@ -209,6 +225,27 @@ class Scenario:
         with open(first, "rb") as a, open(target, "rb") as b:
             assert a.read() == b.read(), "another workbook from the memory"
         print("dialog after %.2f s from memory" % shown)
+
+    def cancelled_from_its_progress(self, picture):
+        """A long table shows its progress in a window of its own; its 取消 ends the run
+        with the notice of a cancelled run, and no save dialog follows."""
+        p, w = self.program, self.window
+        self.copy_picture(picture[0])
+        w.key("ctrl+alt+super+i")
+        state = w.wait(lambda s: any(e["window"] == "正在识别表格" and e["bar"]["maximum"] > 0 for e in s["exports"]),
+                       "the progress of the recognition", 30)
+        progress, = [e for e in state["exports"] if e["window"] == "正在识别表格"]
+        assert progress["message"] == "正在识别图片中的表格…", progress
+        assert re.fullmatch(r"第 \d+ / 360 格", progress["detail"]), progress["detail"]
+        assert progress["cancel"]["text"] == "取消" and progress["cancel"]["enabled"], progress["cancel"]
+        p.shot("image-table-progress")
+        w.click(progress["cancel"])
+        state = w.wait(lambda s: s["toast"].get("message") == "已取消表格识别", "the notice of the cancelled run", 20)
+        assert not state["toast"]["error"], state["toast"]
+        assert not any(e["window"] == "正在识别表格" for e in state["exports"]), state["exports"]
+        p.shot("image-table-cancelled")
+        assert stays_false(lambda: visible_windows(p.env, DIALOG), 2), "a save dialog after the cancel"
+        assert "table recognition cancelled" in p.read_log()
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@
 #include "history/HistorySidebar.h"
 #include "history/HistorySidebarModel.h"
 #include "history/HistoryView.h"
+#include "shell/ToastPanel.h"
 #include "store/ClipboardStore.h"
 #include "support/UuidText.h"
 #include "views/MarkdownPreview.h"
@@ -234,6 +235,16 @@ QJsonObject HistoryWindowProbe::state() const
         }
     }
     state.insert(QLatin1String("exports"), exports);
+
+    // The toast on screen, if any: the last outcome posted for the user.
+    QJsonObject toast;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *panel = qobject_cast<ToastPanel *>(top); panel && panel->isVisible()) {
+            toast.insert(QLatin1String("message"), panel->message());
+            toast.insert(QLatin1String("error"), panel->isError());
+        }
+    }
+    state.insert(QLatin1String("toast"), toast);
     return state;
 }
 
