@@ -44,6 +44,19 @@ def screenshot(path, display_name=None):
         f.write(png(width, height, rows))
 
 
+def visible_windows(env, name):
+    """The ids of the visible windows whose title matches `name` on the display of `env`.
+    A window that goes away during the search (a toast closing) fails the whole search,
+    so it is asked again."""
+    for _ in range(5):
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=env,
+                                capture_output=True, text=True, timeout=10)
+        if result.returncode == 0 or not result.stderr.strip():
+            return result.stdout.split()
+        time.sleep(0.05)
+    return []
+
+
 class Program:
     """Vastel with its files in a private folder, its window state in state.json."""
 

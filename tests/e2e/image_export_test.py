@@ -27,7 +27,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from history_window_support import Program, Window, screenshot  # noqa: E402
+from history_window_support import Program, Window, screenshot, visible_windows  # noqa: E402
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xprop", "webpinfo"]
 SAMPLE = os.path.join(os.environ.get("VASTEL_SOURCE_DIR", os.path.join(HERE, "..", "..")), "tests", "data",
@@ -49,12 +49,6 @@ def main():
         Scenario(root).run()
     print("ok")
     return 0
-
-
-def visible_windows(env, name):
-    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=env, capture_output=True,
-                            text=True, timeout=10)
-    return result.stdout.split()
 
 
 def close(colour, expected, tolerance=8):

@@ -39,17 +39,9 @@ TableDrawing drawing(const QString &kind)
         d.pixelSize = 18;
         return d;
     }
-    TableDrawing d;
-    d.rows = 5;
-    d.columns = 4;
-    d.pixelSize = 18;
+    TableDrawing d = TableDrawing::mergedHeader();
     d.headerFill = QColor(0xee, 0xf3, 0xf3);
     d.boldHeader = true;
-    d.cells = {{"地区 Region", 0, 0, 2, 1}, {"2024 销售额", 0, 1, 1, 2}, {"备注", 0, 3, 2, 1},
-               {"上半年", 1, 1}, {"下半年", 1, 2},
-               {"华东", 2, 0}, {"1,280", 2, 1}, {"1,516", 2, 2}, {"Shanghai", 2, 3},
-               {"华南", 3, 0}, {"964", 3, 1}, {"1,027", 3, 2}, {"Guangzhou", 3, 3},
-               {"合计", 4, 0}, {"2,244", 4, 1}, {"2,543", 4, 2}, {"Total", 4, 3}};
     return d;
 }
 

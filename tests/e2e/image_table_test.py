@@ -22,7 +22,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
 
 from clipboard_history_test import on_private_display, stays_false, wait_for  # noqa: E402
-from history_window_support import Program, Window  # noqa: E402
+from history_window_support import Program, Window, visible_windows  # noqa: E402
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "soffice", "pdftoppm"]
 DIALOG = "^导出 Excel$"
@@ -42,12 +42,6 @@ def main():
         Scenario(root).run()
     print("ok")
     return 0
-
-
-def visible_windows(env, name):
-    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=env, capture_output=True,
-                            text=True, timeout=10)
-    return result.stdout.split()
 
 
 def workbook(path):

@@ -26,7 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from history_window_support import Program, Window, screenshot  # noqa: E402
+from history_window_support import Program, Window, screenshot, visible_windows  # noqa: E402
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xprop"]
 
@@ -87,12 +87,6 @@ class private_display:
             if process.poll() is None:
                 process.kill()
             process.wait(10)
-
-
-def visible_windows(env, name):
-    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=env, capture_output=True,
-                            text=True, timeout=10)
-    return result.stdout.split()
 
 
 class Scenario:

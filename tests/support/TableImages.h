@@ -53,6 +53,26 @@ struct TableDrawing {
     QColor headerInk;  // the header's letters; `ink` when invalid
 
     // A plain table from rows of texts, every cell one position.
+    // A ruled table of Chinese, English and digits with a header over two rows and one
+    // over two columns.
+    static TableDrawing mergedHeader()
+    {
+        TableDrawing d;
+        d.rows = 5;
+        d.columns = 4;
+        d.pixelSize = 18;
+        d.cells = {{QStringLiteral("地区 Region"), 0, 0, 2, 1}, {QStringLiteral("2024 销售额"), 0, 1, 1, 2},
+                   {QStringLiteral("备注"), 0, 3, 2, 1},        {QStringLiteral("上半年"), 1, 1},
+                   {QStringLiteral("下半年"), 1, 2},            {QStringLiteral("华东"), 2, 0},
+                   {QStringLiteral("1,280"), 2, 1},             {QStringLiteral("1,516"), 2, 2},
+                   {QStringLiteral("Shanghai"), 2, 3},          {QStringLiteral("华南"), 3, 0},
+                   {QStringLiteral("964"), 3, 1},               {QStringLiteral("1,027"), 3, 2},
+                   {QStringLiteral("Guangzhou"), 3, 3},         {QStringLiteral("合计"), 4, 0},
+                   {QStringLiteral("2,244"), 4, 1},             {QStringLiteral("2,543"), 4, 2},
+                   {QStringLiteral("Total"), 4, 3}};
+        return d;
+    }
+
     static TableDrawing plain(const QList<QStringList> &texts, Rules rules = Rules::grid)
     {
         TableDrawing drawing;

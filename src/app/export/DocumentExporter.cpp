@@ -245,15 +245,8 @@ void DocumentExporter::showProgress(quint64 id)
     }
     auto *window = new ExportProgressWindow(QFileInfo(job->path).fileName(), job->progress, cancel);
     job->window = window;
-    WindowPresenter::centre(window);
-    if (m_presenter) {
-        // Like the About window, it never keeps the program in the taskbar on its own.
-        m_presenter->watchClosing(window, false);
-        m_presenter->present(window);
-    } else {
-        window->show();
-        window->raise();
-    }
+    // Like the About window, it never keeps the program in the taskbar on its own.
+    WindowPresenter::presentPassing(m_presenter, window);
 }
 
 void DocumentExporter::cancel(quint64 id)

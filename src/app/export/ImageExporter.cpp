@@ -342,14 +342,7 @@ void ImageExporter::askBeforeReplacing(const QStringList &existing, std::functio
             answer(false);
     });
     m_job->question = box;
-    WindowPresenter::centre(box);
-    if (m_presenter) {
-        m_presenter->watchClosing(box, false);
-        m_presenter->present(box);
-    } else {
-        box->show();
-        box->raise();
-    }
+    WindowPresenter::presentPassing(m_presenter, box);
 }
 
 QString ImageExporter::replaceQuestionText(const QStringList &existing)
@@ -370,14 +363,7 @@ void ImageExporter::showProgress(quint64 id)
             self->cancel(id);
     });
     m_job->window = window;
-    WindowPresenter::centre(window);
-    if (m_presenter) {
-        m_presenter->watchClosing(window, false);
-        m_presenter->present(window);
-    } else {
-        window->show();
-        window->raise();
-    }
+    WindowPresenter::presentPassing(m_presenter, window);
 }
 
 void ImageExporter::cancel(quint64 id)

@@ -118,3 +118,15 @@ void WindowPresenter::centre(QWidget *window)
     frame.moveCenter(screen->availableGeometry().center());
     window->move(frame.topLeft());
 }
+
+void WindowPresenter::presentPassing(WindowPresenter *presenter, QWidget *window)
+{
+    centre(window);
+    if (presenter) {
+        presenter->watchClosing(window, false);
+        presenter->present(window);
+    } else {
+        window->show();
+        window->raise();
+    }
+}

@@ -57,6 +57,10 @@ public:
 
     // Centres the window on its screen's usable area.
     static void centre(QWidget *window);
+    // A passing window (progress, a question): centred and presented by `presenter`
+    // without keeping the program in the taskbar on its own, or only shown and raised
+    // when there is no presenter (tests).
+    static void presentPassing(WindowPresenter *presenter, QWidget *window);
 
 Q_SIGNALS:
     void activationPolicyChanged(WindowPresenter::ActivationPolicy policy);

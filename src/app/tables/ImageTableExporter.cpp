@@ -342,14 +342,7 @@ void ImageTableExporter::showProgress(quint64 generation)
     });
     window->setObjectName(QStringLiteral("imageTableProgressWindow"));
     m_run->window = window;
-    WindowPresenter::centre(window);
-    if (m_presenter) {
-        m_presenter->watchClosing(window, false);
-        m_presenter->present(window);
-    } else {
-        window->show();
-        window->raise();
-    }
+    WindowPresenter::presentPassing(m_presenter, window);
 }
 
 void ImageTableExporter::offer(const QByteArray &workbook)

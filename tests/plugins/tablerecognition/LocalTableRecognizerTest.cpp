@@ -15,21 +15,6 @@ namespace {
 using Kind = TableRecognitionError::Kind;
 using Rules = TableDrawing::Rules;
 
-// A table with a header over two columns and one over two rows.
-TableDrawing mergedHeader()
-{
-    TableDrawing d;
-    d.rows = 5;
-    d.columns = 4;
-    d.pixelSize = 18;
-    d.cells = {{"地区 Region", 0, 0, 2, 1}, {"2024 销售额", 0, 1, 1, 2}, {"备注", 0, 3, 2, 1},
-               {"上半年", 1, 1}, {"下半年", 1, 2},
-               {"华东", 2, 0}, {"1,280", 2, 1}, {"1,516", 2, 2}, {"Shanghai", 2, 3},
-               {"华南", 3, 0}, {"964", 3, 1}, {"1,027", 3, 2}, {"Guangzhou", 3, 3},
-               {"合计", 4, 0}, {"2,244", 4, 1}, {"2,543", 4, 2}, {"Total", 4, 3}};
-    return d;
-}
-
 QList<QStringList> sheetRows(const RecognizedTable &table)
 {
     const TableResult<RecognizedTable::Worksheet> sheet = table.worksheet();
@@ -104,13 +89,13 @@ void PrintTo(const QString &text, std::ostream *os)
 
 TEST(LocalTableRecognizer, FindsTheGridAndItsMergedCellsFromTheLines)
 {
-    TableDrawing thick = mergedHeader();
+    TableDrawing thick = TableDrawing::mergedHeader();
     thick.lineWidth = 2;
     thick.line = Qt::black;
-    TableDrawing pale = mergedHeader();
+    TableDrawing pale = TableDrawing::mergedHeader();
     pale.line = QColor(0xcc, 0xcc, 0xcc);
     pale.headerFill = QColor(0xee, 0xf3, 0xf3);
-    TableDrawing serif = mergedHeader();
+    TableDrawing serif = TableDrawing::mergedHeader();
     serif.family = QStringLiteral("DejaVu Serif");
     serif.pixelSize = 14;
     const TableDrawing booktabs = TableDrawing::plain({{"名称", "Qty", "Price"}, {"苹果", "3", "5.50"},
@@ -122,11 +107,11 @@ TEST(LocalTableRecognizer, FindsTheGridAndItsMergedCellsFromTheLines)
         QImage picture;
         QList<Shape> tables;
     } cases[] = {
-        {"merged headers", mergedHeader().draw(), {shapeOf(mergedHeader())}},
+        {"merged headers", TableDrawing::mergedHeader().draw(), {shapeOf(TableDrawing::mergedHeader())}},
         {"thick black lines", thick.draw(), {shapeOf(thick)}},
         {"pale lines and a shaded header", pale.draw(), {shapeOf(pale)}},
         {"serif letters whose feet touch", serif.draw(), {shapeOf(serif)}},
-        {"a dark theme", darkened(mergedHeader().draw()), {shapeOf(mergedHeader())}},
+        {"a dark theme", darkened(TableDrawing::mergedHeader().draw()), {shapeOf(TableDrawing::mergedHeader())}},
         {"rules above and below only", booktabs.draw(), {shapeOf(booktabs)}},
         {"no lines at all", borderless.draw(), {shapeOf(borderless)}},
         {"two tables, top to bottom", twoTables(), {{2, 2, {}}, {3, 3, {}}}},
@@ -144,7 +129,7 @@ TEST(LocalTableRecognizer, ReadsARuledTableWithMergedHeadersChineseEnglishAndDig
 {
     LocalTableRecognizer recognizer;
     ASSERT_TRUE(recognizer.status().available()) << "tesseract-ocr-chi-sim and tesseract-ocr-eng are needed";
-    const TableDrawing drawing = mergedHeader();
+    const TableDrawing drawing = TableDrawing::mergedHeader();
     const TableResult<QList<RecognizedTable>> result = recognizer.recognize(drawing.draw(), {});
     ASSERT_TRUE(result.ok()) << int(result.error().kind);
     ASSERT_EQ(result.value().size(), 1);
@@ -194,7 +179,7 @@ TEST(LocalTableRecognizer, ReportsEachCellAndStopsWhenToldTo)
 {
     LocalTableRecognizer recognizer;
     ASSERT_TRUE(recognizer.status().available());
-    const QImage picture = mergedHeader().draw();
+    const QImage picture = TableDrawing::mergedHeader().draw();
     QList<std::pair<int, int>> reported;
     const TableResult<QList<RecognizedTable>> stopped = recognizer.recognize(picture, [&](int done, int total) {
         reported.append({done, total});
@@ -219,7 +204,7 @@ TEST(LocalTableRecognizer, UnavailableWithoutItsLanguageData)
     qunsetenv("TESSDATA_PREFIX");
     EXPECT_FALSE(status.available());
     EXPECT_EQ(status.missingLanguages, QStringList({"chi_sim", "eng"}));
-    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(mergedHeader().draw(), {});
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(TableDrawing::mergedHeader().draw(), {});
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind, Kind::engineUnavailable);
 }
