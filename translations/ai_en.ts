@@ -79,5 +79,53 @@
         <source>润色</source>
         <translation>Polish</translation>
     </message>
+    <message>
+        <source>无法读取 AI 密钥：%@</source>
+        <translation>Cannot read the AI key: %@</translation>
+    </message>
+    <message>
+        <source>API Key 未能保存，原来的 Key 保持不变：%@</source>
+        <translation>The API key was not saved; the previous key is kept. %@</translation>
+    </message>
+    <message>
+        <source>API Key 未能删除：%@</source>
+        <translation>The API key was not removed. %@</translation>
+    </message>
+    <message>
+        <source>已删除保存的 API Key。</source>
+        <translation>The saved API key was removed.</translation>
+    </message>
+    <message>
+        <source>API Key 已保存到系统钥匙环。</source>
+        <translation>The API key is saved in the system keyring.</translation>
+    </message>
+    <message>
+        <source>AI 正在处理…</source>
+        <translation>AI is working…</translation>
+    </message>
+    <message>
+        <source>AI 结果</source>
+        <translation>AI result</translation>
+    </message>
+    <message>
+        <source>复制结果</source>
+        <translation>Copy Result</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>已保存</source>
+        <translation>Saved</translation>
+    </message>
+    <message>
+        <source>保存为新记录</source>
+        <translation>Save as New Clip</translation>
+    </message>
+    <message>
+        <source>请先填写翻译目标语言。</source>
+        <translation>Enter a target language for translation first.</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "ai/AIActionController.h"
 #include "platform/DesktopAppearance.h"
 #include "shell/AppAppearance.h"
 #include "store/AppPreferences.h"
@@ -25,6 +26,7 @@
 #include "sync/SyncFailureBanner.h"
 #include "history/HistoryView.h"
 #include "platform/x11/LocalSyncFolder.h"
+#include "platform/x11/SecretServiceStore.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -51,6 +53,7 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
     , m_appearance(std::make_unique<AppAppearance>(preferences, *m_desktopAppearance))
     , m_syncFolder(std::make_unique<LocalSyncFolder>([&preferences] { return preferences.syncFolder(); }))
     , m_sync(std::make_unique<ICloudSyncService>(preferences, *m_syncFolder))
+    , m_secrets(std::make_unique<SecretServiceStore>())
     , m_history(std::make_unique<HistoryWindowController>(*m_store, *m_shortcuts, *m_router, *m_presenter, workspace))
 {
 }
@@ -61,6 +64,8 @@ AppDelegate::~AppDelegate()
     m_router->setShelf(nullptr);
     m_shelf.reset();
     m_router->setDocumentExport(nullptr);
+    m_router->setAI(nullptr);
+    m_ai.reset();
     // The store must not report to a toast controller that is already gone, nor to the
     // sync service.
     m_store->onNotice = nullptr;
@@ -89,7 +94,11 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // The steps run in this order; the ones of features still to come are named where
     // they belong.
-    // 1. The store's request to open the AI settings: with the settings window.
+    // 1. The store's request to open the AI settings: the settings window on its AI page.
+    m_store->onOpenAISettings = [self] {
+        if (self)
+            self->m_router->openAISettings();
+    };
     // 2. The theme preference followed by the application's appearance, now and after
     // every change (of the preference, or of the desktop's scheme while it is "system").
     m_appearance->start();
@@ -168,6 +177,9 @@ void AppDelegate::applicationDidFinishLaunching()
     // menus pin notes and open the word splitter through the router.
     m_router->setStickyNotes(m_stickyNotes.get());
     m_router->setWordSplitter(m_wordSplitter.get());
+    // The AI actions of the menus and hot keys, with the key from the desktop's store.
+    m_ai = std::make_unique<AIActionController>(*m_store, *m_secrets, m_presenter.get());
+    m_router->setAI(m_ai.get());
     m_stickyNotes->restoreAll();
     m_stickyNotes->start();
 

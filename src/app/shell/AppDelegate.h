@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class AIActionController;
 class AppAppearance;
 class AppPreferences;
 class BangSplitController;
@@ -23,6 +24,7 @@ class HistoryWindowController;
 class ICloudSyncService;
 class MCPServer;
 class Pasteboard;
+class SecretStore;
 class ShelfController;
 class StatusItem;
 class StickyNoteController;
@@ -86,6 +88,11 @@ public:
     // The history sync through the chosen folder, started at launch; the settings
     // read its status.
     ICloudSyncService &sync() const { return *m_sync; }
+    // The desktop's secret store, made once at start: the AI key and every later key
+    // of a service go through this one instance.
+    SecretStore &secrets() const { return *m_secrets; }
+    // The AI actions and their result window, made at launch (null before).
+    AIActionController *ai() const { return m_ai.get(); }
 
     // Opens the history window with the clip selected (the first visible one when none
     // is given).
@@ -128,6 +135,8 @@ private:
     std::unique_ptr<AppAppearance> m_appearance;
     std::unique_ptr<SyncFolder> m_syncFolder;
     std::unique_ptr<ICloudSyncService> m_sync;
+    std::unique_ptr<SecretStore> m_secrets;
+    std::unique_ptr<AIActionController> m_ai;
     // Goes first: its window refers to the services above.
     std::unique_ptr<HistoryWindowController> m_history;
     QPointer<QWidget> m_about;

@@ -107,7 +107,8 @@ void AICall::stopTransfer()
     }
     if (m_reply) {
         m_reply->disconnect(this);
-        m_reply->abort();
+        if (!m_reply->isFinished() && m_reply->error() == QNetworkReply::NoError)
+            m_reply->abort();
         m_reply->deleteLater();
         m_reply = nullptr;
     }
@@ -117,9 +118,10 @@ void AICall::headersArrived()
 {
     if (m_done || !m_reply)
         return;
-    // A refusal's body is never read, however long it is.
+    // A refusal's body is never kept; it is let run to its end (Qt reports an abort of a
+    // refused reply as a second error), unless it runs over the limit.
     if (const std::optional<int> status = statusOf(m_reply); status && !isSuccess(*status)) {
-        fail(AIClientError::Kind::http, *status);
+        m_refusedStatus = *status;
         return;
     }
     const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
@@ -133,6 +135,12 @@ void AICall::readAvailable()
 {
     if (m_done || !m_reply)
         return;
+    if (m_refusedStatus) {
+        m_discarded += m_reply->readAll().size();
+        if (m_discarded > m_options.maximumReplyBytes)
+            fail(AIClientError::Kind::http, *m_refusedStatus);
+        return;
+    }
     m_data += m_reply->readAll();
     if (m_data.size() > m_options.maximumReplyBytes) {
         qCWarning(lcAI) << "chat reply over the limit of" << m_options.maximumReplyBytes << "bytes";

@@ -7,17 +7,19 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <optional>
+
 template <typename T>
 class QFutureWatcher;
 class QNetworkAccessManager;
 class QNetworkReply;
 
 // One chat-completions request under way, made by AIClient::complete(). It has a network
-// session of its own that keeps nothing (no cookies, cache or credentials) and ends
-// with it, follows no redirect, reads at most the reply limit (a longer reply, announced
-// or arriving, is cut off at once) and stops a reply whose status is not 2xx as soon as
-// the status is known. A service that sends nothing for the time-out, or takes four
-// times as long in all, has timed out. The body is decoded on the thread pool.
+// session of its own that keeps nothing (no cookies, cache or credentials) and ends with
+// it, follows no redirect, and reads at most the reply limit (a longer reply, announced
+// or arriving, is cut off at once; the body of a refusal is dropped as it comes). A
+// service that sends nothing for the time-out, or takes four times as long in all, has
+// timed out. The body is decoded on the thread pool.
 //
 // It answers exactly once through finished(), unless cancel() comes first: from then on
 // it says nothing, so that a late reply can never reach a run that was cancelled or
@@ -51,6 +53,9 @@ private:
     QPointer<QNetworkReply> m_reply;
     QFutureWatcher<AIClient::Reply> *m_decoding = nullptr;
     QByteArray m_data;
+    // The status of a refusal, known from its headers; its body is read and dropped.
+    std::optional<int> m_refusedStatus;
+    qint64 m_discarded = 0;
     QTimer m_idle;
     QTimer m_total;
     bool m_done = false;

@@ -129,6 +129,15 @@ TEST(AICall, ARepliesLimitHoldsWhetherItsSizeIsAnnouncedOrNot)
     const Outcome outcome = send(configuration, QStringLiteral("i"), QStringLiteral("t"));
     ASSERT_TRUE(outcome.answered);
     EXPECT_EQ(outcome.reply.error, AIClientError::of(Kind::invalidResponse));
+    // A refusal with an endless body is its status, without reading it all.
+    FakeChatServer refusing({QJsonObject{{QStringLiteral("status"), 500}, {QStringLiteral("chat"), QJsonObject{}},
+                                         {QStringLiteral("contentBytes"), 20 * 1000 * 1000},
+                                         {QStringLiteral("chunked"), true}}});
+    ASSERT_TRUE(refusing.isRunning());
+    EXPECT_EQ(send(AIConfiguration{refusing.baseURL(), QStringLiteral("m"), {}}, QStringLiteral("i"), QStringLiteral("t"))
+                  .reply.error,
+              AIClientError::of(Kind::http, 500));
+
     // Without a key no Authorization header goes out.
     ASSERT_FALSE(server.requests().isEmpty());
     EXPECT_TRUE(FakeChatServer::header(server.requests().first(), QStringLiteral("Authorization")).isEmpty());
