@@ -161,6 +161,7 @@ class RecordingSettings final : public SettingsTarget {
 public:
     explicit RecordingSettings(CallLog &log) : m_log(log) {}
     void showSettings() override { m_log.add(QStringLiteral("settings")); }
+    void showSettingsPage(const QString &page) override { m_log.add(QStringLiteral("settings.") + page); }
 
 private:
     CallLog &m_log;

@@ -1,4 +1,5 @@
 #include "LoopbackTestClient.h"
+#include "ai/AIActionController.h"
 #include "shell/AppAppearance.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppCommand.h"
@@ -354,4 +355,23 @@ TEST_F(AppDelegateTest, NotesComeBackAtLaunchAndTheMenusReachTheNotesAndTheSplit
     AppDelegate &next = launch();
     ASSERT_EQ(next.stickyNotes().openNotes().size(), 2);
     EXPECT_TRUE(next.stickyNotes().model(left.id)->bold());
+}
+
+TEST_F(AppDelegateTest, TheAIEntriesAreLiveAfterLaunch)
+{
+    AppDelegate &app = launch();
+    ASSERT_TRUE(app.ai());
+    for (AppCommand command : {AppCommand::aiSummarize, AppCommand::aiTranslate, AppCommand::aiPolish, AppCommand::runPrompt})
+        EXPECT_TRUE(app.router().isAvailable(command)) << int(command);
+
+    // AI switched off: the tray's entry says where it is switched on; a clip menu's entry
+    // asks for the AI settings, which (without the settings window) say the same.
+    const QString aiOff = QStringLiteral("请先在设置的 AI 页面启用并配置 AI。");
+    pasteboard.setContent(textContent(QStringLiteral("summarise me")));
+    app.router().run(AppCommand::aiSummarize);
+    ASSERT_TRUE(waitUntil([&] { return toastLines().contains(aiOff); }));
+    ASSERT_TRUE(app.store().onOpenAISettings);
+    app.router().runAIAction(storetest::textClip(QStringLiteral("chosen")), AIAction::polish);
+    EXPECT_EQ(app.store().notice(), aiOff);
+    EXPECT_EQ(app.ai()->window(), nullptr);
 }

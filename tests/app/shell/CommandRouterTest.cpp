@@ -561,6 +561,20 @@ TEST_F(CommandRouterTest, EditCommandsActOnTheFocusedTextField)
 
 } // namespace
 
+TEST_F(CommandRouterTest, TheAISettingsOpenOnTheirPageOrANoticeSaysWhereTheyAre)
+{
+    // Without the settings window, a notice says where AI is switched on.
+    f.router.openAISettings();
+    EXPECT_EQ(f.notices, (QList<QPair<QString, bool>>{{QStringLiteral("请先在设置的 AI 页面启用并配置 AI。"), true}}));
+    EXPECT_TRUE(f.targets.calls.isEmpty());
+
+    f.connectAll();
+    f.notices.clear();
+    f.router.openAISettings();
+    EXPECT_EQ(f.targets.calls, QStringList{QStringLiteral("settings.ai")});
+    EXPECT_TRUE(f.notices.isEmpty());
+}
+
 TEST_F(CommandRouterTest, AIAndImageExportOnAChosenClip)
 {
     f.connectAll();
