@@ -66,6 +66,23 @@ QString elidedToLines(const QString &text, const QFont &font, int width, int lin
     return text.left(lastStart) + QFontMetrics(font).elidedText(rest + QStringLiteral("…"), Qt::ElideRight, width);
 }
 
+// Whether the text holds a run of letters with nowhere to break a line (an encoded blob,
+// a long link, a hash) longer than the editor could ever show on one line. Breaking only
+// at word boundaries would lay such a run out in time that grows with its square.
+bool hasUnbreakableRun(const QString &text)
+{
+    constexpr qsizetype longest = 2000;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        // Spaces end a run; so do the scripts that break between any two characters.
+        if (c.isSpace() || c.unicode() >= 0x2E80)
+            run = 0;
+        else if (++run > longest)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 AIResultView::AIResultView(AIResultModel &model, ClipboardStore &store, QWidget *parent)
@@ -110,6 +127,7 @@ AIResultView::AIResultView(AIResultModel &model, ClipboardStore &store, QWidget 
     m_editor = new QPlainTextEdit;
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setTabChangesFocus(true);
+    m_editor->document()->setDocumentMargin(8);
     m_editor->setAccessibleName(Localization::text(QT_TRANSLATE_NOOP("Vastel", "AI 结果")));
 
     m_body = new QStackedWidget;
@@ -161,10 +179,18 @@ AIResultView::AIResultView(AIResultModel &model, ClipboardStore &store, QWidget 
 
     applyColours();
     showHeader();
-    m_filling = true;
-    m_editor->setPlainText(model.result());
-    m_filling = false;
+    fillEditor();
     showState();
+}
+
+void AIResultView::fillEditor()
+{
+    const QString text = m_model->result();
+    m_editor->setWordWrapMode(hasUnbreakableRun(text) ? QTextOption::WrapAnywhere
+                                                      : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_filling = true;
+    m_editor->setPlainText(text);
+    m_filling = false;
 }
 
 AIResultView::Body AIResultView::body() const
@@ -201,11 +227,8 @@ void AIResultView::showResult(bool edited)
     // Any change of the reply after the window came up, an edit included, may be saved
     // again.
     m_saved = false;
-    if (!edited) {
-        m_filling = true;
-        m_editor->setPlainText(m_model->result());
-        m_filling = false;
-    }
+    if (!edited)
+        fillEditor();
     showState();
 }
 

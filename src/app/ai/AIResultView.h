@@ -55,6 +55,8 @@ private:
     void showState();
     void showResult(bool edited);
     void showHeader();
+    // The model's result into the editor, wrapped where lines can break.
+    void fillEditor();
     void applyColours();
 
     QPointer<AIResultModel> m_model;

@@ -1,6 +1,9 @@
 #include "ai/AICredentials.h"
 #include "platform/fake/FakeSecretStore.h"
+#include "platform/x11/SecretServiceStore.h"
 #include "FakeChatServer.h"
+
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -108,4 +111,50 @@ TEST(AICredentials, AnAnswerForAContextThatIsGoneIsDropped)
     }
     FakeChatServer::waitFor([] { return false; }, 100);
     EXPECT_FALSE(answered);
+}
+
+// The key in the desktop's real keyring: run by tests/e2e/ai_actions_test.py on a session
+// bus of its own with gnome-keyring unlocked; it leaves VASTEL_AI_TEST_KEY stored there
+// for the program that runs next. Skipped in the plain test run.
+TEST(AICredentialsKeyring, SavesIntoTheDesktopsKeyringWhereOtherProgramsFindIt)
+{
+    if (qEnvironmentVariable("VASTEL_SECRET_SERVICE") != QLatin1String("keyring"))
+        GTEST_SKIP() << "run by tests/e2e/ai_actions_test.py";
+    const QString key = qEnvironmentVariable("VASTEL_AI_TEST_KEY");
+    ASSERT_FALSE(key.isEmpty());
+    const auto lookup = [] {
+        QProcess tool;
+        tool.start(QStringLiteral("secret-tool"), {QStringLiteral("lookup"), QStringLiteral("server"), AICredentials::service,
+                                                   QStringLiteral("user"), AICredentials::account});
+        tool.waitForFinished(20000);
+        return tool.exitCode() == 0 ? std::optional<QString>(QString::fromUtf8(tool.readAllStandardOutput())) : std::nullopt;
+    };
+    SecretServiceStore store;
+    AICredentials credentials(store);
+    QObject context;
+    const auto save = [&](const QString &value) {
+        std::optional<AICredentials::SaveOutcome> answer;
+        credentials.save(value, &context, [&answer](const AICredentials::SaveOutcome &outcome) { answer = outcome; });
+        FakeChatServer::waitFor([&] { return answer.has_value(); }, 20000);
+        return answer;
+    };
+
+    ASSERT_EQ(save(QStringLiteral("sk-old"))->saved, AICredentials::Saved::stored);
+    EXPECT_EQ(lookup(), QStringLiteral("sk-old"));
+    // Replaced in place, trimmed.
+    const std::optional<AICredentials::SaveOutcome> saved = save(QStringLiteral("  ") + key + QStringLiteral("\n"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->saved, AICredentials::Saved::stored) << saved->message.toStdString();
+    EXPECT_EQ(lookup(), key);
+    std::optional<AICredentials::ReadOutcome> read;
+    credentials.read(&context, [&read](const AICredentials::ReadOutcome &outcome) { read = outcome; });
+    ASSERT_TRUE(FakeChatServer::waitFor([&] { return read.has_value(); }, 20000));
+    EXPECT_TRUE(read->ok);
+    EXPECT_EQ(read->key, key);
+
+    // A blank key removes it; then the key is stored again for the program.
+    EXPECT_EQ(save(QStringLiteral(" "))->saved, AICredentials::Saved::removed);
+    EXPECT_FALSE(lookup().has_value());
+    EXPECT_EQ(save(key)->saved, AICredentials::Saved::stored);
+    EXPECT_EQ(lookup(), key);
 }

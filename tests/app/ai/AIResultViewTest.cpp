@@ -135,3 +135,27 @@ TEST(AIResultView, SaveAddsTheEditedReplyOnceAndCopyWritesItMarked)
     QTest::keyClick(w.view.editor(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(w.pasteboard.writes().size(), 2);
 }
+
+TEST(AIResultView, ARunOfLettersWithNowhereToBreakIsWrappedAnywhere)
+{
+    // Breaking only between words lays out a long unbroken run (an encoded blob, a
+    // hash) in time that grows with its square: a 1 MB one froze the window for a minute.
+    const struct {
+        const char *what;
+        QString reply;
+        QTextOption::WrapMode mode;
+    } cases[] = {
+        {"prose", QStringLiteral("word ").repeated(5000), QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"Chinese without spaces", QStringLiteral("收入增长").repeated(5000), QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"a long link among words", QStringLiteral("see https://example.com/") + QString(1500, u'a') + QStringLiteral(" ok"),
+         QTextOption::WrapAtWordBoundaryOrAnywhere},
+        {"an encoded blob", QStringLiteral("data: ") + QString(5000, u'Q'), QTextOption::WrapAnywhere},
+    };
+    for (const auto &c : cases) {
+        Window w({chat(c.reply)});
+        w.model.run();
+        ASSERT_TRUE(w.settled()) << c.what;
+        EXPECT_EQ(w.view.editor()->toPlainText(), c.reply.trimmed()) << c.what;
+        EXPECT_EQ(w.view.editor()->wordWrapMode(), c.mode) << c.what;
+    }
+}
