@@ -5,6 +5,7 @@
 #include "FakeChatServer.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QJsonArray>
 #include <QTcpServer>
 
@@ -208,4 +209,39 @@ TEST(AICall, RefusedRequestsAndMissingServicesAnswerWithTheirError)
                                 QStringLiteral("i"), QStringLiteral("t"));
     ASSERT_TRUE(nobody.answered);
     EXPECT_EQ(nobody.reply.error, AIClientError::of(Kind::unreachable));
+}
+
+namespace {
+QStringList logged;
+void collect(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    logged.append(message);
+}
+} // namespace
+
+TEST(AICall, NothingOfTheRequestReachesTheLog)
+{
+    FakeChatServer server({chat(QStringLiteral("secret reply 机密答复")), status(401), QJsonObject{{QStringLiteral("hang"), true}}});
+    ASSERT_TRUE(server.isRunning());
+    const AIConfiguration configuration{server.baseURL(), QStringLiteral("model-x"), QStringLiteral("sk-never-logged")};
+    const QString text = QStringLiteral("private text 私密文字");
+    logged.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("app.vastel.clipboard.*=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    send(configuration, QStringLiteral("the instruction"), text);
+    send(configuration, QStringLiteral("the instruction"), text);
+    AIClient::Options options;
+    options.timeoutMilliseconds = 100;
+    send(configuration, QStringLiteral("the instruction"), text, options);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+
+    ASSERT_FALSE(logged.isEmpty()) << "the client logs what it does";
+    for (const QString &line : std::as_const(logged)) {
+        for (const QString &secret : {QStringLiteral("sk-never-logged"), QStringLiteral("127.0.0.1"),
+                                      QString::number(server.port()), QStringLiteral("chat/completions"),
+                                      QStringLiteral("private text"), QStringLiteral("私密"), QStringLiteral("the instruction"),
+                                      QStringLiteral("model-x"), QStringLiteral("secret reply"), QStringLiteral("Bearer")})
+            EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+    }
 }
