@@ -225,7 +225,8 @@ class Scenario:
         text = "第一季度收入增长 12%，华东地区贡献最大。"
         self.copy(program, text)
         window.key("ctrl+alt+super+s")
-        done = self.ai_state(window, lambda a: not a["busy"] and a["result"], "the summary in the window")
+        done = self.ai_state(window, lambda a: a["window"]["title"] == "AI · 总结" and not a["busy"] and a["result"],
+                             "the summary in the window")
         assert done["window"]["title"] == "AI · 总结", done["window"]["title"]
         assert done["result"] == "摘要：" + text, done["result"]
         assert done["body"] == "editor" and done["header"] == text, done
@@ -266,7 +267,9 @@ class Scenario:
         self.copy(program, "润色这一句话吧。" if not dark else "Polish this sentence, please.")
         before = len(self.service.requests())
         window.key("ctrl+alt+super+p")
-        running = self.ai_state(window, lambda a: a["busy"] and a["body"] == "progress", "the request under way")
+        title = "AI · Polish" if dark else "AI · 润色"
+        running = self.ai_state(window, lambda a: a["window"]["title"] == title and a["busy"] and a["body"] == "progress",
+                                "the request under way")
         wait_for(lambda: len(self.service.requests()) == before + 1, 10, "the request at the service")
         assert running["runButton"]["text"] == ("Cancel" if dark else "取消")
         assert not running["saveButton"]["enabled"] and not running["copyButton"]["enabled"]

@@ -3,6 +3,7 @@
 #include "ai/AIResultModel.h"
 #include "settings/Localization.h"
 #include "store/ClipboardStore.h"
+#include "support/TextCut.h"
 #include "views/BusyIndicator.h"
 #include "views/SystemColor.h"
 #include "views/VastelBrandStyle.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -172,7 +174,7 @@ AIResultView::AIResultView(AIResultModel &model, ClipboardStore &store, QWidget 
 
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_filling && m_model)
-            m_model->setResult(m_editor->toPlainText());
+            m_model->setResult(editedText());
     });
     connect(&model, &AIResultModel::stateChanged, this, &AIResultView::showState);
     connect(&model, &AIResultModel::resultChanged, this, &AIResultView::showResult);
@@ -188,9 +190,40 @@ void AIResultView::fillEditor()
     const QString text = m_model->result();
     m_editor->setWordWrapMode(hasUnbreakableRun(text) ? QTextOption::WrapAnywhere
                                                       : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // The editor lays a paragraph out whole, however long: a paragraph of a million
+    // characters would stop the window for half a second. Long paragraphs are shown as
+    // several blocks, each after the first marked as continuing its line, so that the
+    // text read back is the reply's own.
+    const QStringList pieces = TextCut::pieces(text, shownPieceLength);
+    QString shown;
+    shown.reserve(text.size() + pieces.size());
+    QList<int> continuing;
+    int block = 0;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        shown += pieces[i];
+        block += int(pieces[i].count(u'\n'));
+        if (i + 1 < pieces.size() && !pieces[i].endsWith(u'\n')) {
+            shown += u'\n';
+            continuing.append(++block);
+        }
+    }
     m_filling = true;
-    m_editor->setPlainText(text);
+    m_editor->setPlainText(shown);
+    for (const int number : std::as_const(continuing))
+        m_editor->document()->findBlockByNumber(number).setUserState(continuesLine);
     m_filling = false;
+}
+
+QString AIResultView::editedText() const
+{
+    const QTextDocument *document = m_editor->document();
+    QString text;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block != document->begin() && block.userState() != continuesLine)
+            text += u'\n';
+        text += block.text();
+    }
+    return text;
 }
 
 AIResultView::Body AIResultView::body() const

@@ -22,6 +22,8 @@ class AIResultView final : public QWidget {
     Q_OBJECT
 public:
     enum class Body { progress, error, editor };
+    // Paragraphs longer than this many UTF-16 units are shown in pieces of this length.
+    static constexpr qsizetype shownPieceLength = 16'384;
 
     // The model and the store must outlive the window.
     AIResultView(AIResultModel &model, ClipboardStore &store, QWidget *parent = nullptr);
@@ -57,6 +59,11 @@ private:
     void showHeader();
     // The model's result into the editor, wrapped where lines can break.
     void fillEditor();
+    // The editor's text as the reply it stands for: pieces of a long paragraph joined
+    // without the line breaks between them.
+    QString editedText() const;
+    // The user state of a block that continues the line of the block before it.
+    static constexpr int continuesLine = 1;
     void applyColours();
 
     QPointer<AIResultModel> m_model;

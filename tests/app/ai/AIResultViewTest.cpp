@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -155,7 +157,49 @@ TEST(AIResultView, ARunOfLettersWithNowhereToBreakIsWrappedAnywhere)
         Window w({chat(c.reply)});
         w.model.run();
         ASSERT_TRUE(w.settled()) << c.what;
-        EXPECT_EQ(w.view.editor()->toPlainText(), c.reply.trimmed()) << c.what;
+        EXPECT_TRUE(w.model.result() == c.reply.trimmed()) << c.what;
         EXPECT_EQ(w.view.editor()->wordWrapMode(), c.mode) << c.what;
     }
+}
+
+TEST(AIResultView, ALongParagraphIsShownInPiecesAndReadBackWhole)
+{
+    // Laid out whole, a paragraph of a million characters stopped the window for half a
+    // second; shown in pieces it is laid out as it scrolls into view.
+    QString paragraph;
+    for (int i = 0; paragraph.size() < 40'000; ++i)
+        paragraph += QStringLiteral("句子%1 sentence %1. ").arg(i);
+    const QString reply = QStringLiteral("开头 first line\n") + paragraph.trimmed() + QStringLiteral("\n\n结尾 end");
+    Window w({chat(reply)});
+    w.model.run();
+    ASSERT_TRUE(w.settled());
+    QTextDocument *document = w.view.editor()->document();
+    EXPECT_GT(document->blockCount(), 4) << "the long paragraph in pieces";
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        EXPECT_LE(block.length(), AIResultView::shownPieceLength + 1);
+    EXPECT_EQ(w.model.result().size(), reply.size());
+    EXPECT_TRUE(w.model.result() == reply);
+
+    // Typing at the end: the reply with the character, no line break where pieces meet.
+    w.view.editor()->setFocus();
+    w.view.editor()->moveCursor(QTextCursor::End);
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("!"));
+    QApplication::sendEvent(w.view.editor(), &typed);
+    EXPECT_EQ(w.model.result(), reply + QStringLiteral("!"));
+
+    // A line break typed inside a later piece is one line break in the reply.
+    const QTextBlock third = document->findBlockByNumber(2);
+    QTextCursor cursor(third);
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 10);
+    w.view.editor()->setTextCursor(cursor);
+    const qsizetype at = QStringLiteral("开头 first line\n").size() + (third.position() - document->findBlockByNumber(1).position() - 1) + 10;
+    QTest::keyClick(w.view.editor(), Qt::Key_Return);
+    QString expected = reply + QStringLiteral("!");
+    expected.insert(at, u'\n');
+    EXPECT_EQ(w.model.result(), expected);
+
+    // Saved and copied as the reply it stands for.
+    QTest::mouseClick(w.view.saveButton(), Qt::LeftButton);
+    ASSERT_FALSE(w.store.items().isEmpty());
+    EXPECT_EQ(w.store.items().first().text, expected);
 }
