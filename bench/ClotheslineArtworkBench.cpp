@@ -4,7 +4,7 @@
 // from the kept picture costs (hovering cards repaint the area beneath them). The target:
 // a first paint well inside one frame (16 ms) for every theme; a kept paint far below it.
 #include "settings/ClotheslineTheme.h"
-#include "shelf/ClotheslineScenery.h"
+#include "clothesline/ClotheslineScenery.h"
 
 #include <QApplication>
 #include <QImage>

@@ -7,7 +7,7 @@
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "settings/UserDefaults.h"
-#include "shelf/ClotheslineStrip.h"
+#include "shelfcards/ClotheslineStrip.h"
 #include "shelf/ShelfController.h"
 #include "shelf/ShelfPanel.h"
 #include "shelf/ShelfView.h"
@@ -25,31 +25,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include "BenchMemory.h"
 
 namespace {
 
 constexpr int historySize = 10'000;
 
-double peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-// Resident memory now, after handing freed memory back, so that two readings compare.
-double currentRssMb()
-{
-    malloc_trim(0);
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
-}
+using BenchMemory::currentRssMb;
+using BenchMemory::peakRssMb;
 
 QByteArray picture(int seed)
 {

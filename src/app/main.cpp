@@ -52,12 +52,20 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption({QStringLiteral("show-history"), QStringLiteral("Open the history window at launch.")});
+    parser.addOption({QStringLiteral("show-settings"), QStringLiteral("Open the settings window at launch, at <page>."),
+                      QStringLiteral("page")});
+    QCommandLineOption relaunch(QStringLiteral("relaunch"),
+                                QStringLiteral("Take the place of the running instance once it has quit."));
+    relaunch.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(relaunch);
     parser.process(app);
 
-    // One instance per user: a second launch hands its request to the running one.
+    // One instance per user: a second launch hands its request to the running one; a
+    // relaunch (after a change of language) waits for it to end instead.
     SingleInstance instance;
-    const auto request = parser.isSet(QStringLiteral("show-history")) ? SingleInstance::Request::showHistory
-                                                                      : SingleInstance::Request::activate;
+    const auto request = parser.isSet(relaunch)                          ? SingleInstance::Request::replace
+                         : parser.isSet(QStringLiteral("show-history")) ? SingleInstance::Request::showHistory
+                                                                         : SingleInstance::Request::activate;
     switch (instance.start(request)) {
     case SingleInstance::Outcome::forwarded:
         return 0;

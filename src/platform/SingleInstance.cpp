@@ -80,7 +80,9 @@ SingleInstance::Outcome SingleInstance::start(Request request)
             return Outcome::primary;
         }
         m_otherIsRunning = true;
-        if (forward(request))
+        // A relaunch takes the place of the instance that is quitting for it; handing
+        // the request over would end this launch instead.
+        if (request != Request::replace && forward(request))
             return Outcome::forwarded;
         if (deadline.hasExpired())
             break;

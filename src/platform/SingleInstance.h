@@ -18,6 +18,7 @@ public:
     enum class Request {
         activate,    // a plain second launch
         showHistory, // a second launch that asked for the history window
+        replace,     // a relaunch: waits for the running instance to end, never hands over
     };
     enum class Outcome {
         primary,   // this process is the instance and listens now

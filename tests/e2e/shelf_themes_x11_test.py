@@ -1,14 +1,16 @@
 """The clothesline's themes and filters in the running program, under Xvfb with openbox:
-the shelf toolbar's palette button opens the theme picker, a click on each tile stores
-the theme in the preferences and the open shelf takes it at once (taller for the
-decorated themes, shorter again for the plain rope); the filter button opens the filter
-popover and a type chip narrows the shelf. With VASTEL_SCREENSHOT_DIR set, a screenshot
-of the shelf in every theme is kept there."""
+the shelf toolbar's settings button opens the settings window, whose appearance page
+shows the theme picker; a click on each tile stores the theme in the preferences and
+the shelf takes it (taller for the decorated themes, shorter again for the plain rope);
+the filter button opens the filter popover and a type chip narrows the shelf. With
+VASTEL_SCREENSHOT_DIR set, a screenshot of the shelf in every theme is kept there."""
 
+import json
 import os
 import re
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -19,6 +21,9 @@ from shelf_x11_test import CLIPS, Scenario as ShelfRun  # noqa: E402
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xmessage"]
 THEMES = ["christmas", "springFestival", "stars", "neon", "botanical", "sunnySky", "morningGarden", "minimal"]
+# The picker's order, three tiles to a row.
+THEMES_IN_ORDER = ["minimal", "christmas", "springFestival", "stars", "neon", "botanical", "sunnySky",
+                   "morningGarden"]
 
 
 def main():
@@ -32,13 +37,22 @@ def main():
 
 
 class Scenario(ShelfRun):
-    def tiles(self, after):
-        """The theme tiles' screen rectangles logged since `after` characters of the log."""
-        return self.logged_rects(r"theme tile (\w+)", after)
+    def __init__(self, root):
+        super().__init__(root)
+        # The settings window says where its controls are in this file.
+        self.settings_state = os.path.join(root, "settings-state.json")
+        self.env["VASTEL_TEST_UI_STATE"] = os.path.join(root, "state.json")
 
     def chips(self, after):
         """The filter chips' screen rectangles logged since `after` characters of the log."""
         return self.logged_rects(r"filter chip (\S+)", after)
+
+    def settings(self):
+        try:
+            with open(self.settings_state, encoding="utf-8") as f:
+                return json.load(f)
+        except (FileNotFoundError, json.JSONDecodeError):
+            return {}
 
     def run(self):
         self.seed()
@@ -59,25 +73,41 @@ class Scenario(ShelfRun):
             if getattr(self, "target_process", None):
                 self.target_process.kill()
 
+    def appearance_page(self):
+        """The settings window at its appearance page, in front."""
+        def shown():
+            state = self.settings()
+            if not state or not state["window"]["visible"]:
+                return None
+            if state["page"] == "appearance" and state["window"]["active"]:
+                return state
+            button = state["toolbar"]["appearance"]
+            self.click(button["x"] + button["w"] // 2, button["y"] + button["h"] // 2)
+            time.sleep(0.3)
+            return None
+        return wait_for(shown, 15, "the appearance page")
+
     def choose(self, theme):
         window = self.show_shelf()
         before = self.geometry(window)
-        logged = len(self.read_log())
-        self.click_until(self.centre("theme button"),
-                         lambda: self.visible_windows("^" + re.escape("晾衣架主题") + "$") or None, "the picker's window")
-        tiles = wait_for(lambda: self.tiles(logged) if len(self.tiles(logged)) == 8 else None, 10, "the theme picker")
-        x, y, width, height = tiles[theme]
-        self.click(x + width // 2, y + height // 2)
+        # The shelf's settings button opens the settings; the shelf goes meanwhile.
+        self.click_until(self.centre("settings button"),
+                         lambda: self.settings().get("window", {}).get("visible") or None, "the settings window")
+        self.wait_hidden()
+        state = self.appearance_page()
+        picker = state["controls"]["clotheslineThemePicker"]
+        index = THEMES_IN_ORDER.index(theme)
+        # Three tiles to a row, each 96 high with 10 between the rows.
+        width = (picker["w"] - 20) // 3
+        x = picker["x"] + (index % 3) * (width + 10) + width // 2
+        y = picker["y"] + (index // 3) * 106 + 40
+        self.click(x, y)
         wait_for(lambda: self.stored("clotheslineTheme") == theme or None, 10, "the theme " + theme + " to be stored")
-        # The open shelf follows at once: 20 taller for ornaments, 281 for the plain rope.
+        self.screenshot("settings-theme-%s" % theme)
+        # The shelf wears it: 20 taller for ornaments, 281 for the plain rope.
+        window = self.show_shelf()
         expected = 281 if theme == "minimal" else 301
         wait_for(lambda: self.geometry(window)[3] == expected or None, 10, "the shelf to take the theme's height")
-        self.screenshot("shelf-theme-%s-picker" % theme)
-        # A click on the shelf's empty corner closes the picker and leaves the shelf.
-        left, top, width, height = self.geometry(window)
-        self.click(left + 4, top + height - 4)
-        wait_for(lambda: not self.visible_windows("^" + re.escape("晾衣架主题") + "$") or None, 5, "the picker to close")
-        assert self.shelf_window() == window, "the shelf went away with the picker"
         self.screenshot("shelf-theme-%s" % theme)
         assert before[2] == self.geometry(window)[2], "the width changed with the theme"
         self.key("ctrl+alt+space")

@@ -157,3 +157,40 @@ TEST_F(SingleInstanceTest, ALaunchWhileTheInstanceIsEndingWaitsUntilItHasGoneThe
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
 }
+
+TEST_F(SingleInstanceTest, ARelaunchWaitsForTheRunningInstanceToEndInsteadOfHandingItsRequestOver)
+{
+    ASSERT_FALSE(qEnvironmentVariable("VASTEL_BIN").isEmpty());
+    // This process is the instance that is about to quit for its relaunch.
+    auto instance = std::make_unique<SingleInstance>();
+    ASSERT_EQ(instance->start(SingleInstance::Request::activate), SingleInstance::Outcome::primary);
+    int requests = 0;
+    QObject::connect(instance.get(), &SingleInstance::activationRequested, [&] { ++requests; });
+    QObject::connect(instance.get(), &SingleInstance::showHistoryRequested, [&] { ++requests; });
+    const QString socket = instance->socketPath();
+
+    QProcess relaunched;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    relaunched.setProcessEnvironment(env);
+    relaunched.setProcessChannelMode(QProcess::ForwardedChannels);
+    relaunched.start(qEnvironmentVariable("VASTEL_BIN"), {QStringLiteral("--relaunch")});
+    ASSERT_TRUE(relaunched.waitForStarted(5000));
+    // While this one still answers, the relaunch neither hands over (and ends) nor starts.
+    runEventLoopFor(2000);
+    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(relaunched.state(), QProcess::Running);
+
+    // This one quits: the relaunch takes its place.
+    std::unique_ptr<QLockFile> lock = instance->takeLock();
+    instance->stopListening();
+    instance.reset();
+    lock.reset();
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(socket) || relaunched.state() != QProcess::Running; }, 15000));
+    EXPECT_EQ(relaunched.state(), QProcess::Running);
+    EXPECT_EQ(launchSecond({}), 0);
+    relaunched.terminate();
+    EXPECT_TRUE(relaunched.waitForFinished(20000));
+    EXPECT_EQ(relaunched.exitCode(), 0);
+}

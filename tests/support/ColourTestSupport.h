@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
+#include <QDir>
 #include <QImage>
 #include <QPalette>
 #include <QWidget>
@@ -46,6 +47,31 @@ inline double strongestContrast(const QImage &image, const QRect &area, const QC
             best = std::max(best, contrast(image.pixelColor(x, y), background));
     }
     return best;
+}
+
+// The mean lightness (0 to 1) of every fourth pixel across and down: whether a picture
+// is light or dark as a whole.
+inline double meanLightness(const QImage &image)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            sum += QColor(image.pixel(x, y)).lightnessF();
+            ++count;
+        }
+    }
+    return count ? sum / count : 0;
+}
+
+// Keeps a picture as <name>.png in VASTEL_SCREENSHOT_DIR, when that is set, to be looked at.
+inline void keepScreenshot(const QImage &image, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VASTEL_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 // Puts back the application's palette when a test that switched it ends.

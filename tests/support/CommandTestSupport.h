@@ -13,6 +13,7 @@
 #include "platform/fake/FakeWorkspace.h"
 #include "shortcuts/GlobalShortcuts.h"
 #include "shell/HistoryTarget.h"
+#include "shell/ImageExportTarget.h"
 #include "shell/ImageTableTarget.h"
 #include "shell/SettingsTarget.h"
 #include "shell/ShelfTarget.h"
@@ -161,7 +162,7 @@ class RecordingSettings final : public SettingsTarget {
 public:
     explicit RecordingSettings(CallLog &log) : m_log(log) {}
     void showSettings() override { m_log.add(QStringLiteral("settings")); }
-    void showSettingsPage(const QString &page) override { m_log.add(QStringLiteral("settings.") + page); }
+    void showSettingsPage(SettingsPage page) override { m_log.add(QStringLiteral("settings.") + SettingsPages::rawValue(page)); }
 
 private:
     CallLog &m_log;
@@ -203,16 +204,26 @@ public:
             onRecognize(image);
         m_log.add(QStringLiteral("recognizeTable:") + describe(image));
     }
+    std::optional<QUuid> recognizing;
+    std::optional<QUuid> recognizingClip() const override { return recognizing; }
+    void cancelRecognition() override { m_log.add(QStringLiteral("cancelRecognition")); }
+
+private:
+    CallLog &m_log;
+};
+
+class RecordingImageExport final : public ImageExportTarget {
+public:
+    explicit RecordingImageExport(CallLog &log) : m_log(log) {}
     void exportImage(const ClipItem &item) override { m_log.add(QStringLiteral("exportImage:") + describe(item)); }
     QList<ImageStyle> styles;
-    std::optional<QUuid> recognizing;
+    bool exporting = false;
     QList<ImageStyle> imageStyles() const override { return styles; }
     void exportImage(const ClipItem &item, const QString &styleID) override
     {
         m_log.add(QStringLiteral("exportImage.%1:%2").arg(styleID, describe(item)));
     }
-    std::optional<QUuid> recognizingClip() const override { return recognizing; }
-    void cancelRecognition() override { m_log.add(QStringLiteral("cancelRecognition")); }
+    bool isExportingImages() const override { return exporting; }
 
 private:
     CallLog &m_log;
@@ -279,6 +290,7 @@ struct RouterFixture {
     RecordingHistory historyWindow{targets, store};
     RecordingExport exporter{targets};
     RecordingImageTable imageTable{targets};
+    RecordingImageExport imageExport{targets};
     RecordingAI ai{targets};
     RecordingSplitter splitter{targets};
     RecordingStickyNotes stickyNotes{targets};
@@ -332,6 +344,7 @@ struct RouterFixture {
         router.setSettings(&settingsWindow);
         router.setDocumentExport(&exporter);
         router.setImageTable(&imageTable);
+        router.setImageExport(&imageExport);
         router.setAI(&ai);
         router.setWordSplitter(&splitter);
         router.setStickyNotes(&stickyNotes);

@@ -3,6 +3,9 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QGuiApplication>
@@ -46,6 +49,15 @@ inline bool waitUntil(const std::function<bool()> &condition, int milliseconds =
 inline void runEventLoopFor(int milliseconds)
 {
     waitUntil([] { return false; }, milliseconds);
+}
+
+// Writes a file for a test, making its folders.
+inline void writeTestFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
 }
 
 // An image in a file format ("png", "tiff", "jpeg").

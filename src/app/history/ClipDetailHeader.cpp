@@ -408,7 +408,7 @@ void ClipDetailHeader::buildMoreMenu()
             [](CommandRouter &r, const ClipItem &c) { r.exportClipToNotes(c); });
     }
     m_more->addSeparator();
-    for (const ImageTableTarget::ImageStyle &style : m_router.imageExportStyles()) {
+    for (const ImageExportTarget::ImageStyle &style : m_router.imageExportStyles()) {
         const QString id = style.id;
         QAction *action = MenuAction{Localization::format("导出图片：%@", style.name), QStringLiteral("photo"),
                                      std::nullopt,
@@ -417,7 +417,8 @@ void ClipDetailHeader::buildMoreMenu()
                                              target->exportImage(clip(), id);
                                      }}
                               .addTo(m_more);
-        action->setEnabled(enabled && m_router.isAvailable(AppCommand::exportCurrentImage));
+        action->setEnabled(enabled && m_router.isAvailable(AppCommand::exportCurrentImage)
+                           && !m_router.isExportingImages());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "history/HistoryWindowProbe.h"
 
+#include "shell/UiStateFile.h"
+
 #include "ai/AIResultView.h"
 #include "export/ExportProgressView.h"
 #include "groups/GroupEditorView.h"
@@ -33,35 +35,15 @@
 namespace {
 
 constexpr int interval = 100;
-constexpr int heartbeat = 250;
 
 QJsonObject rectOf(const QWidget *widget, const QRect &local)
 {
-    if (!widget || local.isEmpty())
-        return {};
-    const QPoint topLeft = widget->mapToGlobal(local.topLeft());
-    return {{QLatin1String("x"), topLeft.x()}, {QLatin1String("y"), topLeft.y()},
-            {QLatin1String("w"), local.width()}, {QLatin1String("h"), local.height()}};
+    return UiStateFile::rect(widget, local);
 }
 
 QJsonObject control(const QWidget *widget)
 {
-    if (!widget)
-        return {};
-    QJsonObject entry = rectOf(widget, widget->rect());
-    entry.insert(QLatin1String("visible"), widget->isVisible());
-    entry.insert(QLatin1String("enabled"), widget->isEnabled());
-    if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
-        entry.insert(QLatin1String("text"), button->text());
-        entry.insert(QLatin1String("checked"), button->isChecked());
-        entry.insert(QLatin1String("toolTip"), button->toolTip());
-    } else if (const auto *label = qobject_cast<const QLabel *>(widget)) {
-        entry.insert(QLatin1String("text"), label->text());
-    } else if (const auto *field = qobject_cast<const QLineEdit *>(widget)) {
-        entry.insert(QLatin1String("text"), field->text());
-        entry.insert(QLatin1String("focus"), field->hasFocus());
-    }
-    return entry;
+    return UiStateFile::control(widget);
 }
 
 QJsonArray menuEntries(const QMenu *menu)
@@ -91,7 +73,7 @@ void HistoryWindowProbe::attachIfAsked(HistoryView *window)
 HistoryWindowProbe::HistoryWindowProbe(HistoryView *window, const QString &path)
     : QObject(window)
     , m_window(window)
-    , m_path(path)
+    , m_file(path)
 {
     m_timer.setInterval(interval);
     connect(&m_timer, &QTimer::timeout, this, &HistoryWindowProbe::write);
@@ -284,19 +266,5 @@ QJsonObject HistoryWindowProbe::state() const
 
 void HistoryWindowProbe::write()
 {
-    QJsonObject current = state();
-    const QByteArray json = QJsonDocument(current).toJson(QJsonDocument::Compact);
-    // Written at least every heartbeat: a file that stops changing means a main thread
-    // that stopped turning.
-    if (json == m_last && m_lastWrite.isValid() && m_lastWrite.elapsed() < heartbeat)
-        return;
-    current.insert(QLatin1String("written"), QDateTime::currentMSecsSinceEpoch());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QJsonDocument(current).toJson(QJsonDocument::Compact));
-    if (file.commit()) {
-        m_last = json;
-        m_lastWrite.start();
-    }
+    m_file.write(state());
 }

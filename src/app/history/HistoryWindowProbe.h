@@ -1,9 +1,10 @@
 #pragma once
 
+#include "shell/UiStateFile.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
-#include <QElapsedTimer>
 #include <QTimer>
 
 class HistoryView;
@@ -31,8 +32,6 @@ private:
     void write();
 
     QPointer<HistoryView> m_window;
-    QString m_path;
-    QByteArray m_last;
-    QElapsedTimer m_lastWrite;
+    UiStateFile m_file;
     QTimer m_timer;
 };

@@ -2,13 +2,13 @@
 
 #include "platform/x11/FloatingPanel.h"
 #include "settings/Localization.h"
-#include "shelf/ClotheslineStrip.h"
-#include "shelf/ShelfCellView.h"
+#include "shelfcards/ClotheslineStrip.h"
+#include "shelfcards/ShelfCellView.h"
 #include "shelf/ShelfCompanionWindows.h"
 #include "shelf/ShelfFrame.h"
-#include "shelf/ShelfGridView.h"
+#include "shelfcards/ShelfGridView.h"
 #include "shelf/ShelfItemsModel.h"
-#include "shelf/ShelfListView.h"
+#include "shelfcards/ShelfListView.h"
 #include "shelf/ShelfPanel.h"
 #include "shelf/ShelfSearchControl.h"
 #include "shelf/ShelfTextPreviewView.h"
@@ -266,11 +266,9 @@ void ShelfController::logLayout() const
     const ShelfToolbar *toolbar = m_view->toolbar();
     qCDebug(lcShelf) << "search button" << global(toolbar->search(), toolbar->search()->rect());
     qCDebug(lcShelf) << "pin button" << global(toolbar->pinButton(), toolbar->pinButton()->rect());
-    for (const char *name : {"theme button", "filter button"}) {
-        const QWidget *button = toolbar->findChild<QWidget *>(QString::fromLatin1(name));
-        if (button)
-            qCDebug(lcShelf) << name << global(button, button->rect());
-    }
+    if (const QWidget *button = toolbar->findChild<QWidget *>(QStringLiteral("filter button")))
+        qCDebug(lcShelf) << "filter button" << global(button, button->rect());
+    qCDebug(lcShelf) << "settings button" << global(toolbar->settingsButton(), toolbar->settingsButton()->rect());
     for (const ShelfMode mode : {ShelfMode::clothesline, ShelfMode::grid, ShelfMode::list}) {
         if (const ShelfToolButton *button = toolbar->modeButton(mode))
             qCDebug(lcShelf).noquote() << "mode button" << rawValue(mode)

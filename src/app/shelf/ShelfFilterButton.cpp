@@ -1,7 +1,7 @@
 #include "shelf/ShelfFilterButton.h"
 
 #include "settings/Localization.h"
-#include "shelf/AppIconLookup.h"
+#include "shelfcards/AppIconLookup.h"
 #include "shelf/ShelfChip.h"
 #include "shelf/ShelfFilterPanel.h"
 #include "shelf/ShelfToolButton.h"

@@ -5,7 +5,7 @@
 #include "groups/GroupIcon.h"
 #include "settings/Localization.h"
 #include "shelf/ShelfChip.h"
-#include "shelf/ShelfGlyphs.h"
+#include "shelfcards/ShelfGlyphs.h"
 #include "shelf/ShelfToolButton.h"
 #include "store/ClipboardStore.h"
 #include "views/ClipTypeStyle.h"

@@ -81,8 +81,8 @@ void ShelfItemMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore &
         QMenu *images = menu->addMenu(SymbolIcon::menuIcon(QStringLiteral("photo")),
                                       MenuAction::actionText(Localization::text("导出为图片")));
         images->menuAction()->setIconVisibleInMenu(true);
-        const QList<ImageTableTarget::ImageStyle> styles = router.imageExportStyles();
-        for (const ImageTableTarget::ImageStyle &style : styles) {
+        const QList<ImageExportTarget::ImageStyle> styles = router.imageExportStyles();
+        for (const ImageExportTarget::ImageStyle &style : styles) {
             const QString id = style.id;
             MenuAction{style.name, QStringLiteral("photo"), std::nullopt, [target, item, id] {
                            if (target)
@@ -90,7 +90,8 @@ void ShelfItemMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore &
                        }}
                 .addTo(images);
         }
-        images->setEnabled(!styles.isEmpty() && router.isAvailable(AppCommand::exportCurrentImage));
+        images->setEnabled(!styles.isEmpty() && router.isAvailable(AppCommand::exportCurrentImage)
+                           && !router.isExportingImages());
 
         exportEntry("导出 HTML", "chevron.left.forwardslash.chevron.right", AppCommand::exportCurrentHTML,
                     ExportFormat::html, false);

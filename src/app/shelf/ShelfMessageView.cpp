@@ -1,6 +1,6 @@
 #include "shelf/ShelfMessageView.h"
 
-#include "shelf/ShelfGlyphs.h"
+#include "shelfcards/ShelfGlyphs.h"
 #include "views/SystemColor.h"
 
 #include <QLabel>

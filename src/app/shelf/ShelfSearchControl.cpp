@@ -1,7 +1,7 @@
 #include "shelf/ShelfSearchControl.h"
 
 #include "settings/Localization.h"
-#include "shelf/ShelfGlyphs.h"
+#include "shelfcards/ShelfGlyphs.h"
 #include "shelf/ShelfToolButton.h"
 #include "store/ClipboardStore.h"
 #include "views/SystemColor.h"

@@ -1,6 +1,6 @@
 #include "shelf/ShelfToolButton.h"
 
-#include "shelf/ShelfGlyphs.h"
+#include "shelfcards/ShelfGlyphs.h"
 #include "views/SystemColor.h"
 
 #include <QPainter>

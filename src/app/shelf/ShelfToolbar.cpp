@@ -2,7 +2,7 @@
 
 #include "settings/Localization.h"
 #include "views/BusyIndicator.h"
-#include "shelf/ShelfGlyphs.h"
+#include "shelfcards/ShelfGlyphs.h"
 #include "shelf/ShelfGroupTabs.h"
 #include "shelf/ShelfModeGlyph.h"
 #include "shelf/ShelfSearchControl.h"
@@ -127,12 +127,6 @@ void ShelfToolbar::insertFilterButton(QWidget *button)
 {
     auto *row = static_cast<QHBoxLayout *>(layout());
     row->insertWidget(row->indexOf(m_modeSwitch), button);
-}
-
-void ShelfToolbar::insertThemeButton(QWidget *button)
-{
-    auto *row = static_cast<QHBoxLayout *>(layout());
-    row->insertWidget(row->indexOf(m_modeSwitch) + 1, button);
 }
 
 void ShelfToolbar::followPin()

@@ -36,8 +36,6 @@ public:
     BusyIndicator *conversionIndicator() const { return m_converting; }
     // Where the filter button goes, between the search and the mode switch.
     void insertFilterButton(QWidget *button);
-    // Where the clothesline-theme button goes, right after the mode switch.
-    void insertThemeButton(QWidget *button);
 
 Q_SIGNALS:
     void openHistoryRequested();

@@ -3,14 +3,13 @@
 #include "groups/GroupEditTarget.h"
 #include "groups/GroupEditorView.h"
 #include "settings/Localization.h"
-#include "shelf/ClotheslineScenery.h"
-#include "shelf/ClotheslineThemeButton.h"
-#include "shelf/ClotheslineStrip.h"
+#include "clothesline/ClotheslineScenery.h"
+#include "shelfcards/ClotheslineStrip.h"
 #include "shelf/ShelfFilterButton.h"
 #include "shelf/ShelfFrame.h"
-#include "shelf/ShelfGridView.h"
+#include "shelfcards/ShelfGridView.h"
 #include "shelf/ShelfGroupTabs.h"
-#include "shelf/ShelfListView.h"
+#include "shelfcards/ShelfListView.h"
 #include "shelf/ShelfItemsModel.h"
 #include "shelf/ShelfMessageView.h"
 #include "shelf/ShelfToolButton.h"
@@ -71,7 +70,6 @@ ShelfView::ShelfView(ClipboardStore &store, GlobalShortcuts &shortcuts, AppPrefe
     toolbarRow->setContentsMargins(0, 3, 0, ShelfFrame::toolbarHeight - 3 - 44);
     m_toolbar = new ShelfToolbar(store, preferences, this);
     m_toolbar->insertFilterButton(new ShelfFilterButton(store, m_toolbar));
-    m_toolbar->insertThemeButton(new ClotheslineThemeButton(preferences, m_toolbar));
     toolbarRow->addWidget(m_toolbar);
     root->addLayout(toolbarRow);
 

@@ -1,6 +1,7 @@
 #include "shell/AppAppearance.h"
 
 #include "platform/DesktopAppearance.h"
+#include "shell/ControlOutlineStyle.h"
 #include "store/AppPreferences.h"
 #include "views/VastelBrandStyle.h"
 
@@ -97,9 +98,14 @@ QPalette AppAppearance::darkPalette()
 
 void AppAppearance::useStyle(const QString &name)
 {
-    if (QApplication::style() && QApplication::style()->name().compare(name, Qt::CaseInsensitive) == 0)
+    const bool ours = name.compare(fusion, Qt::CaseInsensitive) == 0;
+    QStyle *current = QApplication::style();
+    if (ours ? qobject_cast<ControlOutlineStyle *>(current) != nullptr
+             : current && !qobject_cast<ControlOutlineStyle *>(current)
+                   && current->name().compare(name, Qt::CaseInsensitive) == 0)
         return;
-    if (QStyle *style = QStyleFactory::create(name))
+    // Our light and dark draw with Fusion, its outlines made visible on dark windows.
+    if (QStyle *style = ours ? new ControlOutlineStyle : QStyleFactory::create(name))
         QApplication::setStyle(style); // the application takes it over
 }
 

@@ -8,6 +8,8 @@
 #include "store/ClipboardStore.h"
 #include "shell/CommandRouter.h"
 #include "export/DocumentExporter.h"
+#include "export/ImageExporter.h"
+#include "store/ImageExportTemplateStore.h"
 #include "platform/x11/DesktopFileChooser.h"
 #include "shortcuts/GlobalShortcuts.h"
 #include "history/HistoryWindowController.h"
@@ -27,7 +29,12 @@
 #include "history/HistoryView.h"
 #include "platform/x11/LocalSyncFolder.h"
 #include "platform/x11/SecretServiceStore.h"
+#include "platform/x11/XdgAutostartEntry.h"
+#include "settings/SettingsServices.h"
+#include "settings/SettingsWindowController.h"
+#include "shell/ProgramRelaunch.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -53,6 +60,7 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
     , m_appearance(std::make_unique<AppAppearance>(preferences, *m_desktopAppearance))
     , m_syncFolder(std::make_unique<LocalSyncFolder>([&preferences] { return preferences.syncFolder(); }))
     , m_sync(std::make_unique<ICloudSyncService>(preferences, *m_syncFolder))
+    , m_loginItem(std::make_unique<XdgAutostartEntry>())
     , m_secrets(std::make_unique<SecretServiceStore>())
     , m_history(std::make_unique<HistoryWindowController>(*m_store, *m_shortcuts, *m_router, *m_presenter, workspace))
 {
@@ -60,10 +68,14 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
 
 AppDelegate::~AppDelegate()
 {
+    m_router->setSettings(nullptr);
+    m_store->onOpenAISettings = nullptr;
+    m_settings.reset();
     // The router must not reach a shelf that is gone.
     m_router->setShelf(nullptr);
     m_shelf.reset();
     m_router->setDocumentExport(nullptr);
+    m_router->setImageExport(nullptr);
     m_router->setAI(nullptr);
     m_ai.reset();
     // The store must not report to a toast controller that is already gone, nor to the
@@ -94,7 +106,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // The steps run in this order; the ones of features still to come are named where
     // they belong.
-    // 1. The store's request to open the AI settings: the settings window on its AI page.
+    // 1. The store's request to open the AI settings: the settings window at that page,
+    // through the router's settings target.
     m_store->onOpenAISettings = [self] {
         if (self)
             self->m_router->openAISettings();
@@ -108,6 +121,8 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->showAbout();
     });
+    // "Settings…" of the menus and the shelf.
+    m_router->setSettings(this);
     // Exports of clips to files, their previews and Obsidian notes; an Excel export of
     // a picture goes on to table recognition.
     m_fileChooser = std::make_unique<DesktopFileChooser>();
@@ -125,7 +140,12 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->m_router->hideUnpinnedShelf();
     };
-    // 4. The image-style store: with the image export.
+    // 4. The image-style store (the first start writes the built-in styles), and the
+    // export of clips as page images in those styles.
+    m_imageStyles = std::make_unique<ImageExportTemplateStore>(m_preferences.defaults());
+    m_imageExporter = std::make_unique<ImageExporter>(*m_store, *m_imageStyles, *m_fileChooser, m_presenter.get());
+    m_router->setImageExport(m_imageExporter.get());
+    connect(m_imageExporter.get(), &ImageExporter::exportsChanged, m_router.get(), &CommandRouter::exportsChanged);
     // 5. The shelf controller: its hot key and the status menu toggle it through the
     // router.
     m_shelf = std::make_unique<ShelfController>(*m_router, *m_shortcuts, m_workspace,
@@ -203,6 +223,11 @@ void AppDelegate::applicationDidFinishLaunching()
         defaults.setBool(hasOpenedKey, true);
         showHistory(std::nullopt);
     }
+    // A relaunch after a change of language comes back to the settings page it left.
+    bool settingsAsked = false;
+    const QString page = ProgramRelaunch::requestedSettingsPage(m_arguments, &settingsAsked);
+    if (settingsAsked)
+        showSettingsPage(SettingsPages::fromRawValue(page).value_or(SettingsPage::overview));
 
     // 19. A hot key that could not be registered.
     if (const std::optional<QString> error = m_shortcuts->error()) {
@@ -220,6 +245,8 @@ void AppDelegate::applicationWillTerminate()
     // Exports still running stop now, so that the end waits for no long one.
     if (m_exporter)
         m_exporter->cancelAll();
+    if (m_imageExporter)
+        m_imageExporter->cancelAll();
     // 1. The poll stops and the history is written before this returns.
     m_store->stop();
     // 2. The shelf goes.
@@ -259,6 +286,45 @@ void AppDelegate::showAbout()
         WindowPresenter::centre(m_about);
     }
     m_presenter->present(m_about);
+}
+
+SettingsWindowController &AppDelegate::settingsWindow()
+{
+    if (!m_settings) {
+        if (!m_fileChooser)
+            m_fileChooser = std::make_unique<DesktopFileChooser>();
+        QPointer<AppDelegate> self(this);
+        m_settingsServices.reset(new SettingsServices{
+            m_preferences, *m_shortcuts, *m_store, mcp(), *m_sync, *m_router, *m_fileChooser, m_workspace,
+            *m_loginItem,
+            [self] {
+                if (self && self->m_exporter)
+                    self->m_exporter->obsidian().chooseVault();
+            },
+            [](QString *error) {
+                return ProgramRelaunch::start(QCoreApplication::applicationFilePath(),
+                                              ProgramRelaunch::arguments(SettingsPages::rawValue(SettingsPage::general)),
+                                              error);
+            }});
+        m_settings = std::make_unique<SettingsWindowController>(*m_settingsServices, *m_router, *m_presenter);
+        m_settings->beforeShowing = [self] {
+            if (self && self->m_shelf)
+                self->m_shelf->hide();
+        };
+    }
+    return *m_settings;
+}
+
+void AppDelegate::showSettings()
+{
+    qCInfo(lcLifecycle) << "settings window requested";
+    settingsWindow().showSettings();
+}
+
+void AppDelegate::showSettingsPage(SettingsPage page)
+{
+    qCInfo(lcLifecycle) << "settings window requested at" << SettingsPages::rawValue(page);
+    settingsWindow().showSettingsPage(page);
 }
 
 void AppDelegate::convert()

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "settings/SettingsPage.h"
+#include "shell/SettingsTarget.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -21,15 +24,20 @@ class FileChooser;
 class GlobalHotKeys;
 class GlobalShortcuts;
 class HistoryWindowController;
+class ImageExportTemplateStore;
+class ImageExporter;
 class ICloudSyncService;
+class LoginItem;
 class MCPServer;
 class Pasteboard;
 class SecretStore;
+class SettingsWindowController;
 class ShelfController;
 class StatusItem;
 class StickyNoteController;
 class SyncFolder;
 class ToastController;
+struct SettingsServices;
 class WindowPresenter;
 class Workspace;
 
@@ -38,7 +46,7 @@ class Workspace;
 // a second launch) and shuts the services down in order when the program ends.
 //
 // Main thread only.
-class AppDelegate final : public QObject {
+class AppDelegate final : public QObject, public SettingsTarget {
     Q_OBJECT
 public:
     // The user defaults key set once the history window has been opened at launch.
@@ -66,6 +74,8 @@ public:
 
     AppPreferences &preferences() const { return m_preferences; }
     ClipboardStore &store() const { return *m_store; }
+    // The image styles, made at launch (step 4); null before.
+    ImageExportTemplateStore *imageStyles() const { return m_imageStyles.get(); }
     GlobalShortcuts &shortcuts() const { return *m_shortcuts; }
     ToastController &toast() const { return *m_toast; }
     // Every command of the menus and hot keys goes through the router; each ordinary
@@ -105,6 +115,15 @@ public:
     // The About window while it exists.
     QWidget *aboutWindow() const { return m_about; }
 
+    // The settings window ("Settings…" in the menus and on the shelf): made at the first
+    // request, kept for the run; opening it puts the shelf away, pinned or not.
+    void showSettings() override;
+    // Opens it at `page`, unless its editor is open (then only brings it forward).
+    void showSettingsPage(SettingsPage page) override;
+    SettingsWindowController &settingsWindow();
+    // The login start the general settings page switches.
+    LoginItem &loginItem() const { return *m_loginItem; }
+
     // Commands of the hot keys that work on the current clipboard.
     void convert();
     void plainText();
@@ -129,16 +148,21 @@ private:
     std::unique_ptr<ShelfController> m_shelf;
     std::unique_ptr<FileChooser> m_fileChooser;
     std::unique_ptr<DocumentExporter> m_exporter;
+    std::unique_ptr<ImageExportTemplateStore> m_imageStyles;
+    std::unique_ptr<ImageExporter> m_imageExporter;
     std::unique_ptr<StickyNoteController> m_stickyNotes;
     std::unique_ptr<BangSplitController> m_wordSplitter;
     std::unique_ptr<DesktopAppearance> m_desktopAppearance;
     std::unique_ptr<AppAppearance> m_appearance;
     std::unique_ptr<SyncFolder> m_syncFolder;
     std::unique_ptr<ICloudSyncService> m_sync;
+    std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<SecretStore> m_secrets;
     std::unique_ptr<AIActionController> m_ai;
     // Goes first: its window refers to the services above.
     std::unique_ptr<HistoryWindowController> m_history;
+    std::unique_ptr<SettingsServices> m_settingsServices;
+    std::unique_ptr<SettingsWindowController> m_settings;
     QPointer<QWidget> m_about;
     bool m_launched = false;
     bool m_terminated = false;

@@ -6,6 +6,7 @@
 #include "store/ClipboardStore.h"
 #include "shell/DocumentExportTarget.h"
 #include "shell/HistoryTarget.h"
+#include "shell/ImageExportTarget.h"
 #include "shell/ImageTableTarget.h"
 #include "settings/Localization.h"
 #include "shell/SettingsTarget.h"
@@ -99,6 +100,7 @@ bool CommandRouter::isAvailable(AppCommand command) const
     case AppCommand::exportToNotes:
         return notesAvailable();
     case AppCommand::exportCurrentImage:
+        return m_imageExport;
     case AppCommand::recognizeImageTable:
         return m_imageTable;
     case AppCommand::pinStickyFromClipboard:
@@ -356,11 +358,11 @@ void CommandRouter::recognizeClipTable(const ClipItem &image)
 
 void CommandRouter::exportCurrentImage()
 {
-    if (!m_imageTable)
+    if (!m_imageExport)
         return;
     const std::optional<ClipItem> item = m_store.readCurrent(false);
     if (isText(item))
-        m_imageTable->exportImage(addAndShow(*item));
+        m_imageExport->exportImage(addAndShow(*item));
     else
         postError(noExportMessage);
 }
@@ -463,9 +465,7 @@ void CommandRouter::settings()
 void CommandRouter::openAISettings()
 {
     if (m_settings)
-        m_settings->showSettingsPage(SettingsTarget::aiPage);
-    else
-        postError(aiOffMessage);
+        m_settings->showSettingsPage(SettingsPage::ai);
 }
 
 void CommandRouter::about()
@@ -537,15 +537,20 @@ std::optional<QUuid> CommandRouter::recognizingClip() const
     return m_imageTable ? m_imageTable->recognizingClip() : std::nullopt;
 }
 
-QList<ImageTableTarget::ImageStyle> CommandRouter::imageExportStyles() const
+QList<ImageExportTarget::ImageStyle> CommandRouter::imageExportStyles() const
 {
-    return m_imageTable ? m_imageTable->imageStyles() : QList<ImageTableTarget::ImageStyle>();
+    return m_imageExport ? m_imageExport->imageStyles() : QList<ImageExportTarget::ImageStyle>();
 }
 
 void CommandRouter::exportImage(const ClipItem &item, const QString &styleID)
 {
-    if (m_imageTable)
-        m_imageTable->exportImage(item, styleID);
+    if (m_imageExport)
+        m_imageExport->exportImage(item, styleID);
+}
+
+bool CommandRouter::isExportingImages() const
+{
+    return m_imageExport && m_imageExport->isExportingImages();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "settings/AIAction.h"
 #include "shell/AppCommand.h"
+#include "shell/ImageExportTarget.h"
 #include "shell/ImageTableTarget.h"
 #include "clips/ClipItem.h"
 #include "office/ExportFormat.h"
@@ -52,6 +53,7 @@ public:
     void setSettings(SettingsTarget *settings) { m_settings = settings; }
     void setDocumentExport(DocumentExportTarget *exporter) { m_documentExport = exporter; }
     void setImageTable(ImageTableTarget *imageTable) { m_imageTable = imageTable; }
+    void setImageExport(ImageExportTarget *imageExport) { m_imageExport = imageExport; }
     void setAI(AITarget *ai) { m_ai = ai; }
     void setWordSplitter(WordSplitterTarget *splitter) { m_wordSplitter = splitter; }
     void setStickyNotes(StickyNotesTarget *notes) { m_stickyNotes = notes; }
@@ -121,8 +123,7 @@ public:
     void history();
     void settings();
     // The AI page of the settings, where AI is switched on and set up (the clip menus'
-    // AI entries with AI off, the store's request); without the settings window a
-    // notice says where AI is switched on.
+    // AI entries with AI off, the store's request).
     void openAISettings();
     void about();
     void quit();
@@ -144,8 +145,10 @@ public:
     void cancelTableRecognition();
     // The clip whose table is being recognised now, if any.
     std::optional<QUuid> recognizingClip() const;
-    QList<ImageTableTarget::ImageStyle> imageExportStyles() const;
+    QList<ImageExportTarget::ImageStyle> imageExportStyles() const;
     void exportImage(const ClipItem &item, const QString &styleID);
+    // Whether an image export runs now; the image entries wait while it does.
+    bool isExportingImages() const;
 
     // What the menu commands do before their work: the shelf goes away unless the user
     // pinned it.
@@ -173,6 +176,7 @@ private:
     SettingsTarget *m_settings = nullptr;
     DocumentExportTarget *m_documentExport = nullptr;
     ImageTableTarget *m_imageTable = nullptr;
+    ImageExportTarget *m_imageExport = nullptr;
     AITarget *m_ai = nullptr;
     WordSplitterTarget *m_wordSplitter = nullptr;
     StickyNotesTarget *m_stickyNotes = nullptr;

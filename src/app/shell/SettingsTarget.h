@@ -1,19 +1,13 @@
 #pragma once
 
-#include <QString>
+#include "settings/SettingsPage.h"
 
 // The settings window, as the commands open it.
 class SettingsTarget {
 public:
-    // The page of the AI service and the prompt templates, named as its toolbar item.
-    static inline const QString aiPage = QStringLiteral("ai");
-
     virtual ~SettingsTarget() = default;
+    // Presents the window on the page it shows.
     virtual void showSettings() = 0;
-    // Opens the window on the page of that name; a window without pages just opens.
-    virtual void showSettingsPage(const QString &page)
-    {
-        Q_UNUSED(page);
-        showSettings();
-    }
+    // Presents the window, then turns to `page` unless its editor is open.
+    virtual void showSettingsPage(SettingsPage page) = 0;
 };

@@ -3,6 +3,7 @@
 #include "settings/KeyCodeMap.h"
 #include "settings/Localization.h"
 #include "settings/UserDefaults.h"
+#include "shortcuts/ShortcutRecorder.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -25,6 +26,14 @@ const char *const handlerMessage = QT_TRANSLATE_NOOP("Vastel", "无法注册全�
 
 constexpr Qt::KeyboardModifiers comparedModifiers =
     Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+// The same key with the same modifiers, whatever label each was stored with: a
+// recorded key carries the character the key gives ("w"), a default its label ("W").
+bool sameCombination(const KeyboardShortcut &a, const KeyboardShortcut &b)
+{
+    return a.keyCode == b.keyCode
+        && (a.modifiers & KeyboardShortcut::modifierMask) == (b.modifiers & KeyboardShortcut::modifierMask);
+}
 } // namespace
 
 GlobalShortcuts::GlobalShortcuts(UserDefaults &defaults, GlobalHotKeys &hotKeys, QObject *parent)
@@ -159,13 +168,13 @@ bool GlobalShortcuts::update(const KeyboardShortcut &shortcut, ShortcutSlot slot
 {
     const KeyboardShortcut old = this->shortcut(slot);
     for (ShortcutSlot other : ShortcutSlots::allCases()) {
-        if (other != slot && this->shortcut(other) == shortcut) {
+        if (other != slot && sameCombination(this->shortcut(other), shortcut)) {
             setError(Localization::text(duplicateMessage));
             return false;
         }
     }
     for (const KeyboardShortcut &used : std::as_const(m_templateShortcuts)) {
-        if (used == shortcut) {
+        if (sameCombination(used, shortcut)) {
             setError(Localization::text(duplicateMessage));
             return false;
         }
@@ -204,15 +213,26 @@ bool GlobalShortcuts::updateTemplateShortcut(const std::optional<KeyboardShortcu
     }
     bool duplicate = false;
     for (ShortcutSlot slot : ShortcutSlots::allCases())
-        duplicate = duplicate || this->shortcut(slot) == *shortcut;
+        duplicate = duplicate || sameCombination(this->shortcut(slot), *shortcut);
     for (const PromptTemplate &promptTemplate : templates) {
         if (promptTemplate.id == templateID || !promptTemplate.enabled || !promptTemplate.shortcut)
             continue;
-        duplicate = duplicate || *promptTemplate.shortcut == *shortcut;
+        duplicate = duplicate || sameCombination(*promptTemplate.shortcut, *shortcut);
     }
     if (duplicate) {
         setError(Localization::text(duplicateMessage));
         return false;
+    }
+    // A combination another program holds would be stored and then fail to register:
+    // it is tried once here, so that the template keeps its previous key instead.
+    const auto held = m_templateShortcuts.constFind(templateID);
+    const bool alreadyHeld = held != m_templateShortcuts.cend() && sameCombination(*held, *shortcut);
+    if (m_handlerInstalled && !m_hotKeysUnavailable && !alreadyHeld) {
+        if (!registerShortcut(*shortcut, probeID)) {
+            setError(Localization::text(takenOnChangeMessage));
+            return false;
+        }
+        unregister(probeID);
     }
     setError(std::nullopt);
     return true;
@@ -283,6 +303,13 @@ quint32 GlobalShortcuts::matchLocal(const QKeyEvent *event) const
 bool GlobalShortcuts::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return QObject::eventFilter(watched, event);
+    // A shortcut row that is recording takes every combination as the candidate, also
+    // one that is already a hot key (the row then reports it as in use).
+    // The key passes the program's window before it reaches the recorder, so the
+    // widget that will receive it decides.
+    if (qobject_cast<ShortcutRecorder *>(watched) || qobject_cast<ShortcutRecorder *>(QWidget::keyboardGrabber())
+        || qobject_cast<ShortcutRecorder *>(QApplication::focusWidget()))
         return QObject::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     const quint32 id = matchLocal(key);

@@ -36,6 +36,8 @@ class GlobalShortcuts final : public QObject {
 public:
     // First id of the prompt templates' hot keys.
     static constexpr quint32 firstTemplateID = 1000;
+    // The id under which a template's new combination is tried before it is stored.
+    static constexpr quint32 probeID = 999;
 
     struct Actions {
         std::function<void()> convert;
@@ -61,8 +63,9 @@ public:
     // a registered template has it, or when the desktop refuses the hot key (the old one
     // is then registered again).
     bool update(const KeyboardShortcut &shortcut, ShortcutSlot slot);
-    // Whether `shortcut` may be stored for the template: not a slot's and not another
-    // enabled template's. Clearing (none) is always allowed. Registers nothing.
+    // Whether `shortcut` may be stored for the template: not a slot's, not another
+    // enabled template's, and (once started) not held by another program, which is
+    // tried with a grab released at once. Clearing (none) is always allowed.
     bool updateTemplateShortcut(const std::optional<KeyboardShortcut> &shortcut, const QString &templateID,
                                 const QList<PromptTemplate> &templates);
     KeyboardShortcut shortcut(ShortcutSlot slot) const;

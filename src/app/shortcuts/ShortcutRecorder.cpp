@@ -109,13 +109,41 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent *event)
 void ShortcutRecorder::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Take the keyboard whenever shown, once the show has settled.
+    // Take the keyboard whenever shown, once the show has settled. The keyboard is
+    // grabbed outright: a combination that is already a hot key (ours or another
+    // program's, the window manager's included) would otherwise go to its holder and
+    // never reach the row, which could then not say that it is in use.
     QTimer::singleShot(0, this, [this] {
         if (isVisible()) {
             activateWindow();
             setFocus(Qt::OtherFocusReason);
+            grabKeyboard();
         }
     });
+}
+
+void ShortcutRecorder::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    // The user went elsewhere (another window, another control): recording ends as with
+    // Escape, so that the keyboard is not kept from where the user now types.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::MouseFocusReason
+        || event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+        if (QWidget::keyboardGrabber() == this)
+            releaseKeyboard();
+        if (onKey && isVisible()) {
+            KeyPress leave;
+            leave.escape = true;
+            onKey(leave);
+        }
+    }
+}
+
+void ShortcutRecorder::hideEvent(QHideEvent *event)
+{
+    if (QWidget::keyboardGrabber() == this)
+        releaseKeyboard();
+    QWidget::hideEvent(event);
 }
 
 void ShortcutRecorder::paintEvent(QPaintEvent *)

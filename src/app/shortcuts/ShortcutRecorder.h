@@ -7,9 +7,10 @@
 #include <functional>
 #include <optional>
 
-// Takes the keyboard while shown and reports every key press, including those with
-// Ctrl, Alt or Super held: while it is shown no menu accelerator or shortcut of its
-// window fires.
+// Takes the keyboard while shown (grabbed from the whole desktop) and reports every key
+// press, including those with Ctrl, Alt or Super held: while it is shown no menu
+// accelerator, shortcut of its window or system-wide hot key fires. Going to another
+// window or control is reported as Escape.
 class ShortcutRecorder final : public QWidget {
     Q_OBJECT
 public:
@@ -43,5 +44,7 @@ protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 };

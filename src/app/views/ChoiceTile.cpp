@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 ChoiceTile::ChoiceTile(const QString &title, int glyphSide, GlyphPainter glyph, QWidget *parent)
     : QAbstractButton(parent)
     , m_glyphSide(glyphSide)
@@ -14,6 +16,19 @@ ChoiceTile::ChoiceTile(const QString &title, int glyphSide, GlyphPainter glyph, 
     setCursor(Qt::PointingHandCursor);
     setText(title);
     setAccessibleName(title);
+}
+
+QFont ChoiceTile::titleFont() const
+{
+    QFont titleFont = font();
+    titleFont.setPixelSize(12);
+    titleFont.setWeight(QFont::DemiBold);
+    return titleFont;
+}
+
+QSize ChoiceTile::sizeHint() const
+{
+    return {std::max(96, QFontMetrics(titleFont()).horizontalAdvance(text()) + 2 * 12), tileHeight};
 }
 
 void ChoiceTile::paintEvent(QPaintEvent *)
@@ -36,9 +51,7 @@ void ChoiceTile::paintEvent(QPaintEvent *)
     painter.drawPath(shape);
 
     const QColor foreground = selected ? accent : primary;
-    QFont titleFont = font();
-    titleFont.setPixelSize(12);
-    titleFont.setWeight(QFont::DemiBold);
+    const QFont titleFont = this->titleFont();
     const int titleHeight = QFontMetrics(titleFont).height();
     const int top = (height() - m_glyphSide - 9 - titleHeight) / 2;
     if (m_glyph)

@@ -17,12 +17,15 @@ public:
     // `glyphSide` is the side of the square the glyph is drawn into.
     ChoiceTile(const QString &title, int glyphSide, GlyphPainter glyph, QWidget *parent = nullptr);
 
-    QSize sizeHint() const override { return {96, tileHeight}; }
+    // 96 wide, or as wide as the title needs with a margin on each side.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QFont titleFont() const;
+
     int m_glyphSide;
     GlyphPainter m_glyph;
 };

@@ -4,6 +4,8 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 ChoiceTileRow::ChoiceTileRow(QWidget *parent)
     : QWidget(parent)
 {
@@ -23,6 +25,15 @@ ChoiceTile *ChoiceTileRow::addTile(const QString &title, int glyphSide, ChoiceTi
     static_cast<QHBoxLayout *>(layout())->addWidget(tile, 1);
     m_tiles.append(tile);
     return tile;
+}
+
+QSize ChoiceTileRow::sizeHint() const
+{
+    int widest = 0;
+    for (const QAbstractButton *tile : m_tiles)
+        widest = std::max(widest, tile->sizeHint().width());
+    const int gaps = std::max(0, int(m_tiles.size()) - 1) * layout()->spacing();
+    return {widest * int(m_tiles.size()) + gaps, ChoiceTile::tileHeight};
 }
 
 void ChoiceTileRow::setSelectedIndex(int index)

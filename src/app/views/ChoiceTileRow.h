@@ -18,6 +18,8 @@ public:
     int selectedIndex() const { return m_selected; }
     // Marks the tile checked and tells assistive technology which one is chosen.
     void setSelectedIndex(int index);
+    // Room for every tile as wide as the widest needs: the tiles share the width equally.
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
     void chosenIndex(int index);

@@ -6,7 +6,11 @@ PreferenceNote::PreferenceNote(const QString &text, QWidget *parent)
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Trades height for width from the start: QLabel says so only once it holds text,
+    // and a row would keep a note made empty (its text set later) at its first width.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     QFont callout = font();
     callout.setPixelSize(calloutPixelSize);
     setFont(callout);

@@ -30,9 +30,10 @@ PreferenceRow::PreferenceRow(const QString &label, QWidget *parent)
 void PreferenceRow::addContent(QWidget *widget)
 {
     // Wrapping text needs the column's whole width to know its height; an aligned item
-    // would get only its preferred size and be cut.
+    // would get only its preferred size and be cut. A group of controls holding such
+    // text says so through its layout.
     const int end = m_content->count() - 1;
-    if (widget->sizePolicy().hasHeightForWidth())
+    if (widget->hasHeightForWidth())
         m_content->insertWidget(end, widget);
     else
         m_content->insertWidget(end, widget, 0, Qt::AlignLeading);

@@ -72,6 +72,8 @@ const QHash<QString, Drawing> &drawings()
         {QStringLiteral("list.bullet"), {"list"}},
         {QStringLiteral("checklist"), {"list-checks"}},
         {QStringLiteral("chart.bar"), {"chart-column"}},
+        // The chart's bars are lines: filling them would draw the axes' corner instead.
+        {QStringLiteral("chart.bar.fill"), {"chart-column"}},
         {QStringLiteral("tablecells"), {"table"}},
         {QStringLiteral("play.rectangle"), {"rectangle-horizontal-play"}},
         {QStringLiteral("chevron.left.forwardslash.chevron.right"), {"code-xml"}},
@@ -111,7 +113,20 @@ const QHash<QString, Drawing> &drawings()
         {QStringLiteral("face.smiling"), {"smile"}},
         {QStringLiteral("envelope"), {"mail"}},
         {QStringLiteral("arrow.2.squarepath"), {"repeat"}},
+        // The settings pages and the overview's tiles.
+        {QStringLiteral("command"), {"command"}},
+        {QStringLiteral("hand.raised"), {"hand"}},
+        {QStringLiteral("icloud"), {"cloud"}},
+        {QStringLiteral("icloud.fill"), {"cloud", Form::filled}},
+        {QStringLiteral("internaldrive"), {"hard-drive"}},
+        {QStringLiteral("star.fill"), {"star", Form::filled}},
+        {QStringLiteral("clock.fill"), {"clock", Form::cutOut}},
         {QStringLiteral("arrow.triangle.branch"), {"split"}},
+        // The settings pages.
+        {QStringLiteral("tray.and.arrow.down"), {"hard-drive-download"}},
+        {QStringLiteral("plus"), {"plus"}},
+        {QStringLiteral("minus"), {"minus"}},
+        {QStringLiteral("app.dashed"), {"square-dashed"}},
     };
     return table;
 }

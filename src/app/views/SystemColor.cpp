@@ -18,6 +18,7 @@ constexpr Shades shades[] = {
     {0xFF2D55, 0xFF375F}, // pink
     {0xA2845E, 0xAC8E68}, // brown
     {0x8E8E93, 0x98989D}, // gray
+    {0x5856D6, 0x5E5CE6}, // indigo
 };
 } // namespace
 

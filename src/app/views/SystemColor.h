@@ -9,7 +9,7 @@
 // them from here so that every window tints alike.
 class SystemColor {
 public:
-    enum Name { red, orange, yellow, green, teal, cyan, blue, purple, pink, brown, gray };
+    enum Name { red, orange, yellow, green, teal, cyan, blue, purple, pink, brown, gray, indigo };
 
     // A palette is dark when its window colour is (as the HTML preview decides).
     static bool isDark(const QPalette &palette);

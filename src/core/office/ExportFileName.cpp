@@ -21,6 +21,11 @@ bool isSeparator(QChar c)
 
 QString ExportFileName::baseName(const QString &title)
 {
+    return baseName(title, "Vastel文档");
+}
+
+QString ExportFileName::baseName(const QString &title, const char *fallbackKey)
+{
     // Every separator becomes one space, as splitting at each and joining with spaces.
     QString joined = title;
     for (QChar &c : joined) {
@@ -33,7 +38,7 @@ QString ExportFileName::baseName(const QString &title)
     while (!trimmed.isEmpty() && trimmed.front() == QLatin1Char('.'))
         trimmed = trimmed.mid(1).trimmed();
     if (trimmed.isEmpty())
-        return Localization::text("Vastel文档");
+        return Localization::text(fallbackKey);
     return TextCut::prefixUtf8(TextCut::prefix(trimmed.toString(), maximumCharacters), maximumBytes - extensionRoom);
 }
 

@@ -17,6 +17,8 @@ public:
     // The name without extension; the localised "Vastel文档" when the title leaves
     // nothing. Also the title of an XMind map.
     static QString baseName(const QString &title);
+    // The same with another name for a title that leaves nothing (a localisation key).
+    static QString baseName(const QString &title, const char *fallbackKey);
     // baseName, a dot and the format's extension.
     static QString fileName(const QString &title, ExportFormat format);
 };

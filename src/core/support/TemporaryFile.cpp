@@ -109,7 +109,7 @@ mode_t TemporaryFile::documentMode()
     return 0666 & ~mask;
 }
 
-int TemporaryFile::replaceFile(const QString &path, const QByteArray &bytes, std::optional<mode_t> mode)
+int TemporaryFile::resolveTarget(const QString &path, QByteArray *target, std::optional<mode_t> *mode)
 {
     // The file a link names is the one written, as an editor saving through the link would.
     QFileInfo existing(path);
@@ -118,21 +118,29 @@ int TemporaryFile::replaceFile(const QString &path, const QByteArray &bytes, std
             return ELOOP;
         existing.setFile(existing.symLinkTarget());
     }
-    const QByteArray target = QFile::encodeName(existing.absoluteFilePath());
+    *target = QFile::encodeName(existing.absoluteFilePath());
     struct stat st {};
-    if (::stat(target.constData(), &st) == 0) {
+    if (::stat(target->constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return EISDIR;
         // A file the user may not write stays as it is, although the folder would let
         // a new file take its name.
-        if (::access(target.constData(), W_OK) != 0)
+        if (::access(target->constData(), W_OK) != 0)
             return errno;
-        if (!mode)
-            mode = st.st_mode & 07777;
+        if (!*mode)
+            *mode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
         return errno;
     }
-    TemporaryFile file(existing.absolutePath());
+    return 0;
+}
+
+int TemporaryFile::replaceFile(const QString &path, const QByteArray &bytes, std::optional<mode_t> mode)
+{
+    QByteArray target;
+    if (const int code = resolveTarget(path, &target, &mode))
+        return code;
+    TemporaryFile file(QFileInfo(QFile::decodeName(target)).absolutePath());
     if (file.isOpen() && file.write(bytes) && file.setMode(mode ? *mode : documentMode()) && file.replace(target))
         return 0;
     return file.error();

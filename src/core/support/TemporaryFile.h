@@ -48,6 +48,11 @@ public:
     // replaces, else that of a new document (0666 less the umask). 0, or the error
     // number of the step that failed; nothing is left behind on failure.
     static int replaceFile(const QString &path, const QByteArray &bytes, std::optional<mode_t> mode);
+    // What replaceFile() writes for `path`: the file a symbolic link names (as `target`,
+    // absolute, in the file system's encoding), refused when it is a folder or a file
+    // the user may not write; `mode` becomes the existing file's mode when it has none.
+    // 0, or the error number.
+    static int resolveTarget(const QString &path, QByteArray *target, std::optional<mode_t> *mode);
     // Writes every byte to `fd` and flushes them to the disk: 0, or the error number.
     static int writeAndSync(int fd, const QByteArray &bytes);
     // 0666 less the process's umask: the mode any editor gives a new document.

@@ -30,6 +30,9 @@ public:
         return true;
     }
     void answerFolder(std::optional<QString> path) { m_folderAnswer = std::move(path); }
+    // What a save with choices answers picked, choice by choice (an empty text keeps
+    // the choice's first pick); by default the first picks.
+    void answerChoices(QStringList picked) { m_choiceAnswer = std::move(picked); }
 
     const QList<SaveRequest> &saveRequests() const { return m_saveRequests; }
     const QList<FolderRequest> &folderRequests() const { return m_folderRequests; }
@@ -44,6 +47,17 @@ public:
         }
         QTimer::singleShot(0, [done = std::move(done), answer = m_saveAnswer] { done(answer); });
     }
+    void chooseSaveLocationWithChoices(const SaveRequest &request, SaveAnswerDone done) override
+    {
+        QStringList picked;
+        for (qsizetype i = 0; i < request.choices.size(); ++i) {
+            const QString answer = m_choiceAnswer.value(i);
+            picked.append(answer.isEmpty() ? request.choices[i].selected : answer);
+        }
+        chooseSaveLocation(request, [done = std::move(done), picked](const std::optional<QString> &path) {
+            done(path ? std::optional(SaveAnswer{*path, picked}) : std::nullopt);
+        });
+    }
     std::optional<QString> chooseFolder(const FolderRequest &request) override
     {
         m_folderRequests.append(request);
@@ -57,6 +71,7 @@ private:
     bool m_autoAnswer = true;
     std::optional<QString> m_saveAnswer;
     std::optional<QString> m_folderAnswer;
+    QStringList m_choiceAnswer;
     QList<SaveDone> m_pending;
     QList<SaveRequest> m_saveRequests;
     QList<FolderRequest> m_folderRequests;

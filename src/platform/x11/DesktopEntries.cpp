@@ -127,6 +127,8 @@ std::optional<DesktopEntries::Entry> DesktopEntries::parse(const QString &id, co
             entry.icon = value;
         else if (key == QStringLiteral("Hidden"))
             hidden = value == QStringLiteral("true");
+        else if (key == QStringLiteral("NoDisplay"))
+            entry.noDisplay = value == QStringLiteral("true");
     }
     if (hidden || (!type.isEmpty() && type != QStringLiteral("Application")))
         return std::nullopt;
@@ -187,6 +189,20 @@ std::optional<DesktopEntries::Entry> DesktopEntries::find(const QString &name)
     if (const auto byId = m_byId.constFind(name); byId != m_byId.constEnd())
         return m_entries.at(*byId);
     return std::nullopt;
+}
+
+std::optional<DesktopEntries::Entry> DesktopEntries::entry(const QString &id)
+{
+    refreshIfChanged();
+    if (const auto found = m_byId.constFind(id); found != m_byId.constEnd())
+        return m_entries.at(*found);
+    return std::nullopt;
+}
+
+QList<DesktopEntries::Entry> DesktopEntries::entries()
+{
+    refreshIfChanged();
+    return m_entries;
 }
 
 std::optional<DesktopEntries::Entry> DesktopEntries::match(const QString &applicationId, const QString &wmInstance,

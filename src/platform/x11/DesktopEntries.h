@@ -18,6 +18,7 @@ public:
         QString startupWMClass;
         QString program;        // file name of the Exec (or TryExec) program
         QString icon;           // Icon: a theme icon name, or an absolute file path
+        bool noDisplay = false; // NoDisplay=true: not to be offered in lists of applications
     };
 
     // The folders searched, earlier ones first; by default the XDG ones.
@@ -32,6 +33,11 @@ public:
     // The entry whose displayed name is exactly `name`, else the one whose id is. Only
     // the entries already read are searched: the name never becomes part of a path.
     std::optional<Entry> find(const QString &name);
+    // The entry of exactly this id.
+    std::optional<Entry> entry(const QString &id);
+    // Every application entry, earlier folders first (an id once only).
+    QList<Entry> entries();
+    QStringList folders() const { return m_folders; }
 
     // One entry parsed from the text of a desktop file; nothing for non-applications.
     static std::optional<Entry> parse(const QString &id, const QByteArray &text, const QStringList &languages);

@@ -1,12 +1,17 @@
 #include "platform/x11/DesktopFileChooser.h"
 
+#include "support/FileNameExtension.h"
+
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QMimeDatabase>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -123,10 +128,14 @@ void DesktopFileChooser::savedTo(const QString &path)
         m_lastFolder = folder;
 }
 
-void DesktopFileChooser::chooseSaveLocation(const SaveRequest &request, SaveDone done)
+QFileDialog *DesktopFileChooser::makeSaveDialog(const SaveRequest &request)
 {
     auto *dialog = new QFileDialog(nullptr, request.title, startFolder());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Pickers under the files need Qt's own dialog: a desktop's dialog takes no
+    // widgets of ours.
+    if (!request.choices.isEmpty())
+        dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     useSafeIcons(dialog);
@@ -134,6 +143,12 @@ void DesktopFileChooser::chooseSaveLocation(const SaveRequest &request, SaveDone
     // A name typed without an extension gets the format's.
     dialog->setDefaultSuffix(request.extension);
     dialog->selectFile(request.suggestedName);
+    return dialog;
+}
+
+void DesktopFileChooser::chooseSaveLocation(const SaveRequest &request, SaveDone done)
+{
+    QFileDialog *dialog = makeSaveDialog(request);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done](int result) {
         const QStringList files = dialog->selectedFiles();
         if (result != QDialog::Accepted || files.isEmpty() || files.first().isEmpty()) {
@@ -141,6 +156,56 @@ void DesktopFileChooser::chooseSaveLocation(const SaveRequest &request, SaveDone
             return;
         }
         done(files.first());
+    });
+    bringToFront(dialog);
+}
+
+void DesktopFileChooser::chooseSaveLocationWithChoices(const SaveRequest &request, SaveAnswerDone done)
+{
+    QFileDialog *dialog = makeSaveDialog(request);
+    QList<QComboBox *> pickers;
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout()); grid && !request.choices.isEmpty()) {
+        auto *row = new QWidget(dialog);
+        row->setObjectName(QStringLiteral("saveChoices"));
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(8, 4, 8, 4);
+        layout->setSpacing(14);
+        for (const SaveChoice &choice : request.choices) {
+            auto *label = new QLabel(choice.label, row);
+            auto *picker = new QComboBox(row);
+            picker->setObjectName(choice.name);
+            label->setBuddy(picker);
+            for (const SaveOption &option : choice.options)
+                picker->addItem(option.title, option.value);
+            picker->setCurrentIndex(picker->findData(choice.selected));
+            QObject::connect(picker, &QComboBox::currentIndexChanged, dialog, [dialog, options = choice.options](int index) {
+                if (index < 0 || index >= options.size() || options[index].extension.isEmpty())
+                    return;
+                const SaveOption &kind = options[index];
+                dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(kind.title, kind.extension));
+                dialog->setDefaultSuffix(kind.extension);
+                if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(FileNameExtension::replaced(name->text(), kind.extension));
+            });
+            layout->addWidget(label);
+            layout->addWidget(picker);
+            pickers.append(picker);
+        }
+        layout->addStretch(1);
+        grid->addWidget(row, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done, pickers, count = request.choices.size()](int result) {
+        const QStringList files = dialog->selectedFiles();
+        if (result != QDialog::Accepted || files.isEmpty() || files.first().isEmpty()) {
+            done(std::nullopt);
+            return;
+        }
+        SaveAnswer answer{files.first(), {}};
+        for (QComboBox *picker : pickers)
+            answer.choices.append(picker->currentData().toString());
+        while (answer.choices.size() < count)
+            answer.choices.append(QString());
+        done(answer);
     });
     bringToFront(dialog);
 }

@@ -18,6 +18,8 @@ class QFileDialog;
 class DesktopFileChooser final : public FileChooser {
 public:
     void chooseSaveLocation(const SaveRequest &request, SaveDone done) override;
+    // The pickers stand in a row under the files of Qt's own dialog.
+    void chooseSaveLocationWithChoices(const SaveRequest &request, SaveAnswerDone done) override;
     std::optional<QString> chooseFolder(const FolderRequest &request) override;
     void savedTo(const QString &path) override;
 
@@ -30,6 +32,7 @@ public:
     static void useSafeIcons(QFileDialog *dialog);
 
 private:
+    QFileDialog *makeSaveDialog(const SaveRequest &request);
     static void bringToFront(QFileDialog *dialog);
     // `folder` when it is a folder to start a dialog in, else the documents folder,
     // else the home folder.

@@ -244,7 +244,7 @@ TEST_F(ClipDetailViewTest, TheActionBarWorksOnTheEditedText)
 
 TEST_F(ClipDetailViewTest, TheMoreMenuListsItsEntriesAndTheImageStyles)
 {
-    f.imageTable.styles = {{QStringLiteral("poster"), QStringLiteral("海报")}, {QStringLiteral("card"), QStringLiteral("卡片")}};
+    f.imageExport.styles = {{QStringLiteral("poster"), QStringLiteral("海报")}, {QStringLiteral("card"), QStringLiteral("卡片")}};
     show(textClip(QStringLiteral("# text")));
     QMenu *more = pane().header()->moreExportMenu();
     Q_EMIT more->aboutToShow();

@@ -117,7 +117,7 @@ TEST(ShelfItemMenuTest, EachKindOfClipGetsItsEntriesInOrder)
     for (const Case &c : cases) {
         MenuFixture m;
         m.f.connectAll();
-        m.f.imageTable.styles = {{QStringLiteral("s1"), QStringLiteral("Paper")}};
+        m.f.imageExport.styles = {{QStringLiteral("s1"), QStringLiteral("Paper")}};
         const auto menu = m.menuOf(c.item, c.place);
         EXPECT_EQ(titles(*menu), c.expected) << c.name;
         EXPECT_EQ(disabledTitles(*menu), QStringList()) << c.name;
@@ -145,7 +145,7 @@ TEST(ShelfItemMenuTest, EntriesActThroughTheStoreAndTheRouterAndDismissOnlyAfter
 {
     MenuFixture m;
     m.f.connectAll();
-    m.f.imageTable.styles = {{QStringLiteral("s1"), QStringLiteral("Paper")}};
+    m.f.imageExport.styles = {{QStringLiteral("s1"), QStringLiteral("Paper")}};
     const ClipItem table = textClip(QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |"));
     const ClipItem other = textClip(QStringLiteral("other"));
     m.f.setHistory({table, other});
@@ -212,7 +212,7 @@ TEST(ShelfItemMenuTest, EveryEntryShowsItsSymbol)
     SymbolIcon::chooseFallbackTheme();
     MenuFixture m;
     m.f.connectAll();
-    m.f.imageTable.styles = {{QStringLiteral("s1"), QStringLiteral("Paper")}};
+    m.f.imageExport.styles = {{QStringLiteral("s1"), QStringLiteral("Paper")}};
     ClipGroup group;
     group.id = QUuid::createUuid();
     group.name = QStringLiteral("Shop");

@@ -1,7 +1,7 @@
 #include "ShelfTestSupport.h"
 #include "PlatformTestSupport.h"
 
-#include "shelf/ClipThumbnailCache.h"
+#include "shelfcards/ClipThumbnailCache.h"
 #include "shelf/ShelfItemsModel.h"
 
 

@@ -1,5 +1,6 @@
 // The shelf as it is drawn, light and dark, with Chinese and English cards. With
 // VASTEL_SCREENSHOT_DIR set, the pictures are kept there to be looked at.
+#include "ColourTestSupport.h"
 #include "PlatformTestSupport.h"
 #include "ShelfTestSupport.h"
 
@@ -27,28 +28,6 @@ QPalette darkPalette()
     palette.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
     palette.setColor(QPalette::Highlight, QColor(0x0A, 0x84, 0xFF));
     return palette;
-}
-
-double meanLightness(const QImage &image)
-{
-    double sum = 0;
-    int count = 0;
-    for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4) {
-            sum += QColor(image.pixel(x, y)).lightnessF();
-            ++count;
-        }
-    }
-    return count ? sum / count : 0;
-}
-
-void keep(const QImage &image, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("VASTEL_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 class ShelfLookTest : public ::testing::Test {
@@ -99,10 +78,10 @@ TEST_F(ShelfLookTest, LightAndDarkWithChineseAndEnglishCards)
     const QImage dark = draw(Localization::sourceLanguage, true);
     const QImage english = draw(QStringLiteral("en"), false);
     const QImage englishDark = draw(QStringLiteral("en"), true);
-    keep(light, QStringLiteral("shelf-zh-light"));
-    keep(dark, QStringLiteral("shelf-zh-dark"));
-    keep(english, QStringLiteral("shelf-en-light"));
-    keep(englishDark, QStringLiteral("shelf-en-dark"));
+    keepScreenshot(light, QStringLiteral("shelf-zh-light"));
+    keepScreenshot(dark, QStringLiteral("shelf-zh-dark"));
+    keepScreenshot(english, QStringLiteral("shelf-en-light"));
+    keepScreenshot(englishDark, QStringLiteral("shelf-en-dark"));
     ASSERT_FALSE(light.isNull());
     EXPECT_EQ(light.size(), dark.size());
     // The dark shelf is dark, the light one light, and the cards make a picture.

@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -98,7 +100,8 @@ TEST_F(AppAppearanceTest, TheThemeReachesEveryOpenWindowAtOnceAndAtEveryChange)
     EXPECT_TRUE(dark(*about));
     EXPECT_TRUE(dark(*window.field));
     EXPECT_EQ(window.field->palette().color(QPalette::Base), AppAppearance::darkPalette().color(QPalette::Base));
-    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    ASSERT_TRUE(qobject_cast<QProxyStyle *>(QApplication::style()));
+    EXPECT_EQ(qobject_cast<QProxyStyle *>(QApplication::style())->baseStyle()->name().toLower(), QStringLiteral("fusion"));
     shoot(window, QStringLiteral("theme-dark"));
     shoot(*about, QStringLiteral("about-dark"));
 
@@ -155,6 +158,42 @@ TEST_F(AppAppearanceTest, SystemFollowsTheDesktopWhereItStatesAPreference)
             EXPECT_EQ(QApplication::palette().color(QPalette::Window), desktopPalette.color(QPalette::Window)) << step.name;
             EXPECT_EQ(QApplication::palette().color(QPalette::Highlight), desktopPalette.color(QPalette::Highlight))
                 << step.name;
+        }
+    }
+}
+
+// Check boxes, radio buttons and text fields stand out from a dark window, as they do
+// from a light one: Fusion's own outline is a shade darker than the window.
+TEST_F(AppAppearanceTest, ControlsAreOutlinedInBothLooks)
+{
+    AppAppearance appearance(preferences, desktop);
+    for (const AppTheme theme : {AppTheme::light, AppTheme::dark}) {
+        preferences.setTheme(theme);
+        appearance.start();
+        runEventLoopFor(20);
+        const struct {
+            const char *name;
+            std::function<QWidget *()> make;
+        } controls[] = {
+            {"check box", [] { return new QCheckBox; }},
+            {"radio button", [] { return new QRadioButton; }},
+            {"text field", [] { return new QLineEdit; }},
+        };
+        for (const auto &control : controls) {
+            SCOPED_TRACE(std::string(control.name) + (theme == AppTheme::dark ? " dark" : " light"));
+            std::unique_ptr<QWidget> widget(control.make());
+            widget->resize(widget->sizeHint().expandedTo(QSize(24, 24)));
+            widget->show();
+            const QImage image = widget->grab().toImage();
+            const int window = widget->palette().color(QPalette::Window).lightness();
+            int standingOut = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (std::abs(QColor(image.pixel(x, y)).lightness() - window) >= 40)
+                        ++standingOut;
+                }
+            }
+            EXPECT_GE(standingOut, 12) << "the control's outline is lost in the window";
         }
     }
 }

@@ -28,8 +28,13 @@
 #include "splitter/BangSplitView.h"
 #include "sticky/StickyNoteController.h"
 #include "sticky/StickyNoteModel.h"
+#include "settings/SettingsNavigation.h"
+#include "settings/SettingsWindowController.h"
+#include "shelf/ShelfController.h"
 
 #include <QFile>
+#include <QMainWindow>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -357,6 +362,54 @@ TEST_F(AppDelegateTest, NotesComeBackAtLaunchAndTheMenusReachTheNotesAndTheSplit
     EXPECT_TRUE(next.stickyNotes().model(left.id)->bold());
 }
 
+TEST_F(AppDelegateTest, SettingsFromTheTrayOpenOneWindowAndTheAIRequestOpensItsPage)
+{
+    defaults.setBool(AppDelegate::hasOpenedKey, true);
+    preferences.setShelfPinned(true);
+    AppDelegate &app = launch();
+    ASSERT_TRUE(app.router().isAvailable(AppCommand::settings));
+    app.shelf()->show();
+    ASSERT_TRUE(waitUntil([&] { return app.shelf()->isVisible(); }));
+
+    // The tray's entry, as the menu shows it when it opens.
+    Q_EMIT app.statusItem().menu()->aboutToShow();
+    QAction *entry = nullptr;
+    for (QAction *action : app.statusItem().menu()->actions()) {
+        if (action->iconText() == QStringLiteral("设置…"))
+            entry = action;
+    }
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+    QMainWindow *window = app.settingsWindow().window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("概览"));
+    EXPECT_EQ(app.presenter().activationPolicy(), WindowPresenter::ActivationPolicy::regular);
+    // The shelf goes, even pinned.
+    EXPECT_FALSE(app.shelf()->isVisible());
+
+    // Closed, the program goes back to the tray; the store's request for the AI settings
+    // brings the same window back at that page.
+    window->close();
+    EXPECT_TRUE(waitUntil([&] { return app.presenter().activationPolicy() == WindowPresenter::ActivationPolicy::accessory; }));
+    ASSERT_TRUE(app.store().onOpenAISettings);
+    app.store().onOpenAISettings();
+    EXPECT_EQ(app.settingsWindow().window(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(app.settingsWindow().navigation().page(), SettingsPage::ai);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("智能"));
+}
+
+TEST_F(AppDelegateTest, ALaunchCanAskForTheSettingsAtAPage)
+{
+    defaults.setBool(AppDelegate::hasOpenedKey, true);
+    AppDelegate &app = launch({QStringLiteral("vastel"), QStringLiteral("--relaunch"),
+                               QStringLiteral("--show-settings=general")});
+    EXPECT_TRUE(app.settingsWindow().window()->isVisible());
+    EXPECT_EQ(app.settingsWindow().navigation().page(), SettingsPage::general);
+    EXPECT_EQ(historyRequests, 0);
+}
+
 TEST_F(AppDelegateTest, TheAIEntriesAreLiveAfterLaunch)
 {
     AppDelegate &app = launch();
@@ -364,14 +417,19 @@ TEST_F(AppDelegateTest, TheAIEntriesAreLiveAfterLaunch)
     for (AppCommand command : {AppCommand::aiSummarize, AppCommand::aiTranslate, AppCommand::aiPolish, AppCommand::runPrompt})
         EXPECT_TRUE(app.router().isAvailable(command)) << int(command);
 
-    // AI switched off: the tray's entry says where it is switched on; a clip menu's entry
-    // asks for the AI settings, which (without the settings window) say the same.
+    // AI switched off: a clip menu's entry opens the settings window at its AI page and
+    // says nothing; the tray's entry says where AI is switched on.
+    app.router().runAIAction(storetest::textClip(QStringLiteral("chosen")), AIAction::polish);
+    EXPECT_EQ(app.ai()->window(), nullptr);
+    QMainWindow *settings = app.settingsWindow().window();
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(app.settingsWindow().navigation().page(), SettingsPage::ai);
+    EXPECT_EQ(app.store().notice(), std::nullopt);
+    EXPECT_TRUE(toastLines().isEmpty());
+
     const QString aiOff = QStringLiteral("请先在设置的 AI 页面启用并配置 AI。");
     pasteboard.setContent(textContent(QStringLiteral("summarise me")));
     app.router().run(AppCommand::aiSummarize);
     ASSERT_TRUE(waitUntil([&] { return toastLines().contains(aiOff); }));
-    ASSERT_TRUE(app.store().onOpenAISettings);
-    app.router().runAIAction(storetest::textClip(QStringLiteral("chosen")), AIAction::polish);
-    EXPECT_EQ(app.store().notice(), aiOff);
     EXPECT_EQ(app.ai()->window(), nullptr);
 }

@@ -436,6 +436,30 @@ TEST_F(CommandRouterTest, PictureToExcelNeedsTableRecognition)
     EXPECT_EQ(errorMessages(f.notices), QStringList{noExport});
 }
 
+TEST_F(CommandRouterTest, PageImagesAndTableRecognitionAreComponentsOfTheirOwn)
+{
+    f.connectAll();
+    f.router.setImageTable(nullptr);
+    EXPECT_TRUE(f.router.isAvailable(AppCommand::exportCurrentImage));
+    EXPECT_FALSE(f.router.isAvailable(AppCommand::recognizeImageTable));
+    f.copyText(QStringLiteral("# Pages"));
+    f.router.run(AppCommand::exportCurrentImage);
+    EXPECT_EQ(f.targets.calls.last(), QStringLiteral("exportImage:# Pages"));
+    // The image entries wait while an image export runs.
+    EXPECT_FALSE(f.router.isExportingImages());
+    f.imageExport.exporting = true;
+    EXPECT_TRUE(f.router.isExportingImages());
+
+    f.router.setImageTable(&f.imageTable);
+    f.router.setImageExport(nullptr);
+    EXPECT_FALSE(f.router.isAvailable(AppCommand::exportCurrentImage));
+    EXPECT_TRUE(f.router.isAvailable(AppCommand::recognizeImageTable));
+    EXPECT_FALSE(f.router.isExportingImages());
+    f.targets.calls.clear();
+    f.router.run(AppCommand::exportCurrentImage);
+    EXPECT_TRUE(f.targets.calls.isEmpty());
+}
+
 TEST_F(CommandRouterTest, ImageTableUsesTheClipboardImageElseTheSelectedOne)
 {
     f.connectAll();
@@ -561,15 +585,14 @@ TEST_F(CommandRouterTest, EditCommandsActOnTheFocusedTextField)
 
 } // namespace
 
-TEST_F(CommandRouterTest, TheAISettingsOpenOnTheirPageOrANoticeSaysWhereTheyAre)
+TEST_F(CommandRouterTest, TheAISettingsOpenOnTheirPageThroughTheSettingsTarget)
 {
-    // Without the settings window, a notice says where AI is switched on.
+    // Without a settings window nothing opens and nothing is said.
     f.router.openAISettings();
-    EXPECT_EQ(f.notices, (QList<QPair<QString, bool>>{{QStringLiteral("请先在设置的 AI 页面启用并配置 AI。"), true}}));
+    EXPECT_TRUE(f.notices.isEmpty());
     EXPECT_TRUE(f.targets.calls.isEmpty());
 
     f.connectAll();
-    f.notices.clear();
     f.router.openAISettings();
     EXPECT_EQ(f.targets.calls, QStringList{QStringLiteral("settings.ai")});
     EXPECT_TRUE(f.notices.isEmpty());
@@ -581,7 +604,7 @@ TEST_F(CommandRouterTest, AIAndImageExportOnAChosenClip)
     f.copyText(QStringLiteral("on the clipboard"));
     const ClipItem text = storetest::textClip(QStringLiteral("# chosen"));
     const QString chosen = describe(text);
-    f.imageTable.styles = {{QStringLiteral("s1"), QStringLiteral("海报")}};
+    f.imageExport.styles = {{QStringLiteral("s1"), QStringLiteral("海报")}};
     int settingsOpened = 0;
     f.store.onOpenAISettings = [&] { ++settingsOpened; };
 

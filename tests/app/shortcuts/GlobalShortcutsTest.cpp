@@ -173,6 +173,43 @@ TEST_F(GlobalShortcutsTest, UpdateReGrabsStoresAndRefusesDuplicatesAndTakenCombo
     EXPECT_EQ(changes, 2);
 }
 
+TEST_F(GlobalShortcutsTest, AKeyIsTheSameKeyWhateverLabelItWasStoredWith)
+{
+    // The defaults carry the key's label ("W"), a recorded key the character it gives
+    // ("w"): the same combination all the same, refused as a duplicate, not passed on
+    // to the desktop as if another program held it.
+    GlobalShortcuts shortcuts(defaults, hotKeys);
+    shortcuts.start(actions());
+    const KeyboardShortcut recordedW{13, ctrlAltCmd, QStringLiteral("w")};
+    EXPECT_FALSE(shortcuts.update(recordedW, ShortcutSlot::table));
+    EXPECT_EQ(shortcuts.error(), QStringLiteral("两个快捷键不能相同。"));
+    EXPECT_FALSE(shortcuts.updateTemplateShortcut(recordedW, QStringLiteral("T"), {}));
+    EXPECT_EQ(shortcuts.error(), QStringLiteral("两个快捷键不能相同。"));
+    // Its own slot takes it back under the other label.
+    EXPECT_TRUE(shortcuts.update(recordedW, ShortcutSlot::convert));
+}
+
+TEST_F(GlobalShortcutsTest, ATemplateKeyAnotherProgramHoldsIsRefusedBeforeItIsStored)
+{
+    GlobalShortcuts shortcuts(defaults, hotKeys);
+    shortcuts.start(actions());
+    const KeyboardShortcut held{38, ctrlAltCmd, QStringLiteral("j")};
+    const KeyboardShortcut free{46, ctrlAltCmd, QStringLiteral("m")};
+    hotKeys.setTakenElsewhere(combination(0x6a, ctrlAltSuper));
+    const QList<PromptTemplate> templates = {promptTemplate(QStringLiteral("T"), true, free)};
+    EXPECT_FALSE(shortcuts.updateTemplateShortcut(held, QStringLiteral("T"), templates));
+    EXPECT_EQ(shortcuts.error(), QStringLiteral("这个快捷键已被其他应用占用，请换一个组合。"));
+    // A free one is tried and let go again: the template's registration comes later.
+    EXPECT_TRUE(shortcuts.updateTemplateShortcut(free, QStringLiteral("T"), templates));
+    EXPECT_FALSE(shortcuts.error());
+    EXPECT_FALSE(hotKeys.grabs().contains(GlobalShortcuts::probeID));
+    // The key the template already holds is not tried against itself.
+    shortcuts.syncTemplates(templates);
+    const qsizetype attempts = hotKeys.grabAttempts().size();
+    EXPECT_TRUE(shortcuts.updateTemplateShortcut(free, QStringLiteral("T"), templates));
+    EXPECT_EQ(hotKeys.grabAttempts().size(), attempts);
+}
+
 TEST_F(GlobalShortcutsTest, TemplatesGetIdsFromAThousandInListOrder)
 {
     GlobalShortcuts shortcuts(defaults, hotKeys);

@@ -72,8 +72,10 @@ TEST_F(ShortcutsX11Test, HotKeysFireTakenOnesReportAndChangedOnesAreGrabbedAgain
     OtherXClient third;
     EXPECT_TRUE(third.grab(0x77)); // W is free again
 
-    // A combination another program holds: refused, the previous one still works.
-    EXPECT_FALSE(shortcuts.update({14, 0x1c0000, QStringLiteral("e")}, ShortcutSlot::convert));
+    // A combination another program holds (W, just taken by the third client; E is
+    // still the table slot's own, though another program holds it too): refused, the
+    // previous one still works.
+    EXPECT_FALSE(shortcuts.update({13, 0x1c0000, QStringLiteral("w")}, ShortcutSlot::convert));
     EXPECT_EQ(shortcuts.error(), QStringLiteral("这个快捷键已被其他应用占用，请换一个组合。"));
     pressKeys({QStringLiteral("ctrl+alt+super+k")});
     EXPECT_TRUE(ranWithin(QStringLiteral("convert")));

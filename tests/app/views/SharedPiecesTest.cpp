@@ -1,5 +1,6 @@
 #include "views/MenuAction.h"
 #include "views/PreferenceNote.h"
+#include "settings/Localization.h"
 #include "views/PreferenceRow.h"
 #include "views/ThemePicker.h"
 #include "views/VastelBrandStyle.h"
@@ -37,20 +38,64 @@ TEST(SharedPiecesTest, PreferenceRowsLineUpTheirControlsWhateverTheLabel)
 
 TEST(SharedPiecesTest, ALongNoteWrapsAndIsNeverCut)
 {
+    const QString longText = QStringLiteral("存储占用为已保存的历史文件大小，保存完成后更新。").repeated(6);
+    const QString pathText =
+        QStringLiteral("历史记录以 JSON 文件保存在这台电脑上（/tmp/a/b/c/data/Vastel/history.json），只有当前用户可以读写，但没有加密。");
+    const struct {
+        const char *name;
+        QString text;
+        bool setLater; // made empty, its text set once shown (a status line)
+        int pageWidth;
+    } cases[] = {
+        {"a long note", longText, false, 400},
+        {"a long note set later", longText, true, 400},
+        // Shorter than the width QLabel first asks for once it holds text.
+        {"a two-line note set later", pathText, true, 660},
+    };
+    for (const auto &c : cases) {
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *row = new PreferenceRow(QStringLiteral("存储"));
+        auto *note = new PreferenceNote(c.setLater ? QString() : c.text);
+        row->addContent(note);
+        layout->addWidget(row);
+        layout->addStretch(1);
+        page.resize(c.pageWidth, 600);
+        page.show();
+        QCoreApplication::processEvents();
+        if (c.setLater) {
+            note->setText(c.text);
+            for (int turn = 0; turn < 5; ++turn) // the row, then the page, lay out again
+                QCoreApplication::processEvents();
+        }
+        // It takes the whole content column and all the lines it needs there.
+        EXPECT_EQ(note->width(), row->width() - PreferenceRow::labelWidth - PreferenceRow::spacing) << c.name;
+        EXPECT_GE(note->height(), note->heightForWidth(note->width())) << c.name;
+        EXPECT_GT(note->height(), note->fontMetrics().height()) << c.name;
+    }
+}
+
+TEST(SharedPiecesTest, ALongNoteInsideAGroupOfControlsWrapsOverTheWholeColumn)
+{
+    // A row's content may be a group (a button over its note): the note still gets
+    // the whole column, not the group's preferred width.
     QWidget page;
     auto *layout = new QVBoxLayout(&page);
-    auto *row = new PreferenceRow(QStringLiteral("存储"));
-    auto *note = new PreferenceNote(QStringLiteral("存储占用为已保存的历史文件大小，保存完成后更新。").repeated(6));
-    row->addContent(note);
+    auto *row = new PreferenceRow(QStringLiteral("Obsidian"));
+    auto *group = new QWidget;
+    auto *groupLayout = new QVBoxLayout(group);
+    groupLayout->setContentsMargins(0, 0, 0, 0);
+    groupLayout->addWidget(new QPushButton(QStringLiteral("选择 Vault…")), 0, Qt::AlignLeading);
+    auto *note = new PreferenceNote(QStringLiteral("把剪贴板文本直接保存为 Vault 里的 Markdown 笔记，Obsidian 会自动收录。").repeated(3));
+    groupLayout->addWidget(note);
+    row->addContent(group);
     layout->addWidget(row);
     layout->addStretch(1);
-    page.resize(400, 600);
+    page.resize(596, 600);
     page.show();
     QCoreApplication::processEvents();
-    // It takes the whole content column and all the lines it needs there.
     EXPECT_EQ(note->width(), row->width() - PreferenceRow::labelWidth - PreferenceRow::spacing);
     EXPECT_GE(note->height(), note->heightForWidth(note->width()));
-    EXPECT_GT(note->height(), 3 * note->fontMetrics().height());
 }
 
 TEST(SharedPiecesTest, MenuActionsShowTheirTitleVerbatimAndRunTheirAction)
@@ -106,4 +151,31 @@ TEST(SharedPiecesTest, BrandColours)
     EXPECT_LT(gradient.start().x(), gradient.finalStop().x());
     EXPECT_GT(VastelBrandStyle::logoBlue(QRectF(0, 0, 100, 20), Qt::RightToLeft).start().x(), 50);
     EXPECT_FALSE(VastelBrandStyle::appIcon().isNull());
+}
+
+TEST(SharedPiecesTest, ChoiceTilesAreWideEnoughForTheirTitlesInEveryLanguageAndShareTheRowEqually)
+{
+    for (const QString &language : {Localization::sourceLanguage, QStringLiteral("en")}) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::install(language);
+        // As a settings row places it: at its preferred width.
+        QWidget page;
+        auto *layout = new QVBoxLayout(&page);
+        auto *row = new PreferenceRow(QStringLiteral("Theme"));
+        auto *picker = new ThemePicker(AppTheme::system);
+        row->addContent(picker);
+        layout->addWidget(row);
+        page.resize(596, 200);
+        page.show();
+        QCoreApplication::processEvents();
+        QFont title = picker->font();
+        title.setPixelSize(12);
+        title.setWeight(QFont::DemiBold);
+        for (AppTheme theme : allCases<AppTheme>()) {
+            QAbstractButton *tile = picker->button(theme);
+            EXPECT_GE(tile->width(), QFontMetrics(title).horizontalAdvance(tile->text()) + 16) << tile->text().toStdString();
+            EXPECT_EQ(tile->width(), picker->button(AppTheme::system)->width());
+        }
+    }
+    Localization::install(Localization::sourceLanguage);
 }

@@ -2,6 +2,7 @@
 #include "clips/ClipGroup.h"
 #include "settings/PromptTemplate.h"
 #include "shell/AppAppearance.h"
+#include "settings/SettingsPage.h"
 #include "views/SymbolIcon.h"
 
 #include <QApplication>
@@ -30,8 +31,21 @@ const QStringList namedInViews = {
     QStringLiteral("star.slash"), QStringLiteral("tablecells"), QStringLiteral("text.alignleft"),
     QStringLiteral("text.badge.checkmark"), QStringLiteral("text.document"), QStringLiteral("text.viewfinder"),
     QStringLiteral("textformat.abc"), QStringLiteral("trash"), QStringLiteral("wand.and.sparkles"),
-    QStringLiteral("xmark.circle"),
+    QStringLiteral("xmark.circle"), QStringLiteral("tray.and.arrow.down"), QStringLiteral("plus"),
+    QStringLiteral("minus"), QStringLiteral("app.dashed"),
+    // The overview's tiles and chart.
+    QStringLiteral("chart.bar.fill"), QStringLiteral("icloud.fill"), QStringLiteral("internaldrive"),
+    QStringLiteral("star.fill"), QStringLiteral("clock.fill"),
 };
+
+// The settings window's toolbar.
+QStringList pageSymbols()
+{
+    QStringList names;
+    for (SettingsPage page : SettingsPages::all())
+        names << SettingsPages::symbol(page);
+    return names;
+}
 
 QStringList groupSymbols()
 {
@@ -103,15 +117,15 @@ QColor inkColour(const QImage &image)
 
 TEST(SymbolIconTest, EverySymbolTheProgramNamesIsDrawnNotSpelledOut)
 {
-    const QStringList all = namedInViews + groupSymbols() + promptIcons() + typeSymbols();
+    const QStringList all = namedInViews + groupSymbols() + promptIcons() + typeSymbols() + pageSymbols();
     for (const QString &symbol : all) {
         SCOPED_TRACE(symbol.toStdString());
         ASSERT_TRUE(SymbolIcon::has(symbol));
         for (const int edge : {10, 16, 32}) {
             const QImage drawn = SymbolIcon::image(symbol, edge, Qt::black);
             ASSERT_EQ(drawn.size(), QSize(edge, edge));
-            // A line drawing: some ink, never a filled square.
-            EXPECT_GT(ink(drawn), 0.08) << edge;
+            // A line drawing: some ink (a minus is one stroke), never a filled square.
+            EXPECT_GT(ink(drawn), symbol == QStringLiteral("minus") ? 0.03 : 0.08) << edge;
             EXPECT_LT(ink(drawn), 0.8) << edge;
         }
         EXPECT_FALSE(SymbolIcon::icon(symbol).isNull());

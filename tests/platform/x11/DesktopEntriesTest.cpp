@@ -46,6 +46,30 @@ TEST(DesktopEntries, ParsesTheMainGroupOnly)
     EXPECT_FALSE(DesktopEntries::parse(QStringLiteral("h"), "[Desktop Entry]\nName=H\nHidden=true\n", {}).has_value());
     EXPECT_EQ(DesktopEntries::parse(QStringLiteral("t"), "[Desktop Entry]\nExec=a\nTryExec=/usr/bin/b\n", {})->program,
               QStringLiteral("b"));
+    // Entries that ask not to be listed are still applications, only marked.
+    EXPECT_TRUE(DesktopEntries::parse(QStringLiteral("n"), "[Desktop Entry]\nName=N\nNoDisplay=true\n", {})->noDisplay);
+    EXPECT_FALSE(chinese->noDisplay);
+}
+
+TEST(DesktopEntries, ListsEveryApplicationOnceAndFindsOneByItsExactId)
+{
+    const QString user = TestEnvironment::home() + QStringLiteral("/list-user");
+    const QString system = TestEnvironment::home() + QStringLiteral("/list-system");
+    writeEntry(system, QStringLiteral("chat.desktop"), "[Desktop Entry]\nName=Chat (system)\nExec=chat\n");
+    writeEntry(system, QStringLiteral("org.example.Viewer.desktop"), "[Desktop Entry]\nName=Viewer\nExec=viewer\n");
+    writeEntry(system, QStringLiteral("site.desktop"), "[Desktop Entry]\nType=Link\nName=Site\nURL=https://example.com\n");
+    writeEntry(user, QStringLiteral("chat.desktop"), "[Desktop Entry]\nName=Chat\nExec=chat\n");
+    DesktopEntries entries({user, system});
+    QStringList listed;
+    for (const DesktopEntries::Entry &entry : entries.entries())
+        listed << entry.id + u'=' + entry.name;
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("chat=Chat"), QStringLiteral("org.example.Viewer=Viewer")}));
+    EXPECT_EQ(entries.entry(QStringLiteral("org.example.Viewer"))->name, QStringLiteral("Viewer"));
+    // Exact ids only: no name, no other case.
+    EXPECT_FALSE(entries.entry(QStringLiteral("Viewer")).has_value());
+    EXPECT_FALSE(entries.entry(QStringLiteral("org.example.viewer")).has_value());
+    EXPECT_EQ(entries.folders(), (QStringList{user, system}));
 }
 
 TEST(DesktopEntries, MatchesMostSpecificHintFirst)

@@ -1,6 +1,10 @@
 #include "platform/x11/DesktopFileChooser.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -63,6 +67,66 @@ TEST(DesktopFileChooser, RemembersOnlyFoldersSavedToThatAreRealFolders)
     saved.remove();
     EXPECT_EQ(chooser.startFolder(), documentsOrHome());
     EXPECT_NE(chooser.startFolder(), gone);
+}
+
+} // namespace
+
+namespace {
+
+QFileDialog *openDialog()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// The image export's pickers stand under the files; picking a format makes it the
+// dialog's kind and gives the typed name its extension; the answer says what was picked.
+TEST(DesktopFileChooser, ChoicesStandUnderTheFilesAndAFormatRenamesTheFile)
+{
+    QTemporaryDir dir;
+    DesktopFileChooser chooser;
+    chooser.savedTo(dir.filePath(QStringLiteral("earlier.png")));
+    FileChooser::SaveRequest request{QStringLiteral("导出图片"), QStringLiteral("Notes.png"), QStringLiteral("png"),
+                                     QStringLiteral("PNG"), {}};
+    request.choices = {
+        {QStringLiteral("imageFormatPicker"), QStringLiteral("导出格式"),
+         {{"png", "PNG", "png"}, {"jpeg", "JPEG", "jpeg"}, {"webp", "WebP", "webp"}}, QStringLiteral("png")},
+        {QStringLiteral("imageScalePicker"), QStringLiteral("导出倍率"), {{"1", "1x"}, {"2", "2x"}, {"3", "3x"}}, QString()},
+    };
+    std::optional<std::optional<FileChooser::SaveAnswer>> answered;
+    chooser.chooseSaveLocationWithChoices(request, [&](const std::optional<FileChooser::SaveAnswer> &answer) { answered = answer; });
+    QFileDialog *dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto *format = dialog->findChild<QComboBox *>(QStringLiteral("imageFormatPicker"));
+    auto *scale = dialog->findChild<QComboBox *>(QStringLiteral("imageScalePicker"));
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(format && scale && name);
+    EXPECT_EQ(format->currentData().toString(), QStringLiteral("png"));
+    EXPECT_EQ(scale->currentIndex(), -1); // never picked: nothing shown
+    EXPECT_EQ(name->text(), QStringLiteral("Notes.png"));
+
+    format->setCurrentIndex(1);
+    EXPECT_EQ(name->text(), QStringLiteral("Notes.jpeg"));
+    EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("JPEG (*.jpeg)")});
+    EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("jpeg"));
+    scale->setCurrentIndex(2);
+    name->setText(QStringLiteral("Chosen.jpeg"));
+    QMetaObject::invokeMethod(dialog, "accept");
+    ASSERT_TRUE(answered.has_value());
+    ASSERT_TRUE(answered->has_value());
+    EXPECT_EQ((*answered)->path, dir.filePath(QStringLiteral("Chosen.jpeg")));
+    EXPECT_EQ((*answered)->choices, (QStringList{QStringLiteral("jpeg"), QStringLiteral("3")}));
+
+    // A cancelled dialog answers nothing.
+    answered.reset();
+    chooser.chooseSaveLocationWithChoices(request, [&](const std::optional<FileChooser::SaveAnswer> &answer) { answered = answer; });
+    ASSERT_NE(openDialog(), nullptr);
+    openDialog()->reject();
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_FALSE(answered->has_value());
 }
 
 } // namespace

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "documents/TextRun.h"
+
+#include <QList>
+#include <QTextLayout>
+
+#include <memory>
+#include <vector>
+
+class PageLook;
+class QPainter;
+
+// A table of a page image, drawn with a header band and grid lines. It is cut only
+// between rows: where a page ends, the table goes on on the next page, beginning again
+// with its header row. The columns share the width available at the table's indent:
+// narrow columns get their text's width, wide ones share the rest in proportion, and
+// together they fill the width exactly. Rows are measured only as the pages reach them.
+// Measures are points.
+class PageTable {
+public:
+    // Horizontal inset of a cell's text on each side, and its vertical room.
+    static constexpr double cellInset = 8;
+    static constexpr double rowPadding = 11.2;
+    static constexpr double minimumWidth = 140;
+
+    PageTable(const QList<TableRow> &rows, const PageLook &look, double indent, double contentWidth);
+    ~PageTable();
+
+    int rowCount() const { return int(m_rows.size()); }
+    double indent() const { return m_indent; }
+    double width() const { return m_width; }
+    double spaceAfter() const { return m_spaceAfter; }
+    // A row's height, the header row's being row 0.
+    double rowHeight(int row);
+    // The column widths, which add up to width().
+    const QList<double> &columnWidths();
+
+    // Draws rows [first, end) from `top`, the header row above them when `withHeader`.
+    void draw(QPainter *painter, double top, int first, int end, bool withHeader);
+
+private:
+    struct Row;
+    void measureColumns();
+    Row &row(int index);
+
+    const PageLook &m_look;
+    QList<TableRow> m_rows;
+    double m_indent;
+    double m_width;
+    double m_spaceAfter;
+    int m_columns = 1;
+    QList<double> m_widths;
+    std::vector<std::unique_ptr<Row>> m_laidOut;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+#include <QMessageBox>
+class QSlider;
+class QVBoxLayout;
+struct SettingsServices;
+
+// The everyday preferences: theme, interface language (offering to relaunch), starting
+// at login, whether the clipboard is watched, where Obsidian notes go, what a click on a
+// shelf card does, the history's count limit and retention period, and deleting the
+// whole history. Every control is bound to a preference; only the login start (an XDG
+// autostart entry) and the relaunch act outside the store. Made afresh each time it is
+// shown. Main thread only.
+class GeneralSettingsPage final : public QWidget {
+    Q_OBJECT
+public:
+    // The history-limit picker's entries.
+    static const QList<qint64> &historyLimits();
+    // The retention slider over the stored day count: the position (0 to 4) of 1, 7,
+    // 30 and 365 days; 4 (for ever) for 0 and every other number.
+    static int retentionPosition(qint64 days);
+    // The day count stored for a slider position, rounded half away from zero; none
+    // outside 0 to 4.
+    static std::optional<qint64> retentionDays(double position);
+
+    GeneralSettingsPage(SettingsServices &services, QWidget *parent = nullptr);
+
+    // The language changed: asks whether to relaunch now, and relaunches. Application
+    // modal; returns once answered. A relaunch that cannot start is shown and the
+    // program keeps running.
+    void promptRestart();
+    // Registers or removes the login start and shows the outcome.
+    void updateLogin(bool enabled);
+
+    QCheckBox *loginToggle() const { return m_login; }
+    QLabel *loginError() const { return m_loginError; }
+    QSlider *retentionSlider() const { return m_retention; }
+    QLabel *retentionSummary() const { return m_retentionSummary; }
+    QComboBox *historyLimitPicker() const { return m_historyLimit; }
+    QAbstractButton *clearHistoryButton() const { return m_clearHistory; }
+    // The open confirmation of "删除历史…", or null.
+    QMessageBox *clearHistoryAlert() const { return m_clearAlert; }
+
+private:
+    QWidget *obsidianGroup();
+    void fillObsidianGroup();
+    QWidget *notesGroup();
+    QWidget *retentionGroup();
+    void showRetention();
+    void confirmClearHistory();
+
+    SettingsServices &m_services;
+    QCheckBox *m_login = nullptr;
+    QLabel *m_loginError = nullptr;
+    QWidget *m_obsidian = nullptr;
+    QVBoxLayout *m_obsidianLayout = nullptr;
+    QComboBox *m_historyLimit = nullptr;
+    QSlider *m_retention = nullptr;
+    QLabel *m_retentionSummary = nullptr;
+    QAbstractButton *m_clearHistory = nullptr;
+    QPointer<QMessageBox> m_clearAlert;
+};

@@ -1,0 +1,81 @@
+#include "settings/SettingsPageParts.h"
+
+#include "views/PreferenceRow.h"
+#include "views/SymbolIcon.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+QVBoxLayout *SettingsPageParts::pageColumn(QWidget *page)
+{
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(itemSpacing);
+    return column;
+}
+
+QWidget *SettingsPageParts::headline(const QString &text, const QString &symbol, SystemColor::Name colour,
+                                     QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    auto *line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    const QColor tint = SystemColor::color(colour, holder->palette());
+    auto *icon = new QLabel(holder);
+    icon->setPixmap(SymbolIcon::tinted(symbol, 15, tint, holder->devicePixelRatioF()));
+    line->addWidget(icon);
+    auto *title = new QLabel(text, holder);
+    title->setTextFormat(Qt::PlainText);
+    QFont headlineFont = title->font();
+    headlineFont.setPixelSize(13);
+    headlineFont.setWeight(QFont::DemiBold);
+    title->setFont(headlineFont);
+    QPalette titleColours = title->palette();
+    titleColours.setColor(QPalette::WindowText, tint);
+    title->setPalette(titleColours);
+    line->addWidget(title);
+    line->addStretch(1);
+    return holder;
+}
+
+QLabel *SettingsPageParts::warningLine(int pixelSize, QWidget *parent)
+{
+    auto *line = new QLabel(parent);
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    QFont small = line->font();
+    small.setPixelSize(pixelSize);
+    line->setFont(small);
+    QPalette colours = line->palette();
+    colours.setColor(QPalette::WindowText, SystemColor::color(SystemColor::orange, colours));
+    line->setPalette(colours);
+    line->hide();
+    return line;
+}
+
+void SettingsPageParts::showWarning(QLabel *line, const QString &text)
+{
+    line->setText(text);
+    line->setVisible(!text.isEmpty());
+}
+
+void SettingsPageParts::fillRowWidth(QWidget *widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setHeightForWidth(true);
+    widget->setSizePolicy(policy);
+}
+
+QHBoxLayout *SettingsPageParts::spanningLine(PreferenceRow *row, int spacing)
+{
+    auto *line = new QWidget(row);
+    auto *layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    fillRowWidth(line);
+    row->addContent(line);
+    return layout;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "views/SystemColor.h"
+
+#include <QString>
+
+class PreferenceRow;
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+// Small pieces the settings pages share besides PreferenceRow and PreferenceNote.
+class SettingsPageParts {
+public:
+    // Space between a page's items.
+    static constexpr int itemSpacing = 24;
+
+    // The page's column: no margins (the window pads the page), items 24 apart.
+    static QVBoxLayout *pageColumn(QWidget *page);
+    // A title in the headline font with its symbol, both in `colour`.
+    static QWidget *headline(const QString &text, const QString &symbol, SystemColor::Name colour, QWidget *parent);
+    // A message in orange (a refused hot key, an application that cannot be added),
+    // wrapped, hidden while empty; `pixelSize` is the callout's 12 or the caption's 11.
+    static QLabel *warningLine(int pixelSize, QWidget *parent);
+    // Shows `text` on a warning line, hiding it when the text is empty.
+    static void showWarning(QLabel *line, const QString &text);
+    // A line of controls added to the row's column and spanning its width (no margins,
+    // `spacing` apart); its widget is the layout's parentWidget().
+    static QHBoxLayout *spanningLine(PreferenceRow *row, int spacing);
+    // Lets a control fill the width of a PreferenceRow's column instead of keeping
+    // its preferred width (the row gives its whole width only to items that trade
+    // height for width).
+    static void fillRowWidth(QWidget *widget);
+};

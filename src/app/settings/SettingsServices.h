@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class AppPreferences;
+class ClipboardStore;
+class CommandRouter;
+class FileChooser;
+class GlobalShortcuts;
+class ICloudSyncService;
+class LoginItem;
+class MCPServer;
+class Workspace;
+
+// Everything the settings pages read and change, handed to the settings window once by
+// the application delegate (tests pass fakes). The pages own none of it; each must
+// outlive the window.
+struct SettingsServices {
+    AppPreferences &preferences;
+    GlobalShortcuts &shortcuts;
+    ClipboardStore &store;
+    MCPServer &mcp;
+    ICloudSyncService &sync;
+    CommandRouter &router;
+    FileChooser &fileChooser;
+    Workspace &workspace;
+    LoginItem &loginItem;
+    // Asks for the Obsidian vault folder and stores it in the preferences.
+    std::function<void()> chooseObsidianVault;
+    // Starts the program anew so that it takes the place of this one (which then
+    // quits); false with the reason when it could not be started.
+    std::function<bool(QString *error)> relaunch;
+};

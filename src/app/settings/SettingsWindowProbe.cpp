@@ -1,0 +1,138 @@
+#include "settings/SettingsWindowProbe.h"
+
+#include "history/HistoryWindowProbe.h"
+#include "settings/OverviewSettingsPage.h"
+#include "settings/SettingsNavigation.h"
+#include "settings/SettingsView.h"
+#include "settings/SettingsWindowController.h"
+#include "shell/UiStateFile.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QSlider>
+#include <QToolBar>
+
+namespace {
+
+constexpr int interval = 100;
+
+QJsonObject rectOf(const QWidget *widget)
+{
+    return widget ? UiStateFile::rect(widget, widget->rect()) : QJsonObject();
+}
+
+QJsonObject control(const QWidget *widget)
+{
+    return UiStateFile::control(widget);
+}
+
+} // namespace
+
+QString SettingsWindowProbe::pathFor(const QString &uiState)
+{
+    const QFileInfo info(uiState);
+    return info.dir().filePath(QStringLiteral("settings-") + info.fileName());
+}
+
+void SettingsWindowProbe::attachIfAsked(SettingsWindowController *controller)
+{
+    const QString uiState = qEnvironmentVariable(HistoryWindowProbe::variable);
+    if (!uiState.isEmpty() && controller)
+        new SettingsWindowProbe(controller, pathFor(uiState));
+}
+
+SettingsWindowProbe::SettingsWindowProbe(SettingsWindowController *controller, const QString &path)
+    : QObject(controller)
+    , m_controller(controller)
+    , m_file(path)
+{
+    m_timer.setInterval(interval);
+    connect(&m_timer, &QTimer::timeout, this, &SettingsWindowProbe::write);
+    m_timer.start();
+}
+
+QJsonObject SettingsWindowProbe::state() const
+{
+    QMainWindow *window = m_controller->window();
+    if (!window)
+        return {};
+    QJsonObject state;
+    state.insert(QLatin1String("pid"), QApplication::applicationPid());
+    QJsonObject frame = rectOf(window);
+    frame.insert(QLatin1String("visible"), window->isVisible());
+    frame.insert(QLatin1String("active"), window->isActiveWindow());
+    frame.insert(QLatin1String("title"), window->windowTitle());
+    frame.insert(QLatin1String("window"), QString::number(window->winId()));
+    state.insert(QLatin1String("window"), frame);
+    QJsonObject content = rectOf(m_controller->view());
+    state.insert(QLatin1String("content"), content);
+    const SettingsNavigation &navigation = m_controller->navigation();
+    state.insert(QLatin1String("page"), SettingsPages::rawValue(navigation.page()));
+    state.insert(QLatin1String("modal"), navigation.isModalPresented());
+
+    QJsonObject toolbar;
+    for (SettingsPage page : SettingsPages::all()) {
+        QAction *action = m_controller->action(page);
+        QJsonObject item = control(m_controller->toolbar()->widgetForAction(action));
+        item.insert(QLatin1String("checked"), action->isChecked());
+        item.insert(QLatin1String("enabled"), action->isEnabled());
+        toolbar.insert(SettingsPages::rawValue(page), item);
+    }
+    state.insert(QLatin1String("toolbar"), toolbar);
+
+    // The page's named controls.
+    QJsonObject controls;
+    if (QWidget *page = m_controller->view()->page()) {
+        for (QWidget *widget : page->findChildren<QWidget *>()) {
+            if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
+                controls.insert(widget->objectName(), control(widget));
+        }
+        if (auto *overview = qobject_cast<OverviewSettingsPage *>(page)) {
+            QJsonObject figures;
+            for (const char *name : {"total", "pinned", "favorites", "synced", "storage", "ordinary"})
+                figures.insert(QLatin1String(name), overview->tileValue(QLatin1String(name)));
+            QJsonObject types;
+            for (CaptureType type : CaptureType::allCases())
+                types.insert(type.rawValue(), overview->typeCount(type));
+            figures.insert(QLatin1String("types"), types);
+            figures.insert(QLatin1String("status"), overview->statusText());
+            figures.insert(QLatin1String("captured"), overview->typesText());
+            figures.insert(QLatin1String("error"), overview->persistenceErrorText());
+            state.insert(QLatin1String("overview"), figures);
+        }
+    }
+    state.insert(QLatin1String("controls"), controls);
+
+    // An open alert (the relaunch question, the deletion's confirmation).
+    QJsonObject alert;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(top);
+        if (!box || !box->isVisible())
+            continue;
+        alert.insert(QLatin1String("name"), box->objectName());
+        alert.insert(QLatin1String("text"), box->text());
+        alert.insert(QLatin1String("informative"), box->informativeText());
+        QJsonArray buttons;
+        for (QAbstractButton *button : box->buttons())
+            buttons.append(control(button));
+        alert.insert(QLatin1String("buttons"), buttons);
+    }
+    state.insert(QLatin1String("alert"), alert);
+    return state;
+}
+
+void SettingsWindowProbe::write()
+{
+    m_file.write(state());
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QAbstractButton>
+
+// An on/off switch in the small size of a settings list row: a pill-shaped track,
+// filled in the accent colour while on, with a round knob at the side of its state.
+// A checkable button: click or Space flips it, toggled() reports the new state, and
+// its text (not drawn) is its accessible name.
+class ToggleSwitch final : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int trackWidth = 32;
+    static constexpr int trackHeight = 18;
+
+    explicit ToggleSwitch(const QString &label, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override { return {trackWidth, trackHeight}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

@@ -1,0 +1,276 @@
+#include "shelfcards/ShelfCellView.h"
+
+#include "settings/Localization.h"
+#include "shelfcards/ClipThumbnailCache.h"
+#include "shelf/ShelfItemsModel.h"
+#include "store/AppPreferences.h"
+#include "store/ClipboardStore.h"
+#include "views/FavoriteStarButton.h"
+#include "views/SystemColor.h"
+
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QToolTip>
+
+// Hands the painting of each visible cell to its view.
+class ShelfCellDelegate final : public QStyledItemDelegate {
+public:
+    explicit ShelfCellDelegate(ShelfCellView *view)
+        : QStyledItemDelegate(view)
+        , m_view(view)
+    {
+    }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        m_view->paintCell(*painter, option.rect, index.row());
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return m_view->cellSize(); }
+
+private:
+    ShelfCellView *m_view;
+};
+
+ShelfCellView::ShelfCellView(ClipboardStore &store, ShelfItemsModel &model, QWidget *parent)
+    : QListView(parent)
+    , m_store(store)
+    , m_model(model)
+{
+    setModel(&model);
+    setItemDelegate(new ShelfCellDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setUniformItemSizes(true);
+    setLayoutMode(Batched);
+    setBatchSize(200);
+    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    verticalScrollBar()->setSingleStep(24);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    viewport()->setAttribute(Qt::WA_TranslucentBackground);
+    connect(&ClipThumbnailCache::shared(), &ClipThumbnailCache::ready, viewport(), [this] { viewport()->update(); });
+    connect(&m_store, &ClipboardStore::groupsChanged, viewport(), [this] { viewport()->update(); });
+    // The pointer may now be over another cell, or none.
+    connect(&model, &QAbstractItemModel::modelReset, this, &ShelfCellView::hoverUnderPointer);
+}
+
+void ShelfCellView::hoverUnderPointer()
+{
+    const QPoint point = viewport()->mapFromGlobal(QCursor::pos());
+    if (!isVisible() || !viewport()->rect().contains(point))
+        return;
+    // The cells are laid out lazily; where they lie must be known now.
+    executeDelayedItemsLayout();
+    const std::optional<int> row = rowAt(point);
+    setHovered(row ? std::optional<QUuid>(m_model.clip(*row).id) : std::nullopt);
+}
+
+QRect ShelfCellView::cellRect(int row) const
+{
+    return row >= 0 && row < m_model.rowCount() ? visualRect(m_model.index(row)) : QRect();
+}
+
+std::optional<int> ShelfCellView::rowAt(const QPoint &point, Part *part) const
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid())
+        return std::nullopt;
+    const Part found = partIn(visualRect(index), point, m_model.clip(index.row()));
+    if (part)
+        *part = found;
+    if (found == Part::none)
+        return std::nullopt;
+    return index.row();
+}
+
+QString ShelfCellView::groupName(const ClipItem &item) const
+{
+    const std::optional<ClipGroup> group = m_store.group(item);
+    return group ? group->name : QString();
+}
+
+QString ShelfCellView::toolTipAt(const QPoint &point) const
+{
+    Part part = Part::none;
+    const std::optional<int> row = rowAt(point, &part);
+    if (!row)
+        return {};
+    const ClipItem &item = m_model.clip(*row);
+    switch (part) {
+    case Part::favorite: return FavoriteStarButton::toolTipFor(FavoriteStarButton::isFavorite(item));
+    case Part::word: return Localization::text("复制为 Word 格式");
+    case Part::pin: return Localization::text(item.pinned ? "取消固定" : "固定内容");
+    case Part::cell:
+        if (groupRect(cellRect(*row), item).contains(point))
+            return groupName(item);
+        return {};
+    case Part::none: break;
+    }
+    return {};
+}
+
+void ShelfCellView::activate(int row, Part part)
+{
+    if (row < 0 || row >= m_model.rowCount())
+        return;
+    const ClipItem item = m_model.clip(row);
+    const auto dismiss = [this] {
+        if (dismissAfterAction)
+            dismissAfterAction();
+    };
+    const auto preview = [this, id = item.id] {
+        if (openHistory)
+            openHistory(id);
+    };
+    switch (part) {
+    case Part::favorite:
+        m_store.toggleFavorite(item);
+        break;
+    case Part::word:
+        m_store.convert(item);
+        dismiss();
+        break;
+    case Part::pin:
+        m_store.togglePin(item);
+        break;
+    case Part::cell:
+        // The preference is read at the moment of the click.
+        switch (m_store.preferences().cardClickAction()) {
+        case CardClickAction::none:
+            break;
+        case CardClickAction::preview:
+            preview();
+            break;
+        case CardClickAction::copy:
+            m_store.copy(item);
+            dismiss();
+            break;
+        case CardClickAction::copyAndPreview:
+            m_store.copy(item);
+            preview();
+            break;
+        }
+        break;
+    case Part::none:
+        break;
+    }
+}
+
+QString ShelfCellView::relativeTime(const QDateTime &time, const QDateTime &now)
+{
+    const qint64 seconds = std::max<qint64>(0, time.secsTo(now));
+    if (seconds < 60)
+        return Localization::text("刚刚");
+    if (seconds < 3600)
+        return Localization::format("%@ 分钟前", seconds / 60);
+    if (seconds < 86400)
+        return Localization::format("%@ 小时前", seconds / 3600);
+    return Localization::format("%@ 天前", seconds / 86400);
+}
+
+void ShelfCellView::setHovered(const std::optional<QUuid> &id)
+{
+    // The same cell again still counts when the store forgot it (the shelf was hidden).
+    if (m_hovered == id && (!id || m_store.shelfHoveredID() == id))
+        return;
+    // Leaving clears the store's hovered clip only while it still names this cell: the
+    // pointer may already have entered another one.
+    if (m_hovered && m_store.shelfHoveredID() == m_hovered)
+        m_store.setShelfHoveredID(std::nullopt);
+    m_hovered = id;
+    if (id)
+        m_store.setShelfHoveredID(id);
+}
+
+void ShelfCellView::paintEvent(QPaintEvent *event)
+{
+    {
+        // The list sits on a rounded sheet of the panel's material.
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath sheet;
+        sheet.addRoundedRect(QRectF(viewport()->rect()), 16, 16);
+        painter.fillPath(sheet, SystemColor::faded(SystemColor::material(palette()), 0.6));
+    }
+    QListView::paintEvent(event);
+}
+
+void ShelfCellView::mouseMoveEvent(QMouseEvent *event)
+{
+    Part part = Part::none;
+    const std::optional<int> row = rowAt(event->position().toPoint(), &part);
+    setHovered(row ? std::optional<QUuid>(m_model.clip(*row).id) : std::nullopt);
+    viewport()->setCursor(part == Part::none || part == Part::cell ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    event->accept();
+}
+
+void ShelfCellView::mousePressEvent(QMouseEvent *event)
+{
+    m_pressedRow.reset();
+    if (event->button() == Qt::LeftButton)
+        m_pressedRow = rowAt(event->position().toPoint(), &m_pressedPart);
+    event->accept();
+}
+
+void ShelfCellView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressedRow)
+        return;
+    Part part = Part::none;
+    const std::optional<int> row = rowAt(event->position().toPoint(), &part);
+    const std::optional<int> pressed = m_pressedRow;
+    m_pressedRow.reset();
+    if (row && row == pressed && part == m_pressedPart)
+        activate(*row, part);
+    event->accept();
+}
+
+void ShelfCellView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    mousePressEvent(event);
+}
+
+void ShelfCellView::leaveEvent(QEvent *event)
+{
+    setHovered(std::nullopt);
+    QListView::leaveEvent(event);
+}
+
+void ShelfCellView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const std::optional<int> row = rowAt(event->pos());
+    if (!row || !menuRequested)
+        return;
+    event->accept();
+    menuRequested(m_model.clip(*row), event->globalPos());
+}
+
+bool ShelfCellView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = toolTipAt(help->pos());
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        return true;
+    }
+    if (event->type() == QEvent::Leave)
+        setHovered(std::nullopt);
+    return QListView::viewportEvent(event);
+}

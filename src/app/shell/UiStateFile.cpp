@@ -1,0 +1,70 @@
+#include "shell/UiStateFile.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSaveFile>
+#include <QSlider>
+
+namespace {
+constexpr int heartbeat = 250;
+} // namespace
+
+void UiStateFile::write(QJsonObject state)
+{
+    const QByteArray json = QJsonDocument(state).toJson(QJsonDocument::Compact);
+    if (json == m_last && m_lastWrite.isValid() && m_lastWrite.elapsed() < heartbeat)
+        return;
+    state.insert(QLatin1String("written"), QDateTime::currentMSecsSinceEpoch());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QJsonDocument(state).toJson(QJsonDocument::Compact));
+    if (file.commit()) {
+        m_last = json;
+        m_lastWrite.start();
+    }
+}
+
+QJsonObject UiStateFile::rect(const QWidget *widget, const QRect &local)
+{
+    if (!widget || local.isEmpty())
+        return {};
+    const QPoint topLeft = widget->mapToGlobal(local.topLeft());
+    return {{QLatin1String("x"), topLeft.x()}, {QLatin1String("y"), topLeft.y()},
+            {QLatin1String("w"), local.width()}, {QLatin1String("h"), local.height()}};
+}
+
+QJsonObject UiStateFile::control(const QWidget *widget)
+{
+    if (!widget)
+        return {};
+    QJsonObject entry = rect(widget, widget->rect());
+    entry.insert(QLatin1String("visible"), widget->isVisible());
+    entry.insert(QLatin1String("enabled"), widget->isEnabled());
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+        entry.insert(QLatin1String("text"), button->text());
+        entry.insert(QLatin1String("checked"), button->isChecked());
+        entry.insert(QLatin1String("toolTip"), button->toolTip());
+    } else if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+        entry.insert(QLatin1String("text"), label->text());
+    } else if (const auto *field = qobject_cast<const QLineEdit *>(widget)) {
+        entry.insert(QLatin1String("text"), field->text());
+        entry.insert(QLatin1String("focus"), field->hasFocus());
+    } else if (const auto *box = qobject_cast<const QComboBox *>(widget)) {
+        entry.insert(QLatin1String("text"), box->currentText());
+        entry.insert(QLatin1String("index"), box->currentIndex());
+        QJsonArray items;
+        for (int i = 0; i < box->count(); ++i)
+            items.append(box->itemText(i));
+        entry.insert(QLatin1String("items"), items);
+    } else if (const auto *slider = qobject_cast<const QSlider *>(widget)) {
+        entry.insert(QLatin1String("value"), slider->value());
+        entry.insert(QLatin1String("maximum"), slider->maximum());
+    }
+    return entry;
+}

@@ -1,0 +1,311 @@
+"""The settings window of the running program under Xvfb with openbox: Ctrl+, in the
+history window opens it; every page opens from its toolbar item under its title; the
+overview's figures follow the store as clips are copied with xclip; one control on each
+of the general, appearance and about pages is changed and its key read back from
+preferences.json; "删除历史…" empties history.json once confirmed; starting at login
+writes a valid XDG autostart entry and switching it off removes it; a change of language
+relaunches the program, whose new process takes over once the old one has quit."""
+
+import json
+import os
+import signal
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
+
+from clipboard_history_test import on_private_display, wait_for  # noqa: E402
+from history_window_support import Program, Window  # noqa: E402
+
+NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xprop", "desktop-file-validate"]
+PAGES = [("overview", "概览"), ("general", "通用"), ("capture", "类型"), ("appearance", "外观"),
+         ("export", "导出"), ("shortcuts", "快捷键"), ("ai", "智能"), ("ocr", "OCR"), ("privacy", "隐私"),
+         ("sync", "同步"), ("about", "关于")]
+TYPES = ["text", "link", "image", "video", "pdf", "files", "audio"]
+
+
+def main():
+    status = on_private_display(__file__, NEEDED, ["Xlib"])
+    if status is not None:
+        return status
+    with tempfile.TemporaryDirectory(prefix="vastel-settings-") as root:
+        Scenario(root).run()
+    print("ok")
+    return 0
+
+
+def png_bytes(width, height, colour):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    row = b"\x00" + bytes(colour) * width
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(row * height)) \
+        + chunk(b"IEND", b"")
+
+
+def file_size_text(size):
+    """A stored history's size as the overview writes it."""
+    if size == 0:
+        return "0 KB"
+    if size < 1000:
+        return "%d 字节" % size
+    if size < 999500:
+        return "%d KB" % round(size / 1e3)
+    return ("%.1f" % (size / 1e6)).rstrip("0").rstrip(".") + " MB"
+
+
+class SettingsWindow(Window):
+    """The settings window as its state file (beside the history window's) describes it."""
+
+    def __init__(self, program):
+        super().__init__(program)
+        self.path = os.path.join(os.path.dirname(program.state_path), "settings-" + os.path.basename(program.state_path))
+
+    def state(self):
+        try:
+            with open(self.path, encoding="utf-8") as f:
+                return json.load(f)
+        except (FileNotFoundError, json.JSONDecodeError):
+            return {}
+
+    def control(self, name, state=None):
+        """The named control of the page, scrolled into sight first (with the wheel, as a
+        user scrolls a long page)."""
+        def in_sight():
+            state = self.state()
+            rect, content = state["controls"][name], state["content"]
+            if content["y"] <= rect["y"] and rect["y"] + rect["h"] <= content["y"] + content["h"]:
+                return rect
+            self.move(content)
+            self.xdotool("click", "5" if rect["y"] > content["y"] else "4")
+            time.sleep(0.2)
+            return None
+        return wait_for(in_sight, 15, "the control " + name + " in sight")
+
+    def button(self, state, text):
+        for button in state["alert"]["buttons"]:
+            if button["text"] == text:
+                return button
+        raise AssertionError("no button %s in %r" % (text, state["alert"]))
+
+    def open_page(self, page, title):
+        """A click on the page's toolbar item, until the page shows (a click can be lost
+        while the window manager settles)."""
+        def shown():
+            state = self.state()
+            if state.get("page") == page and state["window"]["title"] == title:
+                return state
+            self.click(state["toolbar"][page])
+            return None
+        return wait_for(shown, 15, "the page " + page)
+
+    def choose_entry(self, name, steps, check, what):
+        """Opens the pop-up `name` and moves `steps` entries down (negative: up) with the keys."""
+        self.click(self.control(name))
+        time.sleep(0.3)
+        keys = ["Down"] * steps if steps > 0 else ["Up"] * -steps
+        self.key(*(keys + ["Return"]))
+        wait_for(check, 10, what)
+
+
+class Scenario:
+    def __init__(self, root):
+        self.program = Program(root, {"hasOpened": True, "AppleLanguages": ["zh-Hans"], "historyLimit": 100})
+        self.window = SettingsWindow(self.program)
+        self.history_window = Window(self.program)
+        self.autostart = os.path.join(root, "config", "autostart", "vastel.desktop")
+        self.relaunched = None
+
+    def run(self):
+        try:
+            self.program.start("--show-history")
+            self.opens_from_the_main_menu()
+            self.overview_follows_the_store()
+            self.every_page_through_the_toolbar()
+            self.general_page()
+            self.login_start()
+            self.delete_history()
+            self.appearance_page()
+            self.about_page()
+            self.language_relaunch()
+        except BaseException:
+            print(self.program.read_log())
+            raise
+        finally:
+            if self.relaunched:
+                try:
+                    os.kill(self.relaunched, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+            self.program.stop()
+
+    def opens_from_the_main_menu(self):
+        h, w = self.history_window, self.window
+        state = h.wait(lambda s: s["window"]["visible"] and s["window"]["active"], "the history window", 20)
+        # Ctrl+, is the main menu's "设置…".
+        wait_for(lambda: w.state().get("window", {}).get("visible") or h.key("ctrl+comma"), 15, "the settings window")
+        state = w.wait(lambda s: s["window"]["visible"] and s["window"]["active"], "the settings window in front")
+        assert state["page"] == "overview" and state["window"]["title"] == "概览", state["window"]
+        assert (state["content"]["w"], state["content"]["h"]) == (660, 440), state["content"]
+        assert [p for p, item in state["toolbar"].items() if item["checked"]] == ["overview"]
+        # One size: the window manager is not allowed to resize it.
+        allowed = w.allowed_actions(state["window"]["window"])
+        assert "_NET_WM_ACTION_RESIZE" not in allowed, allowed
+
+    def overview_follows_the_store(self):
+        w, p = self.window, self.program
+        p.copy("Quarterly report: revenue up 12%".encode())
+        wait_for(lambda: len(p.history()) == 1, 10, "the first clip in history.json")
+        w.wait(lambda s: s["overview"]["total"] == "1" and s["overview"]["types"]["text"] == "1", "one text clip")
+        p.copy("https://example.com/report?id=7".encode())
+        wait_for(lambda: len(p.history()) == 2, 10, "the link in history.json")
+        p.copy(png_bytes(40, 30, (200, 40, 40)), "image/png")
+        wait_for(lambda: len(p.history()) == 3, 10, "three clips in history.json")
+        expected = {"text": "1", "link": "1", "image": "1", "video": "0", "pdf": "0", "files": "0", "audio": "0"}
+        size = lambda: os.path.getsize(p.history_path)  # noqa: E731
+        state = w.wait(lambda s: s["overview"]["total"] == "3" and s["overview"]["types"] == expected
+                       and s["overview"]["storage"] == file_size_text(size()), "the figures of three clips")
+        figures = state["overview"]
+        assert figures["pinned"] == "0" and figures["ordinary"] == "3" and figures["synced"] == "0", figures
+        assert figures["status"] == "剪贴板监控中" and figures["captured"] == "已启用 7 / 7 种类型", figures
+        p.shot("settings-overview")
+        # What the screen shows: a third of the link and image rows filled in their
+        # colours (purple, pink), nothing of the video row's indigo.
+        from xshot import near, screen_pixels, share
+        time.sleep(0.5)
+        for row, colour, filled in (("type.link", (0xAF, 0x52, 0xDE), True), ("type.image", (0xFF, 0x2D, 0x55), True),
+                                    ("type.video", (0x58, 0x56, 0xD6), False)):
+            rect = w.control(row)
+            width, height, rows = screen_pixels(area=(rect["x"], rect["y"], rect["w"], rect["h"]))
+            found = share(rows, (0, 0, width, height), near(colour, 12))
+            # (The row's symbol is drawn in its colour too: a few pixels.)
+            assert (found > 0.04) if filled else (found < 0.01), (row, found)
+
+    def every_page_through_the_toolbar(self):
+        w = self.window
+        for page, title in PAGES[1:] + PAGES[:1]:
+            state = w.open_page(page, title)
+            assert [p for p, item in state["toolbar"].items() if item["checked"]] == [page], state["toolbar"]
+            if page in ("export", "ai", "ocr"):
+                assert state["controls"]["unavailableTitle"]["text"] == title, state["controls"]
+                assert state["controls"]["unavailableNote"]["text"] == "此页将在后续版本中提供。"
+            self.program.shot("settings-" + page)
+
+    def general_page(self):
+        w, p = self.window, self.program
+        w.open_page("general", "通用")
+        picker = w.control("historyLimitPicker")
+        assert picker["items"] == ["50 条", "100 条", "200 条"] and picker["text"] == "100 条", picker
+        w.choose_entry("historyLimitPicker", 1, lambda: p.preferences().get("historyLimit") == 200,
+                       "the limit 200 in preferences.json")
+        w.wait(lambda s: s["controls"]["historyLimitPicker"]["text"] == "200 条", "the picker showing 200")
+
+    def login_start(self):
+        w = self.window
+        assert not os.path.exists(self.autostart)
+        w.click(w.control("loginToggle"))
+        wait_for(lambda: os.path.exists(self.autostart), 10, "the autostart entry")
+        w.wait(lambda s: s["controls"]["loginToggle"]["checked"], "the toggle on")
+        with open(self.autostart, encoding="utf-8") as f:
+            entry = f.read()
+        assert "\nExec=" + os.path.realpath(os.environ["VASTEL_BIN"]) + "\n" in entry, entry
+        assert stat.S_IMODE(os.stat(self.autostart).st_mode) == 0o600
+        result = subprocess.run(["desktop-file-validate", self.autostart], capture_output=True, text=True, timeout=30)
+        assert result.returncode == 0 and not result.stdout.strip(), result
+        w.click(w.control("loginToggle"))
+        wait_for(lambda: not os.path.exists(self.autostart), 10, "the autostart entry to go")
+        w.wait(lambda s: not s["controls"]["loginToggle"]["checked"], "the toggle off")
+
+    def delete_history(self):
+        w, p = self.window, self.program
+        assert len(p.history()) == 3
+        # Cancelled, nothing goes.
+        w.click(w.control("clearHistoryButton"))
+        state = w.wait(lambda s: s["alert"].get("name") == "clearHistoryAlert", "the confirmation")
+        assert state["alert"]["text"] == "删除所有剪贴板历史？", state["alert"]
+        assert state["alert"]["informative"] == "固定的记录也会删除。此操作无法撤销。"
+        p.shot("settings-delete-history")
+        w.click(w.button(state, "取消"))
+        w.wait(lambda s: not s["alert"], "the confirmation to close")
+        time.sleep(1)
+        assert len(p.history()) == 3
+        # Confirmed, the file is emptied.
+        w.click(w.control("clearHistoryButton"))
+        state = w.wait(lambda s: s["alert"].get("name") == "clearHistoryAlert", "the confirmation again")
+        w.click(w.button(state, "删除历史"))
+        wait_for(lambda: os.path.exists(p.history_path) and p.history() == [], 10, "history.json emptied")
+        w.open_page("overview", "概览")
+        w.wait(lambda s: s["overview"]["total"] == "0" and s["overview"]["types"]["image"] == "0", "an empty overview")
+
+    def appearance_page(self):
+        w, p = self.window, self.program
+        state = w.open_page("appearance", "外观")
+        assert state["controls"]["clotheslineThemeRow"]["visible"], state["controls"]
+        picker = state["controls"]["shelfModePicker"]
+        # The three tiles share the picker's width: the middle one is the grid.
+        w.click(dict(picker, x=picker["x"] + picker["w"] // 3, w=picker["w"] // 3))
+        wait_for(lambda: p.preferences().get("shelfMode") == "grid", 10, "shelfMode grid in preferences.json")
+        w.wait(lambda s: not s["controls"]["clotheslineThemeRow"]["visible"], "the theme row to go")
+        w.click(dict(picker, w=picker["w"] // 3))
+        wait_for(lambda: p.preferences().get("shelfMode") == "clothesline", 10, "shelfMode clothesline")
+        w.wait(lambda s: s["controls"]["clotheslineThemeRow"]["visible"], "the theme row back")
+        themes = w.control("clotheslineThemePicker")
+        # The second tile of the first row: Christmas.
+        w.click(dict(themes, x=themes["x"] + themes["w"] // 3, w=themes["w"] // 3, h=40))
+        wait_for(lambda: p.preferences().get("clotheslineTheme") == "christmas", 10, "the Christmas theme stored")
+        w.click(w.control("statusItemToggle"))
+        wait_for(lambda: p.preferences().get("showStatusItem") is False, 10, "showStatusItem false stored")
+        p.shot("settings-appearance")
+
+    def about_page(self):
+        w = self.window
+        state = w.open_page("about", "关于")
+        w.click(state["controls"]["aboutLicenses"])
+        result = wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^开源许可$"],
+                                                 env=w.env, capture_output=True, text=True).stdout.strip(),
+                          10, "the licences window")
+        assert result
+        # Back to the settings window, which the licences now cover.
+        w.xdotool("windowactivate", state["window"]["window"])
+        w.wait(lambda s: s["window"]["active"], "the settings window in front again")
+
+    def language_relaunch(self):
+        w, p = self.window, self.program
+        w.open_page("general", "通用")
+        old = p.process.pid
+        assert w.state()["pid"] == old
+        w.choose_entry("languagePicker", 2, lambda: w.state()["alert"].get("name") == "restartAlert",
+                       "the question to restart")
+        state = w.state()
+        assert p.preferences().get("language") == "english", p.preferences()
+        assert state["alert"]["text"] == "重新启动以切换语言？", state["alert"]
+        p.shot("settings-restart")
+        w.click(w.button(state, "立即重启"))
+        # The old process quits; the new one takes over and comes back at the general page.
+        wait_for(lambda: p.process.poll() is not None, 20, "the old process to end")
+        assert p.process.returncode == 0, p.process.returncode
+        state = w.wait(lambda s: s.get("pid") not in (None, old) and s["window"]["visible"], "the new process's window",
+                       30)
+        self.relaunched = state["pid"]
+        assert state["page"] == "general" and state["window"]["title"] == "General", state["window"]
+        assert state["controls"]["languagePicker"]["text"] == "English", state["controls"]["languagePicker"]
+        p.shot("settings-relaunched")
+        # It is the instance now: a second launch hands over to it and ends.
+        result = subprocess.run([os.environ["VASTEL_BIN"]], env=p.env, capture_output=True, timeout=30)
+        assert result.returncode == 0, result
+        os.kill(self.relaunched, signal.SIGTERM)
+        wait_for(lambda: not os.path.exists("/proc/%d" % self.relaunched)
+                 or open("/proc/%d/stat" % self.relaunched).read().split()[2] == "Z", 20, "the new process to end")
+        self.relaunched = None
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,79 @@
+#pragma once
+
+// The settings window's services on a real clip store and preferences, with fakes for
+// the desktop (clipboard, file chooser, login start, sync folder) and a recorded
+// relaunch.
+
+#include "CommandTestSupport.h"
+#include "PlatformTestSupport.h"
+#include "TestEnvironment.h"
+
+#include "mcp/MCPServer.h"
+#include "platform/fake/FakeFileChooser.h"
+#include "platform/fake/FakeLoginItem.h"
+#include "platform/fake/FakeSyncFolder.h"
+#include "settings/SettingsServices.h"
+#include "sync/ICloudSyncService.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QDeadlineTimer>
+#include <QTimer>
+
+#include <memory>
+
+struct SettingsFixture : RouterFixture {
+    MCPServer mcp{store, preferences};
+    FakeSyncFolder syncFolder;
+    ICloudSyncService sync{preferences, syncFolder, TestEnvironment::home() + QStringLiteral("/deletions.json")};
+    FakeFileChooser fileChooser;
+    FakeLoginItem loginItem;
+    int vaultChoices = 0;
+    int relaunches = 0;
+    // What the next relaunch answers: none for a start that worked, else its failure.
+    std::optional<QString> relaunchFailure;
+    SettingsServices services{preferences, shortcuts, store, mcp, sync, router, fileChooser, workspace, loginItem,
+                              [this] { ++vaultChoices; },
+                              [this](QString *error) {
+                                  ++relaunches;
+                                  if (relaunchFailure && error)
+                                      *error = *relaunchFailure;
+                                  return !relaunchFailure.has_value();
+                              }};
+};
+
+// The visible message box whose object name is `name`, or null.
+inline QMessageBox *openAlert(const QString &name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(top);
+        if (box && box->isVisible() && box->objectName() == name)
+            return box;
+    }
+    return nullptr;
+}
+
+// Clicks the button reading `text` of the alert `name` once it is open (also while a
+// modal alert runs its own loop); false when none came within the time.
+inline void answerAlertWhenOpen(const QString &name, const QString &text, bool *answered = nullptr)
+{
+    auto *poll = new QTimer(qApp);
+    auto started = std::make_shared<QDeadlineTimer>(5000);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, name, text, answered, started] {
+        if (QMessageBox *box = openAlert(name)) {
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == text) {
+                    if (answered)
+                        *answered = true;
+                    poll->deleteLater();
+                    button->click();
+                    return;
+                }
+            }
+        }
+        if (started->hasExpired())
+            poll->deleteLater();
+    });
+    poll->start(20);
+}
