@@ -83,6 +83,7 @@ CaptureSettingsPage::CaptureSettingsPage(AppPreferences &preferences, QWidget *p
         line->addStretch(1);
         line->addSpacing(16);
         auto *toggle = new ToggleSwitch(Localization::format("捕获%@", type.title()), row);
+        toggle->setObjectName(QStringLiteral("captureSwitch.") + type.rawValue());
         line->addWidget(toggle);
         m_switches.insert(type, toggle);
         connect(toggle, &ToggleSwitch::toggled, this, [this, type](bool on) { store(type, on); });

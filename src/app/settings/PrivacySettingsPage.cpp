@@ -102,6 +102,7 @@ PrivacySettingsPage::PrivacySettingsPage(AppPreferences &preferences, InstalledA
     barLine->setContentsMargins(8, 0, 8, 0);
     barLine->setSpacing(0);
     m_add = barButton(QStringLiteral("plus"), Localization::text("添加要忽略的应用"), Localization::text("添加忽略应用"), bar);
+    m_add->setObjectName(QStringLiteral("addIgnoredApp"));
     barLine->addWidget(m_add);
     auto *divider = new QFrame(bar);
     divider->setFrameShape(QFrame::VLine);

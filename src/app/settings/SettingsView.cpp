@@ -81,6 +81,8 @@ SettingsView::SettingsView(SettingsServices &services, SettingsNavigation &navig
     connect(&navigation, &SettingsNavigation::pageChanged, this, &SettingsView::showPage);
 }
 
+SettingsView::~SettingsView() = default;
+
 QWidget *SettingsView::makePage(SettingsPage page, QWidget *parent)
 {
     SettingsServices &s = m_services;

@@ -37,6 +37,7 @@ public:
 
     // Both must outlive the view.
     SettingsView(SettingsServices &services, SettingsNavigation &navigation, QWidget *parent = nullptr);
+    ~SettingsView() override;
 
     // The page as the switch makes it, for `page`.
     QWidget *makePage(SettingsPage page, QWidget *parent);

@@ -3,6 +3,7 @@
 #include "settings/Localization.h"
 #include "settings/SettingsPageParts.h"
 #include "shortcuts/GlobalShortcuts.h"
+#include "shortcuts/ShortcutControl.h"
 #include "shortcuts/ShortcutSetting.h"
 #include "shortcuts/TemplateShortcutSetting.h"
 #include "store/AppPreferences.h"
@@ -98,6 +99,7 @@ PreferenceRow *ShortcutSettingsPage::slotRowFor(const char *label, const char *t
                                         },
                                         row);
     SettingsPageParts::fillRowWidth(setting);
+    setting->control()->setObjectName(ShortcutSlots::defaultsKey(slot));
     row->addContent(setting);
     if (note)
         row->addContent(new PreferenceNote(Localization::text(note), row));

@@ -28,6 +28,7 @@ SyncSettingsPage::SyncSettingsPage(AppPreferences &preferences, ICloudSyncServic
 
     auto *switchRow = new PreferenceRow(Localization::text("历史同步"), this);
     m_switch = new QCheckBox(Localization::text("在我的电脑之间同步剪贴板历史"), switchRow);
+    m_switch->setObjectName(QStringLiteral("syncSwitch"));
     switchRow->addContent(m_switch);
     switchRow->addContent(new PreferenceNote(
         Localization::text("开启后，历史会通过同步文件夹里的「Vastel」文件夹，在你的各台电脑之间自动合并；这个文件夹由"
@@ -60,6 +61,7 @@ SyncSettingsPage::SyncSettingsPage(AppPreferences &preferences, ICloudSyncServic
     QHBoxLayout *buttonLayout = SettingsPageParts::spanningLine(manualRow, 12);
     QWidget *buttonLine = buttonLayout->parentWidget();
     m_syncButton = new QPushButton(buttonLine);
+    m_syncButton->setObjectName(QStringLiteral("syncNowButton"));
     m_syncButton->setAutoDefault(false);
     buttonLayout->addWidget(m_syncButton);
     m_lastSync = new QLabel(buttonLine);

@@ -108,7 +108,7 @@ TEST_F(CaptureSettingsPageTest, TheSwitchesFollowChangesMadeElsewhere)
 
 TEST_F(CaptureSettingsPageTest, RowsInDeclarationOrderDividedBetweenNeverAboveTheFirst)
 {
-    for (const QString language : {Localization::sourceLanguage, QStringLiteral("en")}) {
+    for (const QString &language : {Localization::sourceLanguage, QStringLiteral("en")}) {
         Localization::install(language);
         CaptureSettingsPage page(*preferences);
         page.resize(596, 600);

@@ -196,7 +196,7 @@ protected:
     {
         QImage chineseLight;
         QImage englishLight;
-        for (const QString language : {Localization::sourceLanguage, QStringLiteral("en")}) {
+        for (const QString &language : {Localization::sourceLanguage, QStringLiteral("en")}) {
             for (const bool dark : {false, true}) {
                 Localization::install(language);
                 QApplication::setPalette(dark ? AppAppearance::darkPalette() : AppAppearance::lightPalette());
@@ -267,7 +267,7 @@ TEST_F(SettingsPagesLookTest, Privacy)
 
 TEST_F(SettingsPagesLookTest, ApplicationChooser)
 {
-    for (const QString language : {Localization::sourceLanguage, QStringLiteral("en")}) {
+    for (const QString &language : {Localization::sourceLanguage, QStringLiteral("en")}) {
         const bool dark = language == QStringLiteral("en");
         Localization::install(language);
         QApplication::setPalette(dark ? AppAppearance::darkPalette() : AppAppearance::lightPalette());

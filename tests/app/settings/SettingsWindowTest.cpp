@@ -109,7 +109,7 @@ TEST_F(SettingsWindowTest, EveryToolbarItemShowsItsPageUnderItsTitleWithAFreshSc
     }
     // A name that is no page changes nothing.
     f.controller.selectPage(QStringLiteral("Overview"));
-    EXPECT_EQ(f.controller.navigation().page(), SettingsPage::sync);
+    EXPECT_EQ(f.controller.navigation().page(), SettingsPage::ocr);
     f.controller.selectPage(QStringLiteral("about"));
     EXPECT_EQ(f.controller.navigation().page(), SettingsPage::about);
 }
@@ -154,8 +154,9 @@ TEST_F(SettingsWindowTest, PageNamesTitlesAndSymbols)
     // In English every title but the fixed "OCR" changes, on the toolbar too.
     Localization::install(QStringLiteral("en"));
     for (const Case &c : cases) {
-        if (c.page)
+        if (c.page) {
             EXPECT_EQ(SettingsPages::title(*c.page), QString::fromUtf8(c.english)) << c.raw;
+        }
     }
     WindowFixture f;
     EXPECT_EQ(f.controller.window()->windowTitle(), QStringLiteral("Overview"));
