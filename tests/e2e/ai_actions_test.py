@@ -9,11 +9,14 @@ fake_chat_server.py on 127.0.0.1:
   the clipboard (`xclip -o`) without a new clip;
 - a prompt template's hot key runs the template on the clipboard's text;
 - "取消" aborts a slow request and says "已取消"; "重试" sends it again;
+- with AI switched off, "AI 总结" in a row's menu opens the settings window at its AI page
+  and sends nothing;
 - the window in Chinese and light, and in English and dark, while running, done and
   failed: each looked at in its pixels (screenshots kept when VASTEL_E2E_SHOTS names a
   folder)."""
 
 import base64
+import contextlib
 import json
 import os
 import shutil
@@ -26,6 +29,7 @@ sys.path.insert(0, HERE)
 
 from clipboard_history_test import on_private_display, stays_false, wait_for  # noqa: E402
 from history_window_support import Program, Window  # noqa: E402
+from settings_window_test import SettingsWindow  # noqa: E402
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "dbus-run-session", "gnome-keyring-daemon", "secret-tool"]
 KEY = "sk-e2e-0123456789abcdef"
@@ -141,6 +145,7 @@ class Scenario:
         main = self.service
         try:
             self.key_through_our_store()
+            self.switched_off()
             self.chinese_light()
             self.english_dark()
         finally:
@@ -157,8 +162,11 @@ class Scenario:
                                capture_output=True, text=True, timeout=30)
         assert found.returncode == 0 and found.stdout == KEY, found
 
-    def program(self, name, language, theme, base_url, templates=None):
-        preferences = {"hasOpened": True, "AppleLanguages": [language], "theme": theme, "aiEnabled": True,
+    @contextlib.contextmanager
+    def program(self, name, language, theme, base_url, templates=None, enabled=True):
+        """The program with its history window open, for the `with` block; its log is
+        printed when the block fails, and it is stopped at the end."""
+        preferences = {"hasOpened": True, "AppleLanguages": [language], "theme": theme, "aiEnabled": enabled,
                        "aiBaseURL": base_url, "aiModel": "test-model", "aiTranslationLanguage": "自动"}
         if templates is not None:
             preferences["promptTemplates"] = base64.b64encode(json.dumps(templates).encode()).decode()
@@ -167,16 +175,48 @@ class Scenario:
         program.env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
         program.env["QT_ACCESSIBILITY"] = "0"
         program.start("--show-history")
-        window = Window(program)
-        window.wait(lambda s: s["window"]["visible"], "the history window", 20)
-        return program, window
+        try:
+            window = Window(program)
+            window.wait(lambda s: s["window"]["visible"], "the history window", 20)
+            yield program, window
+        except BaseException:
+            print(program.read_log())
+            raise
+        finally:
+            program.stop()
 
-    def ai_state(self, window, condition, what, timeout=15):
-        return window.wait(lambda s: s.get("aiResult") and condition(s["aiResult"]), what, timeout)["aiResult"]
+    def ai_state(self, window, condition, what, timeout=15, placed=True):
+        """The result window's state once it holds the condition and (unless `placed` is
+        false) the window manager has placed it: active, and where it was in the state
+        written before. (Just shown, it may not be mapped, framed or painted yet: pixels read
+        or clicks made then would miss.)"""
+        if not placed:
+            return window.wait(lambda s: s.get("aiResult") and condition(s["aiResult"]), what, timeout)["aiResult"]
+        last = {}
+
+        def settled(s):
+            state = s.get("aiResult")
+            if not state or not condition(state) or not state["window"]["active"]:
+                last.clear()
+                return False
+            rect = tuple(state["window"][k] for k in ("x", "y", "w", "h"))
+            if last.get("rect") == rect and last.get("written") != s["written"]:
+                return True
+            if last.get("rect") != rect:
+                last.update(rect=rect, written=s["written"])
+            return False
+        return window.wait(settled, what, timeout)["aiResult"]
 
     def copy(self, program, text):
         program.copy(text.encode())
         wait_for(lambda: program.clip_by_text(text), 10, "the copied text in the history")
+
+    def from_row_menu(self, program, window, text, entry):
+        """Copies `text`, then chooses `entry` in its history row's menu."""
+        self.copy(program, text)
+        state = window.wait(lambda s: any(r["title"] == text and "rect" in r for r in s["list"]), "the clip's row")
+        window.click(window.row(text, state)["rect"], button=3, dx=60)
+        window.choose(entry)
 
     def look(self, program, window, state, name, dark, orange=False, text=True):
         """The window's pixels: its background light or dark, orange words when it shows
@@ -195,26 +235,33 @@ class Scenario:
             distinct = len({p for p in body})
             assert distinct > 8, (name, distinct)
 
+    # AI switched off: the clip menu's entry is the way to the AI settings.
+    def switched_off(self):
+        with self.program("off", "zh-Hans", "light", self.service.base_url, enabled=False) as (program, window):
+            self.settings_at_the_ai_page(program, window)
+
+    def settings_at_the_ai_page(self, program, window):
+        self.from_row_menu(program, window, "请把这段话总结一下。", "AI 总结")
+        shown = SettingsWindow(program).wait(lambda s: s["window"]["visible"] and s["page"] == "ai",
+                                             "the settings window at its AI page", 15)
+        assert shown["window"]["title"] == "智能", shown["window"]
+        assert [p for p, item in shown["toolbar"].items() if item["checked"]] == ["ai"], shown["toolbar"]
+        assert shown["controls"]["unavailableNote"]["text"] == "此页将在后续版本中提供。", shown["controls"]
+        program.shot("ai-off-settings")
+        assert not window.state().get("aiResult"), window.state().get("aiResult")
+        assert stays_false(lambda: self.service.requests(), 1.0), self.service.requests()
+
     # Chinese, light: every path.
     def chinese_light(self):
-        program, window = self.program("zh", "zh-Hans", "light", self.service.base_url, [TEMPLATE])
-        try:
+        with self.program("zh", "zh-Hans", "light", self.service.base_url, [TEMPLATE]) as (program, window):
             self.from_the_clip_menu(program, window)
             self.summary_save_copy(program, window)
             self.template_hot_key(program, window)
             self.cancel_and_retry(program, window, "zh-light", dark=False)
-        except BaseException:
-            print(program.read_log())
-            raise
-        finally:
-            program.stop()
 
     def from_the_clip_menu(self, program, window):
         text = "会议改到下周二上午十点。"
-        self.copy(program, text)
-        state = window.wait(lambda s: any(r["title"] == text and "rect" in r for r in s["list"]), "the clip's row")
-        window.click(window.row(text, state)["rect"], button=3, dx=60)
-        window.choose("AI 翻译")
+        self.from_row_menu(program, window, text, "AI 翻译")
         done = self.ai_state(window, lambda a: not a["busy"] and a["result"], "the translation in the window")
         assert done["window"]["title"] == "AI · 翻译" and done["result"] == "Translation: " + text, done
         sent, _ = messages(self.service.requests()[-1])
@@ -297,25 +344,24 @@ class Scenario:
             {"hang": True},
             {"status": 401, "body": "{}"},
         ])
-        program, window = self.program("en", "en", "dark", service.base_url)
         self.service = service
         try:
-            text = "Revenue grew 12% in the first quarter, led by the east region."
-            self.copy(program, text)
-            window.key("ctrl+alt+super+s")
-            running = self.ai_state(window, lambda a: a["busy"], "the English run under way")
-            assert running["window"]["title"] == "AI · Summarize", running["window"]["title"]
-            done = self.ai_state(window, lambda a: not a["busy"] and a["result"], "the English summary")
-            assert done["result"] == "Summary: " + text
-            assert done["saveButton"]["text"] == "Save as New Clip" and done["copyButton"]["text"] == "Copy Result"
-            self.look(program, window, done, "ai-en-dark-done", dark=True)
-            self.cancel_and_retry(program, window, "en-dark", dark=True)
-        except BaseException:
-            print(program.read_log())
-            raise
+            with self.program("en", "en", "dark", service.base_url) as (program, window):
+                self.summary_in_english(program, window)
         finally:
-            program.stop()
             service.stop()
+
+    def summary_in_english(self, program, window):
+        text = "Revenue grew 12% in the first quarter, led by the east region."
+        self.copy(program, text)
+        window.key("ctrl+alt+super+s")
+        running = self.ai_state(window, lambda a: a["busy"], "the English run under way", placed=False)
+        assert running["window"]["title"] == "AI · Summarize", running["window"]["title"]
+        done = self.ai_state(window, lambda a: not a["busy"] and a["result"], "the English summary")
+        assert done["result"] == "Summary: " + text
+        assert done["saveButton"]["text"] == "Save as New Clip" and done["copyButton"]["text"] == "Copy Result"
+        self.look(program, window, done, "ai-en-dark-done", dark=True)
+        self.cancel_and_retry(program, window, "en-dark", dark=True)
 
 
 if __name__ == "__main__":
