@@ -585,6 +585,19 @@ TEST_F(CommandRouterTest, EditCommandsActOnTheFocusedTextField)
 
 } // namespace
 
+TEST_F(CommandRouterTest, TheAISettingsOpenOnTheirPageThroughTheSettingsTarget)
+{
+    // Without a settings window nothing opens and nothing is said.
+    f.router.openAISettings();
+    EXPECT_TRUE(f.notices.isEmpty());
+    EXPECT_TRUE(f.targets.calls.isEmpty());
+
+    f.connectAll();
+    f.router.openAISettings();
+    EXPECT_EQ(f.targets.calls, QStringList{QStringLiteral("settings.ai")});
+    EXPECT_TRUE(f.notices.isEmpty());
+}
+
 TEST_F(CommandRouterTest, AIAndImageExportOnAChosenClip)
 {
     f.connectAll();
