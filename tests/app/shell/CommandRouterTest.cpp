@@ -231,8 +231,9 @@ TEST_F(CommandRouterTest, ShelfClosesBeforeTextCommandsUnlessPinned)
             f.router.run(command, QStringLiteral("preset.bullets"));
             EXPECT_EQ(f.shelf.visible, pinned) << int(command);
             // The shelf goes before the work is done.
-            if (!pinned)
+            if (!pinned) {
                 EXPECT_EQ(f.targets.calls.value(0), QStringLiteral("shelf.hide")) << int(command);
+            }
         }
         for (const AppCommand command : leaving) {
             f.shelf.visible = true;

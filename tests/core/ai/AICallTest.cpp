@@ -91,8 +91,9 @@ TEST(AICall, EachAnswerOfTheServiceGivesItsTextOrError)
         ASSERT_TRUE(outcome.answered) << "answer " << i;
         EXPECT_EQ(outcome.reply.text, expected[i].text) << "answer " << i;
         EXPECT_EQ(outcome.reply.error, expected[i].error) << "answer " << i;
-        if (expected[i].message)
+        if (expected[i].message) {
             EXPECT_EQ(aiErrorMessage(*outcome.reply.error), QString::fromUtf8(expected[i].message));
+        }
     }
 
     // One request each, the redirect not followed; each the documented POST.
