@@ -1,8 +1,9 @@
 """The settings window of the running program under Xvfb with openbox: Ctrl+, in the
 history window opens it; every page opens from its toolbar item under its title; the
 overview's figures follow the store as clips are copied with xclip; one control on each
-of the general, appearance and about pages is changed and its key read back from
-preferences.json; "删除历史…" empties history.json once confirmed; starting at login
+of the general, capture, shortcut, privacy, sync, appearance and about pages is changed and
+its key read back from preferences.json (a hot key recorded on the shortcut page is grabbed
+at once, and the key of another action is refused in place); "删除历史…" empties history.json once confirmed; starting at login
 writes a valid XDG autostart entry and switching it off removes it; a change of language
 relaunches the program, whose new process takes over once the old one has quit."""
 
@@ -118,7 +119,15 @@ class SettingsWindow(Window):
 
 class Scenario:
     def __init__(self, root):
-        self.program = Program(root, {"hasOpened": True, "AppleLanguages": ["zh-Hans"], "historyLimit": 100})
+        self.sync_folder = os.path.join(root, "Nextcloud")
+        os.makedirs(self.sync_folder)
+        self.program = Program(root, {"hasOpened": True, "AppleLanguages": ["zh-Hans"], "historyLimit": 100,
+                                      "syncFolder": self.sync_folder})
+        # An installed application to ignore, as a package would put it.
+        applications = os.path.join(root, "data", "applications")
+        os.makedirs(applications, exist_ok=True)
+        with open(os.path.join(applications, "org.example.Vault.desktop"), "w", encoding="utf-8") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Vault\nExec=true\nIcon=dialog-password\n")
         self.window = SettingsWindow(self.program)
         self.history_window = Window(self.program)
         self.autostart = os.path.join(root, "config", "autostart", "vastel.desktop")
@@ -133,6 +142,10 @@ class Scenario:
             self.general_page()
             self.login_start()
             self.delete_history()
+            self.capture_page()
+            self.shortcut_page()
+            self.privacy_page()
+            self.sync_page()
             self.appearance_page()
             self.about_page()
             self.language_relaunch()
@@ -213,6 +226,85 @@ class Scenario:
         w.choose_entry("historyLimitPicker", 1, lambda: p.preferences().get("historyLimit") == 200,
                        "the limit 200 in preferences.json")
         w.wait(lambda s: s["controls"]["historyLimitPicker"]["text"] == "200 条", "the picker showing 200")
+
+    def capture_page(self):
+        w, p = self.window, self.program
+        state = w.open_page("capture", "类型")
+        assert all(state["controls"]["captureSwitch." + t]["checked"] for t in TYPES), state["controls"]
+        w.click(w.control("captureSwitch.audio"))
+        wait_for(lambda: sorted(p.preferences().get("captureTypes") or TYPES) == sorted(set(TYPES) - {"audio"}), 10,
+                 "captureTypes without audio in preferences.json")
+        w.click(w.control("captureSwitch.audio"))
+        wait_for(lambda: sorted(p.preferences().get("captureTypes") or []) == sorted(TYPES), 10,
+                 "captureTypes with audio again")
+
+    def stored_shortcut(self, slot):
+        import base64
+        value = self.program.preferences().get("shortcut." + slot)
+        return json.loads(base64.b64decode(value)) if value else None
+
+    def shortcut_page(self):
+        w, p = self.window, self.program
+        w.open_page("shortcuts", "快捷键")
+        # A new key for the shelf is grabbed at once: it shows the shelf.
+        w.click(w.control("shortcut.shelf"))
+        time.sleep(0.3)
+        w.key("ctrl+alt+super+k")
+        wait_for(lambda: (self.stored_shortcut("shelf") or {}).get("key", "").lower() == "k", 10,
+                 "the shelf's new key in preferences.json")
+        w.wait(lambda s: not s["controls"]["shortcutError"]["visible"] or not s["controls"]["shortcutError"]["text"],
+               "no error line")
+        w.key("ctrl+alt+super+k")
+        shelf = lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^晾衣架 · Vastel$"],  # noqa: E731
+                                       env=w.env, capture_output=True, text=True).stdout.strip()
+        wait_for(shelf, 10, "the shelf shown by its new key")
+        w.key("ctrl+alt+super+k")
+        wait_for(lambda: not shelf(), 10, "the shelf hidden by its new key")
+        # The key of another action is refused in place and the old key stays.
+        w.xdotool("windowactivate", w.state()["window"]["window"])
+        w.wait(lambda s: s["window"]["active"], "the settings window in front")
+        w.click(w.control("shortcut.shelf"))
+        time.sleep(0.3)
+        w.key("ctrl+alt+super+w")
+        w.wait(lambda s: s["controls"]["shortcutError"]["text"] == "两个快捷键不能相同。", "the conflict in the error line")
+        w.key("Escape")
+        assert self.stored_shortcut("shelf")["key"].lower() == "k"
+        p.shot("settings-shortcuts-conflict")
+
+    def privacy_page(self):
+        w, p = self.window, self.program
+        w.open_page("privacy", "隐私")
+        w.click(w.control("addIgnoredApp"))
+        chooser = wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^选择要忽略的应用$"],
+                                                  env=w.env, capture_output=True, text=True).stdout.split(),
+                           10, "the application chooser")
+        time.sleep(0.5)
+        w.xdotool("type", "--delay", "40", "Vault")
+        time.sleep(0.5)
+        w.key("Return")
+        wait_for(lambda: "org.example.Vault" in (p.preferences().get("ignoredApps") or "").splitlines(), 10,
+                 "the chosen application in preferences.json")
+        assert chooser
+        state = w.wait(lambda s: "ignoredApplications" in s["controls"], "the list of ignored applications")
+        p.shot("settings-privacy")
+
+    def sync_page(self):
+        w, p = self.window, self.program
+        state = w.open_page("sync", "同步")
+        assert not state["controls"]["syncSwitch"]["checked"]
+        # The folder set in the preferences is named beside its button, with room to be read.
+        folder = state["controls"]["syncFolderPath"]
+        assert folder["text"] == self.sync_folder and folder["w"] > 200, folder
+        w.click(w.control("syncSwitch"))
+        wait_for(lambda: p.preferences().get("iCloudSync") is True, 10, "iCloudSync on in preferences.json")
+        # The folder chosen in the preferences: the first pass writes the shared file.
+        shared = os.path.join(self.sync_folder, "Vastel", "history.json")
+        wait_for(lambda: os.path.exists(shared), 20, "the shared file after the first pass")
+        w.wait(lambda s: s["controls"]["syncStatus"]["text"] in ("历史已与同步文件夹保持一致。",)
+               or s["controls"]["syncStatus"]["text"].startswith("上次同步"), "the sync status after a pass", 20)
+        p.shot("settings-sync")
+        w.click(w.control("syncSwitch"))
+        wait_for(lambda: p.preferences().get("iCloudSync") is False, 10, "iCloudSync off again")
 
     def login_start(self):
         w = self.window

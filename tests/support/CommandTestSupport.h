@@ -162,6 +162,7 @@ class RecordingSettings final : public SettingsTarget {
 public:
     explicit RecordingSettings(CallLog &log) : m_log(log) {}
     void showSettings() override { m_log.add(QStringLiteral("settings")); }
+    void showSettingsPage(SettingsPage page) override { m_log.add(QStringLiteral("settings.") + SettingsPages::rawValue(page)); }
 
 private:
     CallLog &m_log;

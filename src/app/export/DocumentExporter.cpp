@@ -343,14 +343,9 @@ void DocumentExporter::preview(const ClipItem &item, ExportFormat format)
     m_previewWindows.insert(key, window);
     m_previewOrder.append(key);
     WindowPresenter::centre(window);
-    if (m_presenter) {
+    if (m_presenter)
         m_presenter->watchClosing(window);
-        m_presenter->present(window);
-    } else {
-        window->show();
-        window->raise();
-        window->activateWindow();
-    }
+    WindowPresenter::present(m_presenter, window);
 }
 
 QList<ExportPreviewWindowController *> DocumentExporter::previewWindows() const

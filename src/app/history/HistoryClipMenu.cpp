@@ -1,13 +1,12 @@
 #include "history/HistoryClipMenu.h"
 
+#include "ai/AIActionMenu.h"
 #include "groups/MoveToGroupMenu.h"
 #include "settings/Localization.h"
 #include "shell/CommandRouter.h"
-#include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "views/CleanURLMenu.h"
 #include "views/MenuAction.h"
-#include "views/SymbolIcon.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -45,54 +44,12 @@ void HistoryClipMenu::addImageTableEntry(QMenu *menu, const ClipItem &item, Comm
              router.isAvailable(AppCommand::recognizeImageTable) && !running);
 }
 
-void HistoryClipMenu::addAIEntries(QMenu *menu, const ClipItem &item, CommandRouter &router)
-{
-    if (item.kind != ClipItem::Kind::text || item.text.value_or(QString()).trimmed().isEmpty())
-        return;
-    const bool available = router.isAvailable(AppCommand::aiSummarize);
-    QPointer<CommandRouter> target(&router);
-    menu->addSeparator();
-    const struct {
-        const char *title;
-        const char *symbol;
-        AIAction action;
-    } actions[] = {
-        {"AI 总结", "sparkles", AIAction::summarize},
-        {"AI 翻译", "globe", AIAction::translate},
-        {"AI 润色", "wand.and.sparkles", AIAction::polish},
-    };
-    for (const auto &entry : actions) {
-        const AIAction action = entry.action;
-        addEntry(menu, entry.title, entry.symbol,
-                 [target, item, action] {
-                     if (target)
-                         target->runAIAction(item, action);
-                 },
-                 available);
-    }
-    const QList<PromptTemplate> templates = router.preferences().enabledPromptTemplates();
-    if (templates.isEmpty())
-        return;
-    QMenu *prompts = menu->addMenu(SymbolIcon::menuIcon(QStringLiteral("text.badge.checkmark")),
-                                   MenuAction::actionText(Localization::text("自定义提示词")));
-    prompts->menuAction()->setIconVisibleInMenu(true);
-    prompts->setEnabled(available);
-    for (const PromptTemplate &prompt : templates) {
-        const QString id = prompt.id;
-        MenuAction{prompt.title, prompt.icon, std::nullopt, [target, item, id] {
-                       if (target)
-                           target->runAIPrompt(item, id);
-                   }}
-            .addTo(prompts);
-    }
-}
-
 void HistoryClipMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore &store, CommandRouter &router)
 {
     QPointer<CommandRouter> target(&router);
     CleanURLMenu{item, &store, {}}.addTo(menu);
     addImageTableEntry(menu, item, router);
-    addAIEntries(menu, item, router);
+    AIActionMenu::addTo(menu, item, router);
 
     if (item.kind == ClipItem::Kind::text) {
         addEntry(menu, "分词（大爆炸）…", "textformat.abc",

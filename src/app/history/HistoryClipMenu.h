@@ -7,7 +7,7 @@ class CommandRouter;
 class QMenu;
 
 // The context menu of a clip in the history list: cleaning its link, table recognition
-// (pictures), the AI actions and the user's prompts, the word splitter, a sticky note,
+// (pictures), the AI actions and the user's prompts (AIActionMenu), the word splitter, a sticky note,
 // XMind, Obsidian and the notes application (text clips), favourite, group, pin and
 // delete. Every entry acts on the clip as it was when the menu was built. The work of
 // features that come with other components goes through the command router, whose
@@ -21,9 +21,6 @@ public:
     // while that clip's table is being recognised, else "识别并导出 Excel" (disabled
     // while another picture's table is). Nothing for a clip that is no picture.
     static void addImageTableEntry(QMenu *menu, const ClipItem &item, CommandRouter &router);
-    // The AI block: a divider, the three actions and the prompts submenu; nothing for a
-    // clip without text besides white space.
-    static void addAIEntries(QMenu *menu, const ClipItem &item, CommandRouter &router);
     // "保存到 Obsidian", and "导出到备忘录" where a notes application exists (text clips).
     static void addNoteTakingEntries(QMenu *menu, const ClipItem &item, CommandRouter &router);
     // The clip's keeping: favourite, group, pin (`pinTitle` names the pin of an unpinned

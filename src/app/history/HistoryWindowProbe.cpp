@@ -2,6 +2,7 @@
 
 #include "shell/UiStateFile.h"
 
+#include "ai/AIResultView.h"
 #include "export/ExportProgressView.h"
 #include "groups/GroupEditorView.h"
 #include "history/ClipDetailHeader.h"
@@ -235,6 +236,32 @@ QJsonObject HistoryWindowProbe::state() const
         }
     }
     state.insert(QLatin1String("exports"), exports);
+
+    // The AI result window, when one is open.
+    QJsonObject ai;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *view = qobject_cast<AIResultView *>(top);
+        if (!view || !view->isVisible())
+            continue;
+        QJsonObject frame = rectOf(view, view->rect());
+        frame.insert(QLatin1String("active"), view->isActiveWindow());
+        frame.insert(QLatin1String("title"), view->windowTitle());
+        ai.insert(QLatin1String("window"), frame);
+        ai.insert(QLatin1String("header"), view->header()->text());
+        const char *const bodies[] = {"progress", "error", "editor"};
+        ai.insert(QLatin1String("body"), QLatin1String(bodies[int(view->body())]));
+        ai.insert(QLatin1String("busy"), view->model().busy());
+        ai.insert(QLatin1String("error"), view->model().error().value_or(QString()));
+        ai.insert(QLatin1String("result"), view->model().result());
+        ai.insert(QLatin1String("saved"), view->saved());
+        ai.insert(QLatin1String("runButton"), control(view->runButton()));
+        ai.insert(QLatin1String("saveButton"), control(view->saveButton()));
+        ai.insert(QLatin1String("copyButton"), control(view->copyButton()));
+        QJsonObject editor = control(view->editor());
+        editor.insert(QLatin1String("focus"), view->editor()->hasFocus());
+        ai.insert(QLatin1String("editor"), editor);
+    }
+    state.insert(QLatin1String("aiResult"), ai);
 
     // The toast on screen, if any: the last outcome posted for the user.
     QJsonObject toast;

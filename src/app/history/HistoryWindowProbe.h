@@ -12,10 +12,10 @@ class QWidget;
 
 // A window on the real program for end-to-end tests: when the environment variable
 // VASTEL_TEST_UI_STATE names a file, the history window writes there, whenever it
-// changes, what it shows (filter, selection, the listed clips, the detail, open menus
-// and sheets, the progress of exports, the toast on screen) and where its controls are
-// on the screen, so that a test can click and type at them with xdotool like a user.
-// Without the variable nothing of this exists.
+// changes, what it shows (filter, selection, the listed clips, the detail, open menus,
+// sheets, running exports, the AI result window and the toast on screen) and where its
+// controls are on the screen, so that a test can click and type at them with xdotool
+// like a user. Without the variable nothing of this exists.
 // Main thread only.
 class HistoryWindowProbe final : public QObject {
     Q_OBJECT

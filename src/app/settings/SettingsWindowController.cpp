@@ -99,7 +99,7 @@ void SettingsWindowController::showSettings()
     m_presenter.present(m_window);
 }
 
-void SettingsWindowController::showPage(SettingsPage page)
+void SettingsWindowController::showSettingsPage(SettingsPage page)
 {
     showSettings();
     selectPage(page);

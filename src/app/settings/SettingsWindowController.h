@@ -41,7 +41,7 @@ public:
     // Presents the window on the page it shows.
     void showSettings() override;
     // Presents the window, then turns to `page` unless the editor is open.
-    void showPage(SettingsPage page);
+    void showSettingsPage(SettingsPage page) override;
     // The toolbar's action: turns to `page`; nothing while the editor is open.
     void selectPage(SettingsPage page);
     // The same by a toolbar identifier (the page's raw value); other names do nothing.

@@ -1,5 +1,6 @@
 #include "shelf/ShelfItemMenu.h"
 
+#include "ai/AIActionMenu.h"
 #include "documents/TableExtractor.h"
 #include "history/HistoryClipMenu.h"
 #include "settings/Localization.h"
@@ -107,7 +108,7 @@ void ShelfItemMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore &
     }
 
     HistoryClipMenu::addImageTableEntry(menu, item, router);
-    HistoryClipMenu::addAIEntries(menu, item, router);
+    AIActionMenu::addTo(menu, item, router);
 
     if (text) {
         QAction *sticky = addEntry(menu, "钉为便签", "note.text",

@@ -1,7 +1,7 @@
 #include "shelf/ShelfToolbar.h"
 
 #include "settings/Localization.h"
-#include "shelf/BusyIndicator.h"
+#include "views/BusyIndicator.h"
 #include "shelfcards/ShelfGlyphs.h"
 #include "shelf/ShelfGroupTabs.h"
 #include "shelf/ShelfModeGlyph.h"

@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 
+#include "ai/AIActionController.h"
 #include "platform/DesktopAppearance.h"
 #include "shell/AppAppearance.h"
 #include "store/AppPreferences.h"
@@ -79,6 +80,8 @@ AppDelegate::~AppDelegate()
     m_router->setDocumentExport(nullptr);
     m_router->setImageTable(nullptr);
     m_router->setImageExport(nullptr);
+    m_router->setAI(nullptr);
+    m_ai.reset();
     // The store must not report to a toast controller that is already gone, nor to the
     // sync service.
     m_store->onNotice = nullptr;
@@ -107,10 +110,11 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // The steps run in this order; the ones of features still to come are named where
     // they belong.
-    // 1. The store's request to open the AI settings: the settings window at that page.
+    // 1. The store's request to open the AI settings: the settings window at that page,
+    // through the router's settings target.
     m_store->onOpenAISettings = [self] {
         if (self)
-            self->showSettings(SettingsPage::ai);
+            self->m_router->openAISettings();
     };
     // 2. The theme preference followed by the application's appearance, now and after
     // every change (of the preference, or of the desktop's scheme while it is "system").
@@ -203,6 +207,9 @@ void AppDelegate::applicationDidFinishLaunching()
     // menus pin notes and open the word splitter through the router.
     m_router->setStickyNotes(m_stickyNotes.get());
     m_router->setWordSplitter(m_wordSplitter.get());
+    // The AI actions of the menus and hot keys, with the key from the desktop's store.
+    m_ai = std::make_unique<AIActionController>(*m_store, *m_secrets, m_presenter.get());
+    m_router->setAI(m_ai.get());
     m_stickyNotes->restoreAll();
     m_stickyNotes->start();
 
@@ -230,7 +237,7 @@ void AppDelegate::applicationDidFinishLaunching()
     bool settingsAsked = false;
     const QString page = ProgramRelaunch::requestedSettingsPage(m_arguments, &settingsAsked);
     if (settingsAsked)
-        showSettings(SettingsPages::fromRawValue(page).value_or(SettingsPage::overview));
+        showSettingsPage(SettingsPages::fromRawValue(page).value_or(SettingsPage::overview));
 
     // 19. A hot key that could not be registered.
     if (const std::optional<QString> error = m_shortcuts->error()) {
@@ -326,10 +333,10 @@ void AppDelegate::showSettings()
     settingsWindow().showSettings();
 }
 
-void AppDelegate::showSettings(SettingsPage page)
+void AppDelegate::showSettingsPage(SettingsPage page)
 {
     qCInfo(lcLifecycle) << "settings window requested at" << SettingsPages::rawValue(page);
-    settingsWindow().showPage(page);
+    settingsWindow().showSettingsPage(page);
 }
 
 void AppDelegate::convert()

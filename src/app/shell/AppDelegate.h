@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class AIActionController;
 class AppAppearance;
 class AppPreferences;
 class BangSplitController;
@@ -25,13 +26,13 @@ class GlobalShortcuts;
 class HistoryWindowController;
 class ImageTableExporter;
 class LocalTableEngineLoader;
-class SecretStore;
 class ImageExportTemplateStore;
 class ImageExporter;
 class ICloudSyncService;
 class LoginItem;
 class MCPServer;
 class Pasteboard;
+class SecretStore;
 class SettingsWindowController;
 class ShelfController;
 class StatusItem;
@@ -93,8 +94,6 @@ public:
     DocumentExporter *documentExporter() const { return m_exporter.get(); }
     // Tables recognised in pictures and saved as workbooks, made at launch (null before).
     ImageTableExporter *imageTables() const { return m_imageTables.get(); }
-    // The desktop's secret store, where the keys of the services the program calls live.
-    SecretStore &secrets() const { return *m_secrets; }
     // The sticky notes and the word splitter.
     StickyNoteController &stickyNotes() const { return *m_stickyNotes; }
     BangSplitController &wordSplitter() const { return *m_wordSplitter; }
@@ -103,6 +102,11 @@ public:
     // The history sync through the chosen folder, started at launch; the settings
     // read its status.
     ICloudSyncService &sync() const { return *m_sync; }
+    // The desktop's secret store, made once at start: the AI key and every later key
+    // of a service go through this one instance.
+    SecretStore &secrets() const { return *m_secrets; }
+    // The AI actions and their result window, made at launch (null before).
+    AIActionController *ai() const { return m_ai.get(); }
 
     // Opens the history window with the clip selected (the first visible one when none
     // is given).
@@ -119,7 +123,7 @@ public:
     // request, kept for the run; opening it puts the shelf away, pinned or not.
     void showSettings() override;
     // Opens it at `page`, unless its editor is open (then only brings it forward).
-    void showSettings(SettingsPage page);
+    void showSettingsPage(SettingsPage page) override;
     SettingsWindowController &settingsWindow();
     // The login start the general settings page switches.
     LoginItem &loginItem() const { return *m_loginItem; }
@@ -160,6 +164,7 @@ private:
     std::unique_ptr<SyncFolder> m_syncFolder;
     std::unique_ptr<ICloudSyncService> m_sync;
     std::unique_ptr<LoginItem> m_loginItem;
+    std::unique_ptr<AIActionController> m_ai;
     // Goes first: its window refers to the services above.
     std::unique_ptr<HistoryWindowController> m_history;
     std::unique_ptr<SettingsServices> m_settingsServices;

@@ -122,6 +122,9 @@ public:
     void toggleRecording();
     void history();
     void settings();
+    // The AI page of the settings, where AI is switched on and set up (the clip menus'
+    // AI entries with AI off, the store's request).
+    void openAISettings();
     void about();
     void quit();
     // Copies the history clip with that id (upper-case UUID text) back to the

@@ -46,6 +46,17 @@ void WindowPresenter::present(QWidget *window)
     window->activateWindow();
 }
 
+void WindowPresenter::present(WindowPresenter *presenter, QWidget *window)
+{
+    if (presenter) {
+        presenter->present(window);
+    } else if (window) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+}
+
 void WindowPresenter::watchClosing(QWidget *window, bool keepsRegular)
 {
     if (!window)

@@ -33,6 +33,9 @@ public:
     // keyboard; the program becomes regular. A closed window is shown again as it was.
     // Closing it never ends the program. Nothing happens for null.
     void present(QWidget *window);
+    // The same through `presenter` when there is one; without (tests) the window is
+    // only shown, raised and activated.
+    static void present(WindowPresenter *presenter, QWidget *window);
 
     // Windows whose closing is reported to windowWillClose(). While one of those with
     // `keepsRegular` stays visible, the program stays regular.

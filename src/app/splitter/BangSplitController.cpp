@@ -104,13 +104,7 @@ void BangSplitController::present(const QString &text, const QString &title, con
 
     // Centred; while the shelf is showing it moves the window below itself as it comes up.
     WindowPresenter::centre(window);
-    if (m_presenter) {
-        m_presenter->present(window);
-    } else {
-        window->show();
-        window->raise();
-        window->activateWindow();
-    }
+    WindowPresenter::present(m_presenter, window);
     qCInfo(lcSplitter) << "splitter opened with" << window->pieces().size() << "pieces";
 }
 

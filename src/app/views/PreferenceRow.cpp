@@ -33,7 +33,8 @@ void PreferenceRow::addContent(QWidget *widget)
     // would get only its preferred size and be cut. A group of controls holding such
     // text says so through its layout.
     const int end = m_content->count() - 1;
-    if (widget->hasHeightForWidth())
+    // (A widget with a layout answers for its layout, so its own policy is asked too.)
+    if (widget->hasHeightForWidth() || widget->sizePolicy().hasHeightForWidth())
         m_content->insertWidget(end, widget);
     else
         m_content->insertWidget(end, widget, 0, Qt::AlignLeading);

@@ -215,8 +215,9 @@ TEST(GroupEditorViewTest, SymbolsAndColoursAreNamedInWords)
             EXPECT_FALSE(tip.isEmpty());
             EXPECT_EQ(tips.count(tip), 1) << tip.toStdString();
             // English words in English, none of the Chinese keys.
-            if (language == QStringLiteral("en"))
+            if (language == QStringLiteral("en")) {
                 EXPECT_TRUE(tip.at(0).isUpper() && tip.at(0).unicode() < 128) << tip.toStdString();
+            }
         }
     }
     Localization::install(Localization::sourceLanguage);

@@ -221,7 +221,7 @@ TEST_F(SettingsWindowTest, WhileTheEditorCoversThePageNoPageCanBeChosen)
     f.controller.action(SettingsPage::about)->trigger();
     f.controller.selectPage(SettingsPage::about);
     f.controller.window()->hide();
-    f.controller.showPage(SettingsPage::ai);
+    f.controller.showSettingsPage(SettingsPage::ai);
     EXPECT_TRUE(f.controller.window()->isVisible());
     EXPECT_EQ(f.controller.navigation().page(), SettingsPage::general);
     EXPECT_EQ(f.controller.window()->windowTitle(), QStringLiteral("通用"));
@@ -236,7 +236,7 @@ TEST_F(SettingsWindowTest, WhileTheEditorCoversThePageNoPageCanBeChosen)
         EXPECT_TRUE(f.controller.action(page)->isEnabled());
     f.click(SettingsPage::about);
     EXPECT_EQ(f.controller.navigation().page(), SettingsPage::about);
-    f.controller.showPage(SettingsPage::ai);
+    f.controller.showSettingsPage(SettingsPage::ai);
     EXPECT_EQ(f.controller.navigation().page(), SettingsPage::ai);
     EXPECT_EQ(f.controller.window()->windowTitle(), QStringLiteral("智能"));
     EXPECT_EQ(f.checkedPage(), QStringLiteral("ai"));
@@ -270,7 +270,7 @@ TEST_F(SettingsWindowTest, TheRouterOpensTheWindowAndTheStoresRequestOpensTheAIP
     f.router.run(AppCommand::settings);
     EXPECT_TRUE(f.controller.window()->isVisible());
     EXPECT_EQ(shelfHidden, 1);
-    f.store.onOpenAISettings = [&] { f.controller.showPage(SettingsPage::ai); };
+    f.store.onOpenAISettings = [&] { f.controller.showSettingsPage(SettingsPage::ai); };
     // AI switched off: running an AI action on a clip opens its settings instead.
     f.router.setAI(&f.ai);
     f.router.runAIAction(textClip(QStringLiteral("hello")), AIAction::summarize);

@@ -147,6 +147,10 @@ TEST_F(SyncSettingsPageTest, TheFolderIsChosenWithTheFolderDialog)
     EXPECT_EQ(preferences.syncFolder(), QDir::homePath() + QStringLiteral("/Sync"));
     EXPECT_EQ(defaults.string(QStringLiteral("syncFolder")), QDir::homePath() + QStringLiteral("/Sync"));
     EXPECT_EQ(page->folderLabel()->text(), QStringLiteral("~/Sync"));
+    // The path is read beside the button, not squeezed to nothing by it.
+    QTest::qWait(0);
+    EXPECT_TRUE(page->folderLabel()->isVisible());
+    EXPECT_GE(page->folderLabel()->width(), page->folderLabel()->fontMetrics().horizontalAdvance(QStringLiteral("~/Sync")));
     EXPECT_FALSE(page->folderProblem()->isVisible());
 
     // A folder that is not there (an unmounted share) is named at once.

@@ -143,8 +143,9 @@ TEST_F(ShelfFilterPanelTest, ChipsSetTheStoreFiltersAndTheShelfListFollows)
                                          : row == QStringLiteral("group") ? panel->groupChips()
                                                                           : panel->sourceChips();
         EXPECT_EQ(selected(after), QStringList{step.chip}) << step.what;
-        if (step.shelfRows == 0)
+        if (step.shelfRows == 0) {
             EXPECT_EQ(view.page(), ShelfView::Page::noMatch) << step.what;
+        }
     }
     EXPECT_EQ(f.store.shelfTypeFilter(), std::optional<CaptureType>(CaptureType::link));
     EXPECT_EQ(f.store.shelfSourceFilter(), std::nullopt);

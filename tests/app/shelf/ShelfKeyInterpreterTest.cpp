@@ -105,8 +105,9 @@ TEST(ShelfKeyInterpreterTest, EveryKeyOfTheShelf)
     for (const Case &c : cases) {
         const Interpreter::Action action = Interpreter::interpret(c.press, c.state);
         EXPECT_EQ(int(action.command), int(c.command)) << c.what;
-        if (c.command == Command::copy)
+        if (c.command == Command::copy) {
             EXPECT_EQ(action.index, c.index) << c.what;
+        }
         EXPECT_EQ(action.consumed(), c.command != Command::pass) << c.what;
     }
 }

@@ -4,7 +4,7 @@
 
 #include "groups/GroupEditTarget.h"
 #include "groups/GroupEditorView.h"
-#include "shelf/BusyIndicator.h"
+#include "views/BusyIndicator.h"
 #include "shelfcards/ClotheslineStrip.h"
 #include "shelf/ShelfChip.h"
 #include "shelfcards/ShelfGridView.h"

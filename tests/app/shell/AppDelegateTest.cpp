@@ -1,4 +1,5 @@
 #include "LoopbackTestClient.h"
+#include "ai/AIActionController.h"
 #include "shell/AppAppearance.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppCommand.h"
@@ -407,4 +408,28 @@ TEST_F(AppDelegateTest, ALaunchCanAskForTheSettingsAtAPage)
     EXPECT_TRUE(app.settingsWindow().window()->isVisible());
     EXPECT_EQ(app.settingsWindow().navigation().page(), SettingsPage::general);
     EXPECT_EQ(historyRequests, 0);
+}
+
+TEST_F(AppDelegateTest, TheAIEntriesAreLiveAfterLaunch)
+{
+    AppDelegate &app = launch();
+    ASSERT_TRUE(app.ai());
+    for (AppCommand command : {AppCommand::aiSummarize, AppCommand::aiTranslate, AppCommand::aiPolish, AppCommand::runPrompt})
+        EXPECT_TRUE(app.router().isAvailable(command)) << int(command);
+
+    // AI switched off: a clip menu's entry opens the settings window at its AI page and
+    // says nothing; the tray's entry says where AI is switched on.
+    app.router().runAIAction(storetest::textClip(QStringLiteral("chosen")), AIAction::polish);
+    EXPECT_EQ(app.ai()->window(), nullptr);
+    QMainWindow *settings = app.settingsWindow().window();
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(app.settingsWindow().navigation().page(), SettingsPage::ai);
+    EXPECT_EQ(app.store().notice(), std::nullopt);
+    EXPECT_TRUE(toastLines().isEmpty());
+
+    const QString aiOff = QStringLiteral("请先在设置的 AI 页面启用并配置 AI。");
+    pasteboard.setContent(textContent(QStringLiteral("summarise me")));
+    app.router().run(AppCommand::aiSummarize);
+    ASSERT_TRUE(waitUntil([&] { return toastLines().contains(aiOff); }));
+    EXPECT_EQ(app.ai()->window(), nullptr);
 }

@@ -231,8 +231,9 @@ TEST_F(CommandRouterTest, ShelfClosesBeforeTextCommandsUnlessPinned)
             f.router.run(command, QStringLiteral("preset.bullets"));
             EXPECT_EQ(f.shelf.visible, pinned) << int(command);
             // The shelf goes before the work is done.
-            if (!pinned)
+            if (!pinned) {
                 EXPECT_EQ(f.targets.calls.value(0), QStringLiteral("shelf.hide")) << int(command);
+            }
         }
         for (const AppCommand command : leaving) {
             f.shelf.visible = true;
@@ -584,6 +585,19 @@ TEST_F(CommandRouterTest, EditCommandsActOnTheFocusedTextField)
 }
 
 } // namespace
+
+TEST_F(CommandRouterTest, TheAISettingsOpenOnTheirPageThroughTheSettingsTarget)
+{
+    // Without a settings window nothing opens and nothing is said.
+    f.router.openAISettings();
+    EXPECT_TRUE(f.notices.isEmpty());
+    EXPECT_TRUE(f.targets.calls.isEmpty());
+
+    f.connectAll();
+    f.router.openAISettings();
+    EXPECT_EQ(f.targets.calls, QStringList{QStringLiteral("settings.ai")});
+    EXPECT_TRUE(f.notices.isEmpty());
+}
 
 TEST_F(CommandRouterTest, AIAndImageExportOnAChosenClip)
 {

@@ -329,8 +329,9 @@ TEST_F(ShellWindowsX11Test, PagesWithABackgroundOfTheirOwnShowWithoutAResize)
             // The page's colour reaches the corners, as the page would have it (in the
             // dark scheme the root holds the surroundings' colour unless the page colours
             // it, and a body's colour stays within the body).
-            if (!dark || c.coloursTheRoot)
+            if (!dark || c.coloursTheRoot) {
                 EXPECT_EQ(QColor(shot.pixel(2, 2)).name(), c.colours.first().name()) << c.name;
+            }
             screenshot(QStringLiteral("preview-own-background-%1-%2")
                            .arg(&c - cases)
                            .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")),

@@ -129,8 +129,9 @@ TEST_F(ImageExportTemplateStoreTest, BuiltInStylesFollowTheLanguageAndComeBack)
     ASSERT_NE(light, QStringLiteral("浅色")) << "no English table for the preset names";
     EXPECT_TRUE(shown.contains(light));
     for (const ImageExportTemplateFile &file : store->templates()) {
-        if (file.name == light)
+        if (file.name == light) {
             EXPECT_EQ(onDisk(pathOf(file.id))->name, light);
+        }
     }
     // The changed one keeps its Chinese name, and the preset comes back beside it; so do
     // the deleted and the renamed ones, at the end.

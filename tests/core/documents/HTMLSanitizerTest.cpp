@@ -89,8 +89,9 @@ TEST(HTMLSanitizer, NothingThatRunsOrLoadsSurvivesAndTheDocumentStays)
         const QString written = QString(page).remove(HTMLSanitizer::policyMeta()).toLower();
         for (const QString &word : c.gone)
             EXPECT_FALSE(written.contains(word)) << c.name << ": " << word.toStdString() << " in\n" << page.toStdString();
-        if (!c.kept.isNull())
+        if (!c.kept.isNull()) {
             EXPECT_EQ(body(c.html), c.kept) << c.name;
+        }
         // Our head first, with the policy, whatever the clip's head held.
         EXPECT_TRUE(page.startsWith(QLatin1String("<!doctype html><html><head><meta charset=\"utf-8\">")
                                     + HTMLSanitizer::policyMeta()))

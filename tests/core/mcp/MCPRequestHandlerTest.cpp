@@ -104,8 +104,9 @@ TEST(MCPRequestHandler, GuardsAnswerInOrderWithEmptyBodies)
         const HTTPResponse response = MCPRequestHandler::respond(request, spy.services());
         EXPECT_EQ(response.status, c.status);
         EXPECT_EQ(response.headers, c.extra);
-        if (c.status != 200)
+        if (c.status != 200) {
             EXPECT_TRUE(response.body.isEmpty());
+        }
     }
 }
 

@@ -116,8 +116,9 @@ protected:
         const bool stillOwns = clipboardOwner() != XCB_WINDOW_NONE && !weOwnTheClipboard();
         const qint64 before = pasteboard->changeCount();
         m_owner.reset();
-        if (stillOwns)
+        if (stillOwns) {
             EXPECT_TRUE(waitForChange(*pasteboard, before)) << "the end of the outside owner was never seen";
+        }
     }
 
     std::optional<X11Pasteboard> pasteboard;

@@ -1,4 +1,4 @@
-#include "shelf/BusyIndicator.h"
+#include "views/BusyIndicator.h"
 
 #include "views/SystemColor.h"
 

@@ -3,7 +3,7 @@
 #include <QTimer>
 #include <QWidget>
 
-// A small spinning arc that shows work under way (a conversion). It turns only while
+// A small spinning arc that shows work under way (a conversion, an AI request). It turns only while
 // it is visible.
 class BusyIndicator final : public QWidget {
     Q_OBJECT
