@@ -5,7 +5,7 @@
 //                                          digits; "borderless": no lines) and prints what
 //                                          a reader must find in it:
 //                                          {"rows": [[...]], "merges": [...]}
-//                                          ("long": 60 rows of 6 cells, read for a while)
+//                                          ("long": 100 rows of 6 cells, read for seconds)
 #include "TableImages.h"
 
 #include <QGuiApplication>
@@ -22,9 +22,9 @@ TableDrawing drawing(const QString &kind)
 {
     if (kind == QLatin1String("long")) {
         // Long enough to read that its progress shows and can be cancelled.
-        std::mt19937 rng(60);
+        std::mt19937 rng(100);
         TableDrawing d;
-        d.rows = 60;
+        d.rows = 100;
         d.columns = 6;
         for (int r = 0; r < d.rows; ++r)
             for (int c = 0; c < d.columns; ++c)

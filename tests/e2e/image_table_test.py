@@ -230,11 +230,24 @@ class Scenario:
                        "the progress of the recognition", 30)
         progress, = [e for e in state["exports"] if e["window"] == "正在识别表格"]
         assert progress["message"] == "正在识别图片中的表格…", progress
-        assert re.fullmatch(r"第 \d+ / 360 格", progress["detail"]), progress["detail"]
+        assert re.fullmatch(r"第 \d+ / 600 格", progress["detail"]), progress["detail"]
         assert progress["cancel"]["text"] == "取消" and progress["cancel"]["enabled"], progress["cancel"]
+        # Clicked once the window manager has placed it and given it the keyboard; a
+        # click lost meanwhile is given again.
+        window = wait_for(lambda: visible_windows(p.env, "^正在识别表格$"), 20, "the progress window on screen")[0]
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], env=p.env, timeout=10)
         p.shot("image-table-progress")
-        w.click(progress["cancel"])
-        state = w.wait(lambda s: s["toast"].get("message") == "已取消表格识别", "the notice of the cancelled run", 20)
+
+        def cancelled():
+            state = w.state()
+            if state.get("toast", {}).get("message") == "已取消表格识别":
+                return state
+            for entry in state.get("exports", []):
+                if entry["window"] == "正在识别表格":
+                    w.click(entry["cancel"])
+                    time.sleep(0.3)
+            return None
+        state = wait_for(cancelled, 20, "the notice of the cancelled run")
         assert not state["toast"]["error"], state["toast"]
         assert not any(e["window"] == "正在识别表格" for e in state["exports"]), state["exports"]
         p.shot("image-table-cancelled")
