@@ -1,6 +1,7 @@
 #include "settings/EditorFrame.h"
 
 #include "settings/Localization.h"
+#include "views/PreferenceNote.h"
 #include "views/SymbolIcon.h"
 #include "views/VastelBrandStyle.h"
 
@@ -12,7 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-EditorFrame::Parts EditorFrame::build(QWidget *owner, const QString &title, const QString &saveTitle)
+EditorFrame::Parts EditorFrame::build(QWidget *owner, const QString &title, const QString &saveTitle,
+                                      SystemColor::Name errorColour)
 {
     Parts parts;
     auto *outer = new QVBoxLayout(owner);
@@ -48,6 +50,19 @@ EditorFrame::Parts EditorFrame::build(QWidget *owner, const QString &title, cons
     parts.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     parts.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     outer->addWidget(parts.scroll, 1);
+    parts.error = new QLabel(owner);
+    parts.error->setObjectName(QStringLiteral("editorError"));
+    parts.error->setTextFormat(Qt::PlainText);
+    parts.error->setWordWrap(true);
+    parts.error->setContentsMargins(20, 8, 20, 8);
+    QFont callout = parts.error->font();
+    callout.setPixelSize(PreferenceNote::calloutPixelSize);
+    parts.error->setFont(callout);
+    QPalette colours = parts.error->palette();
+    colours.setColor(QPalette::WindowText, SystemColor::color(errorColour, colours));
+    parts.error->setPalette(colours);
+    parts.error->hide();
+    outer->addWidget(parts.error);
     outer->addWidget(divider(owner));
 
     auto *footer = new QHBoxLayout;
@@ -70,6 +85,12 @@ EditorFrame::Parts EditorFrame::build(QWidget *owner, const QString &title, cons
     }
     outer->addLayout(footer);
     return parts;
+}
+
+void EditorFrame::showError(QLabel *line, const QString &message)
+{
+    line->setText(message);
+    line->setVisible(!message.isEmpty());
 }
 
 QFrame *EditorFrame::divider(QWidget *parent)

@@ -81,8 +81,10 @@ ExportTemplateEditor::ExportTemplateEditor(const ExportTemplateFile &profile, bo
 {
     setObjectName(QStringLiteral("templateEditor"));
     const EditorFrame::Parts frame =
-        EditorFrame::build(this, Localization::text(isNew ? "新建模板" : "编辑模板"), Localization::text("保存模板"));
+        EditorFrame::build(this, Localization::text(isNew ? "新建模板" : "编辑模板"), Localization::text("保存模板"),
+                           SystemColor::red);
     m_scroll = frame.scroll;
+    m_error = frame.error;
     const auto close = [this] {
         if (onClose)
             onClose();
@@ -115,11 +117,7 @@ QString ExportTemplateEditor::errorMessage() const
 void ExportTemplateEditor::showError(const QString &message)
 {
     m_errorText = message;
-    if (m_error) {
-        m_error->setText(message);
-        m_error->setVisible(!message.isEmpty());
-        m_scroll->ensureWidgetVisible(m_error);
-    }
+    EditorFrame::showError(m_error, message);
 }
 
 void ExportTemplateEditor::setReading(bool reading)
@@ -210,19 +208,6 @@ void ExportTemplateEditor::buildForm()
     column->addWidget(section(Localization::text("表格样式"), QStringLiteral("tablecells"), tableSection()));
     column->addWidget(section(Localization::text("页眉页脚"), QStringLiteral("text.justify"), headerFooterSection()));
 
-    m_error = new QLabel(form);
-    m_error->setObjectName(QStringLiteral("editorError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    QFont callout = m_error->font();
-    callout.setPixelSize(PreferenceNote::calloutPixelSize);
-    m_error->setFont(callout);
-    QPalette red = m_error->palette();
-    red.setColor(QPalette::WindowText, SystemColor::color(SystemColor::red, red));
-    m_error->setPalette(red);
-    m_error->setText(m_errorText);
-    m_error->setVisible(!m_errorText.isEmpty());
-    column->addWidget(m_error);
     column->addStretch(1);
 
     m_scroll->setWidget(form); // the old form goes

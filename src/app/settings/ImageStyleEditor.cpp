@@ -7,6 +7,7 @@
 #include "settings/SettingsParts.h"
 #include "settings/TemplateStyleControls.h"
 #include "store/ImageExportTemplateStore.h"
+#include "views/FixedSizeWindow.h"
 #include "views/PreferenceNote.h"
 #include "views/SystemColor.h"
 
@@ -100,8 +101,10 @@ ImageStyleEditor::ImageStyleEditor(const ImageStyleEditorSession &session, Image
     const QString title = Localization::text(session.isNew ? "新建风格" : "编辑风格");
     setWindowTitle(title);
     setWindowModality(Qt::WindowModal);
+    setWindowFlags(FixedSizeWindow::flags(Qt::Dialog));
     setFixedSize(sheetWidth, sheetHeight);
-    const EditorFrame::Parts frame = EditorFrame::build(this, title, Localization::text("保存风格"));
+    const EditorFrame::Parts frame = EditorFrame::build(this, title, Localization::text("保存风格"), SystemColor::orange);
+    m_error = frame.error;
     frame.scroll->setWidget(buildForm());
     connect(frame.close, &QToolButton::clicked, this, &QDialog::reject);
     connect(frame.cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -233,18 +236,6 @@ QWidget *ImageStyleEditor::buildForm()
     rules->addStretch(1);
     column->addWidget(section(Localization::text("排版选项"), {layout, rules}, form));
 
-    m_error = new QLabel(form);
-    m_error->setObjectName(QStringLiteral("styleError"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    QFont callout = m_error->font();
-    callout.setPixelSize(PreferenceNote::calloutPixelSize);
-    m_error->setFont(callout);
-    QPalette orange = m_error->palette();
-    orange.setColor(QPalette::WindowText, SystemColor::color(SystemColor::orange, orange));
-    m_error->setPalette(orange);
-    m_error->hide();
-    column->addWidget(m_error);
     column->addStretch(1);
     return form;
 }
@@ -309,8 +300,7 @@ QWidget *ImageStyleEditor::colorWell(const QString &label, QString ImageExportSt
 void ImageStyleEditor::showError(const QString &message)
 {
     m_errorText = message;
-    m_error->setText(message);
-    m_error->setVisible(!message.isEmpty());
+    EditorFrame::showError(m_error, message);
 }
 
 bool ImageStyleEditor::save(bool activate)

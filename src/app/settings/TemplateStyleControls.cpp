@@ -38,7 +38,8 @@ const char *const followBody = QT_TRANSLATE_NOOP("Vastel", "跟随正文");
 const char *const colourHint = QT_TRANSLATE_NOOP("Vastel", "请输入六位十六进制颜色，如 1F6FEB");
 const char *const colourFieldProperty = "hexColourField";
 
-// Takes a wheel turn away from an unfocused control and hands it to the form around it.
+// Takes a wheel turn away from an unfocused control and hands it to the form around it:
+// an event ignored by a filter that took it goes on to the parent.
 class WheelGate final : public QObject {
 public:
     using QObject::QObject;
@@ -61,7 +62,6 @@ QComboBox *popUp(const QString &label, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
     box->setAccessibleName(label);
-    box->setFocusPolicy(Qt::StrongFocus);
     TemplateStyleControls::turnOnlyWhenFocused(box);
     return box;
 }
@@ -177,7 +177,6 @@ QDoubleSpinBox *TemplateStyleControls::stepper(double current, double minimum, d
     box->setDecimals(decimals);
     box->setRange(minimum, maximum);
     box->setSingleStep(step);
-    box->setFocusPolicy(Qt::StrongFocus);
     turnOnlyWhenFocused(box);
     {
         const QSignalBlocker quiet(box);
@@ -247,5 +246,7 @@ void TemplateStyleControls::turnOnlyWhenFocused(QWidget *control)
     static WheelGate *gate = nullptr;
     if (!gate)
         gate = new WheelGate(qApp);
+    // A turn of the wheel must not give it the keyboard either.
+    control->setFocusPolicy(Qt::StrongFocus);
     control->installEventFilter(gate);
 }
