@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +31,12 @@
 inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
 
 namespace {
+
+// A stepper's text for `value`, with one decimal in the locale's format.
+QString shown(double value)
+{
+    return QLocale().toString(value, 'f', 1);
+}
 
 struct SaveCall {
     ExportTemplateFile file;
@@ -198,7 +205,7 @@ TEST_F(ExportTemplateEditorTest, ControlsWriteTheirFieldsIntoTheWorkingCopy)
     auto editor = open(profile());
     // A stored value shown rounded stays as stored until it is changed.
     auto *left = control<QDoubleSpinBox>(editor.get(), QStringLiteral("margin.left"));
-    EXPECT_EQ(left->text(), QStringLiteral("3.2"));
+    EXPECT_EQ(left->text(), shown(3.2));
     left->setValue(3.2);
     EXPECT_DOUBLE_EQ(editor->draft().style.margins.left, ExportTemplateStyle::standard().margins.left);
     left->setValue(3.5);
@@ -379,10 +386,10 @@ TEST_F(ExportTemplateEditorTest, AWordFileReplacesTheWholeStyleOffTheMainThreadA
     EXPECT_EQ(control<QComboBox>(editor.get(), QStringLiteral("body.westernFont"))->currentText(), QStringLiteral("Georgia"));
     EXPECT_EQ(control<QComboBox>(editor.get(), QStringLiteral("body.size"))->currentText(), QStringLiteral("13 pt"));
     EXPECT_EQ(control<QLineEdit>(editor.get(), QStringLiteral("body.colour"))->text(), QStringLiteral("112233"));
-    EXPECT_EQ(control<QDoubleSpinBox>(editor.get(), QStringLiteral("body.after"))->text(), QStringLiteral("12.0"));
-    EXPECT_EQ(control<QDoubleSpinBox>(editor.get(), QStringLiteral("body.lineSpacing"))->text(), QStringLiteral("1.5"));
-    EXPECT_EQ(control<QDoubleSpinBox>(editor.get(), QStringLiteral("margin.bottom"))->text(), QStringLiteral("3.0"));
-    EXPECT_EQ(control<QDoubleSpinBox>(editor.get(), QStringLiteral("margin.right"))->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(control<QDoubleSpinBox>(editor.get(), QStringLiteral("body.after"))->text(), shown(12.0));
+    EXPECT_EQ(control<QDoubleSpinBox>(editor.get(), QStringLiteral("body.lineSpacing"))->text(), shown(1.5));
+    EXPECT_EQ(control<QDoubleSpinBox>(editor.get(), QStringLiteral("margin.bottom"))->text(), shown(3.0));
+    EXPECT_EQ(control<QDoubleSpinBox>(editor.get(), QStringLiteral("margin.right"))->text(), shown(2.5));
     EXPECT_EQ(control<QLineEdit>(editor.get(), QStringLiteral("templateName"))->text(), QStringLiteral("我的模板"));
 }
 

@@ -12,6 +12,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -151,19 +152,19 @@ TEST_F(ImageStyleEditorTest, NumbersComeIntoTheirRangesOnReturnOnLeavingAndOnSav
     type(width, QStringLiteral("5000"));
     EXPECT_EQ(sheet->profile().style.pageWidth, 5000); // while typing
     QTest::keyClick(width, Qt::Key_Return);
-    EXPECT_EQ(width->text(), QStringLiteral("2,000"));
+    EXPECT_EQ(width->text(), QLocale().toString(2000)); // with the group separator of the locale
     EXPECT_EQ(sheet->profile().style.pageWidth, 2000);
     EXPECT_TRUE(sheet->isVisible()); // Return saves nothing
     type(margin, QStringLiteral("5"));
     QTest::keyClick(margin, Qt::Key_Return);
     EXPECT_EQ(margin->text(), QStringLiteral("12"));
-    type(lineHeight, QStringLiteral("0.5"));
+    type(lineHeight, QLocale().toString(0.5));
     QTest::keyClick(lineHeight, Qt::Key_Return);
     EXPECT_EQ(lineHeight->text(), QStringLiteral("1"));
     // One fraction digit is shown; the number is kept as typed.
-    type(lineHeight, QStringLiteral("1.26"));
+    type(lineHeight, QLocale().toString(1.26));
     QTest::keyClick(lineHeight, Qt::Key_Return);
-    EXPECT_EQ(lineHeight->text(), QStringLiteral("1.3"));
+    EXPECT_EQ(lineHeight->text(), QLocale().toString(1.3, 'f', 1));
     EXPECT_DOUBLE_EQ(sheet->profile().style.lineHeight, 1.26);
     // Leaving a field brings its number in too.
     type(control<NumberField>(sheet.get(), QStringLiteral("bodySize")), QStringLiteral("99"));
@@ -173,8 +174,18 @@ TEST_F(ImageStyleEditorTest, NumbersComeIntoTheirRangesOnReturnOnLeavingAndOnSav
     type(width, QStringLiteral("abc"));
     EXPECT_EQ(sheet->profile().style.pageWidth, 2000);
 
-    // A number typed and saved at once is stored in its range.
-    type(control<NumberField>(sheet.get(), QStringLiteral("pageHeight")), QStringLiteral("9000"));
+    // A number typed and saved at once is brought into its range by the save, also when
+    // the save is refused (the sheet then shows what would be stored).
+    auto *height = control<NumberField>(sheet.get(), QStringLiteral("pageHeight"));
+    auto *name = control<QLineEdit>(sheet.get(), QStringLiteral("styleName"));
+    const QString own = name->text();
+    type(name, store->templates().last().name);
+    type(height, QStringLiteral("9000"));
+    EXPECT_FALSE(sheet->save(false));
+    EXPECT_EQ(height->text(), QLocale().toString(4000));
+    EXPECT_EQ(sheet->profile().style.pageHeight, 4000);
+    type(name, own);
+    type(height, QStringLiteral("9000"));
     type(control<NumberField>(sheet.get(), QStringLiteral("coverSize")), QStringLiteral("3"));
     ASSERT_TRUE(sheet->save(false));
     const ImageExportStyle stored = store->activeTemplate().style;
