@@ -20,6 +20,7 @@
 #include "shortcuts/GlobalShortcuts.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ImageExportTemplateStore.h"
 #include "support/MemoryAdvice.h"
 #include "sync/ICloudSyncService.h"
 
@@ -86,9 +87,10 @@ struct Services {
     ICloudSyncService sync{preferences, syncFolder, folder.filePath(QStringLiteral("deletions.json"))};
     FakeFileChooser fileChooser;
     FakeLoginItem loginItem;
+    ImageExportTemplateStore imageStyles{defaults};
     WindowPresenter presenter;
     SettingsServices services{preferences, shortcuts, store, mcp, sync, router, fileChooser, workspace, loginItem,
-                              [] {}, [](QString *) { return false; }};
+                              imageStyles, [] {}, [](QString *) { return false; }};
 };
 
 // Shows the window and paints it once, as the screen would.
@@ -184,6 +186,10 @@ int main(int argc, char **argv)
     MemoryAdvice::tuneAllocator();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The stores write their templates and styles: into a folder of the run, never the user's.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     benchmark::Initialize(&argc, argv);

@@ -13,6 +13,7 @@
 #include "platform/fake/FakeLoginItem.h"
 #include "platform/fake/FakeSyncFolder.h"
 #include "settings/SettingsServices.h"
+#include "store/ImageExportTemplateStore.h"
 #include "sync/ICloudSyncService.h"
 
 #include <QApplication>
@@ -29,12 +30,13 @@ struct SettingsFixture : RouterFixture {
     ICloudSyncService sync{preferences, syncFolder, TestEnvironment::home() + QStringLiteral("/deletions.json")};
     FakeFileChooser fileChooser;
     FakeLoginItem loginItem;
+    ImageExportTemplateStore imageStyles{defaults};
     int vaultChoices = 0;
     int relaunches = 0;
     // What the next relaunch answers: none for a start that worked, else its failure.
     std::optional<QString> relaunchFailure;
     SettingsServices services{preferences, shortcuts, store, mcp, sync, router, fileChooser, workspace, loginItem,
-                              [this] { ++vaultChoices; },
+                              imageStyles, [this] { ++vaultChoices; },
                               [this](QString *error) {
                                   ++relaunches;
                                   if (relaunchFailure && error)

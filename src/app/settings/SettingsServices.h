@@ -10,6 +10,7 @@ class CommandRouter;
 class FileChooser;
 class GlobalShortcuts;
 class ICloudSyncService;
+class ImageExportTemplateStore;
 class LoginItem;
 class MCPServer;
 class Workspace;
@@ -27,6 +28,8 @@ struct SettingsServices {
     FileChooser &fileChooser;
     Workspace &workspace;
     LoginItem &loginItem;
+    // The page-image styles of the export page.
+    ImageExportTemplateStore &imageStyles;
     // Asks for the Obsidian vault folder and stores it in the preferences.
     std::function<void()> chooseObsidianVault;
     // Starts the program anew so that it takes the place of this one (which then
