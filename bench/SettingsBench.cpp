@@ -21,6 +21,7 @@
 #include "shortcuts/GlobalShortcuts.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ImageExportTemplateStore.h"
 #include "support/MemoryAdvice.h"
 #include "sync/ICloudSyncService.h"
 #include "tables/LocalTableEngineLoader.h"
@@ -88,12 +89,13 @@ struct Services {
     ICloudSyncService sync{preferences, syncFolder, folder.filePath(QStringLiteral("deletions.json"))};
     FakeFileChooser fileChooser;
     FakeLoginItem loginItem;
+    ImageExportTemplateStore imageStyles{defaults};
     WindowPresenter presenter;
     FakeSecretStore secrets;
     // This machine's table recogniser, loaded when the OCR page is first shown.
     LocalTableEngineLoader localTables;
     SettingsServices services{preferences, shortcuts, store, mcp, sync, router, fileChooser, workspace, loginItem,
-                              secrets, localTables, [] {}, [](QString *) { return false; }};
+                              imageStyles, secrets, localTables, [] {}, [](QString *) { return false; }};
 };
 
 // Shows the window and paints it once, as the screen would.
@@ -189,6 +191,10 @@ int main(int argc, char **argv)
     MemoryAdvice::tuneAllocator();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The stores write their templates and styles: into a folder of the run, never the user's.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     benchmark::Initialize(&argc, argv);

@@ -7,7 +7,8 @@
 #include <functional>
 #include <optional>
 
-// The desktop's file choosers: where to save a new file, and which folder to use.
+// The desktop's file choosers: where to save a new file, which file to open, and which
+// folder to use.
 // The real one shows the desktop's dialogs; tests answer with a fake.
 // Main thread only.
 class FileChooser {
@@ -39,6 +40,11 @@ public:
         QString path;
         QStringList choices; // the value picked in each choice, in order (empty: none)
     };
+    struct OpenRequest {
+        QString title;
+        QString typeName;       // the kind of file offered ("Word 文档")
+        QStringList extensions; // without the dot; the dialog lists only these
+    };
     struct FolderRequest {
         QString title;
         QString acceptLabel; // the confirm button
@@ -65,6 +71,9 @@ public:
             done(path ? std::optional(SaveAnswer{*path, picked}) : std::nullopt);
         });
     }
+    // Opens a chooser for one existing file and returns at once; `done` is called once,
+    // later, on the main thread, with its path or nothing when the user cancelled.
+    virtual void chooseOpenFile(const OpenRequest &request, SaveDone done) = 0;
     // Asks for a folder and waits for the answer: its path, or nothing on cancel.
     virtual std::optional<QString> chooseFolder(const FolderRequest &request) = 0;
     // A file chosen in a save dialog was written: later save dialogs start in its

@@ -8,7 +8,6 @@ text (kept in preferences.json) and the word-splitter window."""
 import base64
 import json
 import os
-import subprocess
 import sys
 import tempfile
 
@@ -16,7 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from history_window_support import Program, Window, visible_windows  # noqa: E402
+from history_window_support import Program, Window, save_word_export, visible_windows  # noqa: E402
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool"]
 
@@ -76,27 +75,7 @@ class Scenario:
         assert "华东 East" in paragraphs and "华南 South" in paragraphs, paragraphs
 
     def save_through_dialog(self, typed, shot=None):
-        """Asks for a Word export and types `typed` into the save dialog's name field."""
-        w, p = self.window, self.program
-        # On a machine busy with other tests a click can be lost, or Qt's dialog slow to
-        # show: click again while none shows (a second export of the format only brings
-        # the running one forward).
-        for attempt in range(3):
-            w.click(w.control("exportDocxButton", w.fresh()))
-            try:
-                dialog = wait_for(lambda: visible_windows(p.env, "^导出 Word 文档$"), 15, "the save dialog")[0]
-                break
-            except AssertionError:
-                if attempt == 2:
-                    raise
-        subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=p.env, timeout=10)
-        if shot:
-            p.shot(shot)
-        # The dialog's name field has the keyboard and holds the suggested name.
-        w.key("ctrl+a")
-        w.type(typed)
-        w.key("Return")
-        wait_for(lambda: not visible_windows(p.env, "^导出 Word 文档$"), 10, "the dialog closed")
+        save_word_export(self.window, self.program, typed, shot)
 
     def no_dialog_in_proc(self):
         """A save into /proc fails; the next dialog starts where the last save worked, not

@@ -146,6 +146,38 @@ class Program:
         return result.stdout if result.returncode == 0 else None
 
 
+def visible_windows(env, name):
+    """The ids of the visible X windows whose title matches the pattern `name`."""
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=env, capture_output=True,
+                            text=True, timeout=10)
+    return result.stdout.split()
+
+
+def save_word_export(window, program, typed, shot=None):
+    """Asks the history window for a Word export of the selected clip and types `typed`
+    into the save dialog's name field."""
+    w, p = window, program
+    # On a machine busy with other tests a click can be lost, or Qt's dialog slow to
+    # show: click again while none shows (a second export of the format only brings
+    # the running one forward).
+    for attempt in range(3):
+        w.click(w.control("exportDocxButton", w.fresh()))
+        try:
+            dialog = wait_for(lambda: visible_windows(p.env, "^导出 Word 文档$"), 15, "the save dialog")[0]
+            break
+        except AssertionError:
+            if attempt == 2:
+                raise
+    subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=p.env, timeout=10)
+    if shot:
+        p.shot(shot)
+    # The dialog's name field has the keyboard and holds the suggested name.
+    w.key("ctrl+a")
+    w.type(typed)
+    w.key("Return")
+    wait_for(lambda: not visible_windows(p.env, "^导出 Word 文档$"), 10, "the dialog closed")
+
+
 class Window:
     """The history window as its state file describes it, and a user's hands on it."""
 

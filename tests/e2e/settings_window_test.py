@@ -3,7 +3,8 @@ history window opens it; every page opens from its toolbar item under its title;
 overview's figures follow the store as clips are copied with xclip; one control on each
 of the general, capture, shortcut, privacy, sync, appearance and about pages is changed and
 its key read back from preferences.json (a hot key recorded on the shortcut page is grabbed
-at once, and the key of another action is refused in place); "删除历史…" empties history.json once confirmed; starting at login
+at once, and the key of another action is refused in place; the export page has a test of its
+own, export_settings_test); "删除历史…" empties history.json once confirmed; starting at login
 writes a valid XDG autostart entry and switching it off removes it; a change of language
 relaunches the program, whose new process takes over once the old one has quit."""
 
@@ -207,9 +208,11 @@ class Scenario:
         for page, title in PAGES[1:] + PAGES[:1]:
             state = w.open_page(page, title)
             assert [p for p, item in state["toolbar"].items() if item["checked"]] == [page], state["toolbar"]
-            if page in ("export", "ai"):
+            if page == "ai":
                 assert state["controls"]["unavailableTitle"]["text"] == title, state["controls"]
                 assert state["controls"]["unavailableNote"]["text"] == "此页将在后续版本中提供。"
+            if page == "export":
+                assert state["controls"]["templatePicker"]["items"] == ["标准模板 · 默认"], state["controls"]
             if page == "ocr":
                 # The table-recognition section, this machine's engine chosen as it can recognise.
                 assert "unavailableTitle" not in state["controls"], state["controls"]

@@ -15,6 +15,7 @@
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/FakeSyncFolder.h"
 #include "settings/SettingsServices.h"
+#include "store/ImageExportTemplateStore.h"
 #include "sync/ICloudSyncService.h"
 #include "tables/LocalTableEngineLoader.h"
 
@@ -32,6 +33,7 @@ struct SettingsFixture : RouterFixture {
     ICloudSyncService sync{preferences, syncFolder, TestEnvironment::home() + QStringLiteral("/deletions.json")};
     FakeFileChooser fileChooser;
     FakeLoginItem loginItem;
+    ImageExportTemplateStore imageStyles{defaults};
     int vaultChoices = 0;
     int relaunches = 0;
     // What the next relaunch answers: none for a start that worked, else its failure.
@@ -40,7 +42,7 @@ struct SettingsFixture : RouterFixture {
     FakeLocalTableEngine localEngine;
     LocalTableEngineLoader localTables{&localEngine};
     SettingsServices services{preferences, shortcuts, store, mcp, sync, router, fileChooser, workspace, loginItem,
-                              secrets, localTables,
+                              imageStyles, secrets, localTables,
                               [this] { ++vaultChoices; },
                               [this](QString *error) {
                                   ++relaunches;

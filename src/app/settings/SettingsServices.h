@@ -10,6 +10,7 @@ class CommandRouter;
 class FileChooser;
 class GlobalShortcuts;
 class ICloudSyncService;
+class ImageExportTemplateStore;
 class LocalTableEngineLoader;
 class LoginItem;
 class MCPServer;
@@ -29,6 +30,8 @@ struct SettingsServices {
     FileChooser &fileChooser;
     Workspace &workspace;
     LoginItem &loginItem;
+    // The page-image styles of the export page.
+    ImageExportTemplateStore &imageStyles;
     // The OCR page: the cloud service's keys, and whether this machine can recognise.
     SecretStore &secrets;
     LocalTableEngineLoader &localTables;

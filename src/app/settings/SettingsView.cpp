@@ -3,6 +3,8 @@
 #include "settings/AboutSettingsPage.h"
 #include "settings/AppearanceSettingsPage.h"
 #include "settings/CaptureSettingsPage.h"
+#include "settings/ExportSettingsPage.h"
+#include "settings/ExportTemplateEditor.h"
 #include "settings/GeneralSettingsPage.h"
 #include "settings/InstalledApplications.h"
 #include "settings/OCRSettingsSection.h"
@@ -76,6 +78,9 @@ SettingsView::SettingsView(SettingsServices &services, SettingsNavigation &navig
     , m_navigation(navigation)
 {
     setObjectName(QStringLiteral("settingsView"));
+    m_editorFactory = [this](const ExportTemplateEditorSession &session, SettingsView &) {
+        return makeTemplateEditor(session);
+    };
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     showPage();
@@ -94,7 +99,10 @@ QWidget *SettingsView::makePage(SettingsPage page, QWidget *parent)
     case SettingsPage::general: return new GeneralSettingsPage(s, parent);
     case SettingsPage::capture: return new CaptureSettingsPage(s.preferences, parent);
     case SettingsPage::appearance: return new AppearanceSettingsPage(s.preferences, parent);
-    case SettingsPage::exportPage: return unavailable();
+    case SettingsPage::exportPage:
+        return new ExportSettingsPage(s.preferences, s.imageStyles,
+                                      [this](const ExportTemplateEditorSession &session) { setEditorSession(session); },
+                                      parent);
     case SettingsPage::shortcuts: return new ShortcutSettingsPage(s.shortcuts, s.preferences, parent);
     case SettingsPage::ai: return unavailable();
     case SettingsPage::ocr:
@@ -142,6 +150,17 @@ void SettingsView::showPage()
     }
 }
 
+QWidget *SettingsView::makeTemplateEditor(const ExportTemplateEditorSession &session)
+{
+    auto *editor = new ExportTemplateEditor(session.profile, session.profile.isDefault, session.isNew,
+                                            m_services.fileChooser);
+    editor->onClose = [this] { closeEditor(); };
+    editor->onSave = [this](const ExportTemplateFile &file, bool makeDefault, bool activate, QString *error) {
+        return saveEditedTemplate(file, makeDefault, activate, error);
+    };
+    return editor;
+}
+
 QSize SettingsView::editorCardSize(const QSize &area)
 {
     const int margins = 2 * editorMargin;
@@ -149,23 +168,30 @@ QSize SettingsView::editorCardSize(const QSize &area)
             std::min(std::max(area.height() - margins, 0), editorMaximumHeight)};
 }
 
-bool SettingsView::saveEditedTemplate(const ExportTemplateFile &file, bool makeDefault, bool activate)
+bool SettingsView::saveEditedTemplate(const ExportTemplateFile &file, bool makeDefault, bool activate, QString *error)
 {
     if (!m_session)
         return false;
     AppPreferences &preferences = m_services.preferences;
     ExportTemplateStore &templates = preferences.templateStore();
+    // A refusal for a name in use says nothing here (the editor says it); a write that
+    // failed says why.
+    const auto refused = [&](const std::optional<QUuid> &excluding) {
+        if (error && !file.name.trimmed().isEmpty() && !templates.nameExists(file.name, excluding))
+            *error = templates.lastError();
+        return false;
+    };
     if (m_session->isNew) {
         const QUuid previous = templates.activeTemplateID();
         // Creating makes the new template the store's active one.
         const std::optional<QUuid> created = templates.create(file.name, file.style, makeDefault);
         if (!created)
-            return false;
+            return refused(std::nullopt);
         preferences.selectExportTemplate(activate ? *created : previous);
         return true;
     }
     if (!templates.save(file))
-        return false;
+        return refused(file.id);
     if (makeDefault)
         templates.setDefault(file.id);
     // The template in use is taken again, so that the document preferences follow its
@@ -187,9 +213,16 @@ void SettingsView::setEditorSession(const std::optional<ExportTemplateEditorSess
     m_session = session;
     if (before == after)
         return;
-    delete m_editor;
+    // The editor may be closing itself from one of its own buttons: it goes once that
+    // click is over.
+    if (m_editor) {
+        m_editor->hide();
+        m_editor->setParent(nullptr);
+        m_editor->deleteLater();
+    }
     if (!session) {
-        delete m_overlay;
+        m_overlay->hide();
+        m_overlay->deleteLater();
         m_overlay = nullptr;
         m_card = nullptr;
         m_scroll->setGraphicsEffect(nullptr);

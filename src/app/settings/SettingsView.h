@@ -20,8 +20,8 @@ struct SettingsServices;
 // scrolling column (a new page, scrolled to the top, at every switch and every time the
 // window is shown again), and the Word template editor as a modal card over the page:
 // the page is blurred, dimmed and takes no input while the card is up, and the
-// navigation says so, so that no page can be chosen meanwhile. The editor itself is
-// made by the factory its feature sets. Main thread only.
+// navigation says so, so that no page can be chosen meanwhile. The editor is the Word
+// template editor unless a test sets another factory. Main thread only.
 class SettingsView final : public QWidget {
     Q_OBJECT
 public:
@@ -60,9 +60,10 @@ public:
     // asked), made the one in use only with `activate`, so that a plain save keeps the
     // template that was in use; an edited one is stored, made default when asked, and
     // taken into the document preferences when activated or in use. False, with nothing
-    // changed, for a name that is blank or taken or a write that failed; the editor then
-    // stays open with its message. The editor closes itself after a true result.
-    bool saveEditedTemplate(const ExportTemplateFile &file, bool makeDefault, bool activate);
+    // changed, for a name that is blank or taken or a write that failed, with the reason
+    // in `error` for a failed write; the editor then stays open with its message. The
+    // editor closes itself after a true result.
+    bool saveEditedTemplate(const ExportTemplateFile &file, bool makeDefault, bool activate, QString *error = nullptr);
     // The card and the editor in it while shown, else null.
     QWidget *editorCard() const;
     QWidget *editor() const { return m_editor; }
@@ -73,6 +74,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    QWidget *makeTemplateEditor(const ExportTemplateEditorSession &session);
     void showPage();
     void placeOverlay();
 

@@ -1,6 +1,8 @@
 #include "settings/SettingsWindowProbe.h"
 
 #include "history/HistoryWindowProbe.h"
+#include "settings/ExportTemplateEditor.h"
+#include "settings/ImageStyleEditor.h"
 #include "settings/OverviewSettingsPage.h"
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsView.h"
@@ -10,6 +12,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QScrollArea>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -94,10 +98,7 @@ QJsonObject SettingsWindowProbe::state() const
     // The page's named controls.
     QJsonObject controls;
     if (QWidget *page = m_controller->view()->page()) {
-        for (QWidget *widget : page->findChildren<QWidget *>()) {
-            if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
-                controls.insert(widget->objectName(), control(widget));
-        }
+        controls = UiStateFile::namedControls(page);
         if (auto *overview = qobject_cast<OverviewSettingsPage *>(page)) {
             QJsonObject figures;
             for (const char *name : {"total", "pinned", "favorites", "synced", "storage", "ordinary"})
@@ -113,6 +114,37 @@ QJsonObject SettingsWindowProbe::state() const
         }
     }
     state.insert(QLatin1String("controls"), controls);
+
+    // The Word template editor on the card, with the part of its form in sight.
+    QJsonObject editor;
+    if (QWidget *open = m_controller->view()->editor(); open && open->isVisible()) {
+        editor.insert(QLatin1String("controls"), UiStateFile::namedControls(open));
+        if (auto *scroll = open->findChild<QScrollArea *>(QStringLiteral("editorScroll")))
+            editor.insert(QLatin1String("viewport"), rectOf(scroll->viewport()));
+        if (auto *form = qobject_cast<ExportTemplateEditor *>(open)) {
+            editor.insert(QLatin1String("error"), form->errorMessage());
+            editor.insert(QLatin1String("reading"), form->isReading());
+        }
+    }
+    state.insert(QLatin1String("editor"), editor);
+
+    // A dialog over the window: the image style editor, or the colour or file dialog.
+    QJsonObject dialog;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QDialog *>(top);
+        if (!box || !box->isVisible() || qobject_cast<QMessageBox *>(box))
+            continue;
+        dialog.insert(QLatin1String("name"), box->objectName());
+        dialog.insert(QLatin1String("title"), box->windowTitle());
+        dialog.insert(QLatin1String("window"), QString::number(box->winId()));
+        dialog.insert(QLatin1String("controls"), UiStateFile::namedControls(box));
+        if (auto *scroll = box->findChild<QScrollArea *>(QStringLiteral("editorScroll")))
+            dialog.insert(QLatin1String("viewport"), rectOf(scroll->viewport()));
+        if (auto *styles = qobject_cast<ImageStyleEditor *>(box))
+            dialog.insert(QLatin1String("error"), styles->errorMessage());
+    }
+    state.insert(QLatin1String("dialog"), dialog);
+    state.insert(QLatin1String("menus"), UiStateFile::openMenus());
 
     // An open alert (the relaunch question, the deletion's confirmation).
     QJsonObject alert;

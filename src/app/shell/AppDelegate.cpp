@@ -152,7 +152,8 @@ void AppDelegate::applicationDidFinishLaunching()
     };
     // 4. The image-style store (the first start writes the built-in styles), and the
     // export of clips as page images in those styles.
-    m_imageStyles = std::make_unique<ImageExportTemplateStore>(m_preferences.defaults());
+    if (!m_imageStyles)
+        m_imageStyles = std::make_unique<ImageExportTemplateStore>(m_preferences.defaults());
     m_imageExporter = std::make_unique<ImageExporter>(*m_store, *m_imageStyles, *m_fileChooser, m_presenter.get());
     m_router->setImageExport(m_imageExporter.get());
     connect(m_imageExporter.get(), &ImageExporter::exportsChanged, m_router.get(), &CommandRouter::exportsChanged);
@@ -305,10 +306,12 @@ SettingsWindowController &AppDelegate::settingsWindow()
     if (!m_settings) {
         if (!m_fileChooser)
             m_fileChooser = std::make_unique<DesktopFileChooser>();
+        if (!m_imageStyles)
+            m_imageStyles = std::make_unique<ImageExportTemplateStore>(m_preferences.defaults());
         QPointer<AppDelegate> self(this);
         m_settingsServices.reset(new SettingsServices{
             m_preferences, *m_shortcuts, *m_store, mcp(), *m_sync, *m_router, *m_fileChooser, m_workspace,
-            *m_loginItem, *m_secrets, *m_localTables,
+            *m_loginItem, *m_imageStyles, *m_secrets, *m_localTables,
             [self] {
                 if (self && self->m_exporter)
                     self->m_exporter->obsidian().chooseVault();

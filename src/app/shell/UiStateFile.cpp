@@ -1,6 +1,10 @@
 #include "shell/UiStateFile.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QComboBox>
 #include <QDateTime>
 #include <QJsonArray>
@@ -65,6 +69,54 @@ QJsonObject UiStateFile::control(const QWidget *widget)
     } else if (const auto *slider = qobject_cast<const QSlider *>(widget)) {
         entry.insert(QLatin1String("value"), slider->value());
         entry.insert(QLatin1String("maximum"), slider->maximum());
+    } else if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(widget)) {
+        entry.insert(QLatin1String("text"), spin->text());
+        entry.insert(QLatin1String("focus"), spin->hasFocus());
     }
+    if (!widget->toolTip().isEmpty() && !entry.contains(QLatin1String("toolTip")))
+        entry.insert(QLatin1String("toolTip"), widget->toolTip());
     return entry;
+}
+
+QJsonObject UiStateFile::namedControls(const QWidget *root)
+{
+    QJsonObject controls;
+    if (!root)
+        return controls;
+    for (const QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
+            controls.insert(widget->objectName(), control(widget));
+    }
+    return controls;
+}
+
+QJsonArray UiStateFile::menuEntries(const QMenu *menu)
+{
+    QJsonArray entries;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        QJsonObject entry = rect(menu, menu->actionGeometry(action));
+        entry.insert(QLatin1String("text"), action->iconText());
+        entry.insert(QLatin1String("enabled"), action->isEnabled());
+        entry.insert(QLatin1String("submenu"), action->menu() != nullptr);
+        entries.append(entry);
+    }
+    return entries;
+}
+
+QJsonArray UiStateFile::openMenus()
+{
+    QJsonArray menus;
+    for (QWidget *popup = QApplication::activePopupWidget(); popup;) {
+        auto *menu = qobject_cast<QMenu *>(popup);
+        if (!menu)
+            break;
+        menus.prepend(QJsonObject{{QLatin1String("name"), menu->objectName()},
+                                  {QLatin1String("title"), menu->title()},
+                                  {QLatin1String("entries"), menuEntries(menu)}});
+        QWidget *parent = menu->parentWidget();
+        popup = parent && qobject_cast<QMenu *>(parent) && parent->isVisible() ? parent : nullptr;
+    }
+    return menus;
 }

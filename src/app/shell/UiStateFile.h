@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QRect>
 #include <QString>
 
+class QMenu;
 class QWidget;
 
 // The state file a window writes for end-to-end tests (see HistoryWindowProbe): what it
@@ -24,8 +26,16 @@ public:
     static QJsonObject rect(const QWidget *widget, const QRect &local);
     // A control's place, whether it is visible and enabled, and what it shows (a
     // button's text and check, a label's or field's text, a pop-up's entries, a
-    // slider's value).
+    // slider's value, a spin box's text).
     static QJsonObject control(const QWidget *widget);
+    // Every control under `root` that has an object name, by that name (Qt's own parts
+    // left out).
+    static QJsonObject namedControls(const QWidget *root);
+    // The visible entries of a menu: place, text, whether enabled and whether a submenu.
+    static QJsonArray menuEntries(const QMenu *menu);
+    // The open pop-up menu and its open submenus, outermost first, each with its name,
+    // title and entries.
+    static QJsonArray openMenus();
 
 private:
     QString m_path;

@@ -127,6 +127,15 @@ const QHash<QString, Drawing> &drawings()
         {QStringLiteral("plus"), {"plus"}},
         {QStringLiteral("minus"), {"minus"}},
         {QStringLiteral("app.dashed"), {"square-dashed"}},
+        // The export page and the template editors.
+        {QStringLiteral("square.grid.3x3"), {"grid-3x3"}},
+        {QStringLiteral("photo.on.rectangle.angled"), {"photo-stack"}},
+        {QStringLiteral("ellipsis.circle"), {"ellipsis-circle"}},
+        {QStringLiteral("xmark"), {"xmark"}},
+        {QStringLiteral("square.and.arrow.down"), {"tray-arrow-down"}},
+        {QStringLiteral("pencil.line"), {"pen-line"}},
+        {QStringLiteral("text.justify"), {"text-justify"}},
+        {QStringLiteral("chevron.up.chevron.down"), {"chevrons-up-down"}},
     };
     return table;
 }

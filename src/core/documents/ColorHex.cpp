@@ -31,3 +31,13 @@ bool ColorHex::isNormalized(const QString &text)
     }
     return true;
 }
+
+std::optional<QString> ColorHex::parseTyped(const QString &text)
+{
+    QString digits = text.trimmed().toUpper();
+    if (digits.startsWith(QLatin1Char('#')))
+        digits.remove(0, 1);
+    if (!isNormalized(digits))
+        return std::nullopt;
+    return digits;
+}

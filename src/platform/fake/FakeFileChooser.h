@@ -30,12 +30,15 @@ public:
         return true;
     }
     void answerFolder(std::optional<QString> path) { m_folderAnswer = std::move(path); }
+    // Every later open request gets this answer on the next turn of the event loop.
+    void answerOpens(std::optional<QString> path) { m_openAnswer = std::move(path); }
     // What a save with choices answers picked, choice by choice (an empty text keeps
     // the choice's first pick); by default the first picks.
     void answerChoices(QStringList picked) { m_choiceAnswer = std::move(picked); }
 
     const QList<SaveRequest> &saveRequests() const { return m_saveRequests; }
     const QList<FolderRequest> &folderRequests() const { return m_folderRequests; }
+    const QList<OpenRequest> &openRequests() const { return m_openRequests; }
     qsizetype pendingCount() const { return m_pending.size(); }
 
     void chooseSaveLocation(const SaveRequest &request, SaveDone done) override
@@ -58,6 +61,11 @@ public:
             done(path ? std::optional(SaveAnswer{*path, picked}) : std::nullopt);
         });
     }
+    void chooseOpenFile(const OpenRequest &request, SaveDone done) override
+    {
+        m_openRequests.append(request);
+        QTimer::singleShot(0, [done = std::move(done), answer = m_openAnswer] { done(answer); });
+    }
     std::optional<QString> chooseFolder(const FolderRequest &request) override
     {
         m_folderRequests.append(request);
@@ -71,6 +79,8 @@ private:
     bool m_autoAnswer = true;
     std::optional<QString> m_saveAnswer;
     std::optional<QString> m_folderAnswer;
+    std::optional<QString> m_openAnswer;
+    QList<OpenRequest> m_openRequests;
     QStringList m_choiceAnswer;
     QList<SaveDone> m_pending;
     QList<SaveRequest> m_saveRequests;

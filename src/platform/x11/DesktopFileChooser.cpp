@@ -210,6 +210,33 @@ void DesktopFileChooser::chooseSaveLocationWithChoices(const SaveRequest &reques
     bringToFront(dialog);
 }
 
+void DesktopFileChooser::chooseOpenFile(const OpenRequest &request, SaveDone done)
+{
+    auto *dialog = new QFileDialog(nullptr, request.title,
+                                   usableFolder(m_lastOpenFolder.isEmpty() ? m_lastFolder : m_lastOpenFolder));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    useSafeIcons(dialog);
+    QStringList patterns;
+    for (const QString &extension : request.extensions)
+        patterns.append(QStringLiteral("*.") + extension);
+    if (!patterns.isEmpty())
+        dialog->setNameFilter(QStringLiteral("%1 (%2)").arg(request.typeName, patterns.join(QLatin1Char(' '))));
+    QObject::connect(dialog, &QDialog::finished, dialog, [this, dialog, done](int result) {
+        const QStringList files = dialog->selectedFiles();
+        if (result != QDialog::Accepted || files.isEmpty() || files.first().isEmpty()) {
+            done(std::nullopt);
+            return;
+        }
+        const QString folder = QFileInfo(files.first()).absolutePath();
+        if (!isPseudoFileSystem(folder))
+            m_lastOpenFolder = folder;
+        done(files.first());
+    });
+    bringToFront(dialog);
+}
+
 std::optional<QString> DesktopFileChooser::chooseFolder(const FolderRequest &request)
 {
     QFileDialog dialog(nullptr, request.title, usableFolder(QString()));

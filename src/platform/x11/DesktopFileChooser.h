@@ -20,6 +20,8 @@ public:
     void chooseSaveLocation(const SaveRequest &request, SaveDone done) override;
     // The pickers stand in a row under the files of Qt's own dialog.
     void chooseSaveLocationWithChoices(const SaveRequest &request, SaveAnswerDone done) override;
+    // Not modal either; it starts in the folder last opened from, else where saves start.
+    void chooseOpenFile(const OpenRequest &request, SaveDone done) override;
     std::optional<QString> chooseFolder(const FolderRequest &request) override;
     void savedTo(const QString &path) override;
 
@@ -39,4 +41,5 @@ private:
     static QString usableFolder(const QString &folder);
 
     QString m_lastFolder;
+    QString m_lastOpenFolder;
 };

@@ -10,6 +10,9 @@
 #include "platform/fake/FakeSyncFolder.h"
 #include "settings/ApplicationChooserDialog.h"
 #include "settings/CaptureSettingsPage.h"
+#include "settings/ExportSettingsPage.h"
+#include "settings/ExportTemplateEditor.h"
+#include "settings/ImageStyleEditor.h"
 #include "settings/IgnoredApplicationsModel.h"
 #include "settings/InstalledApplications.h"
 #include "settings/Localization.h"
@@ -18,12 +21,15 @@
 #include "settings/SyncSettingsPage.h"
 #include "shell/AppAppearance.h"
 #include "shortcuts/GlobalShortcuts.h"
+#include "store/ExportTemplateStore.h"
+#include "store/ImageExportTemplateStore.h"
 #include "sync/ICloudSyncService.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QDir>
 #include <QImage>
 #include <QListView>
@@ -31,6 +37,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -78,6 +85,8 @@ QStringList chineseTexts(const QWidget *page)
             take(label->text());
         if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
             take(button->text());
+        if (const auto *field = qobject_cast<const QLineEdit *>(widget))
+            take(field->placeholderText());
         if (const auto *picker = qobject_cast<const QComboBox *>(widget)) {
             for (int i = 0; i < picker->count(); ++i)
                 take(picker->itemText(i));
@@ -192,7 +201,8 @@ protected:
     using Builder = std::function<QWidget *()>;
 
     // Draws the page in the four looks and checks each picture.
-    void drawAll(const QString &name, const Builder &build)
+    // `ownNames`: names the user's data brings (a template's), which stay as stored.
+    void drawAll(const QString &name, const Builder &build, const QStringList &ownNames = {})
     {
         QImage chineseLight;
         QImage englishLight;
@@ -223,6 +233,8 @@ protected:
                 if (language == QStringLiteral("en")) {
                     QStringList left = chineseTexts(view.page);
                     left.removeAll(QStringLiteral("周报润色")); // a template's title as the user typed it
+                    for (const QString &own : ownNames)
+                        left.removeIf([&own](const QString &text) { return text.startsWith(own); });
                     EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(" | ")).toStdString();
                 }
             }
@@ -300,6 +312,74 @@ TEST_F(SettingsPagesLookTest, Sync)
     sync->start(clips);
     ASSERT_TRUE(waitUntil([this] { return sync->lastSync().has_value() && !sync->syncing(); }));
     drawAll(QStringLiteral("sync"), [this] { return new SyncSettingsPage(preferences, *sync, chooser); });
+}
+
+TEST_F(SettingsPagesLookTest, Export)
+{
+    ImageExportTemplateStore styles(defaults);
+    // The stores name their built-in entries in the language of their start.
+    QStringList names;
+    for (const ExportTemplateFile &file : preferences.templateStore().templates())
+        names << file.name;
+    for (const ImageExportTemplateFile &file : styles.templates())
+        names << file.name;
+    drawAll(QStringLiteral("export"), [&] { return new ExportSettingsPage(preferences, styles, {}); }, names);
+}
+
+// The Word template editor as the settings window's card holds it (628 x 408), and its
+// whole form; the image style editor's sheet. In the four looks, nothing left in Chinese
+// in English but the user's own names.
+TEST_F(SettingsPagesLookTest, TemplateEditors)
+{
+    ImageExportTemplateStore styles(defaults);
+    ExportTemplateFile report = preferences.templateStore().activeTemplate();
+    report.name = QStringLiteral("季度报告");
+    report.style.headings[0].chineseFont = QStringLiteral("Noto Serif CJK SC");
+    report.style.background.kind = PageBackground::Kind::solid;
+    for (const QString &language : {Localization::sourceLanguage, QStringLiteral("en")}) {
+        for (const bool dark : {false, true}) {
+            Localization::install(language);
+            QApplication::setPalette(dark ? AppAppearance::darkPalette() : AppAppearance::lightPalette());
+            const QString look = QStringLiteral("%1-%2").arg(language == QStringLiteral("en") ? QStringLiteral("en") : QStringLiteral("zh"),
+                                                             dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            ExportTemplateEditor editor(report, true, false, chooser);
+            editor.resize(628, 408);
+            editor.show();
+            editor.findChild<QToolButton *>(QStringLiteral("headingSpacingToggle"))->click();
+            runEventLoopFor(60);
+            const QImage card = editor.grab().toImage();
+            keepScreenshot(card, QStringLiteral("settings-template-editor-") + look);
+            auto *scroll = editor.findChild<QScrollArea *>(QStringLiteral("editorScroll"));
+            QWidget *form = scroll->widget();
+            form->resize(scroll->viewport()->width(), form->sizeHint().height());
+            keepScreenshot(form->grab().toImage(), QStringLiteral("settings-template-editor-") + look + QStringLiteral("-whole"));
+            // The form needs no more width than the card gives it.
+            EXPECT_LE(form->minimumSizeHint().width(), scroll->viewport()->width()) << look.toStdString();
+
+            ImageStyleEditorSession session{QUuid::createUuid(), styles.activeTemplate(), false};
+            ImageStyleEditor sheet(session, styles);
+            sheet.show();
+            runEventLoopFor(60);
+            const QImage sheetPicture = sheet.grab().toImage();
+            keepScreenshot(sheetPicture, QStringLiteral("settings-style-editor-") + look);
+            auto *styleScroll = sheet.findChild<QScrollArea *>(QStringLiteral("editorScroll"));
+            EXPECT_LE(styleScroll->widget()->minimumSizeHint().width(), styleScroll->viewport()->width()) << look.toStdString();
+
+            for (const QImage &picture : {card, sheetPicture}) {
+                if (dark)
+                    EXPECT_LT(meanLightness(picture), 0.3) << look.toStdString();
+                else
+                    EXPECT_GT(meanLightness(picture), 0.75) << look.toStdString();
+                EXPECT_GT(drawnShare(picture, QApplication::palette().color(QPalette::Window)), 0.02) << look.toStdString();
+            }
+            if (language == QStringLiteral("en")) {
+                QStringList left = chineseTexts(&editor) + chineseTexts(&sheet);
+                left.removeAll(QStringLiteral("季度报告"));       // the template's own name
+                left.removeAll(styles.activeTemplate().name);     // the style's own name
+                EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(" | ")).toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

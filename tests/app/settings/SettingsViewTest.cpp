@@ -2,9 +2,13 @@
 
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsView.h"
+#include "settings/ExportSettingsPage.h"
+#include "settings/ExportTemplateEditor.h"
 #include "store/ExportTemplateStore.h"
 
+#include <QComboBox>
 #include <QGraphicsBlurEffect>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -183,6 +187,64 @@ TEST(SettingsViewTest, AnEditorsSaveCreatesOrStoresTheTemplateAsAsked)
     EXPECT_EQ(templates.defaultTemplate().id, report);
     EXPECT_EQ(templates.activeTemplateID(), letter);
     EXPECT_EQ(f.preferences.fontSize(), 17);
+}
+
+// The export page's "编辑" and "新建模板" open the Word template editor on the card; its
+// saves go through the view into the template store and the document preferences.
+TEST(SettingsViewTest, TheExportPageOpensTheTemplateEditorWhoseSavesReachTheStore)
+{
+    TestEnvironment::resetFolders();
+    SettingsFixture f;
+    ExportTemplateStore &templates = f.preferences.templateStore();
+    SettingsNavigation navigation;
+    navigation.setPage(SettingsPage::exportPage);
+    SettingsView view(f.services, navigation);
+    view.resize(660, 440);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto *page = qobject_cast<ExportSettingsPage *>(view.page());
+    ASSERT_NE(page, nullptr);
+
+    page->findChild<QPushButton *>(QStringLiteral("editTemplateButton"))->click();
+    auto *editor = qobject_cast<ExportTemplateEditor *>(view.editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(navigation.isModalPresented());
+    EXPECT_EQ(editor->findChild<QLabel *>(QStringLiteral("editorTitle"))->text(), QStringLiteral("编辑模板"));
+    EXPECT_EQ(editor->draft(), templates.activeTemplate());
+    auto *name = editor->findChild<QLineEdit *>(QStringLiteral("templateName"));
+    name->selectAll();
+    name->insert(QStringLiteral("公文"));
+    auto *size = editor->findChild<QComboBox *>(QStringLiteral("body.size"));
+    const int fourteen = size->findData(14);
+    size->setCurrentIndex(fourteen);
+    Q_EMIT size->activated(fourteen);
+    editor->findChild<QPushButton *>(QStringLiteral("saveAndUseButton"))->click();
+    EXPECT_FALSE(view.editorSession().has_value());
+    EXPECT_FALSE(navigation.isModalPresented());
+    EXPECT_EQ(templates.activeTemplate().name, QStringLiteral("公文"));
+    EXPECT_EQ(templates.activeTemplate().style.body.size, 14);
+    EXPECT_EQ(f.preferences.fontSize(), 14);
+    EXPECT_EQ(page->templatePicker()->currentText(), QStringLiteral("公文 · 默认"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A new template under a name in use is refused in place, then stored under another.
+    page->findChild<QPushButton *>(QStringLiteral("newTemplateButton"))->click();
+    editor = qobject_cast<ExportTemplateEditor *>(view.editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->findChild<QLabel *>(QStringLiteral("editorTitle"))->text(), QStringLiteral("新建模板"));
+    name = editor->findChild<QLineEdit *>(QStringLiteral("templateName"));
+    name->selectAll();
+    name->insert(QStringLiteral("公文"));
+    editor->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
+    EXPECT_TRUE(view.editorSession().has_value());
+    EXPECT_EQ(editor->errorMessage(), QStringLiteral("模板名称已存在，请使用其他名称。"));
+    name->selectAll();
+    name->insert(QStringLiteral("信函"));
+    editor->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
+    EXPECT_FALSE(view.editorSession().has_value());
+    ASSERT_EQ(templates.templates().size(), 2);
+    EXPECT_EQ(templates.templates().last().name, QStringLiteral("信函"));
+    EXPECT_EQ(templates.activeTemplate().name, QStringLiteral("公文"));
 }
 
 } // namespace

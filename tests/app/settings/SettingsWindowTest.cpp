@@ -1,5 +1,6 @@
 #include "SettingsTestSupport.h"
 
+#include "settings/ExportSettingsPage.h"
 #include "settings/GeneralSettingsPage.h"
 #include "settings/OCRSettingsSection.h"
 #include "settings/OverviewSettingsPage.h"
@@ -103,8 +104,10 @@ TEST_F(SettingsWindowTest, EveryToolbarItemShowsItsPageUnderItsTitleWithAFreshSc
         EXPECT_NE(f.controller.view()->scrollArea(), before);
         EXPECT_EQ(f.controller.view()->scrollArea()->verticalScrollBar()->value(), 0);
     }
+    f.click(SettingsPage::exportPage);
+    EXPECT_NE(qobject_cast<ExportSettingsPage *>(f.controller.view()->page()), nullptr);
     // Pages whose features are to come show their frame and say so.
-    for (SettingsPage page : {SettingsPage::exportPage, SettingsPage::ai}) {
+    for (SettingsPage page : {SettingsPage::ai}) {
         f.click(page);
         auto *frame = qobject_cast<UnavailableSettingsPage *>(f.controller.view()->page());
         ASSERT_NE(frame, nullptr) << SettingsPages::rawValue(page).toStdString();

@@ -36,6 +36,10 @@ const QStringList namedInViews = {
     // The overview's tiles and chart.
     QStringLiteral("chart.bar.fill"), QStringLiteral("icloud.fill"), QStringLiteral("internaldrive"),
     QStringLiteral("star.fill"), QStringLiteral("clock.fill"),
+    // The export page and the template editors.
+    QStringLiteral("square.grid.3x3"), QStringLiteral("photo.on.rectangle.angled"), QStringLiteral("ellipsis.circle"),
+    QStringLiteral("xmark"), QStringLiteral("square.and.arrow.down"), QStringLiteral("pencil.line"),
+    QStringLiteral("text.justify"), QStringLiteral("chevron.up.chevron.down"),
 };
 
 // The settings window's toolbar.
@@ -124,8 +128,10 @@ TEST(SymbolIconTest, EverySymbolTheProgramNamesIsDrawnNotSpelledOut)
         for (const int edge : {10, 16, 32}) {
             const QImage drawn = SymbolIcon::image(symbol, edge, Qt::black);
             ASSERT_EQ(drawn.size(), QSize(edge, edge));
-            // A line drawing: some ink (a minus is one stroke), never a filled square.
-            EXPECT_GT(ink(drawn), symbol == QStringLiteral("minus") ? 0.03 : 0.08) << edge;
+            // A line drawing: some ink (a minus is one stroke, a close cross two thin
+            // diagonals), never a filled square.
+            const bool thin = symbol == QStringLiteral("minus") || symbol == QStringLiteral("xmark");
+            EXPECT_GT(ink(drawn), thin ? 0.03 : 0.08) << edge;
             EXPECT_LT(ink(drawn), 0.8) << edge;
         }
         EXPECT_FALSE(SymbolIcon::icon(symbol).isNull());

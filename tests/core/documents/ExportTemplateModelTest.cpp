@@ -43,6 +43,26 @@ TEST(ColorHex, NormalisesToSixUpperCaseDigitsOrFallback)
         EXPECT_EQ(ColorHex::normalize(c.input, QStringLiteral("FALLBK")), c.expected) << c.input.toStdString();
 }
 
+TEST(ColorHex, ATypedColourIsSixDigitsWithAnOptionalHashAndNothingElse)
+{
+    struct Case { QString typed; std::optional<QString> colour; };
+    const Case cases[] = {
+        {QStringLiteral("1f6feb"), QStringLiteral("1F6FEB")},
+        {QStringLiteral("#1F6FEB"), QStringLiteral("1F6FEB")},
+        {QStringLiteral("  #a1b2c3\n"), QStringLiteral("A1B2C3")},
+        {QStringLiteral("#FFF"), std::nullopt},
+        {QStringLiteral("1234567"), std::nullopt},
+        {QStringLiteral("##123456"), std::nullopt},
+        {QStringLiteral("12 34 56"), std::nullopt}, // normalize() would keep these digits
+        {QStringLiteral("\"};x: 0a0b0c"), std::nullopt},
+        {QStringLiteral("red"), std::nullopt},
+        {QStringLiteral("１２３４５６"), std::nullopt},
+        {QString(), std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ColorHex::parseTyped(c.typed), c.colour) << c.typed.toStdString();
+}
+
 TEST(ExportTemplateModel, ConstructorsClampAndNormalise)
 {
     EXPECT_EQ(textStyle(4).size, 6);

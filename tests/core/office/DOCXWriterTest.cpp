@@ -272,6 +272,49 @@ TEST(DOCXWriter, HeaderFooterAndCoreProperties)
         + QString(57, QLatin1Char('a')) + QStringLiteral("</dc:title>")));
 }
 
+// Font names, header and footer texts and colours come from templates a person edits or
+// a Word file brings: whatever they hold, every part stays well-formed XML and the
+// names and texts read back as they were (control characters dropped).
+TEST(DOCXWriter, TemplateTextsFontNamesAndColoursCannotBreakTheXML)
+{
+    const QString font = QStringLiteral("Evil\" w:b=\"1\"/><w:i/>&amp;<x>");
+    ExportTemplateStyle style = ExportTemplateStyle::standard();
+    for (TemplateTextStyle *text : {&style.body, &style.title, &style.headings[0]}) {
+        text->westernFont = font;
+        text->chineseFont = font;
+        text->colorHex = QStringLiteral("\"/><w:vanish/><x a=\""); // assigned past the constructor
+    }
+    style.background = PageBackground(PageBackground::Kind::solid, QStringLiteral("FFFFFF"));
+    style.background.colorHex = QStringLiteral("\"/></w:document>");
+    style.headerFooter = TemplateHeaderFooter(QStringLiteral("</w:t></w:r><w:r><w:t>head & \x01<tail>"),
+        QStringLiteral("]]><!-- foot \"q\" 'a' -->"), TemplateHeaderFooter::PageNumber::center, font, 10);
+    const QByteArray package = docx(QStringLiteral("# Title\n\ntext"), style);
+    for (const char *name : {"word/document.xml", "word/styles.xml", "word/header1.xml", "word/footer1.xml",
+             "word/settings.xml"}) {
+        const QString xml = part(package, QString::fromLatin1(name));
+        ASSERT_FALSE(xml.isEmpty()) << name;
+        QXmlStreamReader reader(xml);
+        while (!reader.atEnd())
+            reader.readNext();
+        EXPECT_FALSE(reader.hasError()) << name << ": " << reader.errorString().toStdString();
+    }
+    const QString styles = part(package, QStringLiteral("word/styles.xml"));
+    EXPECT_EQ(attributeValues(styles, QStringLiteral("w:rFonts"), QStringLiteral("w:ascii")).value(0), font);
+    EXPECT_EQ(attributeValues(styles, QStringLiteral("w:color"), QStringLiteral("w:val")).value(0),
+        QStringLiteral("20262E")); // the fallback of a colour that is none
+    EXPECT_FALSE(styles.contains(u"<w:vanish/>"));
+    EXPECT_EQ(attributeValues(part(package, QStringLiteral("word/document.xml")), QStringLiteral("w:background"),
+                  QStringLiteral("w:color")),
+        QStringList {QStringLiteral("FFFFFF")});
+    QXmlStreamReader header(part(package, QStringLiteral("word/header1.xml")));
+    QString headerText;
+    while (!header.atEnd()) {
+        if (header.readNext() == QXmlStreamReader::Characters)
+            headerText += header.text();
+    }
+    EXPECT_EQ(headerText, QStringLiteral("</w:t></w:r><w:r><w:t>head & <tail>"));
+}
+
 TEST(DOCXWriter, LinksBecomeOneRelationshipEach)
 {
     const QByteArray none = docx(QStringLiteral("plain"));
