@@ -303,8 +303,9 @@ TEST_F(ImageTableExporterTest, EveryFailureOnThisMachineSaysWhatWentWrong)
         EXPECT_EQ(f.notices.last(), qMakePair(QString::fromUtf8(c.notice), true)) << c.what;
         EXPECT_FALSE(exporter.activeID()) << c.what;
         EXPECT_TRUE(chooser.saveRequests().isEmpty()) << c.what;
-        if (QByteArray(c.what).startsWith("a picture too large"))
+        if (QByteArray(c.what).startsWith("a picture too large")) {
             EXPECT_EQ(engine.calls, calls) << "decoded nevertheless";
+        }
     }
 
     // Without the module at all.
