@@ -245,8 +245,14 @@ class Scenario(ShelfRun):
         preview = self.click_until(self.middle(entry), lambda: self.window_named("预览 HTML"), "the export preview")
         wait_for(lambda: self.active_is(preview), 10, "the export preview to take the keyboard")
         assert self.shelf_window() == shelf, "the shelf went away"
-        left, top, width, height = wait_for(lambda: self.frame_geometry(preview), 10, "the preview's frame")
-        assert top >= 0 and top + height <= SCREEN[1], (left, top, width, height)
+        # The window manager may still be placing the frame when it first reports it: wait for
+        # where it ends up, which must be on the screen.
+        on_screen = lambda g: g if g and g[1] >= 0 and g[1] + g[3] <= SCREEN[1] else None
+        try:
+            left, top, width, height = wait_for(lambda: on_screen(self.frame_geometry(preview)), 10,
+                                                "the preview's frame on the screen")
+        except AssertionError:
+            raise AssertionError("the preview's frame is off the screen: %r" % (self.frame_geometry(preview),))
         client = self.client_geometry(preview)
         # Its title bar and the header with "导出…" (right-aligned, 16 in) are in sight,
         # over the shelf where the two overlap.
