@@ -117,16 +117,16 @@ inline double settled(const std::function<double()> &measure, int limitMs = 3000
     return last;
 }
 
-// The program on `display` with its files in a temporary folder: a later launch (the
-// first one opens the history window) unless asked otherwise, with `history` (none when
-// empty) as its stored history.
+// The program on `display` with its files in a temporary folder: `preferences` as its
+// stored preferences (none when empty: the first launch, which opens the history window)
+// and `history` (none when empty) as its stored history.
 class Run {
 public:
-    Run(const QString &display, const QByteArray &history, bool firstLaunch)
+    Run(const QString &display, const QByteArray &history, const QByteArray &preferences)
     {
         for (const char *folder : {"data/Vastel", "config/Vastel", "runtime", "home"})
             QDir().mkpath(m_root.filePath(QLatin1String(folder)));
-        if (!firstLaunch && !write(QStringLiteral("config/Vastel/preferences.json"), "{\"hasOpened\": true}\n")) {
+        if (!preferences.isEmpty() && !write(QStringLiteral("config/Vastel/preferences.json"), preferences)) {
             m_error = QStringLiteral("cannot write the preferences");
             return;
         }

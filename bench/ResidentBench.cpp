@@ -1,9 +1,9 @@
 // The running program's resident memory: the real `vastel` started on a private Xvfb
 // with temporary XDG folders, measured once idle with an empty history and once idle
 // after loading 10,000 short text clips. Reports VmRSS in MiB and whether any part of
-// the web engine or an OpenGL driver is mapped (none should be before a preview opens).
-// "Idle" is a later launch: the first one opens the history window, whose preview
-// brings the web engine in; that case is measured on its own.
+// the web engine or an OpenGL driver is mapped by the program (none should be: on X11 the
+// previews draw in a helper process). "Idle" is a later launch: the first one opens the
+// history window with a preview; that case is measured on its own.
 #include "BenchProgram.h"
 #include "clips/ClipItem.h"
 #include "support/MemoryAdvice.h"
@@ -28,7 +28,7 @@ struct Resident {
 Resident measure(const QString &display, const QByteArray &history, bool firstLaunch)
 {
     Resident result;
-    BenchProgram::Run program(display, history, firstLaunch);
+    BenchProgram::Run program(display, history, firstLaunch ? QByteArray() : QByteArrayLiteral("{\"hasOpened\": true}\n"));
     if (!program.error().isEmpty()) {
         result.error = program.error();
         return result;

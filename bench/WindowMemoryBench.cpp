@@ -153,7 +153,8 @@ void historyWindowThenClosed(benchmark::State &state)
     double before = 0, during = 0, duringAll = 0, after = 0, afterAll = 0;
     int processesAfter = 0;
     for (auto _ : state) {
-        BenchProgram::Run program(display.name(), clips, false);
+        // A later launch that keeps all 10,000 clips.
+        BenchProgram::Run program(display.name(), clips, QByteArrayLiteral("{\"hasOpened\": true, \"historyLimit\": 10000}\n"));
         if (!program.error().isEmpty()) {
             state.SkipWithError(qPrintable(program.error()));
             return;
