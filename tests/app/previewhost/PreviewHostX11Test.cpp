@@ -23,6 +23,7 @@
 #include <QPageSize>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -277,8 +278,16 @@ TEST_F(PreviewHostX11Test, PrintsPdfAndShowsPagesTooLargeForADataUrl)
                            printed = true;
                        });
     ASSERT_TRUE(waitUntil([&] { return printed; }, 30000));
-    EXPECT_TRUE(pdf.startsWith("%PDF-")) << pdf.left(20).toStdString();
-    EXPECT_TRUE(pdf.contains("/Type /Page") || pdf.contains("/Type/Page"));
+    ASSERT_TRUE(pdf.startsWith("%PDF-")) << pdf.left(20).toStdString();
+    // The text as a PDF reader finds it (poppler's pdftotext), Chinese included.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("page.pdf"));
+    writeTestFile(path, pdf);
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("季度报告")) && text.contains(QStringLiteral("进口 imported"))) << text.toStdString();
 
     // An embedded picture makes the page larger than a data URL may be: it travels as a
     // private file, and shows.
