@@ -11,6 +11,9 @@
 #include "platform/x11/X11DisplayLoss.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Workspace.h"
+#include "previewhost/PreviewHost.h"
+#include "previewhost/PreviewHostClient.h"
+#include "views/MarkdownPreview.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -32,6 +35,9 @@ int main(int argc, char *argv[])
         }
     }
     MemoryAdvice::tuneAllocator();
+    // This program started again to draw the previews for the running one.
+    if (argc > 1 && std::strcmp(argv[1], "--preview-host") == 0)
+        return PreviewHost::run(argc, argv);
     // A native Wayland client can neither read the clipboard in the background nor
     // grab global keys, so prefer XWayland when it is there.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -92,6 +98,15 @@ int main(int argc, char *argv[])
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::received, &app, [] { QCoreApplication::quit(); });
 
+    // On X11 the previews draw in a helper process, whose memory goes when no preview
+    // is left; elsewhere (no window of another process can be embedded) in this one.
+    // Made before the windows, gone after them.
+    std::optional<PreviewHostClient> previewHost;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        previewHost.emplace();
+        MarkdownPreview::setEngine(&*previewHost);
+    }
+
     X11Pasteboard pasteboard;
     X11Workspace workspace;
     const std::unique_ptr<GlobalHotKeys> hotKeys = GlobalHotKeys::create();
@@ -111,5 +126,6 @@ int main(int argc, char *argv[])
     displayLoss.reset();
     // Also when the loop ended without aboutToQuit (it runs once either way).
     delegate.applicationWillTerminate();
+    MarkdownPreview::setEngine(nullptr);
     return status;
 }

@@ -1,5 +1,7 @@
 #include "history/HistoryView.h"
 
+#include "support/MemoryAdvice.h"
+
 #include "groups/GroupEditorView.h"
 #include "history/ClipDetailView.h"
 #include "history/HistoryClipMenu.h"
@@ -352,6 +354,25 @@ void HistoryView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_store.selectedID())
         selectFirst();
+}
+
+void HistoryView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Looked at once the closing is over; a minimised window stays as it is.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            releaseWhileClosed();
+    });
+}
+
+void HistoryView::releaseWhileClosed()
+{
+    m_facts = ClipFacts();
+    // The X window and its picture, a few megabytes for a window of this size: made
+    // again with the window's geometry when it shows.
+    destroy();
+    MemoryAdvice::releaseFreeMemory();
 }
 
 void HistoryView::recordingChanged()

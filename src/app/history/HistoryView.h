@@ -81,6 +81,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void buildToolbar(QWidget *bar);
@@ -95,6 +96,9 @@ private:
     void persistenceErrorChanged();
     void shortcutChanged();
     void showClipMenu(const QModelIndex &index, const QPoint &globalPosition);
+    // While the window is closed it holds only what it is: the facts worked out for
+    // its list, its native window and the picture of it go, and come back when shown.
+    void releaseWhileClosed();
 
     ClipboardStore &m_store;
     GlobalShortcuts &m_shortcuts;

@@ -2,6 +2,7 @@
 
 #include "platform/x11/FloatingPanel.h"
 #include "settings/Localization.h"
+#include "shelfcards/ClipThumbnailCache.h"
 #include "shelfcards/ClotheslineStrip.h"
 #include "shelfcards/ShelfCellView.h"
 #include "shelf/ShelfCompanionWindows.h"
@@ -19,6 +20,7 @@
 #include "shell/CommandRouter.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "support/MemoryAdvice.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -57,6 +59,13 @@ ShelfController::ShelfController(CommandRouter &router, GlobalShortcuts &shortcu
     , m_workspace(workspace)
     , m_openHistory(std::move(openHistory))
 {
+    m_release.setSingleShot(true);
+    m_release.setInterval(defaultReleaseDelay);
+    connect(&m_release, &QTimer::timeout, this, [] {
+        // Decoded again, off the main thread, when cards show them.
+        ClipThumbnailCache::shared().clear();
+        MemoryAdvice::releaseFreeMemory();
+    });
     m_panel = new ShelfPanel;
     auto *layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -236,6 +245,7 @@ std::optional<RunningApplication> ShelfController::otherFrontmost()
 
 void ShelfController::show()
 {
+    m_release.stop();
     m_pasteTarget = otherFrontmost();
     applyFrame();
     m_visible = true;
@@ -323,8 +333,10 @@ void ShelfController::hide()
     m_companions->setShelfShowing(false);
     m_panel->hide();
     m_view->setActive(false);
-    if (wasVisible)
+    if (wasVisible) {
         qCInfo(lcShelf) << "shelf hidden";
+        m_release.start();
+    }
 }
 
 void ShelfController::dismissAfterAction()

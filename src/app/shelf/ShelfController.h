@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QUuid>
 
 #include <functional>
@@ -86,6 +87,11 @@ public:
     static bool focusLeftHides(ActiveOwner owner, qint64 waited);
     static constexpr int focusHandoverLimit = 3000;
 
+    // How long the shelf stays hidden before the pictures decoded for its cards are let
+    // go (a shelf shown again soon after still has them). Changed by tests.
+    static constexpr int defaultReleaseDelay = 30'000;
+    void setReleaseDelay(int milliseconds) { m_release.setInterval(milliseconds); }
+
     // The screen under the mouse pointer, else the primary one; none without screens.
     static QScreen *screenUnderPointer();
     // Whether the window has the keyboard (the platform's focus window).
@@ -131,4 +137,6 @@ private:
     bool m_started = false;
     // Since when the keyboard is away from the program's windows (invalid while not).
     QElapsedTimer m_focusAway;
+    // Runs once the shelf has been hidden for a while.
+    QTimer m_release;
 };

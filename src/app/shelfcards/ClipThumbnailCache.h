@@ -38,10 +38,11 @@ public:
     // Decodes on the calling thread (tests, drag images).
     static std::optional<QImage> decode(const QByteArray &data, const QSize &box, Fit fit);
 
-    // Decodings under way.
+    // Decodings under way, and pictures kept.
     int pending() const { return int(m_pending.size()); }
-    // Forgets every picture and failure (benchmarks start cold); decodings under way
-    // still arrive.
+    int size() const { return int(m_images.count()); }
+    // Forgets every picture and failure (the shelf a while after it went, benchmarks
+    // that start cold); decodings under way still arrive.
     void clear()
     {
         m_images.clear();

@@ -1,24 +1,20 @@
 #include "views/MarkdownPreview.h"
 
 #include "settings/Localization.h"
-#include "shell/PluginModule.h"
 #include "support/SecureFile.h"
 #include "views/PreviewEngine.h"
+#include "views/PreviewEngineModule.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QOpenGLContext>
 #include <QPageLayout>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
-
-// Qt's own hook for the context every other OpenGL context shares with, the one
-// QGuiApplication makes at start when Qt::AA_ShareOpenGLContexts is set.
-Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 Q_LOGGING_CATEGORY(lcPreview, "app.vastel.clipboard.preview")
 
@@ -27,56 +23,8 @@ namespace {
 // 2 MiB; larger pages are loaded from a private file instead.
 constexpr qsizetype maximumDataUrlSize = 2 * 1024 * 1024 - 64;
 
-struct EngineModule {
-    bool tried = false;
-    PreviewEngine *engine = nullptr;
-};
-
-EngineModule &engineModule()
-{
-    static EngineModule module;
-    return module;
-}
-
-// The web engine hands its pictures to the widgets as textures of a context they all
-// share. Qt makes that context at start when Qt::AA_ShareOpenGLContexts is set before
-// the application, which would load an OpenGL driver into every idle run; so it is
-// made here instead, before the engine's module is loaded (the engine checks for it
-// then) and before any widget made a context of its own.
-void shareOpenGLContexts()
-{
-    if (QOpenGLContext::globalShareContext())
-        return;
-    // Lives as long as the engine's module, to the end of the run. Set even when it
-    // cannot be made (no OpenGL, as on the offscreen platform), as Qt's own set-up does:
-    // the engine then draws without the GPU, but it expects a context to be there.
-    auto *context = new QOpenGLContext();
-    context->setFormat(QSurfaceFormat::defaultFormat());
-    if (!context->create())
-        qCInfo(lcPreview, "no OpenGL context to share with the preview engine; it draws without the GPU");
-    qt_gl_set_global_share_context(context);
-}
-
-// The engine module, loaded once for the run and never unloaded (surfaces of it may
-// live until the end).
-PreviewEngine *loadEngine()
-{
-    EngineModule &module = engineModule();
-    if (module.tried)
-        return module.engine;
-    module.tried = true;
-    shareOpenGLContexts();
-    const QString file = QStringLiteral("libvastel_webpreview.so");
-    QString error;
-    QObject *instance = PluginModule::load(file, &error);
-    module.engine = qobject_cast<PreviewEngine *>(instance);
-    if (!module.engine)
-        qCWarning(lcPreview, "the preview engine could not be loaded from %s: %s", qPrintable(PluginModule::path(file)),
-                  qPrintable(error));
-    else
-        qCInfo(lcPreview, "preview engine loaded");
-    return module.engine;
-}
+// The engine previews made from now on use, when not the module in this process.
+PreviewEngine *sharedEngine = nullptr;
 
 bool isDarkPalette(const QPalette &palette)
 {
@@ -103,7 +51,12 @@ MarkdownPreview::~MarkdownPreview()
 
 bool MarkdownPreview::engineLoaded()
 {
-    return engineModule().engine != nullptr;
+    return PreviewEngineModule::isLoaded();
+}
+
+void MarkdownPreview::setEngine(PreviewEngine *engine)
+{
+    sharedEngine = engine;
 }
 
 QWebEngineView *MarkdownPreview::view() const
@@ -120,7 +73,7 @@ PreviewSurface *MarkdownPreview::surface()
 {
     if (m_surface || m_unavailable)
         return m_surface;
-    if (PreviewEngine *engine = loadEngine()) {
+    if (PreviewEngine *engine = sharedEngine ? sharedEngine : PreviewEngineModule::load()) {
         PreviewSurface::Events events;
         events.linkActivated = [this](const QUrl &url) { linkActivated(url); };
         events.loadFinished = [this](bool ok) { pageLoaded(ok); };
@@ -131,6 +84,8 @@ PreviewSurface *MarkdownPreview::surface()
         events.isAllowedRequest = &MarkdownPreview::isAllowedRequest;
         m_surface = engine->createSurface(this, std::move(events));
         layout()->addWidget(m_surface->widget());
+        // A page made while its window is hidden also goes when that window closes.
+        watchWindow();
         return m_surface;
     }
     m_unavailable = new QLabel(Localization::text("无法加载预览组件"), this);
@@ -192,6 +147,14 @@ void MarkdownPreview::update(const QString &html, bool dark)
 bool MarkdownPreview::load(const QString &prepared)
 {
     ++m_loadCount;
+    // A preview whose window is closed keeps its page for when it shows again.
+    if (m_released)
+        return true;
+    return present(prepared);
+}
+
+bool MarkdownPreview::present(const QString &prepared)
+{
     PreviewSurface *engine = surface();
     if (!engine) {
         Q_EMIT loadFinished(false);
@@ -220,6 +183,47 @@ bool MarkdownPreview::load(const QString &prepared)
     return true;
 }
 
+void MarkdownPreview::watchWindow()
+{
+    QWidget *window = this->window();
+    if (window == m_window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    m_window->installEventFilter(this);
+}
+
+bool MarkdownPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    // Looked at once the closing is over: a window hidden only to be shown again at
+    // once (made anew by its toolkit) keeps its page.
+    if (watched == m_window && event->type() == QEvent::Hide)
+        QTimer::singleShot(0, this, &MarkdownPreview::releaseIfClosed);
+    return QWidget::eventFilter(watched, event);
+}
+
+void MarkdownPreview::releaseIfClosed()
+{
+    if (!m_surface || m_printDone || window()->isVisible())
+        return;
+    qCDebug(lcPreview, "the preview's window closed: its page is let go");
+    delete m_surface;
+    m_surface = nullptr;
+    m_released = true;
+}
+
+void MarkdownPreview::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    watchWindow();
+    if (m_released) {
+        m_released = false;
+        if (!m_lastHTML.isEmpty())
+            present(m_lastHTML);
+    }
+}
+
 void MarkdownPreview::pageLoaded(bool ok)
 {
     Q_EMIT loadFinished(ok);
@@ -245,6 +249,8 @@ void MarkdownPreview::printToPdf(const QString &html, const QPageLayout &layout,
         finishPrint(QByteArray());
     m_printDone = std::move(done);
     m_printLayout = std::make_unique<QPageLayout>(layout);
+    // A print needs its page now, closed window or not.
+    m_released = false;
     // The next update() must load its page again.
     m_lastHTML.clear();
     if (!load(html)) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class PreviewEngine;
 class PreviewSurface;
 class QLabel;
 class QPageLayout;
@@ -22,7 +23,8 @@ class QWebEngineView;
 // The page is loaded again only when its prepared text really changes.
 //
 // The web engine is a module loaded on demand (PreviewEngine): creating a preview
-// costs a plain widget, and the engine starts when the first page is to be shown.
+// costs a plain widget, and the engine starts when the first page is to be shown. When
+// the preview's window closes its page is let go, and loaded again when it shows.
 class MarkdownPreview final : public QWidget {
     Q_OBJECT
 public:
@@ -61,6 +63,9 @@ public:
     QWebEnginePage *page() const;
     // Whether the engine module has been loaded into this process.
     static bool engineLoaded();
+    // The engine previews made from now on draw with, in place of the module loaded
+    // into this process (null): the program's helper process (PreviewHostClient).
+    static void setEngine(PreviewEngine *engine);
 
     // Where clicked links go; the desktop's handler (QDesktopServices) unless replaced.
     std::function<void(const QUrl &)> openExternally;
@@ -74,10 +79,17 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // False when the page could not be handed to the engine.
+    // Counts a load, and shows the page unless the window is closed. False when the page
+    // could not be handed to the engine.
     bool load(const QString &prepared);
+    bool present(const QString &prepared);
+    // Follows the window the preview is in, to let the page go when it closes.
+    void watchWindow();
+    void releaseIfClosed();
     void pageLoaded(bool ok);
     void finishPrint(const QByteArray &pdf);
     // The engine's surface, made on first use; null when the module is missing.
@@ -86,6 +98,9 @@ private:
 
     PreviewSurface *m_surface = nullptr;
     QLabel *m_unavailable = nullptr;
+    QPointer<QWidget> m_window;
+    // The page was let go with the window; it comes back when the preview shows.
+    bool m_released = false;
     QString m_html;
     QString m_lastHTML;
     bool m_dark = false;

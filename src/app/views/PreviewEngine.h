@@ -16,7 +16,8 @@ class QWidget;
 // The seam between MarkdownPreview and the web engine that draws it. The engine lives
 // in a module of its own (src/plugins/webpreview), loaded the first time a preview has
 // a page to show, so that a program that never previews maps no part of the engine and
-// creates no OpenGL context. Main thread only.
+// creates no OpenGL context. The program itself loads it in a helper process of its own
+// (previewhost/), whose surfaces it embeds through this same seam. Main thread only.
 
 // One engine view: the page as MarkdownPreview prepared it, with its navigation and
 // request policy applied. Owned by the widget it was created in.
@@ -44,17 +45,24 @@ public:
     virtual void showFile(const QUrl &file) = 0;
     // Prints the page shown as PDF; `done` gets the bytes (empty on failure).
     virtual void printToPdf(const QPageLayout &layout, std::function<void(const QByteArray &)> done) = 0;
-    // The engine's own objects, for callers that link the engine themselves (tests).
+    // The page's own editing actions, those of its context menu.
+    virtual void copySelection() = 0;
+    virtual void selectAll() = 0;
+    // The widget the page's keys and focus go to.
+    virtual QWidget *inputWidget() = 0;
+    // The engine's own objects, for callers that link the engine themselves (tests);
+    // null where the engine runs in another process.
     virtual QWebEngineView *view() const = 0;
     virtual QWebEnginePage *page() const = 0;
 };
 
-// What the module provides: surfaces, each with its own off-the-record profile.
+// What the module provides: surfaces, each with its own off-the-record profile. A
+// surface made without a parent is a window of its own.
 class PreviewEngine {
 public:
     virtual ~PreviewEngine() = default;
     virtual PreviewSurface *createSurface(QWidget *parent, PreviewSurface::Events events) = 0;
 };
 
-#define PreviewEngine_iid "app.vastel.PreviewEngine/2"
+#define PreviewEngine_iid "app.vastel.PreviewEngine/3"
 Q_DECLARE_INTERFACE(PreviewEngine, PreviewEngine_iid)

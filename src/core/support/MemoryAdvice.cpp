@@ -39,3 +39,10 @@ void MemoryAdvice::tuneAllocator()
     mallopt(M_TRIM_THRESHOLD, 8 << 20);
 #endif
 }
+
+void MemoryAdvice::releaseFreeMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}

@@ -23,4 +23,9 @@ public:
     // faulting in and trimming it each time, which in a virtual machine costs more than
     // the work. Called once at start, before anything is allocated in earnest.
     static void tuneAllocator();
+
+    // Hands the allocator's free memory back to the system, also what lies between
+    // blocks in use (glibc's malloc_trim; elsewhere nothing). For the moment a large
+    // part of the program's data has just gone, such as a window's when it closed.
+    static void releaseFreeMemory();
 };

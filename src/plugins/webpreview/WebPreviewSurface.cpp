@@ -178,3 +178,19 @@ void WebPreviewSurface::printToPdf(const QPageLayout &layout, std::function<void
 {
     m_view->page()->printToPdf(std::move(done), layout);
 }
+
+void WebPreviewSurface::copySelection()
+{
+    m_view->page()->triggerAction(QWebEnginePage::Copy);
+}
+
+void WebPreviewSurface::selectAll()
+{
+    m_view->page()->triggerAction(QWebEnginePage::SelectAll);
+}
+
+QWidget *WebPreviewSurface::inputWidget()
+{
+    // The engine draws into a widget of its own inside the view once a page is there.
+    return m_view->focusProxy() ? m_view->focusProxy() : m_view;
+}

@@ -22,6 +22,9 @@ public:
     void showPage(const QString &prepared) override;
     void showFile(const QUrl &file) override;
     void printToPdf(const QPageLayout &layout, std::function<void(const QByteArray &)> done) override;
+    void copySelection() override;
+    void selectAll() override;
+    QWidget *inputWidget() override;
     QWebEngineView *view() const override { return m_view; }
     QWebEnginePage *page() const override;
 

@@ -2,6 +2,7 @@
 // tests/e2e/shell_windows_test.sh under Xvfb with openbox. Under the offscreen platform
 // every test skips. With VASTEL_SCREENSHOT_DIR set, screenshots are saved there.
 #include "PlatformTestSupport.h"
+#include "ScreenTestSupport.h"
 #include "shell/AboutView.h"
 #include "documents/ExportPage.h"
 #include "views/MarkdownPreview.h"
@@ -180,30 +181,6 @@ const char *const previewPage =
     "<tr><td>苹果</td><td>12</td><td>新鲜</td></tr><tr><td>香蕉</td><td>7</td><td>进口 imported</td></tr>"
     "</tbody></table><script>document.body.style.background='red'</script></body></html>";
 
-// What the X server shows of `window`: the picture a person sees, not Qt's own.
-QImage onScreen(QWidget *window)
-{
-    const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-// How many pixels of `picture` are `colour`, give or take `tolerance` in each channel.
-int pixelsOf(const QImage &picture, const QColor &colour, int tolerance = 2)
-{
-    int count = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            if (qAbs(qRed(line[x]) - colour.red()) <= tolerance && qAbs(qGreen(line[x]) - colour.green()) <= tolerance
-                && qAbs(qBlue(line[x]) - colour.blue()) <= tolerance)
-                ++count;
-        }
-    }
-    return count;
-}
 } // namespace
 
 TEST_F(ShellWindowsX11Test, PreviewDrawsTheTableAndCjkTextOnTheWindowsOwnBackground)
