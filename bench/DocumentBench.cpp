@@ -194,7 +194,7 @@ int main(int argc, char **argv)
         for (const char *name : {"BM_DocumentHtml", "BM_DocumentRtf"}) {
             const auto it = reporter.times.find(name);
             if (it != reporter.times.end())
-                std::printf("%s / cmark-gfm HTML: %.2fx (fastest CPU time; target at most 2x)\n", name,
+                std::printf("%s / cmark-gfm HTML: %.2fx (fastest CPU time; target at most 1.5x)\n", name,
                             it->second / cmark->second);
         }
     }
