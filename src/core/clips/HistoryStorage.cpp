@@ -117,11 +117,16 @@ HistoryStorage::LoadResult HistoryStorage::load()
 
 void HistoryStorage::save(const QList<ClipItem> &items)
 {
+    saveLater([items] { return items; });
+}
+
+void HistoryStorage::saveLater(std::function<QList<ClipItem>()> snapshot)
+{
     if (!m_writesAllowed) {
         qCDebug(lcHistory) << "history kept in memory only; not writing";
         return;
     }
-    m_pending = items;
+    m_pending = std::move(snapshot);
     ++m_generation;
     m_delay.start(); // restarts the quiet period
 }
@@ -133,7 +138,7 @@ void HistoryStorage::flush()
     m_delay.stop();
     m_queue.waitForDone();
     if (m_writtenGeneration->load() != m_generation) {
-        submitWrite(*m_pending, m_generation);
+        submitWrite((*m_pending)(), m_generation);
         m_queue.waitForDone();
     }
     m_pending.reset();
@@ -142,7 +147,7 @@ void HistoryStorage::flush()
 void HistoryStorage::startPendingWrite()
 {
     if (m_pending)
-        submitWrite(*m_pending, m_generation);
+        submitWrite((*m_pending)(), m_generation);
 }
 
 void HistoryStorage::submitWrite(const QList<ClipItem> &snapshot, quint64 generation)
