@@ -532,7 +532,11 @@ bool joinWideRows(cmark_node *document, const WideTableRows &wide, QStringList &
 
 QList<DocumentBlock> DocumentParser::parse(const QString &normalizedText)
 {
-    QByteArray utf8 = normalizedText.toUtf8();
+    return parse(normalizedText.toUtf8());
+}
+
+QList<DocumentBlock> DocumentParser::parse(QByteArray utf8)
+{
     if (limitTableCells(utf8, maximumTableCells))
         m_warnings.append(QString::fromUtf8(MarkdownDocument::tableTruncatedWarning));
     if (limitLineNesting(utf8, maximumMarkersPerLine))

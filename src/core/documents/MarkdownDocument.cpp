@@ -20,14 +20,24 @@ MarkdownDocument::MarkdownDocument(const QString &text)
     : m_source(normalized(text))
 {
     QStringList warnings;
-    if (isTooLarge(m_source)) {
+    // The parser reads UTF-8, which tells the size as well: counting the bytes first is
+    // only needed where the UTF-8 passes the limit (isTooLarge() counts an unpaired
+    // surrogate as two bytes, UTF-8 writes three). More UTF-16 units than the limit are
+    // more bytes than it at any rate.
+    QByteArray utf8;
+    bool tooLarge = m_source.size() > maximumSourceBytes;
+    if (!tooLarge) {
+        utf8 = m_source.toUtf8();
+        tooLarge = utf8.size() > maximumSourceBytes && isTooLarge(m_source);
+    }
+    if (tooLarge) {
         // Too much to parse within a conversion's time; the text itself is kept whole.
         if (!m_source.isEmpty())
             m_blocks.append(DocumentBlock::paragraph({TextRun(m_source)}));
         warnings.append(QString::fromUtf8(tooLargeWarning));
     } else {
         DocumentParser parser;
-        m_blocks = parser.parse(m_source);
+        m_blocks = parser.parse(std::move(utf8));
         warnings = parser.warnings();
     }
     std::sort(warnings.begin(), warnings.end());

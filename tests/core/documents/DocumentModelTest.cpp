@@ -1,6 +1,8 @@
 #include "documents/MarkdownDocument.h"
 #include "documents/XmlEscape.h"
 
+#include "EscapeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,16 +63,8 @@ TEST(XmlEscape, FindsEverySpecialAtEveryPosition)
         {u'\uD7FF', QStringLiteral("\uD7FF")}, {u'\uE000', QStringLiteral("\uE000")},
         {u'\uFFFD', QStringLiteral("\uFFFD")},
     };
-    for (const Case &c : cases) {
-        for (int length : {1, 7, 8, 9, 16, 17, 33}) {
-            for (int at = 0; at < length; ++at) {
-                QString text(length, QLatin1Char('x'));
-                text[at] = QChar(c.c);
-                const QString expected = QString(at, QLatin1Char('x')) + c.escaped + QString(length - at - 1, QLatin1Char('x'));
-                ASSERT_EQ(xmlEscape(text), expected) << int(c.c) << " at " << at << " of " << length;
-            }
-        }
-    }
+    for (const Case &c : cases)
+        escapetest::expectAtEveryPosition([](const QString &text) { return xmlEscape(text); }, c.c, c.escaped);
 }
 
 TEST(MarkdownTest, RecognisesCommonMarks)
