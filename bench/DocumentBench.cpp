@@ -20,9 +20,8 @@
 #include <cmark-gfm.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
-#include <vector>
+
+#include "FastestReporter.h"
 
 namespace {
 
@@ -101,26 +100,6 @@ BENCHMARK(BM_CmarkGfmHtml)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetit
 BENCHMARK(BM_DocumentHtml)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_DocumentRtf)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 
-// Keeps each benchmark's fastest CPU time per iteration so the ratios can be printed at
-// the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            const std::string name = run.run_name.function_name;
-            const double time = run.GetAdjustedCPUTime();
-            const auto it = times.find(name);
-            if (it == times.end() || time < it->second)
-                times[name] = time;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
@@ -185,16 +164,16 @@ int main(int argc, char **argv)
                 static_cast<long long>(g_utf8.size()));
     int benchmarkArgc = int(benchmarkArgs.size());
     benchmark::Initialize(&benchmarkArgc, benchmarkArgs.data());
-    RatioReporter reporter;
+    FastestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto cmark = reporter.times.find("BM_CmarkGfmHtml");
-    if (cmark != reporter.times.end() && cmark->second > 0) {
+    const auto cmark = reporter.cpu.find("BM_CmarkGfmHtml");
+    if (cmark != reporter.cpu.end() && cmark->second > 0) {
         for (const char *name : {"BM_DocumentHtml", "BM_DocumentRtf"}) {
-            const auto it = reporter.times.find(name);
-            if (it != reporter.times.end())
-                std::printf("%s / cmark-gfm HTML: %.2fx (fastest CPU time; target at most 2x)\n", name,
+            const auto it = reporter.cpu.find(name);
+            if (it != reporter.cpu.end())
+                std::printf("%s / cmark-gfm HTML: %.2fx (fastest CPU time; target at most 1.5x)\n", name,
                             it->second / cmark->second);
         }
     }

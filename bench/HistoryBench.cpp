@@ -8,7 +8,10 @@
 
 #include "support/MemoryAdvice.h"
 
+#include "BenchMemory.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -17,6 +20,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -110,6 +114,13 @@ void BM_SaveHistoryFile(benchmark::State &state)
     report(state, storage.storedBytes().value_or(0));
 }
 
+// What a fresh process measured: seconds, and its peak against the file's size.
+struct LoadAlone {
+    double seconds = -1;
+    double peakPerFileSize = 0;
+};
+LoadAlone g_loadAlone;
+
 // Start-up: the whole file read and decoded.
 void BM_LoadHistoryFile(benchmark::State &state)
 {
@@ -124,17 +135,30 @@ void BM_LoadHistoryFile(benchmark::State &state)
     }
     const qint64 bytes = storage.storedBytes().value_or(0);
     report(state, bytes);
-    // This process holds the generated history besides; a fresh one holds only the load.
-    QProcess alone;
-    alone.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--load-only=") + storage.filePath()});
-    if (alone.waitForFinished(120000) && alone.exitCode() == 0) {
-        const double peak = alone.readAllStandardOutput().trimmed().toDouble();
-        state.counters["load_peak_rss_mb"] = peak;
-        state.counters["load_peak_per_file_size"] = peak / (double(bytes) / (1024.0 * 1024.0));
-    } else {
-        state.SkipWithError("the load alone failed");
+    // This process holds the generated history besides; a fresh one holds only the load,
+    // as the program does at start-up. It is run a few times: the fastest load and the
+    // highest peak count.
+    double fastest = 0;
+    double peak = 0;
+    for (int run = 0; run < 3; ++run) {
+        QProcess alone;
+        alone.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--load-only=") + storage.filePath()});
+        if (!alone.waitForFinished(120000) || alone.exitCode() != 0) {
+            state.SkipWithError("the load alone failed");
+            return;
+        }
+        const QList<QByteArray> figures = alone.readAllStandardOutput().trimmed().split(' ');
+        const double seconds = figures.value(0).toDouble();
+        fastest = run == 0 ? seconds : std::min(fastest, seconds);
+        peak = std::max(peak, figures.value(1).toDouble());
     }
+    const double fileMb = double(bytes) / (1024.0 * 1024.0);
+    state.counters["load_alone_ms"] = fastest * 1000;
+    state.counters["load_peak_rss_mb"] = peak;
+    state.counters["load_peak_per_file_size"] = peak / fileMb;
+    g_loadAlone = {fastest, peak / fileMb};
 }
+
 
 } // namespace
 
@@ -148,10 +172,13 @@ int main(int argc, char **argv)
     MemoryAdvice::tuneAllocator(); // as the program does
     QCoreApplication app(argc, argv);
     if (argc == 2 && qstrncmp(argv[1], "--load-only=", 12) == 0) {
-        // Loads the file and prints the peak resident size in MiB.
+        // Loads the file and prints the seconds it took and the peak resident size in MiB.
         HistoryStorage storage(QString::fromLocal8Bit(argv[1] + 12));
+        QElapsedTimer timer;
+        timer.start();
         const HistoryStorage::LoadResult loaded = storage.load();
-        std::printf("%.1f\n", peakRssMb());
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        std::printf("%.4f %.1f\n", seconds, BenchMemory::ownPeakRssMb());
         return loaded.canSave() && !loaded.items.isEmpty() ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
@@ -160,5 +187,10 @@ int main(int argc, char **argv)
     history(); // built once, outside the timings
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_loadAlone.seconds >= 0) {
+        std::printf("history load in a process that only loads: %.3f s (target under 0.3 s), peak %.2fx the file "
+                    "(target under 1.5x)\n",
+                    g_loadAlone.seconds, g_loadAlone.peakPerFileSize);
+    }
     return 0;
 }

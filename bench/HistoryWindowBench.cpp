@@ -23,7 +23,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "FastestReporter.h"
+
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -195,7 +199,9 @@ void captureWhileOpen(benchmark::State &state)
         view.sidebar()->render(&sidebar);
     }
 }
-BENCHMARK(captureWhileOpen)->Unit(benchmark::kMillisecond);
+// Each runs several times; the line printed at the end gives the fastest, what a capture
+// costs when the machine is not busy with something else.
+BENCHMARK(captureWhileOpen)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 // The same capture with no window open: what the store's own work costs.
 void captureWithoutWindow(benchmark::State &state)
@@ -209,7 +215,7 @@ void captureWithoutWindow(benchmark::State &state)
         QCoreApplication::processEvents();
     }
 }
-BENCHMARK(captureWithoutWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(captureWithoutWindow)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 } // namespace
 
@@ -219,7 +225,18 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    FastestReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    // Real time is what the user waits; on a busy machine it also counts the time other
+    // programs had the processor, which CPU time leaves out.
+    const auto line = [&reporter](const char *name, const char *what, const char *target) {
+        const auto real = reporter.real.find(name);
+        const auto cpu = reporter.cpu.find(name);
+        if (real != reporter.real.end() && cpu != reporter.cpu.end())
+            std::printf("%s: %.2f ms (CPU %.2f ms)%s\n", what, real->second, cpu->second, target);
+    };
+    line("captureWhileOpen", "one capture with the history window open, 10,000 clips", " (target under 5 ms)");
+    line("captureWithoutWindow", "one capture with the window closed", "");
     return 0;
 }

@@ -1,7 +1,7 @@
 // The office writers side by side with the programs people would otherwise use, on the
 // same input in one run:
 //   - a Word document from about 1 MB of Markdown, against `pandoc -f gfm -t docx`
-//     (target: at least 50 times faster);
+//     (target: at least 80 times faster);
 //   - a workbook of 200,000 cells, against the same workbook written by libxlsxwriter
 //     (target: at most 1.5 times its time);
 //   - the Excel export of a Markdown table of 5,000 to 20,000 columns, parsing included
@@ -375,7 +375,7 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatio("DOCX: pandoc time / Vastel time (parse and write)", "BM_DocxPandoc", "BM_DocxVastel",
-        "target: at least 50x");
+        "target: at least 80x");
     reporter.printRatio("DOCX: pandoc time / Vastel writer time (parsed document)", "BM_DocxPandoc",
         "BM_DocxVastelWriter", "for reference");
     reporter.printRatio("XLSX: Vastel time / libxlsxwriter time", "BM_XlsxVastel", "BM_XlsxLibxlsxwriter",

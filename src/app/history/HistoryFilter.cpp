@@ -52,7 +52,8 @@ HistoryFilter::Counts HistoryFilter::counts(const QList<ClipItem> &items, ClipFa
     counts.all = int(items.size());
     for (const ClipItem &clip : items) {
         counts.favorites += clip.favorite.value_or(false);
-        ++counts.types[size_t(CaptureType::Case(facts.type(clip)))];
+        // The clip's own prepared form knows its type: no lookup by id per clip.
+        ++counts.types[size_t(CaptureType::Case(clip.prepared() ? clip.captureType() : facts.type(clip)))];
         if (clip.groupID)
             ++counts.groups[*clip.groupID];
     }

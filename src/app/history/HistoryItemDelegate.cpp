@@ -104,25 +104,40 @@ void HistoryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const int textLeft = icon.right() + 1 + columnGap;
     const int textRight = star.left() - 4;
     const QRect titleRect(textLeft, content.top(), textRight - textLeft, titleHeight);
-    painter->setFont(option.font);
     painter->setPen(text);
-    painter->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(option.font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
-                                                           titleRect.width()));
+    drawElided(painter, titleRect, option.font, index.data(Qt::DisplayRole).toString());
     const QFont caption = captionFont(option.font);
     const QRect subtitleRect(textLeft, titleRect.bottom() + 1 + lineGap, titleRect.width(),
                              QFontMetrics(caption).height());
-    painter->setFont(caption);
     painter->setPen(secondary);
-    painter->drawText(subtitleRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(caption).elidedText(index.data(HistoryListModel::SubtitleRole).toString(),
-                                                       Qt::ElideRight, subtitleRect.width()));
+    drawElided(painter, subtitleRect, caption, index.data(HistoryListModel::SubtitleRole).toString());
 
     QPalette starPalette = palette;
     if (selected)
         starPalette.setColor(QPalette::PlaceholderText, secondary);
     FavoriteStarButton::paint(painter, star, index.data(HistoryListModel::FavoriteRole).toBool(), starPalette);
     painter->restore();
+}
+
+void HistoryItemDelegate::drawElided(QPainter *painter, const QRect &rect, const QFont &font, const QString &text) const
+{
+    const QString key = font.key() + QLatin1Char('\n') + QString::number(rect.width()) + QLatin1Char('\n') + text;
+    auto found = m_lines.constFind(key);
+    if (found == m_lines.cend()) {
+        // The rows of a few screens; a resized window or another font starts anew.
+        if (m_lines.size() >= 512)
+            m_lines.clear();
+        QStaticText line(QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
+        line.setTextFormat(Qt::PlainText);
+        line.setPerformanceHint(QStaticText::AggressiveCaching);
+        line.prepare(QTransform(), font);
+        found = m_lines.insert(key, line);
+    }
+    painter->setFont(font);
+    // Centred by the line's own height, as drawText() centres it: a line with Chinese in
+    // it is taller than the font's own lines.
+    painter->drawStaticText(QPointF(rect.left(), rect.top() + (rect.height() - found->size().height()) / 2.0),
+                            *found);
 }
 
 bool HistoryItemDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,

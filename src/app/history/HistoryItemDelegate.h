@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 
@@ -26,4 +28,12 @@ public:
     // Markdown's colour in the list and the sidebar.
     static QColor teal();
     static QFont captionFont(const QFont &base);
+
+private:
+    // Draws `text` elided to `rect`'s width, vertically centred. The laid-out lines are
+    // kept: a new clip shifts every row on screen, and shaping each row's two lines again
+    // was most of a repaint.
+    void drawElided(QPainter *painter, const QRect &rect, const QFont &font, const QString &text) const;
+
+    mutable QHash<QString, QStaticText> m_lines;
 };

@@ -3,6 +3,7 @@
 #include "history/ClipFacts.h"
 #include "history/HistoryFilter.h"
 #include "settings/Localization.h"
+#include "views/ClipRowChanges.h"
 
 #include <numeric>
 
@@ -14,7 +15,7 @@ HistoryListModel::HistoryListModel(ClipFacts &facts, QObject *parent)
 
 int HistoryListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_clips.size());
 }
 
 QString HistoryListModel::subtitle(const ClipItem &clip, ClipFacts &facts)
@@ -34,7 +35,7 @@ QString HistoryListModel::symbol(const ClipItem &clip, ClipFacts &facts)
 
 QVariant HistoryListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_clips.size())
         return {};
     const ClipItem &clip = at(index.row());
     switch (role) {
@@ -61,29 +62,72 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-void HistoryListModel::setRows(const QList<ClipItem> &base, const QList<int> &rows)
+namespace {
+
+// What a row shows of a clip besides its content, which never changes under an id.
+bool showsDifferently(const ClipItem &a, const ClipItem &b)
 {
-    // Typing in the search keeps the same clips (the same list data) and changes only
-    // which rows show; a change of the clips brings a new list.
-    const bool sameBase = base.constData() == m_base.constData() && base.size() == m_base.size();
-    bool sameRows = rows.size() == m_rows.size();
-    if (sameRows && sameBase) {
-        sameRows = rows == m_rows;
-    } else {
-        for (qsizetype i = 0; sameRows && i < rows.size(); ++i)
-            sameRows = base[rows[i]].id == at(int(i)).id;
-    }
-    if (sameRows) {
-        m_base = base;
-        m_rows = rows;
-        if (!m_rows.isEmpty())
-            Q_EMIT dataChanged(index(0), index(int(m_rows.size()) - 1));
+    return a.pinned != b.pinned || a.favorite != b.favorite || a.groupID != b.groupID || a.createdAt != b.createdAt
+        || a.source != b.source;
+}
+
+} // namespace
+
+void HistoryListModel::setRows(const QList<ClipItem> &base, const QList<int> &rows, const QSet<QUuid> *changed)
+{
+    const bool applied = ClipRowChanges::apply(
+        [this](qsizetype row) -> const QUuid & { return m_clips[row].id; }, [this] { return m_clips.size(); },
+        [this](qsizetype row, qsizetype count) {
+            beginRemoveRows(QModelIndex(), int(row), int(row + count - 1));
+            m_clips.remove(row, count);
+            endRemoveRows();
+        },
+        [this, &base, &rows](qsizetype row, qsizetype from, qsizetype count) {
+            beginInsertRows(QModelIndex(), int(row), int(row + count - 1));
+            insertClips(row, base, rows, from, count);
+            endInsertRows();
+        },
+        [this, &base, &rows, changed](qsizetype row, qsizetype from) {
+            const ClipItem &clip = base[rows[from]];
+            if ((!changed || changed->contains(clip.id)) && showsDifferently(m_clips[row], clip)) {
+                m_clips[row] = clip;
+                Q_EMIT dataChanged(index(int(row)), index(int(row)));
+            }
+        },
+        rows.size(), [&base, &rows](qsizetype j) -> const QUuid & { return base[rows[j]].id; }, changed);
+    if (!applied)
+        reset(base, rows);
+}
+
+void HistoryListModel::reset(const QList<ClipItem> &base, const QList<int> &rows)
+{
+    beginResetModel();
+    m_clips.clear();
+    m_clips.reserve(rows.size());
+    for (int row : rows)
+        m_clips.append(base[row]);
+    endResetModel();
+}
+
+void HistoryListModel::insertClips(qsizetype row, const QList<ClipItem> &base, const QList<int> &rows, qsizetype from,
+                                   qsizetype count)
+{
+    if (count <= 4) {
+        for (qsizetype k = 0; k < count; ++k)
+            m_clips.insert(row + k, base[rows[from + k]]);
         return;
     }
-    beginResetModel();
-    m_base = base;
-    m_rows = rows;
-    endResetModel();
+    // Many at once: the clips around them are moved into a new list once, not shifted
+    // for each.
+    QList<ClipItem> merged;
+    merged.reserve(m_clips.size() + count);
+    for (qsizetype i = 0; i < row; ++i)
+        merged.append(std::move(m_clips[i]));
+    for (qsizetype k = 0; k < count; ++k)
+        merged.append(base[rows[from + k]]);
+    for (qsizetype i = row; i < m_clips.size(); ++i)
+        merged.append(std::move(m_clips[i]));
+    m_clips = std::move(merged);
 }
 
 void HistoryListModel::setClips(const QList<ClipItem> &clips)
@@ -95,17 +139,13 @@ void HistoryListModel::setClips(const QList<ClipItem> &clips)
 
 QList<ClipItem> HistoryListModel::clips() const
 {
-    QList<ClipItem> listed;
-    listed.reserve(m_rows.size());
-    for (int row : m_rows)
-        listed.append(m_base[row]);
-    return listed;
+    return m_clips;
 }
 
 int HistoryListModel::rowOf(const QUuid &id) const
 {
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        if (m_base[m_rows[i]].id == id)
+    for (qsizetype i = 0; i < m_clips.size(); ++i) {
+        if (m_clips[i].id == id)
             return int(i);
     }
     return -1;
@@ -113,14 +153,14 @@ int HistoryListModel::rowOf(const QUuid &id) const
 
 std::optional<ClipItem> HistoryListModel::clipAt(int row) const
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_clips.size())
         return std::nullopt;
     return at(row);
 }
 
 std::optional<QUuid> HistoryListModel::idAt(int row) const
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_clips.size())
         return std::nullopt;
     return at(row).id;
 }

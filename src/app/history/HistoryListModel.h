@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QSet>
 #include <QUuid>
 
 #include <optional>
@@ -31,10 +32,15 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    // The rows to show: the clips at `rows` of `base`, in that order. When the same clips
-    // stand in the same order (a mark changed), the rows are redrawn in place, so the
-    // view keeps its scroll position and selection.
-    void setRows(const QList<ClipItem> &base, const QList<int> &rows);
+    // The rows to show: the clips at `rows` of `base`, in that order. Clips that stay
+    // keep their rows (redrawn in place when their marks changed) and the others are
+    // removed and inserted, so that the view keeps its scroll position and selection
+    // and a new clip costs one row, not the list. `changed` names the only clips that
+    // may have come, gone, moved or changed (what the store says of its last change);
+    // without it the ids of both lists are compared. When the clips that stay are not
+    // in the same order, or the rows change in many places (a search), the rows are
+    // read anew.
+    void setRows(const QList<ClipItem> &base, const QList<int> &rows, const QSet<QUuid> *changed = nullptr);
     void setClips(const QList<ClipItem> &clips);
     // The listed clips, copied out (for tests and probes; the view reads them in place).
     QList<ClipItem> clips() const;
@@ -50,9 +56,12 @@ public:
     static QString symbol(const ClipItem &clip, ClipFacts &facts);
 
 private:
-    const ClipItem &at(int row) const { return m_base[m_rows[row]]; }
+    const ClipItem &at(int row) const { return m_clips[row]; }
+    void reset(const QList<ClipItem> &base, const QList<int> &rows);
+    void insertClips(qsizetype row, const QList<ClipItem> &base, const QList<int> &rows, qsizetype from, qsizetype count);
 
     ClipFacts &m_facts;
-    QList<ClipItem> m_base;
-    QList<int> m_rows;
+    // Copies of the listed clips, the model's own: holding the store's list instead
+    // would make the store copy all of it at its next change.
+    QList<ClipItem> m_clips;
 };

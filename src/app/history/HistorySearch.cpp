@@ -3,24 +3,16 @@
 #include "clips/ClipSearch.h"
 #include "store/ClipboardStore.h"
 
-#include <numeric>
-
 void HistorySearch::forget()
 {
-    m_base.clear();
-    m_hasBase = false;
     m_steps.clear();
 }
 
 HistorySearch::Found HistorySearch::visible(const ClipboardStore &store)
 {
-    if (!m_hasBase) {
-        m_base = store.visibleItems(QString());
-        m_hasBase = true;
-        QList<int> all(m_base.size());
-        std::iota(all.begin(), all.end(), 0);
-        m_steps = {Step{QString(), all}};
-    }
+    const QList<ClipItem> base = store.items();
+    if (m_steps.isEmpty())
+        m_steps = {Step{QString(), store.displayOrder()}};
     const QString query = ClipSearch::prepared(store.search());
     // A clip that contains the longer query contains every beginning of it, ignoring
     // case character by character, so the answer to a beginning holds all its answers.
@@ -32,10 +24,10 @@ HistorySearch::Found HistorySearch::visible(const ClipboardStore &store)
         QList<int> rows;
         rows.reserve(candidates.size());
         for (int row : candidates) {
-            if (ClipSearch::matches(m_base[row], query))
+            if (ClipSearch::matches(base[row], query))
                 rows.append(row);
         }
         m_steps.append({query, rows});
     }
-    return {m_base, m_steps.last().rows};
+    return {base, m_steps.last().rows};
 }

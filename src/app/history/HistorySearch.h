@@ -8,18 +8,19 @@
 class ClipboardStore;
 
 // The store's visible clips (its search applied, pinned first, newest first) for the
-// history window, as the user types. Every clip in display order is taken from the store
-// once (`base`); an answer is the positions in it of the clips the search finds, so no
-// clip is copied per keystroke. A query that extends the last one is looked for only
-// among the clips the last one found, and deleting characters returns to answers already
-// known. Each answer is exactly the store's visibleItems(), by the same rule (ClipSearch)
-// and in the same order. What is known is forgotten whenever the clips change.
-// Main thread only.
+// history window, as the user types. An answer is the store's clips as they are (shared,
+// not copied) with the positions among them of the clips the search finds, in display
+// order, so no clip is copied per keystroke. A query that extends the last one is looked
+// for only among the clips the last one found, and deleting characters returns to
+// answers already known. Each answer is exactly the store's visibleItems(), by the same
+// rule (ClipSearch) and in the same order. What is known is forgotten whenever the clips
+// change (forget()); nothing of the store's is held between answers, so the store
+// changes its clips in place. Main thread only.
 class HistorySearch {
 public:
     struct Found {
-        QList<ClipItem> base;
-        QList<int> rows; // positions in `base`, ascending
+        QList<ClipItem> base; // the store's clips, in its own order
+        QList<int> rows;      // positions in `base`, in display order
     };
     Found visible(const ClipboardStore &store);
     void forget();
@@ -29,7 +30,5 @@ private:
         QString query; // prepared: trimmed and composed
         QList<int> rows;
     };
-    QList<ClipItem> m_base;
-    bool m_hasBase = false;
     QList<Step> m_steps;
 };

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -289,15 +290,20 @@ void HistoryView::selectFirst()
 
 void HistoryView::itemsChanged()
 {
+    // Forgotten in batches: each capture drops the oldest clip, and collecting every id
+    // at each one would cost a pass over the whole history per capture.
     const QList<ClipItem> items = m_store.items();
-    m_facts.keepOnly(items);
+    if (m_facts.size() > items.size() + items.size() / 8 + 64)
+        m_facts.keepOnly(items);
     m_searchSteps.forget();
     refreshSidebar();
-    refreshList();
+    // Only the clips the change touched move in the list.
+    const ClipboardStore::ItemsChange &change = m_store.itemsChange();
+    refreshList(change.everything ? nullptr : &change.ids);
     const std::optional<QUuid> selected = m_store.selectedID();
     if (selected && m_model->rowOf(*selected) < 0)
         selectFirst();
-    else
+    else if (!selected || change.everything || change.ids.contains(*selected))
         selectionChanged(); // the selected clip's marks may have changed
 }
 
@@ -307,10 +313,15 @@ void HistoryView::refreshSidebar()
     m_statusCount->setText(Localization::format("%@ 条", qint64(m_store.items().size())));
 }
 
-void HistoryView::refreshList()
+void HistoryView::refreshList(const QSet<QUuid> *changed)
 {
     const HistorySearch::Found found = m_searchSteps.visible(m_store);
-    m_model->setRows(found.base, HistoryFilter::filteredRows(found.base, found.rows, m_filter, m_facts));
+    {
+        // Rows removed around the current one move the view's current row; the
+        // selection is the store's, and is shown again below.
+        const QScopedValueRollback<bool> guard(m_selectingInList, true);
+        m_model->setRows(found.base, HistoryFilter::filteredRows(found.base, found.rows, m_filter, m_facts), changed);
+    }
     showSelectionInList();
 }
 

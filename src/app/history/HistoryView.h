@@ -7,6 +7,8 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSet>
+#include <QUuid>
 #include <QWidget>
 
 #include <optional>
@@ -88,7 +90,8 @@ private:
     QWidget *buildListColumn();
     void itemsChanged();
     void refreshSidebar();
-    void refreshList();
+    // Reads the rows again; `changed` names the only clips a change of the clips touched.
+    void refreshList(const QSet<QUuid> *changed = nullptr);
     void selectFirst();
     void selectionChanged();
     void showSelectionInList();

@@ -506,7 +506,9 @@ std::optional<ClipItem> ShelfController::hoveredClip() const
         return std::nullopt;
     // Looked up in the whole history: the filters do not matter for the card under the
     // pointer.
-    for (const ClipItem &item : m_store.items()) {
+    // Read through a const list: looping over the temporary would copy every clip.
+    const QList<ClipItem> allClips = m_store.items();
+    for (const ClipItem &item : allClips) {
         if (item.id == *id)
             return item;
     }

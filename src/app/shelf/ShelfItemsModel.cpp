@@ -1,6 +1,9 @@
 #include "shelf/ShelfItemsModel.h"
 
 #include "store/ClipboardStore.h"
+#include "views/ClipRowChanges.h"
+
+#include <utility>
 
 ShelfItemsModel::ShelfItemsModel(ClipboardStore &store, QObject *parent)
     : QAbstractListModel(parent)
@@ -10,10 +13,16 @@ ShelfItemsModel::ShelfItemsModel(ClipboardStore &store, QObject *parent)
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(0);
     connect(&m_refresh, &QTimer::timeout, this, &ShelfItemsModel::refresh);
-    for (auto signal : {&ClipboardStore::itemsChanged, &ClipboardStore::groupsChanged,
-                        &ClipboardStore::shelfTypeFilterChanged, &ClipboardStore::shelfSourceFilterChanged,
-                        &ClipboardStore::shelfGroupFilterChanged, &ClipboardStore::shelfQueryChanged})
-        connect(&m_store, signal, this, &ShelfItemsModel::scheduleRefresh);
+    connect(&m_store, &ClipboardStore::itemsChanged, this, &ShelfItemsModel::scheduleRefresh);
+    // Another filter shows another list: read anew rather than moved card by card.
+    for (auto signal : {&ClipboardStore::groupsChanged, &ClipboardStore::shelfTypeFilterChanged,
+                        &ClipboardStore::shelfSourceFilterChanged, &ClipboardStore::shelfGroupFilterChanged,
+                        &ClipboardStore::shelfQueryChanged}) {
+        connect(&m_store, signal, this, [this] {
+            m_filtersChanged = true;
+            scheduleRefresh();
+        });
+    }
 }
 
 void ShelfItemsModel::setLimit(std::optional<int> limit)
@@ -43,12 +52,41 @@ void ShelfItemsModel::scheduleRefresh()
 void ShelfItemsModel::refresh()
 {
     m_refresh.stop();
-    QList<ClipItem> items = m_store.shelfItems(m_limit.value_or(-1));
+    const QList<ClipItem> items = m_store.shelfItems(m_limit.value_or(-1));
+    // A change of the clips moves only the cards it touched; the views keep their
+    // scroll position and the card under the pointer.
+    const bool filtersChanged = std::exchange(m_filtersChanged, false);
+    const bool applied = !filtersChanged && ClipRowChanges::apply(
+        [this](qsizetype row) -> const QUuid & { return m_items[row].item.id; }, [this] { return m_items.size(); },
+        [this](qsizetype row, qsizetype count) {
+            beginRemoveRows(QModelIndex(), int(row), int(row + count - 1));
+            m_items.remove(row, count);
+            endRemoveRows();
+        },
+        [this, &items](qsizetype row, qsizetype from, qsizetype count) {
+            beginInsertRows(QModelIndex(), int(row), int(row + count - 1));
+            for (qsizetype k = 0; k < count; ++k)
+                m_items.insert(row + k, Entry{items[from + k], std::nullopt});
+            endInsertRows();
+        },
+        [this, &items](qsizetype row, qsizetype from) {
+            // Marks (favourite, pin, group) change under the same id.
+            Entry &entry = m_items[row];
+            const ClipItem &clip = items[from];
+            if (entry.item.pinned != clip.pinned || entry.item.favorite != clip.favorite
+                || entry.item.groupID != clip.groupID || entry.item.createdAt != clip.createdAt) {
+                entry = Entry{clip, std::nullopt};
+                Q_EMIT dataChanged(index(int(row)), index(int(row)));
+            }
+        },
+        items.size(), [&items](qsizetype j) -> const QUuid & { return items[j].id; }, nullptr);
+    if (applied)
+        return;
     beginResetModel();
     m_items.clear();
     m_items.reserve(items.size());
-    for (ClipItem &item : items)
-        m_items.append(Entry{std::move(item), std::nullopt});
+    for (const ClipItem &item : items)
+        m_items.append(Entry{item, std::nullopt});
     endResetModel();
 }
 

@@ -14,8 +14,9 @@ class ClipboardStore;
 // The clips the shelf shows: the store's shelf list (filters and search applied, pinned
 // clips first, then newest first), at most `limit` of them. It follows every change of
 // the store that changes the list, once per turn of the event loop, and only while it
-// is active (the shelf is on screen). Row numbers are shelf positions, the same the
-// Ctrl+digit keys count.
+// is active (the shelf is on screen): a change of the clips as the cards that came and
+// went (rows inserted and removed), a change of the filters by reading the list anew.
+// Row numbers are shelf positions, the same the Ctrl+digit keys count.
 //
 // Main thread only.
 class ShelfItemsModel final : public QAbstractListModel {
@@ -52,5 +53,7 @@ private:
     QList<Entry> m_items;
     std::optional<int> m_limit;
     bool m_active = false;
+    // A filter changed since the list was last read.
+    bool m_filtersChanged = false;
     QTimer m_refresh;
 };

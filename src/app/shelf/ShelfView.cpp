@@ -133,6 +133,8 @@ ShelfView::ShelfView(ClipboardStore &store, GlobalShortcuts &shortcuts, AppPrefe
     connect(m_toolbar->groupTabs(), &ShelfGroupTabs::editGroupRequested, this,
             [this](const ClipGroup &group) { openGroupEditor(GroupEditTarget::edit(group)); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &ShelfView::updatePage);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &ShelfView::updatePage);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &ShelfView::updatePage);
     connect(&m_preferences, &AppPreferences::shelfModeChanged, this, &ShelfView::followPreferences);
     connect(&m_preferences, &AppPreferences::clotheslineThemeChanged, this, &ShelfView::followPreferences);
     connect(&m_shortcuts, &GlobalShortcuts::shortcutChanged, this, &ShelfView::updateEmptyText);

@@ -63,12 +63,15 @@ ClotheslineStrip::ClotheslineStrip(ClipboardStore &store, ShelfItemsModel &model
     connect(&ClipThumbnailCache::shared(), &ClipThumbnailCache::ready, viewport(), [this] { viewport()->update(); });
     // Marks (favourite, pin, group) and group tiles change without a new list.
     connect(&m_store, &ClipboardStore::groupsChanged, viewport(), [this] { viewport()->update(); });
-    connect(&model, &QAbstractItemModel::modelReset, this, [this] {
+    const auto relayout = [this] {
         updateGeometries();
         // The pointer may now be over another card, or none.
         hoverUnderPointer();
         viewport()->update();
-    });
+    };
+    connect(&model, &QAbstractItemModel::modelReset, this, relayout);
+    connect(&model, &QAbstractItemModel::rowsInserted, this, relayout);
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, relayout);
 }
 
 void ClotheslineStrip::setTheme(ClotheslineTheme theme)

@@ -66,6 +66,8 @@ ShelfCellView::ShelfCellView(ClipboardStore &store, ShelfItemsModel &model, QWid
     connect(&m_store, &ClipboardStore::groupsChanged, viewport(), [this] { viewport()->update(); });
     // The pointer may now be over another cell, or none.
     connect(&model, &QAbstractItemModel::modelReset, this, &ShelfCellView::hoverUnderPointer);
+    connect(&model, &QAbstractItemModel::rowsInserted, this, &ShelfCellView::hoverUnderPointer);
+    connect(&model, &QAbstractItemModel::rowsRemoved, this, &ShelfCellView::hoverUnderPointer);
 }
 
 void ShelfCellView::hoverUnderPointer()

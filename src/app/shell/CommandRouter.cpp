@@ -296,7 +296,9 @@ ClipItem CommandRouter::addToHistory(const ClipItem &item)
     // A clip with the same content already in the history keeps its own id, so what
     // follows must name that one rather than the clip just read.
     if (const std::optional<QUuid> id = m_store.add(item)) {
-        for (const ClipItem &candidate : m_store.items()) {
+        // Read through a const list: looping over the temporary would copy every clip.
+        const QList<ClipItem> allClips = m_store.items();
+        for (const ClipItem &candidate : allClips) {
             if (candidate.id == *id)
                 return candidate;
         }
@@ -487,7 +489,9 @@ void CommandRouter::copyRecent(const QString &clipID)
     const std::optional<QUuid> id = UuidText::parse(clipID);
     if (!id)
         return;
-    for (const ClipItem &item : m_store.items()) {
+    // Read through a const list: looping over the temporary would copy every clip.
+    const QList<ClipItem> allClips = m_store.items();
+    for (const ClipItem &item : allClips) {
         if (item.id == *id) {
             m_store.copy(item);
             return;

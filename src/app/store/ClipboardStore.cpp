@@ -79,11 +79,11 @@ std::vector<qsizetype> newestFirst(const QList<ClipItem> &items)
 // new or changed ones) cost a look.
 void prepare(QList<ClipItem> &items)
 {
-    const auto unprepared = [](const ClipItem &clip) { return clip.prepared() == nullptr; };
-    if (std::none_of(items.cbegin(), items.cend(), unprepared))
-        return;
-    for (ClipItem &clip : items)
-        clip.prepare();
+    // Only the clips that need it are touched: touching one detaches a shared list.
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!items.at(i).prepared())
+            items[i].prepare();
+    }
 }
 
 QString contentKey(const ClipItem &clip)
@@ -110,7 +110,13 @@ ClipboardStore::ClipboardStore(AppPreferences &preferences, Pasteboard &pasteboa
     save();
 }
 
-ClipboardStore::~ClipboardStore() = default;
+ClipboardStore::~ClipboardStore()
+{
+    // A write still waiting reads the clips when it starts: hand it them now, while
+    // they are all still here.
+    if (m_history && m_history->hasPending())
+        m_history->save(m_items);
+}
 
 std::unique_ptr<HistoryStorage> ClipboardStore::openHistory(QString *error)
 {
@@ -226,9 +232,19 @@ void ClipboardStore::setSelectedID(const std::optional<QUuid> &value)
 void ClipboardStore::setItems(QList<ClipItem> items)
 {
     Q_EMIT willChange();
-    prepare(items);
     m_items = std::move(items);
+    noteEverythingChanged();
+    publishItems();
+}
+
+void ClipboardStore::publishItems()
+{
+    // A clip taken in on its own is prepared where it is taken in (add()); only a new
+    // list needs a look at every clip.
+    if (m_itemsChange.everything)
+        prepare(m_items);
     Q_EMIT itemsChanged();
+    m_itemsChange = ItemsChange();
 }
 
 void ClipboardStore::setPersistenceError(const std::optional<QString> &message)
@@ -301,8 +317,9 @@ void ClipboardStore::post(const QString &message, bool isError)
 
 void ClipboardStore::save()
 {
+    // The clips are read when the write starts, not shared until then.
     if (m_history)
-        m_history->save(m_items);
+        m_history->saveLater([this] { return m_items; });
 }
 
 void ClipboardStore::setMonitoring(bool on)
@@ -344,8 +361,11 @@ std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
         id = existing.id;
         m_items.prepend(std::move(existing));
     } else {
-        m_items.prepend(item);
+        ClipItem added = item;
+        added.prepare();
+        m_items.prepend(std::move(added));
     }
+    noteChanged(id);
     trim();
     save();
     if (indexOf(id) < 0)
@@ -366,23 +386,46 @@ void ClipboardStore::trim()
 
     qint64 counted = 0;
     qint64 total = pinnedBytes(m_items);
-    QList<ClipItem> kept;
-    kept.reserve(m_items.size());
-    for (qsizetype index : newestFirst(m_items)) {
+    const std::vector<qsizetype> order = newestFirst(m_items);
+    std::vector<bool> dropped(order.size(), false);
+    bool anyDropped = false;
+    bool inOrder = true;
+    for (size_t rank = 0; rank < order.size(); ++rank) {
+        const qsizetype index = order[rank];
+        inOrder = inOrder && index == qsizetype(rank);
         const ClipItem &clip = m_items[index];
-        if (isProtected(clip)) {
-            kept.append(clip);
+        if (isProtected(clip))
             continue;
+        bool keep = false;
+        if (clip.createdAt.toMSecsSinceEpoch() >= cutOff) {
+            // Once one clip is over a limit, every older unprotected clip is too.
+            ++counted;
+            total += clip.bytes();
+            keep = (!limit || counted <= *limit) && total <= totalSizeCap;
         }
-        if (clip.createdAt.toMSecsSinceEpoch() < cutOff)
-            continue;
-        // Once one clip is over a limit, every older unprotected clip is too.
-        ++counted;
-        total += clip.bytes();
-        if ((!limit || counted <= *limit) && total <= totalSizeCap)
-            kept.append(clip);
+        if (!keep) {
+            dropped[size_t(index)] = true;
+            anyDropped = true;
+            noteChanged(clip.id);
+        }
     }
-    setItems(std::move(kept));
+    Q_EMIT willChange();
+    if (!inOrder) {
+        // Out of order (clips merged from elsewhere): put in order on a new list.
+        QList<ClipItem> kept;
+        kept.reserve(m_items.size());
+        for (qsizetype index : order) {
+            if (!dropped[size_t(index)])
+                kept.append(m_items[index]);
+        }
+        m_items = std::move(kept);
+        noteEverythingChanged();
+    } else if (anyDropped) {
+        // In place: the clips that stay are moved, none copied.
+        qsizetype position = 0;
+        m_items.removeIf([&dropped, &position](const ClipItem &) { return dropped[size_t(position++)]; });
+    }
+    publishItems();
 }
 
 qsizetype ClipboardStore::indexOf(const QUuid &id) const
@@ -397,13 +440,14 @@ qsizetype ClipboardStore::indexOf(const QUuid &id) const
 void ClipboardStore::deleteItem(const ClipItem &item)
 {
     const QUuid id = item.id;
-    QList<ClipItem> items = m_items;
-    items.removeIf([&id](const ClipItem &clip) { return clip.id == id; });
     // The selection goes first, so that whoever follows the clips never sees it naming
     // a clip that is gone.
     if (m_selectedID == id)
         setSelectedID(std::nullopt);
-    setItems(std::move(items));
+    Q_EMIT willChange();
+    m_items.removeIf([&id](const ClipItem &clip) { return clip.id == id; });
+    noteChanged(id);
+    publishItems();
     // Reported even for an unknown id: another computer may still have that clip.
     if (onItemsRemoved)
         onItemsRemoved({id});
@@ -417,6 +461,7 @@ void ClipboardStore::toggleFavorite(const ClipItem &item)
         return;
     Q_EMIT willChange();
     m_items[index].favorite = !isFavorite(m_items[index]);
+    noteChanged(item.id);
     trim();
     save();
 }
@@ -439,6 +484,7 @@ void ClipboardStore::togglePin(const ClipItem &item)
     }
     Q_EMIT willChange();
     m_items[index].pinned = !m_items[index].pinned;
+    noteChanged(item.id);
     trim();
     save();
 }
@@ -467,6 +513,7 @@ void ClipboardStore::move(const ClipItem &item, const std::optional<ClipGroup> &
         return;
     Q_EMIT willChange();
     m_items[index].groupID = group ? std::optional<QUuid>(group->id) : std::nullopt;
+    noteChanged(item.id);
     trim();
     save();
     if (group)
@@ -508,9 +555,11 @@ void ClipboardStore::deleteGroup(const ClipGroup &group)
     groups.removeIf([&group](const ClipGroup &g) { return g.id == group.id; });
     assign(m_groups, groups, &ClipboardStore::groupsChanged);
     Q_EMIT willChange();
-    for (ClipItem &clip : m_items) {
-        if (clip.groupID == group.id)
-            clip.groupID.reset();
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i).groupID == group.id) {
+            m_items[i].groupID.reset();
+            noteChanged(m_items.at(i).id);
+        }
     }
     if (m_shelfGroupFilter == group.id)
         setShelfGroupFilter(std::nullopt);
@@ -570,6 +619,7 @@ int ClipboardStore::applySynced(const QList<ClipItem> &incoming)
     for (qsizetype index : newestFirst(items))
         sorted.append(items[index]);
     m_items = std::move(sorted);
+    noteEverythingChanged();
     trim();
     save();
     return added;
@@ -577,21 +627,25 @@ int ClipboardStore::applySynced(const QList<ClipItem> &incoming)
 
 int ClipboardStore::removeSynced(const QSet<QUuid> &ids)
 {
-    QList<ClipItem> items = m_items;
-    const qsizetype removed = items.removeIf([&ids](const ClipItem &clip) { return ids.contains(clip.id); });
-    if (removed == 0)
+    const auto gone = [&ids](const ClipItem &clip) { return ids.contains(clip.id); };
+    if (std::none_of(m_items.cbegin(), m_items.cend(), gone))
         return 0;
     if (m_selectedID && ids.contains(*m_selectedID))
         setSelectedID(std::nullopt);
-    setItems(std::move(items));
+    Q_EMIT willChange();
+    for (const ClipItem &clip : std::as_const(m_items)) {
+        if (gone(clip))
+            noteChanged(clip.id);
+    }
+    const qsizetype removed = m_items.removeIf(gone);
+    publishItems();
     save();
     return int(removed);
 }
 
-QList<ClipItem> ClipboardStore::inDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit) const
+std::pair<std::vector<qsizetype>, std::vector<qsizetype>>
+ClipboardStore::positionsInDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit) const
 {
-    // Positions first, clips last: each clip shown is copied once, and a result that is
-    // the whole history in its own order is the history itself, shared.
     std::vector<qsizetype> pinned;
     std::vector<qsizetype> others;
     others.reserve(size_t(m_items.size()));
@@ -607,6 +661,26 @@ QList<ClipItem> ClipboardStore::inDisplayOrder(const std::function<bool(const Cl
         others.resize(size_t(std::max<qsizetype>(0, limit - qsizetype(pinned.size()))));
     if (limit >= 0 && qsizetype(pinned.size()) > limit)
         pinned.resize(size_t(limit));
+    return {std::move(pinned), std::move(others)};
+}
+
+QList<int> ClipboardStore::displayOrder() const
+{
+    const auto [pinned, others] = positionsInDisplayOrder([](const ClipItem &) { return true; }, -1);
+    QList<int> order;
+    order.reserve(m_items.size());
+    for (const std::vector<qsizetype> *part : {&pinned, &others}) {
+        for (qsizetype index : *part)
+            order.append(int(index));
+    }
+    return order;
+}
+
+QList<ClipItem> ClipboardStore::inDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit) const
+{
+    // Positions first, clips last: each clip shown is copied once, and a result that is
+    // the whole history in its own order is the history itself, shared.
+    const auto [pinned, others] = positionsInDisplayOrder(accept, limit);
     const qsizetype count = qsizetype(pinned.size() + others.size());
     if (count == m_items.size() && pinned.empty()) {
         bool inOrder = true;

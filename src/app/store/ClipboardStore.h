@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class AppPreferences;
 class Workspace;
@@ -176,10 +178,23 @@ public:
     // onItemsRemoved: their tombstones came with the sync. Returns how many went.
     int removeSynced(const QSet<QUuid> &ids);
 
+    // What the last change of the clips touched, for views that follow them row by row
+    // instead of reading them all again: the ids of the clips that came, went, moved or
+    // changed, or `everything` after a change of the whole history (a sync, clearing).
+    // Read it while itemsChanged is delivered; it starts empty for the next change.
+    struct ItemsChange {
+        bool everything = false;
+        QSet<QUuid> ids;
+    };
+    const ItemsChange &itemsChange() const { return m_itemsChange; }
+
     // Filters, selection and search; computed afresh on every call.
     QList<ClipItem> visibleItems() const;
     // The same for another search text than the store's own.
     QList<ClipItem> visibleItems(const QString &query) const;
+    // The positions in items() of every clip in the order the lists show them: pinned
+    // first, each part newest first (visibleItems() with an empty search, as positions).
+    QList<int> displayOrder() const;
     std::optional<ClipItem> selected() const;
     QList<ClipItem> shelfItems() const { return shelfItems(-1); }
     // Only the first `limit` of the list (the shelf shows 30, the copy keys count 10): the
@@ -215,6 +230,10 @@ private:
     void save();
     void persistGroups();
     void setItems(QList<ClipItem> items);
+    // Prepares the clips not prepared yet, announces the change and starts the next.
+    void publishItems();
+    void noteChanged(const QUuid &id) { m_itemsChange.ids.insert(id); }
+    void noteEverythingChanged() { m_itemsChange.everything = true; }
     void setPersistenceError(const std::optional<QString> &message);
     // Publishes a failed history write, then cleared again by the next good one.
     void historyWriteFailed(const QString &message);
@@ -244,6 +263,9 @@ private:
     bool writeOrReport(const PasteboardContent &content);
     // The clips that pass `accept`, pinned first, each part newest first.
     QList<ClipItem> inDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit = -1) const;
+    // Their positions in m_items, pinned ones first.
+    std::pair<std::vector<qsizetype>, std::vector<qsizetype>>
+    positionsInDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit) const;
 
     template <typename T, typename Signal>
     void assign(T &member, const T &value, Signal signal);
@@ -251,7 +273,11 @@ private:
     AppPreferences &m_preferences;
     Pasteboard &m_pasteboard;
 
+    // Never shared with a view or the history file between changes (they take what
+    // they need when they need it), so that a change is made in place, not on a copy
+    // of the whole history.
     QList<ClipItem> m_items;
+    ItemsChange m_itemsChange;
     QString m_search;
     std::optional<CaptureType> m_shelfTypeFilter;
     std::optional<QString> m_shelfSourceFilter;

@@ -169,7 +169,9 @@ void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64
         int added = 0;
         if (ClipboardStore *store = m_store) {
             QSet<QUuid> deletedElsewhere;
-            for (const ClipItem &clip : store->items()) {
+            // Read through a const list: looping over the temporary would copy every clip.
+            const QList<ClipItem> allClips = store->items();
+            for (const ClipItem &clip : allClips) {
                 if (SyncMerge::isDeleted(clip, current))
                     deletedElsewhere.insert(clip.id);
             }

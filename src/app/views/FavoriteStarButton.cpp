@@ -50,7 +50,9 @@ void FavoriteStarButton::setItem(const ClipItem &item)
 
 void FavoriteStarButton::followStore()
 {
-    for (const ClipItem &clip : m_store.items()) {
+    // Read through a const list: looping over the temporary would copy every clip.
+    const QList<ClipItem> allClips = m_store.items();
+    for (const ClipItem &clip : allClips) {
         if (clip.id == m_item.id) {
             if (isFavorite(clip) != isFavorite(m_item) || clip.title() != m_item.title())
                 setItem(clip);

@@ -86,27 +86,6 @@ QString lastPathComponent(const QString &path)
     return trimmed.sliced(trimmed.lastIndexOf(QLatin1Char('/')) + 1).toString();
 }
 
-qint64 utf8Length(const QString &text)
-{
-    qint64 length = 0;
-    const qsizetype size = text.size();
-    const QChar *data = text.constData();
-    for (qsizetype i = 0; i < size; ++i) {
-        const char16_t u = data[i].unicode();
-        if (u < 0x80) {
-            length += 1;
-        } else if (u < 0x800) {
-            length += 2;
-        } else if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(data[i + 1].unicode())) {
-            length += 4;
-            ++i;
-        } else {
-            length += 3; // a lone surrogate is written as U+FFFD
-        }
-    }
-    return length;
-}
-
 bool sameText(const QString &a, const QString &b)
 {
     return a == b || a.normalized(QString::NormalizationForm_D) == b.normalized(QString::NormalizationForm_D);
@@ -329,9 +308,32 @@ bool ClipItem::computeIsMarkdown() const
     return MarkdownDocument::looksLikeMarkdown(*text);
 }
 
+qint64 ClipItem::utf8Length(const QString &text)
+{
+    qint64 length = 0;
+    const qsizetype size = text.size();
+    const QChar *data = text.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = data[i].unicode();
+        if (u < 0x80) {
+            length += 1;
+        } else if (u < 0x800) {
+            length += 2;
+        } else if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(data[i + 1].unicode())) {
+            length += 4;
+            ++i;
+        } else {
+            length += 3; // a lone surrogate is written as U+FFFD
+        }
+    }
+    return length;
+}
+
 qint64 ClipItem::bytes() const
 {
-    qint64 total = text ? utf8Length(*text) : 0;
+    // The prepared form knows the text's length; only a text never prepared is counted.
+    const PreparedClip *form = text ? prepared() : nullptr;
+    qint64 total = form ? form->textBytes() : text ? utf8Length(*text) : 0;
     for (const std::optional<QByteArray> *data : {&image, &originalHTML, &originalRTF}) {
         if (*data)
             total += (*data)->size();

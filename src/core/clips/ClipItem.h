@@ -86,6 +86,7 @@ public:
 
 private:
     friend class PreparedClip;
+    static qint64 utf8Length(const QString &text);
     CaptureType computeCaptureType() const;
     bool computeIsMarkdown() const;
 

@@ -4,15 +4,10 @@
 
 #include <rapidjson/error/en.h>
 
-JsonListDecoding<ClipItem> ClipListReader::read(QByteArray json, const std::function<QByteArray()> &reread)
+ClipListReader::InPlace ClipListReader::readInPlace(char *data, qsizetype size, bool release)
 {
-    JsonListDecoding<ClipItem> result;
-    const bool release = bool(reread);
-    // Strings are unescaped where they stand, so the buffer must be ours alone: moved in,
-    // or copied here when the caller keeps it (it is then also there for Qt's reader).
-    const QByteArray original = release ? QByteArray() : json;
-    char *data = json.data();
-    qsizetype size = json.size();
+    InPlace answer;
+    JsonListDecoding<ClipItem> &result = answer.result;
     // Qt's reader skips a byte-order mark.
     if (size >= 3 && data[0] == '\xEF' && data[1] == '\xBB' && data[2] == '\xBF') {
         data += 3;
@@ -42,12 +37,33 @@ JsonListDecoding<ClipItem> ClipListReader::read(QByteArray json, const std::func
     } else {
         result.readable = true;
     }
+    answer.askQt = askQt;
+    return answer;
+}
 
-    if (askQt) {
+JsonListDecoding<ClipItem> ClipListReader::read(QByteArray json, const std::function<QByteArray()> &reread)
+{
+    const bool release = bool(reread);
+    // Strings are unescaped where they stand, so the buffer must be ours alone: moved in,
+    // or copied here when the caller keeps it (it is then also there for Qt's reader).
+    const QByteArray original = release ? QByteArray() : json;
+    InPlace fast = readInPlace(json.data(), json.size(), release);
+    if (fast.askQt) {
         json = QByteArray(); // its pages are no longer needed
         JsonListDecoding<ClipItem> qt = JsonList::decode<ClipItem>(release ? reread() : original);
         if (qt.readable)
             return qt;
     }
-    return result;
+    return std::move(fast.result);
+}
+
+JsonListDecoding<ClipItem> ClipListReader::read(char *data, qsizetype size, const std::function<QByteArray()> &reread)
+{
+    InPlace fast = readInPlace(data, size, true);
+    if (fast.askQt) {
+        JsonListDecoding<ClipItem> qt = JsonList::decode<ClipItem>(reread());
+        if (qt.readable)
+            return qt;
+    }
+    return std::move(fast.result);
 }

@@ -29,4 +29,16 @@ public:
     // it are not held at once (its contents are lost); should Qt's reader have to
     // decide, `reread` supplies the bytes again.
     static JsonListDecoding<ClipItem> read(QByteArray json, const std::function<QByteArray()> &reread = {});
+    // Reads the `size` bytes at `data`, which a NUL byte follows, in place (they are
+    // changed), giving their pages back as reading goes on; `reread` supplies the bytes
+    // again should Qt's reader have to decide.
+    static JsonListDecoding<ClipItem> read(char *data, qsizetype size, const std::function<QByteArray()> &reread);
+
+private:
+    // The fast reader's answer, and whether Qt's reader must decide.
+    struct InPlace {
+        JsonListDecoding<ClipItem> result;
+        bool askQt = false;
+    };
+    static InPlace readInPlace(char *data, qsizetype size, bool release);
 };

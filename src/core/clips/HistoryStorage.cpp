@@ -4,6 +4,7 @@
 #include "clips/ClipListReader.h"
 #include "clips/HistoryError.h"
 #include "settings/Localization.h"
+#include "support/MappedFile.h"
 #include "support/SecureFile.h"
 
 #include <QDir>
@@ -63,21 +64,31 @@ HistoryStorage::LoadResult HistoryStorage::load()
     const QString tooLarge = localizedDescription(HistoryError::tooLarge);
     if (info.size() >= m_sizeLimit)
         return refuse(tooLarge);
-    QByteArray bytes;
-    QString readError;
-    if (!SecureFile::readRegularFile(m_filePath, m_sizeLimit - 1, &bytes, &readError)) {
-        qCWarning(lcHistory) << "history file not read:" << readError;
-        return refuse(QFileInfo(m_filePath).size() >= m_sizeLimit ? tooLarge : readError);
-    }
 
     // The file's pages are given back while its clips are made, so that the two are not
     // held at once; should the reader need the bytes again, they are read again.
     const qint64 limit = m_sizeLimit;
-    JsonListDecoding<ClipItem> decoded = ClipListReader::read(std::move(bytes), [path = m_filePath, limit] {
+    const auto readAgain = [path = m_filePath, limit] {
         QByteArray again;
         SecureFile::readRegularFile(path, limit - 1, &again, nullptr);
         return again;
-    });
+    };
+    JsonListDecoding<ClipItem> decoded;
+    // Mapped where the system can: read into a buffer, a large file first costs the
+    // zeroing of as much fresh memory.
+    MappedFile mapped;
+    if (mapped.map(m_filePath, m_sizeLimit - 1)) {
+        decoded = ClipListReader::read(mapped.data(), mapped.size(), readAgain);
+        mapped.close();
+    } else {
+        QByteArray bytes;
+        QString readError;
+        if (!SecureFile::readRegularFile(m_filePath, m_sizeLimit - 1, &bytes, &readError)) {
+            qCWarning(lcHistory) << "history file not read:" << readError;
+            return refuse(QFileInfo(m_filePath).size() >= m_sizeLimit ? tooLarge : readError);
+        }
+        decoded = ClipListReader::read(std::move(bytes), readAgain);
+    }
     result.items = std::move(decoded.items);
     result.skippedEntries = decoded.skipped;
     if (!decoded.lossy())
@@ -106,11 +117,16 @@ HistoryStorage::LoadResult HistoryStorage::load()
 
 void HistoryStorage::save(const QList<ClipItem> &items)
 {
+    saveLater([items] { return items; });
+}
+
+void HistoryStorage::saveLater(std::function<QList<ClipItem>()> snapshot)
+{
     if (!m_writesAllowed) {
         qCDebug(lcHistory) << "history kept in memory only; not writing";
         return;
     }
-    m_pending = items;
+    m_pending = std::move(snapshot);
     ++m_generation;
     m_delay.start(); // restarts the quiet period
 }
@@ -122,7 +138,7 @@ void HistoryStorage::flush()
     m_delay.stop();
     m_queue.waitForDone();
     if (m_writtenGeneration->load() != m_generation) {
-        submitWrite(*m_pending, m_generation);
+        submitWrite((*m_pending)(), m_generation);
         m_queue.waitForDone();
     }
     m_pending.reset();
@@ -131,7 +147,7 @@ void HistoryStorage::flush()
 void HistoryStorage::startPendingWrite()
 {
     if (m_pending)
-        submitWrite(*m_pending, m_generation);
+        submitWrite((*m_pending)(), m_generation);
 }
 
 void HistoryStorage::submitWrite(const QList<ClipItem> &snapshot, quint64 generation)

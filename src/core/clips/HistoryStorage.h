@@ -68,6 +68,11 @@ public:
 
     // Schedules a write of this snapshot (main thread).
     void save(const QList<ClipItem> &items);
+    // Schedules a write of what `snapshot` gives when the write starts (main thread).
+    // Nothing is held meanwhile, so the owner of the clips can change them in place
+    // without copying a list this storage still shares; `snapshot` must stay callable
+    // until the write has started or this storage is gone.
+    void saveLater(std::function<QList<ClipItem>()> snapshot);
     // Writes the scheduled snapshot now, unless it has already been written, and waits
     // for it (main thread, at shut-down).
     void flush();
@@ -89,7 +94,7 @@ private:
     QString m_filePath;
     QThreadPool m_queue;
     QTimer m_delay;
-    std::optional<QList<ClipItem>> m_pending;
+    std::optional<std::function<QList<ClipItem>()>> m_pending;
     quint64 m_generation = 0;
     std::shared_ptr<std::atomic<quint64>> m_writtenGeneration = std::make_shared<std::atomic<quint64>>(0);
     bool m_writesAllowed = true;

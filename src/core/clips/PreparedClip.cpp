@@ -36,8 +36,10 @@ std::shared_ptr<const PreparedClip> PreparedClip::make(const ClipItem &clip)
     form->m_searchTitle = !titleIsInText(clip);
     if (form->m_searchTitle)
         form->m_title = ClipSearch::searchable(clip.title());
-    if (clip.text)
+    if (clip.text) {
         form->m_text = ClipSearch::searchable(*clip.text);
+        form->m_textBytes = ClipItem::utf8Length(*clip.text);
+    }
     form->m_source = ClipSearch::searchable(clip.source);
     form->m_composedSource = clip.source.normalized(QString::NormalizationForm_C);
     return form;

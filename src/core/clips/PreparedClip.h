@@ -28,6 +28,9 @@ public:
 
     // The source name composed (NFC), as the shelf's source filter compares it.
     const QString &composedSource() const { return m_composedSource; }
+    // The UTF-8 length of the clip's text, counted against the history limits at every
+    // trim (0 without text).
+    qint64 textBytes() const { return m_textBytes; }
     // The clip's capture type and Markdown test; `clip` is the clip this fits.
     CaptureType captureType(const ClipItem &clip) const;
     bool isMarkdown(const ClipItem &clip) const;
@@ -44,6 +47,8 @@ private:
     std::optional<QString> m_text;
     QString m_source;
     QString m_composedSource;
+
+    qint64 m_textBytes = 0;
 
     ClipItem::Kind m_kind = ClipItem::Kind::text;
     std::optional<QString> m_madeFromText;

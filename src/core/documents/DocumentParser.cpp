@@ -1,5 +1,6 @@
 #include "documents/DocumentParser.h"
 
+#include "documents/MarkdownArena.h"
 #include "documents/MarkdownDocument.h"
 #include "documents/MarkdownLines.h"
 #include "documents/WideTableRows.h"
@@ -52,9 +53,6 @@ const Extensions &extensions()
 struct ParserDeleter {
     void operator()(cmark_parser *p) const { cmark_parser_free(p); }
 };
-struct NodeDeleter {
-    void operator()(cmark_node *n) const { cmark_node_free(n); }
-};
 
 qsizetype childCount(cmark_node *node)
 {
@@ -75,6 +73,15 @@ std::optional<QString> safeLink(const char *destination)
 {
     if (!destination)
         return std::nullopt;
+    // Most links of a long text are relative (a fragment, a neighbouring file): a text
+    // whose first characters cannot begin one of the three schemes is turned away
+    // before the URL parser is asked.
+    switch (destination[0]) {
+    case 'h': case 'H': case 'm': case 'M':
+        break;
+    default:
+        return std::nullopt;
+    }
     const QString text = fromUtf8(destination);
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid())
@@ -332,7 +339,9 @@ private:
     {
         QList<TextRun> runs;
         runs.reserve(childCount(root)); // one run per child unless formatting nests
-        std::vector<TextRun> styles{TextRun()};
+        // Kept between calls: a long text has tens of thousands of inline containers.
+        std::vector<TextRun> &styles = m_styles;
+        styles.assign(1, TextRun());
         auto emit = [&](QString text) {
             TextRun run = styles.back();
             run.text = std::move(text);
@@ -417,16 +426,26 @@ private:
 
     QStringList &m_warnings;
     const WideRows &m_wide;
+    std::vector<TextRun> m_styles;
 };
 
 } // namespace
 
 namespace {
 
-std::unique_ptr<cmark_node, NodeDeleter> parseCommonMark(const QByteArray &utf8)
+// A parsed document and the arena its nodes live in; the tree goes with the arena.
+struct ParsedMarkdown {
+    std::unique_ptr<MarkdownArena> arena = std::make_unique<MarkdownArena>();
+    cmark_node *document = nullptr;
+};
+
+ParsedMarkdown parseCommonMark(const QByteArray &utf8)
 {
     const Extensions &ext = extensions();
-    std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS));
+    ParsedMarkdown parsed;
+    const MarkdownArena::Current current(*parsed.arena);
+    std::unique_ptr<cmark_parser, ParserDeleter> parser(
+        cmark_parser_new_with_mem(CMARK_OPT_SMART | CMARK_OPT_SOURCEPOS, MarkdownArena::allocator()));
     for (cmark_syntax_extension *e : {ext.table, ext.strikethrough, ext.tasklist}) {
         if (e)
             cmark_parser_attach_syntax_extension(parser.get(), e);
@@ -438,7 +457,9 @@ std::unique_ptr<cmark_node, NodeDeleter> parseCommonMark(const QByteArray &utf8)
     // other's changes (strikethrough going missing at random), so one at a time.
     static std::mutex finishing;
     const std::lock_guard<std::mutex> lock(finishing);
-    return std::unique_ptr<cmark_node, NodeDeleter>(cmark_parser_finish(parser.get()));
+    parsed.document = cmark_parser_finish(parser.get());
+    parser.reset(); // while the arena is current: the parser's own buffers are in it
+    return parsed;
 }
 
 // Every line of the document that belongs to a table (header, delimiter and body
@@ -511,7 +532,11 @@ bool joinWideRows(cmark_node *document, const WideTableRows &wide, QStringList &
 
 QList<DocumentBlock> DocumentParser::parse(const QString &normalizedText)
 {
-    QByteArray utf8 = normalizedText.toUtf8();
+    return parse(normalizedText.toUtf8());
+}
+
+QList<DocumentBlock> DocumentParser::parse(QByteArray utf8)
+{
     if (limitTableCells(utf8, maximumTableCells))
         m_warnings.append(QString::fromUtf8(MarkdownDocument::tableTruncatedWarning));
     if (limitLineNesting(utf8, maximumMarkersPerLine))
@@ -522,18 +547,24 @@ QList<DocumentBlock> DocumentParser::parse(const QString &normalizedText)
     // Wide tables are parsed cut and joined again here; should the parser have seen
     // the lines otherwise than they were judged, the text is parsed as it stands.
     const WideTableRows wide(utf8);
-    std::unique_ptr<cmark_node, NodeDeleter> document = parseCommonMark(wide.isEmpty() ? utf8 : wide.parsedText());
+    ParsedMarkdown parsed = parseCommonMark(wide.isEmpty() ? utf8 : wide.parsedText());
     WideRows wideRows;
     m_cutLines = wide.cutLines().size();
-    if (!wide.isEmpty() && document && !joinWideRows(document.get(), wide, m_warnings, wideRows)) {
+    bool joined = true;
+    if (!wide.isEmpty() && parsed.document) {
+        const MarkdownArena::Current reading(*parsed.arena);
+        joined = joinWideRows(parsed.document, wide, m_warnings, wideRows);
+    }
+    if (!joined) {
         wideRows = WideRows();
         m_cutLines = 0;
-        document = parseCommonMark(utf8);
+        parsed = parseCommonMark(utf8);
     }
-    if (!document)
+    if (!parsed.document)
         return {};
+    const MarkdownArena::Current reading(*parsed.arena);
     Walker walker(m_warnings, wideRows);
-    return walker.blocks(document.get(), 0);
+    return walker.blocks(parsed.document, 0);
 }
 
 namespace {
@@ -610,6 +641,16 @@ bool DocumentParser::limitImageOpeners(QByteArray &utf8, qint64 maximumWork)
     std::vector<qsizetype> escapes;
     const char *begin = utf8.constData();
     const char *end = begin + utf8.size();
+    // No stretch holds more openers or closers than the whole text: when the whole
+    // text stays within the work, every stretch does (one pass in vector code).
+    qint64 allOpeners = 0;
+    qint64 allClosers = 0;
+    for (qsizetype i = 0; i + 1 < utf8.size(); ++i) {
+        allClosers += begin[i] == ']';
+        allOpeners += (begin[i] == '!') & (begin[i + 1] == '[');
+    }
+    if (allOpeners * allClosers <= maximumWork)
+        return false;
     // Stretches between blank lines bound every paragraph, heading and table cell.
     const char *stretch = begin;
     qint64 openers = 0;
@@ -630,13 +671,17 @@ bool DocumentParser::limitImageOpeners(QByteArray &utf8, qint64 maximumWork)
         if (MarkdownLines::isBlank(line, lineEnd)) {
             finishStretch(line);
             stretch = lineEnd;
-        } else {
-            for (const char *p = line; p < lineEnd; ++p) {
-                if (*p == ']')
-                    ++closers;
-                else if (*p == '!' && p + 1 < lineEnd && p[1] == '[')
-                    ++openers;
+        } else if (lineEnd > line) {
+            // Without a branch per byte, so that the compiler counts in vector code.
+            const qsizetype length = lineEnd - line;
+            qint64 lineClosers = 0;
+            qint64 lineOpeners = 0;
+            for (qsizetype i = 0; i + 1 < length; ++i) {
+                lineClosers += line[i] == ']';
+                lineOpeners += (line[i] == '!') & (line[i + 1] == '[');
             }
+            closers += lineClosers + (line[length - 1] == ']');
+            openers += lineOpeners;
         }
         line = lineEnd + 1;
     }

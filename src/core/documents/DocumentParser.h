@@ -20,6 +20,8 @@ public:
     static constexpr qsizetype maximumTableCells = 200000;
 
     QList<DocumentBlock> parse(const QString &normalizedText);
+    // The same text as UTF-8.
+    QList<DocumentBlock> parse(QByteArray utf8);
 
     const QStringList &warnings() const { return m_warnings; }
     // How many lines of long table rows the last parse read cut short and joined again

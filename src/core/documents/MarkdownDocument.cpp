@@ -20,14 +20,24 @@ MarkdownDocument::MarkdownDocument(const QString &text)
     : m_source(normalized(text))
 {
     QStringList warnings;
-    if (isTooLarge(m_source)) {
+    // The parser reads UTF-8, which tells the size as well: counting the bytes first is
+    // only needed where the UTF-8 passes the limit (isTooLarge() counts an unpaired
+    // surrogate as two bytes, UTF-8 writes three). More UTF-16 units than the limit are
+    // more bytes than it at any rate.
+    QByteArray utf8;
+    bool tooLarge = m_source.size() > maximumSourceBytes;
+    if (!tooLarge) {
+        utf8 = m_source.toUtf8();
+        tooLarge = utf8.size() > maximumSourceBytes && isTooLarge(m_source);
+    }
+    if (tooLarge) {
         // Too much to parse within a conversion's time; the text itself is kept whole.
         if (!m_source.isEmpty())
             m_blocks.append(DocumentBlock::paragraph({TextRun(m_source)}));
         warnings.append(QString::fromUtf8(tooLargeWarning));
     } else {
         DocumentParser parser;
-        m_blocks = parser.parse(m_source);
+        m_blocks = parser.parse(std::move(utf8));
         warnings = parser.warnings();
     }
     std::sort(warnings.begin(), warnings.end());
@@ -141,8 +151,11 @@ QByteArray MarkdownDocument::rtf(const DocumentStyle &style) const
 QString MarkdownDocument::normalized(const QString &input)
 {
     QString text = input;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    // Most texts have no carriage return; looking for one is far cheaper than replacing.
+    if (text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
     qsizetype from = 0;
     qsizetype to = text.size();
     while (from < to && text[from] == QChar(0xFEFF))
@@ -186,10 +199,21 @@ bool MarkdownDocument::isTooLarge(QStringView text)
 {
     if (text.size() * 3 <= maximumSourceBytes)
         return false;
+    // Counted in blocks without a test per character, which the compiler turns into
+    // vector code; a text far over the limit stops after the block that passes it.
+    constexpr qsizetype block = 4096;
+    const char16_t *data = text.utf16();
     qsizetype bytes = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : QChar::isSurrogate(u) ? 2 : 3;
+    for (qsizetype from = 0; from < text.size(); from += block) {
+        const qsizetype to = std::min(text.size(), from + block);
+        int extra = 0; // at most two a character: fits
+        for (qsizetype i = from; i < to; ++i) {
+            const char16_t u = data[i];
+            // One byte, a second from U+0080, a third from U+0800; a surrogate (half of
+            // a four-byte pair) counts two.
+            extra += int(u >= 0x80) + int(u >= 0x800) - int((u & 0xF800) == 0xD800);
+        }
+        bytes += (to - from) + extra;
         if (bytes > maximumSourceBytes)
             return true;
     }

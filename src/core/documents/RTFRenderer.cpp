@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <map>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -23,16 +28,25 @@ int headingSize(int level)
     return headingSizes[std::clamp(level, 1, 6) - 1];
 }
 
+// Appends into the room reserved up front: QByteArray's own append goes through its
+// general insert, which a document of a million small pieces feels.
+void putBytes(QByteArray &out, const char *bytes, qsizetype length)
+{
+    const qsizetype at = out.size();
+    out.resize(at + length);
+    std::memcpy(out.data() + at, bytes, size_t(length));
+}
+
 // Appends without temporaries: a concatenation appended with += reserves exactly the
 // new size, so appending many of them to a large buffer copies it again and again.
-void put(QByteArray &out, const char *text) { out.append(text); }
-void put(QByteArray &out, const QByteArray &text) { out.append(text); }
+void put(QByteArray &out, const char *text) { putBytes(out, text, qsizetype(std::strlen(text))); }
+void put(QByteArray &out, const QByteArray &text) { putBytes(out, text.constData(), text.size()); }
 void put(QByteArray &out, char c) { out.append(c); }
 void put(QByteArray &out, qint64 n)
 {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, n);
-    out.append(digits, result.ptr - digits);
+    putBytes(out, digits, result.ptr - digits);
 }
 void put(QByteArray &out, int n) { put(out, qint64(n)); }
 
@@ -282,41 +296,67 @@ private:
 
 } // namespace
 
+namespace {
+
+// How many characters from `data` RTF takes as they are (printable ASCII but the three
+// it escapes), checked eight at a time where the processor can.
+qsizetype rtfPlainLength(const char16_t *data, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi16(0x20);
+    const __m128i tilde = _mm_set1_epi16(0x7E);
+    const __m128i backslash = _mm_set1_epi16('\\');
+    const __m128i open = _mm_set1_epi16('{');
+    const __m128i close = _mm_set1_epi16('}');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + i));
+        // Every unit from 0x8000 up is negative as a signed value, so below the space.
+        __m128i bad = _mm_or_si128(_mm_cmplt_epi16(c, space), _mm_cmpgt_epi16(c, tilde));
+        bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi16(c, backslash),
+                                             _mm_or_si128(_mm_cmpeq_epi16(c, open), _mm_cmpeq_epi16(c, close))));
+        if (const int mask = _mm_movemask_epi8(bad))
+            return i + __builtin_ctz(unsigned(mask)) / 2;
+    }
+#endif
+    while (i < n && data[i] >= 0x20 && data[i] <= 0x7E && data[i] != '\\' && data[i] != '{' && data[i] != '}')
+        ++i;
+    return i;
+}
+
+} // namespace
+
 void appendRtfEscaped(QByteArray &out, QStringView text)
 {
-    const QChar *data = text.data();
+    const char16_t *data = text.utf16();
     const qsizetype n = text.size();
-    qsizetype plainFrom = 0;
-    auto flush = [&](qsizetype upTo) {
-        if (upTo <= plainFrom)
-            return;
-        const qsizetype at = out.size();
-        out.resize(at + (upTo - plainFrom));
-        char *dst = out.data() + at;
-        for (qsizetype i = plainFrom; i < upTo; ++i)
-            *dst++ = char(data[i].unicode());
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = data[i].unicode();
-        if (c >= 0x20 && c <= 0x7E && c != '\\' && c != '{' && c != '}')
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype plain = rtfPlainLength(data + i, n - i);
+        if (plain > 0) {
+            // Printable ASCII: one byte a character.
+            const qsizetype at = out.size();
+            out.resize(at + plain);
+            char *dst = out.data() + at;
+            for (qsizetype k = 0; k < plain; ++k)
+                dst[k] = char(data[i + k]);
+            i += plain;
             continue;
-        flush(i);
-        plainFrom = i + 1;
+        }
+        const char16_t c = data[i++];
         switch (c) {
-        case '\t': out += "\\tab "; break;
-        case '\n': out += "\\line\n"; break;
-        case '\\': out += "\\\\"; break;
-        case '{': out += "\\{"; break;
-        case '}': out += "\\}"; break;
+        case '\t': put(out, "\\tab "); break;
+        case '\n': put(out, "\\line\n"); break;
+        case '\\': put(out, "\\\\"); break;
+        case '{': put(out, "\\{"); break;
+        case '}': put(out, "\\}"); break;
         default:
             if (c < 0x20)
                 break; // other control characters, carriage return included
-            out += "\\u";
-            out += QByteArray::number(int(qint16(c)));
-            out += '?';
+            put(out, "\\u");
+            put(out, qint64(qint16(c)));
+            out.append('?');
         }
     }
-    flush(n);
 }
 
 QString rtfEscape(QStringView text)

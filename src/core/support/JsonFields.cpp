@@ -203,10 +203,36 @@ QByteArray decodeStrictBase64(const Char *in, qsizetype size, bool *ok)
     const qsizetype padding = size == 0 ? 0 : (in[size - 1] == Char('=')) + (in[size - 1] == Char('=') && in[size - 2] == Char('='));
     QByteArray out(size / 4 * 3 - padding, Qt::Uninitialized);
     char *o = out.data();
-    // Every group but the last has four data characters; a character outside the
-    // alphabet makes its value negative, which shows in the combined group.
+    // Every group but the last has four data characters.
     const qsizetype fullGroups = size == 0 ? 0 : size / 4 - 1;
-    for (qsizetype g = 0; g < fullGroups; ++g, in += 4, o += 3) {
+    qsizetype g = 0;
+    if constexpr (sizeof(Char) == 1) {
+        // Bytes (the history file's images): one table per position holds each value
+        // already shifted into place, and a character outside the alphabet sets a bit
+        // above the 24 of a group, so a group is four loads, three ORs and one test.
+        static const std::array<std::array<quint32, 256>, 4> shifted = [] {
+            std::array<std::array<quint32, 256>, 4> tables;
+            for (int position = 0; position < 4; ++position) {
+                for (int c = 0; c < 256; ++c) {
+                    tables[position][c] = values[c] < 0 ? 0x1000000u : quint32(values[c]) << (18 - 6 * position);
+                }
+            }
+            return tables;
+        }();
+        const auto *bytes = reinterpret_cast<const uchar *>(in);
+        for (; g < fullGroups; ++g, bytes += 4, o += 3) {
+            const quint32 group = shifted[0][bytes[0]] | shifted[1][bytes[1]] | shifted[2][bytes[2]] | shifted[3][bytes[3]];
+            if (group & 0x1000000u)
+                return {};
+            o[0] = char(group >> 16);
+            o[1] = char(group >> 8);
+            o[2] = char(group);
+        }
+        in += 4 * fullGroups;
+    }
+    // A character outside the alphabet makes its value negative, which shows in the
+    // combined group.
+    for (; g < fullGroups; ++g, in += 4, o += 3) {
         const qint32 group = (value(in[0]) << 18) | (value(in[1]) << 12) | (value(in[2]) << 6) | value(in[3]);
         if (group < 0)
             return {};

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -440,3 +441,68 @@ TEST_F(HistoryViewTest, TheSearchMagnifierShowsInBothAppearances)
     }
 }
 
+
+// A change of the clips with the window open moves only the rows it touched: a capture
+// is a row inserted (and the clip the history limit drops, a row removed), a new mark a
+// row redrawn; the view keeps its selection and scroll position, and the rows are what
+// reading them anew gives.
+TEST_F(HistoryViewTest, AChangeOfTheClipsMovesOnlyTheRowsItTouched)
+{
+    QStringList texts;
+    for (int i = 0; i < 60; ++i)
+        texts << QStringLiteral("clip %1").arg(i);
+    history(texts);
+    f.preferences.setHistoryLimit(60);
+    HistoryView &v = view();
+    v.resize(HistoryView::defaultWidth, HistoryView::defaultHeight);
+    v.show();
+    clickRow(QStringLiteral("clip 3"));
+    v.list()->verticalScrollBar()->setValue(2);
+    const int scrolled = v.list()->verticalScrollBar()->value();
+
+    HistoryListModel *model = v.listModel();
+    int resets = 0;
+    int inserted = 0;
+    int removed = 0;
+    int redrawn = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, model, [&] { ++resets; });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, model, [&](const QModelIndex &, int first, int last) {
+        inserted += last - first + 1;
+    });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, model, [&](const QModelIndex &, int first, int last) {
+        removed += last - first + 1;
+    });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, model, [&] { ++redrawn; });
+
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        int inserted;
+        int removed;
+        int redrawn;
+    };
+    const Step steps[] = {
+        {"a capture, the oldest dropped", [&] { f.store.add(storetest::textClip(QStringLiteral("new"))); }, 1, 1, 0},
+        {"a favourite marked", [&] { f.store.toggleFavorite(clip(QStringLiteral("clip 7"))); }, 0, 0, 1},
+        {"an older clip copied again", [&] { f.store.add(storetest::textClip(QStringLiteral("clip 20"))); }, 1, 1, 0},
+        {"a clip deleted", [&] { f.store.deleteItem(clip(QStringLiteral("clip 9"))); }, 0, 1, 0},
+    };
+    for (const Step &step : steps) {
+        inserted = removed = redrawn = 0;
+        step.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(inserted, step.inserted) << step.what;
+        EXPECT_EQ(removed, step.removed) << step.what;
+        EXPECT_EQ(redrawn, step.redrawn) << step.what;
+        EXPECT_EQ(resets, 0) << step.what;
+        EXPECT_EQ(selected(), QStringLiteral("clip 3")) << step.what;
+        EXPECT_EQ(v.list()->currentIndex().row(), model->rowOf(clip(QStringLiteral("clip 3")).id)) << step.what;
+        EXPECT_EQ(v.list()->verticalScrollBar()->value(), scrolled) << step.what;
+        EXPECT_EQ(model->clips(), v.filtered()) << step.what;
+    }
+    EXPECT_EQ(listed().first(), QStringLiteral("clip 20"));
+    EXPECT_EQ(listed()[1], QStringLiteral("new"));
+    EXPECT_TRUE(model->clipAt(model->rowOf(clip(QStringLiteral("clip 7")).id))->favorite.value_or(false));
+    EXPECT_EQ(sidebarCount(HistoryFilter::favorites), 1);
+    EXPECT_EQ(sidebarCount(HistoryFilter::recent), int(f.store.items().size()));
+}

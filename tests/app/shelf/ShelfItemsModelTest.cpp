@@ -130,4 +130,44 @@ TEST(ShelfItemsModelTest, BrokenOrHugePicturesGiveNothingAndAreNotRetried)
               std::nullopt);
 }
 
+// A capture while the shelf is on screen is a card inserted at the front (and the card
+// that no longer fits, removed at the end); the cards in between stay. A filter shows
+// another list, read anew.
+TEST(ShelfItemsModelTest, ACaptureIsACardInsertedAndAFilterIsANewList)
+{
+    RouterFixture f;
+    f.setHistory(numberedClips(5));
+    ShelfItemsModel model(f.store);
+    model.setLimit(3);
+    model.setActive(true);
+    int resets = 0;
+    QStringList steps;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [&] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model, [&](const QModelIndex &, int first, int last) {
+        steps << QStringLiteral("+%1-%2").arg(first).arg(last);
+    });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model, [&](const QModelIndex &, int first, int last) {
+        steps << QStringLiteral("-%1-%2").arg(first).arg(last);
+    });
+
+    f.store.add(textClip(QStringLiteral("new")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("+0-0"), QStringLiteral("-3-3")}));
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(texts({model.clip(0), model.clip(1), model.clip(2)}),
+              (QStringList{QStringLiteral("new"), QStringLiteral("clip 1"), QStringLiteral("clip 2")}));
+
+    steps.clear();
+    f.store.deleteItem(model.clip(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("-1-1"), QStringLiteral("+2-2")}));
+    EXPECT_EQ(model.clip(2).text, QStringLiteral("clip 3"));
+    EXPECT_EQ(resets, 0);
+
+    f.store.setShelfQuery(QStringLiteral("clip"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(model.clip(0).text, QStringLiteral("clip 2"));
+}
+
 } // namespace

@@ -619,3 +619,58 @@ TEST_F(StoreTest, AvailableTypesAndSourcesAreOrderedForTheFilterPanel)
 
     EXPECT_TRUE(storeWith({}).availableTypes().isEmpty());
 }
+
+// Whoever follows the clips learns which ones a change touched: the clip that came (or
+// moved to the top), the ones the limits dropped, a clip marked or deleted; a change of
+// the whole history says so instead.
+TEST_F(StoreTest, EachChangeOfTheClipsNamesTheClipsItTouched)
+{
+    ClipboardStore &s = storeWith({textClip(QStringLiteral("a"), 60), textClip(QStringLiteral("b"), 120),
+                                   textClip(QStringLiteral("c"), 180)});
+    preferences.setHistoryLimit(3);
+    QCoreApplication::processEvents();
+    const auto idOf = [&s](const QString &text) {
+        for (const ClipItem &clip : s.items()) {
+            if (clip.text == text)
+                return clip.id;
+        }
+        return QUuid();
+    };
+    QList<ClipboardStore::ItemsChange> seen;
+    QObject::connect(&s, &ClipboardStore::itemsChanged, &s, [&] { seen.append(s.itemsChange()); });
+
+    const QUuid c = idOf(QStringLiteral("c"));
+    const ClipItem fresh = textClip(QStringLiteral("new"));
+    s.add(fresh);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_FALSE(seen.last().everything);
+    EXPECT_EQ(seen.last().ids, (QSet<QUuid>{fresh.id, c})) << "the capture and the clip the limit dropped";
+
+    const QUuid b = idOf(QStringLiteral("b"));
+    s.add(textClip(QStringLiteral("b")));
+    EXPECT_EQ(seen.last().ids, QSet<QUuid>{b}) << "copied again: moved to the top under its own id";
+    EXPECT_EQ(s.items().first().id, b);
+
+    s.toggleFavorite(s.items().last());
+    EXPECT_EQ(seen.last().ids, QSet<QUuid>{s.items().last().id});
+    const ClipItem gone = s.items()[1];
+    s.deleteItem(gone);
+    EXPECT_EQ(seen.last().ids, QSet<QUuid>{gone.id});
+    EXPECT_TRUE(s.itemsChange().ids.isEmpty()) << "forgotten once delivered";
+
+    s.clear(true);
+    EXPECT_TRUE(seen.last().everything);
+    EXPECT_TRUE(s.items().isEmpty());
+}
+
+// The history file takes the clips when its write starts: every change until then is in
+// it, though the store handed nothing over at each change.
+TEST_F(StoreTest, TheHistoryFileGetsTheClipsAsTheyAreWhenTheWriteStarts)
+{
+    ClipboardStore &s = makeStore();
+    s.add(textClip(QStringLiteral("first")));
+    s.add(textClip(QStringLiteral("second")));
+    s.deleteItem(s.items().last());
+    EXPECT_TRUE(s.history()->hasPending());
+    ASSERT_TRUE(waitUntil([&] { return texts(historyOnDisk()) == QStringList{QStringLiteral("second")}; }, 3000));
+}

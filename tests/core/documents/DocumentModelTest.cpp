@@ -1,6 +1,8 @@
 #include "documents/MarkdownDocument.h"
 #include "documents/XmlEscape.h"
 
+#include "EscapeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +50,23 @@ TEST(XmlEscape, EscapesSpecialsAndDropsWhatXmlCannotCarry)
     EXPECT_EQ(xmlEscape(u"中文"), QStringLiteral("中文"));
 }
 
+// Long plain stretches are skipped several characters at a time: every special found
+// wherever it stands in a stretch, and the characters around it kept.
+TEST(XmlEscape, FindsEverySpecialAtEveryPosition)
+{
+    struct Case { char16_t c; QString escaped; };
+    const Case cases[] = {
+        {u'&', QStringLiteral("&amp;")}, {u'<', QStringLiteral("&lt;")}, {u'>', QStringLiteral("&gt;")},
+        {u'"', QStringLiteral("&quot;")}, {u'\'', QStringLiteral("&apos;")}, {u'\u0001', QString()},
+        {u'\u001F', QString()}, {u'\uFFFE', QString()}, {char16_t(0xD800), QString()}, {char16_t(0xDFFF), QString()},
+        {u'\t', QStringLiteral("\t")}, {u' ', QStringLiteral(" ")}, {u'\u007F', QStringLiteral("\u007F")},
+        {u'\uD7FF', QStringLiteral("\uD7FF")}, {u'\uE000', QStringLiteral("\uE000")},
+        {u'\uFFFD', QStringLiteral("\uFFFD")},
+    };
+    for (const Case &c : cases)
+        escapetest::expectAtEveryPosition([](const QString &text) { return xmlEscape(text); }, c.c, c.escaped);
+}
+
 TEST(MarkdownTest, RecognisesCommonMarks)
 {
     struct Case { const char *text; bool markdown; };
@@ -80,6 +99,15 @@ TEST(MarkdownDocumentSize, LimitIsTwoMebibytesOfUtf8)
     // Three bytes per CJK character.
     EXPECT_FALSE(MarkdownDocument::isTooLarge(QString(699050, QChar(0x4E2D))));
     EXPECT_TRUE(MarkdownDocument::isTooLarge(QString(699051, QChar(0x4E2D))));
+    // Two bytes from U+0080, four for a surrogate pair, in any mixture.
+    const QString accented(MarkdownDocument::maximumSourceBytes / 2, QChar(0x00E9));
+    EXPECT_FALSE(MarkdownDocument::isTooLarge(accented));
+    EXPECT_TRUE(MarkdownDocument::isTooLarge(QString(accented + QLatin1Char('a'))));
+    const QString emoji = QString::fromUcs4(U"\U0001F600").repeated(MarkdownDocument::maximumSourceBytes / 4);
+    EXPECT_FALSE(MarkdownDocument::isTooLarge(emoji));
+    EXPECT_TRUE(MarkdownDocument::isTooLarge(QString(emoji + QLatin1Char('a'))));
+    EXPECT_TRUE(MarkdownDocument::isTooLarge(QString(QStringLiteral("a\u00E9\u4E2D").repeated(349526))));
+    EXPECT_FALSE(MarkdownDocument::isTooLarge(QString(QStringLiteral("a\u00E9\u4E2D").repeated(349525))));
     EXPECT_EQ(MarkdownDocument::tooLargeMessage(), QStringLiteral("文本超过 2 MB，请分段转换"));
 
     // Built anyway, the text is kept whole as one paragraph and the warning says why.

@@ -160,6 +160,11 @@ TEST(MarkdownRobustness, ManyUnclosedImageOpenersStayText)
     MarkdownDocument ordinary(QStringLiteral("![a](x.png) [b](https://e.com) ").repeated(500));
     EXPECT_FALSE(hasWarning(ordinary, MarkdownDocument::imageMarkersKeptWarning));
     EXPECT_TRUE(hasWarning(ordinary, MarkdownDocument::imageWarning));
+
+    // The work is counted between blank lines: many stretches that each stay within it
+    // keep their images, however many the whole text holds.
+    MarkdownDocument stretches(QString(QStringLiteral("![[]()").repeated(5000) + QStringLiteral("\n\n")).repeated(10));
+    EXPECT_FALSE(hasWarning(stretches, MarkdownDocument::imageMarkersKeptWarning));
 }
 
 namespace {

@@ -2,6 +2,8 @@
 #include "documents/MarkdownDocument.h"
 #include "documents/RTFRenderer.h"
 
+#include "EscapeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,4 +131,19 @@ TEST(RTFEscape, UnitsAndControls)
     // Every output byte is 7-bit ASCII.
     const QByteArray out = rtf(QStringLiteral("# 标题\n\n- é ☐\n\n|表|格|\n|-|-|\n|😀|x|"));
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char c) { return uchar(c) < 0x80; }));
+}
+
+// Plain stretches are copied eight characters at a time: whatever needs escaping is
+// found wherever it stands in one, and the characters around it are kept.
+TEST(RTFEscape, FindsEveryEscapeAtEveryPosition)
+{
+    struct Case { char16_t c; QString escaped; };
+    const Case cases[] = {
+        {u'\\', QStringLiteral("\\\\")}, {u'{', QStringLiteral("\\{")}, {u'}', QStringLiteral("\\}")},
+        {u'\t', QStringLiteral("\\tab ")}, {u'\u0001', QString()}, {u'\u007F', QStringLiteral("\\u127?")},
+        {u'\u00E9', QStringLiteral("\\u233?")}, {u'\uFF1A', QStringLiteral("\\u-230?")},
+        {u' ', QStringLiteral(" ")}, {u'~', QStringLiteral("~")},
+    };
+    for (const Case &c : cases)
+        escapetest::expectAtEveryPosition([](const QString &text) { return rtfEscape(text); }, c.c, c.escaped);
 }

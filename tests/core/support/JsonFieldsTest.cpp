@@ -15,6 +15,10 @@ TEST(JsonFields, Base64DecodingMatchesStandardEncoding)
         bool ok = false;
         EXPECT_EQ(JsonFields::decodeBase64(QString::fromLatin1(bytes.toBase64()), &ok), bytes) << size;
         EXPECT_TRUE(ok) << size;
+        // The history file's images are read as bytes, by a decoder of their own.
+        ok = false;
+        EXPECT_EQ(JsonFields::decodeBase64(QByteArrayView(bytes.toBase64()), &ok), bytes) << size;
+        EXPECT_TRUE(ok) << size;
     }
 }
 
@@ -23,6 +27,22 @@ TEST(JsonFields, Base64DecodingRejectsAnythingButPaddedStandardForm)
     for (const char *bad : {"QQ=", "QQ", "QQ==QQ==", "Q===", "====", "QUJD\n", "QUJD ", "QU-D", "QU_D", "QUJ!", "=QUJ"}) {
         bool ok = true;
         JsonFields::decodeBase64(QString::fromLatin1(bad), &ok);
+        EXPECT_FALSE(ok) << bad;
+    }
+    // As bytes too: a bad character in any position of any group, a byte above ASCII.
+    const QByteArray good = QByteArray(30, 'A').toBase64();
+    for (qsizetype at = 0; at < good.size() - 2; ++at) {
+        for (const char c : {'!', '-', '_', '=', '\n', '\0', char(0xC3)}) {
+            QByteArray bad = good;
+            bad[at] = c;
+            bool ok = true;
+            JsonFields::decodeBase64(QByteArrayView(bad), &ok);
+            EXPECT_FALSE(ok) << at << int(c);
+        }
+    }
+    for (const char *bad : {"QQ=", "QQ==QQ==", "Q===", "====", "QUJD "}) {
+        bool ok = true;
+        JsonFields::decodeBase64(QByteArrayView(bad), &ok);
         EXPECT_FALSE(ok) << bad;
     }
     bool ok = true;
