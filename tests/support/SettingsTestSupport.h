@@ -8,7 +8,9 @@
 #include "PlatformTestSupport.h"
 #include "TestEnvironment.h"
 
+#include "mcp/MCPAgentConnections.h"
 #include "mcp/MCPServer.h"
+#include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/FakeFileChooser.h"
 #include "platform/fake/FakeLoginItem.h"
 #include "platform/fake/FakeSyncFolder.h"
@@ -25,6 +27,8 @@
 
 struct SettingsFixture : RouterFixture {
     MCPServer mcp{store, preferences};
+    MCPAgentConnections agents{preferences, mcp};
+    FakeSecretStore secrets;
     FakeSyncFolder syncFolder;
     ICloudSyncService sync{preferences, syncFolder, TestEnvironment::home() + QStringLiteral("/deletions.json")};
     FakeFileChooser fileChooser;
@@ -33,7 +37,7 @@ struct SettingsFixture : RouterFixture {
     int relaunches = 0;
     // What the next relaunch answers: none for a start that worked, else its failure.
     std::optional<QString> relaunchFailure;
-    SettingsServices services{preferences, shortcuts, store, mcp, sync, router, fileChooser, workspace, loginItem,
+    SettingsServices services{preferences, shortcuts, store, mcp, agents, secrets, sync, router, fileChooser, workspace, loginItem,
                               [this] { ++vaultChoices; },
                               [this](QString *error) {
                                   ++relaunches;

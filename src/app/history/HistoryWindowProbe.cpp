@@ -46,21 +46,6 @@ QJsonObject control(const QWidget *widget)
     return UiStateFile::control(widget);
 }
 
-QJsonArray menuEntries(const QMenu *menu)
-{
-    QJsonArray entries;
-    for (QAction *action : menu->actions()) {
-        if (action->isSeparator() || !action->isVisible())
-            continue;
-        QJsonObject entry = rectOf(menu, menu->actionGeometry(action));
-        entry.insert(QLatin1String("text"), action->iconText());
-        entry.insert(QLatin1String("enabled"), action->isEnabled());
-        entry.insert(QLatin1String("submenu"), action->menu() != nullptr);
-        entries.append(entry);
-    }
-    return entries;
-}
-
 } // namespace
 
 void HistoryWindowProbe::attachIfAsked(HistoryView *window)
@@ -178,18 +163,7 @@ QJsonObject HistoryWindowProbe::state() const
     state.insert(QLatin1String("detail"), detail);
 
     // The open context menu and its open submenus, outermost first.
-    QJsonArray menus;
-    for (QWidget *popup = QApplication::activePopupWidget(); popup;) {
-        auto *menu = qobject_cast<QMenu *>(popup);
-        if (!menu)
-            break;
-        menus.prepend(QJsonObject{{QLatin1String("name"), menu->objectName()},
-                                  {QLatin1String("title"), menu->title()},
-                                  {QLatin1String("entries"), menuEntries(menu)}});
-        QWidget *parent = menu->parentWidget();
-        popup = parent && qobject_cast<QMenu *>(parent) && parent->isVisible() ? parent : nullptr;
-    }
-    state.insert(QLatin1String("menus"), menus);
+    state.insert(QLatin1String("menus"), UiStateFile::openMenus());
 
     QJsonObject sheet;
     if (QDialog *dialog = window->groupSheet(); dialog && dialog->isVisible()) {

@@ -1,5 +1,6 @@
 #include "settings/SettingsPageParts.h"
 
+#include "views/PreferenceNote.h"
 #include "views/PreferenceRow.h"
 #include "views/SymbolIcon.h"
 
@@ -58,6 +59,30 @@ QLabel *SettingsPageParts::warningLine(int pixelSize, QWidget *parent)
 
 void SettingsPageParts::showWarning(QLabel *line, const QString &text)
 {
+    line->setText(text);
+    line->setVisible(!text.isEmpty());
+}
+
+QLabel *SettingsPageParts::outcomeLine(QWidget *parent)
+{
+    auto *line = new QLabel(parent);
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont callout = line->font();
+    callout.setPixelSize(PreferenceNote::calloutPixelSize);
+    line->setFont(callout);
+    line->hide();
+    return line;
+}
+
+void SettingsPageParts::showOutcome(QLabel *line, const QString &text, bool isError)
+{
+    QPalette colours = line->palette();
+    colours.setColor(QPalette::WindowText, isError ? SystemColor::color(SystemColor::orange, colours)
+                                                   : SystemColor::secondary(colours));
+    line->setPalette(colours);
+    line->setProperty("isError", isError);
     line->setText(text);
     line->setVisible(!text.isEmpty());
 }

@@ -11,7 +11,9 @@ class FileChooser;
 class GlobalShortcuts;
 class ICloudSyncService;
 class LoginItem;
+class MCPAgentConnections;
 class MCPServer;
+class SecretStore;
 class Workspace;
 
 // Everything the settings pages read and change, handed to the settings window once by
@@ -22,6 +24,9 @@ struct SettingsServices {
     GlobalShortcuts &shortcuts;
     ClipboardStore &store;
     MCPServer &mcp;
+    MCPAgentConnections &agents;
+    // Where the AI key is kept.
+    SecretStore &secrets;
     ICloudSyncService &sync;
     CommandRouter &router;
     FileChooser &fileChooser;

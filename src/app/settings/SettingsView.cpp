@@ -1,5 +1,6 @@
 #include "settings/SettingsView.h"
 
+#include "settings/AISettingsPage.h"
 #include "settings/AboutSettingsPage.h"
 #include "settings/AppearanceSettingsPage.h"
 #include "settings/CaptureSettingsPage.h"
@@ -95,7 +96,7 @@ QWidget *SettingsView::makePage(SettingsPage page, QWidget *parent)
     case SettingsPage::appearance: return new AppearanceSettingsPage(s.preferences, parent);
     case SettingsPage::exportPage: return unavailable();
     case SettingsPage::shortcuts: return new ShortcutSettingsPage(s.shortcuts, s.preferences, parent);
-    case SettingsPage::ai: return unavailable();
+    case SettingsPage::ai: return new AISettingsPage(s.preferences, s.secrets, s.mcp, s.agents, s.store, parent);
     case SettingsPage::ocr: return unavailable();
     case SettingsPage::privacy:
         if (!m_installedApplications)

@@ -1,17 +1,36 @@
 #include "shell/UiStateFile.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSlider>
 
 namespace {
 constexpr int heartbeat = 250;
+
+QJsonArray menuEntries(const QMenu *menu)
+{
+    QJsonArray entries;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        QJsonObject entry = UiStateFile::rect(menu, menu->actionGeometry(action));
+        entry.insert(QLatin1String("text"), action->iconText());
+        entry.insert(QLatin1String("enabled"), action->isEnabled());
+        entry.insert(QLatin1String("submenu"), action->menu() != nullptr);
+        entries.append(entry);
+    }
+    return entries;
+}
 } // namespace
 
 void UiStateFile::write(QJsonObject state)
@@ -65,6 +84,31 @@ QJsonObject UiStateFile::control(const QWidget *widget)
     } else if (const auto *slider = qobject_cast<const QSlider *>(widget)) {
         entry.insert(QLatin1String("value"), slider->value());
         entry.insert(QLatin1String("maximum"), slider->maximum());
+    } else if (const auto *editor = qobject_cast<const QPlainTextEdit *>(widget)) {
+        entry.insert(QLatin1String("text"), editor->toPlainText());
+        entry.insert(QLatin1String("focus"), editor->hasFocus());
+    }
+    // What a view says of its state beyond its text (a status dot, an error line).
+    for (const char *name : {"status", "isError"}) {
+        const QVariant value = widget->property(name);
+        if (value.isValid())
+            entry.insert(QLatin1String(name), QJsonValue::fromVariant(value));
     }
     return entry;
+}
+
+QJsonArray UiStateFile::openMenus()
+{
+    QJsonArray menus;
+    for (QWidget *popup = QApplication::activePopupWidget(); popup;) {
+        auto *menu = qobject_cast<QMenu *>(popup);
+        if (!menu)
+            break;
+        menus.prepend(QJsonObject{{QLatin1String("name"), menu->objectName()},
+                                  {QLatin1String("title"), menu->title()},
+                                  {QLatin1String("entries"), menuEntries(menu)}});
+        QWidget *parent = menu->parentWidget();
+        popup = parent && qobject_cast<QMenu *>(parent) && parent->isVisible() ? parent : nullptr;
+    }
+    return menus;
 }

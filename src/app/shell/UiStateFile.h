@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QRect>
 #include <QString>
@@ -26,6 +27,9 @@ public:
     // button's text and check, a label's or field's text, a pop-up's entries, a
     // slider's value).
     static QJsonObject control(const QWidget *widget);
+    // The open pop-up menu and its open submenus, outermost first: each with its name,
+    // title and entries (their places, texts, whether enabled and whether a submenu).
+    static QJsonArray openMenus();
 
 private:
     QString m_path;

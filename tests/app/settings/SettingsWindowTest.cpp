@@ -1,5 +1,6 @@
 #include "SettingsTestSupport.h"
 
+#include "settings/AISettingsPage.h"
 #include "settings/GeneralSettingsPage.h"
 #include "settings/OverviewSettingsPage.h"
 #include "settings/SettingsNavigation.h"
@@ -98,8 +99,15 @@ TEST_F(SettingsWindowTest, EveryToolbarItemShowsItsPageUnderItsTitleWithAFreshSc
         EXPECT_NE(f.controller.view()->scrollArea(), before);
         EXPECT_EQ(f.controller.view()->scrollArea()->verticalScrollBar()->value(), 0);
     }
+    // The AI page is the AI and MCP settings.
+    f.click(SettingsPage::ai);
+    auto *ai = qobject_cast<AISettingsPage *>(f.controller.view()->page());
+    ASSERT_NE(ai, nullptr);
+    EXPECT_NE(ai->mcp(), nullptr);
+    EXPECT_NE(ai->templates(), nullptr);
+    EXPECT_EQ(f.controller.view()->page()->findChild<UnavailableSettingsPage *>(), nullptr);
     // Pages whose features are to come show their frame and say so.
-    for (SettingsPage page : {SettingsPage::exportPage, SettingsPage::ai, SettingsPage::ocr}) {
+    for (SettingsPage page : {SettingsPage::exportPage, SettingsPage::ocr}) {
         f.click(page);
         auto *frame = qobject_cast<UnavailableSettingsPage *>(f.controller.view()->page());
         ASSERT_NE(frame, nullptr) << SettingsPages::rawValue(page).toStdString();
