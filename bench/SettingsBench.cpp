@@ -3,11 +3,13 @@
 // the resident memory, how long a switch to each page takes until painted, and what the
 // open overview adds to a capture. Runs on the offscreen platform; peak_rss_mb is the
 // process's peak, window_rss_mb what the first showing added.
+#include "mcp/MCPAgentConnections.h"
 #include "mcp/MCPServer.h"
 #include "platform/fake/FakeFileChooser.h"
 #include "platform/fake/FakeGlobalHotKeys.h"
 #include "platform/fake/FakeLoginItem.h"
 #include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/FakeSyncFolder.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "settings/SettingsNavigation.h"
@@ -82,12 +84,14 @@ struct Services {
     ClipboardStore store{preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
     CommandRouter router{store};
     MCPServer mcp{store, preferences};
+    MCPAgentConnections agents{preferences, mcp};
+    FakeSecretStore secrets;
     FakeSyncFolder syncFolder;
     ICloudSyncService sync{preferences, syncFolder, folder.filePath(QStringLiteral("deletions.json"))};
     FakeFileChooser fileChooser;
     FakeLoginItem loginItem;
     WindowPresenter presenter;
-    SettingsServices services{preferences, shortcuts, store, mcp, sync, router, fileChooser, workspace, loginItem,
+    SettingsServices services{preferences, shortcuts, store, mcp, agents, secrets, sync, router, fileChooser, workspace, loginItem,
                               [] {}, [](QString *) { return false; }};
 };
 

@@ -123,8 +123,10 @@ bool PromptTemplateRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *m
     for (const Part part : {Part::toggle, Part::edit, Part::remove}) {
         if (!partRect(option.rect, part).contains(at))
             continue;
-        // The press is taken too, so that it does not start a selection under the control.
-        if (event->type() != QEvent::MouseButtonRelease)
+        // A control acts on its press; the second press of a quick pair arrives as a
+        // double click and acts again, so two quick clicks on the switch turn it twice.
+        // The release is taken without acting.
+        if (event->type() == QEvent::MouseButtonRelease)
             return true;
         const QString id = index.data(PromptTemplateListModel::IdRole).toString();
         switch (part) {

@@ -5,8 +5,8 @@
 // Paints one prompt template of the AI page's list and takes the clicks on its controls:
 // the template's icon, its name over the first two lines of its prompt, then at the
 // trailing edge its on/off switch, an edit button (pencil) and a delete button (trash).
-// A click on the switch turns the template on or off through the model; the buttons ask
-// the owner to edit or delete it. A hair line parts the rows.
+// A press on the switch turns the template on or off through the model (each of two quick
+// presses does); the buttons ask the owner to edit or delete it. A hair line parts the rows.
 class PromptTemplateRowDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:

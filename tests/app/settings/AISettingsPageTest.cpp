@@ -168,6 +168,9 @@ TEST_F(AISettingsPageTest, TheTestSendsTheTypedKeyUnsavedAndShowsTheServicesAnsw
         ASSERT_TRUE(waitUntil([&] { return !page.testing(); }, 15000));
         EXPECT_EQ(f.result(), c.message);
         EXPECT_EQ(f.resultIsError(), c.isError);
+        // The message spans the row, though the line was empty when the row was laid out.
+        runEventLoopFor(20);
+        EXPECT_EQ(page.resultLine()->width(), page.keyField()->width());
         EXPECT_EQ(page.testButton()->text(), QStringLiteral("测试连接"));
         EXPECT_FALSE(page.cancelTestButton()->isVisible());
     }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -110,6 +111,26 @@ TEST(PromptTemplatesSectionTest, TheSwitchTurnsOneTemplateOffWritesTheListAndDro
     f.section->list()->setCurrentIndex(f.section->model()->index(1, 0));
     QTest::keyClick(f.section->list(), Qt::Key_Space);
     EXPECT_FALSE(f.preferences.promptTemplates().at(1).enabled);
+}
+
+TEST(PromptTemplatesSectionTest, TwoQuickClicksOnTheSwitchTurnItTwice)
+{
+    SectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A"))});
+    QListView *list = f.section->list();
+    const QPoint at = PromptTemplateRowDelegate::partRect(list->visualRect(f.section->model()->index(0, 0)),
+                                                          PromptTemplateRowDelegate::Part::toggle).center();
+    QList<bool> seen;
+    QObject::connect(&f.preferences, &AppPreferences::promptTemplatesChanged, &f.preferences,
+                     [&](const QList<PromptTemplate> &list) { seen << list.first().enabled; });
+    // What a widget gets of two quick clicks: the second press comes as a double click.
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                    QEvent::MouseButtonRelease}) {
+        const bool down = type != QEvent::MouseButtonRelease;
+        QMouseEvent event(type, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &event);
+    }
+    EXPECT_EQ(seen, (QList<bool>{false, true}));
 }
 
 TEST(PromptTemplatesSectionTest, TheTrashDeletesAtOnce)
