@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -223,7 +224,7 @@ void AISettingsPage::testConnection()
 {
     if (!m_keyLoaded)
         return;
-    cancelTest();
+    stopTest();
     const quint64 generation = ++m_testGeneration;
     m_testing = true;
     showResult(QString(), false);
@@ -249,10 +250,10 @@ void AISettingsPage::testConnection()
     });
 }
 
-void AISettingsPage::cancelTest()
+bool AISettingsPage::stopTest()
 {
     if (!m_testing)
-        return;
+        return false;
     ++m_testGeneration;
     if (m_testCall) {
         m_testCall->cancel();
@@ -260,8 +261,22 @@ void AISettingsPage::cancelTest()
         m_testCall = nullptr;
     }
     m_testing = false;
-    showResult(aiErrorMessage(AIClientError::of(AIClientError::Kind::cancelled)), false);
     showTestState();
+    return true;
+}
+
+void AISettingsPage::cancelTest()
+{
+    if (stopTest())
+        showResult(aiErrorMessage(AIClientError::of(AIClientError::Kind::cancelled)), false);
+}
+
+void AISettingsPage::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A minimised window is still open; a closed one has left the screen.
+    if (!event->spontaneous())
+        stopTest();
 }
 
 void AISettingsPage::showKeyState()

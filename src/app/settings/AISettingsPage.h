@@ -49,6 +49,7 @@ public:
     void loadKey();
     void saveKey();
     void testConnection();
+    // "取消": stops the test and says so.
     void cancelTest();
 
     // Tests shorten the request's clock.
@@ -71,8 +72,14 @@ public:
     QLabel *resultLine() const { return m_result; }
     MCPSettingsSection *mcp() const { return m_mcpSection; }
 
+protected:
+    // Leaving the screen (the window closed) stops a test under way without a word.
+    void hideEvent(QHideEvent *event) override;
+
 private:
     QWidget *aiConfiguration();
+    // Ends a test under way; nothing of it arrives afterwards.
+    bool stopTest();
     void showKeyState();
     void showTestState();
     void showLanguage();

@@ -234,23 +234,36 @@ TEST_F(AISettingsPageTest, ACancelledTestSaysSoAtOnceAndItsLateAnswerChangesNoth
     EXPECT_EQ(f.result(), QStringLiteral("已取消"));
 }
 
-TEST_F(AISettingsPageTest, ClosingThePageDuringATestAbortsItAndNothingArrivesAfterwards)
+TEST_F(AISettingsPageTest, LeavingThePageDuringATestAbortsItWithoutAWord)
 {
-    FakeChatServer server({hang()});
+    FakeChatServer server({hang(), chat(QStringLiteral("late"), 0.5)});
     ASSERT_TRUE(server.isRunning());
+    const auto closed = [&server](int index) {
+        return FakeChatServer::waitFor([&] {
+            for (const QJsonObject &record : server.records()) {
+                if (record.value(QLatin1String("closed")).toInt(-1) == index)
+                    return true;
+            }
+            return false;
+        });
+    };
     PageFixture f;
     f.preferences.setAiBaseURL(server.baseURL());
     f.preferences.setAiModel(QStringLiteral("m"));
-    f.open().testConnection();
+    // The settings window closed (it hides; the page is made anew when it shows again).
+    AISettingsPage &page = f.open();
+    page.testConnection();
     ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 1; }));
+    page.hide();
+    EXPECT_FALSE(page.testing());
+    EXPECT_EQ(f.result(), QString());
+    EXPECT_TRUE(closed(0));
+    // The page going (a switch to another page) while the service answers.
+    page.show();
+    page.testConnection();
+    ASSERT_TRUE(waitUntil([&] { return server.requests().size() == 2; }));
     f.page.reset();
-    EXPECT_TRUE(FakeChatServer::waitFor([&] {
-        for (const QJsonObject &record : server.records()) {
-            if (record.contains(QLatin1String("closed")))
-                return true;
-        }
-        return false;
-    }));
+    EXPECT_TRUE(closed(1));
 }
 
 TEST_F(AISettingsPageTest, TheLanguagePickerShowsAListedLanguageOrTheCustomOneInItsField)
