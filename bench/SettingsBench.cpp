@@ -3,6 +3,7 @@
 // the resident memory, how long a switch to each page takes until painted, and what the
 // open overview adds to a capture. Runs on the offscreen platform; peak_rss_mb is the
 // process's peak, window_rss_mb what the first showing added.
+#include "mcp/MCPAgentConnections.h"
 #include "mcp/MCPServer.h"
 #include "platform/fake/FakeFileChooser.h"
 #include "platform/fake/FakeGlobalHotKeys.h"
@@ -85,17 +86,18 @@ struct Services {
     ClipboardStore store{preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
     CommandRouter router{store};
     MCPServer mcp{store, preferences};
+    MCPAgentConnections agents{preferences, mcp};
+    FakeSecretStore secrets;
     FakeSyncFolder syncFolder;
     ICloudSyncService sync{preferences, syncFolder, folder.filePath(QStringLiteral("deletions.json"))};
     FakeFileChooser fileChooser;
     FakeLoginItem loginItem;
     ImageExportTemplateStore imageStyles{defaults};
     WindowPresenter presenter;
-    FakeSecretStore secrets;
     // This machine's table recogniser, loaded when the OCR page is first shown.
     LocalTableEngineLoader localTables;
-    SettingsServices services{preferences, shortcuts, store, mcp, sync, router, fileChooser, workspace, loginItem,
-                              imageStyles, secrets, localTables, [] {}, [](QString *) { return false; }};
+    SettingsServices services{preferences, shortcuts, store, mcp, agents, secrets, sync, router, fileChooser, workspace, loginItem,
+                              imageStyles, localTables, [] {}, [](QString *) { return false; }};
 };
 
 // Shows the window and paints it once, as the screen would.

@@ -44,16 +44,16 @@ def main():
     if status is not None:
         return status
     if os.environ.get("VASTEL_E2E_KEYRING") != "1":
-        return on_private_keyring()
+        return on_private_keyring(__file__)
     root = os.environ["VASTEL_E2E_ROOT"]
     Scenario(root).run()
     print("ok")
     return 0
 
 
-def on_private_keyring():
-    """Runs this script again on a session bus of its own with gnome-keyring unlocked, its
-    files in a folder of the test's."""
+def on_private_keyring(script):
+    """Runs `script` again on a session bus of its own with gnome-keyring unlocked, its
+    files in a folder of the test's (VASTEL_E2E_ROOT)."""
     root = tempfile.mkdtemp(prefix="vastel-ai-")
     try:
         keyring = os.path.join(root, "keyring")
@@ -63,7 +63,7 @@ def on_private_keyring():
                    XDG_DATA_HOME=os.path.join(keyring, "data"), XDG_RUNTIME_DIR=os.path.join(keyring, "runtime"))
         return subprocess.call(["dbus-run-session", "--", "bash", "-c",
                                 'printf %s test-password | gnome-keyring-daemon --unlock --components=secrets >/dev/null'
-                                ' && exec "$0" "$1"', sys.executable, os.path.abspath(__file__)], env=env)
+                                ' && exec "$0" "$1"', sys.executable, os.path.abspath(script)], env=env)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
@@ -246,7 +246,9 @@ class Scenario:
                                              "the settings window at its AI page", 15)
         assert shown["window"]["title"] == "智能", shown["window"]
         assert [p for p, item in shown["toolbar"].items() if item["checked"]] == ["ai"], shown["toolbar"]
-        assert shown["controls"]["unavailableNote"]["text"] == "此页将在后续版本中提供。", shown["controls"]
+        # The page's own switch, showing AI off.
+        assert shown["controls"]["aiSwitch"]["text"] == "启用 AI 处理", shown["controls"]
+        assert not shown["controls"]["aiSwitch"]["checked"], shown["controls"]["aiSwitch"]
         program.shot("ai-off-settings")
         assert not window.state().get("aiResult"), window.state().get("aiResult")
         assert stays_false(lambda: self.service.requests(), 1.0), self.service.requests()

@@ -20,7 +20,7 @@ def prepare_sdk():
     installed = os.path.isdir(os.path.join(folder, "node_modules", "@modelcontextprotocol", "sdk"))
     current = all(os.path.exists(os.path.join(folder, name)) and filecmp.cmp(os.path.join(HERE, name), os.path.join(folder, name), shallow=False)
                   for name in ("package.json", "package-lock.json"))
-    for name in ("package.json", "package-lock.json", "client.mjs"):
+    for name in ["package.json", "package-lock.json"] + [n for n in os.listdir(HERE) if n.endswith(".mjs")]:
         shutil.copyfile(os.path.join(HERE, name), os.path.join(folder, name))
     if not (installed and current):
         subprocess.run(["npm", "install", "--no-audit", "--no-fund"], cwd=folder, check=True, timeout=400)

@@ -81,16 +81,21 @@ class SettingsWindow(Window):
     def control(self, name, state=None):
         """The named control of the page, scrolled into sight first (with the wheel, as a
         user scrolls a long page)."""
-        def in_sight():
+        return self.in_sight(lambda state: state["controls"][name], "the control " + name)
+
+    def in_sight(self, find, what):
+        """The place `find` reads from the state, once the page has been scrolled with the
+        wheel so that it lies in the window's content area."""
+        def seen():
             state = self.state()
-            rect, content = state["controls"][name], state["content"]
+            rect, content = find(state), state["content"]
             if content["y"] <= rect["y"] and rect["y"] + rect["h"] <= content["y"] + content["h"]:
                 return rect
             self.move(content)
             self.xdotool("click", "5" if rect["y"] > content["y"] else "4")
             time.sleep(0.2)
             return None
-        return wait_for(in_sight, 15, "the control " + name + " in sight")
+        return wait_for(seen, 15, what + " in sight")
 
     def button(self, state, text):
         for button in state["alert"]["buttons"]:
@@ -208,9 +213,6 @@ class Scenario:
         for page, title in PAGES[1:] + PAGES[:1]:
             state = w.open_page(page, title)
             assert [p for p, item in state["toolbar"].items() if item["checked"]] == [page], state["toolbar"]
-            if page == "ai":
-                assert state["controls"]["unavailableTitle"]["text"] == title, state["controls"]
-                assert state["controls"]["unavailableNote"]["text"] == "此页将在后续版本中提供。"
             if page == "export":
                 assert state["controls"]["templatePicker"]["items"] == ["标准模板 · 默认"], state["controls"]
             if page == "ocr":
@@ -219,6 +221,10 @@ class Scenario:
                 engine = state["controls"]["ocrEngine"]
                 assert engine["items"] == ["本地识别（本机）", "百度云端识别"] and engine["index"] == 0, engine
                 assert not state["controls"]["ocrKeys"]["visible"], state["controls"]["ocrKeys"]
+            if page == "ai":
+                assert "unavailableNote" not in state["controls"], state["controls"]
+                assert state["controls"]["aiSwitch"]["text"] == "启用 AI 处理", state["controls"]
+                assert state["controls"]["mcpSwitch"]["text"] == "启用 MCP", state["controls"]
             self.program.shot("settings-" + page)
 
     def general_page(self):

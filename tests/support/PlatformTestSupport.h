@@ -60,6 +60,20 @@ inline void writeTestFile(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// A file's bytes; empty when it cannot be read.
+inline QByteArray readTestFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A small program for a test: `script` as an executable file only its owner may run.
+inline void writeTestProgram(const QString &path, const QByteArray &script)
+{
+    writeTestFile(path, script);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 // An image in a file format ("png", "tiff", "jpeg").
 inline QByteArray encodedImage(const QImage &image, const char *format)
 {

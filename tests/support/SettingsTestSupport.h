@@ -9,6 +9,7 @@
 #include "FakeLocalTableEngine.h"
 #include "TestEnvironment.h"
 
+#include "mcp/MCPAgentConnections.h"
 #include "mcp/MCPServer.h"
 #include "platform/fake/FakeFileChooser.h"
 #include "platform/fake/FakeLoginItem.h"
@@ -29,6 +30,8 @@
 
 struct SettingsFixture : RouterFixture {
     MCPServer mcp{store, preferences};
+    MCPAgentConnections agents{preferences, mcp};
+    FakeSecretStore secrets;
     FakeSyncFolder syncFolder;
     ICloudSyncService sync{preferences, syncFolder, TestEnvironment::home() + QStringLiteral("/deletions.json")};
     FakeFileChooser fileChooser;
@@ -38,11 +41,10 @@ struct SettingsFixture : RouterFixture {
     int relaunches = 0;
     // What the next relaunch answers: none for a start that worked, else its failure.
     std::optional<QString> relaunchFailure;
-    FakeSecretStore secrets;
     FakeLocalTableEngine localEngine;
     LocalTableEngineLoader localTables{&localEngine};
-    SettingsServices services{preferences, shortcuts, store, mcp, sync, router, fileChooser, workspace, loginItem,
-                              imageStyles, secrets, localTables,
+    SettingsServices services{preferences, shortcuts, store, mcp, agents, secrets, sync, router, fileChooser, workspace, loginItem,
+                              imageStyles, localTables,
                               [this] { ++vaultChoices; },
                               [this](QString *error) {
                                   ++relaunches;

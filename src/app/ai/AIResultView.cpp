@@ -5,6 +5,7 @@
 #include "store/ClipboardStore.h"
 #include "support/TextCut.h"
 #include "views/BusyIndicator.h"
+#include "views/HairlineFrame.h"
 #include "views/SystemColor.h"
 #include "views/VastelBrandStyle.h"
 
@@ -21,28 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The editor's frame: one thin line in a faint shade of the text colour, as a quiet
-// border around the reply.
-class HairlineFrame final : public QWidget {
-public:
-    explicit HairlineFrame(QWidget *content)
-    {
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(1, 1, 1, 1);
-        layout->addWidget(content);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(SystemColor::faded(SystemColor::primary(palette()), 0.18), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    }
-};
 
 // The text in at most `lines` lines of `width`, the last one ending in "…" when the text
 // goes on.

@@ -1,5 +1,7 @@
 #include "mcp/MCPTool.h"
 
+#include "settings/Localization.h"
+
 const std::array<MCPTool, 6> &allMCPTools()
 {
     static const std::array<MCPTool, 6> tools{MCPTool::claudeCode, MCPTool::claudeDesktop, MCPTool::codex,
@@ -27,4 +29,17 @@ std::optional<MCPTool> mcpToolFromRawValue(const QString &raw)
             return tool;
     }
     return std::nullopt;
+}
+
+QString mcpToolDisplayName(MCPTool tool)
+{
+    switch (tool) {
+    case MCPTool::claudeCode: return QStringLiteral("Claude Code");
+    case MCPTool::claudeDesktop: return QStringLiteral("Claude Desktop");
+    case MCPTool::codex: return QStringLiteral("Codex");
+    case MCPTool::cursor: return QStringLiteral("Cursor");
+    case MCPTool::workBuddy: return QStringLiteral("WorkBuddy");
+    case MCPTool::other: return Localization::text("其他工具（复制配置）");
+    }
+    return {};
 }

@@ -14,3 +14,6 @@ const std::array<MCPTool, 6> &allMCPTools();
 QString mcpToolRawValue(MCPTool tool);
 // Exactly the six raw values, letter case included.
 std::optional<MCPTool> mcpToolFromRawValue(const QString &raw);
+// The name shown in the connect menu and the list of connected tools: the products'
+// own names as written, "其他工具（复制配置）" in the interface language.
+QString mcpToolDisplayName(MCPTool tool);

@@ -1,5 +1,6 @@
 #include "settings/SettingsPageParts.h"
 
+#include "views/PreferenceNote.h"
 #include "views/PreferenceRow.h"
 #include "views/SymbolIcon.h"
 
@@ -45,7 +46,11 @@ QLabel *SettingsPageParts::warningLine(int pixelSize, QWidget *parent)
     auto *line = new QLabel(parent);
     line->setTextFormat(Qt::PlainText);
     line->setWordWrap(true);
-    line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Trades height for width from the start, so that a row gives it its whole width
+    // although its text comes later.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    line->setSizePolicy(policy);
     QFont small = line->font();
     small.setPixelSize(pixelSize);
     line->setFont(small);
@@ -58,6 +63,29 @@ QLabel *SettingsPageParts::warningLine(int pixelSize, QWidget *parent)
 
 void SettingsPageParts::showWarning(QLabel *line, const QString &text)
 {
+    line->setText(text);
+    line->setVisible(!text.isEmpty());
+}
+
+QLabel *SettingsPageParts::outcomeLine(QWidget *parent)
+{
+    // A note: it takes the row's whole width from the start, though its text comes later.
+    auto *line = new PreferenceNote(QString(), parent);
+    line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line->hide();
+    return line;
+}
+
+void SettingsPageParts::showOutcome(QLabel *line, const QString &text, bool isError)
+{
+    if (isError) {
+        QPalette colours = line->palette();
+        colours.setColor(QPalette::WindowText, SystemColor::color(SystemColor::orange, colours));
+        line->setPalette(colours);
+    } else {
+        PreferenceNote::useSecondaryColour(line);
+    }
+    line->setProperty("isError", isError);
     line->setText(text);
     line->setVisible(!text.isEmpty());
 }

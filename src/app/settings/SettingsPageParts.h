@@ -25,6 +25,11 @@ public:
     static QLabel *warningLine(int pixelSize, QWidget *parent);
     // Shows `text` on a warning line, hiding it when the text is empty.
     static void showWarning(QLabel *line, const QString &text);
+    // The outcome of an action shown under its control (a saved key, a test, a
+    // connection): callout size, wrapped, selectable, hidden while empty.
+    static QLabel *outcomeLine(QWidget *parent);
+    // Shows `text` on an outcome line: orange for an error, else the secondary colour.
+    static void showOutcome(QLabel *line, const QString &text, bool isError);
     // A line of controls added to the row's column and spanning its width (no margins,
     // `spacing` apart); its widget is the layout's parentWidget().
     static QHBoxLayout *spanningLine(PreferenceRow *row, int spacing);

@@ -13,6 +13,7 @@ class ICloudSyncService;
 class ImageExportTemplateStore;
 class LocalTableEngineLoader;
 class LoginItem;
+class MCPAgentConnections;
 class MCPServer;
 class SecretStore;
 class Workspace;
@@ -25,6 +26,9 @@ struct SettingsServices {
     GlobalShortcuts &shortcuts;
     ClipboardStore &store;
     MCPServer &mcp;
+    MCPAgentConnections &agents;
+    // Where the AI key and the table-recognition service's keys are kept.
+    SecretStore &secrets;
     ICloudSyncService &sync;
     CommandRouter &router;
     FileChooser &fileChooser;
@@ -32,8 +36,7 @@ struct SettingsServices {
     LoginItem &loginItem;
     // The page-image styles of the export page.
     ImageExportTemplateStore &imageStyles;
-    // The OCR page: the cloud service's keys, and whether this machine can recognise.
-    SecretStore &secrets;
+    // The OCR page: whether this machine can recognise tables.
     LocalTableEngineLoader &localTables;
     // Asks for the Obsidian vault folder and stores it in the preferences.
     std::function<void()> chooseObsidianVault;

@@ -1,5 +1,6 @@
 #include "settings/SettingsView.h"
 
+#include "settings/AISettingsPage.h"
 #include "settings/AboutSettingsPage.h"
 #include "settings/AppearanceSettingsPage.h"
 #include "settings/CaptureSettingsPage.h"
@@ -104,7 +105,7 @@ QWidget *SettingsView::makePage(SettingsPage page, QWidget *parent)
                                       [this](const ExportTemplateEditorSession &session) { setEditorSession(session); },
                                       parent);
     case SettingsPage::shortcuts: return new ShortcutSettingsPage(s.shortcuts, s.preferences, parent);
-    case SettingsPage::ai: return unavailable();
+    case SettingsPage::ai: return new AISettingsPage(s.preferences, s.secrets, s.mcp, s.agents, s.store, parent);
     case SettingsPage::ocr:
         return new OCRSettingsSection(s.preferences.defaults(), s.secrets, s.localTables, parent);
     case SettingsPage::privacy:

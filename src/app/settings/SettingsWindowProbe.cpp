@@ -3,7 +3,11 @@
 #include "history/HistoryWindowProbe.h"
 #include "settings/ExportTemplateEditor.h"
 #include "settings/ImageStyleEditor.h"
+#include "settings/AISettingsPage.h"
 #include "settings/OverviewSettingsPage.h"
+#include "settings/PromptTemplateListModel.h"
+#include "settings/PromptTemplateRowDelegate.h"
+#include "settings/PromptTemplatesSection.h"
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsView.h"
 #include "settings/SettingsWindowController.h"
@@ -21,6 +25,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QSaveFile>
@@ -112,6 +117,27 @@ QJsonObject SettingsWindowProbe::state() const
             figures.insert(QLatin1String("error"), overview->persistenceErrorText());
             state.insert(QLatin1String("overview"), figures);
         }
+        if (auto *ai = qobject_cast<AISettingsPage *>(page)) {
+            // The prompt templates, each with the places of its switch and buttons.
+            QJsonArray templates;
+            QListView *list = ai->templates()->list();
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QModelIndex index = list->model()->index(row, 0);
+                const QRect rect = list->visualRect(index);
+                using Part = PromptTemplateRowDelegate::Part;
+                templates.append(QJsonObject{
+                    {QLatin1String("id"), index.data(PromptTemplateListModel::IdRole).toString()},
+                    {QLatin1String("title"), index.data(Qt::DisplayRole).toString()},
+                    {QLatin1String("prompt"), index.data(PromptTemplateListModel::PromptRole).toString()},
+                    {QLatin1String("enabled"), index.data(PromptTemplateListModel::EnabledRole).toBool()},
+                    {QLatin1String("rect"), UiStateFile::rect(list->viewport(), rect)},
+                    {QLatin1String("toggle"), UiStateFile::rect(list->viewport(), PromptTemplateRowDelegate::partRect(rect, Part::toggle))},
+                    {QLatin1String("edit"), UiStateFile::rect(list->viewport(), PromptTemplateRowDelegate::partRect(rect, Part::edit))},
+                    {QLatin1String("remove"), UiStateFile::rect(list->viewport(), PromptTemplateRowDelegate::partRect(rect, Part::remove))},
+                });
+            }
+            state.insert(QLatin1String("templates"), templates);
+        }
     }
     state.insert(QLatin1String("controls"), controls);
 
@@ -144,6 +170,7 @@ QJsonObject SettingsWindowProbe::state() const
             dialog.insert(QLatin1String("error"), styles->errorMessage());
     }
     state.insert(QLatin1String("dialog"), dialog);
+    // An open pop-up menu (a template's actions, the agent tools to connect).
     state.insert(QLatin1String("menus"), UiStateFile::openMenus());
 
     // An open alert (the relaunch question, the deletion's confirmation).

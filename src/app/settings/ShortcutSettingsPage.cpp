@@ -231,6 +231,7 @@ void ShortcutSettingsPage::showTemplateRows()
                 [this, id](const std::optional<KeyboardShortcut> &shortcut) { return updateTemplate(id, shortcut); },
                 entry.row);
             SettingsPageParts::fillRowWidth(entry.setting);
+            entry.setting->control()->setObjectName(QStringLiteral("templateShortcut.") + id);
             entry.row->addContent(entry.setting);
             entry.row->addContent(
                 new PreferenceNote(Localization::text("复制文本后按此快捷键，对剪贴板内容运行该提示词。"), entry.row));

@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 
+class QPainter;
+
 // An on/off switch in the small size of a settings list row: a pill-shaped track,
 // filled in the accent colour while on, with a round knob at the side of its state.
 // A checkable button: click or Space flips it, toggled() reports the new state, and
@@ -15,6 +17,10 @@ public:
     explicit ToggleSwitch(const QString &label, QWidget *parent = nullptr);
 
     QSize sizeHint() const override { return {trackWidth, trackHeight}; }
+
+    // Draws a switch in `track` (a list's delegate draws its rows' switches so).
+    static void paint(QPainter &painter, const QRectF &track, const QPalette &colours, bool checked, bool enabled,
+                      bool focused);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -4,7 +4,7 @@
 #include "clothesline/ClotheslinePeg.h"
 #include "shelfcards/ShelfGlyphs.h"
 #include "shelfcards/SoftShadow.h"
-#include "shelfcards/WrappedText.h"
+#include "views/WrappedText.h"
 #include "views/FavoriteStarButton.h"
 #include "views/SystemColor.h"
 

@@ -6,7 +6,7 @@
 #include "shelfcards/ShelfCopyShortcutBadge.h"
 #include "shelfcards/ShelfGlyphs.h"
 #include "shelf/ShelfItemsModel.h"
-#include "shelfcards/WrappedText.h"
+#include "views/WrappedText.h"
 #include "store/ClipboardStore.h"
 #include "views/ClipTypeStyle.h"
 #include "views/FavoriteStarButton.h"

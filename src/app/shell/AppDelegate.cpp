@@ -13,6 +13,7 @@
 #include "platform/x11/DesktopFileChooser.h"
 #include "shortcuts/GlobalShortcuts.h"
 #include "history/HistoryWindowController.h"
+#include "mcp/MCPAgentConnections.h"
 #include "mcp/MCPConnector.h"
 #include "mcp/MCPServer.h"
 #include "platform/Pasteboard.h"
@@ -99,6 +100,13 @@ MCPServer &AppDelegate::mcp()
     if (!m_mcp)
         m_mcp = std::make_unique<MCPServer>(*m_store, m_preferences);
     return *m_mcp;
+}
+
+MCPAgentConnections &AppDelegate::agents()
+{
+    if (!m_agents)
+        m_agents = std::make_unique<MCPAgentConnections>(m_preferences, mcp());
+    return *m_agents;
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -310,8 +318,8 @@ SettingsWindowController &AppDelegate::settingsWindow()
             m_imageStyles = std::make_unique<ImageExportTemplateStore>(m_preferences.defaults());
         QPointer<AppDelegate> self(this);
         m_settingsServices.reset(new SettingsServices{
-            m_preferences, *m_shortcuts, *m_store, mcp(), *m_sync, *m_router, *m_fileChooser, m_workspace,
-            *m_loginItem, *m_imageStyles, *m_secrets, *m_localTables,
+            m_preferences, *m_shortcuts, *m_store, mcp(), agents(), *m_secrets, *m_sync, *m_router, *m_fileChooser, m_workspace,
+            *m_loginItem, *m_imageStyles, *m_localTables,
             [self] {
                 if (self && self->m_exporter)
                     self->m_exporter->obsidian().chooseVault();

@@ -30,6 +30,7 @@ class ImageExportTemplateStore;
 class ImageExporter;
 class ICloudSyncService;
 class LoginItem;
+class MCPAgentConnections;
 class MCPServer;
 class Pasteboard;
 class SecretStore;
@@ -89,6 +90,9 @@ public:
     ShelfController *shelf() const { return m_shelf.get(); }
     // The MCP server, created on first use.
     MCPServer &mcp();
+    // The connections of agent tools to it, made with it; they outlive the settings
+    // pages that ask for them.
+    MCPAgentConnections &agents();
     // The export of clips to files, previews and Obsidian, made at launch (null before);
     // tests give it a file chooser of their own.
     DocumentExporter *documentExporter() const { return m_exporter.get(); }
@@ -145,6 +149,7 @@ private:
     std::unique_ptr<ClipboardStore> m_store;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
     std::unique_ptr<MCPServer> m_mcp;
+    std::unique_ptr<MCPAgentConnections> m_agents;
     std::unique_ptr<ToastController> m_toast;
     std::unique_ptr<WindowPresenter> m_presenter;
     std::unique_ptr<CommandRouter> m_router;

@@ -4,13 +4,14 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QComboBox>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSlider>
 
@@ -72,6 +73,15 @@ QJsonObject UiStateFile::control(const QWidget *widget)
     } else if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(widget)) {
         entry.insert(QLatin1String("text"), spin->text());
         entry.insert(QLatin1String("focus"), spin->hasFocus());
+    } else if (const auto *editor = qobject_cast<const QPlainTextEdit *>(widget)) {
+        entry.insert(QLatin1String("text"), editor->toPlainText());
+        entry.insert(QLatin1String("focus"), editor->hasFocus());
+    }
+    // What a view says of its state beyond its text (a status dot, an error line).
+    for (const char *name : {"status", "isError"}) {
+        const QVariant value = widget->property(name);
+        if (value.isValid())
+            entry.insert(QLatin1String(name), QJsonValue::fromVariant(value));
     }
     if (!widget->toolTip().isEmpty() && !entry.contains(QLatin1String("toolTip")))
         entry.insert(QLatin1String("toolTip"), widget->toolTip());

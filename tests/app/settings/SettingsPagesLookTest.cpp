@@ -3,12 +3,19 @@
 // VASTEL_SCREENSHOT_DIR set the pictures are kept there to be looked at (the visible
 // part and the whole page).
 #include "ColourTestSupport.h"
+#include "LoopbackTestClient.h"
 #include "PlatformTestSupport.h"
 #include "StoreTestSupport.h"
 #include "platform/fake/FakeFileChooser.h"
 #include "platform/fake/FakeGlobalHotKeys.h"
 #include "platform/fake/FakeSyncFolder.h"
+#include "mcp/MCPAgentConnections.h"
+#include "mcp/MCPServer.h"
+#include "platform/fake/FakeSecretStore.h"
+#include "settings/AISettingsPage.h"
 #include "settings/ApplicationChooserDialog.h"
+#include "settings/MCPPortDialog.h"
+#include "settings/PromptEditorView.h"
 #include "settings/CaptureSettingsPage.h"
 #include "settings/ExportSettingsPage.h"
 #include "settings/ExportTemplateEditor.h"
@@ -29,9 +36,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QScrollArea>
@@ -235,6 +242,8 @@ protected:
                     left.removeAll(QStringLiteral("周报润色")); // a template's title as the user typed it
                     for (const QString &own : ownNames)
                         left.removeIf([&own](const QString &text) { return text.startsWith(own); });
+                    for (const QString &name : AISettingsPage::languages())
+                        left.removeAll(name); // the languages by their own names
                     EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(" | ")).toStdString();
                 }
             }
@@ -376,6 +385,62 @@ TEST_F(SettingsPagesLookTest, TemplateEditors)
                 QStringList left = chineseTexts(&editor) + chineseTexts(&sheet);
                 left.removeAll(QStringLiteral("季度报告"));       // the template's own name
                 left.removeAll(styles.activeTemplate().name);     // the style's own name
+                EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(" | ")).toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(SettingsPagesLookTest, AI)
+{
+    ClipboardStore &clips = storeWith({textClip(QStringLiteral("one"))});
+    preferences.setAiEnabled(true);
+    preferences.setAiModel(QStringLiteral("gpt-4o-mini"));
+    preferences.setAiTranslationLanguage(QStringLiteral("Italiano"));
+    QList<PromptTemplate> templates = PromptTemplate::presets();
+    templates.append(preferences.promptTemplates());
+    preferences.setPromptTemplates(templates);
+    preferences.setMcpEnabled(true);
+    preferences.setMcpPort(LoopbackTest::freePort());
+    preferences.setMcpClients({MCPClient::make(QStringLiteral("cursor"), QStringLiteral("Cursor"), QStringLiteral("t1")),
+                               MCPClient::make(QStringLiteral("codex"), QStringLiteral("Codex"), QStringLiteral("t2"))});
+    FakeSecretStore secrets;
+    secrets.write(QStringLiteral("app.vastel.clipboard.ai"), QStringLiteral("api-key"), QStringLiteral("sk-look"), nullptr, {});
+    MCPServer server(clips, preferences);
+    MCPAgentConnections agents(preferences, server);
+    ASSERT_TRUE(waitUntil([&] { return server.running(); }));
+    drawAll(QStringLiteral("ai"), [&]() -> QWidget * {
+        auto *page = new AISettingsPage(preferences, secrets, server, agents, clips);
+        waitUntil([page] { return page->keyLoaded(); });
+        return page;
+    });
+}
+
+TEST_F(SettingsPagesLookTest, PromptEditorAndPortDialog)
+{
+    PromptTemplate edited = PromptTemplate::presets().first();
+    for (const QString &language : {Localization::sourceLanguage, QStringLiteral("en")}) {
+        const bool dark = language == QStringLiteral("en");
+        Localization::install(language);
+        QApplication::setPalette(dark ? AppAppearance::darkPalette() : AppAppearance::lightPalette());
+        edited = PromptTemplate::presets().first();
+        PromptEditorView editor(preferences, edited, false);
+        MCPPortDialog port(preferences);
+        port.field()->setText(QStringLiteral("80"));
+        port.change();
+        for (QWidget *shown : {static_cast<QWidget *>(&editor), static_cast<QWidget *>(&port)}) {
+            shown->show();
+            runEventLoopFor(40);
+            const QImage picture = shown->grab().toImage();
+            const QString name = shown == &editor ? QStringLiteral("prompt-editor") : QStringLiteral("port-dialog");
+            keepScreenshot(picture, QStringLiteral("settings-") + name + (dark ? QStringLiteral("-en-dark") : QStringLiteral("-zh-light")));
+            if (dark)
+                EXPECT_LT(meanLightness(picture), 0.3) << name.toStdString();
+            else
+                EXPECT_GT(meanLightness(picture), 0.75) << name.toStdString();
+            EXPECT_GT(drawnShare(picture, QApplication::palette().color(QPalette::Window)), 0.02) << name.toStdString();
+            if (dark) {
+                const QStringList left = chineseTexts(shown);
                 EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(" | ")).toStdString();
             }
         }

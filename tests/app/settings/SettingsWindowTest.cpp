@@ -1,5 +1,6 @@
 #include "SettingsTestSupport.h"
 
+#include "settings/AISettingsPage.h"
 #include "settings/ExportSettingsPage.h"
 #include "settings/GeneralSettingsPage.h"
 #include "settings/OCRSettingsSection.h"
@@ -106,15 +107,13 @@ TEST_F(SettingsWindowTest, EveryToolbarItemShowsItsPageUnderItsTitleWithAFreshSc
     }
     f.click(SettingsPage::exportPage);
     EXPECT_NE(qobject_cast<ExportSettingsPage *>(f.controller.view()->page()), nullptr);
-    // Pages whose features are to come show their frame and say so.
-    for (SettingsPage page : {SettingsPage::ai}) {
-        f.click(page);
-        auto *frame = qobject_cast<UnavailableSettingsPage *>(f.controller.view()->page());
-        ASSERT_NE(frame, nullptr) << SettingsPages::rawValue(page).toStdString();
-        EXPECT_EQ(frame->findChild<QLabel *>(QStringLiteral("unavailableTitle"))->text(), SettingsPages::title(page));
-        EXPECT_EQ(frame->findChild<QLabel *>(QStringLiteral("unavailableNote"))->text(),
-                  QStringLiteral("此页将在后续版本中提供。"));
-    }
+    // The AI page is the AI and MCP settings.
+    f.click(SettingsPage::ai);
+    auto *ai = qobject_cast<AISettingsPage *>(f.controller.view()->page());
+    ASSERT_NE(ai, nullptr);
+    EXPECT_NE(ai->mcp(), nullptr);
+    EXPECT_NE(ai->templates(), nullptr);
+    EXPECT_EQ(f.controller.view()->page()->findChild<UnavailableSettingsPage *>(), nullptr);
     // A name that is no page changes nothing.
     f.controller.selectPage(QStringLiteral("Overview"));
     EXPECT_EQ(f.controller.navigation().page(), SettingsPage::ai);

@@ -1,4 +1,4 @@
-#include "shelfcards/WrappedText.h"
+#include "views/WrappedText.h"
 
 #include <QCache>
 #include <QFontMetricsF>

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "settings/PromptTemplate.h"
+
+#include <QHash>
+#include <QWidget>
+
+class AppPreferences;
+class QAbstractButton;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// The sheet in which the user adds a prompt template or changes one: its icon, its name
+// and its prompt. It works on its own copy and writes only when the user saves (the
+// template replaced in place, or appended when new) or deletes it; Cancel, Escape and
+// closing the sheet change nothing. The enable switch and the hot key are not shown: a
+// save carries them over from the copy the editor was opened with. The name and prompt
+// are stored as typed; only a save of a blank name or a blank prompt is refused.
+//
+// Main thread only; the preferences must outlive it.
+class PromptEditorView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int formWidth = 520;
+
+    PromptEditorView(AppPreferences &preferences, const PromptTemplate &promptTemplate, bool isNew,
+                     QWidget *parent = nullptr);
+
+    // Shows the editor as a window-modal sheet over `host`'s window, owned by `host`
+    // and deleted when it closes. Gives the sheet.
+    static QDialog *openSheet(QWidget *host, AppPreferences &preferences, const PromptTemplate &promptTemplate,
+                              bool isNew);
+
+    // The name of an icon the editor offers, in the interface language.
+    static QString iconTitle(const QString &icon);
+
+    // The working copy as it stands.
+    PromptTemplate workingCopy() const;
+    // The name and the prompt each hold something besides white space and line breaks.
+    bool canSave() const;
+    void chooseIcon(const QString &icon);
+    // Stores the working copy, then closes; nothing while canSave() is false.
+    void save();
+    // Removes the template, then closes (only for a template that was stored).
+    void deleteTemplate();
+
+    QLabel *titleLabel() const { return m_title; }
+    QLineEdit *nameField() const { return m_name; }
+    QPlainTextEdit *promptField() const { return m_prompt; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    // Null for a new template.
+    QPushButton *deleteButton() const { return m_delete; }
+    QAbstractButton *iconCell(const QString &icon) const { return m_cells.value(icon); }
+
+Q_SIGNALS:
+    // After a save or a delete, and when the user closes it without either.
+    void finished();
+
+private:
+    void refresh();
+
+    AppPreferences &m_preferences;
+    PromptTemplate m_template;
+    bool m_isNew;
+    QLabel *m_title = nullptr;
+    QLineEdit *m_name = nullptr;
+    QPlainTextEdit *m_prompt = nullptr;
+    QPushButton *m_save = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_delete = nullptr;
+    QHash<QString, QAbstractButton *> m_cells;
+};
