@@ -67,7 +67,7 @@ class ExportPage(SettingsWindow):
     # The frame's own parts, always in sight above and below the form.
     FRAME = {"editorTitle", "closeEditorButton", "saveButton", "cancelButton", "saveAndUseButton"}
 
-    def in_sight(self, part, name):
+    def in_form(self, part, name):
         """The control `name` of the editor or the sheet, its form scrolled with the wheel
         until the control is inside the form's visible part."""
         def check():
@@ -84,10 +84,10 @@ class ExportPage(SettingsWindow):
         return wait_for(check, 20, "the control %s of the %s in sight" % (name, part))
 
     def editor(self, name):
-        return self.in_sight("editor", name)
+        return self.in_form("editor", name)
 
     def sheet(self, name):
-        return self.in_sight("dialog", name)
+        return self.in_form("dialog", name)
 
     def fill(self, rect, text):
         """Clicks into a field, selects what it holds and types `text`."""

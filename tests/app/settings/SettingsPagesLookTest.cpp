@@ -74,16 +74,17 @@ double drawnShare(const QImage &image, const QColor &background)
 
 // Every text a page shows or tells assistive tools that holds a Chinese character:
 // none may be left in the English interface but the user's own data.
+bool holdsChinese(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF; });
+}
+
 QStringList chineseTexts(const QWidget *page)
 {
     QStringList texts;
     const auto take = [&texts](const QString &text) {
-        for (const QChar c : text) {
-            if (c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF) {
-                texts << text;
-                return;
-            }
-        }
+        if (holdsChinese(text))
+            texts << text;
     };
     for (const QWidget *widget : page->findChildren<QWidget *>()) {
         take(widget->toolTip());
@@ -242,8 +243,12 @@ protected:
                     left.removeAll(QStringLiteral("周报润色")); // a template's title as the user typed it
                     for (const QString &own : ownNames)
                         left.removeIf([&own](const QString &text) { return text.startsWith(own); });
-                    for (const QString &name : AISettingsPage::languages())
-                        left.removeAll(name); // the languages by their own names
+                    // The languages by their own names, also inside a text (an example of them).
+                    for (QString &text : left) {
+                        for (const QString &name : AISettingsPage::languages())
+                            text.remove(name);
+                    }
+                    left.removeIf([](const QString &text) { return !holdsChinese(text); });
                     EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral(" | ")).toStdString();
                 }
             }
