@@ -44,6 +44,14 @@ def title_of(text):
     return line.strip("# ")[:70]
 
 
+def sheet_has_keyboard(state, title):
+    """The group sheet of this title is on screen with the keyboard in its name field. The
+    program counts the sheet as shown as soon as it asks for it; until a busy window manager
+    has mapped it and given it the focus, clicks at its controls land on the history window
+    beneath it (blocked by the sheet) and are lost."""
+    return state["sheet"].get("title") == title and state["sheet"]["name"]["focus"]
+
+
 class Scenario:
     def __init__(self, root):
         self.program = Program(root, {"hasOpened": True, "AppleLanguages": ["zh-Hans"]})
@@ -168,7 +176,7 @@ class Scenario:
         state = w.fresh()
         new_group = next(row for row in state["sidebar"] if row["title"] == "新建分组")
         w.click(new_group)
-        state = w.wait(lambda s: s["sheet"].get("title") == "新建分组", "the new-group sheet")
+        state = w.wait(lambda s: sheet_has_keyboard(s, "新建分组"), "the new-group sheet")
         assert not state["sheet"]["done"]["enabled"]  # no name yet
         # A form of one size asks for a close button alone: no minimise or maximise
         # function or button in its Motif hints, and a size the window manager cannot
@@ -194,7 +202,7 @@ class Scenario:
         # Edit from the row's menu: a new name and colour, the same id.
         w.click(w.sidebar_row(tag, state), button=3)
         w.choose("编辑…")
-        state = w.wait(lambda s: s["sheet"].get("title") == "编辑分组", "the edit sheet")
+        state = w.wait(lambda s: sheet_has_keyboard(s, "编辑分组"), "the edit sheet")
         assert state["sheet"]["name"]["text"] == "Work"
         w.click(state["sheet"]["name"])
         w.key("ctrl+a")
@@ -219,7 +227,7 @@ class Scenario:
         # A group to move into.
         state = w.fresh()
         w.click(next(row for row in state["sidebar"] if row["title"] == "新建分组"))
-        w.wait(lambda s: s["sheet"].get("title") == "新建分组", "the new-group sheet")
+        w.wait(lambda s: sheet_has_keyboard(s, "新建分组"), "the new-group sheet")
         w.type("Docs")
         w.key("Return")
         wait_for(lambda: p.groups(), 5, "the group Docs")

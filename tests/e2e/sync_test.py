@@ -269,9 +269,10 @@ class Scenario:
         a.copy(mine)
         wait_for(lambda: mine in self.shared_texts(), 15, "A's clip shared")
         # A's next pass stops after its read; meanwhile the sync tool brings a third
-        # computer's version, which lacks A's newest clip and holds one of its own.
-        a.copy("A 的最新文字")
+        # computer's version, which lacks A's newest clip and holds one of its own. An idle
+        # pass reads nothing, so the hold is armed before the copy that makes A read.
         open(self.hold + ".armed", "w").close()
+        a.copy("A 的最新文字")
         wait_for(lambda: os.path.exists(self.hold + ".reading"), 15, "A's pass held after its read")
         payload = self.payload()
         third = text_clip("第三台电脑的文字")
@@ -297,9 +298,13 @@ class Scenario:
         payload = self.payload()
         filler = "填充文字 filler " * 100
         payload["items"] += [text_clip("%d %s" % (i, filler), age=3600 + i) for i in range(15000)]
-        self.replace_shared(json.dumps(payload, ensure_ascii=False).encode("utf-8"))
+        # A file that already holds all of A's history is not written again: it lacks one
+        # of A's clips, so that A's first pass has something to write.
+        payload["items"] = [clip for clip in payload["items"] if clip.get("text") != "A 在交换前复制"]
+        lacking = json.dumps(payload, ensure_ascii=False).encode("utf-8")
         caught = None
         for attempt in range(8):
+            self.replace_shared(lacking)
             before = set(os.listdir(folder))
             version = os.stat(self.shared_file).st_ino
             a.start()

@@ -17,6 +17,18 @@ SyncPass::Outcome failure(SyncError::Case kind, const QString &file, const QStri
     return outcome;
 }
 
+SyncPass::Outcome mergedOutcome(SyncMerge::Result merged, const SyncFolder::Stamp &stamp, int attempts)
+{
+    SyncPass::Outcome outcome;
+    outcome.kind = SyncPass::Outcome::Kind::merged;
+    outcome.merged = std::move(merged.merged);
+    outcome.tombstones = std::move(merged.tombstones);
+    outcome.stamp = stamp;
+    outcome.attempts = attempts;
+    outcome.refused = merged.refused;
+    return outcome;
+}
+
 } // namespace
 
 SyncPass::Outcome SyncPass::run(const Input &input)
@@ -57,12 +69,18 @@ SyncPass::Outcome SyncPass::run(const Input &input)
         }
 
         SyncMerge::Result merged = SyncMerge::merge(input.local, input.tombstones, remote, input.now);
-        remote.reset();
         if (merged.refused > 0)
             qCWarning(lcSyncPass) << "left out" << merged.refused << "shared clips whose content does not match them";
         SyncPayload payload;
-        payload.items = merged.merged;
         payload.deletions = SyncMerge::toDeletions(merged.tombstones);
+        // A file that already holds the merge is left as it is: rewritten, it would be a
+        // new version to every other computer, whose passes would rewrite it in turn, and
+        // the computers would keep each other writing (and the sync tool uploading) for ever.
+        const bool alreadyShared = remote && remote->items == merged.merged && remote->deletions == payload.deletions;
+        remote.reset();
+        if (alreadyShared)
+            return mergedOutcome(std::move(merged), read.stamp, attempt);
+        payload.items = merged.merged;
         payload.savedAt = input.now;
         const QByteArray bytes = payload.encode();
         payload = SyncPayload();
@@ -71,16 +89,8 @@ SyncPass::Outcome SyncPass::run(const Input &input)
 
         const SyncFolder::WriteResult written = file.write(bytes, read.stamp);
         switch (written.outcome) {
-        case SyncFolder::WriteResult::Outcome::written: {
-            Outcome outcome;
-            outcome.kind = Outcome::Kind::merged;
-            outcome.merged = std::move(merged.merged);
-            outcome.tombstones = std::move(merged.tombstones);
-            outcome.stamp = written.stamp;
-            outcome.attempts = attempt;
-            outcome.refused = merged.refused;
-            return outcome;
-        }
+        case SyncFolder::WriteResult::Outcome::written:
+            return mergedOutcome(std::move(merged), written.stamp, attempt);
         case SyncFolder::WriteResult::Outcome::failed:
             qCWarning(lcSyncPass) << "shared file not written:" << written.error;
             return failure(SyncError::Case::writeFailed, name, written.error);

@@ -46,7 +46,7 @@ public:
         QList<ClipItem> merged;
         // The live tombstones of both sides.
         Tombstones tombstones;
-        // The version of the file the pass wrote (or found unchanged).
+        // The version of the file the pass wrote (or found unchanged, or already holding the merge).
         SyncFolder::Stamp stamp;
         std::optional<SyncError> error;
         // Reads made (more than one when the file changed under us).

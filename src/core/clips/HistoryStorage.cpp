@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcHistory, "app.vastel.clipboard.history")
 
 std::unique_ptr<HistoryStorage> HistoryStorage::create(QString *error)
@@ -128,7 +130,10 @@ void HistoryStorage::saveLater(std::function<QList<ClipItem>()> snapshot)
     }
     m_pending = std::move(snapshot);
     ++m_generation;
-    m_delay.start(); // restarts the quiet period
+    if (!m_delay.isActive())
+        m_waitingSince.start();
+    // Restarts the quiet period, but never past the limit of the first waiting save.
+    m_delay.start(int(std::clamp<qint64>(saveDelayLimitMs - m_waitingSince.elapsed(), 0, saveDelayMs)));
 }
 
 void HistoryStorage::flush()

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QElapsedTimer>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -18,7 +19,8 @@
 // $XDG_DATA_HOME/Vastel/history.json (folder 0700, file 0600, plain JSON).
 //
 // Lives on the main thread. Bursts of save() calls are coalesced into one write of the
-// last snapshot, 0.4 s after the last call; encoding and writing run on a private
+// last snapshot, 0.4 s after the last call, and no later than 2 s after the first call
+// not yet written (a steady stream of saves does not hold the write back); encoding and writing run on a private
 // one-thread pool, and their outcome comes back to the main thread through onSave or
 // onError.
 class HistoryStorage : public QObject {
@@ -29,6 +31,7 @@ public:
     // Tests lower the limit to reach it without 100 MB of data.
     void setSizeLimit(qint64 bytes) { m_sizeLimit = bytes; }
     static constexpr int saveDelayMs = 400;
+    static constexpr int saveDelayLimitMs = 2000;
 
     // Resolves and creates the data folder (0700, an existing one tightened too).
     // Returns nothing, with the reason in `error`, when that is refused.
@@ -94,6 +97,8 @@ private:
     QString m_filePath;
     QThreadPool m_queue;
     QTimer m_delay;
+    // Since the first save() that the running quiet period holds back.
+    QElapsedTimer m_waitingSince;
     std::optional<std::function<QList<ClipItem>()>> m_pending;
     quint64 m_generation = 0;
     std::shared_ptr<std::atomic<quint64>> m_writtenGeneration = std::make_shared<std::atomic<quint64>>(0);

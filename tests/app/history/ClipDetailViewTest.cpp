@@ -42,6 +42,17 @@ protected:
 
     QPushButton *button(const char *name) { return qobject_cast<QPushButton *>(pane().header()->control(QString::fromLatin1(name))); }
 
+    // The history's clip of this text; the history orders by time, and clips made one
+    // after the other may or may not share a millisecond, so never by position.
+    ClipItem stored(const QString &text) const
+    {
+        for (const ClipItem &item : f.store.items())
+            if (item.text == text)
+                return item;
+        ADD_FAILURE() << "no clip " << text.toStdString();
+        return {};
+    }
+
     RouterFixture f;
     std::unique_ptr<ClipDetailView> m_pane;
 };
@@ -105,7 +116,7 @@ TEST_F(ClipDetailViewTest, SavingStoresANewPlainClipAndSelectsTheClipTheHistoryH
     original.favorite = true;
     original.groupID = QUuid::createUuid();
     f.setHistory({original, textClip(QStringLiteral("already there"))});
-    show(f.store.items().first());
+    show(stored(QStringLiteral("draft")));
     pane().setSource(QStringLiteral("draft, edited"));
     pane().saveEdited();
 
@@ -124,12 +135,7 @@ TEST_F(ClipDetailViewTest, SavingStoresANewPlainClipAndSelectsTheClipTheHistoryH
 
     // The edited text equals a clip the history holds: that clip moves to the top and
     // is the one selected; the id made for the new clip was never stored.
-    const ClipItem existing = [&] {
-        for (const ClipItem &item : f.store.items())
-            if (item.text == QStringLiteral("already there"))
-                return item;
-        return ClipItem();
-    }();
+    const ClipItem existing = stored(QStringLiteral("already there"));
     show(saved);
     pane().setSource(QStringLiteral("already there"));
     pane().saveEdited();
@@ -150,7 +156,7 @@ TEST_F(ClipDetailViewTest, ARenderingOverTakenByANewerTextOrClipIsDropped)
 {
     f.setHistory({textClip(QStringLiteral("first")), textClip(QStringLiteral("other clip"))});
     ClipDetailView &p = pane();
-    p.showClip(f.store.items().first());
+    p.showClip(stored(QStringLiteral("first")));
     ASSERT_TRUE(p.isRendering());
     // Two edits before the first job is back: only the last text is ever shown.
     p.setSource(QStringLiteral("# older edit"));
@@ -162,7 +168,7 @@ TEST_F(ClipDetailViewTest, ARenderingOverTakenByANewerTextOrClipIsDropped)
 
     // Another clip while the last one renders: the old page never reaches it.
     p.setSource(QStringLiteral("# about to be left"));
-    p.showClip(f.store.items().last());
+    p.showClip(stored(QStringLiteral("other clip")));
     ASSERT_TRUE(waitUntil([&] { return p.appliedRenders() == 2 && !p.isRendering(); }));
     EXPECT_TRUE(p.renderedHTML().contains(QStringLiteral("other clip")));
     EXPECT_FALSE(p.renderedHTML().contains(QStringLiteral("about to be left")));

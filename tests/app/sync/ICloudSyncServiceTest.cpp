@@ -416,6 +416,45 @@ TEST_F(SyncServiceTest, AnIdlePassReadsNothingUntilSomethingChanges)
     EXPECT_EQ(sharedFolder.reads(), reads + 1);
 }
 
+// Two computers that hold the same clips: each finds the other's version of the file
+// already holding its merge and leaves it, instead of rewriting it for ever in turn.
+TEST_F(SyncServiceTest, AFileThatAlreadyHoldsTheMergeIsLeftAsItIs)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("one")), here(QStringLiteral("two"), 300)});
+    ICloudSyncService &service = startSync(clips);
+    ASSERT_TRUE(passed());
+    ASSERT_EQ(sharedFolder.writes(), 1);
+
+    // The other computer took both in and wrote the same history, at a later time.
+    SyncPayload sameHistory = *shared();
+    sharedFolder.advance(90);
+    sameHistory.savedAt = sharedFolder.now();
+    sharedFolder.setContent(sameHistory.encode());
+    const int reads = sharedFolder.reads();
+    service.syncNow();
+    ASSERT_TRUE(passed(2));
+    EXPECT_EQ(sharedFolder.reads(), reads + 1);
+    EXPECT_EQ(sharedFolder.writes(), 1);
+    EXPECT_EQ(service.status(), SyncStatus::done(0));
+    EXPECT_EQ(service.lastSync(), sharedFolder.now());
+
+    // That version is now the one this computer knows: the next tick reads nothing.
+    service.syncNow();
+    ASSERT_TRUE(passed(3));
+    EXPECT_EQ(sharedFolder.reads(), reads + 1);
+
+    // A file that differs in anything (here a pin) is written again.
+    sameHistory.items[0].pinned = true;
+    sharedFolder.setContent(sameHistory.encode());
+    service.syncNow();
+    ASSERT_TRUE(passed(4));
+    EXPECT_EQ(sharedFolder.writes(), 1); // the pin is taken over; the file holds it already
+    clips.togglePin(clips.items()[1]);
+    service.syncNow();
+    ASSERT_TRUE(passed(5));
+    EXPECT_EQ(sharedFolder.writes(), 2);
+}
+
 TEST_F(SyncServiceTest, APassForAFolderNoLongerChosenIsNotApplied)
 {
     ClipboardStore &clips = storeWith({here(QStringLiteral("mine"))});

@@ -217,6 +217,25 @@ TEST_F(HistoryStorageTest, BurstOfSavesWritesLastSnapshotOnceAfterQuietPeriod)
     EXPECT_EQ(items[0].text, QStringLiteral("snapshot 9"));
 }
 
+// Saves that keep coming closer together than the quiet period (a sync pass that keeps
+// finding something to merge) still reach the disk, within the delay's limit.
+TEST_F(HistoryStorageTest, AStreamOfSavesIsWrittenWithinTheDelayLimit)
+{
+    QElapsedTimer sinceFirstSave;
+    sinceFirstSave.start();
+    int sent = 0;
+    while (saved.isEmpty() && sinceFirstSave.elapsed() < 3 * HistoryStorage::saveDelayLimitMs) {
+        storage->save({textClip(QStringLiteral("snapshot %1").arg(sent++))});
+        waitUntil([&] { return !saved.isEmpty(); }, HistoryStorage::saveDelayMs / 4);
+    }
+    ASSERT_FALSE(saved.isEmpty()) << "nothing written during " << sent << " saves";
+    EXPECT_GE(sinceFirstSave.elapsed(), HistoryStorage::saveDelayLimitMs);
+    HistoryStorage reader(path());
+    const QList<ClipItem> items = reader.load().items;
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_TRUE(items[0].text->startsWith(QStringLiteral("snapshot ")));
+}
+
 TEST_F(HistoryStorageTest, FlushWritesPendingSnapshotBeforeReturning)
 {
     storage->flush();
