@@ -286,8 +286,9 @@ TEST_F(AISettingsPageTest, TheLanguagePickerShowsAListedLanguageOrTheCustomOneIn
         AISettingsPage &page = f.open();
         EXPECT_EQ(page.languagePicker()->currentText(), c.shown);
         EXPECT_EQ(page.customLanguageField()->isVisible(), c.field);
-        if (c.field)
+        if (c.field) {
             EXPECT_EQ(page.customLanguageField()->text(), c.stored);
+        }
     }
     EXPECT_EQ(AISettingsPage::languages().size(), 9);
 }
