@@ -47,7 +47,7 @@ struct SectionFixture : SettingsFixture {
         section = std::make_unique<PromptTemplatesSection>(preferences);
         section->resize(560, 800);
         section->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(section.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(section.get()));
     }
 
     // A click on a part of the row of the template `id`.
