@@ -267,11 +267,15 @@ class Scenario(ShelfRun):
         # "导出…" opens the save dialog, over the shelf as well.
         dialog = self.click_until(export, lambda: self.window_named("导出 HTML"), "the save dialog")
         wait_for(lambda: self.active_is(dialog), 10, "the save dialog to take the keyboard")
-        left, top, width, height = wait_for(lambda: self.frame_geometry(dialog), 10, "the dialog's frame")
-        assert top >= 0 and top + height <= SCREEN[1], (left, top, width, height)
+        # Below the shelf where the screen leaves room, once the window manager has placed it
+        # and the shelf has moved it there (its first reported frame may precede that move).
+        below = lambda g: g if g and g[1] >= 281 and g[1] + g[3] <= SCREEN[1] else None
+        try:
+            left, top, width, height = wait_for(lambda: below(self.frame_geometry(dialog)), 10,
+                                                "the dialog's frame below the shelf")
+        except AssertionError:
+            raise AssertionError("the dialog's frame is not below the shelf: %r" % (self.frame_geometry(dialog),))
         wait_for(lambda: self.window_at(left + width // 2, top + 4) == dialog, 10, "the dialog's title bar in sight")
-        # Below the shelf where the screen leaves room.
-        assert top >= 281, (left, top, width, height)
         self.grab("shelf-save-dialog")
         self.key("Escape")
         wait_for(lambda: not self.window_named("导出 HTML"), 10, "the dialog to close")
