@@ -1,5 +1,7 @@
 #include "store/ExportTemplateStore.h"
 
+#include "store/RecordFolder.h"
+
 #include "support/AppPaths.h"
 #include "settings/Localization.h"
 #include "support/SecureFile.h"
@@ -89,40 +91,11 @@ ExportTemplateStore::ExportTemplateStore(const ExportTemplateStyle &defaultStyle
 
 QList<ExportTemplateFile> ExportTemplateStore::readTemplates()
 {
-    QList<ExportTemplateFile> result;
-    QSet<QUuid> seen;
-    // Sorted by file name so that templates with equal names keep a stable order.
-    const QFileInfoList entries = QDir(m_directory).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        if (entry.suffix().toLower() != QStringLiteral("json"))
-            continue;
-        QByteArray bytes;
-        QString error;
-        std::optional<ExportTemplateFile> file;
-        if (SecureFile::readRegularFile(entry.filePath(), maximumFileBytes, &bytes, &error)) {
-            QJsonParseError parseError {};
-            const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-            if (parseError.error != QJsonParseError::NoError)
-                error = parseError.errorString();
-            else
-                file = ExportTemplateFile::fromJson(document.object(), &error);
-        }
-        // An unreadable file stays on disk as it is; no template is ever written to it.
-        if (!file) {
-            qCWarning(lcTemplates) << "skipping unreadable export template" << entry.fileName() << ":" << error;
-            continue;
-        }
-        if (seen.contains(file->id)) {
-            qCWarning(lcTemplates) << "skipping export template" << entry.fileName() << "with a duplicate id";
-            continue;
-        }
-        seen.insert(file->id);
-        if (entry.fileName() != UuidText::toString(file->id) + QStringLiteral(".json"))
-            m_readPaths.insert(file->id, entry.filePath());
-        // A hand-edited file keeps to the same ranges as a template made here.
-        result.append(prepared(*file));
-    }
-    return result;
+    QList<ExportTemplateFile> read = readRecordFolder<ExportTemplateFile>(m_directory, maximumFileBytes, lcTemplates(), "export template", m_readPaths);
+    // A hand-edited file keeps to the same ranges as a template made here.
+    for (ExportTemplateFile &file : read)
+        file = prepared(file);
+    return read;
 }
 
 ExportTemplateFile ExportTemplateStore::activeTemplate() const

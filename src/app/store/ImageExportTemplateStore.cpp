@@ -1,5 +1,7 @@
 #include "store/ImageExportTemplateStore.h"
 
+#include "store/RecordFolder.h"
+
 #include "settings/LVariants.h"
 #include "settings/Localization.h"
 #include "settings/UserDefaults.h"
@@ -92,41 +94,7 @@ ImageExportTemplateStore::ImageExportTemplateStore(UserDefaults &defaults, QObje
 
 QList<ImageExportTemplateFile> ImageExportTemplateStore::readTemplates()
 {
-    QList<ImageExportTemplateFile> result;
-    QSet<QUuid> seen;
-    // In file-name order, so that styles of equal names keep a stable order.
-    const QFileInfoList entries = QDir(m_directory).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        if (entry.suffix().toLower() != QStringLiteral("json"))
-            continue;
-        QByteArray bytes;
-        QString error;
-        std::optional<ImageExportTemplateFile> file;
-        if (SecureFile::readRegularFile(entry.filePath(), maximumFileBytes, &bytes, &error)) {
-            QJsonParseError parseError {};
-            const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-            if (parseError.error != QJsonParseError::NoError)
-                error = parseError.errorString();
-            else
-                file = ImageExportTemplateFile::fromJson(document.object(), &error);
-        }
-        // An unreadable file stays on disk as it is; no style is ever written to it.
-        if (!file) {
-            qCWarning(lcImageStyles) << "skipping unreadable image style" << entry.fileName() << ":" << error;
-            continue;
-        }
-        // A copy of a style file (made by hand or by a sync tool) would otherwise show
-        // the style twice and let one edit overwrite the other's file.
-        if (seen.contains(file->id)) {
-            qCWarning(lcImageStyles) << "skipping image style" << entry.fileName() << "with an id already read";
-            continue;
-        }
-        seen.insert(file->id);
-        if (entry.fileName() != UuidText::toString(file->id) + QStringLiteral(".json"))
-            m_readPaths.insert(file->id, entry.filePath());
-        result.append(*file);
-    }
-    return result;
+    return readRecordFolder<ImageExportTemplateFile>(m_directory, maximumFileBytes, lcImageStyles(), "image style", m_readPaths);
 }
 
 ImageExportTemplateFile ImageExportTemplateStore::activeTemplate() const
