@@ -40,10 +40,6 @@
         <translation>Save Key</translation>
     </message>
     <message>
-        <source>重新读取密钥</source>
-        <translation>Read Key Again</translation>
-    </message>
-    <message>
         <source>密钥只保存在本机的系统钥匙环中，不参与同步。清空后保存可删除密钥。</source>
         <translation>The key is kept only in this computer's system keyring and is never synced. Save an empty field to delete the key.</translation>
     </message>

@@ -3,7 +3,11 @@
 #include "settings/Localization.h"
 #include "settings/UserDefaults.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QMap>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,6 +32,33 @@ TEST_F(TranslationTest, EnglishTablesBuiltByLreleaseTranslateChineseKeys)
 
     Localization::install(Localization::sourceLanguage);
     EXPECT_EQ(Localization::text("提取要点"), QStringLiteral("提取要点"));
+}
+
+// The tables are installed together and the last one answers for a text: a text in two
+// of them would read as whichever was installed last, on every page that shows it.
+TEST_F(TranslationTest, EachTextIsTranslatedInOneTableOnly)
+{
+    const QDir folder(QStringLiteral(VASTEL_SOURCE_DIR "/translations"));
+    QMap<QString, QString> tableOf;
+    QStringList twice;
+    const QStringList tables = folder.entryList({QStringLiteral("*_en.ts")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(tables.isEmpty());
+    for (const QString &table : tables) {
+        QFile file(folder.filePath(table));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << table.toStdString();
+        QXmlStreamReader xml(&file);
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("source"))
+                continue;
+            const QString text = xml.readElementText();
+            if (tableOf.contains(text))
+                twice << text + QStringLiteral(" (") + tableOf.value(text) + QStringLiteral(", ") + table + QLatin1Char(')');
+            else
+                tableOf.insert(text, table);
+        }
+        EXPECT_FALSE(xml.hasError()) << table.toStdString() << ": " << xml.errorString().toStdString();
+    }
+    EXPECT_TRUE(twice.isEmpty()) << twice.join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST_F(TranslationTest, LanguageComesFromTheStoredChoiceElseTheDesktop)
