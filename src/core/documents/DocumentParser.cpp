@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include <cmark-gfm-core-extensions.h>
@@ -119,6 +120,48 @@ QString plainTextOf(cmark_node *root)
     }
     return out;
 }
+
+// The texts of runs, cut from shared blocks of UTF-16: each run's string holds a
+// reference to its block instead of an allocation of its own. A long text has tens of
+// thousands of runs, and allocating and later freeing each of them cost about as much
+// as turning the tree into blocks did otherwise. A block goes with the last string that
+// uses it; a string changed later detaches from it as any shared string does.
+class RunTexts {
+public:
+    QString text(const char *utf8)
+    {
+        const qsizetype length = utf8 ? qsizetype(std::strlen(utf8)) : 0;
+        // UTF-8 never takes fewer bytes than UTF-16 units; one more for the terminator
+        // that every string's data carries.
+        const qsizetype needed = m_decoder.requiredSpace(length) + 1;
+        if (length == 0 || needed > blockSize / 4)
+            return fromUtf8(utf8);
+        if (m_room < needed) {
+            m_block = QString(blockSize, Qt::Uninitialized);
+            m_next = m_block.data_ptr().data(); // not data(): that would detach a shared block
+            m_room = blockSize;
+        }
+        char16_t *const start = m_next;
+        char16_t *const end = reinterpret_cast<char16_t *>(
+            m_decoder.appendToBuffer(reinterpret_cast<QChar *>(start), QByteArrayView(utf8, length)));
+        *end = u'\0';
+        m_next = end + 1;
+        m_room -= m_next - start;
+        QString::DataPointer piece = m_block.data_ptr(); // shares the block
+        piece.setBegin(start);
+        piece.size = end - start;
+        return QString(std::move(piece));
+    }
+
+private:
+    static constexpr qsizetype blockSize = 16384;
+    // The same conversion as QString::fromUtf8, which also drops a byte-order mark at
+    // the start of each text.
+    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringConverter::Flag::Stateless};
+    QString m_block;
+    char16_t *m_next = nullptr;
+    qsizetype m_room = 0;
+};
 
 // The rows of wide tables as the parser saw them cut (see WideTableRows): the cells
 // past the cut, by the line of their row, and the whole tables by their header's line.
@@ -352,10 +395,10 @@ private:
             const cmark_node_type type = cmark_node_get_type(node);
             switch (type) {
             case CMARK_NODE_TEXT:
-                runs.append(emit(fromUtf8(cmark_node_get_literal(node))));
+                runs.append(emit(m_texts.text(cmark_node_get_literal(node))));
                 return false;
             case CMARK_NODE_CODE: {
-                TextRun run = emit(fromUtf8(cmark_node_get_literal(node)));
+                TextRun run = emit(m_texts.text(cmark_node_get_literal(node)));
                 run.code = true;
                 runs.append(std::move(run));
                 return false;
@@ -427,6 +470,7 @@ private:
     QStringList &m_warnings;
     const WideRows &m_wide;
     std::vector<TextRun> m_styles;
+    RunTexts m_texts;
 };
 
 } // namespace

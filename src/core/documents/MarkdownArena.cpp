@@ -1,12 +1,17 @@
 #include "documents/MarkdownArena.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <cmark-gfm.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -56,12 +61,133 @@ void arenaFree(void *data)
 
 cmark_mem arenaMem{arenaCalloc, arenaRealloc, arenaFree};
 
+// The blocks of arenas that went, for the next parse on any thread.
+class SpareBlocks {
+public:
+    ~SpareBlocks() { releaseAll(); }
+
+    // The smallest block of at least `wanted` bytes, else the largest of at least
+    // `needed`; nothing when none is that large.
+    std::pair<char *, std::size_t> take(std::size_t needed, std::size_t wanted)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        auto best = m_blocks.end();
+        for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it) {
+            if (it->second >= wanted && (best == m_blocks.end() || it->second < best->second))
+                best = it;
+        }
+        if (best == m_blocks.end()) {
+            for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it) {
+                if (it->second >= needed && (best == m_blocks.end() || it->second > best->second))
+                    best = it;
+            }
+        }
+        if (best == m_blocks.end())
+            return {nullptr, 0};
+        const auto block = *best;
+        m_blocks.erase(best);
+        m_bytes -= block.second;
+        return block;
+    }
+
+    // Keeps what fits within the limit and frees the rest. Without an event loop to
+    // let them go later, nothing is kept.
+    void give(const std::vector<std::pair<char *, std::size_t>> &blocks)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        QCoreApplication *app = QCoreApplication::instance();
+        std::vector<char *> surplus;
+        for (const auto &block : blocks) {
+            if (app && m_bytes + block.second <= MarkdownArena::spareLimit) {
+                m_blocks.push_back(block);
+                m_bytes += block.second;
+            } else {
+                surplus.push_back(block.first);
+            }
+        }
+        m_lastGiven = std::chrono::steady_clock::now();
+        const bool schedule = app && !m_blocks.empty() && !m_releaseScheduled;
+        if (schedule)
+            m_releaseScheduled = true;
+        lock.unlock();
+        for (char *block : surplus)
+            std::free(block);
+        if (schedule)
+            scheduleRelease(app, MarkdownArena::spareMilliseconds);
+    }
+
+    std::size_t bytes()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bytes;
+    }
+
+    void releaseAll()
+    {
+        std::vector<std::pair<char *, std::size_t>> blocks;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            blocks.swap(m_blocks);
+            m_bytes = 0;
+        }
+        for (const auto &block : blocks)
+            std::free(block.first);
+    }
+
+private:
+    // The timer lives on the application's thread, where the event loop runs.
+    void scheduleRelease(QCoreApplication *app, int milliseconds)
+    {
+        QMetaObject::invokeMethod(
+            app, [this, app, milliseconds] { QTimer::singleShot(milliseconds, app, [this, app] { releaseIfIdle(app); }); },
+            Qt::QueuedConnection);
+    }
+
+    // Blocks given back within the last while stay for another one.
+    void releaseIfIdle(QCoreApplication *app)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const auto idle = std::chrono::steady_clock::now() - m_lastGiven;
+        const auto wait = std::chrono::milliseconds(MarkdownArena::spareMilliseconds);
+        if (idle < wait && !m_blocks.empty()) {
+            const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(wait - idle).count();
+            lock.unlock();
+            QTimer::singleShot(int(remaining) + 1, app, [this, app] { releaseIfIdle(app); });
+            return;
+        }
+        m_releaseScheduled = false;
+        lock.unlock();
+        releaseAll();
+    }
+
+    std::mutex m_mutex;
+    std::vector<std::pair<char *, std::size_t>> m_blocks;
+    std::size_t m_bytes = 0;
+    std::chrono::steady_clock::time_point m_lastGiven;
+    bool m_releaseScheduled = false;
+};
+
+SpareBlocks &spareBlocks()
+{
+    static SpareBlocks spares;
+    return spares;
+}
+
 } // namespace
 
 MarkdownArena::~MarkdownArena()
 {
-    for (char *block : m_blocks)
-        std::free(block);
+    spareBlocks().give(m_blocks);
+}
+
+std::size_t MarkdownArena::spareBytes()
+{
+    return spareBlocks().bytes();
+}
+
+void MarkdownArena::releaseSpareBlocks()
+{
+    spareBlocks().releaseAll();
 }
 
 cmark_mem *MarkdownArena::allocator()
@@ -90,10 +216,15 @@ void *MarkdownArena::allocate(std::size_t size)
         std::size_t blockSize = m_blocks.empty() ? firstBlock : std::min(largestBlock, m_reserved);
         if (blockSize < needed)
             blockSize = needed;
-        char *block = static_cast<char *>(std::malloc(blockSize));
-        if (!block)
-            outOfMemory();
-        m_blocks.push_back(block);
+        auto [block, spareSize] = spareBlocks().take(needed, blockSize);
+        if (block) {
+            blockSize = spareSize;
+        } else {
+            block = static_cast<char *>(std::malloc(blockSize));
+            if (!block)
+                outOfMemory();
+        }
+        m_blocks.emplace_back(block, blockSize);
         m_reserved += blockSize;
         m_next = block;
         m_end = block + blockSize;

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 struct cmark_mem;
@@ -18,6 +19,11 @@ struct cmark_mem;
 // come from that one arena: it is current while the parser is made, fed, finished and
 // freed, and while the tree is read (reading a literal copies it into the tree's
 // memory).
+//
+// The blocks of an arena that goes are kept for the next parse for a short while
+// (spareSeconds) before they go back to the system: a parse writes every byte of its
+// blocks, and taking fresh pages from the system for each of a run of conversions (the
+// history window converting clip after clip) cost a large text a third of its time.
 class MarkdownArena {
 public:
     MarkdownArena() = default;
@@ -40,8 +46,17 @@ public:
         MarkdownArena *m_previous;
     };
 
-    // The bytes taken from the system so far.
+    // The bytes taken from the system or the spare blocks so far.
     std::size_t reserved() const { return m_reserved; }
+
+    // How long blocks are kept after their arena went, and how many bytes at most.
+    // Kept only in a program with a running event loop, which lets them go.
+    static constexpr int spareMilliseconds = 2000;
+    static constexpr std::size_t spareLimit = std::size_t(32) << 20;
+    // The bytes of blocks kept now.
+    static std::size_t spareBytes();
+    // Gives every kept block back to the system at once.
+    static void releaseSpareBlocks();
 
     void *allocate(std::size_t size);
     void *reallocate(void *data, std::size_t size);
@@ -51,6 +66,6 @@ private:
     char *m_next = nullptr; // where the next allocation goes in the newest block
     char *m_end = nullptr;
     char *m_last = nullptr; // the newest allocation, which can grow or go back in place
-    std::vector<char *> m_blocks;
+    std::vector<std::pair<char *, std::size_t>> m_blocks; // and their sizes
     std::size_t m_reserved = 0;
 };

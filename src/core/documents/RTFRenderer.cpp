@@ -28,13 +28,25 @@ int headingSize(int level)
     return headingSizes[std::clamp(level, 1, 6) - 1];
 }
 
-// Appends into the room reserved up front: QByteArray's own append goes through its
-// general insert, which a document of a million small pieces feels.
+// Makes `length` more bytes at the end of `out` and returns where they start. Within
+// the room reserved up front that is a few instructions: QByteArray's own append goes
+// through its general insert and resize through checks of its own, which a document
+// of a million small pieces feels.
+char *room(QByteArray &out, qsizetype length)
+{
+    QByteArray::DataPointer &d = out.data_ptr();
+    if (d.needsDetach() || d.freeSpaceAtEnd() < length)
+        out.reserve(std::max(d.size + length, 2 * out.capacity()));
+    char *at = d.data() + d.size;
+    d.size += length;
+    at[length] = '\0'; // every allocation has room for the terminator past its capacity
+    return at;
+}
+
 void putBytes(QByteArray &out, const char *bytes, qsizetype length)
 {
-    const qsizetype at = out.size();
-    out.resize(at + length);
-    std::memcpy(out.data() + at, bytes, size_t(length));
+    if (length > 0)
+        std::memcpy(room(out, length), bytes, size_t(length));
 }
 
 // Appends without temporaries: a concatenation appended with += reserves exactly the

@@ -1,11 +1,16 @@
 #include "documents/MarkdownArena.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <cmark-gfm.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -77,4 +82,47 @@ TEST(MarkdownArena, HoldsATreeUntilItGoes)
     ASSERT_EQ(cmark_node_get_type(heading), CMARK_NODE_HEADING);
     EXPECT_STREQ(cmark_node_get_literal(cmark_node_first_child(heading)), "Title");
     EXPECT_GT(arena.reserved(), 0u);
+}
+
+// Blocks of an arena that went serve the next parse, on any thread, and go back to the
+// system once no parse needed them for a while.
+TEST(MarkdownArena, KeepsTheBlocksOfAnArenaThatWentForAWhile)
+{
+    MarkdownArena::releaseSpareBlocks();
+    const std::size_t size = std::size_t(3) << 20;
+    std::size_t firstReserved = 0;
+    {
+        MarkdownArena arena;
+        const MarkdownArena::Current current(arena);
+        std::memset(MarkdownArena::allocator()->calloc(1, size), 'a', size);
+        firstReserved = arena.reserved();
+    }
+    EXPECT_EQ(MarkdownArena::spareBytes(), firstReserved);
+
+    std::thread([&] {
+        MarkdownArena arena;
+        const MarkdownArena::Current current(arena);
+        auto *data = static_cast<unsigned char *>(MarkdownArena::allocator()->calloc(1, size));
+        EXPECT_EQ(data[0], 0); // calloc still hands out zeroes
+        EXPECT_EQ(data[size - 1], 0);
+        EXPECT_LT(MarkdownArena::spareBytes(), firstReserved); // taken, not allocated anew
+    }).join();
+    EXPECT_GE(MarkdownArena::spareBytes(), firstReserved);
+
+    // More than the limit is not kept.
+    {
+        MarkdownArena arena;
+        const MarkdownArena::Current current(arena);
+        MarkdownArena::allocator()->calloc(1, MarkdownArena::spareLimit + 1);
+    }
+    EXPECT_LE(MarkdownArena::spareBytes(), MarkdownArena::spareLimit);
+
+    QElapsedTimer waited;
+    waited.start();
+    while (MarkdownArena::spareBytes() > 0 && waited.elapsed() < MarkdownArena::spareMilliseconds + 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(MarkdownArena::spareBytes(), 0u);
+    EXPECT_GE(waited.elapsed(), MarkdownArena::spareMilliseconds - 100);
 }

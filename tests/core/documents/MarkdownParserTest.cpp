@@ -190,3 +190,46 @@ TEST(MarkdownParser, ParsesOnSeveralThreadsAtOnce)
                                     << expected.mid(at, 40).toStdString();
     }
 }
+
+TEST(MarkdownParser, RunTextsOutliveTheirDocumentAndChangeAlone)
+{
+    // Enough runs to fill several of the blocks the run texts share, with texts of
+    // every width of UTF-8, a long one, and a byte-order mark inside the text.
+    QString markdown;
+    const QString longText = QString(QChar(0x4E2D)).repeated(6000);
+    for (int i = 0; i < 2000; ++i)
+        markdown += QStringLiteral("p%1 **b%1 é** `c%1` 😀\n\n").arg(i);
+    markdown += longText + QStringLiteral("\n\nx\uFEFFy\n");
+    QList<DocumentBlock> blocks = MarkdownDocument(markdown).blocks(); // the document goes here
+
+    ASSERT_EQ(blocks.size(), 2002);
+    for (int i = 0; i < 2000; i += 97) {
+        const QList<TextRun> &runs = blocks[i].runs;
+        ASSERT_EQ(runs.size(), 5);
+        EXPECT_EQ(runs[0].text, QStringLiteral("p%1 ").arg(i));
+        EXPECT_EQ(runs[1].text, QStringLiteral("b%1 é").arg(i));
+        EXPECT_TRUE(runs[1].bold);
+        EXPECT_EQ(runs[2].text, QStringLiteral(" "));
+        EXPECT_EQ(runs[3].text, QStringLiteral("c%1").arg(i));
+        EXPECT_TRUE(runs[3].code);
+        EXPECT_EQ(runs[4].text, QStringLiteral(" 😀"));
+        for (const TextRun &run : runs)
+            EXPECT_EQ(run.text.utf16()[run.text.size()], u'\0'); // C APIs get a terminated string
+    }
+    EXPECT_EQ(blocks[2000].runs.value(0).text, longText);
+    EXPECT_EQ(blocks[2001].runs.value(0).text, QStringLiteral("x\uFEFFy"));
+
+    // Changing one text leaves its neighbours in the shared memory as they were, also
+    // once nothing else holds that memory.
+    QList<TextRun> &first = blocks[0].runs;
+    first[0].text.append(QStringLiteral("changed"));
+    first[1].text[0] = QLatin1Char('B');
+    EXPECT_EQ(first[0].text, QStringLiteral("p0 changed"));
+    EXPECT_EQ(first[1].text, QStringLiteral("B0 é"));
+    EXPECT_EQ(first[3].text, QStringLiteral("c0"));
+    QString last = blocks[1999].runs[3].text;
+    blocks.clear();
+    last.append(QStringLiteral(" and more"));
+    last.prepend(QLatin1Char('>'));
+    EXPECT_EQ(last, QStringLiteral(">c1999 and more"));
+}
