@@ -17,6 +17,7 @@
 #include "store/ClipboardStore.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
@@ -180,24 +181,42 @@ void switchFilter(benchmark::State &state)
 }
 BENCHMARK(switchFilter)->Unit(benchmark::kMillisecond);
 
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 // A capture while the window is open: the store adds the clip (with its trim), the
-// window counts it, lists it and paints the sidebar and the list.
+// window counts it, lists it and repaints the sidebar and the list, as it does on the
+// screen, through its own backing store. (Rendering the list and the sidebar once more
+// into pixmaps, as this did before, painted them twice per capture.) The counters say
+// how many times each was painted per capture.
 void captureWhileOpen(benchmark::State &state)
 {
     LongHistory history;
     HistoryView view(history.store, history.shortcuts, history.router, history.workspace);
     view.show();
     QCoreApplication::processEvents();
+    const PaintCounter list(view.list()->viewport());
+    const PaintCounter sidebar(view.sidebar()->viewport());
     int n = 0;
     for (auto _ : state) {
         ClipItem item = clip(historySize + n++);
         item.createdAt = QDateTime::currentDateTimeUtc();
         history.store.add(item);
         QCoreApplication::processEvents();
-        paintList(view);
-        QPixmap sidebar(view.sidebar()->size());
-        view.sidebar()->render(&sidebar);
     }
+    state.counters["list_paints"] = benchmark::Counter(list.paints, benchmark::Counter::kAvgIterations);
+    state.counters["sidebar_paints"] = benchmark::Counter(sidebar.paints, benchmark::Counter::kAvgIterations);
 }
 // Each runs several times; the line printed at the end gives the fastest, what a capture
 // costs when the machine is not busy with something else.
