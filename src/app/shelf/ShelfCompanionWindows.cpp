@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTimer>
 #include <QWindow>
 
 ShelfCompanionWindows::ShelfCompanionWindows(QWidget *shelf, QObject *parent)
@@ -123,6 +124,17 @@ void ShelfCompanionWindows::onScreen(QWindow *handle)
             m_frameGuess = frame;
         WindowPresenter::placeBelowShelf(window, m_shelf);
         keep(window);
+        // On a busy desktop the window manager's own placement can still be on its way:
+        // until it arrives the place Qt knows is the one asked for, so the move above
+        // changes nothing and the window ends where the window manager put it. Looked
+        // at again once the window manager has answered.
+        const QPointer<QWidget> placed = window;
+        for (const int delay : {200, 800}) {
+            QTimer::singleShot(delay, this, [this, placed] {
+                if (m_showing && placed && placed->isVisible())
+                    WindowPresenter::placeBelowShelf(placed, m_shelf);
+            });
+        }
         return;
     }
 }
