@@ -581,16 +581,22 @@ QList<DocumentBlock> DocumentParser::parse(const QString &normalizedText)
 
 QList<DocumentBlock> DocumentParser::parse(QByteArray utf8)
 {
-    if (limitTableCells(utf8, maximumTableCells))
-        m_warnings.append(QString::fromUtf8(MarkdownDocument::tableTruncatedWarning));
-    if (limitLineNesting(utf8, maximumMarkersPerLine))
-        m_warnings.append(QString::fromUtf8(MarkdownDocument::nestingFlattenedWarning));
-    if (limitImageOpeners(utf8, maximumImageLinkWork))
-        m_warnings.append(QString::fromUtf8(MarkdownDocument::imageMarkersKeptWarning));
+    // The lines are found once for the steps below, and again after one changed the text.
+    std::vector<qsizetype> lines = MarkdownLines::lineEnds(utf8);
+    auto changed = [&](const char *warning) {
+        m_warnings.append(QString::fromUtf8(warning));
+        lines = MarkdownLines::lineEnds(utf8);
+    };
+    if (limitTableCells(utf8, maximumTableCells, &lines))
+        changed(MarkdownDocument::tableTruncatedWarning);
+    if (limitLineNesting(utf8, maximumMarkersPerLine, &lines))
+        changed(MarkdownDocument::nestingFlattenedWarning);
+    if (limitImageOpeners(utf8, maximumImageLinkWork, &lines))
+        changed(MarkdownDocument::imageMarkersKeptWarning);
 
     // Wide tables are parsed cut and joined again here; should the parser have seen
     // the lines otherwise than they were judged, the text is parsed as it stands.
-    const WideTableRows wide(utf8);
+    const WideTableRows wide(utf8, lines);
     ParsedMarkdown parsed = parseCommonMark(wide.isEmpty() ? utf8 : wide.parsedText());
     WideRows wideRows;
     m_cutLines = wide.cutLines().size();
@@ -631,15 +637,21 @@ void insertBefore(QByteArray &utf8, const std::vector<qsizetype> &offsets, const
 
 } // namespace
 
-bool DocumentParser::limitLineNesting(QByteArray &utf8, int maximumMarkers)
+bool DocumentParser::limitLineNesting(QByteArray &utf8, int maximumMarkers, const std::vector<qsizetype> *lineEnds)
 {
     std::vector<qsizetype> escapes;
     const char *begin = utf8.constData();
-    const char *end = begin + utf8.size();
-    for (const char *line = begin; line < end;) {
-        const char *lineEnd = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
-        if (!lineEnd)
-            lineEnd = end;
+    std::vector<qsizetype> ownLineEnds;
+    if (!lineEnds) {
+        ownLineEnds = MarkdownLines::lineEnds(utf8);
+        lineEnds = &ownLineEnds;
+    }
+    const std::vector<qsizetype> &lines = *lineEnds;
+    qsizetype start = 0;
+    for (const qsizetype stop : lines) {
+        const char *line = begin + start;
+        const char *lineEnd = begin + stop;
+        start = stop + 1;
         int markers = 0;
         const char *p = line;
         for (;;) {
@@ -672,7 +684,6 @@ bool DocumentParser::limitLineNesting(QByteArray &utf8, int maximumMarkers)
             }
             p = after;
         }
-        line = lineEnd + 1;
     }
     if (escapes.empty())
         return false;
@@ -680,20 +691,18 @@ bool DocumentParser::limitLineNesting(QByteArray &utf8, int maximumMarkers)
     return true;
 }
 
-bool DocumentParser::limitImageOpeners(QByteArray &utf8, qint64 maximumWork)
+bool DocumentParser::limitImageOpeners(QByteArray &utf8, qint64 maximumWork, const std::vector<qsizetype> *lineEnds)
 {
     std::vector<qsizetype> escapes;
     const char *begin = utf8.constData();
     const char *end = begin + utf8.size();
     // No stretch holds more openers or closers than the whole text: when the whole
-    // text stays within the work, every stretch does (one pass in vector code).
+    // text stays within the work, every stretch does. Exclamation marks are rare, so
+    // the openers are counted first and the closers only where there are any.
     qint64 allOpeners = 0;
-    qint64 allClosers = 0;
-    for (qsizetype i = 0; i + 1 < utf8.size(); ++i) {
-        allClosers += begin[i] == ']';
-        allOpeners += (begin[i] == '!') & (begin[i + 1] == '[');
-    }
-    if (allOpeners * allClosers <= maximumWork)
+    for (const char *p = begin; (p = static_cast<const char *>(std::memchr(p, '!', size_t(end - p)))); ++p)
+        allOpeners += p + 1 < end && p[1] == '[';
+    if (allOpeners == 0 || allOpeners * qint64(std::count(begin, end, ']')) <= maximumWork)
         return false;
     // Stretches between blank lines bound every paragraph, heading and table cell.
     const char *stretch = begin;
@@ -708,10 +717,17 @@ bool DocumentParser::limitImageOpeners(QByteArray &utf8, qint64 maximumWork)
         }
         openers = closers = 0;
     };
-    for (const char *line = begin; line < end;) {
-        const char *lineEnd = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
-        if (!lineEnd)
-            lineEnd = end;
+    std::vector<qsizetype> ownLineEnds;
+    if (!lineEnds) {
+        ownLineEnds = MarkdownLines::lineEnds(utf8);
+        lineEnds = &ownLineEnds;
+    }
+    const std::vector<qsizetype> &lines = *lineEnds;
+    qsizetype start = 0;
+    for (const qsizetype stop : lines) {
+        const char *line = begin + start;
+        const char *lineEnd = begin + stop;
+        start = stop + 1;
         if (MarkdownLines::isBlank(line, lineEnd)) {
             finishStretch(line);
             stretch = lineEnd;
@@ -727,7 +743,6 @@ bool DocumentParser::limitImageOpeners(QByteArray &utf8, qint64 maximumWork)
             closers += lineClosers + (line[length - 1] == ']');
             openers += lineOpeners;
         }
-        line = lineEnd + 1;
     }
     finishStretch(end);
     if (escapes.empty())
@@ -736,7 +751,7 @@ bool DocumentParser::limitImageOpeners(QByteArray &utf8, qint64 maximumWork)
     return true;
 }
 
-bool DocumentParser::limitTableCells(QByteArray &utf8, qsizetype budget)
+bool DocumentParser::limitTableCells(QByteArray &utf8, qsizetype budget, const std::vector<qsizetype> *lineEnds)
 {
     // A table's rows are padded to the header's width, so a wide header over many short
     // lines would make width × lines cells. Counting happens on the raw lines with a
@@ -744,14 +759,20 @@ bool DocumentParser::limitTableCells(QByteArray &utf8, qsizetype budget)
     // table (or keeps it from starting), and the remaining lines stay paragraph text.
     std::vector<qsizetype> breaks; // offsets of lines that get a blank line before them
     const char *begin = utf8.constData();
-    const char *end = begin + utf8.size();
     qsizetype remaining = budget;
     qsizetype columns = 0; // width of the open table, 0 when none is open
     bool previousBlank = true;
-    for (const char *line = begin; line < end;) {
-        const char *lineEnd = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
-        if (!lineEnd)
-            lineEnd = end;
+    std::vector<qsizetype> ownLineEnds;
+    if (!lineEnds) {
+        ownLineEnds = MarkdownLines::lineEnds(utf8);
+        lineEnds = &ownLineEnds;
+    }
+    const std::vector<qsizetype> &lines = *lineEnds;
+    qsizetype start = 0;
+    for (const qsizetype stop : lines) {
+        const char *line = begin + start;
+        const char *lineEnd = begin + stop;
+        start = stop + 1;
         const bool blank = MarkdownLines::isBlank(line, lineEnd);
         if (blank) {
             columns = 0;
@@ -776,7 +797,6 @@ bool DocumentParser::limitTableCells(QByteArray &utf8, qsizetype budget)
         // A line cut off from its table may itself be the header of a new one, so only
         // a blank line keeps the next line from opening a table.
         previousBlank = blank;
-        line = lineEnd + 1;
     }
     if (breaks.empty())
         return false;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // Maps the node tree of cmark-gfm (CommonMark with the GitHub table, strikethrough and
 // task-list extensions, smart punctuation on) to document blocks. One parser value
 // per document; it collects the warnings it meets, in order, duplicates included.
@@ -30,19 +32,21 @@ public:
 
     // Inserts line breaks in `utf8` so that no table holds more cells than `budget`
     // allows (counting generously, before parsing). Returns whether it changed anything.
-    static bool limitTableCells(QByteArray &utf8, qsizetype budget);
+    // Each of these steps walks every line of the text; `lineEnds` may give where they
+    // end (MarkdownLines::lineEnds) when they are known already.
+    static bool limitTableCells(QByteArray &utf8, qsizetype budget, const std::vector<qsizetype> *lineEnds = nullptr);
 
     // Quote and list markers that open containers on one line: beyond this many, the
     // next marker is escaped and the rest of the line is text. Every later line that
     // continues a paragraph lazily costs the parser one step per open container.
     static constexpr int maximumMarkersPerLine = 40;
-    static bool limitLineNesting(QByteArray &utf8, int maximumMarkers);
+    static bool limitLineNesting(QByteArray &utf8, int maximumMarkers, const std::vector<qsizetype> *lineEnds = nullptr);
 
     // Unclosed image openers ("![") make the parser revisit each of them for every
     // later link in the same paragraph. Where their product in one stretch between
     // blank lines passes this, the image openers there are escaped and stay as text.
     static constexpr qint64 maximumImageLinkWork = 100000000;
-    static bool limitImageOpeners(QByteArray &utf8, qint64 maximumWork);
+    static bool limitImageOpeners(QByteArray &utf8, qint64 maximumWork, const std::vector<qsizetype> *lineEnds = nullptr);
 
 private:
     QStringList m_warnings;

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QtGlobal>
+#include <QByteArray>
+
+#include <vector>
 
 // Quick looks at raw Markdown lines (UTF-8, without their line feed) taken before
 // parsing, by the steps that keep the parser away from its slow paths. They judge
@@ -14,4 +16,10 @@ public:
     static const char *skipContainerMarks(const char *p, const char *end);
     // A line that could be a table's delimiter row; returns its number of cells, or 0.
     static qsizetype delimiterColumns(const char *p, const char *end);
+
+    // Where each line ends: the offset of its line feed, or the text's size for a last
+    // line without one; a line feed at the very end opens no further line. The steps
+    // before parsing each walk every line, and finding the lines was most of the work
+    // of each; they share one list.
+    static std::vector<qsizetype> lineEnds(const QByteArray &utf8);
 };

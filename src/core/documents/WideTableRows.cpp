@@ -98,11 +98,10 @@ qsizetype appendNarrowTable(QByteArray &text, const char *source,
 
 } // namespace
 
-WideTableRows::WideTableRows(const QByteArray &utf8)
+WideTableRows::WideTableRows(const QByteArray &utf8, const std::vector<qsizetype> &lineEnds)
 {
     constexpr qsizetype kept = maximumParsedColumns;
     const char *begin = utf8.constData();
-    const char *end = begin + utf8.size();
 
     struct Cut {
         qsizetype from; // offsets into utf8: [from, to) is left out
@@ -128,10 +127,11 @@ WideTableRows::WideTableRows(const QByteArray &utf8)
         return past;
     };
 
-    for (const char *line = begin; line < end;) {
-        const char *lineEnd = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
-        if (!lineEnd)
-            lineEnd = end;
+    qsizetype start = 0;
+    for (const qsizetype stop : lineEnds) {
+        const char *line = begin + start;
+        const char *lineEnd = begin + stop;
+        start = stop + 1;
         ++number;
         const bool blank = MarkdownLines::isBlank(line, lineEnd);
         if (blank) {
@@ -175,7 +175,6 @@ WideTableRows::WideTableRows(const QByteArray &utf8)
         }
         previous = blank ? nullptr : line;
         previousEnd = lineEnd;
-        line = lineEnd + 1;
     }
     if (cuts.empty())
         return;

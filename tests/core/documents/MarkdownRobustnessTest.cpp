@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+
 // Hostile or merely unusual input must neither crash nor stall a conversion, and what
 // the model cannot hold in full stays in the document as text.
 
@@ -297,4 +298,32 @@ TEST(MarkdownRobustness, WideRowsThatAreNoTableRowsKeepTheirText)
     const QList<TableRow> expected{{{TextRun(QStringLiteral("a"))}, {TextRun(QStringLiteral("b"))}},
                                    {{TextRun(QStringLiteral("b1"))}, {TextRun(QStringLiteral("b2"))}}};
     EXPECT_EQ(narrow[0].rows, expected);
+}
+
+// The steps before parsing share one list of where the lines end; a step that changed
+// the text must not leave the next one reading the old lines. Here the table step
+// inserts a line break, and the marker step after it must escape the marker that is
+// really its forty-first, as it does on the text changed by the first step alone.
+TEST(MarkdownRobustness, StepsAfterAChangedTextSeeItsNewLines)
+{
+    constexpr int columns = 40;
+    QByteArray row = "|";
+    for (int c = 0; c < columns; ++c)
+        row += "a|";
+    row += "\n";
+    QByteArray delimiter = "|";
+    for (int c = 0; c < columns; ++c)
+        delimiter += "-|";
+    delimiter += "\n";
+    QByteArray text = row + delimiter + row.repeated(DocumentParser::maximumTableCells / columns + 10);
+    text += "\n" + QByteArray("> ").repeated(DocumentParser::maximumMarkersPerLine + 5) + "deep\n";
+
+    QByteArray stepByStep = text;
+    ASSERT_TRUE(DocumentParser::limitTableCells(stepByStep, DocumentParser::maximumTableCells));
+    ASSERT_TRUE(DocumentParser::limitLineNesting(stepByStep, DocumentParser::maximumMarkersPerLine));
+    DocumentParser expected;
+    DocumentParser parser;
+    EXPECT_EQ(parser.parse(text), expected.parse(stepByStep));
+    EXPECT_TRUE(parser.warnings().contains(QString::fromUtf8(MarkdownDocument::tableTruncatedWarning)));
+    EXPECT_TRUE(parser.warnings().contains(QString::fromUtf8(MarkdownDocument::nestingFlattenedWarning)));
 }
