@@ -641,17 +641,9 @@ bool DocumentParser::limitLineNesting(QByteArray &utf8, int maximumMarkers, cons
 {
     std::vector<qsizetype> escapes;
     const char *begin = utf8.constData();
-    std::vector<qsizetype> ownLineEnds;
-    if (!lineEnds) {
-        ownLineEnds = MarkdownLines::lineEnds(utf8);
-        lineEnds = &ownLineEnds;
-    }
-    const std::vector<qsizetype> &lines = *lineEnds;
-    qsizetype start = 0;
-    for (const qsizetype stop : lines) {
-        const char *line = begin + start;
-        const char *lineEnd = begin + stop;
-        start = stop + 1;
+    std::vector<qsizetype> own;
+    const std::vector<qsizetype> &lines = lineEnds ? *lineEnds : (own = MarkdownLines::lineEnds(utf8));
+    MarkdownLines::forEachLine(utf8, lines, [&](const char *line, const char *lineEnd) {
         int markers = 0;
         const char *p = line;
         for (;;) {
@@ -684,7 +676,7 @@ bool DocumentParser::limitLineNesting(QByteArray &utf8, int maximumMarkers, cons
             }
             p = after;
         }
-    }
+    });
     if (escapes.empty())
         return false;
     insertBefore(utf8, escapes, "\\");
@@ -717,17 +709,9 @@ bool DocumentParser::limitImageOpeners(QByteArray &utf8, qint64 maximumWork, con
         }
         openers = closers = 0;
     };
-    std::vector<qsizetype> ownLineEnds;
-    if (!lineEnds) {
-        ownLineEnds = MarkdownLines::lineEnds(utf8);
-        lineEnds = &ownLineEnds;
-    }
-    const std::vector<qsizetype> &lines = *lineEnds;
-    qsizetype start = 0;
-    for (const qsizetype stop : lines) {
-        const char *line = begin + start;
-        const char *lineEnd = begin + stop;
-        start = stop + 1;
+    std::vector<qsizetype> own;
+    const std::vector<qsizetype> &lines = lineEnds ? *lineEnds : (own = MarkdownLines::lineEnds(utf8));
+    MarkdownLines::forEachLine(utf8, lines, [&](const char *line, const char *lineEnd) {
         if (MarkdownLines::isBlank(line, lineEnd)) {
             finishStretch(line);
             stretch = lineEnd;
@@ -743,7 +727,7 @@ bool DocumentParser::limitImageOpeners(QByteArray &utf8, qint64 maximumWork, con
             closers += lineClosers + (line[length - 1] == ']');
             openers += lineOpeners;
         }
-    }
+    });
     finishStretch(end);
     if (escapes.empty())
         return false;
@@ -762,17 +746,9 @@ bool DocumentParser::limitTableCells(QByteArray &utf8, qsizetype budget, const s
     qsizetype remaining = budget;
     qsizetype columns = 0; // width of the open table, 0 when none is open
     bool previousBlank = true;
-    std::vector<qsizetype> ownLineEnds;
-    if (!lineEnds) {
-        ownLineEnds = MarkdownLines::lineEnds(utf8);
-        lineEnds = &ownLineEnds;
-    }
-    const std::vector<qsizetype> &lines = *lineEnds;
-    qsizetype start = 0;
-    for (const qsizetype stop : lines) {
-        const char *line = begin + start;
-        const char *lineEnd = begin + stop;
-        start = stop + 1;
+    std::vector<qsizetype> own;
+    const std::vector<qsizetype> &lines = lineEnds ? *lineEnds : (own = MarkdownLines::lineEnds(utf8));
+    MarkdownLines::forEachLine(utf8, lines, [&](const char *line, const char *lineEnd) {
         const bool blank = MarkdownLines::isBlank(line, lineEnd);
         if (blank) {
             columns = 0;
@@ -797,7 +773,7 @@ bool DocumentParser::limitTableCells(QByteArray &utf8, qsizetype budget, const s
         // A line cut off from its table may itself be the header of a new one, so only
         // a blank line keeps the next line from opening a table.
         previousBlank = blank;
-    }
+    });
     if (breaks.empty())
         return false;
     insertBefore(utf8, breaks, "\n");

@@ -22,4 +22,15 @@ public:
     // before parsing each walk every line, and finding the lines was most of the work
     // of each; they share one list.
     static std::vector<qsizetype> lineEnds(const QByteArray &utf8);
+    // Calls `visit(line, lineEnd)` for each line of `utf8` in order, as `lineEnds` ends them.
+    template <typename Visit>
+    static void forEachLine(const QByteArray &utf8, const std::vector<qsizetype> &lineEnds, Visit visit)
+    {
+        const char *begin = utf8.constData();
+        qsizetype start = 0;
+        for (const qsizetype stop : lineEnds) {
+            visit(begin + start, begin + stop);
+            start = stop + 1;
+        }
+    }
 };

@@ -127,11 +127,7 @@ WideTableRows::WideTableRows(const QByteArray &utf8, const std::vector<qsizetype
         return past;
     };
 
-    qsizetype start = 0;
-    for (const qsizetype stop : lineEnds) {
-        const char *line = begin + start;
-        const char *lineEnd = begin + stop;
-        start = stop + 1;
+    MarkdownLines::forEachLine(utf8, lineEnds, [&](const char *line, const char *lineEnd) {
         ++number;
         const bool blank = MarkdownLines::isBlank(line, lineEnd);
         if (blank) {
@@ -175,7 +171,7 @@ WideTableRows::WideTableRows(const QByteArray &utf8, const std::vector<qsizetype
         }
         previous = blank ? nullptr : line;
         previousEnd = lineEnd;
-    }
+    });
     if (cuts.empty())
         return;
 
