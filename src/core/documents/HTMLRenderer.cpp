@@ -198,13 +198,7 @@ public:
                 out += QLatin1String("<strong>");
             if (run.code)
                 out += QLatin1String("<code>");
-            const qsizetype from = out.size();
-            appendXmlEscaped(out, run.text);
-            if (run.text.contains(QLatin1Char('\n'))) {
-                QString escaped = out.mid(from);
-                out.truncate(from);
-                out += escaped.replace(QLatin1Char('\n'), QLatin1String("<br>"));
-            }
+            appendXmlEscaped(out, run.text, QLatin1String("<br>"));
             if (run.code)
                 out += QLatin1String("</code>");
             if (run.bold)

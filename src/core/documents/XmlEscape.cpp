@@ -52,7 +52,7 @@ QString xmlEscape(QStringView text)
     return out;
 }
 
-void appendXmlEscaped(QString &out, QStringView text)
+void appendXmlEscaped(QString &out, QStringView text, QLatin1String lineBreak)
 {
     out.reserve(out.size() + text.size() + text.size() / 8);
     const char16_t *data = text.utf16();
@@ -67,15 +67,20 @@ void appendXmlEscaped(QString &out, QStringView text)
         if (i >= n)
             break;
         const char16_t c = data[i];
-        const char *entity = nullptr;
+        QLatin1String entity;
         bool drop = false;
         switch (c) {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '"': entity = "&quot;"; break;
-        case '\'': entity = "&apos;"; break;
-        case '\t': case '\n': case '\r': continue;
+        case '&': entity = QLatin1String("&amp;"); break;
+        case '<': entity = QLatin1String("&lt;"); break;
+        case '>': entity = QLatin1String("&gt;"); break;
+        case '"': entity = QLatin1String("&quot;"); break;
+        case '\'': entity = QLatin1String("&apos;"); break;
+        case '\n':
+            if (lineBreak.isEmpty())
+                continue;
+            entity = lineBreak;
+            break;
+        case '\t': case '\r': continue;
         default:
             if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) {
                 drop = true;
@@ -93,7 +98,7 @@ void appendXmlEscaped(QString &out, QStringView text)
         }
         flush(i);
         if (!drop)
-            out.append(QLatin1String(entity));
+            out.append(entity);
         plainFrom = i + 1;
     }
     flush(n);

@@ -8,5 +8,6 @@
 // U+FFFF and unpaired surrogates) and escapes the five XML specials.
 QString xmlEscape(QStringView text);
 
-// Appends the escaped form of `text` to `out` (the renderers build large pages).
-void appendXmlEscaped(QString &out, QStringView text);
+// Appends the escaped form of `text` to `out` (the renderers build large pages). A
+// `lineBreak` given is written for each line feed (HTML's "<br>").
+void appendXmlEscaped(QString &out, QStringView text, QLatin1String lineBreak = {});
