@@ -581,22 +581,16 @@ QList<DocumentBlock> DocumentParser::parse(const QString &normalizedText)
 
 QList<DocumentBlock> DocumentParser::parse(QByteArray utf8)
 {
-    // The lines are found once for the steps below, and again after one changed the text.
-    std::vector<qsizetype> lines = MarkdownLines::lineEnds(utf8);
-    auto changed = [&](const char *warning) {
-        m_warnings.append(QString::fromUtf8(warning));
-        lines = MarkdownLines::lineEnds(utf8);
-    };
-    if (limitTableCells(utf8, maximumTableCells, &lines))
-        changed(MarkdownDocument::tableTruncatedWarning);
-    if (limitLineNesting(utf8, maximumMarkersPerLine, &lines))
-        changed(MarkdownDocument::nestingFlattenedWarning);
-    if (limitImageOpeners(utf8, maximumImageLinkWork, &lines))
-        changed(MarkdownDocument::imageMarkersKeptWarning);
+    if (limitTableCells(utf8, maximumTableCells))
+        m_warnings.append(QString::fromUtf8(MarkdownDocument::tableTruncatedWarning));
+    if (limitLineNesting(utf8, maximumMarkersPerLine))
+        m_warnings.append(QString::fromUtf8(MarkdownDocument::nestingFlattenedWarning));
+    if (limitImageOpeners(utf8, maximumImageLinkWork))
+        m_warnings.append(QString::fromUtf8(MarkdownDocument::imageMarkersKeptWarning));
 
     // Wide tables are parsed cut and joined again here; should the parser have seen
     // the lines otherwise than they were judged, the text is parsed as it stands.
-    const WideTableRows wide(utf8, lines);
+    const WideTableRows wide(utf8);
     ParsedMarkdown parsed = parseCommonMark(wide.isEmpty() ? utf8 : wide.parsedText());
     WideRows wideRows;
     m_cutLines = wide.cutLines().size();
@@ -637,13 +631,15 @@ void insertBefore(QByteArray &utf8, const std::vector<qsizetype> &offsets, const
 
 } // namespace
 
-bool DocumentParser::limitLineNesting(QByteArray &utf8, int maximumMarkers, const std::vector<qsizetype> *lineEnds)
+bool DocumentParser::limitLineNesting(QByteArray &utf8, int maximumMarkers)
 {
     std::vector<qsizetype> escapes;
     const char *begin = utf8.constData();
-    std::vector<qsizetype> own;
-    const std::vector<qsizetype> &lines = lineEnds ? *lineEnds : (own = MarkdownLines::lineEnds(utf8));
-    MarkdownLines::forEachLine(utf8, lines, [&](const char *line, const char *lineEnd) {
+    const char *end = begin + utf8.size();
+    for (const char *line = begin; line < end;) {
+        const char *lineEnd = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
+        if (!lineEnd)
+            lineEnd = end;
         int markers = 0;
         const char *p = line;
         for (;;) {
@@ -676,14 +672,15 @@ bool DocumentParser::limitLineNesting(QByteArray &utf8, int maximumMarkers, cons
             }
             p = after;
         }
-    });
+        line = lineEnd + 1;
+    }
     if (escapes.empty())
         return false;
     insertBefore(utf8, escapes, "\\");
     return true;
 }
 
-bool DocumentParser::limitImageOpeners(QByteArray &utf8, qint64 maximumWork, const std::vector<qsizetype> *lineEnds)
+bool DocumentParser::limitImageOpeners(QByteArray &utf8, qint64 maximumWork)
 {
     std::vector<qsizetype> escapes;
     const char *begin = utf8.constData();
@@ -709,9 +706,10 @@ bool DocumentParser::limitImageOpeners(QByteArray &utf8, qint64 maximumWork, con
         }
         openers = closers = 0;
     };
-    std::vector<qsizetype> own;
-    const std::vector<qsizetype> &lines = lineEnds ? *lineEnds : (own = MarkdownLines::lineEnds(utf8));
-    MarkdownLines::forEachLine(utf8, lines, [&](const char *line, const char *lineEnd) {
+    for (const char *line = begin; line < end;) {
+        const char *lineEnd = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
+        if (!lineEnd)
+            lineEnd = end;
         if (MarkdownLines::isBlank(line, lineEnd)) {
             finishStretch(line);
             stretch = lineEnd;
@@ -727,7 +725,8 @@ bool DocumentParser::limitImageOpeners(QByteArray &utf8, qint64 maximumWork, con
             closers += lineClosers + (line[length - 1] == ']');
             openers += lineOpeners;
         }
-    });
+        line = lineEnd + 1;
+    }
     finishStretch(end);
     if (escapes.empty())
         return false;
@@ -735,7 +734,7 @@ bool DocumentParser::limitImageOpeners(QByteArray &utf8, qint64 maximumWork, con
     return true;
 }
 
-bool DocumentParser::limitTableCells(QByteArray &utf8, qsizetype budget, const std::vector<qsizetype> *lineEnds)
+bool DocumentParser::limitTableCells(QByteArray &utf8, qsizetype budget)
 {
     // A table's rows are padded to the header's width, so a wide header over many short
     // lines would make width × lines cells. Counting happens on the raw lines with a
@@ -743,12 +742,14 @@ bool DocumentParser::limitTableCells(QByteArray &utf8, qsizetype budget, const s
     // table (or keeps it from starting), and the remaining lines stay paragraph text.
     std::vector<qsizetype> breaks; // offsets of lines that get a blank line before them
     const char *begin = utf8.constData();
+    const char *end = begin + utf8.size();
     qsizetype remaining = budget;
     qsizetype columns = 0; // width of the open table, 0 when none is open
     bool previousBlank = true;
-    std::vector<qsizetype> own;
-    const std::vector<qsizetype> &lines = lineEnds ? *lineEnds : (own = MarkdownLines::lineEnds(utf8));
-    MarkdownLines::forEachLine(utf8, lines, [&](const char *line, const char *lineEnd) {
+    for (const char *line = begin; line < end;) {
+        const char *lineEnd = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
+        if (!lineEnd)
+            lineEnd = end;
         const bool blank = MarkdownLines::isBlank(line, lineEnd);
         if (blank) {
             columns = 0;
@@ -773,7 +774,8 @@ bool DocumentParser::limitTableCells(QByteArray &utf8, qsizetype budget, const s
         // A line cut off from its table may itself be the header of a new one, so only
         // a blank line keeps the next line from opening a table.
         previousBlank = blank;
-    });
+        line = lineEnd + 1;
+    }
     if (breaks.empty())
         return false;
     insertBefore(utf8, breaks, "\n");

@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <vector>
-
 // Maps the node tree of cmark-gfm (CommonMark with the GitHub table, strikethrough and
 // task-list extensions, smart punctuation on) to document blocks. One parser value
 // per document; it collects the warnings it meets, in order, duplicates included.
@@ -32,21 +30,19 @@ public:
 
     // Inserts line breaks in `utf8` so that no table holds more cells than `budget`
     // allows (counting generously, before parsing). Returns whether it changed anything.
-    // Each of these steps walks every line of the text; `lineEnds` may give where they
-    // end (MarkdownLines::lineEnds) when they are known already.
-    static bool limitTableCells(QByteArray &utf8, qsizetype budget, const std::vector<qsizetype> *lineEnds = nullptr);
+    static bool limitTableCells(QByteArray &utf8, qsizetype budget);
 
     // Quote and list markers that open containers on one line: beyond this many, the
     // next marker is escaped and the rest of the line is text. Every later line that
     // continues a paragraph lazily costs the parser one step per open container.
     static constexpr int maximumMarkersPerLine = 40;
-    static bool limitLineNesting(QByteArray &utf8, int maximumMarkers, const std::vector<qsizetype> *lineEnds = nullptr);
+    static bool limitLineNesting(QByteArray &utf8, int maximumMarkers);
 
     // Unclosed image openers ("![") make the parser revisit each of them for every
     // later link in the same paragraph. Where their product in one stretch between
     // blank lines passes this, the image openers there are escaped and stay as text.
     static constexpr qint64 maximumImageLinkWork = 100000000;
-    static bool limitImageOpeners(QByteArray &utf8, qint64 maximumWork, const std::vector<qsizetype> *lineEnds = nullptr);
+    static bool limitImageOpeners(QByteArray &utf8, qint64 maximumWork);
 
 private:
     QStringList m_warnings;

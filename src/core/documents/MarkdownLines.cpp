@@ -1,7 +1,6 @@
 #include "documents/MarkdownLines.h"
 
 #include <algorithm>
-#include <cstring>
 
 bool MarkdownLines::isBlank(const char *p, const char *end)
 {
@@ -57,19 +56,4 @@ qsizetype MarkdownLines::delimiterColumns(const char *p, const char *end)
     // Pipes at the ends only frame the row.
     qsizetype cells = pipes + 1 - (*p == '|' ? 1 : 0) - (end[-1] == '|' ? 1 : 0);
     return std::max<qsizetype>(cells, 1);
-}
-
-std::vector<qsizetype> MarkdownLines::lineEnds(const QByteArray &utf8)
-{
-    std::vector<qsizetype> ends;
-    const char *begin = utf8.constData();
-    const char *end = begin + utf8.size();
-    for (const char *line = begin; line < end;) {
-        const char *lineEnd = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
-        if (!lineEnd)
-            lineEnd = end;
-        ends.push_back(lineEnd - begin);
-        line = lineEnd + 1;
-    }
-    return ends;
 }

@@ -98,10 +98,11 @@ qsizetype appendNarrowTable(QByteArray &text, const char *source,
 
 } // namespace
 
-WideTableRows::WideTableRows(const QByteArray &utf8, const std::vector<qsizetype> &lineEnds)
+WideTableRows::WideTableRows(const QByteArray &utf8)
 {
     constexpr qsizetype kept = maximumParsedColumns;
     const char *begin = utf8.constData();
+    const char *end = begin + utf8.size();
 
     struct Cut {
         qsizetype from; // offsets into utf8: [from, to) is left out
@@ -127,7 +128,10 @@ WideTableRows::WideTableRows(const QByteArray &utf8, const std::vector<qsizetype
         return past;
     };
 
-    MarkdownLines::forEachLine(utf8, lineEnds, [&](const char *line, const char *lineEnd) {
+    for (const char *line = begin; line < end;) {
+        const char *lineEnd = static_cast<const char *>(std::memchr(line, '\n', size_t(end - line)));
+        if (!lineEnd)
+            lineEnd = end;
         ++number;
         const bool blank = MarkdownLines::isBlank(line, lineEnd);
         if (blank) {
@@ -171,7 +175,8 @@ WideTableRows::WideTableRows(const QByteArray &utf8, const std::vector<qsizetype
         }
         previous = blank ? nullptr : line;
         previousEnd = lineEnd;
-    });
+        line = lineEnd + 1;
+    }
     if (cuts.empty())
         return;
 

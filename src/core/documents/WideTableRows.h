@@ -4,8 +4,6 @@
 #include <QHash>
 #include <QList>
 
-#include <vector>
-
 // cmark-gfm's table extension appends each cell of a row to the end of a linked list,
 // walking the whole list every time, so one row costs the square of its cells: a
 // table of 20,000 columns took seconds. Before parsing, the rows of tables wider than
@@ -32,9 +30,8 @@ public:
         QByteArray alignments;
     };
 
-    // Looks for wide tables in `utf8`, whose lines end at `lineEnds`
-    // (MarkdownLines::lineEnds); nothing is cut when there are none.
-    WideTableRows(const QByteArray &utf8, const std::vector<qsizetype> &lineEnds);
+    // Looks for wide tables in `utf8`; nothing is cut when there are none.
+    explicit WideTableRows(const QByteArray &utf8);
 
     // Nothing was cut: the text is parsed as it is.
     bool isEmpty() const { return m_cutLines.isEmpty(); }

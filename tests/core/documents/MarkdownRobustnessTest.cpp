@@ -300,10 +300,9 @@ TEST(MarkdownRobustness, WideRowsThatAreNoTableRowsKeepTheirText)
     EXPECT_EQ(narrow[0].rows, expected);
 }
 
-// The steps before parsing share one list of where the lines end; a step that changed
-// the text must not leave the next one reading the old lines. Here the table step
-// inserts a line break, and the marker step after it must escape the marker that is
-// really its forty-first, as it does on the text changed by the first step alone.
+// Each step before parsing reads the text as the step before it left it. Here the
+// table step inserts a line break, and the marker step after it must escape the marker
+// that is really its forty-first, as it does on the text changed by the first step.
 TEST(MarkdownRobustness, StepsAfterAChangedTextSeeItsNewLines)
 {
     constexpr int columns = 40;
