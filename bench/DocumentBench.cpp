@@ -19,7 +19,9 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "FastestReporter.h"
 
@@ -95,7 +97,10 @@ void BM_DocumentRtf(benchmark::State &state)
 }
 
 // Each runs several times; the ratios use the fastest repetition of each, which is
-// what the code costs when the machine is not busy with something else.
+// what the code costs when the machine is not busy with something else. The
+// repetitions of the three are interleaved in random order (unless the command line
+// says otherwise): run one after another, a busy spell of a few seconds could fall on
+// every repetition of one of them and on none of another's.
 BENCHMARK(BM_CmarkGfmHtml)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_DocumentHtml)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_DocumentRtf)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
@@ -162,6 +167,11 @@ int main(int argc, char **argv)
 
     std::printf("document: %s, %lld bytes of UTF-8\n", input.isEmpty() ? "generated" : qPrintable(input),
                 static_cast<long long>(g_utf8.size()));
+    static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(benchmarkArgs.begin(), benchmarkArgs.end(), [](const char *arg) {
+            return std::strncmp(arg, "--benchmark_enable_random_interleaving", 38) == 0;
+        }))
+        benchmarkArgs.push_back(interleaved);
     int benchmarkArgc = int(benchmarkArgs.size());
     benchmark::Initialize(&benchmarkArgc, benchmarkArgs.data());
     FastestReporter reporter;
