@@ -17,7 +17,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
 
 from clipboard_history_test import on_private_display, png_bytes, wait_for  # noqa: E402
-from history_window_support import Program, Window, office_rows  # noqa: E402
+from history_window_support import Program, Window, office_rows, visible_windows  # noqa: E402
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "soffice"]
 
@@ -145,14 +145,14 @@ class Scenario:
             state = self.select(title)
             w.click(w.control("moreExportButton", state))
             w.choose(entry)
-            window = wait_for(lambda: (visible_windows(p, "^%s$" % entry) or [None])[0], 20, "the window " + entry)
+            window = wait_for(lambda: (visible_windows(p.env, "^%s$" % entry) or [None])[0], 20, "the window " + entry)
             self.shows("%s of %s, never resized" % (entry, title),
                        lambda: xshot.screen_pixels(window_id=int(window)), least)
             p.shot("history-%s-%s" % (entry.split()[-1].lower(), "svg-clip" if title == svg_title else "markdown"))
             # Closed as a person would, so the history window is in front again.
             subprocess.run(["xdotool", "windowactivate", "--sync", window], env=p.env, timeout=10)
             w.key("alt+F4")
-            wait_for(lambda: not visible_windows(p, "^%s$" % entry), 10, "the window %s closed" % entry)
+            wait_for(lambda: not visible_windows(p.env, "^%s$" % entry), 10, "the window %s closed" % entry)
 
     def clean_url(self):
         w, p = self.window, self.program
@@ -216,13 +216,6 @@ class Scenario:
         w.click(w.row("季度表格", state)["rect"], dx=60)
         w.wait(lambda s: w.selected(s) == other["id"], "another clip selected after the long one", 3)
         print("longest pause while rendering 2 MB: %d ms over %d writes" % (longest, beats))
-
-
-def visible_windows(program, name):
-    """The ids of the program's visible windows whose title matches `name`."""
-    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=program.env,
-                            capture_output=True, text=True, timeout=10)
-    return result.stdout.split()
 
 
 if __name__ == "__main__":

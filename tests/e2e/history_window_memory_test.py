@@ -15,8 +15,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
 
 from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from history_detail_test import visible_windows  # noqa: E402
-from history_window_support import Program, Window  # noqa: E402
+from history_window_support import Program, Window, visible_windows  # noqa: E402
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool"]
 
@@ -114,7 +113,7 @@ class Scenario:
         from Xlib.protocol import event
 
         w, p = self.window, self.program
-        window = wait_for(lambda: visible_windows(p, "^%s$" % TITLE), 10, "the history window's id")[0]
+        window = wait_for(lambda: visible_windows(p.env, "^%s$" % TITLE), 10, "the history window's id")[0]
         d = display.Display(p.env["DISPLAY"])
         try:
             target = d.create_resource_object("window", int(window))

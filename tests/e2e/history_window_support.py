@@ -146,13 +146,6 @@ class Program:
         return result.stdout if result.returncode == 0 else None
 
 
-def visible_windows(env, name):
-    """The ids of the visible X windows whose title matches the pattern `name`."""
-    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=env, capture_output=True,
-                            text=True, timeout=10)
-    return result.stdout.split()
-
-
 def save_word_export(window, program, typed, shot=None):
     """Asks the history window for a Word export of the selected clip and types `typed`
     into the save dialog's name field."""
