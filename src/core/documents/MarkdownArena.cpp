@@ -86,7 +86,6 @@ public:
             return {nullptr, 0};
         const auto block = *best;
         m_blocks.erase(best);
-        m_bytes -= block.second;
         return block;
     }
 
@@ -97,10 +96,11 @@ public:
         std::unique_lock<std::mutex> lock(m_mutex);
         QCoreApplication *app = QCoreApplication::instance();
         std::vector<char *> surplus;
+        std::size_t kept = heldBytes();
         for (const auto &block : blocks) {
-            if (app && m_bytes + block.second <= MarkdownArena::spareLimit) {
+            if (app && kept + block.second <= MarkdownArena::spareLimit) {
                 m_blocks.push_back(block);
-                m_bytes += block.second;
+                kept += block.second;
             } else {
                 surplus.push_back(block.first);
             }
@@ -113,13 +113,13 @@ public:
         for (char *block : surplus)
             std::free(block);
         if (schedule)
-            scheduleRelease(app, MarkdownArena::spareMilliseconds);
+            scheduleRelease(app);
     }
 
     std::size_t bytes()
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_bytes;
+        return heldBytes();
     }
 
     void releaseAll()
@@ -128,19 +128,32 @@ public:
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             blocks.swap(m_blocks);
-            m_bytes = 0;
         }
         for (const auto &block : blocks)
             std::free(block.first);
     }
 
 private:
-    // The timer lives on the application's thread, where the event loop runs.
-    void scheduleRelease(QCoreApplication *app, int milliseconds)
+    // With the mutex held. A handful of blocks at most.
+    std::size_t heldBytes() const
+    {
+        std::size_t bytes = 0;
+        for (const auto &block : m_blocks)
+            bytes += block.second;
+        return bytes;
+    }
+
+    // From any thread: the timer lives on the application's thread, where the event
+    // loop runs.
+    void scheduleRelease(QCoreApplication *app)
     {
         QMetaObject::invokeMethod(
-            app, [this, app, milliseconds] { QTimer::singleShot(milliseconds, app, [this, app] { releaseIfIdle(app); }); },
-            Qt::QueuedConnection);
+            app, [this, app] { releaseAfter(app, MarkdownArena::spareMilliseconds); }, Qt::QueuedConnection);
+    }
+
+    void releaseAfter(QCoreApplication *app, int milliseconds)
+    {
+        QTimer::singleShot(milliseconds, app, [this, app] { releaseIfIdle(app); });
     }
 
     // Blocks given back within the last while stay for another one.
@@ -152,7 +165,7 @@ private:
         if (idle < wait && !m_blocks.empty()) {
             const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(wait - idle).count();
             lock.unlock();
-            QTimer::singleShot(int(remaining) + 1, app, [this, app] { releaseIfIdle(app); });
+            releaseAfter(app, int(remaining) + 1);
             return;
         }
         m_releaseScheduled = false;
@@ -162,7 +175,6 @@ private:
 
     std::mutex m_mutex;
     std::vector<std::pair<char *, std::size_t>> m_blocks;
-    std::size_t m_bytes = 0;
     std::chrono::steady_clock::time_point m_lastGiven;
     bool m_releaseScheduled = false;
 };
