@@ -1,5 +1,6 @@
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
+#include "RemoteLoadTrap.h"
 
 #include "documents/ExportPage.h"
 #include "documents/MarkdownDocument.h"
@@ -22,8 +23,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QWebEnginePage>
@@ -477,16 +476,9 @@ TEST_F(DocumentExporterTest, PreviewWindowsShowThePageAndExportTheClip)
 
 TEST_F(DocumentExporterTest, HtmlSourcePreviewRunsNoScriptAndLoadsNothingRemote)
 {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    int connections = 0;
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-        while (server.hasPendingConnections()) {
-            server.nextPendingConnection()->deleteLater();
-            ++connections;
-        }
-    });
-    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    const RemoteLoadTrap trap;
+    ASSERT_TRUE(trap.listening());
+    const QString origin = trap.origin();
     const QString html = QStringLiteral(
         "<html><head><meta http-equiv=\"refresh\" content=\"0;url=%1/refresh\">"
         "<link rel=\"stylesheet\" href=\"%1/style.css\"><script src=\"%1/script.js\"></script></head>"
@@ -501,7 +493,7 @@ TEST_F(DocumentExporterTest, HtmlSourcePreviewRunsNoScriptAndLoadsNothingRemote)
     QObject::connect(preview, &MarkdownPreview::loadFinished, preview, [&] { loaded = true; });
     ASSERT_TRUE(waitUntil([&] { return loaded; }, 30000));
     runEventLoopFor(1500);
-    EXPECT_EQ(connections, 0);
+    EXPECT_EQ(trap.connections(), 0);
     // The page shown is the clipboard's HTML as it is.
     EXPECT_TRUE(preview->lastHTML().contains(QStringLiteral("clipboard page")));
     QString text;

@@ -4,6 +4,7 @@
 // offscreen platform every test skips. With VASTEL_SCREENSHOT_DIR set, screenshots are
 // saved there.
 #include "PlatformTestSupport.h"
+#include "RemoteLoadTrap.h"
 #include "ScreenTestSupport.h"
 #include "documents/MarkdownDocument.h"
 #include "previewhost/PreviewHostClient.h"
@@ -21,8 +22,6 @@
 #include <QOpenGLContext>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -234,16 +233,9 @@ TEST_F(PreviewHostX11Test, KeysOverThePageStayWithTheProgramUntilThePageIsClicke
 
 TEST_F(PreviewHostX11Test, ClickedLinksGoToTheDesktopAndNothingRemoteLoads)
 {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    int connections = 0;
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-        while (server.hasPendingConnections()) {
-            server.nextPendingConnection()->deleteLater();
-            ++connections;
-        }
-    });
-    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    const RemoteLoadTrap trap;
+    ASSERT_TRUE(trap.listening());
+    const QString origin = trap.origin();
     PreviewWindow shown;
     QList<QUrl> opened;
     shown.preview->openExternally = [&](const QUrl &url) { opened << url; };
@@ -261,7 +253,7 @@ TEST_F(PreviewHostX11Test, ClickedLinksGoToTheDesktopAndNothingRemoteLoads)
     clickAt(shown.preview->mapToGlobal(QPoint(60, 174)));
     runEventLoopFor(1000);
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/a?b=1"))});
-    EXPECT_EQ(connections, 0);
+    EXPECT_EQ(trap.connections(), 0);
     EXPECT_EQ(pixelsOf(onScreen(&shown.window), Qt::red), 0) << "a script ran";
 }
 

@@ -1,9 +1,8 @@
 #include "PlatformTestSupport.h"
+#include "RemoteLoadTrap.h"
 #include "views/MarkdownPreview.h"
 
 #include <QMouseEvent>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWebEngineScript>
@@ -107,14 +106,9 @@ TEST(MarkdownPreviewTest, LoadsOnlyWhenThePreparedPageChanges)
 
 TEST(MarkdownPreviewTest, RunsNoScriptAndLoadsNothingRemote)
 {
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    int connections = 0;
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
-        while (server.hasPendingConnections())
-            server.nextPendingConnection()->deleteLater(), ++connections;
-    });
-    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    const RemoteLoadTrap trap;
+    ASSERT_TRUE(trap.listening());
+    const QString origin = trap.origin();
 
     MarkdownPreview preview;
     preview.resize(400, 300);
@@ -127,7 +121,7 @@ TEST(MarkdownPreviewTest, RunsNoScriptAndLoadsNothingRemote)
     EXPECT_EQ(evaluate(preview, QStringLiteral("document.body.getAttribute('data-ran')")), QVariant());
     EXPECT_EQ(evaluate(preview, QStringLiteral("document.body.innerText.trim()")).toString(), QStringLiteral("内容"));
     runEventLoopFor(300);
-    EXPECT_EQ(connections, 0);
+    EXPECT_EQ(trap.connections(), 0);
 }
 
 TEST(MarkdownPreviewTest, HandsWebAndMailLinksToTheDesktopAndFollowsNone)
