@@ -3,12 +3,15 @@
 #include "export/PageFonts.h"
 #include "export/PageLook.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 struct PageTable::Row {
     std::vector<std::unique_ptr<QTextLayout>> cells;
@@ -31,7 +34,34 @@ std::unique_ptr<QTextLayout> cellLayout(const TableCell &cell, const PageLook &l
     return layout;
 }
 
-// The text's width on one line.
+// QTextLine keeps a line's width in 64ths of a point, cut towards zero: a column given
+// exactly its text's width can come out a 64th short once the widths are scaled to fill
+// the table, and its last glyph would then go to a line of its own.
+constexpr double lineSlack = 1.0 / 16;
+
+// How far the ink of the glyph of text[last] reaches past the end of its advance (a
+// slanted or overhanging letter), or 0.
+double inkPast(const QTextLine &line, const QString &text, int last)
+{
+    // A surrogate pair is one glyph, asked for by its first half.
+    if (last > line.textStart() && text.at(last).isLowSurrogate())
+        --last;
+    const int length = text.at(last).isHighSurrogate() ? 2 : 1;
+    const double end = line.cursorToX(last + length);
+    double past = 0;
+    for (const QGlyphRun &run : line.glyphRuns(last, length)) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g)
+            past = std::max(past, positions[g].x() + run.rawFont().boundingRect(glyphs[g]).right() - end);
+    }
+    return past;
+}
+
+// A cell's text's width on one line, its widest line where it has hard breaks, read off
+// the text laid out without wrapping. Where the ink of a line's last glyph reaches past
+// its advance (a slanted or overhanging letter), the ink counts: the line breaker counts
+// it too, and the cell has to show it.
 double naturalWidth(const TableCell &cell, const PageLook &look, bool header)
 {
     const std::unique_ptr<QTextLayout> layout = cellLayout(cell, look, header);
@@ -39,12 +69,39 @@ double naturalWidth(const TableCell &cell, const PageLook &look, bool header)
     option.setWrapMode(QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
     layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    // A line knows its width only once it is laid out, which setting its width does.
     layout->beginLayout();
-    double width = 0;
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine())
-        width = std::max(width, line.naturalTextWidth());
+        line.setLineWidth(std::numeric_limits<double>::max());
     layout->endLayout();
-    return width;
+
+    const QString &text = layout->text();
+    double widest = 0;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        widest = std::max(widest, line.naturalTextWidth());
+        int last = line.textStart() + line.textLength() - 1;
+        while (last >= line.textStart() && text.at(last).isSpace())
+            --last;
+        if (last >= line.textStart())
+            widest = std::max(widest, std::abs(line.cursorToX(last + 1) - line.cursorToX(line.textStart()))
+                                          + inkPast(line, text, last));
+    }
+    return widest;
+}
+
+// How wide a column's text is laid out, and how far in from the column's left edge it
+// starts: the inset on both sides, but never a line narrower than minimumLine, and
+// never one wider than the column, so that what is measured is what is drawn.
+double lineWidth(double column)
+{
+    return std::max(column - 2 * PageTable::cellInset, std::min(PageTable::minimumLine, column));
+}
+
+double textInset(double column)
+{
+    return (column - lineWidth(column)) / 2;
 }
 } // namespace
 
@@ -71,46 +128,70 @@ const QList<double> &PageTable::columnWidths()
 
 void PageTable::measureColumns()
 {
-    const int c = m_columns;
-    QList<double> natural(c, 0.0);
+    QList<double> natural(m_columns, 0.0);
     for (int r = 0; r < m_rows.size(); ++r) {
-        for (int col = 0; col < c && col < m_rows[r].size(); ++col)
+        for (int col = 0; col < m_columns && col < m_rows[r].size(); ++col)
             natural[col] = std::max(natural[col], naturalWidth(m_rows[r][col], m_look, r == 0));
     }
-    // Columns that fit their fair share take their text's width; the wide ones share
-    // what is left in proportion, none below 48 points; then all are scaled to fill.
-    const double fair = m_width / c;
+    m_widths = shareWidth(natural, m_width);
+}
+
+QList<double> PageTable::shareWidth(const QList<double> &natural, double width)
+{
+    const qsizetype c = natural.size();
     QList<double> widths(c, 0.0);
-    QList<int> wide;
-    double given = 0;
-    for (int col = 0; col < c; ++col) {
-        const double wanted = natural[col] + 2 * cellInset;
-        if (wanted <= fair) {
-            widths[col] = wanted;
-            given += wanted;
+    if (c == 0)
+        return widths;
+    const auto wanted = [&](qsizetype col) { return natural[col] + 2 * cellInset; };
+    const double fair = width / double(c);
+    QList<qsizetype> wide;
+    double room = width;
+    for (qsizetype col = 0; col < c; ++col) {
+        if (wanted(col) <= fair) {
+            widths[col] = wanted(col);
+            room -= wanted(col);
         } else {
             wide.append(col);
         }
     }
-    const double room = m_width - given;
     if (wide.isEmpty()) {
-        for (double &width : widths)
-            width += room / c;
-    } else {
-        double wanted = 0;
-        for (int col : wide)
-            wanted += natural[col] + 2 * cellInset;
-        for (int col : wide)
-            widths[col] = std::max(room * (natural[col] + 2 * cellInset) / wanted, 48.0);
+        for (double &column : widths)
+            column += room / double(c);
     }
+
+    // The wide columns share the room in proportion to their texts. One whose part would
+    // fall below the floor is held at it, and the others share what is left again: the
+    // short columns do not pay for a floor, or their text would wrap.
+    while (!wide.isEmpty()) {
+        double total = 0;
+        for (qsizetype col : wide)
+            total += wanted(col);
+        QList<qsizetype> held;
+        for (qsizetype col : wide) {
+            if (room * wanted(col) / total < minimumWideColumn)
+                held.append(col);
+        }
+        if (held.isEmpty()) {
+            for (qsizetype col : wide)
+                widths[col] = room * wanted(col) / total;
+            break;
+        }
+        for (qsizetype col : held) {
+            widths[col] = minimumWideColumn;
+            room -= minimumWideColumn;
+            wide.removeOne(col);
+        }
+    }
+    // Only when the short columns and the least the wide ones get pass the width
+    // together are all narrowed alike.
     double sum = 0;
-    for (double width : widths)
-        sum += width;
+    for (double column : widths)
+        sum += column;
     if (sum > 0) {
-        for (double &width : widths)
-            width *= m_width / sum;
+        for (double &column : widths)
+            column *= width / sum;
     }
-    m_widths = widths;
+    return widths;
 }
 
 PageTable::Row &PageTable::row(int index)
@@ -130,11 +211,11 @@ PageTable::Row &PageTable::row(int index)
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setUseDesignMetrics(true);
         layout->setTextOption(option);
-        const double lineWidth = std::max(widths[col] - 2 * cellInset, 24.0);
+        const double width = lineWidth(widths[col]) + lineSlack;
         double height = 0;
         layout->beginLayout();
         for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLineWidth(lineWidth);
+            line.setLineWidth(width);
             line.setPosition(QPointF(0, height));
             height += line.height();
         }
@@ -177,10 +258,11 @@ void PageTable::draw(QPainter *painter, double top, int first, int end, bool wit
         Row &cells = row(r);
         double x = m_indent;
         for (int col = 0; col < m_columns; ++col) {
-            const QRectF box(x + cellInset, y + rowPadding / 2, widths[col] - 2 * cellInset, cells.height - rowPadding / 2);
+            // The text may use the cell's inset: ink that reaches past a glyph's advance
+            // is drawn whole, and only a glyph wider than the whole column is cut.
             painter->save();
-            painter->setClipRect(box, Qt::IntersectClip);
-            cells.cells[size_t(col)]->draw(painter, box.topLeft());
+            painter->setClipRect(QRectF(x, y, widths[col], cells.height), Qt::IntersectClip);
+            cells.cells[size_t(col)]->draw(painter, QPointF(x + textInset(widths[col]), y + rowPadding / 2));
             painter->restore();
             x += widths[col];
         }
