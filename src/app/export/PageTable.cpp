@@ -2,6 +2,7 @@
 
 #include "export/PageFonts.h"
 #include "export/PageLook.h"
+#include "text/LineBreaks.h"
 
 #include <QGlyphRun>
 #include <QPainter>
@@ -58,11 +59,12 @@ double inkPast(const QTextLine &line, const QString &text, int last)
     return past;
 }
 
-// A cell's text's width on one line, its widest line where it has hard breaks, read off
-// the text laid out without wrapping. Where the ink of a line's last glyph reaches past
-// its advance (a slanted or overhanging letter), the ink counts: the line breaker counts
-// it too, and the cell has to show it.
-double naturalWidth(const TableCell &cell, const PageLook &look, bool header)
+// What a cell's text needs across: its width on one line (its widest line where it has
+// hard breaks), and its widest word, the longest run between two places where Unicode's
+// rules let a line break. Both are read off the text laid out without wrapping; the
+// ink of a glyph that reaches past the end of a line or word counts, since the line
+// breaker counts it too and the cell has to show it.
+PageTable::ColumnText measureCell(const TableCell &cell, const PageLook &look, bool header)
 {
     const std::unique_ptr<QTextLayout> layout = cellLayout(cell, look, header);
     QTextOption option;
@@ -77,18 +79,32 @@ double naturalWidth(const TableCell &cell, const PageLook &look, bool header)
     layout->endLayout();
 
     const QString &text = layout->text();
-    double widest = 0;
+    // The width of [from, to) on one line, white space at its end left out.
+    const auto span = [&](int from, int to) {
+        while (to > from && text.at(to - 1).isSpace())
+            --to;
+        if (to <= from)
+            return 0.0;
+        const QTextLine line = layout->lineForTextPosition(from);
+        if (!line.isValid())
+            return 0.0;
+        to = std::min(to, line.textStart() + line.textLength());
+        if (to <= from)
+            return 0.0;
+        return std::abs(line.cursorToX(to) - line.cursorToX(from)) + inkPast(line, text, to - 1);
+    };
+    PageTable::ColumnText measured;
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine line = layout->lineAt(i);
-        widest = std::max(widest, line.naturalTextWidth());
-        int last = line.textStart() + line.textLength() - 1;
-        while (last >= line.textStart() && text.at(last).isSpace())
-            --last;
-        if (last >= line.textStart())
-            widest = std::max(widest, std::abs(line.cursorToX(last + 1) - line.cursorToX(line.textStart()))
-                                          + inkPast(line, text, last));
+        measured.natural = std::max({measured.natural, line.naturalTextWidth(),
+                                     span(line.textStart(), line.textStart() + line.textLength())});
     }
-    return widest;
+    qsizetype from = 0;
+    for (qsizetype to : LineBreaks::positions(text)) {
+        measured.word = std::max(measured.word, span(int(from), int(to)));
+        from = to;
+    }
+    return measured;
 }
 
 // How wide a column's text is laid out, and how far in from the column's left edge it
@@ -128,21 +144,24 @@ const QList<double> &PageTable::columnWidths()
 
 void PageTable::measureColumns()
 {
-    QList<double> natural(m_columns, 0.0);
+    QList<ColumnText> texts(m_columns);
     for (int r = 0; r < m_rows.size(); ++r) {
-        for (int col = 0; col < m_columns && col < m_rows[r].size(); ++col)
-            natural[col] = std::max(natural[col], naturalWidth(m_rows[r][col], m_look, r == 0));
+        for (int col = 0; col < m_columns && col < m_rows[r].size(); ++col) {
+            const ColumnText cell = measureCell(m_rows[r][col], m_look, r == 0);
+            texts[col].natural = std::max(texts[col].natural, cell.natural);
+            texts[col].word = std::max(texts[col].word, cell.word);
+        }
     }
-    m_widths = shareWidth(natural, m_width);
+    m_widths = shareWidth(texts, m_width);
 }
 
-QList<double> PageTable::shareWidth(const QList<double> &natural, double width)
+QList<double> PageTable::shareWidth(const QList<ColumnText> &texts, double width)
 {
-    const qsizetype c = natural.size();
+    const qsizetype c = texts.size();
     QList<double> widths(c, 0.0);
     if (c == 0)
         return widths;
-    const auto wanted = [&](qsizetype col) { return natural[col] + 2 * cellInset; };
+    const auto wanted = [&](qsizetype col) { return texts[col].natural + 2 * cellInset; };
     const double fair = width / double(c);
     QList<qsizetype> wide;
     double room = width;
@@ -159,8 +178,24 @@ QList<double> PageTable::shareWidth(const QList<double> &natural, double width)
             column += room / double(c);
     }
 
+    // A wide column gets no less than its widest word, so that an amount or a name is not
+    // cut in two while a long note beside it has room to wrap; where the words cannot all
+    // keep whole, the longest give way first, down to the least a wide column gets.
+    QList<double> floors(c, 0.0);
+    double floorsTogether = 0;
+    for (qsizetype col : wide) {
+        floors[col] = std::max(minimumWideColumn, texts[col].word + 2 * cellInset);
+        floorsTogether += floors[col];
+    }
+    while (floorsTogether > room) {
+        const auto longest = std::max_element(floors.begin(), floors.end());
+        if (*longest <= minimumWideColumn)
+            break;
+        floorsTogether -= *longest - minimumWideColumn;
+        *longest = minimumWideColumn;
+    }
     // The wide columns share the room in proportion to their texts. One whose part would
-    // fall below the floor is held at it, and the others share what is left again: the
+    // fall below its floor is held at it, and the others share what is left again: the
     // short columns do not pay for a floor, or their text would wrap.
     while (!wide.isEmpty()) {
         double total = 0;
@@ -168,7 +203,7 @@ QList<double> PageTable::shareWidth(const QList<double> &natural, double width)
             total += wanted(col);
         QList<qsizetype> held;
         for (qsizetype col : wide) {
-            if (room * wanted(col) / total < minimumWideColumn)
+            if (room * wanted(col) / total < floors[col])
                 held.append(col);
         }
         if (held.isEmpty()) {
@@ -177,8 +212,8 @@ QList<double> PageTable::shareWidth(const QList<double> &natural, double width)
             break;
         }
         for (qsizetype col : held) {
-            widths[col] = minimumWideColumn;
-            room -= minimumWideColumn;
+            widths[col] = floors[col];
+            room -= floors[col];
             wide.removeOne(col);
         }
     }

@@ -27,14 +27,20 @@ public:
     static constexpr double minimumWideColumn = 48;
     static constexpr double minimumLine = 24;
 
-    // The widths of columns whose texts are `natural` wide on one line, filling `width`:
-    // a column whose text and inset fit its fair share (width / columns) gets exactly
-    // that; the wide columns share the rest in proportion to their texts, none below
+    // What a column's cell texts need across, in points: the widest on one line (the
+    // header's in bold), and the widest word, which a line cannot break.
+    struct ColumnText {
+        double natural = 0;
+        double word = 0;
+    };
+    // The widths of columns of these texts, filling `width`. A column whose text and
+    // inset fit its fair share (width / columns) gets exactly that. The wide columns share
+    // the rest in proportion to their texts, each at least its widest word and at least
     // minimumWideColumn, the points such a floor adds being taken from the other wide
-    // columns. When no column is wide, the rest is shared equally. Only when the short
-    // columns and the wide ones' minimumWideColumn pass the width are all columns
-    // narrowed alike.
-    static QList<double> shareWidth(const QList<double> &natural, double width);
+    // columns; where not every word fits, the longest words give way first. When no
+    // column is wide, the rest is shared equally. Only when the short columns and the
+    // wide ones' minimumWideColumn pass the width are all columns narrowed alike.
+    static QList<double> shareWidth(const QList<ColumnText> &texts, double width);
 
     PageTable(const QList<TableRow> &rows, const PageLook &look, double indent, double contentWidth);
     ~PageTable();

@@ -98,9 +98,10 @@ TEST(PageTableTest, ShortColumnsTakeTheirTextsWidthAndTheWideOnesShareTheRest)
         QList<int> narrow;
         // Rows whose every cell stays on one line.
         QList<int> oneLine;
-        // Wide columns whose part would fall below minimumWideColumn: they get it, and the
-        // other wide columns, not the short ones, give up the points.
-        QList<int> held = {};
+        // Wide columns whose part would fall below their floor, with the word they are held
+        // at: as wide as that word, or minimumWideColumn where that is more. The other
+        // wide columns, not the short ones, give up the points.
+        QList<QPair<int, QString>> held = {};
     } cases[] = {
         {"a numbering column beside a long note",
          {{QStringLiteral("序号"), QStringLiteral("备注")},
@@ -141,7 +142,17 @@ TEST(PageTableTest, ShortColumnsTakeTheirTextsWidthAndTheWideOnesShareTheRest)
           {QStringLiteral("1"), QStringLiteral("一个比平均宽度略长的名称"), note}},
          {0},
          {0},
-         {1}},
+         {{1, QString()}}},
+        {"amounts beside a long note keep whole, the note gives the room",
+         {{QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("单价"), QStringLiteral("金额"),
+           QStringLiteral("合计"), QStringLiteral("备注")},
+          {QStringLiteral("1"), QStringLiteral("螺丝刀套装"), QStringLiteral("102.88"), QStringLiteral("1,234.56"),
+           QStringLiteral("1,395.05"), note},
+          {QStringLiteral("2"), QStringLiteral("扳手"), QStringLiteral("9.90"), QStringLiteral("29.70"),
+           QStringLiteral("31.48"), QStringLiteral("加急")}},
+         {0, 2},
+         {0, 2},
+         {{1, QString()}, {3, QStringLiteral("1,234.56")}, {4, QStringLiteral("1,395.05")}}},
         {"one unbreakable word wider than the page",
          {{QStringLiteral("#"), QStringLiteral("链接 Link")},
           {QStringLiteral("1"), QStringLiteral("https://example.com/") + QString(160, QLatin1Char('x'))}},
@@ -164,8 +175,8 @@ TEST(PageTableTest, ShortColumnsTakeTheirTextsWidthAndTheWideOnesShareTheRest)
         EXPECT_NEAR(sum(widths), area, 1e-6);
 
         QHash<int, double> held;
-        for (int col : c.held)
-            held.insert(col, PageTable::minimumWideColumn);
+        for (const auto &[col, word] : c.held)
+            held.insert(col, std::max(textWidth(word, look.bodyFont) + 2 * PageTable::cellInset, PageTable::minimumWideColumn));
         // What the short and held columns leave, shared by the wide ones.
         double room = area, wide = 0;
         for (int col = 0; col < columns; ++col) {
@@ -196,29 +207,35 @@ TEST(PageTableTest, ShortColumnsTakeTheirTextsWidthAndTheWideOnesShareTheRest)
 TEST(PageTableTest, SharingTheWidth)
 {
     const double i = 2 * PageTable::cellInset;
+    using Texts = QList<PageTable::ColumnText>;
     const struct {
         const char *what;
-        QList<double> natural; // each column's text on one line
+        Texts texts; // each column's text on one line, and its widest word
         double width;
         QList<double> widths;
     } cases[] = {
         {"no column", {}, 380, {}},
-        {"all fit: each its text and an equal part of the rest", {20, 40, 60}, 380,
+        {"all fit: each its text and an equal part of the rest", {{20, 20}, {40, 10}, {60, 30}}, 380,
          {20 + i + (380 - 120 - 3 * i) / 3, 40 + i + (380 - 120 - 3 * i) / 3, 60 + i + (380 - 120 - 3 * i) / 3}},
-        {"a short and a long column", {20, 1000}, 380, {20 + i, 380 - 20 - i}},
-        {"two long columns in proportion", {300, 900}, 380,
+        {"a short and a long column", {{20, 20}, {1000, 40}}, 380, {20 + i, 380 - 20 - i}},
+        {"two long columns in proportion", {{300, 30}, {900, 30}}, 380,
          {(300 + i) * 380 / (1200 + 2 * i), (900 + i) * 380 / (1200 + 2 * i)}},
         // The middle column's part (about 22 points) is raised to 48, paid by the long one.
-        {"the least a wide column gets comes from the other wide column, not the short one", {30, 130, 2000}, 380,
-         {30 + i, 48, 380 - 30 - i - 48}},
-        {"floors that pass the width narrow every column", {10, 500, 500, 500}, 140,
+        {"the least a wide column gets comes from the other wide column, not the short one",
+         {{30, 15}, {130, 15}, {2000, 30}}, 380, {30 + i, 48, 380 - 30 - i - 48}},
+        {"a wide column is as wide as its widest word", {{30, 15}, {130, 90}, {2000, 30}}, 380,
+         {30 + i, 90 + i, 380 - 30 - i - 90 - i}},
+        // The words of 90 and 60 keep whole, the one of 400 could not anyway.
+        {"where the words do not all fit, the longest gives way", {{10, 10}, {90, 90}, {60, 60}, {2000, 400}}, 300,
+         {10 + i, 90 + i, 60 + i, 300 - 10 - 90 - 60 - 3 * i}},
+        {"floors that pass the width narrow every column", {{10, 10}, {500, 20}, {500, 20}, {500, 20}}, 140,
          {(10 + i) * 140 / (10 + i + 144), 48.0 * 140 / (10 + i + 144), 48.0 * 140 / (10 + i + 144),
           48.0 * 140 / (10 + i + 144)}},
-        {"empty columns share the width equally", {0, 0, 0, 0}, 380, {95, 95, 95, 95}},
+        {"empty columns share the width equally", {{0, 0}, {0, 0}, {0, 0}, {0, 0}}, 380, {95, 95, 95, 95}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const QList<double> widths = PageTable::shareWidth(c.natural, c.width);
+        const QList<double> widths = PageTable::shareWidth(c.texts, c.width);
         ASSERT_EQ(widths.size(), c.widths.size());
         for (qsizetype col = 0; col < widths.size(); ++col)
             EXPECT_NEAR(widths[col], c.widths[col], 1e-9) << col;
