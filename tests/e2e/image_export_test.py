@@ -133,10 +133,9 @@ class Scenario:
             json.dump(stored, f)
         self.program.start("--show-history")
 
-    def select_sample(self):
+    def select_sample(self, title="季度笔记 Quarterly Notes"):
         w, p = self.window, self.program
         w.wait(lambda s: s["window"]["visible"], "the window on screen", 20)
-        title = "季度笔记 Quarterly Notes"
         if not any(r["title"] == title for r in w.state()["list"]):
             p.copy(self.markdown.encode())
         state = w.wait(lambda s: any(r["title"] == title and "rect" in r for r in s["list"]), "the sample's row", 30)
@@ -215,8 +214,9 @@ class Scenario:
                                    int(size[0] - 30 * scale), int(size[1] - 4 * scale)))
                 assert any(not close(c, background, 40) for c in corner.getdata()), page + ": no page number"
                 numbers.append(corner.tobytes())
-                # A table piece begins with the header band under the top margin.
-                if close(rgb.getpixel((int(30 * scale + 100 * scale), int(30 * scale + 6 * scale))), band, 6):
+                # A table piece begins with the header band under the top margin (looked at
+                # near its right end, where no header text reaches).
+                if close(rgb.getpixel((int(size[0] - 36 * scale), int(30 * scale + 3 * scale))), band, 6):
                     banded += 1
         assert len(set(numbers)) == len(numbers), "two pages show the same number"
         assert banded >= 2, "the table's header row starts %d pages" % banded

@@ -2,13 +2,17 @@
 
 #include "export/PageFonts.h"
 #include "export/PageLook.h"
+#include "text/LineBreaks.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 struct PageTable::Row {
     std::vector<std::unique_ptr<QTextLayout>> cells;
@@ -31,20 +35,89 @@ std::unique_ptr<QTextLayout> cellLayout(const TableCell &cell, const PageLook &l
     return layout;
 }
 
-// The text's width on one line.
-double naturalWidth(const TableCell &cell, const PageLook &look, bool header)
+// QTextLine keeps a line's width in 64ths of a point, cut towards zero: a column given
+// exactly its text's width can come out a 64th short once the widths are scaled to fill
+// the table, and its last glyph would then go to a line of its own.
+constexpr double lineSlack = 1.0 / 16;
+
+// How far the ink of the glyph of text[last] reaches past the end of its advance (a
+// slanted or overhanging letter), or 0.
+double inkPast(const QTextLine &line, const QString &text, int last)
+{
+    // A surrogate pair is one glyph, asked for by its first half.
+    if (last > line.textStart() && text.at(last).isLowSurrogate())
+        --last;
+    const int length = text.at(last).isHighSurrogate() ? 2 : 1;
+    const double end = line.cursorToX(last + length);
+    double past = 0;
+    for (const QGlyphRun &run : line.glyphRuns(last, length)) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype g = 0; g < glyphs.size() && g < positions.size(); ++g)
+            past = std::max(past, positions[g].x() + run.rawFont().boundingRect(glyphs[g]).right() - end);
+    }
+    return past;
+}
+
+// What a cell's text needs across: its width on one line (its widest line where it has
+// hard breaks), and its widest word, the longest run between two places where Unicode's
+// rules let a line break. Both are read off the text laid out without wrapping; the
+// ink of a glyph that reaches past the end of a line or word counts, since the line
+// breaker counts it too and the cell has to show it.
+PageTable::ColumnText measureCell(const TableCell &cell, const PageLook &look, bool header)
 {
     const std::unique_ptr<QTextLayout> layout = cellLayout(cell, look, header);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
     layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    // A line knows its width only once it is laid out, which setting its width does.
     layout->beginLayout();
-    double width = 0;
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine())
-        width = std::max(width, line.naturalTextWidth());
+        line.setLineWidth(std::numeric_limits<double>::max());
     layout->endLayout();
-    return width;
+
+    const QString &text = layout->text();
+    // The width of [from, to) on one line, white space at its end left out.
+    const auto span = [&](int from, int to) {
+        while (to > from && text.at(to - 1).isSpace())
+            --to;
+        if (to <= from)
+            return 0.0;
+        const QTextLine line = layout->lineForTextPosition(from);
+        if (!line.isValid())
+            return 0.0;
+        to = std::min(to, line.textStart() + line.textLength());
+        if (to <= from)
+            return 0.0;
+        return std::abs(line.cursorToX(to) - line.cursorToX(from)) + inkPast(line, text, to - 1);
+    };
+    PageTable::ColumnText measured;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        measured.natural = std::max({measured.natural, line.naturalTextWidth(),
+                                     span(line.textStart(), line.textStart() + line.textLength())});
+    }
+    qsizetype from = 0;
+    for (qsizetype to : LineBreaks::positions(text)) {
+        measured.word = std::max(measured.word, span(int(from), int(to)));
+        from = to;
+    }
+    return measured;
+}
+
+// How wide a column's text is laid out, and how far in from the column's left edge it
+// starts: the inset on both sides, but never a line narrower than minimumLine, and
+// never one wider than the column, so that what is measured is what is drawn.
+double lineWidth(double column)
+{
+    return std::max(column - 2 * PageTable::cellInset, std::min(PageTable::minimumLine, column));
+}
+
+double textInset(double column)
+{
+    return (column - lineWidth(column)) / 2;
 }
 } // namespace
 
@@ -71,46 +144,89 @@ const QList<double> &PageTable::columnWidths()
 
 void PageTable::measureColumns()
 {
-    const int c = m_columns;
-    QList<double> natural(c, 0.0);
+    QList<ColumnText> texts(m_columns);
     for (int r = 0; r < m_rows.size(); ++r) {
-        for (int col = 0; col < c && col < m_rows[r].size(); ++col)
-            natural[col] = std::max(natural[col], naturalWidth(m_rows[r][col], m_look, r == 0));
+        for (int col = 0; col < m_columns && col < m_rows[r].size(); ++col) {
+            const ColumnText cell = measureCell(m_rows[r][col], m_look, r == 0);
+            texts[col].natural = std::max(texts[col].natural, cell.natural);
+            texts[col].word = std::max(texts[col].word, cell.word);
+        }
     }
-    // Columns that fit their fair share take their text's width; the wide ones share
-    // what is left in proportion, none below 48 points; then all are scaled to fill.
-    const double fair = m_width / c;
+    m_widths = shareWidth(texts, m_width);
+}
+
+QList<double> PageTable::shareWidth(const QList<ColumnText> &texts, double width)
+{
+    const qsizetype c = texts.size();
     QList<double> widths(c, 0.0);
-    QList<int> wide;
-    double given = 0;
-    for (int col = 0; col < c; ++col) {
-        const double wanted = natural[col] + 2 * cellInset;
-        if (wanted <= fair) {
-            widths[col] = wanted;
-            given += wanted;
+    if (c == 0)
+        return widths;
+    const auto wanted = [&](qsizetype col) { return texts[col].natural + 2 * cellInset; };
+    const double fair = width / double(c);
+    QList<qsizetype> wide;
+    double room = width;
+    for (qsizetype col = 0; col < c; ++col) {
+        if (wanted(col) <= fair) {
+            widths[col] = wanted(col);
+            room -= wanted(col);
         } else {
             wide.append(col);
         }
     }
-    const double room = m_width - given;
     if (wide.isEmpty()) {
-        for (double &width : widths)
-            width += room / c;
-    } else {
-        double wanted = 0;
-        for (int col : wide)
-            wanted += natural[col] + 2 * cellInset;
-        for (int col : wide)
-            widths[col] = std::max(room * (natural[col] + 2 * cellInset) / wanted, 48.0);
+        for (double &column : widths)
+            column += room / double(c);
     }
+
+    // A wide column gets no less than its widest word, so that an amount or a name is not
+    // cut in two while a long note beside it has room to wrap; where the words cannot all
+    // keep whole, the longest give way first, down to the least a wide column gets.
+    QList<double> floors(c, 0.0);
+    double floorsTogether = 0;
+    for (qsizetype col : wide) {
+        floors[col] = std::max(minimumWideColumn, texts[col].word + 2 * cellInset);
+        floorsTogether += floors[col];
+    }
+    while (floorsTogether > room) {
+        const auto longest = std::max_element(floors.begin(), floors.end());
+        if (*longest <= minimumWideColumn)
+            break;
+        floorsTogether -= *longest - minimumWideColumn;
+        *longest = minimumWideColumn;
+    }
+    // The wide columns share the room in proportion to their texts. One whose part would
+    // fall below its floor is held at it, and the others share what is left again: the
+    // short columns do not pay for a floor, or their text would wrap.
+    while (!wide.isEmpty()) {
+        double total = 0;
+        for (qsizetype col : wide)
+            total += wanted(col);
+        QList<qsizetype> held;
+        for (qsizetype col : wide) {
+            if (room * wanted(col) / total < floors[col])
+                held.append(col);
+        }
+        if (held.isEmpty()) {
+            for (qsizetype col : wide)
+                widths[col] = room * wanted(col) / total;
+            break;
+        }
+        for (qsizetype col : held) {
+            widths[col] = floors[col];
+            room -= floors[col];
+            wide.removeOne(col);
+        }
+    }
+    // Only when the short columns and the least the wide ones get pass the width
+    // together are all narrowed alike.
     double sum = 0;
-    for (double width : widths)
-        sum += width;
+    for (double column : widths)
+        sum += column;
     if (sum > 0) {
-        for (double &width : widths)
-            width *= m_width / sum;
+        for (double &column : widths)
+            column *= width / sum;
     }
-    m_widths = widths;
+    return widths;
 }
 
 PageTable::Row &PageTable::row(int index)
@@ -130,11 +246,11 @@ PageTable::Row &PageTable::row(int index)
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setUseDesignMetrics(true);
         layout->setTextOption(option);
-        const double lineWidth = std::max(widths[col] - 2 * cellInset, 24.0);
+        const double width = lineWidth(widths[col]) + lineSlack;
         double height = 0;
         layout->beginLayout();
         for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLineWidth(lineWidth);
+            line.setLineWidth(width);
             line.setPosition(QPointF(0, height));
             height += line.height();
         }
@@ -177,10 +293,11 @@ void PageTable::draw(QPainter *painter, double top, int first, int end, bool wit
         Row &cells = row(r);
         double x = m_indent;
         for (int col = 0; col < m_columns; ++col) {
-            const QRectF box(x + cellInset, y + rowPadding / 2, widths[col] - 2 * cellInset, cells.height - rowPadding / 2);
+            // The text may use the cell's inset: ink that reaches past a glyph's advance
+            // is drawn whole, and only a glyph wider than the whole column is cut.
             painter->save();
-            painter->setClipRect(box, Qt::IntersectClip);
-            cells.cells[size_t(col)]->draw(painter, box.topLeft());
+            painter->setClipRect(QRectF(x, y, widths[col], cells.height), Qt::IntersectClip);
+            cells.cells[size_t(col)]->draw(painter, QPointF(x + textInset(widths[col]), y + rowPadding / 2));
             painter->restore();
             x += widths[col];
         }

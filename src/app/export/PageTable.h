@@ -14,15 +14,33 @@ class QPainter;
 // A table of a page image, drawn with a header band and grid lines. It is cut only
 // between rows: where a page ends, the table goes on on the next page, beginning again
 // with its header row. The columns share the width available at the table's indent:
-// narrow columns get their text's width, wide ones share the rest in proportion, and
-// together they fill the width exactly. Rows are measured only as the pages reach them.
-// Measures are points.
+// short columns get their text's width on one line, wide ones share the rest in
+// proportion, and together they fill the width exactly. Rows are measured only as the
+// pages reach them. Measures are points.
 class PageTable {
 public:
     // Horizontal inset of a cell's text on each side, and its vertical room.
     static constexpr double cellInset = 8;
     static constexpr double rowPadding = 11.2;
     static constexpr double minimumWidth = 140;
+    // The least a wide column gets, and the least width a cell's text is laid out at.
+    static constexpr double minimumWideColumn = 48;
+    static constexpr double minimumLine = 24;
+
+    // What a column's cell texts need across, in points: the widest on one line (the
+    // header's in bold), and the widest word, which a line cannot break.
+    struct ColumnText {
+        double natural = 0;
+        double word = 0;
+    };
+    // The widths of columns of these texts, filling `width`. A column whose text and
+    // inset fit its fair share (width / columns) gets exactly that. The wide columns share
+    // the rest in proportion to their texts, each at least its widest word and at least
+    // minimumWideColumn, the points such a floor adds being taken from the other wide
+    // columns; where not every word fits, the longest words give way first. When no
+    // column is wide, the rest is shared equally. Only when the short columns and the
+    // wide ones' minimumWideColumn pass the width are all columns narrowed alike.
+    static QList<double> shareWidth(const QList<ColumnText> &texts, double width);
 
     PageTable(const QList<TableRow> &rows, const PageLook &look, double indent, double contentWidth);
     ~PageTable();

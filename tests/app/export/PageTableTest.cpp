@@ -1,0 +1,350 @@
+#include "documents/ImageExportStyle.h"
+#include "documents/MarkdownDocument.h"
+#include "export/PageFonts.h"
+#include "export/PageImageRenderer.h"
+#include "export/PageLook.h"
+#include "export/PageTable.h"
+
+#include <QDir>
+#include <QHash>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace {
+
+QList<TableRow> tableRows(const QString &markdown)
+{
+    const MarkdownDocument document(markdown);
+    for (const DocumentBlock &block : document.blocks()) {
+        if (block.kind == DocumentBlock::Kind::table)
+            return block.rows;
+    }
+    return {};
+}
+
+// A Markdown table of cell texts, the first row its header.
+QString markdownTable(const QList<QStringList> &rows)
+{
+    QString text;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        text += QStringLiteral("| ") + rows[r].join(QStringLiteral(" | ")) + QStringLiteral(" |\n");
+        if (r == 0)
+            text += QStringLiteral("|") + QStringLiteral("---|").repeated(rows[r].size()) + QStringLiteral("\n");
+    }
+    return text;
+}
+
+// A plain text's width on one line, measured apart from the table: its advance, or its
+// ink where that reaches further.
+double textWidth(const QString &text, const QFont &font)
+{
+    const QFontMetricsF metrics(font, PageFonts::layoutDevice());
+    return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right());
+}
+
+// The widest of a column's texts, the header's in bold, and the cell's inset around it.
+double wanted(const QList<QStringList> &rows, int column, const PageLook &look)
+{
+    double widest = 0;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (column < rows[r].size())
+            widest = std::max(widest, textWidth(rows[r][column], r == 0 ? look.boldFont : look.bodyFont));
+    }
+    return widest + 2 * PageTable::cellInset;
+}
+
+double sum(const QList<double> &widths)
+{
+    return std::accumulate(widths.begin(), widths.end(), 0.0);
+}
+
+QString sentences(const QString &text, int times)
+{
+    QStringList parts;
+    for (int i = 0; i < times; ++i)
+        parts.append(text);
+    return parts.join(QLatin1Char(' '));
+}
+
+// The height of a row of one line of body text.
+double oneLineRow(const PageLook &look, double contentWidth)
+{
+    PageTable table(tableRows(QStringLiteral("| h |\n|---|\n| 1 |\n")), look, 0, contentWidth);
+    return table.rowHeight(1);
+}
+
+const ImageExportStyle builtIn;
+// The built-in styles' text area: 440 points across less 30 of margin on each side.
+const double area = builtIn.pageWidth - 2.0 * builtIn.pageMargin;
+
+const QString note = sentences(QStringLiteral("这一栏的备注写得很长，需要在格子里换行 with some English words too."), 3);
+const QString chinese = sentences(QStringLiteral("这一栏的备注写得很长，需要在格子里换行，一直写到第三行。"), 4);
+
+} // namespace
+
+TEST(PageTableTest, ShortColumnsTakeTheirTextsWidthAndTheWideOnesShareTheRest)
+{
+    const PageLook look(builtIn);
+    const struct {
+        const char *what;
+        QList<QStringList> rows;
+        // The columns whose text and inset fit their fair share; the others are wide.
+        QList<int> narrow;
+        // Rows whose every cell stays on one line.
+        QList<int> oneLine;
+        // Wide columns whose part would fall below their floor, with the word they are held
+        // at: as wide as that word, or minimumWideColumn where that is more. The other
+        // wide columns, not the short ones, give up the points.
+        QList<QPair<int, QString>> held = {};
+    } cases[] = {
+        {"a numbering column beside a long note",
+         {{QStringLiteral("序号"), QStringLiteral("备注")},
+          {QStringLiteral("1"), note},
+          {QStringLiteral("60"), QStringLiteral("短")}},
+         {0},
+         {0, 2}},
+        {"short columns of Chinese and Latin beside a long note",
+         {{QStringLiteral("序号"), QStringLiteral("名称 Name"), QStringLiteral("数量"), QStringLiteral("备注")},
+          {QStringLiteral("1"), QStringLiteral("螺丝刀"), QStringLiteral("12"), note},
+          {QStringLiteral("2"), QStringLiteral("Hex keys"), QStringLiteral("3"), QStringLiteral("备用")}},
+         {0, 1, 2},
+         {0, 2}},
+        {"every column long: they share the width in proportion to their texts",
+         {{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")},
+          {chinese, chinese.left(chinese.size() / 2), chinese.left(chinese.size() / 3)}},
+         {},
+         {}},
+        {"ten numeric columns: the amounts stay on one line",
+         {{QStringLiteral("#"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
+           QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("H"), QStringLiteral("I")},
+          {QStringLiteral("1"), QStringLiteral("1,234.56"), QStringLiteral("7"), QStringLiteral("12"),
+           QStringLiteral("3.5"), QStringLiteral("0"), QStringLiteral("-17.5"), QStringLiteral("9"),
+           QStringLiteral("4"), QStringLiteral("88")},
+          {QStringLiteral("2"), QStringLiteral("98.10"), QStringLiteral("6"), QStringLiteral("5"),
+           QStringLiteral("2.2"), QStringLiteral("1"), QStringLiteral("2.5"), QStringLiteral("3"),
+           QStringLiteral("10"), QStringLiteral("7")}},
+         {0, 2, 3, 4, 5, 7, 8, 9},
+         {0, 1, 2}},
+        {"Chinese and Latin mixed in every column",
+         {{QStringLiteral("编号 No."), QStringLiteral("城市 City"), QStringLiteral("说明 Notes")},
+          {QStringLiteral("A-01"), QStringLiteral("上海 Shanghai"), note},
+          {QStringLiteral("B-02"), QStringLiteral("北京"), QStringLiteral("首都 capital")}},
+         {0, 1},
+         {0, 2}},
+        {"a name a little too long for its share beside a long note",
+         {{QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("备注")},
+          {QStringLiteral("1"), QStringLiteral("一个比平均宽度略长的名称"), note}},
+         {0},
+         {0},
+         {{1, QString()}}},
+        {"amounts beside a long note keep whole, the note gives the room",
+         {{QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("单价"), QStringLiteral("金额"),
+           QStringLiteral("合计"), QStringLiteral("备注")},
+          {QStringLiteral("1"), QStringLiteral("螺丝刀套装"), QStringLiteral("102.88"), QStringLiteral("1,234.56"),
+           QStringLiteral("1,395.05"), note},
+          {QStringLiteral("2"), QStringLiteral("扳手"), QStringLiteral("9.90"), QStringLiteral("29.70"),
+           QStringLiteral("31.48"), QStringLiteral("加急")}},
+         {0, 2},
+         {0, 2},
+         {{1, QString()}, {3, QStringLiteral("1,234.56")}, {4, QStringLiteral("1,395.05")}}},
+        {"one unbreakable word wider than the page",
+         {{QStringLiteral("#"), QStringLiteral("链接 Link")},
+          {QStringLiteral("1"), QStringLiteral("https://example.com/") + QString(160, QLatin1Char('x'))}},
+         {0},
+         {0}},
+        {"every column fits: the room left is shared equally",
+         {{QStringLiteral("#"), QStringLiteral("名称"), QStringLiteral("Price")},
+          {QStringLiteral("1"), QStringLiteral("苹果"), QStringLiteral("3.50")}},
+         {0, 1, 2},
+         {0, 1}},
+    };
+    const double single = oneLineRow(look, area);
+    const double header = PageTable(tableRows(QStringLiteral("| 序号 |\n|---|\n")), look, 0, area).rowHeight(0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int columns = int(c.rows.first().size());
+        PageTable table(tableRows(markdownTable(c.rows)), look, 0, area);
+        const QList<double> widths = table.columnWidths();
+        ASSERT_EQ(widths.size(), columns);
+        EXPECT_NEAR(sum(widths), area, 1e-6);
+
+        QHash<int, double> held;
+        for (const auto &[col, word] : c.held)
+            held.insert(col, std::max(textWidth(word, look.bodyFont) + 2 * PageTable::cellInset, PageTable::minimumWideColumn));
+        // What the short and held columns leave, shared by the wide ones.
+        double room = area, wide = 0;
+        for (int col = 0; col < columns; ++col) {
+            // The case's own sorting holds, or it would not test what it says.
+            ASSERT_EQ(wanted(c.rows, col, look) <= area / columns, c.narrow.contains(col)) << "column " << col;
+            if (c.narrow.contains(col) || held.contains(col))
+                room -= widths[col];
+            else
+                wide += wanted(c.rows, col, look);
+        }
+        for (int col = 0; col < columns; ++col) {
+            SCOPED_TRACE(col);
+            const double text = wanted(c.rows, col, look);
+            if (c.narrow.size() == columns) // each its text and an equal part of the rest
+                EXPECT_NEAR(widths[col] - text, widths[0] - wanted(c.rows, 0, look), 2.0);
+            else if (c.narrow.contains(col))
+                EXPECT_NEAR(widths[col], text, 1.0);
+            else if (held.contains(col))
+                EXPECT_NEAR(widths[col], held[col], 1.0);
+            else
+                EXPECT_NEAR(widths[col], room * text / wide, 1.0);
+        }
+        for (int row : c.oneLine)
+            EXPECT_DOUBLE_EQ(table.rowHeight(row), row == 0 ? header : single) << "row " << row;
+    }
+}
+
+TEST(PageTableTest, SharingTheWidth)
+{
+    const double i = 2 * PageTable::cellInset;
+    using Texts = QList<PageTable::ColumnText>;
+    const struct {
+        const char *what;
+        Texts texts; // each column's text on one line, and its widest word
+        double width;
+        QList<double> widths;
+    } cases[] = {
+        {"no column", {}, 380, {}},
+        {"all fit: each its text and an equal part of the rest", {{20, 20}, {40, 10}, {60, 30}}, 380,
+         {20 + i + (380 - 120 - 3 * i) / 3, 40 + i + (380 - 120 - 3 * i) / 3, 60 + i + (380 - 120 - 3 * i) / 3}},
+        {"a short and a long column", {{20, 20}, {1000, 40}}, 380, {20 + i, 380 - 20 - i}},
+        {"two long columns in proportion", {{300, 30}, {900, 30}}, 380,
+         {(300 + i) * 380 / (1200 + 2 * i), (900 + i) * 380 / (1200 + 2 * i)}},
+        // The middle column's part (about 22 points) is raised to 48, paid by the long one.
+        {"the least a wide column gets comes from the other wide column, not the short one",
+         {{30, 15}, {130, 15}, {2000, 30}}, 380, {30 + i, 48, 380 - 30 - i - 48}},
+        {"a wide column is as wide as its widest word", {{30, 15}, {130, 90}, {2000, 30}}, 380,
+         {30 + i, 90 + i, 380 - 30 - i - 90 - i}},
+        // The words of 90 and 60 keep whole, the one of 400 could not anyway.
+        {"where the words do not all fit, the longest gives way", {{10, 10}, {90, 90}, {60, 60}, {2000, 400}}, 300,
+         {10 + i, 90 + i, 60 + i, 300 - 10 - 90 - 60 - 3 * i}},
+        {"floors that pass the width narrow every column", {{10, 10}, {500, 20}, {500, 20}, {500, 20}}, 140,
+         {(10 + i) * 140 / (10 + i + 144), 48.0 * 140 / (10 + i + 144), 48.0 * 140 / (10 + i + 144),
+          48.0 * 140 / (10 + i + 144)}},
+        {"empty columns share the width equally", {{0, 0}, {0, 0}, {0, 0}, {0, 0}}, 380, {95, 95, 95, 95}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<double> widths = PageTable::shareWidth(c.texts, c.width);
+        ASSERT_EQ(widths.size(), c.widths.size());
+        for (qsizetype col = 0; col < widths.size(); ++col)
+            EXPECT_NEAR(widths[col], c.widths[col], 1e-9) << col;
+        if (!widths.isEmpty()) {
+            EXPECT_NEAR(sum(widths), c.width, 1e-9);
+        }
+    }
+}
+
+// The ink of narrow columns is drawn whole: each cell shows its text as wide as the text
+// is on its own (at 4 pixels a point), neither wrapped nor cut at the column's edge. The
+// texts end in letters whose ink reaches past their advance, and the amounts would not
+// fit a tenth of the width.
+TEST(PageTableTest, NarrowColumnsShowTheirTextWhole)
+{
+    ImageExportStyle style;
+    style.pageWidth = 600;
+    const PageLook look(style);
+    const double width = style.pageWidth - 2.0 * style.pageMargin;
+    const QList<QStringList> rows = {
+        {QStringLiteral("序号"), QStringLiteral("数量"), QStringLiteral("Qty"), QStringLiteral("金额"),
+         QStringLiteral("W"), QStringLiteral("f"), QStringLiteral("状态"), QStringLiteral("V"), QStringLiteral("Sum"),
+         QStringLiteral("x")},
+        {QStringLiteral("1"), QStringLiteral("100"), QStringLiteral("WW"), QStringLiteral("1,234.56"),
+         QStringLiteral("7"), QStringLiteral("off"), QStringLiteral("完成"), QStringLiteral("AV"),
+         QStringLiteral("-17.5"), QStringLiteral("y")},
+    };
+    double together = 0;
+    for (int col = 0; col < rows.first().size(); ++col)
+        together += wanted(rows, col, look);
+    ASSERT_LE(together, width); // every column fits at its text's width
+    PageTable table(tableRows(markdownTable(rows)), look, 0, width);
+    const QList<double> widths = table.columnWidths();
+    const double scale = 4;
+    const double height = table.rowHeight(0) + table.rowHeight(1);
+    QImage image(int(std::ceil(width * scale)) + 8, int(std::ceil(height * scale)) + 8, QImage::Format_RGB32);
+    image.fill(look.background);
+    {
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        painter.scale(scale, scale);
+        table.draw(&painter, 0, 0, 2, false);
+    }
+    const QString shots = qEnvironmentVariable("VASTEL_PAGE_SHOTS");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        image.save(QDir(shots).filePath(QStringLiteral("narrow-columns.png")));
+    }
+    // The horizontal reach of the ink inside a cell: darker than the header band, which is
+    // the darkest of the page, band and grid lines.
+    const auto ink = [](const QImage &image, const QRect &cell) {
+        int left = INT_MAX, right = -1;
+        for (int y = cell.top(); y <= cell.bottom(); ++y) {
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                if (qGray(image.pixel(x, y)) < 200) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return right < 0 ? 0 : right - left + 1;
+    };
+    double top = 0;
+    for (int row = 0; row < 2; ++row) {
+        double x = 0;
+        const double rowHeight = table.rowHeight(row);
+        for (int col = 0; col < rows[row].size(); ++col) {
+            SCOPED_TRACE(rows[row][col].toStdString());
+            // Inside the grid lines, which are a point wide.
+            const QRect cell(int(std::ceil(x * scale)) + 3, int(std::ceil(top * scale)) + 3,
+                             int(widths[col] * scale) - 6, int(rowHeight * scale) - 6);
+            // The same text drawn on its own, with nothing around it to cut it.
+            const QString text = rows[row][col];
+            QTextLayout alone(text, row == 0 ? look.boldFont : look.bodyFont, PageFonts::layoutDevice());
+            alone.beginLayout();
+            alone.createLine().setLineWidth(1000);
+            alone.endLayout();
+            QImage free(int(alone.boundingRect().width() * scale) + 80, int(rowHeight * scale), QImage::Format_RGB32);
+            free.fill(Qt::white);
+            {
+                QPainter painter(&free);
+                painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+                painter.scale(scale, scale);
+                alone.draw(&painter, QPointF(10, 0));
+            }
+            EXPECT_NEAR(ink(image, cell), ink(free, free.rect()), 2.0);
+            x += widths[col];
+        }
+        top += rowHeight;
+    }
+}
+
+// A 60-row table whose notes are long: the numbering, name and amount columns are as
+// narrow as their texts and the notes get the rest, so that a note takes two lines
+// instead of four. (When every column was as wide as the notes, this took 15 pages.)
+TEST(PageTableTest, ALongNoteColumnLeavesTheTableOnFewPages)
+{
+    QList<QStringList> rows = {{QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("金额"), QStringLiteral("备注")}};
+    for (int i = 1; i <= 60; ++i) {
+        rows.append({QString::number(i), QStringLiteral("项目%1").arg(i), QStringLiteral("1,234.56"),
+                     QStringLiteral("第%1行备注，稍长一些的说明文字").arg(i)});
+    }
+    int pages = 0;
+    const QString shots = qEnvironmentVariable("VASTEL_PAGE_SHOTS");
+    PageImageRenderer::render(MarkdownDocument(markdownTable(rows)), builtIn, 1, [&](const QImage &page, int number, int) {
+        if (!shots.isEmpty())
+            page.save(QDir(shots).filePath(QStringLiteral("notes-table-%1.png").arg(number)));
+        ++pages;
+        return true;
+    });
+    EXPECT_LE(pages, 8);
+}
