@@ -1,5 +1,7 @@
 #include "platform/x11/SecretServiceStore.h"
 
+#include "platform/x11/SessionBus.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
@@ -41,9 +43,8 @@ const QString secretsName = QStringLiteral("org.freedesktop.secrets");
 
 // Whether a secret service runs on the session bus or can be started there. Without one,
 // QtKeychain's errors name the D-Bus failure, not the missing service.
-bool serviceReachable()
+bool serviceReachable(QDBusConnection &bus)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface())
         return false;
     if (bus.interface()->isServiceRegistered(secretsName))
@@ -56,9 +57,12 @@ bool serviceReachable()
 void run(QKeychain::Job *job, QObject *context, const SecretStore::Done &done,
          std::function<void(SecretStore::Outcome &)> onSuccess = {})
 {
-    if (!serviceReachable()) {
+    // No bus, or none with a secret service on it: QtKeychain is not asked at all, so that
+    // neither it nor libsecret starts a bus.
+    std::optional<QDBusConnection> bus = SessionBus::connection();
+    if (!bus || !serviceReachable(*bus)) {
         delete job;
-        qCWarning(lcSecrets) << "no secret service on the session bus";
+        qCWarning(lcSecrets) << (bus ? "no secret service on the session bus" : "no session bus");
         const QPointer<QObject> guarded(context);
         QTimer::singleShot(0, [guarded, done] {
             if (guarded && done)

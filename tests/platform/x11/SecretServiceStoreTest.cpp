@@ -1,7 +1,7 @@
 // Secrets in a real Secret Service: gnome-keyring on a session bus of the test's own, read
 // back with secret-tool as any other program of the desktop would. Run by
 // tests/e2e/secret_service_test.sh, which starts the bus and the keyring (or a bus with
-// no secret service at all); in the plain test run the tests skip.
+// no secret service at all, or no bus); in the plain test run the tests skip.
 #include "platform/x11/SecretServiceStore.h"
 #include "PlatformTestSupport.h"
 
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 
 namespace {
@@ -36,6 +37,43 @@ std::optional<QString> lookedUp()
     return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
+// A read (`write` none) or a write of `write` (empty: a deletion), and its answer.
+std::optional<SecretStore::Outcome> readOrWrite(SecretServiceStore &store, const std::optional<QString> &write)
+{
+    return call([&](QObject *context, SecretStore::Done done) {
+        if (write)
+            store.write(service, account, *write, context, done);
+        else
+            store.read(service, account, context, done);
+    });
+}
+
+// Processes of the desktop's bus and keyring started for this test's home folder, that
+// is by this process: none may stay.
+QStringList busesStartedHere()
+{
+    QStringList found;
+    const QByteArray home = "HOME=" + QDir::homePath().toUtf8();
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || pid == QCoreApplication::applicationPid())
+            continue;
+        QFile name(QStringLiteral("/proc/%1/comm").arg(entry));
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(entry));
+        if (!name.open(QIODevice::ReadOnly) || !environment.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray command = name.readAll().trimmed();
+        if (command != "dbus-daemon" && command != "dbus-launch" && !command.startsWith("gnome-keyring"))
+            continue;
+        if (environment.readAll().split('\0').contains(home)) {
+            found << QStringLiteral("%1 %2").arg(pid).arg(QString::fromUtf8(command));
+            ::kill(pid_t(pid), SIGTERM); // ours: started by this test through the store
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 #define REQUIRE_SECRET_SERVICE(mode)                                                  \
@@ -44,13 +82,12 @@ std::optional<QString> lookedUp()
             GTEST_SKIP() << "run by tests/e2e/secret_service_test.sh";                 \
     } while (false)
 
-namespace {
-
-} // namespace
-
 TEST(SecretServiceStore, StoresReplacesReadsAndDeletesInTheDesktopsKeyring)
 {
-    REQUIRE_SECRET_SERVICE("keyring");
+    // Also on the bus of systemd's user session, found at $XDG_RUNTIME_DIR/bus without
+    // DBUS_SESSION_BUS_ADDRESS.
+    if (qEnvironmentVariable("VASTEL_SECRET_SERVICE") != QLatin1String("runtime-bus"))
+        REQUIRE_SECRET_SERVICE("keyring");
     SecretServiceStore store;
     // Never stored: no failure, nothing read.
     std::optional<SecretStore::Outcome> outcome = call([&](QObject *c, auto done) { store.read(service, account, c, done); });
@@ -89,6 +126,24 @@ TEST(SecretServiceStore, AnAnswerForAContextThatIsGoneIsDropped)
     }
     runEventLoopFor(1000);
     EXPECT_FALSE(answered);
+}
+
+TEST(SecretServiceStore, WithoutASessionBusNoneIsStartedAndTheFailureSaysSo)
+{
+    REQUIRE_SECRET_SERVICE("nobus");
+    // An X display is there, through which the D-Bus libraries would start a bus.
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DISPLAY"));
+    ASSERT_TRUE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
+    SecretServiceStore store;
+    for (const std::optional<QString> &write : {std::optional<QString>(), std::optional<QString>(QStringLiteral("sk-secret")),
+                                                std::optional<QString>(QString())}) {
+        const std::optional<SecretStore::Outcome> outcome = readOrWrite(store, write);
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->failure, SecretStore::Failure::noService);
+        EXPECT_EQ(SecretStore::describe(*outcome), QStringLiteral("未找到系统的密钥服务，密钥无法保存或读取；请安装并启动 GNOME 钥匙环（gnome-keyring）或 KWallet"));
+    }
+    runEventLoopFor(500);
+    EXPECT_EQ(busesStartedHere(), QStringList());
 }
 
 TEST(SecretServiceStore, WithoutASecretServiceNothingIsWrittenAndTheFailureSaysSo)
