@@ -17,12 +17,11 @@ public:
         none,
         noService, // no secret service answers on this desktop
         denied,    // the store is locked and the user did not unlock it, or refused
-        other,     // anything else; `detail` says what
+        other,     // the service failed otherwise (its own words go to the log only)
     };
     struct Outcome {
         Failure failure = Failure::none;
-        QString value;  // what was read; empty when nothing is stored
-        QString detail; // the store's own words for an `other` failure
+        QString value; // what was read; empty when nothing is stored
         bool ok() const { return failure == Failure::none; }
     };
     using Done = std::function<void(const Outcome &outcome)>;
@@ -37,7 +36,6 @@ public:
     virtual void write(const QString &service, const QString &account, const QString &value, QObject *context,
                        Done done) = 0;
 
-    // Why a call failed, in the program's words and the interface language (the failures
-    // of `other` carry the store's own text after them).
+    // Why a call failed, in the program's words and the interface language.
     static QString describe(const Outcome &outcome);
 };

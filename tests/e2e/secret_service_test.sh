@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Our secret store against a real Secret Service: gnome-keyring, unlocked with a password
-# of the test's, on a private session bus, in a home folder of its own; the same keyring
-# on the bus socket of systemd's user session, with no bus address in the environment; a
-# bus where no secret service runs, where nothing may be written anywhere; and no session
-# bus at all, where none may be started although an X display is there to start one
-# through.
+# of the test's, on a private session bus, in a home folder of its own (restarted while
+# the store holds a session there); the same keyring on the bus socket of systemd's user
+# session, with no bus address in the environment; a bus where no secret service runs,
+# where nothing may be written anywhere; and no session bus at all, where none may be
+# started although an X display is there to start one through.
 set -euo pipefail
 for tool in dbus-run-session dbus-daemon gdbus gnome-keyring-daemon secret-tool Xvfb; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -20,7 +20,7 @@ cleanup() {
 trap cleanup EXIT
 mkdir -m 0700 "$home/run"
 export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
-export QT_QPA_PLATFORM=offscreen VASTEL_KEYRING_PASSWORD=test-password
+export QT_QPA_PLATFORM=offscreen VASTEL_KEYRING_PASSWORD=test-password VASTEL_KEYRING_HOME="$home"
 unset DISPLAY WAYLAND_DISPLAY
 binary="$VASTEL_BUILD_DIR/tests/platform_SecretServiceStoreTest"
 

@@ -6,7 +6,8 @@
 // plain-text fallback turned off: where the session has no bus, or no service answers on
 // it, the call fails with `noService`, nothing is written anywhere and no bus is started.
 // QtKeychain keeps a secret under the attributes "server" (our service) and "user" (our
-// account).
+// account). A call that fails on a connection the service no longer knows (it restarted)
+// is made once more on a new one.
 class SecretServiceStore final : public SecretStore {
 public:
     void read(const QString &service, const QString &account, QObject *context, Done done) override;

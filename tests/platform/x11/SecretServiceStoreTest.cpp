@@ -5,6 +5,9 @@
 #include "platform/x11/SecretServiceStore.h"
 #include "PlatformTestSupport.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -46,6 +49,34 @@ std::optional<SecretStore::Outcome> readOrWrite(SecretServiceStore &store, const
         else
             store.read(service, account, context, done);
     });
+}
+
+const QString secrets = QStringLiteral("org.freedesktop.secrets");
+
+// The keyring daemon ends and starts again, unlocked with the test's password, as after a
+// crash or a new login: what was stored is there, and secret-tool reads it at once.
+void restartKeyring()
+{
+    QDBusConnectionInterface *bus = QDBusConnection::sessionBus().interface();
+    const QDBusReply<uint> pid = bus->servicePid(secrets);
+    ASSERT_TRUE(pid.isValid()) << pid.error().message().toStdString();
+    ASSERT_EQ(::kill(pid_t(pid.value()), SIGTERM), 0);
+    ASSERT_TRUE(waitUntil([&] { return ::kill(pid_t(pid.value()), 0) != 0; }, 20000));
+    // In the keyring's own home folder (this process has a temporary one of its own).
+    const QString home = qEnvironmentVariable("VASTEL_KEYRING_HOME");
+    ASSERT_FALSE(home.isEmpty());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    QProcess daemon;
+    daemon.setProcessEnvironment(environment);
+    daemon.start(QStringLiteral("gnome-keyring-daemon"), {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    ASSERT_TRUE(daemon.waitForStarted(20000));
+    daemon.write(qgetenv("VASTEL_KEYRING_PASSWORD"));
+    daemon.closeWriteChannel();
+    ASSERT_TRUE(daemon.waitForFinished(20000));
+    ASSERT_TRUE(waitUntil([&] { return bus->isServiceRegistered(secrets).value(); }, 20000));
 }
 
 // Processes of the desktop's bus and keyring started for this test's home folder, that
@@ -126,6 +157,40 @@ TEST(SecretServiceStore, AnAnswerForAContextThatIsGoneIsDropped)
     }
     runEventLoopFor(1000);
     EXPECT_FALSE(answered);
+}
+
+TEST(SecretServiceStore, ReadsAndWritesAgainOnceTheServiceHasRestarted)
+{
+    REQUIRE_SECRET_SERVICE("keyring");
+    SecretServiceStore store;
+    std::optional<SecretStore::Outcome> outcome = readOrWrite(store, QStringLiteral("sk-before"));
+    ASSERT_TRUE(outcome && outcome->ok());
+    outcome = readOrWrite(store, std::nullopt);
+    ASSERT_TRUE(outcome && outcome->ok());
+
+    // After each restart, the first call of each kind: the connection this process held
+    // to the service (and its session there) went with the old daemon.
+    const struct {
+        const char *what;
+        std::optional<QString> write; // none for a read
+        QString expected;
+    } cases[] = {
+        {"a read", std::nullopt, QStringLiteral("sk-before")},
+        {"a write", QStringLiteral("sk-after"), QStringLiteral("sk-after")},
+        {"a deletion", QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        restartKeyring();
+        if (HasFatalFailure())
+            return;
+        outcome = readOrWrite(store, c.write);
+        ASSERT_TRUE(outcome) << c.what;
+        EXPECT_EQ(outcome->failure, SecretStore::Failure::none) << c.what << ": " << SecretStore::describe(*outcome).toStdString();
+        if (!c.write) {
+            EXPECT_EQ(outcome->value, c.expected);
+        }
+        EXPECT_EQ(lookedUp().value_or(QString()), c.expected) << c.what;
+    }
 }
 
 TEST(SecretServiceStore, WithoutASessionBusNoneIsStartedAndTheFailureSaysSo)
