@@ -28,7 +28,8 @@ public:
 
     virtual ~SecretStore() = default;
 
-    // Reads a secret. One that was never stored is no failure: its value is empty.
+    // Reads a secret. One that was never stored is no failure: its value is empty; one
+    // that is stored but could not be reached (a locked keyring left locked) is `denied`.
     virtual void read(const QString &service, const QString &account, QObject *context, Done done) = 0;
     // Stores `value` in place of the secret held before; when storing fails, the old
     // secret stays as it was. An empty value deletes the secret (deleting one that is

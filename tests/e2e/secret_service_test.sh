@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Our secret store against a real Secret Service: gnome-keyring, unlocked with a password
 # of the test's, on a private session bus, in a home folder of its own (restarted while
-# the store holds a session there); the same keyring on the bus socket of systemd's user
+# the store holds a session there; locked, with every unlock prompt dismissed since no
+# display is there to show one); the same keyring on the bus socket of systemd's user
 # session, with no bus address in the environment; a bus where no secret service runs,
 # where nothing may be written anywhere; and no session bus at all, where none may be
 # started although an X display is there to start one through.
@@ -21,6 +22,7 @@ trap cleanup EXIT
 mkdir -m 0700 "$home/run"
 export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
 export QT_QPA_PLATFORM=offscreen VASTEL_KEYRING_PASSWORD=test-password VASTEL_KEYRING_HOME="$home"
+# No prompt can come up: an unlock the keyring asks for is dismissed.
 unset DISPLAY WAYLAND_DISPLAY
 binary="$VASTEL_BUILD_DIR/tests/platform_SecretServiceStoreTest"
 

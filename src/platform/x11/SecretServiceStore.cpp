@@ -3,6 +3,11 @@
 #include "platform/x11/SessionBus.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QLibrary>
 #include <QLoggingCategory>
@@ -18,6 +23,10 @@ Q_LOGGING_CATEGORY(lcSecrets, "app.vastel.clipboard.secrets")
 namespace {
 
 const QString secretsName = QStringLiteral("org.freedesktop.secrets");
+const QString secretsPath = QStringLiteral("/org/freedesktop/secrets");
+const QString secretsInterface = QStringLiteral("org.freedesktop.Secret.Service");
+
+using Attributes = QMap<QString, QString>;
 
 SecretStore::Failure failureOf(QKeychain::Error error)
 {
@@ -71,6 +80,7 @@ struct Call {
     QString service;
     QString account;
     QString value;
+    QDBusConnection bus;
     QPointer<QObject> context;
     SecretStore::Done done;
     bool retried = false;
@@ -83,6 +93,27 @@ void answer(const Call &call, const SecretStore::Outcome &outcome)
         qCWarning(lcSecrets) << "secret service call failed:" << int(outcome.failure);
     if (call.context && call.done)
         call.done(outcome);
+}
+
+// The service answers a read of an item in a locked keyring whose unlock the user
+// dismissed as it answers a read of nothing (and a deletion of it as done): libsecret
+// finds no unlocked item. Such an item is still listed among the locked ones, and then
+// it was not reached: denied, not "nothing stored".
+void answerUnlessLocked(const std::shared_ptr<Call> &call, const SecretStore::Outcome &outcome)
+{
+    static const QMetaType registered = qDBusRegisterMetaType<Attributes>();
+    Q_UNUSED(registered);
+    QDBusMessage search = QDBusMessage::createMethodCall(secretsName, secretsPath, secretsInterface,
+                                                         QStringLiteral("SearchItems"));
+    search << QVariant::fromValue(Attributes{{QStringLiteral("server"), call->service}, {QStringLiteral("user"), call->account}});
+    auto *watcher = new QDBusPendingCallWatcher(call->bus.asyncCall(search));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [call, outcome, watcher] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = *watcher;
+        if (reply.isValid() && !reply.argumentAt<1>().isEmpty())
+            return answer(*call, SecretStore::Outcome{SecretStore::Failure::denied, {}});
+        answer(*call, outcome);
+    });
 }
 
 void start(const std::shared_ptr<Call> &call);
@@ -103,6 +134,10 @@ void finish(const std::shared_ptr<Call> &call, QKeychain::Job &job)
         qCInfo(lcSecrets) << "secret service said:" << job.errorString();
     if (call->kind == Call::Kind::read && error == QKeychain::NoError)
         outcome.value = static_cast<QKeychain::ReadPasswordJob &>(job).textData();
+    const bool nothingFound = call->kind == Call::Kind::read && error == QKeychain::EntryNotFound;
+    const bool removed = call->kind == Call::Kind::remove && error == QKeychain::NoError;
+    if (nothingFound || removed)
+        return answerUnlessLocked(call, outcome);
     answer(*call, outcome);
 }
 
@@ -147,7 +182,7 @@ void run(Call::Kind kind, const QString &service, const QString &account, const 
         });
         return;
     }
-    start(std::make_shared<Call>(Call{kind, service, account, value, context, done}));
+    start(std::make_shared<Call>(Call{kind, service, account, value, *bus, context, done}));
 }
 
 } // namespace

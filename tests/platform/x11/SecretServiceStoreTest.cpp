@@ -7,6 +7,9 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDir>
 
@@ -53,6 +56,14 @@ std::optional<SecretStore::Outcome> readOrWrite(SecretServiceStore &store, const
 
 const QString secrets = QStringLiteral("org.freedesktop.secrets");
 
+QDBusMessage callService(const QString &method, const QList<QVariant> &arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(secrets, QStringLiteral("/org/freedesktop/secrets"),
+                                                       QStringLiteral("org.freedesktop.Secret.Service"), method);
+    call.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, 20000);
+}
+
 // The keyring daemon ends and starts again, unlocked with the test's password, as after a
 // crash or a new login: what was stored is there, and secret-tool reads it at once.
 void restartKeyring()
@@ -77,6 +88,27 @@ void restartKeyring()
     daemon.closeWriteChannel();
     ASSERT_TRUE(daemon.waitForFinished(20000));
     ASSERT_TRUE(waitUntil([&] { return bus->isServiceRegistered(secrets).value(); }, 20000));
+}
+
+// Locks the login keyring, as the screen lock or the user's "lock" does. Unlocking it
+// again asks the user; here no prompt can come up (no display), so every unlock is
+// dismissed.
+void lockKeyring()
+{
+    const QDBusMessage reply = callService(QStringLiteral("Lock"),
+        {QVariant::fromValue(QList<QDBusObjectPath>{QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/collection/login"))})});
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+}
+
+// The items of ours the service holds locked.
+int lockedItems()
+{
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    const QDBusMessage reply = callService(QStringLiteral("SearchItems"),
+        {QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("server"), service}, {QStringLiteral("user"), account}})});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+        return -1;
+    return int(qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1)).size());
 }
 
 // Processes of the desktop's bus and keyring started for this test's home folder, that
@@ -191,6 +223,45 @@ TEST(SecretServiceStore, ReadsAndWritesAgainOnceTheServiceHasRestarted)
         }
         EXPECT_EQ(lookedUp().value_or(QString()), c.expected) << c.what;
     }
+}
+
+TEST(SecretServiceStore, AKeyInALockedKeyringWhoseUnlockIsDismissedIsDeniedNotMissing)
+{
+    REQUIRE_SECRET_SERVICE("keyring");
+    SecretServiceStore store;
+    std::optional<SecretStore::Outcome> outcome = readOrWrite(store, QStringLiteral("sk-locked"));
+    ASSERT_TRUE(outcome && outcome->ok());
+    lockKeyring();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(lockedItems(), 1);
+
+    const struct {
+        const char *what;
+        std::optional<QString> write; // none for a read
+    } cases[] = {
+        {"a read", std::nullopt},
+        {"a write", QStringLiteral("sk-other")},
+        {"a deletion", QString()},
+    };
+    for (const auto &c : cases) {
+        outcome = readOrWrite(store, c.write);
+        ASSERT_TRUE(outcome) << c.what;
+        EXPECT_EQ(outcome->failure, SecretStore::Failure::denied) << c.what;
+        EXPECT_TRUE(outcome->value.isEmpty());
+        EXPECT_EQ(SecretStore::describe(*outcome), QStringLiteral("密钥服务拒绝了访问：钥匙环已锁定或解锁被取消"));
+        EXPECT_EQ(lockedItems(), 1) << c.what;
+    }
+
+    // Unlocked again, the key is what it was.
+    restartKeyring();
+    if (HasFatalFailure())
+        return;
+    outcome = readOrWrite(store, std::nullopt);
+    ASSERT_TRUE(outcome && outcome->ok());
+    EXPECT_EQ(outcome->value, QStringLiteral("sk-locked"));
+    outcome = readOrWrite(store, QString());
+    EXPECT_TRUE(outcome && outcome->ok());
 }
 
 TEST(SecretServiceStore, WithoutASessionBusNoneIsStartedAndTheFailureSaysSo)
