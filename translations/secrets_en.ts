@@ -12,8 +12,8 @@
         <translation>The secret service refused access: the keyring is locked or unlocking was cancelled.</translation>
     </message>
     <message>
-        <source>密钥服务出错：%@</source>
-        <translation>The secret service failed: %@</translation>
+        <source>密钥服务没有完成请求，请确认钥匙环正在运行后重试</source>
+        <translation>The secret service did not complete the request. Check that the keyring is running and try again.</translation>
     </message>
 </context>
 </TS>

@@ -9,6 +9,7 @@
 #include "support/VastelVersion.h"
 #include "views/SymbolIcon.h"
 #include "platform/x11/X11DisplayLoss.h"
+#include "platform/x11/SessionBus.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Workspace.h"
 #include "previewhost/PreviewHost.h"
@@ -35,6 +36,9 @@ int main(int argc, char *argv[])
         }
     }
     MemoryAdvice::tuneAllocator();
+    // Before anything connects to D-Bus: the session's bus or none, never one started
+    // by a library and left behind when the program ends.
+    SessionBus::pinAddress();
     // This program started again to draw the previews for the running one.
     if (argc > 1 && std::strcmp(argv[1], "--preview-host") == 0)
         return PreviewHost::run(argc, argv);

@@ -14,5 +14,5 @@ QString SecretStore::describe(const Outcome &outcome)
     case Failure::other:
         break;
     }
-    return Localization::format("密钥服务出错：%@", outcome.detail);
+    return Localization::text("密钥服务没有完成请求，请确认钥匙环正在运行后重试");
 }

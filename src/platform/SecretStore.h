@@ -17,19 +17,19 @@ public:
         none,
         noService, // no secret service answers on this desktop
         denied,    // the store is locked and the user did not unlock it, or refused
-        other,     // anything else; `detail` says what
+        other,     // the service failed otherwise (its own words go to the log only)
     };
     struct Outcome {
         Failure failure = Failure::none;
-        QString value;  // what was read; empty when nothing is stored
-        QString detail; // the store's own words for an `other` failure
+        QString value; // what was read; empty when nothing is stored
         bool ok() const { return failure == Failure::none; }
     };
     using Done = std::function<void(const Outcome &outcome)>;
 
     virtual ~SecretStore() = default;
 
-    // Reads a secret. One that was never stored is no failure: its value is empty.
+    // Reads a secret. One that was never stored is no failure: its value is empty; one
+    // that is stored but could not be reached (a locked keyring left locked) is `denied`.
     virtual void read(const QString &service, const QString &account, QObject *context, Done done) = 0;
     // Stores `value` in place of the secret held before; when storing fails, the old
     // secret stays as it was. An empty value deletes the secret (deleting one that is
@@ -37,7 +37,6 @@ public:
     virtual void write(const QString &service, const QString &account, const QString &value, QObject *context,
                        Done done) = 0;
 
-    // Why a call failed, in the program's words and the interface language (the failures
-    // of `other` carry the store's own text after them).
+    // Why a call failed, in the program's words and the interface language.
     static QString describe(const Outcome &outcome);
 };

@@ -158,7 +158,8 @@ class Scenario:
         w.key("ctrl+a", "BackSpace")
         if text:
             w.type(text)
-        w.wait(lambda s: s["controls"]["aiKeyField"]["text"] == text, "the key field holding what was typed")
+        # The state file says how long the key is, never what it is.
+        w.wait(lambda s: s["controls"]["aiKeyField"]["length"] == len(text), "the key field holding what was typed")
 
     def save_key(self, expected):
         w = self.window
@@ -449,7 +450,7 @@ class Scenario:
             assert controls["aiSwitch"]["text"] == "Enable AI processing" and controls["aiSaveKey"]["text"] == "Save Key"
             assert controls["aiTestButton"]["text"] == "Test Connection", controls["aiTestButton"]
             assert controls["addPromptTemplate"]["text"] == "Add Prompt", controls["addPromptTemplate"]
-            w.wait(lambda s: s["controls"]["aiKeyField"]["enabled"] and s["controls"]["aiKeyField"]["text"] == KEY,
+            w.wait(lambda s: s["controls"]["aiKeyField"]["enabled"] and s["controls"]["aiKeyField"]["length"] == len(KEY),
                    "the key from the keyring", 20)
             w.click(w.control("aiTestButton"))
             w.wait(lambda s: s["controls"]["aiResult"]["text"] == "Connected. The model is available.",

@@ -216,7 +216,8 @@ class Scenario:
         state = s.wait(lambda st: st["controls"]["ocrKeys"]["visible"] and st["controls"]["ocrApiKey"]["enabled"],
                        "the keys, read from the keyring")
         assert state["controls"]["ocrEngineNote"]["text"] == "图片会发送到百度表格识别 V2，可能产生 API 费用。"
-        assert state["controls"]["ocrApiKey"]["text"] == "" and state["controls"]["ocrSecretKey"]["text"] == ""
+        # The state file says how long the keys are, never what they are.
+        assert state["controls"]["ocrApiKey"]["length"] == 0 and state["controls"]["ocrSecretKey"]["length"] == 0
         assert stored_keys() is None
         # Typed with spaces around them, stored without; a space and a plus inside stay.
         s.click(s.control("ocrApiKey"))
@@ -237,8 +238,8 @@ class Scenario:
         assert result.returncode == 0, result.stderr
         s.open_page("about", "关于")
         s.open_page("ocr", "OCR")
-        s.wait(lambda st: st["controls"]["ocrApiKey"]["text"] == self.api_key
-               and st["controls"]["ocrSecretKey"]["text"] == self.secret_key and st["controls"]["ocrSave"]["enabled"],
+        s.wait(lambda st: st["controls"]["ocrApiKey"]["length"] == len(self.api_key)
+               and st["controls"]["ocrSecretKey"]["length"] == len(self.secret_key) and st["controls"]["ocrSave"]["enabled"],
                "the pair read back from the keyring")
 
     # The cloud service

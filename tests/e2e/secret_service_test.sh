@@ -1,21 +1,48 @@
 #!/usr/bin/env bash
 # Our secret store against a real Secret Service: gnome-keyring, unlocked with a password
-# of the test's, on a private session bus, in a home folder of its own; then on a bus
-# where no secret service runs, where nothing may be written anywhere.
+# of the test's, on a private session bus, in a home folder of its own (restarted while
+# the store holds a session there; locked, with every unlock prompt dismissed since no
+# display is there to show one); the same keyring on the bus socket of systemd's user
+# session, with no bus address in the environment; a bus where no secret service runs,
+# where nothing may be written anywhere; and no session bus at all, where none may be
+# started although an X display is there to start one through.
 set -euo pipefail
-for tool in dbus-run-session gnome-keyring-daemon secret-tool; do
+for tool in dbus-run-session dbus-daemon gdbus gnome-keyring-daemon secret-tool Xvfb; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+bus_pid=""
+keyring_pid=""
+cleanup() {
+    [[ -n "$keyring_pid" ]] && kill "$keyring_pid" 2>/dev/null
+    [[ -n "$bus_pid" ]] && kill "$bus_pid" 2>/dev/null
+    rm -rf "$home"
+}
+trap cleanup EXIT
 mkdir -m 0700 "$home/run"
 export HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/run"
-export QT_QPA_PLATFORM=offscreen
+export QT_QPA_PLATFORM=offscreen VASTEL_KEYRING_PASSWORD=test-password VASTEL_KEYRING_HOME="$home"
+# No prompt can come up: an unlock the keyring asks for is dismissed.
+unset DISPLAY WAYLAND_DISPLAY
 binary="$VASTEL_BUILD_DIR/tests/platform_SecretServiceStoreTest"
 
 VASTEL_SECRET_SERVICE=keyring dbus-run-session -- bash -c '
-    printf "%s" "test-password" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+    printf "%s" "$VASTEL_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
     exec "$1" --gtest_filter="SecretServiceStore.*"' unlock "$binary"
+
+# systemd's user session: the bus listens at $XDG_RUNTIME_DIR/bus and the environment
+# names no address.
+dbus-daemon --session --address="unix:path=$home/run/bus" --fork --print-pid >"$home/bus.pid"
+bus_pid=$(cat "$home/bus.pid")
+printf "%s" "$VASTEL_KEYRING_PASSWORD" \
+    | DBUS_SESSION_BUS_ADDRESS="unix:path=$home/run/bus" gnome-keyring-daemon --unlock --components=secrets >/dev/null
+keyring_pid=$(DBUS_SESSION_BUS_ADDRESS="unix:path=$home/run/bus" gdbus call --session --dest org.freedesktop.DBus \
+    --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.GetConnectionUnixProcessID org.freedesktop.secrets \
+    | sed -E 's/^\(uint32 ([0-9]+),\)$/\1/')
+(unset DBUS_SESSION_BUS_ADDRESS; VASTEL_SECRET_SERVICE=runtime-bus "$binary" --gtest_filter="SecretServiceStore.*")
+kill "$keyring_pid" "$bus_pid"
+keyring_pid="" bus_pid=""
+rm -f "$home/run/bus"
 
 # A session bus that can start nothing: no service files, so no keyring comes up.
 cat >"$home/bare-bus.conf" <<CONF
@@ -33,3 +60,19 @@ cat >"$home/bare-bus.conf" <<CONF
 </busconfig>
 CONF
 VASTEL_SECRET_SERVICE=none dbus-run-session --config-file="$home/bare-bus.conf" -- "$binary" --gtest_filter="SecretServiceStore.*"
+
+# No session bus: no address, nothing at $XDG_RUNTIME_DIR/bus, but an X display.
+(unset DBUS_SESSION_BUS_ADDRESS; VASTEL_SECRET_SERVICE=nobus \
+    bash "$VASTEL_TEST_SUPPORT/with-xvfb.sh" "$binary" --gtest_filter="SecretServiceStore.*")
+
+# Nothing of the desktop's started for this home folder is left running.
+sleep 1
+for process in /proc/[0-9]*; do
+    case "$(cat "$process/comm" 2>/dev/null)" in dbus-daemon | dbus-launch | gnome-keyring-d*) ;; *) continue ;; esac
+    if tr '\0' '\n' <"$process/environ" 2>/dev/null | grep -qx "HOME=$home"; then
+        echo "left running: ${process#/proc/} $(cat "$process/comm")"
+        kill "${process#/proc/}"
+        exit 1
+    fi
+done
+echo ok

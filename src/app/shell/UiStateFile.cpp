@@ -58,7 +58,12 @@ QJsonObject UiStateFile::control(const QWidget *widget)
     } else if (const auto *label = qobject_cast<const QLabel *>(widget)) {
         entry.insert(QLatin1String("text"), label->text());
     } else if (const auto *field = qobject_cast<const QLineEdit *>(widget)) {
-        entry.insert(QLatin1String("text"), field->text());
+        // A masked field holds a secret (a key): the file says how long it is, never
+        // what it is.
+        if (field->echoMode() == QLineEdit::Normal)
+            entry.insert(QLatin1String("text"), field->text());
+        else
+            entry.insert(QLatin1String("length"), int(field->text().size()));
         entry.insert(QLatin1String("focus"), field->hasFocus());
     } else if (const auto *box = qobject_cast<const QComboBox *>(widget)) {
         entry.insert(QLatin1String("text"), box->currentText());

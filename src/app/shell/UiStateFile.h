@@ -26,7 +26,8 @@ public:
     static QJsonObject rect(const QWidget *widget, const QRect &local);
     // A control's place, whether it is visible and enabled, and what it shows (a
     // button's text and check, a label's or field's text, a pop-up's entries, a
-    // slider's value, a spin box's text).
+    // slider's value, a spin box's text). Of a masked field only the length of its text:
+    // no secret reaches the file.
     static QJsonObject control(const QWidget *widget);
     // Every control under `root` that has an object name, by that name (Qt's own parts
     // left out).

@@ -34,7 +34,7 @@ public:
         answer(context, done, outcome);
     }
 
-    void failNext(Failure failure, const QString &detail = {}) { m_failure = Outcome{failure, {}, detail}; }
+    void failNext(Failure failure) { m_failure = Outcome{failure, {}}; }
     std::optional<QString> stored(const QString &service, const QString &account) const
     {
         const auto found = m_secrets.constFind(keyOf(service, account));

@@ -1,9 +1,10 @@
 #include "platform/x11/PortalDesktopAppearance.h"
 
+#include "platform/x11/SessionBus.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QStyleHints>
@@ -17,19 +18,6 @@ const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
-
-// The session bus when the session has one. Asking Qt for the session bus without an
-// address would make libdbus start a bus of its own through X11.
-std::optional<QDBusConnection> sessionBus()
-{
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return QDBusConnection::sessionBus();
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString socket = runtime + QStringLiteral("/bus");
-    if (runtime.isEmpty() || !QFileInfo::exists(socket))
-        return std::nullopt;
-    return QDBusConnection::connectToBus(QStringLiteral("unix:path=") + socket, QStringLiteral("vastel-appearance"));
-}
 
 QVariant unwrapped(QVariant value)
 {
@@ -55,7 +43,7 @@ DesktopAppearance::Scheme schemeOf(const QVariant &value)
 
 PortalDesktopAppearance::PortalDesktopAppearance(QObject *parent)
     : DesktopAppearance(parent)
-    , m_bus(sessionBus())
+    , m_bus(SessionBus::connection())
 {
     follow();
 }

@@ -1,49 +1,56 @@
 #include "platform/x11/SecretServiceStore.h"
 
-#include <QDBusConnection>
+#include "platform/x11/SessionBus.h"
+
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusReply>
+#include <QLibrary>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
 
 #include <qt6keychain/keychain.h>
 
+#include <memory>
+
 Q_LOGGING_CATEGORY(lcSecrets, "app.vastel.clipboard.secrets")
 
 namespace {
 
-SecretStore::Outcome outcomeOf(const QKeychain::Job &job)
+const QString secretsName = QStringLiteral("org.freedesktop.secrets");
+const QString secretsPath = QStringLiteral("/org/freedesktop/secrets");
+const QString secretsInterface = QStringLiteral("org.freedesktop.Secret.Service");
+
+using Attributes = QMap<QString, QString>;
+
+SecretStore::Failure failureOf(QKeychain::Error error)
 {
-    SecretStore::Outcome outcome;
-    switch (job.error()) {
+    switch (error) {
     case QKeychain::NoError:
     case QKeychain::EntryNotFound: // never stored: an empty secret
-        break;
+        return SecretStore::Failure::none;
     case QKeychain::NoBackendAvailable:
     case QKeychain::NotImplemented:
-        outcome.failure = SecretStore::Failure::noService;
-        break;
+        return SecretStore::Failure::noService;
     case QKeychain::AccessDeniedByUser:
     case QKeychain::AccessDenied:
-        outcome.failure = SecretStore::Failure::denied;
-        break;
+        return SecretStore::Failure::denied;
     case QKeychain::CouldNotDeleteEntry:
     case QKeychain::OtherError:
-        outcome.failure = SecretStore::Failure::other;
-        outcome.detail = job.errorString();
         break;
     }
-    return outcome;
+    return SecretStore::Failure::other;
 }
-
-const QString secretsName = QStringLiteral("org.freedesktop.secrets");
 
 // Whether a secret service runs on the session bus or can be started there. Without one,
 // QtKeychain's errors name the D-Bus failure, not the missing service.
-bool serviceReachable()
+bool serviceReachable(QDBusConnection &bus)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface())
         return false;
     if (bus.interface()->isServiceRegistered(secretsName))
@@ -52,57 +59,141 @@ bool serviceReachable()
     return activatable.isValid() && activatable.value().contains(secretsName);
 }
 
-// Runs the job and answers on the main thread; the job deletes itself when it ends.
-void run(QKeychain::Job *job, QObject *context, const SecretStore::Done &done,
-         std::function<void(SecretStore::Outcome &)> onSuccess = {})
+// libsecret keeps one connection to the service for the life of the process, with the
+// session it opened there. When the service ends and starts again (the keyring daemon
+// restarted), that session is gone and every call fails ("The session does not exist")
+// until the connection is dropped; the next call then makes a new one.
+void dropServiceConnection()
 {
-    if (!serviceReachable()) {
-        delete job;
-        qCWarning(lcSecrets) << "no secret service on the session bus";
+    using Disconnect = void (*)();
+    static const auto disconnect
+        = reinterpret_cast<Disconnect>(QLibrary::resolve(QStringLiteral("secret-1"), 0, "secret_service_disconnect"));
+    if (disconnect)
+        disconnect();
+}
+
+// One call of ours: a QtKeychain job, made again once if the first fails on a stale
+// connection.
+struct Call {
+    enum class Kind { read, write, remove };
+    Kind kind;
+    QString service;
+    QString account;
+    QString value;
+    QDBusConnection bus;
+    QPointer<QObject> context;
+    SecretStore::Done done;
+    bool retried = false;
+};
+
+void answer(const Call &call, const SecretStore::Outcome &outcome)
+{
+    // Which secret and its value never reach the log; what failed does.
+    if (!outcome.ok())
+        qCWarning(lcSecrets) << "secret service call failed:" << int(outcome.failure);
+    if (call.context && call.done)
+        call.done(outcome);
+}
+
+// The service answers a read of an item in a locked keyring whose unlock the user
+// dismissed as it answers a read of nothing (and a deletion of it as done): libsecret
+// finds no unlocked item. Such an item is still listed among the locked ones, and then
+// it was not reached: denied, not "nothing stored".
+void answerUnlessLocked(const std::shared_ptr<Call> &call, const SecretStore::Outcome &outcome)
+{
+    static const QMetaType registered = qDBusRegisterMetaType<Attributes>();
+    Q_UNUSED(registered);
+    QDBusMessage search = QDBusMessage::createMethodCall(secretsName, secretsPath, secretsInterface,
+                                                         QStringLiteral("SearchItems"));
+    search << QVariant::fromValue(Attributes{{QStringLiteral("server"), call->service}, {QStringLiteral("user"), call->account}});
+    auto *watcher = new QDBusPendingCallWatcher(call->bus.asyncCall(search));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [call, outcome, watcher] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QList<QDBusObjectPath>, QList<QDBusObjectPath>> reply = *watcher;
+        if (reply.isValid() && !reply.argumentAt<1>().isEmpty())
+            return answer(*call, SecretStore::Outcome{SecretStore::Failure::denied, {}});
+        answer(*call, outcome);
+    });
+}
+
+void start(const std::shared_ptr<Call> &call);
+
+void finish(const std::shared_ptr<Call> &call, QKeychain::Job &job)
+{
+    const QKeychain::Error error = job.error();
+    if (error == QKeychain::OtherError && !call->retried) {
+        // Its words are libsecret's or the service's, never the secret.
+        qCInfo(lcSecrets) << "secret service call failed, trying once more on a new connection:" << job.errorString();
+        call->retried = true;
+        dropServiceConnection();
+        start(call);
+        return;
+    }
+    SecretStore::Outcome outcome{failureOf(error), {}};
+    if (error != QKeychain::NoError && error != QKeychain::EntryNotFound)
+        qCInfo(lcSecrets) << "secret service said:" << job.errorString();
+    if (call->kind == Call::Kind::read && error == QKeychain::NoError)
+        outcome.value = static_cast<QKeychain::ReadPasswordJob &>(job).textData();
+    const bool nothingFound = call->kind == Call::Kind::read && error == QKeychain::EntryNotFound;
+    const bool removed = call->kind == Call::Kind::remove && error == QKeychain::NoError;
+    if (nothingFound || removed)
+        return answerUnlessLocked(call, outcome);
+    answer(*call, outcome);
+}
+
+// Runs the call's job and answers on the main thread; the job deletes itself when it ends.
+void start(const std::shared_ptr<Call> &call)
+{
+    QKeychain::Job *job = nullptr;
+    switch (call->kind) {
+    case Call::Kind::read:
+        job = new QKeychain::ReadPasswordJob(call->service);
+        break;
+    case Call::Kind::write: {
+        // The service replaces the item in one step, so a failed write leaves the old one.
+        auto *write = new QKeychain::WritePasswordJob(call->service);
+        write->setTextData(call->value);
+        job = write;
+        break;
+    }
+    case Call::Kind::remove:
+        job = new QKeychain::DeletePasswordJob(call->service);
+        break;
+    }
+    job->setKey(call->account);
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);
+    QObject::connect(job, &QKeychain::Job::finished, job, [call](QKeychain::Job *finished) { finish(call, *finished); });
+    job->start();
+}
+
+void run(Call::Kind kind, const QString &service, const QString &account, const QString &value, QObject *context,
+         const SecretStore::Done &done)
+{
+    // No bus, or none with a secret service on it: QtKeychain is not asked at all, so that
+    // neither it nor libsecret starts a bus.
+    std::optional<QDBusConnection> bus = SessionBus::connection();
+    if (!bus || !serviceReachable(*bus)) {
+        qCWarning(lcSecrets) << (bus ? "no secret service on the session bus" : "no session bus");
         const QPointer<QObject> guarded(context);
         QTimer::singleShot(0, [guarded, done] {
             if (guarded && done)
-                done(SecretStore::Outcome{SecretStore::Failure::noService, {}, {}});
+                done(SecretStore::Outcome{SecretStore::Failure::noService, {}});
         });
         return;
     }
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    const QPointer<QObject> guarded(context);
-    QObject::connect(job, &QKeychain::Job::finished, job, [guarded, done, onSuccess](QKeychain::Job *finished) {
-        SecretStore::Outcome outcome = outcomeOf(*finished);
-        if (outcome.ok() && onSuccess)
-            onSuccess(outcome);
-        // Which secret and its value never reach the log; what failed does.
-        if (!outcome.ok())
-            qCWarning(lcSecrets) << "secret service call failed:" << int(finished->error());
-        if (guarded && done)
-            done(outcome);
-    });
-    job->start();
+    start(std::make_shared<Call>(Call{kind, service, account, value, *bus, context, done}));
 }
 
 } // namespace
 
 void SecretServiceStore::read(const QString &service, const QString &account, QObject *context, Done done)
 {
-    auto *job = new QKeychain::ReadPasswordJob(service);
-    job->setKey(account);
-    run(job, context, done, [job](Outcome &outcome) { outcome.value = job->textData(); });
+    run(Call::Kind::read, service, account, {}, context, done);
 }
 
 void SecretServiceStore::write(const QString &service, const QString &account, const QString &value, QObject *context,
                                Done done)
 {
-    if (value.isEmpty()) {
-        auto *job = new QKeychain::DeletePasswordJob(service);
-        job->setKey(account);
-        run(job, context, done);
-        return;
-    }
-    // The service replaces the item in one step, so a failed write leaves the old one.
-    auto *job = new QKeychain::WritePasswordJob(service);
-    job->setKey(account);
-    job->setTextData(value);
-    run(job, context, done);
+    run(value.isEmpty() ? Call::Kind::remove : Call::Kind::write, service, account, value, context, done);
 }

@@ -71,18 +71,18 @@ TEST(AICredentials, AFailedSaveKeepsTheOldKeyAndSaysWhy)
 
     const struct {
         SecretStore::Failure failure;
-        const char *detail;
         QString key;
         QString expected;
     } cases[] = {
-        {SecretStore::Failure::denied, "", QStringLiteral("sk-new"),
+        {SecretStore::Failure::denied, QStringLiteral("sk-new"),
          QStringLiteral("API Key 未能保存，原来的 Key 保持不变：密钥服务拒绝了访问：钥匙环已锁定或解锁被取消")},
-        {SecretStore::Failure::noService, "", QStringLiteral("sk-new"),
+        {SecretStore::Failure::noService, QStringLiteral("sk-new"),
          QStringLiteral("API Key 未能保存，原来的 Key 保持不变：未找到系统的密钥服务，密钥无法保存或读取；请安装并启动 GNOME 钥匙环（gnome-keyring）或 KWallet")},
-        {SecretStore::Failure::other, "disk full", QString(), QStringLiteral("API Key 未能删除：密钥服务出错：disk full")},
+        // In our words only: the service's own (English) text goes to the log.
+        {SecretStore::Failure::other, QString(), QStringLiteral("API Key 未能删除：密钥服务没有完成请求，请确认钥匙环正在运行后重试")},
     };
     for (const auto &c : cases) {
-        keys.store.failNext(c.failure, QString::fromUtf8(c.detail));
+        keys.store.failNext(c.failure);
         const std::optional<AICredentials::SaveOutcome> saved = keys.save(c.key);
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->saved, AICredentials::Saved::failed);
