@@ -51,9 +51,8 @@ AISettingsPage::AISettingsPage(AppPreferences &preferences, SecretStore &secrets
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     divider->setFixedHeight(1);
-    QPalette line = divider->palette();
-    line.setColor(QPalette::WindowText, SystemColor::faded(SystemColor::primary(line), 0.12));
-    divider->setPalette(line);
+    SystemColor::tint(divider, QPalette::WindowText,
+                      [](const QPalette &palette) { return SystemColor::faded(SystemColor::primary(palette), 0.12); });
     page->addWidget(divider);
     m_mcpSection = new MCPSettingsSection(preferences, server, agents, store, this);
     page->addWidget(m_mcpSection);
