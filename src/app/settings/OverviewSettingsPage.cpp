@@ -106,14 +106,19 @@ private:
         QFont shown = font();
         const int smallest = std::max(1, int(m_pixelSize * m_minimumScale));
         int size = m_pixelSize;
+        // Fitting is decided by the cut itself: a text whose rounded advance equals the
+        // width can still be a fraction too wide for it, and was then cut at full size.
+        const auto cut = [this](const QFont &font) {
+            return QFontMetrics(font).elidedText(m_full, Qt::ElideRight, std::max(0, width()));
+        };
         for (; size > smallest; --size) {
             shown.setPixelSize(size);
-            if (QFontMetrics(shown).horizontalAdvance(m_full) <= width())
+            if (cut(shown) == m_full)
                 break;
         }
         shown.setPixelSize(size);
         QLabel::setFont(shown);
-        setText(QFontMetrics(shown).elidedText(m_full, Qt::ElideRight, std::max(0, width())));
+        setText(cut(shown));
         setFixedHeight(QFontMetrics(shown).height() + 1);
     }
 
