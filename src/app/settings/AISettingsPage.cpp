@@ -127,7 +127,10 @@ QWidget *AISettingsPage::aiConfiguration()
     m_language = new QComboBox(languageRow);
     m_language->setObjectName(QStringLiteral("aiLanguagePicker"));
     m_language->setAccessibleName(Localization::text("翻译目标语言"));
-    m_language->setFixedWidth(300);
+    // 300 wide, or as wide as its longest entry where a language needs more ("Automatic
+    // (Chinese to English, others to Chinese)").
+    m_language->setMinimumWidth(300);
+    m_language->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_language->addItem(Localization::text("自动（中文译英文，其他译中文）"), automaticLanguage);
     for (const QString &name : languages())
         m_language->addItem(name, name);
