@@ -43,8 +43,10 @@ QString elidedToLines(const QString &text, const QFont &font, int width, int lin
     if (made.size() <= lines)
         return text;
     const int lastStart = made[lines - 1].textStart();
-    const QString rest = text.mid(lastStart).replace(u'\n', u' ');
-    return text.left(lastStart) + QFontMetrics(font).elidedText(rest + QStringLiteral("…"), Qt::ElideRight, width);
+    QString rest = text.mid(lastStart).replace(u'\n', u' ');
+    if (!rest.endsWith(u'…'))
+        rest += u'…';
+    return text.left(lastStart) + QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
 }
 
 // Whether the text holds a run of letters with nowhere to break a line (an encoded blob,
@@ -266,7 +268,10 @@ void AIResultView::showHeader()
     if (!m_model)
         return;
     const int width = m_header->contentsRect().width() > 0 ? m_header->contentsRect().width() : this->width() - 40;
-    m_header->setText(elidedToLines(m_model->item().title(), m_header->font(), width, 2));
+    // A title cut from a longer line says so, as one cut to the window's two lines does.
+    const ClipItem &item = m_model->item();
+    const QString title = item.isTitleCut() ? item.title() + QStringLiteral("…") : item.title();
+    m_header->setText(elidedToLines(title, m_header->font(), width, 2));
 }
 
 void AIResultView::applyColours()

@@ -4,6 +4,7 @@
 #include "settings/Localization.h"
 #include "views/FixedSizeWindow.h"
 #include "views/MenuAction.h"
+#include "views/PreferenceNote.h"
 #include "views/SymbolIcon.h"
 
 #include <QAbstractButton>
@@ -133,9 +134,7 @@ QLabel *caption(const char *text, QWidget *parent)
     font.setPixelSize(12);
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-    label->setPalette(palette);
+    PreferenceNote::useSecondaryColour(label);
     return label;
 }
 

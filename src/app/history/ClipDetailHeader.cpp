@@ -10,6 +10,7 @@
 #include "views/FavoriteStarButton.h"
 #include "views/FlowLayout.h"
 #include "views/MenuAction.h"
+#include "views/PreferenceNote.h"
 #include "views/SymbolIcon.h"
 #include "views/VastelBrandStyle.h"
 
@@ -150,9 +151,7 @@ ClipDetailHeader::ClipDetailHeader(ClipboardStore &store, CommandRouter &router,
     QFont caption = m_metadata->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     m_metadata->setFont(caption);
-    QPalette secondary = m_metadata->palette();
-    secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
-    m_metadata->setPalette(secondary);
+    PreferenceNote::useSecondaryColour(m_metadata);
     titles->addWidget(m_metadata);
     top->addLayout(titles, 1);
 

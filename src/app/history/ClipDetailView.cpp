@@ -12,7 +12,9 @@
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "views/MarkdownPreview.h"
+#include "views/PreferenceNote.h"
 #include "views/SegmentedPicker.h"
+#include "views/SystemColor.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
@@ -125,10 +127,8 @@ ClipDetailView::ClipDetailView(ClipboardStore &store, CommandRouter &router, Wor
     m_warningsBar->setTextFormat(Qt::PlainText);
     m_warningsBar->setContentsMargins(20, 8, 20, 8);
     m_warningsBar->setAutoFillBackground(true);
-    QPalette bar = m_warningsBar->palette();
-    bar.setColor(QPalette::WindowText, bar.color(QPalette::PlaceholderText));
-    bar.setColor(QPalette::Window, bar.color(QPalette::AlternateBase));
-    m_warningsBar->setPalette(bar);
+    PreferenceNote::useSecondaryColour(m_warningsBar);
+    SystemColor::tint(m_warningsBar, QPalette::Window, [](const QPalette &palette) { return palette.color(QPalette::AlternateBase); });
     QFont caption = m_warningsBar->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     m_warningsBar->setFont(caption);

@@ -16,7 +16,9 @@
 #include "shortcuts/GlobalShortcuts.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "views/PreferenceNote.h"
 #include "views/SymbolIcon.h"
+#include "views/SystemColor.h"
 
 #include <QAction>
 #include <QDialog>
@@ -85,9 +87,7 @@ QLabel *secondaryLabel(QWidget *parent)
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(captionFont(label->font()));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-    label->setPalette(palette);
+    PreferenceNote::useSecondaryColour(label);
     return label;
 }
 
@@ -99,10 +99,8 @@ void styleAsBanner(QLabel *banner)
     banner->setContentsMargins(8, 8, 8, 8);
     banner->setAutoFillBackground(true);
     banner->setFont(captionFont(banner->font()));
-    QPalette colours = banner->palette();
-    colours.setColor(QPalette::WindowText, stoppedColour);
-    colours.setColor(QPalette::Window, colours.color(QPalette::AlternateBase));
-    banner->setPalette(colours);
+    SystemColor::tint(banner, QPalette::WindowText, [](const QPalette &) { return stoppedColour; });
+    SystemColor::tint(banner, QPalette::Window, [](const QPalette &palette) { return palette.color(QPalette::AlternateBase); });
 }
 
 } // namespace

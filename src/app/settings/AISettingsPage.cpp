@@ -51,9 +51,8 @@ AISettingsPage::AISettingsPage(AppPreferences &preferences, SecretStore &secrets
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     divider->setFixedHeight(1);
-    QPalette line = divider->palette();
-    line.setColor(QPalette::WindowText, SystemColor::faded(SystemColor::primary(line), 0.12));
-    divider->setPalette(line);
+    SystemColor::tint(divider, QPalette::WindowText,
+                      [](const QPalette &palette) { return SystemColor::faded(SystemColor::primary(palette), 0.12); });
     page->addWidget(divider);
     m_mcpSection = new MCPSettingsSection(preferences, server, agents, store, this);
     page->addWidget(m_mcpSection);
@@ -128,7 +127,10 @@ QWidget *AISettingsPage::aiConfiguration()
     m_language = new QComboBox(languageRow);
     m_language->setObjectName(QStringLiteral("aiLanguagePicker"));
     m_language->setAccessibleName(Localization::text("翻译目标语言"));
-    m_language->setFixedWidth(300);
+    // 300 wide, or as wide as its longest entry where a language needs more ("Automatic
+    // (Chinese to English, others to Chinese)").
+    m_language->setMinimumWidth(300);
+    m_language->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_language->addItem(Localization::text("自动（中文译英文，其他译中文）"), automaticLanguage);
     for (const QString &name : languages())
         m_language->addItem(name, name);

@@ -58,9 +58,7 @@ EditorFrame::Parts EditorFrame::build(QWidget *owner, const QString &title, cons
     QFont callout = parts.error->font();
     callout.setPixelSize(PreferenceNote::calloutPixelSize);
     parts.error->setFont(callout);
-    QPalette colours = parts.error->palette();
-    colours.setColor(QPalette::WindowText, SystemColor::color(errorColour, colours));
-    parts.error->setPalette(colours);
+    SystemColor::tint(parts.error, QPalette::WindowText, errorColour);
     parts.error->hide();
     outer->addWidget(parts.error);
     outer->addWidget(divider(owner));

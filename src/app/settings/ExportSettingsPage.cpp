@@ -125,10 +125,7 @@ QWidget *ExportSettingsPage::groupHeader(const QString &title, const QString &de
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 4, 0, 0);
     row->setSpacing(8);
-    auto *icon = new QLabel(holder);
-    icon->setPixmap(SymbolIcon::tinted(symbol, 16, SystemColor::color(SystemColor::teal, holder->palette()),
-                                       holder->devicePixelRatioF()));
-    row->addWidget(icon);
+    row->addWidget(SettingsPageParts::tintedSymbol(symbol, 16, SystemColor::teal, holder));
     auto *heading = new QLabel(title, holder);
     heading->setTextFormat(Qt::PlainText);
     QFont font = heading->font();

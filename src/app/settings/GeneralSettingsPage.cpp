@@ -144,8 +144,10 @@ GeneralSettingsPage::GeneralSettingsPage(SettingsServices &services, QWidget *pa
     bindToggle(recording, preferences, &AppPreferences::recording, &AppPreferences::setRecording,
                &AppPreferences::recordingChanged);
     clipboard->addContent(recording);
-    clipboard->addContent(
-        new PreferenceNote(Localization::text("关闭后停止检查新复制内容；已有记录和快捷键转换不受影响。"), clipboard));
+    auto *recordingNote =
+        new PreferenceNote(Localization::text("关闭后停止检查新复制内容；已有记录和快捷键转换不受影响。"), clipboard);
+    recordingNote->setObjectName(QStringLiteral("recordingNote"));
+    clipboard->addContent(recordingNote);
     column->addWidget(clipboard);
 
     // 5. Obsidian; 6. the notes application, only where there is one to reach.

@@ -217,10 +217,10 @@ void OCRSettingsSection::save()
 void OCRSettingsSection::showMessage(const QString &text, bool isError)
 {
     m_message->setText(text);
-    QPalette palette = m_message->palette();
-    palette.setColor(QPalette::WindowText,
-                     isError ? SystemColor::color(SystemColor::orange, palette) : SystemColor::secondary(palette));
-    m_message->setPalette(palette);
+    if (isError)
+        SystemColor::tint(m_message, QPalette::WindowText, SystemColor::orange);
+    else
+        SystemColor::tint(m_message, QPalette::WindowText, &SystemColor::secondary);
     m_message->setVisible(!text.isEmpty());
 }
 

@@ -2,6 +2,7 @@
 
 #include "clips/ClipItem.h"
 #include "settings/Localization.h"
+#include "settings/SettingsPageParts.h"
 #include "settings/SettingsParts.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
@@ -105,14 +106,19 @@ private:
         QFont shown = font();
         const int smallest = std::max(1, int(m_pixelSize * m_minimumScale));
         int size = m_pixelSize;
+        // Fitting is decided by the cut itself: a text whose rounded advance equals the
+        // width can still be a fraction too wide for it, and was then cut at full size.
+        const auto cut = [this](const QFont &font) {
+            return QFontMetrics(font).elidedText(m_full, Qt::ElideRight, std::max(0, width()));
+        };
         for (; size > smallest; --size) {
             shown.setPixelSize(size);
-            if (QFontMetrics(shown).horizontalAdvance(m_full) <= width())
+            if (cut(shown) == m_full)
                 break;
         }
         shown.setPixelSize(size);
         QLabel::setFont(shown);
-        setText(QFontMetrics(shown).elidedText(m_full, Qt::ElideRight, std::max(0, width())));
+        setText(cut(shown));
         setFixedHeight(QFontMetrics(shown).height() + 1);
     }
 
@@ -187,14 +193,6 @@ private:
     int m_total = 0;
 };
 
-QLabel *symbolLabel(const QString &symbol, const QColor &colour, int edge, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setPixmap(SymbolIcon::tinted(symbol, edge, colour, parent->devicePixelRatioF()));
-    label->setFixedSize(edge, edge);
-    return label;
-}
-
 QFont pixelFont(QFont font, int size, QFont::Weight weight = QFont::Normal)
 {
     font.setPixelSize(size);
@@ -243,15 +241,12 @@ OverviewSettingsPage::OverviewSettingsPage(ClipboardStore &store, AppPreferences
     auto *chartLayout = new QVBoxLayout(chart);
     chartLayout->setContentsMargins(18, 18, 18, 18);
     chartLayout->setSpacing(14);
-    const QColor blue = SystemColor::color(SystemColor::blue, palette());
     auto *heading = new QHBoxLayout;
     heading->setSpacing(6);
-    heading->addWidget(symbolLabel(QStringLiteral("chart.bar.fill"), blue, 15, chart));
+    heading->addWidget(SettingsPageParts::tintedSymbol(QStringLiteral("chart.bar.fill"), 15, SystemColor::blue, chart));
     auto *headingText = new QLabel(Localization::text("内容分布"), chart);
     headingText->setFont(pixelFont(headingText->font(), 13, QFont::Bold));
-    QPalette headingPalette = headingText->palette();
-    headingPalette.setColor(QPalette::WindowText, blue);
-    headingText->setPalette(headingPalette);
+    SystemColor::tint(headingText, QPalette::WindowText, SystemColor::blue);
     heading->addWidget(headingText);
     heading->addStretch(1);
     chartLayout->addLayout(heading);
@@ -259,9 +254,7 @@ OverviewSettingsPage::OverviewSettingsPage(ClipboardStore &store, AppPreferences
     auto *divider = new QFrame(chart);
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::WindowText, quaternary(palette()));
-    divider->setPalette(dividerPalette);
+    SystemColor::tint(divider, QPalette::WindowText, &quaternary);
     chartLayout->addWidget(divider);
     for (CaptureType type : CaptureType::allCases()) {
         auto *row = new QWidget(chart);
@@ -274,8 +267,7 @@ OverviewSettingsPage::OverviewSettingsPage(ClipboardStore &store, AppPreferences
         auto *labelLayout = new QHBoxLayout(label);
         labelLayout->setContentsMargins(0, 0, 0, 0);
         labelLayout->setSpacing(5);
-        const QColor tint = SystemColor::color(typeColour(type), palette());
-        labelLayout->addWidget(symbolLabel(type.symbol(), tint, 13, label));
+        labelLayout->addWidget(SettingsPageParts::tintedSymbol(type.symbol(), 13, typeColour(type), label));
         auto *typeTitle = new QLabel(type.title(), label);
         typeTitle->setFont(pixelFont(typeTitle->font(), PreferenceNote::calloutPixelSize));
         labelLayout->addWidget(typeTitle);
@@ -377,13 +369,14 @@ void OverviewSettingsPage::refresh()
     }
 
     const bool recording = m_preferences.recording();
-    const QColor tint = SystemColor::color(recording ? SystemColor::green : SystemColor::orange, palette());
-    m_statusSymbol->setPixmap(SymbolIcon::tinted(recording ? QStringLiteral("record.circle") : QStringLiteral("pause.circle"),
-                                                 13, tint, devicePixelRatioF()));
+    const SystemColor::Name tint = recording ? SystemColor::green : SystemColor::orange;
+    const QString symbol = recording ? QStringLiteral("record.circle") : QStringLiteral("pause.circle");
+    SystemColor::follow(m_statusSymbol, [this, symbol, tint] {
+        m_statusSymbol->setPixmap(SymbolIcon::tinted(symbol, 13, SystemColor::color(tint, m_statusSymbol->palette()),
+                                                     m_statusSymbol->devicePixelRatioF()));
+    });
     m_status->setText(Localization::text(recording ? "剪贴板监控中" : "剪贴板监控已停止"));
-    QPalette statusPalette = m_status->palette();
-    statusPalette.setColor(QPalette::WindowText, tint);
-    m_status->setPalette(statusPalette);
+    SystemColor::tint(m_status, QPalette::WindowText, tint);
     m_types->setText(Localization::substitute(
         Localization::text("已启用 %@ / %@ 种类型"),
         {QString::number(m_preferences.captureTypes().size()), QString::number(CaptureType::allCases().size())}));

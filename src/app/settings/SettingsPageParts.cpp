@@ -23,22 +23,27 @@ QWidget *SettingsPageParts::headline(const QString &text, const QString &symbol,
     auto *line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
-    const QColor tint = SystemColor::color(colour, holder->palette());
-    auto *icon = new QLabel(holder);
-    icon->setPixmap(SymbolIcon::tinted(symbol, 15, tint, holder->devicePixelRatioF()));
-    line->addWidget(icon);
+    line->addWidget(tintedSymbol(symbol, 15, colour, holder));
     auto *title = new QLabel(text, holder);
     title->setTextFormat(Qt::PlainText);
     QFont headlineFont = title->font();
     headlineFont.setPixelSize(13);
     headlineFont.setWeight(QFont::DemiBold);
     title->setFont(headlineFont);
-    QPalette titleColours = title->palette();
-    titleColours.setColor(QPalette::WindowText, tint);
-    title->setPalette(titleColours);
+    SystemColor::tint(title, QPalette::WindowText, colour);
     line->addWidget(title);
     line->addStretch(1);
     return holder;
+}
+
+QLabel *SettingsPageParts::tintedSymbol(const QString &symbol, int edge, SystemColor::Name colour, QWidget *parent)
+{
+    auto *icon = new QLabel(parent);
+    icon->setFixedSize(edge, edge);
+    SystemColor::follow(icon, [icon, symbol, edge, colour] {
+        icon->setPixmap(SymbolIcon::tinted(symbol, edge, SystemColor::color(colour, icon->palette()), icon->devicePixelRatioF()));
+    });
+    return icon;
 }
 
 QLabel *SettingsPageParts::warningLine(int pixelSize, QWidget *parent)
@@ -54,9 +59,7 @@ QLabel *SettingsPageParts::warningLine(int pixelSize, QWidget *parent)
     QFont small = line->font();
     small.setPixelSize(pixelSize);
     line->setFont(small);
-    QPalette colours = line->palette();
-    colours.setColor(QPalette::WindowText, SystemColor::color(SystemColor::orange, colours));
-    line->setPalette(colours);
+    SystemColor::tint(line, QPalette::WindowText, SystemColor::orange);
     line->hide();
     return line;
 }
@@ -78,13 +81,10 @@ QLabel *SettingsPageParts::outcomeLine(QWidget *parent)
 
 void SettingsPageParts::showOutcome(QLabel *line, const QString &text, bool isError)
 {
-    if (isError) {
-        QPalette colours = line->palette();
-        colours.setColor(QPalette::WindowText, SystemColor::color(SystemColor::orange, colours));
-        line->setPalette(colours);
-    } else {
+    if (isError)
+        SystemColor::tint(line, QPalette::WindowText, SystemColor::orange);
+    else
         PreferenceNote::useSecondaryColour(line);
-    }
     line->setProperty("isError", isError);
     line->setText(text);
     line->setVisible(!text.isEmpty());

@@ -20,6 +20,8 @@ public:
     static QVBoxLayout *pageColumn(QWidget *page);
     // A title in the headline font with its symbol, both in `colour`.
     static QWidget *headline(const QString &text, const QString &symbol, SystemColor::Name colour, QWidget *parent);
+    // A symbol `edge` pixels square drawn in `colour` of the current appearance.
+    static QLabel *tintedSymbol(const QString &symbol, int edge, SystemColor::Name colour, QWidget *parent);
     // A message in orange (a refused hot key, an application that cannot be added),
     // wrapped, hidden while empty; `pixelSize` is the callout's 12 or the caption's 11.
     static QLabel *warningLine(int pixelSize, QWidget *parent);

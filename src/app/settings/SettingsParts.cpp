@@ -18,9 +18,7 @@ QVBoxLayout *SettingsParts::pageColumn(QWidget *page)
 PreferenceNote *SettingsParts::warningNote(const QString &text, QWidget *parent)
 {
     auto *note = new PreferenceNote(text, parent);
-    QPalette palette = note->palette();
-    palette.setColor(QPalette::WindowText, SystemColor::color(SystemColor::orange, palette));
-    note->setPalette(palette);
+    SystemColor::tint(note, QPalette::WindowText, SystemColor::orange);
     return note;
 }
 

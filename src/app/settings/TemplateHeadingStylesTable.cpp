@@ -4,6 +4,7 @@
 #include "settings/HexColorWell.h"
 #include "settings/Localization.h"
 #include "settings/TemplateStyleControls.h"
+#include "views/PreferenceNote.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -96,9 +97,7 @@ TemplateHeadingStylesTable::TemplateHeadingStylesTable(TemplateTextStyleBinding 
         font.setPixelSize(11);
         font.setWeight(QFont::DemiBold);
         heading->setFont(font);
-        QPalette palette = heading->palette();
-        palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-        heading->setPalette(palette);
+        PreferenceNote::useSecondaryColour(heading);
         grid->addWidget(heading, 0, column);
     }
     int row = 1;

@@ -195,15 +195,14 @@ QLineEdit *TemplateStyleControls::colourField(const QString &current, std::funct
     field->setMaxLength(16);
     field->setFixedWidth(100);
     auto *sample = field->addAction(swatch(current, field->palette()), QLineEdit::LeadingPosition);
-    const QPalette normal = field->palette();
-    auto show = [field, sample, normal](const std::optional<QString> &colour) {
-        QPalette palette = normal;
-        if (!colour)
-            palette.setColor(QPalette::Text, SystemColor::color(SystemColor::red, normal));
-        field->setPalette(palette);
+    auto show = [field, sample](const std::optional<QString> &colour) {
+        if (colour)
+            SystemColor::tint(field, QPalette::Text, [](const QPalette &palette) { return palette.color(QPalette::Text); });
+        else
+            SystemColor::tint(field, QPalette::Text, SystemColor::red);
         field->setToolTip(colour ? QString() : Localization::text(colourHint));
         if (colour)
-            sample->setIcon(swatch(*colour, normal));
+            sample->setIcon(swatch(*colour, field->palette()));
     };
     QObject::connect(field, &QLineEdit::textEdited, field, [show, changed = std::move(changed)](const QString &text) {
         const std::optional<QString> colour = ColorHex::parseTyped(text);

@@ -2,10 +2,14 @@
 
 #include <QProxyStyle>
 
+class QStyleOptionSlider;
+
 // Fusion as the program draws it. Fusion outlines check boxes, radio buttons and text
-// fields in a shade darker than the window, which on a dark palette leaves them
-// nearly invisible; on a dark palette this style draws those outlines lighter than the
-// window instead. Light palettes are drawn exactly as Fusion draws them.
+// fields, and draws a slider's ticks, in a shade darker than the window, which on a dark
+// palette leaves them nearly invisible; on a dark palette this style draws them lighter
+// than the window instead. Fusion's scroll bar handle is a raised button lighter than its
+// groove, which on a light window hardly stands out; here the handle is a flat bar that
+// stands off its groove in either palette. Everything else is drawn as Fusion draws it.
 class ControlOutlineStyle final : public QProxyStyle {
     Q_OBJECT
 public:
@@ -13,8 +17,17 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget = nullptr) const override;
 
     // The outline of those controls for a palette: Fusion's own on a light window, a
     // shade lighter than the window on a dark one.
     static QColor outline(const QPalette &palette);
+    // A scroll bar's groove and its handle (at rest) for a palette.
+    static QColor scrollGroove(const QPalette &palette);
+    static QColor scrollHandle(const QPalette &palette);
+
+private:
+    void drawSliderTicks(const QStyleOptionSlider *slider, QPainter *painter, const QWidget *widget) const;
+    void drawScrollBar(const QStyleOptionSlider *bar, QPainter *painter, const QWidget *widget) const;
 };

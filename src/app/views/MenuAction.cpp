@@ -1,6 +1,7 @@
 #include "views/MenuAction.h"
 
 #include "views/SymbolIcon.h"
+#include "views/SystemColor.h"
 
 #include <QAction>
 #include <QMenu>
@@ -37,11 +38,8 @@ QPushButton *MenuAction::makeButton(QWidget *parent) const
     button->setAutoDefault(false);
     if (role) {
         button->setProperty("buttonRole", QString::fromLatin1(roleName(*role)));
-        if (*role == Role::destructive) {
-            QPalette palette = button->palette();
-            palette.setColor(QPalette::ButtonText, QColor(0xd7, 0x26, 0x2b));
-            button->setPalette(palette);
-        }
+        if (*role == Role::destructive)
+            SystemColor::tint(button, QPalette::ButtonText, &SystemColor::destructive);
     }
     const std::function<void()> run = action;
     QObject::connect(button, &QPushButton::clicked, button, [run] {

@@ -1,5 +1,7 @@
 #include "views/PreferenceNote.h"
 
+#include "views/SystemColor.h"
+
 PreferenceNote::PreferenceNote(const QString &text, QWidget *parent)
     : QLabel(text, parent)
 {
@@ -19,7 +21,5 @@ PreferenceNote::PreferenceNote(const QString &text, QWidget *parent)
 
 void PreferenceNote::useSecondaryColour(QLabel *label)
 {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-    label->setPalette(palette);
+    SystemColor::tint(label, QPalette::WindowText, &SystemColor::secondaryText);
 }

@@ -13,6 +13,7 @@ public:
     // `text` is shown as passed (the caller localises it).
     explicit PreferenceNote(const QString &text, QWidget *parent = nullptr);
 
-    // Gives `label` the secondary text colour of the current palette.
+    // Draws `label`'s text in the secondary colour of the appearance, also after a switch
+    // between light and dark.
     static void useSecondaryColour(QLabel *label);
 };

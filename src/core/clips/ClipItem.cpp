@@ -58,9 +58,11 @@ QString firstCharacters(QStringView s, int limit)
     return (end < 0 ? s : s.first(end)).toString();
 }
 
-QString textTitle(const QString &text)
+constexpr int titleCharacters = 70;
+
+// The first line that is not blank, without its decoration (Markdown marks, spaces).
+std::optional<QStringView> titleLine(QStringView all)
 {
-    const QStringView all(text);
     qsizetype start = 0;
     while (start <= all.size()) {
         qsizetype end = start;
@@ -68,9 +70,16 @@ QString textTitle(const QString &text)
             ++end;
         const QStringView line = all.sliced(start, end - start);
         if (!trimmedBy(line, isHorizontalSpace).isEmpty())
-            return firstCharacters(trimmedBy(line, isTitleDecoration), 70);
+            return trimmedBy(line, isTitleDecoration);
         start = end + 1;
     }
+    return std::nullopt;
+}
+
+QString textTitle(const QString &text)
+{
+    if (const std::optional<QStringView> line = titleLine(text))
+        return firstCharacters(*line, titleCharacters);
     return Localization::text("文本");
 }
 
@@ -265,6 +274,17 @@ QString ClipItem::title() const
         return textTitle(text.value_or(QString()));
     }
     return {};
+}
+
+bool ClipItem::isTitleCut() const
+{
+    if (kind != Kind::text || !text)
+        return false;
+    const std::optional<QStringView> line = titleLine(*text);
+    if (!line)
+        return false;
+    const qsizetype end = TextCut::characterEnd(*line, titleCharacters);
+    return end >= 0 && end < line->size();
 }
 
 CaptureType ClipItem::captureType() const

@@ -47,6 +47,9 @@ public:
 
     // The one-line label shown in lists and menus.
     QString title() const;
+    // Whether the title stops short of its line (a text's first line longer than a title
+    // holds), so that where it is shown whole a reader is told that more follows.
+    bool isTitleCut() const;
     CaptureType captureType() const;
     bool isMarkdown() const;
     // The size counted against the history limits: text (UTF-8), image, HTML and RTF;

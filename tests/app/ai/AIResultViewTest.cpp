@@ -203,3 +203,36 @@ TEST(AIResultView, ALongParagraphIsShownInPiecesAndReadBackWhole)
     ASSERT_FALSE(w.store.items().isEmpty());
     EXPECT_EQ(w.store.items().first().text, expected);
 }
+
+TEST(AIResultView, TheHeaderSaysWhenTheClipGoesOnPastWhatItShows)
+{
+    // A clip's title is the first 70 characters of its first line: a longer line cut there
+    // used to end the header mid-word, with nothing to say that it went on.
+    const QString longLine = QStringLiteral("Quarterly revenue grew by twelve percent while operating costs fell sharply across regions");
+    const struct {
+        const char *what;
+        QString text;
+        int width;
+        bool continues;
+    } cases[] = {
+        {"a short line", QStringLiteral("Meeting notes: Q1 revenue up 12%"), 640, false},
+        {"a line of exactly 70 characters", QString(70, u'x'), 640, false},
+        {"a long English line", longLine + QStringLiteral("\nsecond line"), 640, true},
+        {"a long Chinese line", QStringLiteral("第一季度收入增长百分之十二，").repeated(8), 640, true},
+        {"a short line over more lines", QStringLiteral("Short title\nthe rest of the text"), 640, false},
+        {"a long line in a narrow window", longLine, 480, true},
+    };
+    for (const auto &c : cases) {
+        Fixture f;
+        FakeChatServer server({});
+        AIResultModel model(textClip(c.text), AIInstruction::windowTitle(AIAction::summarize),
+                            AIConfiguration{server.baseURL(), QStringLiteral("m"), QStringLiteral("k")}, QStringLiteral("i"));
+        AIResultView view(model, f.store);
+        view.resize(c.width, 480);
+        view.show();
+        QCoreApplication::processEvents();
+        const QString shown = view.header()->text();
+        EXPECT_EQ(shown.endsWith(QStringLiteral("…")), c.continues) << c.what << ": " << shown.toStdString();
+        EXPECT_FALSE(shown.endsWith(QStringLiteral("……"))) << c.what;
+    }
+}

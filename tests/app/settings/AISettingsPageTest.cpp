@@ -293,6 +293,22 @@ TEST_F(AISettingsPageTest, TheLanguagePickerShowsAListedLanguageOrTheCustomOneIn
     EXPECT_EQ(AISettingsPage::languages().size(), 9);
 }
 
+TEST_F(AISettingsPageTest, TheLanguagePickerShowsItsLongestEntryWholeInEitherLanguage)
+{
+    // "Automatic (Chinese to English, others to Chinese)" was cut at a fixed 300 pixels.
+    for (const QString &language : {Localization::sourceLanguage, QStringLiteral("en")}) {
+        Localization::install(language);
+        PageFixture f;
+        AISettingsPage &page = f.open();
+        page.resize(596, 1600); // the page's width in the settings window
+        QCoreApplication::processEvents();
+        QComboBox *picker = page.languagePicker();
+        EXPECT_GE(picker->width(), picker->sizeHint().width()) << language.toStdString();
+        EXPECT_GE(picker->width(), 300) << language.toStdString();
+        EXPECT_LE(picker->mapTo(&page, QPoint(picker->width(), 0)).x(), page.width()) << language.toStdString();
+    }
+}
+
 TEST_F(AISettingsPageTest, ChoosingCustomKeepsTheLanguageAndTypingStoresItKeyByKey)
 {
     PageFixture f;

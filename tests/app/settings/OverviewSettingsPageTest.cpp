@@ -1,7 +1,13 @@
 #include "SettingsTestSupport.h"
 
+#include "settings/Localization.h"
 #include "settings/OverviewFigures.h"
 #include "settings/OverviewSettingsPage.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +132,67 @@ TEST(OverviewSettingsPageTest, TheHistoryFilesErrorShowsInOrangeUntilTheStoreCle
     store.flushHistory();
     ASSERT_TRUE(waitUntil([&] { return store.persistenceError().has_value(); }));
     EXPECT_TRUE(page.persistenceErrorText().startsWith(QStringLiteral("历史记录未能保存："))) << page.persistenceErrorText().toStdString();
+}
+
+// The tiles as the settings window holds them (660 wide, padded 32 on each side, beside
+// the scroll bar): in either language every value and title shows whole, shrunk if it
+// must be, never cut ("780 byt…" was shown for "780 bytes").
+TEST(OverviewSettingsPageTest, EveryTileShowsItsValueAndTitleWholeInBothLanguages)
+{
+    for (const QString &language : {Localization::sourceLanguage, QStringLiteral("en")}) {
+        Localization::install(language);
+        SettingsFixture f;
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("history.json"));
+        ClipboardStore store(f.preferences, f.pasteboard, f.workspace,
+                             [path](QString *) { return std::make_unique<HistoryStorage>(path); });
+        QWidget window;
+        window.resize(660, 440);
+        auto *area = new QScrollArea(&window);
+        area->setWidgetResizable(true);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(32, 20, 32, 20);
+        auto *page = new OverviewSettingsPage(store, f.preferences);
+        column->addWidget(page);
+        area->setWidget(content);
+        (new QVBoxLayout(&window))->addWidget(area);
+        window.show();
+        runEventLoopFor(30);
+        const auto check = [&](const char *when) {
+            for (const char *name : {"total", "pinned", "favorites", "synced", "storage", "ordinary"}) {
+                auto *tile = page->findChild<QWidget *>(QStringLiteral("tile.") + QLatin1String(name));
+                ASSERT_NE(tile, nullptr) << name;
+                for (QLabel *label : tile->findChildren<QLabel *>()) {
+                    if (label->text().isEmpty())
+                        continue;
+                    EXPECT_FALSE(label->text().endsWith(QStringLiteral("…")))
+                        << language.toStdString() << " " << when << ", " << name << ": " << label->text().toStdString();
+                    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                        << language.toStdString() << " " << when << ", " << name << ": " << label->text().toStdString();
+                }
+            }
+        };
+        check("before the file is measured");
+        store.add(textClip(QStringLiteral("Quarterly report: revenue up 12%")));
+        store.flushHistory();
+        ASSERT_TRUE(waitUntil([&] { return store.storedHistoryBytes().has_value(); }));
+        runEventLoopFor(30);
+        ASSERT_LT(*store.storedHistoryBytes(), 1000);
+        EXPECT_TRUE(page->tileValue(QStringLiteral("storage")).endsWith(language == QStringLiteral("en") ? QStringLiteral(" bytes")
+                                                                                                            : QStringLiteral(" 字节")));
+        check("with the file's size");
+        // However wide the window: a figure that fits at a size between its own and the
+        // smallest is shown whole (at the width the figure just takes, it was cut).
+        for (int width = 600; width <= 720; ++width) {
+            window.resize(width, 440);
+            QCoreApplication::processEvents();
+            check(qPrintable(QStringLiteral("in a window %1 wide").arg(width)));
+        }
+    }
+    Localization::install(Localization::sourceLanguage);
 }
 
 } // namespace

@@ -54,24 +54,27 @@ QJsonObject minimalClipJson()
 TEST(ClipItemTitle, TextTitleIsFirstNonBlankLineWithoutMarkup)
 {
     const QString seventy(70, QLatin1Char('a'));
-    struct Case { const char *name; QString text; QString expected; };
+    // `cut`: the title stops short of its line, so that a view showing it whole says so.
+    struct Case { const char *name; QString text; QString expected; bool cut; };
     const Case cases[] = {
-        {"heading after blank lines", QStringLiteral("\n\n# Release notes  \n- first"), QStringLiteral("Release notes")},
-        {"only markup on first line", QStringLiteral("***\nmore"), QString()},
-        {"only blank lines", QStringLiteral("\n \t\n\r\n"), QStringLiteral("文本")},
-        {"empty text", QString(), QStringLiteral("文本")},
-        {"long line cut at 70", QString(100, QLatin1Char('a')), seventy},
-        {"CR LF lines", QStringLiteral("\r\n\r\nHello\r\nWorld"), QStringLiteral("Hello")},
-        {"quote and code marks", QStringLiteral("  > `code` **"), QStringLiteral("code")},
-        {"dash is not markup", QStringLiteral("- item"), QStringLiteral("- item")},
-        {"Unicode line separator", QStringLiteral("first\u2028second"), QStringLiteral("first")},
-        {"next line after NEL", QStringLiteral("\u0085second"), QStringLiteral("second")},
-        {"no-break and ideographic spaces are blank", QStringLiteral("\u00A0\u3000\nX"), QStringLiteral("X")},
-        {"inner spaces kept", QStringLiteral("#  two  words  #"), QStringLiteral("two  words")},
+        {"heading after blank lines", QStringLiteral("\n\n# Release notes  \n- first"), QStringLiteral("Release notes"), false},
+        {"only markup on first line", QStringLiteral("***\nmore"), QString(), false},
+        {"only blank lines", QStringLiteral("\n \t\n\r\n"), QStringLiteral("文本"), false},
+        {"empty text", QString(), QStringLiteral("文本"), false},
+        {"long line cut at 70", QString(100, QLatin1Char('a')), seventy, true},
+        {"a line of exactly 70", seventy + QStringLiteral("\nmore"), seventy, false},
+        {"70 and a heading's closing marks", QStringLiteral("# ") + seventy + QStringLiteral(" ##"), seventy, false},
+        {"CR LF lines", QStringLiteral("\r\n\r\nHello\r\nWorld"), QStringLiteral("Hello"), false},
+        {"quote and code marks", QStringLiteral("  > `code` **"), QStringLiteral("code"), false},
+        {"dash is not markup", QStringLiteral("- item"), QStringLiteral("- item"), false},
+        {"Unicode line separator", QStringLiteral("first\u2028second"), QStringLiteral("first"), false},
+        {"next line after NEL", QStringLiteral("\u0085second"), QStringLiteral("second"), false},
+        {"no-break and ideographic spaces are blank", QStringLiteral("\u00A0\u3000\nX"), QStringLiteral("X"), false},
+        {"inner spaces kept", QStringLiteral("#  two  words  #"), QStringLiteral("two  words"), false},
         {"combining mark counts as one character",
-         QString(69, QLatin1Char('a')) + QStringLiteral("e\u0301b"), QString(69, QLatin1Char('a')) + QStringLiteral("e\u0301")},
+         QString(69, QLatin1Char('a')) + QStringLiteral("e\u0301b"), QString(69, QLatin1Char('a')) + QStringLiteral("e\u0301"), true},
         {"emoji sequence never cut", QString(69, QLatin1Char('a')) + QStringLiteral("👨‍👩‍👧xyz"),
-         QString(69, QLatin1Char('a')) + QStringLiteral("👨‍👩‍👧")},
+         QString(69, QLatin1Char('a')) + QStringLiteral("👨‍👩‍👧"), true},
     };
     for (const Case &c : cases) {
         ClipItem clip = textClip(c.text);
@@ -79,7 +82,9 @@ TEST(ClipItemTitle, TextTitleIsFirstNonBlankLineWithoutMarkup)
             clip.text.reset();
         EXPECT_EQ(clip.title(), c.expected) << c.name;
         EXPECT_FALSE(clip.title().contains(QLatin1Char('\n'))) << c.name;
+        EXPECT_EQ(clip.isTitleCut(), c.cut) << c.name;
     }
+    EXPECT_FALSE(imageClip("png").isTitleCut());
 }
 
 TEST(ClipItemTitle, ImageAndFilesTitles)
