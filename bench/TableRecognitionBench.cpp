@@ -4,24 +4,25 @@
 //   digits), drawn as a screenshot shows it; the time of one recognition, readers
 //   loaded and freed as in the program, and the process's peak resident memory
 //   (peak_rss_mb) and what it holds afterwards (rss_after_mb).
-// - BM_CellAccuracy/<rules>: generated tables of varied fonts (Noto Sans and Serif CJK,
-//   DejaVu Sans and Serif, a fixed-width CJK font), sizes (13 to 24 pixels), paddings,
-//   colours, alignments, 3 to 10 rows and 2 to 6 columns, ruled ones also with headers
-//   over two columns: the share of cells read exactly (cell_accuracy) and of tables whose
-//   grid and merged cells came out exactly (structure). Prints a line per kind and, at
-//   the end, the figure over all tables.
+// - BM_TableSet: the tables of TableRecognitionSet (every kind people copy, letters 10
+//   to 64 pixels, bold and regular, 1x, 2x and zoomed pictures), each recognised as the
+//   program does: the share of cells read exactly and of grids (rows, columns, merged
+//   cells) exactly right, by kind, by letter size, for bold tables and for all, the
+//   median time per table, and the figures beside their targets.
 //
 // usage: TableRecognitionBench [Google Benchmark flags]
 #include "LocalTableRecognizer.h"
-#include "TableImages.h"
+#include "TableRecognitionSet.h"
 #include "support/MemoryAdvice.h"
 
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 
@@ -82,69 +83,152 @@ void BM_Recognize20x6(benchmark::State &state)
 }
 BENCHMARK(BM_Recognize20x6)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One table read back: its cells read exactly, and whether its grid (rows, columns and
+// merged cells) came out exactly.
+struct Score {
+    int cells = 0;
+    int exact = 0;
+    bool grid = false;
+    double seconds = 0;
+};
+
+Score score(const TableDrawing &drawing, const TableResult<QList<RecognizedTable>> &result, QStringList *misreads)
+{
+    Score s;
+    s.cells = int(drawing.cells.size());
+    if (!result.ok() || result.value().size() != 1) {
+        if (misreads)
+            misreads->append(result.ok() ? QStringLiteral("%1 tables").arg(result.value().size())
+                                         : QStringLiteral("error %1").arg(int(result.error().kind)));
+        return s;
+    }
+    const TableResult<RecognizedTable::Worksheet> got = result.value().first().worksheet();
+    const RecognizedTable::Worksheet want = drawing.expected().worksheet().value();
+    if (!got.ok())
+        return s;
+    const QList<QStringList> &rows = got.value().rows;
+    s.grid = rows.size() == want.rows.size() && !rows.isEmpty() && rows.first().size() == want.rows.first().size()
+        && got.value().merges == want.merges;
+    if (misreads && !s.grid) {
+        misreads->append(QStringLiteral("grid %1x%2 for %3x%4, merges [%5] for [%6]")
+                             .arg(rows.size()).arg(rows.isEmpty() ? 0 : rows.first().size())
+                             .arg(want.rows.size()).arg(want.rows.first().size())
+                             .arg(got.value().merges.join(u' '), want.merges.join(u' ')));
+    }
+    for (const TableDrawing::Cell &cell : drawing.cells) {
+        const QString read = cell.row < rows.size() && cell.column < rows[cell.row].size() ? rows[cell.row][cell.column]
+                                                                                           : QStringLiteral("(none)");
+        if (read == cell.text)
+            ++s.exact;
+        else if (misreads)
+            misreads->append(QStringLiteral("\"%1\" -> \"%2\"").arg(cell.text, read));
+    }
+    return s;
+}
+
 struct Tally {
     int cells = 0;
     int exact = 0;
     int tables = 0;
-    int structures = 0;
-};
-Tally overall;
-
-// One generated table read back: exact cells and whether its structure came out.
-void score(const TableDrawing &drawing, const TableResult<QList<RecognizedTable>> &result, Tally &tally)
-{
-    ++tally.tables;
-    tally.cells += int(drawing.cells.size());
-    if (!result.ok() || result.value().size() != 1)
-        return;
-    const TableResult<RecognizedTable::Worksheet> got = result.value().first().worksheet();
-    const RecognizedTable::Worksheet want = drawing.expected().worksheet().value();
-    if (!got.ok())
-        return;
-    const QList<QStringList> &rows = got.value().rows;
-    const bool sameShape = rows.size() == want.rows.size() && !rows.isEmpty()
-        && rows.first().size() == want.rows.first().size();
-    // A table without lines shows no merged cells, so only its grid counts.
-    if (sameShape && (drawing.rules != TableDrawing::Rules::grid || got.value().merges == want.merges))
-        ++tally.structures;
-    for (const TableDrawing::Cell &cell : drawing.cells) {
-        if (cell.row < rows.size() && cell.column < rows[cell.row].size() && rows[cell.row][cell.column] == cell.text)
-            ++tally.exact;
+    int grids = 0;
+    void add(const Score &s)
+    {
+        cells += s.cells;
+        exact += s.exact;
+        ++tables;
+        grids += s.grid ? 1 : 0;
     }
+    double cellShare() const { return 100.0 * exact / std::max(1, cells); }
+    double gridShare() const { return 100.0 * grids / std::max(1, tables); }
+};
+
+void print(const char *what, const Tally &t)
+{
+    std::printf("  %-34s %3d tables %5d cells  %5.1f %% cells exact  %5.1f %% grids exact\n", what, t.tables, t.cells,
+                t.cellShare(), t.gridShare());
 }
 
-void BM_CellAccuracy(benchmark::State &state, TableDrawing::Rules rules, int count, unsigned seed, const char *name)
+// The benchmark's own tables; VASTEL_TABLE_SET=tuning reads the tuning set instead (for
+// trying changes), VASTEL_TABLE_MISREADS=1 prints what was read wrong, and
+// VASTEL_TABLE_PICTURES=<folder> keeps the pictures there, VASTEL_TABLE_ONLY=3,7 reads
+// only those tables and prints the cells found.
+void BM_TableSet(benchmark::State &state)
 {
     if (!recognizer().status().available()) {
         state.SkipWithError("the Tesseract language data (chi_sim, eng) is missing");
         return;
     }
-    Tally tally;
+    namespace Set = TableRecognitionSet;
+    const bool tuning = qgetenv("VASTEL_TABLE_SET") == "tuning";
+    const bool misreads = !qEnvironmentVariableIsEmpty("VASTEL_TABLE_MISREADS");
+    const QString pictures = qEnvironmentVariable("VASTEL_TABLE_PICTURES");
+    const QList<Set::Table> tables = tuning ? Set::tuning() : Set::measured();
+    Tally all, lined, borderless;
+    std::map<Set::Kind, Tally> byKind;
+    std::map<int, Tally> bySize;
+    Tally bold;
+    std::vector<double> seconds;
+    const QString only = qEnvironmentVariable("VASTEL_TABLE_ONLY");
     for (auto _ : state) {
-        std::mt19937 rng(seed);
-        for (int i = 0; i < count; ++i) {
-            const TableDrawing drawing = TableDrawing::random(rng, rules);
-            score(drawing, recognizer().recognize(drawing.draw(), {}), tally);
+        for (qsizetype i = 0; i < tables.size(); ++i) {
+            if (!only.isEmpty() && !only.split(u',').contains(QString::number(i)))
+                continue;
+            const Set::Table &table = tables[i];
+            const QImage picture = table.drawing.draw();
+            if (!pictures.isEmpty())
+                picture.save(QStringLiteral("%1/table-%2.png").arg(pictures).arg(i, 2, 10, QLatin1Char('0')));
+            const auto started = std::chrono::steady_clock::now();
+            const TableResult<QList<RecognizedTable>> result = recognizer().recognize(picture, {});
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            QStringList wrong;
+            Score s = score(table.drawing, result, misreads ? &wrong : nullptr);
+            s.seconds = took;
+            seconds.push_back(took);
+            all.add(s);
+            (table.drawing.rules == TableDrawing::Rules::none && !table.drawing.stripe.isValid() ? borderless : lined).add(s);
+            byKind[table.kind].add(s);
+            bySize[table.letterPixels].add(s);
+            if (table.drawing.boldHeader || table.drawing.boldBody)
+                bold.add(s);
+            if (!only.isEmpty()) {
+                const LocalTableRecognizer::Layout layout =
+                    LocalTableRecognizer::layout(LocalTableRecognizer::letterPicture(picture));
+                std::printf("table %lld: text height %d\n", qint64(i), layout.textHeight);
+                for (const TableGrid &grid : layout.grids) {
+                    for (const TableGrid::Cell &cell : grid.cells) {
+                        std::printf("  r%d-%d c%d-%d at %d,%d %dx%d\n", cell.rows.lower, cell.rows.upper, cell.columns.lower,
+                                    cell.columns.upper, cell.box.x, cell.box.y, cell.box.width, cell.box.height);
+                    }
+                }
+            }
+            if (misreads && !wrong.isEmpty()) {
+                std::printf("table %lld (%s, %d px, %s, %gx%s): %s\n", qint64(i), Set::kindName(table.kind),
+                            table.letterPixels, qPrintable(table.drawing.family), table.drawing.scale * table.drawing.zoom,
+                            table.drawing.zoom > 1 ? " zoomed" : "", qPrintable(wrong.join(QStringLiteral("; "))));
+            }
         }
     }
-    state.counters["tables"] = tally.tables;
-    state.counters["cells"] = tally.cells;
-    state.counters["cell_accuracy"] = double(tally.exact) / std::max(1, tally.cells);
-    state.counters["structure"] = double(tally.structures) / std::max(1, tally.tables);
-    std::printf("%s: %d tables, %d cells, %.1f %% of cells read exactly, %.1f %% of grids exact\n", name, tally.tables,
-                tally.cells, 100.0 * tally.exact / std::max(1, tally.cells),
-                100.0 * tally.structures / std::max(1, tally.tables));
-    overall.cells += tally.cells;
-    overall.exact += tally.exact;
-    overall.tables += tally.tables;
-    overall.structures += tally.structures;
+    std::sort(seconds.begin(), seconds.end());
+    const double median = seconds.empty() ? 0 : seconds[seconds.size() / 2];
+    std::printf("%s set: %d tables, %d cells\n", tuning ? "tuning" : "benchmark", all.tables, all.cells);
+    for (const auto &[kind, t] : byKind)
+        print(Set::kindName(kind), t);
+    for (const auto &[size, t] : bySize)
+        print(qPrintable(QStringLiteral("letters %1 px").arg(size)), t);
+    print("bold", bold);
+    print("all", all);
+    std::printf("targets:\n");
+    std::printf("  ruled and striped: %5.1f %% cells (>= 97), %5.1f %% grids (100)\n", lined.cellShare(), lined.gridShare());
+    std::printf("  without lines:     %5.1f %% cells (>= 90)\n", borderless.cellShare());
+    std::printf("  median time per table: %.2f s (< 2), slowest %.2f s\n", median, seconds.empty() ? 0 : seconds.back());
+    state.counters["tables"] = all.tables;
+    state.counters["cell_accuracy"] = all.cellShare() / 100;
+    state.counters["grids"] = all.gridShare() / 100;
+    state.counters["ruled_cells"] = lined.cellShare() / 100;
+    state.counters["borderless_cells"] = borderless.cellShare() / 100;
+    state.counters["median_s"] = median;
 }
-BENCHMARK_CAPTURE(BM_CellAccuracy, ruled, TableDrawing::Rules::grid, 40, 101u, "ruled tables")
-    ->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_CellAccuracy, rules_only, TableDrawing::Rules::horizontal, 10, 202u, "tables with rules only")
-    ->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_CellAccuracy, borderless, TableDrawing::Rules::none, 10, 303u, "tables without lines")
-    ->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_TableSet)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
@@ -158,10 +242,5 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (overall.tables > 0) {
-        std::printf("all: %d tables, %d cells: %.1f %% of cells read exactly, %.1f %% of grids exact\n", overall.tables,
-                    overall.cells, 100.0 * overall.exact / std::max(1, overall.cells),
-                    100.0 * overall.structures / std::max(1, overall.tables));
-    }
     return 0;
 }

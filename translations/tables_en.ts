@@ -4,6 +4,14 @@
 <context>
     <name>Vastel</name>
     <message>
+        <source>已导出：%@。有 %@ 格未能识别，已用批注标出，请对照原图填写。</source>
+        <translation>Exported: %@. %@ cells could not be read; they are marked with comments, please fill them in from the picture.</translation>
+    </message>
+    <message>
+        <source>此格有文字但未能识别，请对照原图填写。</source>
+        <translation>This cell holds text that could not be read. Please fill it in from the picture.</translation>
+    </message>
+    <message>
         <source>OCR 密钥已保存到本机钥匙串。</source>
         <translation>The OCR keys were saved to this computer's keyring.</translation>
     </message>

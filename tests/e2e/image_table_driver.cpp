@@ -5,7 +5,9 @@
 //                                          digits; "borderless": no lines) and prints what
 //                                          a reader must find in it:
 //                                          {"rows": [[...]], "merges": [...]}
-//                                          ("long": 100 rows of 6 cells, read for seconds)
+//                                          ("long": 100 rows of 6 cells, read for seconds;
+//                                          "bold": a bold header; "4x": a screenshot of a
+//                                          screen of four device pixels per pixel)
 #include "TableImages.h"
 
 #include <QGuiApplication>
@@ -39,6 +41,20 @@ TableDrawing drawing(const QString &kind)
         d.pixelSize = 18;
         return d;
     }
+    if (kind == QLatin1String("bold")) {
+        TableDrawing d = TableDrawing::plain({{"姓名", "部门", "Name", "金额"}, {"王敏", "财务", "Wang", "2,400"},
+                                              {"刘强", "技术", "Liu", "3,150"}, {"陈红", "市场", "Chen", "1,875"}});
+        d.boldHeader = true;
+        d.pixelSize = 16;
+        return d;
+    }
+    if (kind == QLatin1String("4x")) {
+        TableDrawing d = TableDrawing::mergedHeader();
+        d.pixelSize = 14;
+        d.scale = 4;
+        d.line = QColor(0xbb, 0xbb, 0xbb);
+        return d;
+    }
     TableDrawing d = TableDrawing::mergedHeader();
     d.headerFill = QColor(0xee, 0xf3, 0xf3);
     d.boldHeader = true;
@@ -52,7 +68,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 4 || args[1] != QLatin1String("draw")) {
-        std::fprintf(stderr, "usage: image_table_driver draw ruled|borderless|long OUT.png\n");
+        std::fprintf(stderr, "usage: image_table_driver draw ruled|borderless|long|bold|4x OUT.png\n");
         return 2;
     }
     const TableDrawing d = drawing(args[2]);

@@ -4,7 +4,8 @@ digits; one without lines) and a sheet that LibreOffice renders (made here with 
 printed to PDF, rasterised with pdftoppm) are copied as pictures with xclip; the image-table
 hot key (the ruled one, the sheet) and the history window's "识别并导出 Excel" (the one
 without lines) recognise them on this machine and open the save dialog, answered with
-xdotool; openpyxl reads each saved workbook with the expected cells and merged ranges.
+xdotool; openpyxl reads each saved workbook with the expected cells and merged ranges. A
+table with a bold header and a 4x screenshot of a ruled one go the same way.
 The same picture again opens the dialog at once from the memory of recognised workbooks
 and saves the same bytes. A long table shows its progress in a window whose 取消 ends the
 run with the notice of a cancelled run and no dialog."""
@@ -119,6 +120,8 @@ class Scenario:
             self.window.wait(lambda s: s["window"]["visible"], "the window on screen", 20)
             first = self.by_hot_key(ruled, "ruled")
             self.by_hot_key(sheet, "sheet")
+            self.by_hot_key(self.drawn("bold"), "bold")
+            self.by_hot_key(self.drawn("4x"), "4x")
             self.from_history_window(borderless)
             self.again_from_memory(ruled, first)
             self.cancelled_from_its_progress(self.drawn("long"))
@@ -207,14 +210,14 @@ class Scenario:
 
     def again_from_memory(self, picture, first):
         log = self.program.read_log()
-        assert log.count("recognising a table") == 3, log[-3000:]
+        assert log.count("recognising a table") == 5, log[-3000:]
         self.copy_picture(picture[0])
         target = os.path.join(self.root, "files", "again.xlsx")
         started = time.monotonic()
         self.window.key("ctrl+alt+super+i")
         shown = self.save_in_dialog(target, started)
         log = self.program.read_log()
-        assert log.count("recognising a table") == 3, "recognised again:\n" + log[-3000:]
+        assert log.count("recognising a table") == 5, "recognised again:\n" + log[-3000:]
         assert "table of this picture recognised before" in log
         with open(first, "rb") as a, open(target, "rb") as b:
             assert a.read() == b.read(), "another workbook from the memory"

@@ -51,6 +51,15 @@ struct TableDrawing {
     QColor line = QColor(0x60, 0x60, 0x60);
     QColor headerFill; // none when invalid
     QColor headerInk;  // the header's letters; `ink` when invalid
+    int headerRows = 1; // the rows drawn as the header (bold, filled)
+    bool boldBody = false;
+    QColor stripe;      // the fill of every other body row; none when invalid
+    // A screen of this many device pixels per pixel: everything drawn that much larger,
+    // as a HiDPI screenshot shows it.
+    qreal scale = 1;
+    // The finished picture magnified this many times, smoothly, as a zoomed screenshot or
+    // a picture pasted at a larger size shows it.
+    qreal zoom = 1;
 
     // A plain table from rows of texts, every cell one position.
     // A ruled table of Chinese, English and digits with a header over two rows and one
@@ -86,11 +95,13 @@ struct TableDrawing {
         return drawing;
     }
 
+    bool isHeader(int row) const { return row < headerRows; }
+
     QFont font(bool header) const
     {
         QFont f(family);
         f.setPixelSize(pixelSize);
-        f.setBold(header && boldHeader);
+        f.setBold(header ? boldHeader : boldBody);
         f.setHintingPreference(QFont::PreferFullHinting);
         return f;
     }
@@ -106,7 +117,7 @@ struct TableDrawing {
         QList<int> widths(columns, 2 * paddingX + pixelSize);
         QList<int> heights(rows, 0);
         const auto measure = [&](const Cell &cell) {
-            const QFontMetrics metrics(font(cell.row == 0));
+            const QFontMetrics metrics(font(isHeader(cell.row)));
             int width = 0;
             const QStringList lines = cell.text.split(u'\n');
             for (const QString &line : lines)
@@ -148,17 +159,24 @@ struct TableDrawing {
     QImage draw() const
     {
         const Geometry g = geometry();
-        QImage image(g.size, QImage::Format_RGB32);
+        QImage image((QSizeF(g.size) * scale).toSize(), QImage::Format_RGB32);
         image.fill(paper);
         QPainter painter(&image);
+        painter.scale(scale, scale);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        if (headerFill.isValid())
-            painter.fillRect(QRect(QPoint(g.x.first(), g.y[0]), QPoint(g.x.last() - 1, g.y[1] - 1)), headerFill);
+        if (headerFill.isValid()) {
+            const int last = std::min(headerRows, rows);
+            painter.fillRect(QRect(QPoint(g.x.first(), g.y[0]), QPoint(g.x.last() - 1, g.y[last] - 1)), headerFill);
+        }
+        if (stripe.isValid()) {
+            for (int r = headerRows + 1; r < rows; r += 2)
+                painter.fillRect(QRect(QPoint(g.x.first(), g.y[r]), QPoint(g.x.last() - 1, g.y[r + 1] - 1)), stripe);
+        }
         for (const Cell &cell : cells) {
             const QRect box(QPoint(g.x[cell.column], g.y[cell.row]),
                             QPoint(g.x[cell.column + cell.columnSpan] - 1, g.y[cell.row + cell.rowSpan] - 1));
-            painter.setFont(font(cell.row == 0));
-            painter.setPen(cell.row == 0 && headerInk.isValid() ? headerInk : ink);
+            painter.setFont(font(isHeader(cell.row)));
+            painter.setPen(isHeader(cell.row) && headerInk.isValid() ? headerInk : ink);
             const int horizontal = align == Align::left ? Qt::AlignLeft : align == Align::right ? Qt::AlignRight
                                                                                                  : Qt::AlignHCenter;
             // Spanning header cells are centred, as people draw them.
@@ -169,20 +187,33 @@ struct TableDrawing {
         painter.setPen(QPen(line, lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         const auto horizontalLine = [&](int y) { painter.drawLine(g.x.first(), y, g.x.last(), y); };
         switch (rules) {
-        case Rules::grid:
+        case Rules::grid: {
+            // Every cell framed, the positions no cell covers too.
+            QList<QList<bool>> covered(rows, QList<bool>(columns, false));
             for (const Cell &cell : cells) {
                 painter.drawRect(QRect(QPoint(g.x[cell.column], g.y[cell.row]),
                                        QPoint(g.x[cell.column + cell.columnSpan], g.y[cell.row + cell.rowSpan])));
+                for (int r = cell.row; r < cell.row + cell.rowSpan; ++r)
+                    for (int c = cell.column; c < cell.column + cell.columnSpan; ++c)
+                        covered[r][c] = true;
             }
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c)
+                    if (!covered[r][c])
+                        painter.drawRect(QRect(QPoint(g.x[c], g.y[r]), QPoint(g.x[c + 1], g.y[r + 1])));
             break;
+        }
         case Rules::horizontal:
             horizontalLine(g.y.first());
-            horizontalLine(g.y[1]);
+            horizontalLine(g.y[std::min(headerRows, rows)]);
             horizontalLine(g.y.last());
             break;
         case Rules::none:
             break;
         }
+        painter.end();
+        if (zoom != 1)
+            return image.scaled((QSizeF(image.size()) * zoom).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         return image;
     }
 

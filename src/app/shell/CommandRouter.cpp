@@ -385,6 +385,12 @@ void CommandRouter::recognizeImageTable()
     if (!m_imageTable)
         return;
     std::optional<ClipItem> target = m_store.readCurrent(false);
+    // A picture is on the clipboard, too large to be taken: that is the one meant, not
+    // the one selected in the history.
+    if (!target && m_store.lastReadImageTooLarge()) {
+        m_imageTable->refuseTooLargePicture();
+        return;
+    }
     if (!isImage(target))
         target = m_store.selected();
     if (!isImage(target)) {

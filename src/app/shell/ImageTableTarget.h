@@ -21,6 +21,9 @@ public:
     // cancel that one and start no other meanwhile.
     virtual std::optional<QUuid> recognizingClip() const { return std::nullopt; }
     virtual void cancelRecognition() {}
+    // The picture on the clipboard is larger than any picture is taken: says so in the
+    // words of the engine that would have read it.
+    virtual void refuseTooLargePicture() {}
     // The tables already recognised in the picture (in the current table style), if any:
     // what a spreadsheet gets when the picture is dragged into it with the Excel key.
     virtual std::optional<QList<RecognizedTable>> recognizedTables(const ClipItem &image) const

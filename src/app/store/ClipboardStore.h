@@ -130,6 +130,9 @@ public:
     // The current clipboard as a clip (see PasteboardCapture); with
     // `respectingCaptureTypes` only the kinds the user captures.
     std::optional<ClipItem> readCurrent(bool respectingCaptureTypes);
+    // Whether the last readCurrent() found a picture on the clipboard larger than any
+    // picture is taken (a picture it gave no clip for).
+    bool lastReadImageTooLarge() const { return m_capture.lastImageTooLarge(); }
     // Whether the clipboard's content is marked concealed or transient.
     bool containsSecret();
 

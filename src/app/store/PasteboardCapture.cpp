@@ -115,12 +115,18 @@ std::optional<ClipItem> PasteboardCapture::imageClip()
     const std::optional<Type> type = m_pasteboard.availableType({Type::png, Type::tiff});
     if (!type)
         return std::nullopt;
-    const std::optional<QByteArray> data = m_pasteboard.data(*type, ImageSafety::maximumImageBytes);
-    if (!data)
+    Pasteboard::ReadFailure failure = Pasteboard::ReadFailure::notOffered;
+    const std::optional<QByteArray> data = m_pasteboard.data(*type, ImageSafety::maximumImageBytes, &failure);
+    if (!data) {
+        m_imageTooLarge = failure == Pasteboard::ReadFailure::tooLarge;
         return std::nullopt;
-    const std::optional<QImage> image = ImageSafety::decode(*data);
-    if (!image)
+    }
+    ImageSafety::Refusal refusal = ImageSafety::Refusal::none;
+    const std::optional<QImage> image = ImageSafety::decode(*data, &refusal);
+    if (!image) {
+        m_imageTooLarge = refusal == ImageSafety::Refusal::tooLarge;
         return std::nullopt;
+    }
     std::optional<QByteArray> png = *type == Type::png ? data : ImageSafety::encodePNG(*image);
     if (!png || png->size() > ImageSafety::maximumImageBytes)
         return std::nullopt;
@@ -134,6 +140,7 @@ std::optional<ClipItem> PasteboardCapture::imageClip()
 std::optional<ClipItem> PasteboardCapture::readCurrent(bool respectingCaptureTypes, const QSet<CaptureType> &captureTypes)
 {
     const qint64 startCount = m_pasteboard.changeCount();
+    m_imageTooLarge = false;
     if (containsSecret())
         return std::nullopt;
 

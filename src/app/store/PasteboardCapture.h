@@ -51,6 +51,10 @@ public:
     // the kinds in `captureTypes` come back (files are filtered path by path).
     std::optional<ClipItem> readCurrent(bool respectingCaptureTypes, const QSet<CaptureType> &captureTypes);
 
+    // Whether the last readCurrent() gave no clip for a picture because it was larger
+    // than the limits of ImageSafety (in bytes or pixels).
+    bool lastImageTooLarge() const { return m_imageTooLarge; }
+
     // Whether the clipboard offers any of `secretTypes`.
     bool containsSecret();
 
@@ -69,4 +73,5 @@ private:
 
     Pasteboard &m_pasteboard;
     Workspace &m_workspace;
+    bool m_imageTooLarge = false;
 };

@@ -35,6 +35,7 @@ const char *const cellsDetail = QT_TRANSLATE_NOOP("Vastel", "第 %@ / %@ 格");
 const char *const keysUnreadableMessage = QT_TRANSLATE_NOOP("Vastel", "无法读取百度 OCR 密钥：%@");
 const char *const saveTitle = QT_TRANSLATE_NOOP("Vastel", "导出 Excel");
 const char *const suggestedName = QT_TRANSLATE_NOOP("Vastel", "识别的表格");
+const char *const exportedUnreadMessage = QT_TRANSLATE_NOOP("Vastel", "已导出：%@。有 %@ 格未能识别，已用批注标出，请对照原图填写。");
 // Shared with the exports of clips (their translations live with them).
 const char *const exportedMessage = "已导出：%@";
 const char *const failedMessage = "导出失败：%@";
@@ -102,6 +103,12 @@ void ImageTableExporter::recognizeTable(const ClipItem &image)
     exportTable(image, defaultEngine());
 }
 
+void ImageTableExporter::refuseTooLargePicture()
+{
+    qCInfo(lcImageTables, "the picture on the clipboard is too large to recognise");
+    post(message(TableRecognitionError::of(Kind::imageTooLarge), defaultEngine()), true);
+}
+
 std::optional<QList<RecognizedTable>> ImageTableExporter::recognizedTables(const ClipItem &image) const
 {
     if (!image.image || image.image->isEmpty())
@@ -122,7 +129,7 @@ void ImageTableExporter::exportTable(const ClipItem &item, Engine engine)
     const QString key = TableWorkbookCache::key(*item.image, engineName(engine), style);
     if (const std::optional<TableWorkbookCache::Entry> hit = m_cache.find(key)) {
         qCInfo(lcImageTables, "table of this picture recognised before");
-        offer(hit->workbook);
+        offer(hit->workbook, RecognizedTable::unreadCount(hit->tables));
         return;
     }
     m_run = std::make_unique<Run>();
@@ -269,10 +276,11 @@ void ImageTableExporter::succeed(quint64 generation, const QByteArray &workbook,
     if (!current(generation))
         return;
     m_cache.insert(m_run->cacheKey, {workbook, tables});
-    qCInfo(lcImageTables, "table recognised: %lld tables", qint64(tables.size()));
+    const int unread = RecognizedTable::unreadCount(tables);
+    qCInfo(lcImageTables, "table recognised: %lld tables, %d cells unread", qint64(tables.size()), unread);
     end(false);
     Q_EMIT finished(std::nullopt);
-    offer(workbook);
+    offer(workbook, unread);
 }
 
 void ImageTableExporter::fail(quint64 generation, const TableRecognitionError &error, const QString &notice)
@@ -345,7 +353,7 @@ void ImageTableExporter::showProgress(quint64 generation)
     WindowPresenter::presentPassing(m_presenter, window);
 }
 
-void ImageTableExporter::offer(const QByteArray &workbook)
+void ImageTableExporter::offer(const QByteArray &workbook, int unread)
 {
     FileChooser::SaveRequest request;
     request.title = Localization::text(saveTitle);
@@ -353,7 +361,7 @@ void ImageTableExporter::offer(const QByteArray &workbook)
     request.extension = QStringLiteral("xlsx");
     request.typeName = QStringLiteral("Excel");
     const QPointer<ImageTableExporter> self(this);
-    m_chooser->chooseSaveLocation(request, [self, workbook](const std::optional<QString> &path) {
+    m_chooser->chooseSaveLocation(request, [self, workbook, unread](const std::optional<QString> &path) {
         if (!self || !path || path->isEmpty())
             return;
         QString error;
@@ -364,9 +372,16 @@ void ImageTableExporter::offer(const QByteArray &workbook)
             return;
         }
         self->m_chooser->savedTo(*path);
-        self->post(Localization::format(exportedMessage, QFileInfo(*path).fileName()), false);
+        self->post(savedMessage(QFileInfo(*path).fileName(), unread), false);
         Q_EMIT self->saved(*path, true);
     });
+}
+
+QString ImageTableExporter::savedMessage(const QString &fileName, int unread)
+{
+    if (unread <= 0)
+        return Localization::format(exportedMessage, fileName);
+    return Localization::substitute(Localization::text(exportedUnreadMessage), {fileName, QString::number(unread)});
 }
 
 void ImageTableExporter::post(const QString &message, bool isError)

@@ -81,6 +81,9 @@ public:
 
     // What keeps this machine from recognising, in the user's words.
     static QString missingParts(const LocalTableEngine::Status &status);
+    // The notice of a saved workbook: its file name, and how many cells could not be read
+    // (marked in the workbook) when there are any.
+    static QString savedMessage(const QString &fileName, int unread);
     // The user's text for a failed recognition.
     static QString message(const TableRecognitionError &error, Engine engine);
     // The picture as the cloud service takes it: the bytes as they are when the request
@@ -94,6 +97,7 @@ public:
     void recognizeTable(const ClipItem &image) override;
     std::optional<QUuid> recognizingClip() const override { return activeID(); }
     void cancelRecognition() override { cancel(); }
+    void refuseTooLargePicture() override;
     std::optional<QList<RecognizedTable>> recognizedTables(const ClipItem &image) const override;
 
 Q_SIGNALS:
@@ -130,7 +134,9 @@ private:
     // then reports nothing).
     void end(bool abandon);
     void showProgress(quint64 generation);
-    void offer(const QByteArray &workbook);
+    // The save dialog for the workbook, whose tables hold `unread` cells that could not
+    // be read.
+    void offer(const QByteArray &workbook, int unread);
     void post(const QString &message, bool isError);
 
     ClipboardStore &m_store;

@@ -41,19 +41,104 @@ bool isLineBreak(QChar c)
 
 // ---- package parts
 
-QString contentTypes(qsizetype count)
+// The comments of a sheet that can be written: inside Excel's grid, one per cell, in
+// the order given.
+QList<XLSXWriter::Comment> writableComments(const XLSXWriter::Sheet &sheet)
+{
+    QList<XLSXWriter::Comment> out;
+    for (const XLSXWriter::Comment &comment : sheet.comments) {
+        if (comment.row < 0 || comment.row >= XLSXWriter::maxRows || comment.column < 0
+            || comment.column >= XLSXWriter::maxColumns)
+            continue;
+        const bool taken = std::any_of(out.begin(), out.end(), [&](const XLSXWriter::Comment &other) {
+            return other.row == comment.row && other.column == comment.column;
+        });
+        if (!taken)
+            out.append(comment);
+    }
+    return out;
+}
+
+QString contentTypes(qsizetype count, const QList<qsizetype> &commented)
 {
     QString xml = declaration
         + QLatin1StringView("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
                             "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>");
+    if (!commented.isEmpty())
+        xml += QLatin1StringView("<Default Extension=\"vml\" ContentType=\"application/vnd.openxmlformats-officedocument.vmlDrawing\"/>");
+    xml += QLatin1StringView(
                             "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
                             "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>");
     for (qsizetype n = 1; n <= count; ++n) {
         xml += QLatin1StringView("<Override PartName=\"/xl/worksheets/sheet") + QString::number(n)
             + QLatin1StringView(".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>");
     }
+    for (const qsizetype n : commented) {
+        xml += QLatin1StringView("<Override PartName=\"/xl/comments") + QString::number(n)
+            + QLatin1StringView(".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.comments+xml\"/>");
+    }
     return xml + QLatin1StringView("</Types>");
+}
+
+// The relationships of sheet N that has comments: its comments part and the drawing of
+// their boxes.
+QString commentedSheetRelationships(qsizetype n)
+{
+    const QString number = QString::number(n);
+    return declaration + QLatin1StringView("<Relationships xmlns=\"") + packageRelationshipsNamespace
+        + QLatin1StringView("\"><Relationship Id=\"rId1\" Type=\"") + relationshipsNamespace
+        + QLatin1StringView("/comments\" Target=\"../comments") + number
+        + QLatin1StringView(".xml\"/><Relationship Id=\"rId2\" Type=\"") + relationshipsNamespace
+        + QLatin1StringView("/vmlDrawing\" Target=\"../drawings/vmlDrawing") + number
+        + QLatin1StringView(".vml\"/></Relationships>");
+}
+
+QString commentsPart(const QList<XLSXWriter::Comment> &comments)
+{
+    QString xml = declaration + QLatin1StringView("<comments xmlns=\"") + mainNamespace
+        + QLatin1StringView("\"><authors><author>Vastel</author></authors><commentList>");
+    for (const XLSXWriter::Comment &comment : comments) {
+        xml += QLatin1StringView("<comment ref=\"") + XLSXWriter::columnName(comment.column)
+            + QString::number(comment.row + 1) + QLatin1StringView("\" authorId=\"0\"><text><t xml:space=\"preserve\">")
+            + xmlEscape(TextCut::prefix(comment.text, XLSXWriter::maxCellLength, XLSXWriter::maxCellLength))
+            + QLatin1StringView("</t></text></comment>");
+    }
+    return xml + QLatin1StringView("</commentList></comments>");
+}
+
+// The boxes of a sheet's comments in the drawing language Excel keeps them in: hidden
+// until the pointer rests on the cell, anchored beside it.
+QString commentBoxes(qsizetype sheetNumber, const QList<XLSXWriter::Comment> &comments)
+{
+    QString xml = QStringLiteral(
+        "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+        "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><o:shapelayout v:ext=\"edit\"><o:idmap v:ext=\"edit\" data=\"")
+        + QString::number(sheetNumber)
+        + QLatin1StringView("\"/></o:shapelayout><v:shapetype id=\"_x0000_t202\" coordsize=\"21600,21600\" o:spt=\"202\" "
+                            "path=\"m,l,21600r21600,l21600,xe\"><v:stroke joinstyle=\"miter\"/>"
+                            "<v:path gradientshapeok=\"t\" o:connecttype=\"rect\"/></v:shapetype>");
+    for (qsizetype i = 0; i < comments.size(); ++i) {
+        const XLSXWriter::Comment &comment = comments[i];
+        const QString row = QString::number(comment.row);
+        const QString column = QString::number(comment.column);
+        // Two columns right of the cell, from a row above it to three below.
+        const QString anchor = QString::number(comment.column + 1) + QLatin1StringView(", 15, ")
+            + QString::number(qMax<qsizetype>(0, comment.row - 1)) + QLatin1StringView(", 2, ")
+            + QString::number(comment.column + 3) + QLatin1StringView(", 15, ") + QString::number(comment.row + 3)
+            + QLatin1StringView(", 16");
+        xml += QLatin1StringView("<v:shape id=\"_x0000_s") + QString::number(sheetNumber * 1024 + i + 1)
+            + QLatin1StringView("\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:59.25pt;margin-top:1.5pt;"
+                                "width:108pt;height:59.25pt;z-index:")
+            + QString::number(i + 1)
+            + QLatin1StringView(";visibility:hidden\" fillcolor=\"#ffffe1\" o:insetmode=\"auto\"><v:fill color2=\"#ffffe1\"/>"
+                                "<v:shadow on=\"t\" color=\"black\" obscured=\"t\"/><v:path o:connecttype=\"none\"/>"
+                                "<v:textbox style=\"mso-direction-alt:auto\"><div style=\"text-align:left\"></div></v:textbox>"
+                                "<x:ClientData ObjectType=\"Note\"><x:MoveWithCells/><x:SizeWithCells/><x:Anchor>")
+            + anchor + QLatin1StringView("</x:Anchor><x:AutoFill>False</x:AutoFill><x:Row>") + row
+            + QLatin1StringView("</x:Row><x:Column>") + column + QLatin1StringView("</x:Column></x:ClientData></v:shape>");
+    }
+    return xml + QLatin1StringView("</xml>");
 }
 
 QString rootRelationships()
@@ -231,7 +316,8 @@ QString columns(const QList<QStringList> &rows, bool bordered)
     return xml + QLatin1StringView("</cols>");
 }
 
-void sheetXML(XmlBuffer &xml, const XLSXWriter::Sheet &sheet, const TableStyle &table, const QStringList &merges)
+void sheetXML(XmlBuffer &xml, const XLSXWriter::Sheet &sheet, const TableStyle &table, const QStringList &merges,
+              bool commented)
 {
     QList<QStringList> fitted;
     const QList<QStringList> *rows = &sheet.rows;
@@ -258,8 +344,12 @@ void sheetXML(XmlBuffer &xml, const XLSXWriter::Sheet &sheet, const TableStyle &
     xml.reserve(size_t(textSize) * 2 + size_t(rows->size()) * 24 + size_t(widest * rows->size()) * 72 + 512);
     xml.append(std::string_view(declaration.data(), size_t(declaration.size())))
         .append("<worksheet xmlns=\"")
-        .append(std::string_view(mainNamespace.data(), size_t(mainNamespace.size())))
-        .append("\">");
+        .append(std::string_view(mainNamespace.data(), size_t(mainNamespace.size())));
+    if (commented) {
+        xml.append("\" xmlns:r=\"")
+            .append(std::string_view(relationshipsNamespace.data(), size_t(relationshipsNamespace.size())));
+    }
+    xml.append("\">");
     xml.appendUtf8(columns(*rows, sheet.bordered));
     xml.append("<sheetData>");
     for (qsizetype r = 0; r < rows->size(); ++r) {
@@ -282,6 +372,8 @@ void sheetXML(XmlBuffer &xml, const XLSXWriter::Sheet &sheet, const TableStyle &
             xml.append("<mergeCell ref=\"").appendEscaped(range).append("\"/>");
         xml.append("</mergeCells>");
     }
+    if (commented)
+        xml.append("<legacyDrawing r:id=\"rId2\"/>");
     xml.append("</worksheet>");
 }
 
@@ -482,10 +574,16 @@ QByteArray XLSXWriter::archive(const QList<Sheet> &sheets, const TableStyle &tab
     if (sheets.isEmpty())
         return archive({Sheet {proseSheetName, {QStringList {QString()}}, false}}, table);
     QStringList names;
-    for (const Sheet &sheet : sheets)
+    QList<QList<Comment>> comments;
+    QList<qsizetype> commented;
+    for (const Sheet &sheet : sheets) {
         names.append(sheet.name);
+        comments.append(writableComments(sheet));
+        if (!comments.last().isEmpty())
+            commented.append(comments.size());
+    }
     QList<StoredZIP::Entry> entries {
-        {QStringLiteral("[Content_Types].xml"), contentTypes(sheets.size()).toUtf8()},
+        {QStringLiteral("[Content_Types].xml"), contentTypes(sheets.size(), commented).toUtf8()},
         {QStringLiteral("_rels/.rels"), rootRelationships().toUtf8()},
         {QStringLiteral("xl/workbook.xml"), workbookPart(names).toUtf8()},
         {QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRelationships(sheets.size()).toUtf8()},
@@ -494,9 +592,18 @@ QByteArray XLSXWriter::archive(const QList<Sheet> &sheets, const TableStyle &tab
     // Worksheets can be tens of megabytes: each stays in its buffer while it is packed.
     std::vector<XmlBuffer> worksheets(size_t(sheets.size()));
     for (qsizetype i = 0; i < sheets.size(); ++i) {
-        sheetXML(worksheets[size_t(i)], sheets[i], table, i < mergeRanges.size() ? mergeRanges[i] : QStringList());
-        entries.append({QStringLiteral("xl/worksheets/sheet") + QString::number(i + 1) + QLatin1StringView(".xml"),
-            worksheets[size_t(i)].view()});
+        const bool hasComments = !comments[i].isEmpty();
+        sheetXML(worksheets[size_t(i)], sheets[i], table, i < mergeRanges.size() ? mergeRanges[i] : QStringList(),
+                 hasComments);
+        const QString n = QString::number(i + 1);
+        entries.append({QStringLiteral("xl/worksheets/sheet") + n + QLatin1StringView(".xml"), worksheets[size_t(i)].view()});
+        if (hasComments) {
+            entries.append({QStringLiteral("xl/worksheets/_rels/sheet") + n + QLatin1StringView(".xml.rels"),
+                            commentedSheetRelationships(i + 1).toUtf8()});
+            entries.append({QStringLiteral("xl/comments") + n + QLatin1StringView(".xml"), commentsPart(comments[i]).toUtf8()});
+            entries.append({QStringLiteral("xl/drawings/vmlDrawing") + n + QLatin1StringView(".vml"),
+                            commentBoxes(i + 1, comments[i]).toUtf8()});
+        }
     }
     return StoredZIP::archive(entries);
 }

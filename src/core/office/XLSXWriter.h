@@ -15,10 +15,18 @@ class TableStyle;
 // cells; the prose sheet holds one-cell rows.
 class XLSXWriter {
 public:
+    // A note on one cell (0-based row and column), shown where the cell is.
+    struct Comment {
+        qsizetype row = 0;
+        qsizetype column = 0;
+        QString text;
+        bool operator==(const Comment &) const = default;
+    };
     struct Sheet {
         QString name;
         QList<QStringList> rows; // rows may differ in length; a cell may hold line feeds
         bool bordered = false;   // a table sheet; clear for the prose sheet
+        QList<Comment> comments; // outside Excel's grid are left out
     };
 
     // Excel's own limits, which the writer keeps so that every workbook opens.
@@ -30,7 +38,9 @@ public:
     // The package of the sheets, in order. `mergeRanges` holds one list of A1 ranges
     // ("B2:C3") per sheet; a missing list means no merges. Ranges that are malformed,
     // outside the grid, single cells or overlapping an earlier range of the same sheet
-    // are left out. No sheets at all gives the workbook of an empty document.
+    // are left out. No sheets at all gives the workbook of an empty document. A sheet's
+    // comments come with it as Excel writes them (a comments part, and the drawing of
+    // their boxes that Excel shows them by).
     static QByteArray archive(const QList<Sheet> &sheets, const TableStyle &table,
         const QList<QStringList> &mergeRanges = {});
 

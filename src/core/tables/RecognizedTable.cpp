@@ -2,6 +2,7 @@
 
 #include "documents/TableStyle.h"
 #include "office/XLSXWriter.h"
+#include "settings/Localization.h"
 
 #include <QSet>
 
@@ -62,6 +63,10 @@ TableResult<RecognizedTable::Worksheet> RecognizedTable::worksheet() const
                                 + address(cell.columns.upper, headerLines + cell.rows.upper + 1));
         }
     }
+    for (const Position &position : unread) {
+        if (position.row >= 0 && position.row < rowCount && position.column >= 0 && position.column < columnCount)
+            sheet.unread.append({int(headerLines) + position.row, position.column});
+    }
     for (const QString &line : header)
         sheet.rows.append(QStringList{line});
     sheet.rows.append(grid);
@@ -83,10 +88,26 @@ TableResult<QByteArray> RecognizedTable::workbook(const QList<RecognizedTable> &
         TableResult<Worksheet> sheet = tables[i].worksheet();
         if (!sheet.ok())
             return sheet.error();
-        sheets.append({QStringLiteral("表格") + QString::number(i + 1), sheet.value().rows, true});
+        XLSXWriter::Sheet written{QStringLiteral("表格") + QString::number(i + 1), sheet.value().rows, true, {}};
+        for (const Position &position : sheet.value().unread)
+            written.comments.append({position.row, position.column, unreadComment()});
+        sheets.append(written);
         merges.append(sheet.value().merges);
     }
     return XLSXWriter::archive(sheets, style, merges);
+}
+
+int RecognizedTable::unreadCount(const QList<RecognizedTable> &tables)
+{
+    int count = 0;
+    for (const RecognizedTable &table : tables)
+        count += int(table.unread.size());
+    return count;
+}
+
+QString RecognizedTable::unreadComment()
+{
+    return Localization::text(QT_TRANSLATE_NOOP("Vastel", "此格有文字但未能识别，请对照原图填写。"));
 }
 
 QList<QStringList> RecognizedTable::joinedRows(const QList<RecognizedTable> &tables)

@@ -19,9 +19,19 @@ class TableStyle;
 // A plain value, usable on any thread. The record itself is header-only (the on-device
 // engine builds it without linking the core); its conversions live in the core.
 struct RecognizedTable {
+    // A grid position: 0-based row and column.
+    struct Position {
+        int row = 0;
+        int column = 0;
+        bool operator==(const Position &) const = default;
+    };
+
     QList<RecognizedCell> cells; // in the order the recogniser produced them
     QStringList header;
     QStringList footer;
+    // The cells that show ink in the picture but whose text could not be read (their text
+    // is empty), by the position of their first row and column: the workbook marks them.
+    QList<Position> unread;
 
     bool operator==(const RecognizedTable &) const = default;
 
@@ -37,18 +47,26 @@ struct RecognizedTable {
         QList<QStringList> rows;
         // Merged cells in A1 notation ("B3:C4"), in the order of the cells that made them.
         QStringList merges;
+        // The sheet positions of the unread cells (header lines counted), in their order;
+        // positions outside the grid are left out.
+        QList<Position> unread;
     };
 
     // Errors: noTables (no cells), invalidStructure (a cell outside the limits, two cells
     // sharing a position, too large a grid, too many header and footer lines).
     TableResult<Worksheet> worksheet() const;
-    // One bordered sheet per table, named 表格1, 表格2, ..., in the given table style.
+    // One bordered sheet per table, named 表格1, 表格2, ..., in the given table style;
+    // each unread cell carries a comment saying so (unreadComment).
     // Errors: noTables (no tables), invalidStructure (more than 100), or the first
     // table's own error; then no package is made.
     static TableResult<QByteArray> workbook(const QList<RecognizedTable> &tables, const TableStyle &style);
     // The worksheets' rows one after the other, an empty row between two tables: what a
     // spreadsheet receives when the tables are dropped into it.
     static QList<QStringList> joinedRows(const QList<RecognizedTable> &tables);
+    // How many cells of the tables could not be read.
+    static int unreadCount(const QList<RecognizedTable> &tables);
+    // The comment on an unread cell, in the user's language.
+    static QString unreadComment();
     // Column letters of a 0-based index: 0 A, 25 Z, 26 AA, 999 ALL.
     static QString column(int index);
 };

@@ -11,11 +11,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
-// Tesseract reads letters best at about this height in pixels.
-constexpr int readingHeight = 32;
 constexpr int border = 12;
 
 bool isChinese(QChar c)
@@ -25,29 +24,91 @@ bool isChinese(QChar c)
         || c.isSurrogate();
 }
 
-// How many lines of text the ink shows, from the gaps between them.
-int lineCount(const cv::Mat &ink, int textHeight)
+struct Band {
+    int from;
+    int to; // inclusive
+    int height() const { return to - from + 1; }
+};
+
+// The lines of text the ink shows, from the gaps between them: runs of rows with ink
+// at least half a letter tall, joined across gaps narrower than a fifth of one.
+std::vector<Band> textLines(const cv::Mat &ink, int textHeight)
 {
-    int lines = 0;
-    int height = 0;
-    int gap = INT_MAX;
+    std::vector<Band> lines;
     const int minGap = std::max(2, textHeight / 5);
     const int minHeight = std::max(3, textHeight / 2);
+    int start = -1;
+    int last = -1;
+    const auto close = [&] {
+        if (start >= 0 && last - start + 1 >= minHeight)
+            lines.push_back({start, last});
+    };
     for (int y = 0; y < ink.rows; ++y) {
-        if (cv::countNonZero(ink.row(y)) > 0) {
-            if (gap >= minGap && height >= minHeight)
-                ++lines;
-            if (gap >= minGap)
-                height = 0;
-            ++height;
-            gap = 0;
-        } else {
-            ++gap;
+        if (cv::countNonZero(ink.row(y)) == 0)
+            continue;
+        if (start < 0 || y - last - 1 >= minGap) {
+            close();
+            start = y;
         }
+        last = y;
     }
-    if (height >= minHeight)
-        ++lines;
-    return std::max(1, lines);
+    close();
+    return lines;
+}
+
+// The pixels of the letters in `piece` (a cut of the picture), from `ink` (found with a
+// local threshold) and the piece's own threshold near it: the inside of a stroke wider
+// than the local window is no darker than its surroundings there, and without it bold
+// letters reach Tesseract hollow, as outlines it reads as nothing.
+cv::Mat filledInk(const cv::Mat &piece, const cv::Mat &ink, int textHeight)
+{
+    cv::Mat dark;
+    cv::threshold(piece, dark, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+    const int reach = std::max(3, textHeight / 3) | 1;
+    cv::Mat near;
+    cv::dilate(ink, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {reach, reach}));
+    cv::Mat filled = ink | (dark & near);
+    return filled;
+}
+
+// The piece made black letters on white: the background's colour white, the letters'
+// black, and everything away from the letters white.
+cv::Mat blackOnWhite(const cv::Mat &piece, const cv::Mat &letterInk)
+{
+    cv::Mat dilatedInk;
+    cv::dilate(letterInk, dilatedInk, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    const cv::Mat paper = ~dilatedInk;
+    const double background = cv::countNonZero(paper) > 0 ? cv::mean(piece, paper)[0] : 255.0;
+    double foreground = cv::mean(piece, letterInk)[0];
+    if (std::abs(background - foreground) < 1)
+        foreground = background - 1;
+    cv::Mat normalised;
+    piece.convertTo(normalised, CV_32F);
+    normalised = (normalised - foreground) * (255.0 / (background - foreground));
+    cv::Mat stretched;
+    normalised.convertTo(stretched, CV_8U);
+    stretched.setTo(255, paper);
+    return stretched;
+}
+
+// The letters at `scale`, framed in white as Tesseract wants them.
+cv::Mat framed(const cv::Mat &letters, double scale)
+{
+    cv::Mat sized;
+    if (scale > 1.05)
+        cv::resize(letters, sized, cv::Size(), scale, scale, cv::INTER_CUBIC);
+    else if (scale < 0.95)
+        cv::resize(letters, sized, cv::Size(), scale, scale, cv::INTER_AREA);
+    else
+        sized = letters;
+    cv::Mat out;
+    cv::copyMakeBorder(sized, out, border, border, border, border, cv::BORDER_CONSTANT, cv::Scalar(255));
+    return out;
+}
+
+bool isIdeograph(QChar c)
+{
+    return c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF;
 }
 
 // Latin letters and signs, but no digit: what a Chinese character misread as Latin
@@ -131,9 +192,14 @@ CellReader::~CellReader()
     }
 }
 
-CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv::Mat &picture, bool block)
+CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv::Mat &picture, Mode mode)
 {
-    api.SetPageSegMode(block ? tesseract::PSM_SINGLE_BLOCK : tesseract::PSM_SINGLE_LINE);
+    switch (mode) {
+    case Mode::line: api.SetPageSegMode(tesseract::PSM_SINGLE_LINE); break;
+    case Mode::block: api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK); break;
+    case Mode::word: api.SetPageSegMode(tesseract::PSM_SINGLE_WORD); break;
+    case Mode::character: api.SetPageSegMode(tesseract::PSM_SINGLE_CHAR); break;
+    }
     api.SetImage(picture.data, picture.cols, picture.rows, 1, int(picture.step));
     api.SetSourceResolution(300);
     Reading reading;
@@ -208,15 +274,161 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
     return reading;
 }
 
-QString CellReader::readAgain(std::unique_ptr<tesseract::TessBaseAPI> &api, const QByteArray &language,
-                              const cv::Mat &picture, bool block)
+tesseract::TessBaseAPI *CellReader::instance(std::unique_ptr<tesseract::TessBaseAPI> &api, const QByteArray &language)
 {
     if (!api)
         api = load(language, nullptr);
-    return api ? recognise(*api, picture, block).text : QString();
+    return api.get();
 }
 
-QString CellReader::read(const cv::Mat &gray, const cv::Mat &ink, const cv::Rect &box, int textHeight)
+QString CellReader::readAgain(std::unique_ptr<tesseract::TessBaseAPI> &api, const QByteArray &language,
+                              const cv::Mat &picture, Mode mode)
+{
+    tesseract::TessBaseAPI *reader = instance(api, language);
+    return reader ? recognise(*reader, picture, mode).text : QString();
+}
+
+double CellReader::readingScale(int lineHeight)
+{
+    return std::clamp(double(readingLineHeight) / std::max(1, lineHeight), 0.1, 8.0);
+}
+
+int CellReader::chineseRoom(int width, int height)
+{
+    // A Chinese character's ink is about nine tenths of its advance tall, and the last
+    // one leaves out the gap after it.
+    const double advance = std::max(1, height) / 0.9;
+    return std::max(1, int(std::lround((width + 0.1 * advance) / advance)));
+}
+
+bool CellReader::isCheckMark(const cv::Mat &ink)
+{
+    std::vector<cv::Point> points;
+    cv::findNonZero(ink, points);
+    if (points.size() < 8)
+        return false;
+    const cv::Rect box = cv::boundingRect(points);
+    if (box.width < 4 || box.height < 4 || box.width > 2 * box.height || box.height > 2 * box.width)
+        return false;
+    cv::Mat labels;
+    if (cv::connectedComponents(ink(box), labels, 8) != 2) // one stroke and the ground
+        return false;
+    const cv::Mat tick = ink(box);
+    const auto firstInk = [&](int x) {
+        for (int y = 0; y < tick.rows; ++y) {
+            if (tick.at<uchar>(y, x))
+                return y;
+        }
+        return tick.rows;
+    };
+    const auto lastInk = [&](int x) {
+        for (int y = tick.rows - 1; y >= 0; --y) {
+            if (tick.at<uchar>(y, x))
+                return y;
+        }
+        return -1;
+    };
+    // The lowest point, left of the middle ("V" has it in the middle).
+    int lowestX = 0;
+    int lowest = -1;
+    for (int x = 0; x < tick.cols; ++x) {
+        if (lastInk(x) >= lowest) {
+            lowest = lastInk(x);
+            lowestX = x;
+        }
+    }
+    if (lowestX < tick.cols / 8 || lowestX > tick.cols * 11 / 20)
+        return false;
+    // The short arm starts well below the top; the long one reaches it.
+    const int leftTop = firstInk(0);
+    const int rightTop = firstInk(tick.cols - 1);
+    if (leftTop < tick.rows / 4 || rightTop > tick.rows / 6)
+        return false;
+    // The long arm slants: halfway down it stands well left of the right edge ("J" has a
+    // stem there).
+    int rightmost = -1;
+    for (int x = 0; x < tick.cols; ++x) {
+        if (tick.at<uchar>(tick.rows / 2, x))
+            rightmost = x;
+    }
+    return rightmost >= 0 && rightmost < tick.cols * 17 / 20;
+}
+
+QString CellReader::superscripts(cv::Mat &letters, const cv::Mat &letterInk)
+{
+    static const QString raised = QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹");
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(letterInk, labels, stats, centroids, 8, CV_32S);
+    if (count < 3)
+        return {};
+    int top = INT_MAX, bottom = -1;
+    for (int i = 1; i < count; ++i) {
+        top = std::min(top, stats.at<int>(i, cv::CC_STAT_TOP));
+        bottom = std::max(bottom, stats.at<int>(i, cv::CC_STAT_TOP) + stats.at<int>(i, cv::CC_STAT_HEIGHT) - 1);
+    }
+    const int line = bottom - top + 1;
+    // The rightmost component, and whether everything else stands left of it.
+    int last = 0;
+    for (int i = 1; i < count; ++i) {
+        if (last == 0 || stats.at<int>(i, cv::CC_STAT_LEFT) > stats.at<int>(last, cv::CC_STAT_LEFT))
+            last = i;
+    }
+    const cv::Rect box(stats.at<int>(last, cv::CC_STAT_LEFT), stats.at<int>(last, cv::CC_STAT_TOP),
+                       stats.at<int>(last, cv::CC_STAT_WIDTH), stats.at<int>(last, cv::CC_STAT_HEIGHT));
+    for (int i = 1; i < count; ++i) {
+        if (i != last && stats.at<int>(i, cv::CC_STAT_LEFT) + stats.at<int>(i, cv::CC_STAT_WIDTH) > box.x + 1)
+            return {};
+    }
+    // A digit's size, raised above the middle of the line, taller than wide (a degree
+    // sign is round, an apostrophe small).
+    const bool isRaised = box.y + box.height <= top + line * 11 / 20 && box.height >= line * 3 / 10
+        && box.height < line * 3 / 5 && box.height * 10 >= box.width * 11;
+    if (!isRaised)
+        return {};
+    tesseract::TessBaseAPI *digits = instance(m_digits, languages[1].toLatin1());
+    if (!digits)
+        return {};
+    digits->SetVariable("tessedit_char_whitelist", "0123456789");
+    const int pad = std::max(2, box.height / 3);
+    const cv::Rect around = cv::Rect(box.x - pad, box.y - pad, box.width + 2 * pad, box.height + 2 * pad)
+        & cv::Rect(0, 0, letters.cols, letters.rows);
+    const QString digit = recognise(*digits, framed(letters(around), 24.0 / box.height), Mode::character).text;
+    if (digit.size() != 1 || !digit.front().isDigit())
+        return {};
+    letters(box).setTo(255);
+    return raised.at(digit.front().digitValue());
+}
+
+QString CellReader::readHarder(const cv::Mat &letters, double scale, bool block)
+{
+    const Mode mode = block ? Mode::block : Mode::line;
+    const cv::Mat picture = framed(letters, scale);
+    // Heavy strokes thinned: bold letters at the reading size run together.
+    cv::Mat thinner;
+    cv::dilate(picture, thinner, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    const struct Try {
+        tesseract::TessBaseAPI *api;
+        cv::Mat picture;
+        Mode mode;
+    } tries[] = {
+        {m_mixed.get(), picture, block ? Mode::line : Mode::word},
+        {m_mixed.get(), thinner, mode},
+        {m_mixed.get(), framed(letters, scale * 0.7), mode},
+        {m_mixed.get(), framed(letters, scale * 1.4), mode},
+        {instance(m_chinese, languages[0].toLatin1()), picture, mode},
+        {instance(m_english, languages[1].toLatin1()), picture, mode},
+    };
+    for (const Try &t : tries) {
+        if (!t.api)
+            continue;
+        const QString text = recognise(*t.api, t.picture, t.mode).text;
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, const cv::Rect &box, int textHeight)
 {
     const cv::Rect inside = box & cv::Rect(0, 0, gray.cols, gray.rows);
     if (inside.width < 2 || inside.height < 2)
@@ -231,48 +443,72 @@ QString CellReader::read(const cv::Mat &gray, const cv::Mat &ink, const cv::Rect
     crop &= cv::Rect(0, 0, inside.width, inside.height);
 
     // Black letters on white, whatever the cell's colours: the ink says where letters are.
-    cv::Mat piece = gray(inside)(crop).clone();
-    const cv::Mat letterInk = ink(inside)(crop);
-    cv::Mat dilatedInk;
-    cv::dilate(letterInk, dilatedInk, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
-    const cv::Mat paper = ~dilatedInk;
-    const double background = cv::countNonZero(paper) > 0 ? cv::mean(piece, paper)[0] : 255.0;
-    double foreground = cv::mean(piece, letterInk)[0];
-    if (std::abs(background - foreground) < 1)
-        foreground = background - 1;
-    // Stretch so that the background is white and the letters dark.
-    cv::Mat normalised;
-    piece.convertTo(normalised, CV_32F);
-    normalised = (normalised - foreground) * (255.0 / (background - foreground));
-    cv::Mat stretched;
-    normalised.convertTo(stretched, CV_8U);
-    stretched.setTo(255, paper);
+    const cv::Mat piece = gray(inside)(crop);
+    const cv::Mat letterInk = filledInk(piece, ink(inside)(crop), textHeight);
+    cv::Mat stretched = blackOnWhite(piece, letterInk);
 
-    const double scale = std::clamp(double(readingHeight) / std::max(1, textHeight), 1.0, 4.0);
-    cv::Mat sized;
-    if (scale > 1.05)
-        cv::resize(stretched, sized, cv::Size(), scale, scale, cv::INTER_CUBIC);
-    else
-        sized = stretched;
-    cv::Mat framed;
-    cv::copyMakeBorder(sized, framed, border, border, border, border, cv::BORDER_CONSTANT, cv::Scalar(255));
+    // Ink worth reading: a mark at least a third of a letter tall or half of one wide (a
+    // dash), not a speck left of a line.
+    const bool inked = letters.height >= std::max(2, textHeight / 3) || letters.width >= std::max(3, textHeight / 2);
 
-    const bool block = lineCount(letterInk, textHeight) > 1;
-    Reading reading = recognise(*m_mixed, framed, block);
-    if (block)
-        return reading.text;
-    // Tesseract places Chinese characters too loosely to measure them by its boxes; a cell
-    // of one character is measured by its ink instead.
-    if (reading.words.size() == 1 && reading.words.first().text.size() == 1)
-        reading.words.first().squareness = double(letters.width) / std::max(1, letters.height);
-    const auto any = [&](bool (*doubtful)(const Word &)) {
-        return std::any_of(reading.words.begin(), reading.words.end(), doubtful);
-    };
-    if (any(isDoubtfulLatin))
-        return preferChinese(reading.words, readAgain(m_chinese, languages[0].toLatin1(), framed, block));
-    if (reading.words.size() == 1 && isDoubtfulChinese(reading.words.first()))
-        return preferEnglish(reading.words, readAgain(m_english, languages[1].toLatin1(), framed, block));
-    return reading.text;
+    const std::vector<Band> lines = textLines(letterInk, textHeight);
+    const bool block = lines.size() > 1;
+    std::vector<int> heights;
+    for (const Band &line : lines)
+        heights.push_back(line.height());
+    std::sort(heights.begin(), heights.end());
+    const int lineHeight = heights.empty() ? letters.height : heights[heights.size() / 2];
+    // Lines of only short letters ("one") measure lower than their letters' size.
+    const double scale = readingScale(std::max(lineHeight, textHeight * 3 / 4));
+
+    const QString raised = block || !inked ? QString() : superscripts(stretched, letterInk);
+    const cv::Mat picture = framed(stretched, scale);
+    Reading reading = recognise(*m_mixed, picture, block ? Mode::block : Mode::line);
+    QString text = reading.text;
+    if (!block) {
+        // Tesseract places Chinese characters too loosely to measure them by its boxes; a
+        // cell of one character is measured by its ink instead.
+        if (reading.words.size() == 1 && reading.words.first().text.size() == 1)
+            reading.words.first().squareness = double(letters.width) / std::max(1, letters.height);
+        const auto any = [&](bool (*doubtful)(const Word &)) {
+            return std::any_of(reading.words.begin(), reading.words.end(), doubtful);
+        };
+        if (any(isDoubtfulLatin)) {
+            // In Chinese alone; heavy strokes thinned when that still gives no Chinese
+            // (bold characters run together at the reading size).
+            text = preferChinese(reading.words, readAgain(m_chinese, languages[0].toLatin1(), picture, Mode::line));
+            if (!std::any_of(text.begin(), text.end(), isIdeograph)) {
+                cv::Mat thinner;
+                cv::dilate(picture, thinner, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+                for (const cv::Mat &other : {thinner, framed(stretched, scale * 1.6)}) {
+                    const QString again = preferChinese(reading.words, readAgain(m_chinese, languages[0].toLatin1(), other, Mode::line));
+                    if (std::any_of(again.begin(), again.end(), isIdeograph)) {
+                        text = again;
+                        break;
+                    }
+                }
+            }
+        }
+        else if (reading.words.size() == 1 && isDoubtfulChinese(reading.words.first()))
+            text = preferEnglish(reading.words, readAgain(m_english, languages[1].toLatin1(), picture, Mode::line));
+
+        // More Chinese characters than the ink has room for: a character read as two.
+        const int room = chineseRoom(letters.width, std::max(lineHeight, textHeight));
+        if (std::all_of(text.begin(), text.end(), isIdeograph) && text.size() > room) {
+            const QString again = readAgain(m_chinese, languages[0].toLatin1(), picture, Mode::line);
+            if (!again.isEmpty() && std::all_of(again.begin(), again.end(), isIdeograph)
+                && std::abs(again.size() - room) < std::abs(text.size() - room))
+                text = again;
+        }
+        // A tick, whatever Tesseract made of it ("V", "/", a character).
+        if (text.size() <= 2 && isCheckMark(letterInk))
+            text = QStringLiteral("✓");
+    }
+    if (text.isEmpty() && inked)
+        text = readHarder(stretched, scale, block);
+    if (!text.isEmpty())
+        text += raised;
+    return {text, text.isEmpty() && inked};
 }
 
 QString CellReader::tidy(const QString &raw)
@@ -302,8 +538,14 @@ QString CellReader::tidy(const QString &raw)
 
 bool CellReader::isDoubtfulLatin(const Word &word)
 {
-    // Tesseract was unsure of it, or its letters are as wide as they are tall.
-    return isLatinWord(word.text) && (word.confidence < 75 || word.squareness > 0.85);
+    // Tesseract was unsure of it, or its letters are as wide as they are tall. Letters
+    // and digits that wide together ("a8") are Chinese characters misread too.
+    if (isLatinWord(word.text))
+        return word.confidence < 75 || word.squareness > 0.85;
+    const bool lettersAndDigits = isAsciiWord(word.text) && std::any_of(word.text.begin(), word.text.end(), [](QChar c) {
+        return c.isLetter();
+    });
+    return lettersAndDigits && word.squareness > 0.95;
 }
 
 bool CellReader::isDoubtfulChinese(const Word &word)

@@ -14,8 +14,17 @@ class TessBaseAPI;
 }
 
 // Reads the text of one cell with Tesseract: the cell's ink is cut out with a margin,
-// made dark on white, enlarged until its letters are as tall as Tesseract reads best,
-// and read as one line or, when the cell holds several, as a block.
+// made dark on white (bold strokes filled, not just their edges), brought to the height
+// of a line Tesseract reads best (enlarged or shrunk: its models are trained on letters
+// of about that size, and read large letters as badly as small ones), and read as one
+// line or, when the cell holds several, as a block.
+//
+// A cell that shows ink but reads as nothing is read again other ways (as one word, its
+// strokes thinned, at other sizes, in one language); when none gives text it is reported
+// unread, never silently empty. A reading is also checked against the cell's own shape:
+// Chinese characters are about as wide as tall, so a reading with more of them than the
+// ink has room for is read again in Chinese alone; a lone tick is a check mark; small
+// digits raised at a word's end are superscripts.
 //
 // Chinese and English are read together. Where that reading took Chinese characters for
 // a few Latin letters (销售额 as "BEM"), or a digit for a Chinese character ("7" as
@@ -38,10 +47,25 @@ public:
     static std::unique_ptr<CellReader> open(QString *error = nullptr);
     ~CellReader();
 
+    struct Result {
+        QString text;
+        bool unread = false; // ink was there, but no reading gave text
+    };
     // The text inside `box` of the picture: `gray` the picture, `ink` its letters only
     // (binarised, lines taken out), `textHeight` the height of a typical letter. Empty
     // when the cell holds no ink.
-    QString read(const cv::Mat &gray, const cv::Mat &ink, const cv::Rect &box, int textHeight);
+    Result read(const cv::Mat &gray, const cv::Mat &ink, const cv::Rect &box, int textHeight);
+
+    // The height of a line Tesseract reads best, in pixels from the top of its tallest
+    // letters to the bottom of its lowest.
+    static constexpr int readingLineHeight = 40;
+    // The scale that brings a line `lineHeight` pixels tall to readingLineHeight.
+    static double readingScale(int lineHeight);
+    // Whether the ink (255 on ink) is one tick: a short stroke down to the lowest point,
+    // left of the middle, and a long one up to the right.
+    static bool isCheckMark(const cv::Mat &ink);
+    // How many Chinese characters ink `width` wide and `height` tall has room for.
+    static int chineseRoom(int width, int height);
 
     // Tesseract's output as a cell's text: lines trimmed, empty ones dropped, runs of
     // spaces made one, no space between two Chinese characters, and the spaces a
@@ -76,12 +100,20 @@ private:
         QString text;
         QList<Word> words;
     };
-    static Reading recognise(tesseract::TessBaseAPI &api, const cv::Mat &picture, bool block);
+    enum class Mode { line, block, word, character };
+    static Reading recognise(tesseract::TessBaseAPI &api, const cv::Mat &picture, Mode mode);
     // A second look in one language; the instance is made the first time it is needed.
     QString readAgain(std::unique_ptr<tesseract::TessBaseAPI> &api, const QByteArray &language,
-                      const cv::Mat &picture, bool block);
+                      const cv::Mat &picture, Mode mode);
+    tesseract::TessBaseAPI *instance(std::unique_ptr<tesseract::TessBaseAPI> &api, const QByteArray &language);
+    // The cell read other ways, for ink the first reading found nothing in.
+    QString readHarder(const cv::Mat &letters, double scale, bool block);
+    // Raised digits at the end of a one-line cell ("km²"): read alone and whited out of
+    // `letters`, which is then read without them.
+    QString superscripts(cv::Mat &letters, const cv::Mat &letterInk);
 
     std::unique_ptr<tesseract::TessBaseAPI> m_mixed;
     std::unique_ptr<tesseract::TessBaseAPI> m_chinese;
     std::unique_ptr<tesseract::TessBaseAPI> m_english;
+    std::unique_ptr<tesseract::TessBaseAPI> m_digits;
 };

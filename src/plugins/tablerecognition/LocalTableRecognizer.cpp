@@ -1,6 +1,7 @@
 #include "LocalTableRecognizer.h"
 
 #include "CellReader.h"
+#include "ColumnCheck.h"
 #include "RulingLines.h"
 #include "TextLayout.h"
 
@@ -10,6 +11,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <atomic>
+#include <map>
 #include <malloc.h>
 #include <omp.h>
 #include <thread>
@@ -19,6 +21,23 @@ namespace {
 using Kind = TableRecognitionError::Kind;
 
 } // namespace
+
+void LocalTableRecognizer::checkColumns(RecognizedTable &table)
+{
+    std::map<int, QList<qsizetype>> columns;
+    for (qsizetype i = 0; i < table.cells.size(); ++i) {
+        if (table.cells[i].columns.count() == 1)
+            columns[table.cells[i].columns.lower].append(i);
+    }
+    for (const auto &[column, cells] : columns) {
+        QStringList texts;
+        for (const qsizetype i : cells)
+            texts.append(table.cells[i].text);
+        const QStringList checked = ColumnCheck::corrected(texts);
+        for (qsizetype k = 0; k < cells.size(); ++k)
+            table.cells[cells[k]].text = checked[k];
+    }
+}
 
 LocalTableRecognizer::LocalTableRecognizer() = default;
 LocalTableRecognizer::~LocalTableRecognizer() = default;
@@ -64,19 +83,32 @@ cv::Mat LocalTableRecognizer::letterPicture(const QImage &image)
     return gray;
 }
 
-cv::Mat LocalTableRecognizer::inkOf(const cv::Mat &gray)
+cv::Mat LocalTableRecognizer::inkOf(const cv::Mat &gray, int textHeight, int contrast)
 {
+    // The window of the local threshold spans more than a stroke is wide: inside a
+    // window narrower than a large bold stroke the stroke is its own surroundings, and
+    // only its edges count as ink.
+    const int window = std::max(25, 2 * textHeight + 1) | 1;
     cv::Mat ink;
-    cv::adaptiveThreshold(gray, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 25, 20);
+    cv::adaptiveThreshold(gray, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, window, contrast);
     return ink;
 }
 
 LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
 {
     Layout layout;
-    const cv::Mat ink = inkOf(gray);
+    cv::Mat ink = inkOf(gray);
+    // Outlines of large letters measure as tall as the letters: their height sets the
+    // window for the ink that is kept.
     layout.textHeight = TextLayout::textHeight(ink);
-    const RulingLines lines = RulingLines::find(ink, layout.textHeight);
+    if (layout.textHeight > 12) {
+        ink = inkOf(gray, layout.textHeight);
+        layout.textHeight = TextLayout::textHeight(ink);
+    }
+    // Lines are looked for at a lower contrast than letters: a pale line on a tinted
+    // header row differs from it by little, and nothing but a line makes a long straight
+    // run of such faint ink.
+    const RulingLines lines = RulingLines::find(inkOf(gray, layout.textHeight, 8), layout.textHeight);
     layout.textInk = ink & ~lines.mask();
     TableGrid::Found ruled = TableGrid::ruled(lines, gray.size(), layout.textHeight);
     layout.grids = std::move(ruled.grids);
@@ -125,7 +157,7 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         for (int c = 0; c < int(found.grids[t].cells.size()); ++c)
             jobs.push_back({t, c});
     }
-    std::vector<QString> texts(jobs.size());
+    std::vector<CellReader::Result> texts(jobs.size());
     std::atomic<int> next = 0;
     std::atomic<int> done = 0;
     std::atomic<bool> stopped = false;
@@ -174,7 +206,11 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         if (jobs[i].cell == 0)
             tables.append(RecognizedTable{});
         const TableGrid::Cell &cell = found.grids[jobs[i].table].cells[jobs[i].cell];
-        tables.last().cells.append({texts[i], cell.rows, cell.columns});
+        tables.last().cells.append({texts[i].text, cell.rows, cell.columns});
+        if (texts[i].unread)
+            tables.last().unread.append({cell.rows.lower, cell.columns.lower});
     }
+    for (RecognizedTable &table : tables)
+        checkColumns(table);
     return tables;
 }

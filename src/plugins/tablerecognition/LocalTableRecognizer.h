@@ -35,8 +35,9 @@ public:
     // The steps, for the tests.
     // The picture as dark letters on a light ground (8-bit grey).
     static cv::Mat letterPicture(const QImage &image);
-    // 255 where there is ink.
-    static cv::Mat inkOf(const cv::Mat &gray);
+    // 255 where there is ink, for letters about `textHeight` pixels tall: pixels darker
+    // than their surroundings by `contrast`.
+    static cv::Mat inkOf(const cv::Mat &gray, int textHeight = 12, int contrast = 20);
     // The grids of every table in the picture, top to bottom, with the text-only ink.
     struct Layout {
         std::vector<TableGrid> grids;
@@ -44,6 +45,8 @@ public:
         int textHeight = 0;
     };
     static Layout layout(const cv::Mat &gray);
+    // Puts right the cells a look at their column shows misread (ColumnCheck).
+    static void checkColumns(RecognizedTable &table);
 
 private:
     std::mutex m_mutex;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <numeric>
 
 namespace {
@@ -108,34 +109,139 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
     if (bands.size() < 2)
         return std::nullopt;
 
-    // Phrases of each row: ink joined across gaps narrower than a wide space.
+    // Phrases: ink of a band joined across gaps narrower than a wide space, each with the
+    // rows its own ink takes.
+    struct Phrase {
+        int from, to; // columns, inclusive
+        int top, bottom;
+        int centre() const { return (top + bottom) / 2; }
+    };
     const int wordGap = std::max(3, lineHeight * 6 / 10);
-    std::vector<std::vector<Run>> phrases(bands.size());
+    std::vector<Phrase> phrases;
     int left = INT_MAX;
     int right = -1;
-    for (size_t b = 0; b < bands.size(); ++b) {
-        const cv::Mat band = text.rowRange(bands[b].from, bands[b].to + 1);
-        std::vector<bool> columnInk(text.cols);
-        for (int x = 0; x < text.cols; ++x)
+    // A phrase taller than a line holds lines of two rows that overlap sideways (a header
+    // over two columns above their names): it is cut where no ink crosses, and each cut
+    // is taken apart again.
+    const int tallest = std::max(lineHeight, textHeight) * 8 / 5;
+    const int cut = std::max(2, textHeight / 6);
+    const std::function<void(int, int, int, int, int)> collect = [&](int top, int bottom, int from, int to, int depth) {
+        const cv::Mat band = text(cv::Range(top, bottom + 1), cv::Range(from, to + 1));
+        std::vector<bool> columnInk(band.cols);
+        for (int x = 0; x < band.cols; ++x)
             columnInk[x] = cv::countNonZero(band.col(x)) > 0;
-        phrases[b] = runs(columnInk, wordGap);
-        for (const Run &p : phrases[b]) {
-            left = std::min(left, p.from);
-            right = std::max(right, p.to);
+        for (const Run &p : runs(columnInk, wordGap)) {
+            const cv::Mat piece = band.colRange(p.from, p.to + 1);
+            std::vector<bool> rowInk(piece.rows);
+            for (int y = 0; y < piece.rows; ++y)
+                rowInk[y] = cv::countNonZero(piece.row(y)) > 0;
+            const std::vector<Run> lines = runs(rowInk, cut);
+            if (lines.empty())
+                continue;
+            const int height = lines.back().to - lines.front().from + 1;
+            if (height > tallest && lines.size() > 1 && depth < 3) {
+                for (const Run &line : lines)
+                    collect(top + line.from, top + line.to, from + p.from, from + p.to, depth + 1);
+                continue;
+            }
+            phrases.push_back({from + p.from, from + p.to, top + lines.front().from, top + lines.back().to});
+            left = std::min(left, from + p.from);
+            right = std::max(right, from + p.to);
         }
+    };
+    for (const Run &line : bands)
+        collect(line.from, line.to, 0, text.cols - 1, 0);
+
+    // Rows: phrases whose middles stand at one height. A phrase centred between two rows
+    // (a header cell over two header rows, as tables without lines centre it) makes a
+    // level of its own, and it spans the two rows when it stands in columns both leave
+    // free: then it is no row.
+    std::sort(phrases.begin(), phrases.end(), [](const Phrase &a, const Phrase &b) { return a.centre() < b.centre(); });
+    std::vector<int> phraseHeights;
+    for (const Phrase &p : phrases)
+        phraseHeights.push_back(p.bottom - p.top + 1);
+    const int phraseHeight = std::max(1, median(phraseHeights));
+    struct Level {
+        std::vector<Phrase> phrases;
+        int top = INT_MAX, bottom = -1;
+        double centre = 0;
+    };
+    std::vector<Level> levels;
+    for (const Phrase &p : phrases) {
+        // A phrase of the row shares most of its height with the row's (a short word,
+        // "em", lies inside it); one centred between two rows shares less than half.
+        const int height = p.bottom - p.top + 1;
+        const int shared = levels.empty() ? 0 : std::min(p.bottom, levels.back().bottom) - std::max(p.top, levels.back().top) + 1;
+        if (levels.empty() || shared * 5 < height * 3)
+            levels.emplace_back();
+        Level &level = levels.back();
+        level.phrases.push_back(p);
+        level.top = std::min(level.top, p.top);
+        level.bottom = std::max(level.bottom, p.bottom);
+        double sum = 0;
+        for (const Phrase &q : level.phrases)
+            sum += q.centre();
+        level.centre = sum / double(level.phrases.size());
+    }
+    const auto apart = [](const Level &a, const Level &b) {
+        for (const Phrase &p : a.phrases) {
+            for (const Phrase &q : b.phrases) {
+                if (p.from <= q.to && q.from <= p.to)
+                    return false;
+            }
+        }
+        return true;
+    };
+    std::vector<bool> spanning(levels.size(), false);
+    for (size_t l = 1; l + 1 < levels.size(); ++l) {
+        if (spanning[l - 1])
+            continue;
+        const Level &above = levels[l - 1];
+        const Level &below = levels[l + 1];
+        const double middle = (above.centre + below.centre) / 2;
+        if (std::abs(levels[l].centre - middle) <= phraseHeight * 0.35 && below.centre - above.centre <= 4.0 * phraseHeight
+            && apart(levels[l], above) && apart(levels[l], below))
+            spanning[l] = true;
+    }
+    std::vector<int> rowOfLevel(levels.size(), -1);
+    int rows = 0;
+    for (size_t l = 0; l < levels.size(); ++l) {
+        if (!spanning[l])
+            rowOfLevel[l] = rows++;
+    }
+    if (rows < 2)
+        return std::nullopt;
+    std::vector<const Level *> rowLevels;
+    for (size_t l = 0; l < levels.size(); ++l) {
+        if (!spanning[l])
+            rowLevels.push_back(&levels[l]);
     }
 
     // Column boundaries: gaps that (nearly) every row leaves free. A few rows may cross
     // one (a title or a header over several columns).
+    // The columns are those of the body: a header's cells stand over several columns (and
+    // fit in the gaps between them) as the body's never do. The header is the first row,
+    // and the second when a cell spans both.
     std::vector<int> covered(text.cols, 0);
-    for (const std::vector<Run> &row : phrases) {
-        for (const Run &p : row) {
+    const bool twoHeaderRows = std::find(spanning.begin(), spanning.end(), true) != spanning.end()
+        && rowOfLevel[size_t(std::find(spanning.begin(), spanning.end(), true) - spanning.begin()) - 1] == 0;
+    const int headerRows = twoHeaderRows ? 2 : 1;
+    const bool byBody = rows - headerRows >= 2;
+    for (size_t l = 0; l < levels.size(); ++l) {
+        const Level &level = levels[l];
+        const int row = spanning[l] ? rowOfLevel[l - 1] : rowOfLevel[l];
+        if (byBody && row < headerRows)
+            continue;
+        std::vector<bool> inked(text.cols, false);
+        for (const Phrase &p : level.phrases) {
             for (int x = p.from; x <= p.to; ++x)
-                ++covered[x];
+                inked[x] = true;
         }
+        for (int x = 0; x < text.cols; ++x)
+            covered[x] += inked[x] ? 1 : 0;
     }
-    const int rows = int(bands.size());
-    const int allowance = rows >= 3 ? std::max(1, rows / 4) : 0;
+    const int counted = byBody ? rows - headerRows : rows;
+    const int allowance = counted >= 3 ? std::max(1, counted / 4) : 0;
     const int minGap = std::max(4, textHeight * 6 / 10);
     std::vector<int> separators;
     for (int x = left; x <= right;) {
@@ -169,45 +275,88 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
             separators.push_back((from + to) / 2);
         x = end + 1;
     }
-    if (separators.empty())
-        return std::nullopt;
-
     const auto columnOf = [&](int x) {
         return int(std::upper_bound(separators.begin(), separators.end(), x) - separators.begin());
     };
+    // A short header over two columns fits in the gap between them and makes a column of
+    // its own, which only the header uses: its two boundaries are one, through it.
+    for (bool joined = true; joined && separators.size() >= 2;) {
+        joined = false;
+        const int columns = int(separators.size()) + 1;
+        std::vector<int> used(columns, 0);
+        std::vector<bool> belowHeader(columns, false);
+        for (size_t l = 0; l < levels.size(); ++l) {
+            std::vector<bool> here(columns, false);
+            for (const Phrase &p : levels[l].phrases)
+                here[columnOf((p.from + p.to) / 2)] = true;
+            const int row = spanning[l] ? rowOfLevel[l - 1] : rowOfLevel[l];
+            for (int c = 0; c < columns; ++c) {
+                used[c] += here[c] ? 1 : 0;
+                if (here[c] && row > 1)
+                    belowHeader[c] = true;
+            }
+        }
+        for (int c = 1; c + 1 < columns; ++c) {
+            if (used[c] <= allowance && !belowHeader[c] && used[c - 1] > allowance && used[c + 1] > allowance) {
+                separators[c - 1] = (separators[c - 1] + separators[c]) / 2;
+                separators.erase(separators.begin() + c);
+                joined = true;
+                break;
+            }
+        }
+    }
+    if (separators.empty())
+        return std::nullopt;
+
     TableGrid grid;
     grid.rowCount = rows;
     grid.columnCount = int(separators.size()) + 1;
-    grid.bounds = cv::Rect(area.x + left, area.y + bands.front().from, right - left + 1,
-                           bands.back().to - bands.front().from + 1);
+    grid.bounds = cv::Rect(area.x + left, area.y + levels.front().top, right - left + 1,
+                           levels.back().bottom - levels.front().top + 1);
     const int pad = std::max(2, textHeight / 3);
-    for (int b = 0; b < rows; ++b) {
+    for (size_t l = 0; l < levels.size(); ++l) {
         // Phrases of one row that share a column are one cell.
         struct Group {
-            int first, last, from, to;
+            int first, last, from, to, top, bottom;
         };
+        std::vector<Phrase> sorted = levels[l].phrases;
+        std::sort(sorted.begin(), sorted.end(), [](const Phrase &a, const Phrase &b) { return a.from < b.from; });
         std::vector<Group> groups;
-        for (const Run &p : phrases[b]) {
+        for (const Phrase &p : sorted) {
             const int first = columnOf(p.from);
             const int last = columnOf(p.to);
             if (!groups.empty() && first <= groups.back().last) {
-                groups.back().last = std::max(groups.back().last, last);
-                groups.back().to = p.to;
+                Group &g = groups.back();
+                g.last = std::max(g.last, last);
+                g.to = p.to;
+                g.top = std::min(g.top, p.top);
+                g.bottom = std::max(g.bottom, p.bottom);
             } else {
-                groups.push_back({first, last, p.from, p.to});
+                groups.push_back({first, last, p.from, p.to, p.top, p.bottom});
             }
         }
+        const int r = spanning[l] ? rowOfLevel[l - 1] : rowOfLevel[l];
+        const RecognizedCell::Span rowSpan{r, spanning[l] ? rowOfLevel[l + 1] : r};
         for (const Group &g : groups) {
-            // Never reaching into the neighbouring rows.
-            const int top = std::max(b > 0 ? (bands[b - 1].to + bands[b].from) / 2 + 1 : 0, bands[b].from - pad);
-            const int bottom = std::min(b + 1 < rows ? (bands[b].to + bands[b + 1].from) / 2 : text.rows - 1,
-                                        bands[b].to + pad);
+            int top = g.top - pad;
+            int bottom = g.bottom + pad;
+            if (!spanning[l]) {
+                // Never reaching into the neighbouring rows.
+                top = std::max(r > 0 ? (rowLevels[r - 1]->bottom + levels[l].top) / 2 + 1 : 0, levels[l].top - pad);
+                bottom = std::min(r + 1 < rows ? (levels[l].bottom + rowLevels[r + 1]->top) / 2 : text.rows - 1,
+                                  levels[l].bottom + pad);
+            }
+            top = std::max(0, top);
+            bottom = std::min(text.rows - 1, bottom);
             const int x0 = std::max(0, g.from - pad);
             const int x1 = std::min(text.cols - 1, g.to + pad);
-            grid.cells.push_back({{b, b}, {g.first, g.last},
+            grid.cells.push_back({rowSpan, {g.first, g.last},
                                   cv::Rect(area.x + x0, area.y + top, x1 - x0 + 1, bottom - top + 1)});
         }
     }
+    std::sort(grid.cells.begin(), grid.cells.end(), [](const TableGrid::Cell &a, const TableGrid::Cell &b) {
+        return std::pair(a.rows.lower, a.columns.lower) < std::pair(b.rows.lower, b.columns.lower);
+    });
     // Prose wraps into lines but does not line up in columns: a table has at least two
     // rows with text in more than one column.
     std::vector<int> cellsPerRow(rows, 0);

@@ -90,6 +90,29 @@ quint32 crc32(const QByteArray &bytes)
     return ~crc;
 }
 
+// The signature and header of a PNG of the size given, with an empty picture.
+QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    const auto bigEndian = [](QByteArray &out, quint32 value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char((value >> shift) & 0xff));
+    };
+    QByteArray header("IHDR");
+    bigEndian(header, width);
+    bigEndian(header, height);
+    header.append("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, no interlace
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&](const QByteArray &typeAndData) {
+        bigEndian(png, quint32(typeAndData.size() - 4));
+        png += typeAndData;
+        bigEndian(png, crc32(typeAndData));
+    };
+    chunk(header);
+    chunk(QByteArray("IDAT\x78\x9c\x03\x00\x00\x00\x00\x01", 12));
+    chunk(QByteArray("IEND"));
+    return png;
+}
+
 // A PNG whose header claims 100,000 × 100,000 pixels: decoding it would take 40 GB.
 QByteArray bomb()
 {
@@ -204,6 +227,66 @@ TEST_F(ImageTableExporterTest, RecognisesOffersTheWorkbookAndRemembersIt)
     run(clip, Engine::local);
     EXPECT_EQ(engine.calls, 2);
     EXPECT_EQ(exporter.cache().size(), 2);
+}
+
+TEST_F(ImageTableExporterTest, CellsThatCouldNotBeReadAreCountedInTheNoticeAndMarkedInTheWorkbook)
+{
+    RecognizedTable unread = table;
+    unread.cells[2].text.clear();
+    unread.cells[3].text.clear();
+    unread.unread = {{1, 1}, {1, 2}};
+    engine.answer = QList<RecognizedTable>{unread};
+    const ClipItem clip = imageClip(picture(70, 40));
+    run(clip, Engine::local);
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(f.notices.last(),
+              qMakePair(QStringLiteral("已导出：table.xlsx。有 2 格未能识别，已用批注标出，请对照原图填写。"), false));
+    QFile written(folder.filePath(QStringLiteral("table.xlsx")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray workbook = written.readAll();
+    EXPECT_TRUE(workbook.contains("<comment ref=\"B2\" authorId=\"0\">"));
+    EXPECT_TRUE(workbook.contains("<comment ref=\"C2\" authorId=\"0\">"));
+
+    // The same picture from memory says the same.
+    exporter.exportTable(clip, Engine::local);
+    ASSERT_TRUE(waitUntil([&] { return saves.size() == 2; }));
+    EXPECT_EQ(f.notices.last().first, QStringLiteral("已导出：table.xlsx。有 2 格未能识别，已用批注标出，请对照原图填写。"));
+
+    Localization::install(QStringLiteral("en"));
+    EXPECT_EQ(ImageTableExporter::savedMessage(QStringLiteral("t.xlsx"), 3),
+              QStringLiteral("Exported: t.xlsx. 3 cells could not be read; they are marked with comments, please fill "
+                             "them in from the picture."));
+    EXPECT_EQ(RecognizedTable::unreadComment(),
+              QStringLiteral("This cell holds text that could not be read. Please fill it in from the picture."));
+    Localization::install(Localization::sourceLanguage);
+}
+
+TEST_F(ImageTableExporterTest, APictureTooLargeOnTheClipboardIsSaidToBeSoNotMissing)
+{
+    // 7,500 × 6,000: 45 megapixels, beyond what any picture is taken at.
+    f.router.setImageTable(&exporter);
+    const ClipItem selected = imageClip(picture(80, 40));
+    f.setHistory({selected});
+    f.store.setSelectedID(selected.id);
+    f.copyImage(pngHeaderOnly(7500, 6000));
+    f.router.run(AppCommand::recognizeImageTable);
+    EXPECT_EQ(f.notices.last(), qMakePair(QStringLiteral("图片过大，无法在本机识别，请裁剪表格后重试。"), true));
+    EXPECT_EQ(engine.calls, 0);
+    EXPECT_FALSE(exporter.activeID());
+    EXPECT_EQ(f.store.items().size(), 1);
+
+    // The cloud engine's words for it.
+    f.defaults.set(ImageTableExporter::engineKey, QStringLiteral("baidu"));
+    f.router.run(AppCommand::recognizeImageTable);
+    EXPECT_EQ(f.notices.last(),
+              qMakePair(QStringLiteral("百度 OCR 图片需为 15～8192 像素，编码后不超过 8 MB，请裁剪表格后重试。"), true));
+
+    // Without a picture on the clipboard the selected one is still recognised.
+    f.defaults.set(ImageTableExporter::engineKey, QStringLiteral("local"));
+    f.copyText(QStringLiteral("text"));
+    f.router.run(AppCommand::recognizeImageTable);
+    ASSERT_TRUE(waitUntil([&] { return !saves.isEmpty(); }, 10000));
+    EXPECT_EQ(engine.calls, 1);
 }
 
 TEST_F(ImageTableExporterTest, OneRunAtATimeAndNothingForClipsWithoutPicture)

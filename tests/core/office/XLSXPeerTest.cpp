@@ -158,3 +158,40 @@ print(json.dumps({"name": sheet.title, "lengths": [len(r) for r in rows], "last"
     EXPECT_EQ(sheet["cells"].toArray(),
         (QJsonArray {"列1", "列129", "列16384", "70000", "粗 a|b", "x16384", "short", "row", ""}));
 }
+
+TEST(XLSXPeer, CommentsShowOnTheirCellsInOpenpyxlAndLibreOffice)
+{
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("notes.xlsx"));
+    XLSXWriter::Sheet first{QStringLiteral("表格1"), {{"季度", "收入"}, {"Q1", ""}, {"", "9"}}, true, {}};
+    first.comments = {{1, 1, QStringLiteral("此格未能识别 <&>")}, {2, 0, QStringLiteral("second")},
+                      {1, 1, QStringLiteral("a second note on one cell is left out")},
+                      {-1, 0, QStringLiteral("outside")}};
+    const XLSXWriter::Sheet plain{QStringLiteral("表格2"), {{"a"}}, true, {}};
+    XLSXWriter::Sheet third{QStringLiteral("表格3"), {{"b", "c"}}, true, {}};
+    third.comments = {{0, 1, QStringLiteral("third")}};
+    ASSERT_TRUE(OfficePeers::writeFile(book, XLSXWriter::archive({first, plain, third}, TableStyle(), {{"A1:B1"}})));
+
+    if (OfficePeers::has(QStringLiteral("unzip")) && QFile::exists(OfficePeers::python)) {
+        const auto checked = OfficePeers::pythonScript(QStringLiteral("check_package.py"), {book});
+        EXPECT_TRUE(checked.ok()) << checked.out.toStdString();
+    }
+    if (OfficePeers::pythonHas(QStringLiteral("openpyxl"))) {
+        const QJsonArray sheets = dump(book);
+        ASSERT_EQ(sheets.size(), 3);
+        EXPECT_EQ(sheets[0].toObject()["comments"].toObject(),
+                  (QJsonObject{{"B2", QStringLiteral("此格未能识别 <&>")}, {"A3", "second"}}));
+        EXPECT_EQ(sheets[0].toObject()["merged"].toArray(), QJsonArray{"A1:B1"});
+        EXPECT_TRUE(sheets[1].toObject()["comments"].toObject().isEmpty());
+        EXPECT_EQ(sheets[2].toObject()["comments"].toObject(), (QJsonObject{{"B1", "third"}}));
+    }
+    if (!OfficePeers::has(QStringLiteral("soffice")))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    // LibreOffice's own format names each comment at its cell.
+    const auto converted = OfficePeers::soffice(QStringLiteral("fods"), {book}, dir.path());
+    ASSERT_TRUE(converted.ok()) << converted.err.toStdString();
+    const QString fods = QString::fromUtf8(OfficePeers::readFile(dir.filePath(QStringLiteral("notes.fods"))));
+    EXPECT_EQ(fods.count(QStringLiteral("<office:annotation")), 3) << fods.size();
+    EXPECT_TRUE(fods.contains(QStringLiteral("此格未能识别 &lt;&amp;&gt;")));
+    EXPECT_TRUE(fods.contains(QStringLiteral(">third<")));
+}

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -124,7 +125,9 @@ TEST(RecognizedTable, OpenpyxlReadsTheSheetsCellsAndMergedRanges)
                                  cell("Q2", 1, 2), cell("华东", 2, 0), cell("1,200", 2, 1), cell("1,350", 2, 2)},
                                 {"季度报表"},
                                 {"单位：万元"}};
-    const RecognizedTable second{{cell("x", 0, 0), cell("y", 0, 1)}, {}, {}};
+    RecognizedTable second{{cell("x", 0, 0), cell("y", 0, 1), cell("", 1, 0)}, {}, {}};
+    // Cells with ink that could not be read carry a note; positions outside the grid none.
+    second.unread = {{1, 0}, {7, 7}};
     const TableResult<QByteArray> book = RecognizedTable::workbook({first, second}, TableStyle());
     ASSERT_TRUE(book.ok());
     QTemporaryDir dir;
@@ -141,4 +144,16 @@ TEST(RecognizedTable, OpenpyxlReadsTheSheetsCellsAndMergedRanges)
                                                ["华东", "1,200", "1,350"], ["单位：万元"]])").array());
     EXPECT_EQ(sheets[0][QStringLiteral("merged")].toArray(),
               QJsonDocument::fromJson(R"(["A2:A3", "B2:C2"])").array());
+    EXPECT_TRUE(sheets[0][QStringLiteral("comments")].toObject().isEmpty());
+    EXPECT_EQ(sheets[1][QStringLiteral("comments")].toObject(),
+              (QJsonObject{{QStringLiteral("A2"), QStringLiteral("此格有文字但未能识别，请对照原图填写。")}}));
+    EXPECT_EQ(RecognizedTable::unreadCount({first, second}), 2);
+}
+
+TEST(RecognizedTable, UnreadCellsKeepTheirPlaceBelowTheHeaderLines)
+{
+    RecognizedTable table{{cell("", 0, 0, 1, 0), cell("b", 0, 1), cell("", 1, 1)}, {"title"}, {}};
+    table.unread = {{0, 0}, {1, 1}, {2, 0}, {-1, 0}};
+    const RecognizedTable::Worksheet sheet = table.worksheet().value();
+    EXPECT_EQ(sheet.unread, (QList<RecognizedTable::Position>{{1, 0}, {2, 1}}));
 }

@@ -1,6 +1,6 @@
 """Prints what openpyxl reads from a workbook, as JSON: per sheet its name, the cell
-values row by row, the merged ranges, and for every cell its fill colour, bold flag,
-border styles and colours and alignment."""
+values row by row, the merged ranges, the cells' comments, and for every cell its fill
+colour, bold flag, border styles and colours and alignment."""
 import json
 import sys
 
@@ -11,10 +11,13 @@ sheets = []
 for sheet in book.worksheets:
     rows = []
     styles = {}
+    comments = {}
     for row in sheet.iter_rows():
         values = []
         for cell in row:
             values.append(cell.value)
+            if cell.comment is not None:
+                comments[cell.coordinate] = cell.comment.text
             if cell.value is None:
                 continue
             border = cell.border
@@ -34,6 +37,7 @@ for sheet in book.worksheets:
         "name": sheet.title,
         "rows": rows,
         "merged": sorted(str(r) for r in sheet.merged_cells.ranges),
+        "comments": comments,
         "styles": styles,
         "widths": widths,
     })

@@ -2,6 +2,7 @@
 // merged cells from the lines, the columns of a table without lines from its text, and
 // the text of every cell read by Tesseract in Chinese and English.
 #include "CellReader.h"
+#include "ColumnCheck.h"
 #include "LocalTableRecognizer.h"
 #include "TableImages.h"
 
@@ -79,12 +80,50 @@ QImage twoTables()
     return both;
 }
 
+// A table of monthly figures by region: "月份" over both header rows, each region over
+// its two columns.
+TableDrawing twoLevelHeader(Rules rules)
+{
+    TableDrawing d;
+    d.rules = rules;
+    d.rows = 5;
+    d.columns = 5;
+    d.headerRows = 2;
+    d.paddingX = 20;
+    d.paddingY = 8;
+    d.align = TableDrawing::Align::centre;
+    d.boldHeader = true;
+    d.cells = {{QStringLiteral("月份"), 0, 0, 2, 1}, {QStringLiteral("东区"), 0, 1, 1, 2}, {QStringLiteral("西区"), 0, 3, 1, 2},
+               {QStringLiteral("计划"), 1, 1}, {QStringLiteral("实际"), 1, 2}, {QStringLiteral("计划"), 1, 3},
+               {QStringLiteral("实际"), 1, 4}, {QStringLiteral("一月"), 2, 0}, {QStringLiteral("1,200"), 2, 1},
+               {QStringLiteral("1,180"), 2, 2}, {QStringLiteral("950"), 2, 3}, {QStringLiteral("1,010"), 2, 4},
+               {QStringLiteral("二月"), 3, 0}, {QStringLiteral("1,300"), 3, 1}, {QStringLiteral("1,420"), 3, 2},
+               {QStringLiteral("980"), 3, 3}, {QStringLiteral("965"), 3, 4}, {QStringLiteral("三月"), 4, 0},
+               {QStringLiteral("1,250"), 4, 1}, {QStringLiteral("1,305"), 4, 2}, {QStringLiteral("1,040"), 4, 3},
+               {QStringLiteral("1,100"), 4, 4}};
+    return d;
+}
+
+// Ruled in pale grey over a tinted header, some cells left empty.
+TableDrawing paleEmpty()
+{
+    TableDrawing d = TableDrawing::plain({{"项目", "Mon", "Tue"}, {"Alice", "", "8"}, {"Bob", "6", ""}});
+    d.line = QColor(0xd0, 0xd0, 0xd0);
+    d.headerFill = QColor(0xdd, 0xe6, 0xf0);
+    return d;
+}
+
 } // namespace
 
 // Readable failure messages.
 void PrintTo(const QString &text, std::ostream *os)
 {
     *os << '"' << text.toStdString() << '"';
+}
+void PrintTo(const RecognizedCell &cell, std::ostream *os)
+{
+    *os << "r" << cell.rows.lower << "-" << cell.rows.upper << "c" << cell.columns.lower << "-" << cell.columns.upper
+        << " \"" << cell.text.toStdString() << '"';
 }
 
 TEST(LocalTableRecognizer, FindsTheGridAndItsMergedCellsFromTheLines)
@@ -102,6 +141,13 @@ TEST(LocalTableRecognizer, FindsTheGridAndItsMergedCellsFromTheLines)
                                                        {"Pear", "12", "2.00"}}, Rules::horizontal);
     const TableDrawing borderless = TableDrawing::plain({{"名称", "Qty", "Price"}, {"苹果 Apple", "3", "5.50"},
                                                          {"Pear", "12", "2.00"}, {"香蕉", "7", "1.25"}}, Rules::none);
+    // Without lines, under a header whose first cell is centred over its two rows and whose
+    // groups stand over two columns each, as short as the gap between them.
+    TableDrawing twoLevels = twoLevelHeader(Rules::none);
+    TableDrawing twoLevelsTight = twoLevels;
+    twoLevelsTight.paddingY = 3;
+    TableDrawing twoLevelsLarge = twoLevels;
+    twoLevelsLarge.zoom = 3;
     const struct Case {
         const char *what;
         QImage picture;
@@ -115,6 +161,10 @@ TEST(LocalTableRecognizer, FindsTheGridAndItsMergedCellsFromTheLines)
         {"rules above and below only", booktabs.draw(), {shapeOf(booktabs)}},
         {"no lines at all", borderless.draw(), {shapeOf(borderless)}},
         {"two tables, top to bottom", twoTables(), {{2, 2, {}}, {3, 3, {}}}},
+        {"no lines, a header over two rows and two columns", twoLevels.draw(), {shapeOf(twoLevels)}},
+        {"the same with rows close together", twoLevelsTight.draw(), {shapeOf(twoLevelsTight)}},
+        {"the same zoomed three times", twoLevelsLarge.draw(), {shapeOf(twoLevelsLarge)}},
+        {"ruled, with empty cells and pale lines on a tinted header", paleEmpty().draw(), {shapeOf(paleEmpty())}},
     };
     for (const Case &c : cases) {
         const LocalTableRecognizer::Layout layout = LocalTableRecognizer::layout(LocalTableRecognizer::letterPicture(c.picture));
@@ -281,5 +331,147 @@ TEST(CellReader, DoubtsOnlyWordsThatLookMisread)
     for (const Case &c : cases) {
         EXPECT_EQ(CellReader::isDoubtfulLatin(c.word), c.latin) << c.word.text.toStdString();
         EXPECT_EQ(CellReader::isDoubtfulChinese(c.word), c.chinese) << c.word.text.toStdString();
+    }
+}
+
+TEST(LocalTableRecognizer, ReadsBoldAndLargeLettersAsWellAsRegularOnes)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    TableDrawing base = TableDrawing::plain({{"产品", "Name", "价格"}, {"苹果", "Apple", "1,250"},
+                                             {"桃子", "Peach", "980"}, {"李子", "Plum", "2,487"}});
+    base.boldHeader = true;
+    base.family = QStringLiteral("Noto Sans CJK SC");
+    const struct Case {
+        const char *what;
+        int pixelSize;
+        qreal scale;
+        qreal zoom;
+        bool boldBody;
+    } cases[] = {
+        {"bold header, 13 px", 13, 1, 1, false},
+        {"all bold, 16 px", 16, 1, 1, true},
+        {"a 2x screenshot", 14, 2, 1, false},
+        {"a 4x screenshot", 14, 4, 1, false},
+        {"zoomed three times", 16, 1, 3, false},
+        {"all bold, 64 px", 64, 1, 1, true},
+    };
+    for (const Case &c : cases) {
+        TableDrawing d = base;
+        d.pixelSize = c.pixelSize;
+        d.scale = c.scale;
+        d.zoom = c.zoom;
+        d.boldBody = c.boldBody;
+        d.paddingX = 10 * std::max(1, c.pixelSize / 16);
+        d.paddingY = 6 * std::max(1, c.pixelSize / 16);
+        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
+        ASSERT_TRUE(result.ok()) << c.what;
+        ASSERT_EQ(result.value().size(), 1) << c.what;
+        const QList<QStringList> got = sheetRows(result.value().first());
+        const QList<QStringList> want = d.expected().worksheet().value().rows;
+        ASSERT_EQ(got.size(), want.size()) << c.what;
+        for (qsizetype r = 0; r < want.size(); ++r) {
+            ASSERT_EQ(got[r].size(), want[r].size()) << c.what;
+            for (qsizetype k = 0; k < want[r].size(); ++k) {
+                // Bold letters never vanish; Latin letters and digits are read exactly at
+                // every size, Chinese characters where they are not bold (bold ones at
+                // small sizes are beyond Debian's models now and then).
+                EXPECT_FALSE(got[r][k].isEmpty()) << c.what << ": " << want[r][k].toStdString();
+                const bool chinese = want[r][k].front().unicode() >= 0x3400;
+                const bool bold = r == 0 || c.boldBody;
+                if (!chinese || !bold)
+                    EXPECT_EQ(got[r][k], want[r][k]) << c.what;
+            }
+        }
+    }
+}
+
+TEST(LocalTableRecognizer, ReadsATableWithoutLinesUnderATwoLevelHeader)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    const TableDrawing d = twoLevelHeader(Rules::none);
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().size(), 1);
+    const RecognizedTable::Worksheet sheet = result.value().first().worksheet().value();
+    EXPECT_EQ(sheet.rows, d.expected().worksheet().value().rows);
+    EXPECT_EQ(sheet.merges, QStringList({"A1:A2", "B1:C1", "D1:E1"}));
+}
+
+TEST(LocalTableRecognizer, ReadsTicksAndMarksInkItCannotRead)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    TableDrawing d = TableDrawing::plain({{"姓名", "周一", "周二"}, {"李雷", "✓", ""}, {"韩梅", "", "✓"}, {"Lucy", "", ""}});
+    d.boldHeader = true;
+    d.pixelSize = 18;
+    QImage picture = d.draw();
+    {
+        // A scribble no reading makes anything of, in the last row's last cell.
+        const TableDrawing::Geometry g = d.geometry();
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRect cell(QPoint(g.x[2], g.y[3]), QPoint(g.x[3], g.y[4]));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0x20, 0x20, 0x20));
+        painter.drawEllipse(cell.center(), 8, 8);
+    }
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(picture, {});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().size(), 1);
+    const RecognizedTable &table = result.value().first();
+    QList<QStringList> expected = d.expected().worksheet().value().rows;
+    EXPECT_EQ(sheetRows(table), expected);
+    // The empty cells are empty; the scribbled one is marked, not silently empty.
+    EXPECT_EQ(table.unread, (QList<RecognizedTable::Position>{{3, 2}}));
+}
+
+TEST(ColumnCheck, PutsRightWhatTheRestOfTheColumnShowsMisread)
+{
+    const struct Case {
+        const char *what;
+        QStringList column;
+        QStringList corrected;
+    } cases[] = {
+        {"a dollar sign for an S", {"订单号", "SO-20481", "$O-20482", "SO-20483", "SO-20484"},
+         {"订单号", "SO-20481", "SO-20482", "SO-20483", "SO-20484"}},
+        {"an l for a 1 in an address", {"Email", "anna7@mail.cn", "userl@mail.cn", "bo3@mail.cn", "kai9@mail.cn"},
+         {"Email", "anna7@mail.cn", "user1@mail.cn", "bo3@mail.cn", "kai9@mail.cn"}},
+        {"a space for a thousands comma", {"1,250", "2 487", "3,310", "12,004"}, {"1,250", "2,487", "3,310", "12,004"}},
+        {"an O for a zero", {"A-1O5", "A-201", "A-317", "A-422"}, {"A-105", "A-201", "A-317", "A-422"}},
+        // Nothing most cells share, or no look-alike to change: left as read.
+        {"mixed cells", {"Apple", "12", "$O-1", "北京"}, {"Apple", "12", "$O-1", "北京"}},
+        {"two of four are not most", {"SO-1", "SO-2", "$O-3", "$O-4"}, {"SO-1", "SO-2", "$O-3", "$O-4"}},
+        {"words stay words", {"Intem", "Sales", "Total", "Owner"}, {"Intem", "Sales", "Total", "Owner"}},
+        {"empty cells are no cells", {"", "", "SO-1", "SO-2", "SO-3", "$O-4"}, {"", "", "SO-1", "SO-2", "SO-3", "SO-4"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ColumnCheck::corrected(c.column), c.corrected) << c.what;
+}
+
+TEST(CellReader, KnowsATickFromLettersThatLookLikeOne)
+{
+    const auto inkOf = [](const QString &text, const QString &family) {
+        QImage image(60, 60, QImage::Format_Grayscale8);
+        image.fill(255);
+        QPainter painter(&image);
+        QFont font(family);
+        font.setPixelSize(40);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(image.rect(), Qt::AlignCenter, text);
+        painter.end();
+        cv::Mat ink(image.height(), image.width(), CV_8U);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink.at<uchar>(y, x) = qGray(image.pixel(x, y)) < 128 ? 255 : 0;
+        return ink;
+    };
+    for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}) {
+        EXPECT_TRUE(CellReader::isCheckMark(inkOf(QStringLiteral("✓"), family))) << family.toStdString();
+        for (const QString &text : {QStringLiteral("V"), QStringLiteral("v"), QStringLiteral("J"), QStringLiteral("7"),
+                                    QStringLiteral("L"), QStringLiteral("人")})
+            EXPECT_FALSE(CellReader::isCheckMark(inkOf(text, family))) << text.toStdString() << " " << family.toStdString();
     }
 }

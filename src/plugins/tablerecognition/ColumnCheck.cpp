@@ -1,0 +1,124 @@
+#include "ColumnCheck.h"
+
+#include <QHash>
+
+#include <optional>
+
+#include <algorithm>
+
+namespace {
+
+QChar kind(QChar c)
+{
+    if (c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF)
+        return u'C';
+    if (c.isDigit())
+        return u'9';
+    if (c.isUpper())
+        return u'A';
+    if (c.isLower())
+        return u'a';
+    return c;
+}
+
+// What a character may have been before Tesseract misread it.
+QString lookAlikes(QChar c)
+{
+    switch (c.unicode()) {
+    case u'$': case u'§': return QStringLiteral("S5");
+    case u'S': case u's': return QStringLiteral("5");
+    case u'5': return QStringLiteral("S");
+    case u'O': case u'o': case u'D': case u'Q': return QStringLiteral("0");
+    case u'0': return QStringLiteral("Oo");
+    case u'l': case u'I': case u'i': case u'|': case u'!': case u'J': case u'j': return QStringLiteral("1");
+    case u'1': return QStringLiteral("lI");
+    case u'B': return QStringLiteral("8");
+    case u'8': return QStringLiteral("B");
+    case u'Z': case u'z': return QStringLiteral("2");
+    case u'2': return QStringLiteral("Z");
+    case u'G': case u'b': return QStringLiteral("6");
+    case u'g': case u'q': return QStringLiteral("9");
+    case u' ': return QStringLiteral(",.");
+    default: return {};
+    }
+}
+
+// `text` with at most two look-alikes changed so that its shape is `wanted`; none when no
+// such change exists.
+std::optional<QString> reshaped(const QString &text, const QString &wanted)
+{
+    QList<qsizetype> places;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!lookAlikes(text[i]).isEmpty())
+            places.append(i);
+    }
+    if (places.size() > 12)
+        return std::nullopt;
+    for (qsizetype a = 0; a < places.size(); ++a) {
+        for (const QChar first : lookAlikes(text[places[a]])) {
+            QString one = text;
+            one[places[a]] = first;
+            if (ColumnCheck::shape(one) == wanted)
+                return one;
+        }
+    }
+    for (qsizetype a = 0; a < places.size(); ++a) {
+        for (qsizetype b = a + 1; b < places.size(); ++b) {
+            for (const QChar first : lookAlikes(text[places[a]])) {
+                for (const QChar second : lookAlikes(text[places[b]])) {
+                    QString two = text;
+                    two[places[a]] = first;
+                    two[places[b]] = second;
+                    if (ColumnCheck::shape(two) == wanted)
+                        return two;
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString ColumnCheck::shape(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        const QChar k = kind(c);
+        const bool run = k == u'A' || k == u'a' || k == u'9' || k == u'C';
+        if (!(run && !out.isEmpty() && out.back() == k))
+            out += k;
+    }
+    return out;
+}
+
+QStringList ColumnCheck::corrected(const QStringList &column)
+{
+    QHash<QString, int> counts;
+    int cells = 0;
+    for (const QString &text : column) {
+        if (text.isEmpty())
+            continue;
+        ++cells;
+        ++counts[shape(text)];
+    }
+    QString common;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            common = it.key();
+        }
+    }
+    // Most of the cells, and at least three of them, share the shape.
+    if (most < 3 || most * 2 <= cells)
+        return column;
+    QStringList out = column;
+    for (QString &text : out) {
+        if (text.isEmpty() || shape(text) == common)
+            continue;
+        if (const std::optional<QString> fixed = reshaped(text, common))
+            text = *fixed;
+    }
+    return out;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Misreads a column shows up. Cells of one column mostly share a shape (order numbers
+// "SO-10231", e-mail addresses "user1@example.com", amounts "2,487"); a cell of another
+// shape that one or two look-alike characters would bring to the column's ("$" for "S",
+// "l" for "1", "O" for "0", a space for a thousands comma) was misread, and is put right.
+// A column without a shape most of its cells share is left as read.
+struct ColumnCheck {
+    // The shape of a text: runs of capitals "A", of small letters "a", of digits "9", of
+    // Chinese characters "C", every other character as it is.
+    static QString shape(const QString &text);
+    // The column's texts (empty ones are no cells) with the misreads put right.
+    static QStringList corrected(const QStringList &column);
+};
