@@ -3,6 +3,7 @@
 #include "support/FileErrorText.h"
 
 #include "store/AppPreferences.h"
+#include "clips/ClipMarks.h"
 #include "clips/ClipSearch.h"
 #include "clips/PreparedClip.h"
 #include "documents/DocumentStyle.h"
@@ -460,7 +461,7 @@ void ClipboardStore::toggleFavorite(const ClipItem &item)
     if (index < 0)
         return;
     Q_EMIT willChange();
-    m_items[index].favorite = !isFavorite(m_items[index]);
+    ClipMarks::setFavorite(m_items[index], !isFavorite(m_items[index]), QDateTime::currentDateTimeUtc());
     noteChanged(item.id);
     trim();
     save();
@@ -483,7 +484,7 @@ void ClipboardStore::togglePin(const ClipItem &item)
         }
     }
     Q_EMIT willChange();
-    m_items[index].pinned = !m_items[index].pinned;
+    ClipMarks::setPinned(m_items[index], !m_items[index].pinned, QDateTime::currentDateTimeUtc());
     noteChanged(item.id);
     trim();
     save();
@@ -598,21 +599,15 @@ int ClipboardStore::applySynced(const QList<ClipItem> &incoming)
         keys.insert(key);
         ++added;
     }
-    // Marks set on another computer are taken over, never taken away.
+    // Each mark on its own: the later decision about it wins, here or elsewhere.
     QHash<QUuid, const ClipItem *> firstIncoming;
     for (const ClipItem &clip : incoming) {
         if (!firstIncoming.contains(clip.id))
             firstIncoming.insert(clip.id, &clip);
     }
     for (ClipItem &clip : items) {
-        if (clip.pinned || isFavorite(clip))
-            continue;
-        if (const ClipItem *other = firstIncoming.value(clip.id)) {
-            if (other->pinned)
-                clip.pinned = true;
-            if (isFavorite(*other))
-                clip.favorite = true;
-        }
+        if (const ClipItem *other = firstIncoming.value(clip.id))
+            ClipMarks::takeLater(clip, *other);
     }
     QList<ClipItem> sorted;
     sorted.reserve(items.size());

@@ -1,5 +1,7 @@
 #include "sync/SyncMerge.h"
 
+#include "clips/ClipMarks.h"
+
 #include "support/ReferenceDate.h"
 #include "support/UuidText.h"
 
@@ -17,11 +19,6 @@ constexpr qsizetype longestPath = 4095;
 QDateTime notAfter(const QDateTime &date, const QDateTime &now)
 {
     return date > now ? now : date;
-}
-
-bool isFavorite(const ClipItem &clip)
-{
-    return clip.favorite.value_or(false);
 }
 
 // Positions of the clips, newest first by these dates; equal dates keep their order.
@@ -84,12 +81,9 @@ SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstone
     for (qsizetype index : newestFirst(incomingDates)) {
         const ClipItem &clip = incoming[index];
         if (const auto found = positions.constFind(clip.id); found != positions.cend()) {
-            // Marks travel; nothing else of a clip this computer already has changes.
-            ClipItem &here = merged[*found];
-            if (clip.pinned && !here.pinned)
-                here.pinned = true;
-            if (isFavorite(clip) && !isFavorite(here))
-                here.favorite = true;
+            // Marks travel, the later decision about each winning; nothing else of a clip
+            // this computer already has changes.
+            ClipMarks::takeLater(merged[*found], clip);
             continue;
         }
         const QDateTime date = notAfter(clip.createdAt, now);

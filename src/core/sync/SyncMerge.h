@@ -17,16 +17,18 @@
 //   (younger than 30 days) are kept.
 // - A clip is deleted when a live tombstone of its id is dated at or after the clip's
 //   own date; a clip copied again after its deletion (so dated later) stays.
-// - The merged list starts as the local list; a shared clip with a local id only raises
-//   that clip's pin and favourite marks (never lowers them, never changes its content);
-//   a shared clip that is deleted, whose content a local clip already holds, or that
-//   does not hold what it claims, is left out; every other one is added. Deleted clips
-//   then leave the list, local ones included: a deletion on one computer removes the
-//   clip on the others. The list ends newest first, local clips ahead of added ones
-//   of the same date.
-// - Dates from the file later than `now` (another computer's clock running ahead) are
-//   taken as `now`, so that no tombstone outlives its 30 days and no clip escapes a
-//   deletion by its date.
+// - The merged list starts as the local list; a shared clip with a local id only brings
+//   its pin and favourite marks, each taken from the side that decided it later
+//   (ClipMarks), never the clip's content; a shared clip that is deleted, whose content
+//   a local clip already holds, or that does not hold what it claims, is left out;
+//   every other one is added. Deleted clips then leave the list, local ones included: a
+//   deletion on one computer removes the clip on the others. The list ends newest
+//   first, local clips ahead of added ones of the same date.
+// - Clip and tombstone dates from the file later than `now` (another computer's clock
+//   running ahead) are taken as `now`, so that no tombstone outlives its 30 days and no
+//   clip escapes a deletion by its date. The times of marks are compared as they are:
+//   taken as `now`, a mark's time would move with every pass and the computers would
+//   never agree.
 class SyncMerge {
 public:
     static constexpr qint64 tombstoneLifetimeSeconds = 2'592'000;

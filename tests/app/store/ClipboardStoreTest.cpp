@@ -459,30 +459,45 @@ TEST_F(StoreTest, AnUnreadableGroupListIsKeptAsideBeforeTheListIsRewritten)
     }
 }
 
-TEST_F(StoreTest, SyncedClipsAreMergedByIdAndContentAndOnlyRaiseMarks)
+TEST_F(StoreTest, SyncedClipsAreMergedByIdAndContentAndEachMarkTravelsOnItsOwn)
 {
+    const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-600);
     ClipItem local = textClip(QStringLiteral("local"), 100);
     ClipItem localFavourite = textClip(QStringLiteral("favourite"), 200);
     localFavourite.favorite = true;
-    ClipboardStore &s = storeWith({local, localFavourite});
+    ClipItem unpinnedHere = textClip(QStringLiteral("unpinned here"), 300);
+    ClipboardStore &s = storeWith({local, localFavourite, unpinnedHere});
+    // Pinned long ago, then un-pinned here now.
+    s.togglePin(s.items()[2]);
+    s.togglePin(s.items()[2]);
+    ASSERT_FALSE(s.items()[2].pinned);
+    ASSERT_TRUE(s.items()[2].pinnedChangedAt.has_value());
 
     ClipItem knownPinned = local;
     knownPinned.pinned = true;
     knownPinned.favorite = true;
     ClipItem favouriteArrivesPinned = localFavourite;
     favouriteArrivesPinned.pinned = true;
+    favouriteArrivesPinned.favorite.reset();
+    ClipItem olderPinThere = unpinnedHere;
+    olderPinThere.pinned = true;
+    olderPinThere.pinnedChangedAt = earlier;
     ClipItem sameContent = textClip(QStringLiteral("local"), 10); // new id, same fingerprint and kind
     ClipItem fresh = textClip(QStringLiteral("fresh"), 50);
     ClipItem freshTwice = fresh;
 
-    EXPECT_EQ(s.applySynced({knownPinned, favouriteArrivesPinned, sameContent, fresh, freshTwice}), 1);
-    EXPECT_EQ(texts(s.items()), (QStringList{QStringLiteral("fresh"), QStringLiteral("local"), QStringLiteral("favourite")}));
+    EXPECT_EQ(s.applySynced({knownPinned, favouriteArrivesPinned, olderPinThere, sameContent, fresh, freshTwice}), 1);
+    EXPECT_EQ(texts(s.items()), (QStringList{QStringLiteral("fresh"), QStringLiteral("local"), QStringLiteral("favourite"),
+                                             QStringLiteral("unpinned here")}));
     const QList<ClipItem> items = s.items();
     EXPECT_TRUE(items[1].pinned);
     EXPECT_EQ(items[1].favorite, true);
-    EXPECT_FALSE(items[2].pinned); // already a favourite: nothing raised
+    // A favourite here that was pinned elsewhere gets the pin as well, and keeps its star.
+    EXPECT_TRUE(items[2].pinned);
+    EXPECT_EQ(items[2].favorite, true);
+    // The un-pin here is later than the pin elsewhere.
+    EXPECT_FALSE(items[3].pinned);
 
-    // Nothing new still sorts, trims and saves.
     EXPECT_EQ(s.applySynced({}), 0);
 }
 

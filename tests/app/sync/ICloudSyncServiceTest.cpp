@@ -2,7 +2,9 @@
 
 #include "PlatformTestSupport.h"
 #include "StoreTestSupport.h"
+#include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeSyncFolder.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "settings/Localization.h"
 #include "support/ReferenceDate.h"
 #include "support/UuidText.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -114,6 +117,76 @@ protected:
     std::unique_ptr<QSignalSpy> passes;
 };
 
+// Another computer with its own history, preferences and service, on the same shared
+// folder as the fixture's (or a second one of its own kind).
+class Computer {
+public:
+    Computer(FakeSyncFolder &shared, const QList<ClipItem> &items, qint64 historyLimit = 100)
+    {
+        const QString path = folder.filePath(QStringLiteral("history.json"));
+        writeTestFile(path, ClipItem::encodeList(items));
+        preferences.setHistoryLimit(historyLimit);
+        preferences.setICloudSync(true);
+        store = std::make_unique<ClipboardStore>(preferences, pasteboard, workspace,
+                                                 [path](QString *) { return std::make_unique<HistoryStorage>(path); });
+        sync = std::make_unique<ICloudSyncService>(preferences, shared, folder.filePath(QStringLiteral("deletions.json")));
+        store->onItemsRemoved = [this](const QList<QUuid> &ids) { sync->recordDeletions(ids); };
+        passes = std::make_unique<QSignalSpy>(sync.get(), &ICloudSyncService::passEnded);
+        sync->start(*store);
+        EXPECT_TRUE(waitUntil([this] { return passes->count() == 1; }));
+    }
+    ~Computer()
+    {
+        waitUntil([this] { return !sync->syncing(); }, 2000);
+        sync.reset();
+    }
+
+    // One pass, run to its end.
+    bool pass()
+    {
+        const qsizetype before = passes->count();
+        sync->syncNow();
+        return waitUntil([this, before] { return passes->count() > before; });
+    }
+
+    ClipItem clip(const QString &text) const
+    {
+        const QList<ClipItem> items = store->items();
+        for (const ClipItem &clip : items) {
+            if (clip.text == text)
+                return clip;
+        }
+        ADD_FAILURE() << "no clip " << text.toStdString();
+        return {};
+    }
+
+    // "text", "text*" for pinned, "text+" for a favourite.
+    QString marks(const QString &text) const
+    {
+        const ClipItem c = clip(text);
+        return text + (c.pinned ? QStringLiteral("*") : QString()) + (c.favorite.value_or(false) ? QStringLiteral("+") : QString());
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults;
+    AppPreferences preferences{defaults};
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    std::unique_ptr<ClipboardStore> store;
+    std::unique_ptr<ICloudSyncService> sync;
+    std::unique_ptr<QSignalSpy> passes;
+};
+
+// Each of the two runs its passes in turn, as their timers would.
+bool passInTurn(Computer &first, Computer &second, int rounds = 2)
+{
+    for (int i = 0; i < rounds; ++i) {
+        if (!first.pass() || !second.pass())
+            return false;
+    }
+    return true;
+}
+
 TEST_F(SyncServiceTest, LaunchWithSyncOnPassesAtOnceThenEveryNinetySeconds)
 {
     ClipboardStore &clips = storeWith({here(QStringLiteral("one"), 60), here(QStringLiteral("two"), 120)});
@@ -184,6 +257,41 @@ TEST_F(SyncServiceTest, ClipsMarksAndDeletionsFromAnotherComputerArrive)
     EXPECT_EQ(sharedTexts(), texts(clips.items()));
     // The history file holds the result too.
     EXPECT_TRUE(waitUntil([this] { return texts(historyOnDisk()).size() == 3; }));
+}
+
+TEST_F(SyncServiceTest, EachMarkTravelsOnItsOwnAndTheLaterDecisionWinsOnBothComputers)
+{
+    const QString x = QStringLiteral("X");
+    Computer a(sharedFolder, {here(x)});
+    Computer b(sharedFolder, {a.clip(x)});
+    ASSERT_TRUE(a.pass());
+    // Pinned on one, starred on the other: both get both.
+    a.store->togglePin(a.clip(x));
+    b.store->toggleFavorite(b.clip(x));
+    ASSERT_TRUE(passInTurn(a, b));
+    EXPECT_EQ(a.marks(x), QStringLiteral("X*+"));
+    EXPECT_EQ(b.marks(x), QStringLiteral("X*+"));
+
+    // Un-pinned on A while B still holds the pin it had: the un-pin stays and reaches B.
+    QThread::msleep(5); // a later decision, also by the millisecond
+    a.store->togglePin(a.clip(x));
+    ASSERT_TRUE(passInTurn(a, b));
+    EXPECT_EQ(a.marks(x), QStringLiteral("X+"));
+    EXPECT_EQ(b.marks(x), QStringLiteral("X+"));
+    // Un-starred on B, the copy that was starred first.
+    QThread::msleep(5);
+    b.store->toggleFavorite(b.clip(x));
+    ASSERT_TRUE(passInTurn(b, a));
+    EXPECT_EQ(a.marks(x), x);
+    EXPECT_EQ(b.marks(x), x);
+
+    // B passes first this time: its copy is older and must not undo A's new decision.
+    QThread::msleep(5);
+    a.store->togglePin(a.clip(x));
+    ASSERT_TRUE(b.pass());
+    ASSERT_TRUE(passInTurn(a, b));
+    EXPECT_EQ(a.marks(x), QStringLiteral("X*"));
+    EXPECT_EQ(b.marks(x), QStringLiteral("X*"));
 }
 
 TEST_F(SyncServiceTest, AMissingFolderFailsEveryRequestWithoutAPass)
