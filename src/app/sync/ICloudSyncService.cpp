@@ -118,6 +118,7 @@ void ICloudSyncService::request(bool takeAsEnabled)
 
     SyncPass::Input input;
     input.local = m_store->items();
+    input.departed = m_store->departedMarks();
     input.tombstones = m_tombstones;
     input.file = location.file;
     input.now = m_folder.now();
@@ -128,19 +129,20 @@ void ICloudSyncService::request(bool takeAsEnabled)
     const quint64 generation = m_generation;
     const quint64 itemsAtStart = m_itemsVersion;
     const quint64 tombstonesAtStart = m_tombstonesVersion;
+    const QList<QUuid> departed = input.departed.keys();
     // The watcher belongs to the service: if the service goes first, the result is
     // dropped with it; the pass itself touches only its input.
     auto *watcher = new QFutureWatcher<SyncPass::Outcome>(this);
     connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, generation, itemsAtStart, tombstonesAtStart] {
+            [this, watcher, generation, itemsAtStart, tombstonesAtStart, departed] {
                 watcher->deleteLater();
-                finish(generation, itemsAtStart, tombstonesAtStart, watcher->result());
+                finish(generation, itemsAtStart, tombstonesAtStart, departed, watcher->result());
             });
     watcher->setFuture(QtConcurrent::run([input] { return SyncPass::run(input); }));
 }
 
 void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64 tombstonesAtStart,
-                               const SyncPass::Outcome &outcome)
+                               const QList<QUuid> &departed, const SyncPass::Outcome &outcome)
 {
     if (generation != m_generation) {
         qCInfo(lcSync) << "a pass for the previous sync folder ended; not applied";
@@ -178,6 +180,8 @@ void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64
             if (const int removed = store->removeSynced(deletedElsewhere))
                 qCInfo(lcSync) << "removed" << removed << "clips deleted on another computer";
             added = store->applySynced(merged);
+            // The shared file holds those decisions now.
+            store->forgetDeparted(departed);
         }
         if (current != m_tombstones) {
             m_tombstones = current;

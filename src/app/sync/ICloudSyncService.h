@@ -97,7 +97,8 @@ private:
     };
     void request(bool takeAsEnabled);
     void folderChanged();
-    void finish(quint64 generation, quint64 itemsAtStart, quint64 tombstonesAtStart, const SyncPass::Outcome &outcome);
+    void finish(quint64 generation, quint64 itemsAtStart, quint64 tombstonesAtStart, const QList<QUuid> &departed,
+                const SyncPass::Outcome &outcome);
     void setStatus(const SyncStatus &status);
     void setLastSync(const QDateTime &date);
     void setSyncing(bool on);

@@ -68,7 +68,7 @@ SyncPass::Outcome SyncPass::run(const Input &input)
         }
         }
 
-        SyncMerge::Result merged = SyncMerge::merge(input.local, input.tombstones, remote, input.now);
+        SyncMerge::Result merged = SyncMerge::merge(input.local, input.tombstones, remote, input.now, input.departed);
         if (merged.refused > 0)
             qCWarning(lcSyncPass) << "left out" << merged.refused << "shared clips whose content does not match them";
         SyncPayload payload;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clips/ClipItem.h"
+#include "clips/ClipMarks.h"
 #include "clips/HistoryStorage.h"
 #include "platform/SyncFolder.h"
 #include "sync/Deletion.h"
@@ -26,6 +27,8 @@ public:
 
     struct Input {
         QList<ClipItem> local;
+        // Marks decided here on clips the history limits have removed since.
+        QHash<QUuid, ClipMarks> departed;
         Tombstones tombstones;
         std::shared_ptr<SyncFolder::SharedFile> file;
         QDateTime now;

@@ -43,7 +43,8 @@ unsigned kindBit(ClipItem::Kind kind)
 } // namespace
 
 SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstones &localTombstones,
-                                   const std::optional<SyncPayload> &remote, const QDateTime &now)
+                                   const std::optional<SyncPayload> &remote, const QDateTime &now,
+                                   const QHash<QUuid, ClipMarks> &departed)
 {
     Result result;
     Tombstones all = localTombstones;
@@ -79,7 +80,14 @@ SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstone
     QList<ClipItem> merged = local;
     merged.reserve(local.size() + incoming.size());
     for (qsizetype index : newestFirst(incomingDates)) {
-        const ClipItem &clip = incoming[index];
+        const ClipItem *shared = &incoming[index];
+        std::optional<ClipItem> decidedHere;
+        if (const auto marks = departed.constFind(shared->id); marks != departed.cend() && !positions.contains(shared->id)) {
+            decidedHere = *shared;
+            ClipMarks::takeLater(*decidedHere, *marks);
+            shared = &*decidedHere;
+        }
+        const ClipItem &clip = *shared;
         if (const auto found = positions.constFind(clip.id); found != positions.cend()) {
             // Marks travel, the later decision about each winning; nothing else of a clip
             // this computer already has changes.

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "clips/ClipItem.h"
+#include "clips/ClipMarks.h"
 #include "sync/Deletion.h"
 #include "sync/SyncPayload.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -40,9 +42,12 @@ public:
         // Shared clips left out because they did not hold what they claimed.
         int refused = 0;
     };
-    // `remote` is none when there is no shared file yet.
+    // `remote` is none when there is no shared file yet. `departed` holds the marks this
+    // computer decided on clips its history limits have since removed: they still count
+    // against the shared copies of those clips.
     static Result merge(const QList<ClipItem> &local, const Tombstones &localTombstones,
-                        const std::optional<SyncPayload> &remote, const QDateTime &now);
+                        const std::optional<SyncPayload> &remote, const QDateTime &now,
+                        const QHash<QUuid, ClipMarks> &departed = {});
 
     // Both maps in one, the later date winning for each id.
     static Tombstones unite(Tombstones into, const Tombstones &other);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -499,6 +500,55 @@ TEST_F(StoreTest, SyncedClipsAreMergedByIdAndContentAndEachMarkTravelsOnItsOwn)
     EXPECT_FALSE(items[3].pinned);
 
     EXPECT_EQ(s.applySynced({}), 0);
+}
+
+// What another computer's history brings is taken through this computer's own limits:
+// a clip they would remove at once is neither brought back nor counted as received, and
+// a result that is the history there is changes and writes nothing.
+TEST_F(StoreTest, SyncedClipsGoThroughThisComputersLimitsBeforeTheyAreTaken)
+{
+    struct Case {
+        const char *name;
+        qint64 limit;
+        qint64 retentionDays;
+        QList<ClipItem> incoming;
+        int added;
+        QStringList expected;
+    };
+    const ClipItem newer = textClip(QStringLiteral("newer elsewhere"), 10);
+    const ClipItem older = textClip(QStringLiteral("older elsewhere"), 10'000);
+    ClipItem olderPinned = textClip(QStringLiteral("older, pinned elsewhere"), 20'000);
+    olderPinned.pinned = true;
+    const ClipItem expired = textClip(QStringLiteral("two days old"), 2 * 86'400);
+    const QStringList local{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")};
+    const Case cases[] = {
+        {"OlderThanTheCountLimit", 3, 0, {older}, 0, local},
+        {"ANewerOnePushesTheOldestLocalOut", 3, 0, {newer, older}, 1,
+         {QStringLiteral("newer elsewhere"), QStringLiteral("one"), QStringLiteral("two")}},
+        {"APinnedOneStaysWhateverItsAge", 3, 0, {olderPinned, older}, 1,
+         {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("older, pinned elsewhere")}},
+        {"OlderThanTheRetention", 100, 1, {expired}, 0, local},
+        {"WithinBothLimits", 100, 1, {older}, 1,
+         {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("older elsewhere")}},
+    };
+    for (const Case &c : cases) {
+        preferences.setHistoryLimit(c.limit);
+        preferences.setHistoryRetentionDays(c.retentionDays);
+        ClipboardStore &s = storeWith({textClip(local[0], 100), textClip(local[1], 200), textClip(local[2], 300)});
+        QSignalSpy written(&s, &ClipboardStore::storedHistoryBytesChanged);
+        ASSERT_TRUE(waitUntil([&written] { return !written.isEmpty(); })) << c.name; // the write at start
+        written.clear();
+        QSignalSpy changes(&s, &ClipboardStore::itemsChanged);
+        EXPECT_EQ(s.applySynced(c.incoming), c.added) << c.name;
+        EXPECT_EQ(texts(s.items()), c.expected) << c.name;
+        // Nothing came that stays: no change announced, no history write.
+        EXPECT_EQ(changes.isEmpty(), c.added == 0) << c.name;
+        if (c.added > 0)
+            EXPECT_TRUE(waitUntil([&written] { return !written.isEmpty(); })) << c.name;
+        else
+            runEventLoopFor(HistoryStorage::saveDelayMs + 300);
+        EXPECT_EQ(written.size(), c.added > 0 ? 1 : 0) << c.name;
+    }
 }
 
 TEST_F(StoreTest, VisibleItemsListPinnedClipsFirstAndFollowTheSearch)

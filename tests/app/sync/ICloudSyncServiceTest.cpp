@@ -294,6 +294,67 @@ TEST_F(SyncServiceTest, EachMarkTravelsOnItsOwnAndTheLaterDecisionWinsOnBothComp
     EXPECT_EQ(b.marks(x), QStringLiteral("X*"));
 }
 
+// Computer A keeps 3 clips, B keeps 100: A's history is the newest 3 of both; the shared
+// file keeps all of both for B (and any other computer).
+TEST_F(SyncServiceTest, AComputersOwnLimitDecidesOnlyItsOwnHistory)
+{
+    QList<ClipItem> onB;
+    for (int i = 1; i <= 6; ++i)
+        onB.append(elsewhere(QStringLiteral("B %1").arg(i), i * 10));
+    Computer b(sharedFolder, onB);
+    Computer a(sharedFolder, {here(QStringLiteral("A 1"), 100), here(QStringLiteral("A 2"), 200)}, 3);
+    // Only what stayed counts as received.
+    EXPECT_EQ(a.sync->status(), SyncStatus::done(3));
+    EXPECT_EQ(texts(a.store->items()), (QStringList{QStringLiteral("B 1"), QStringLiteral("B 2"), QStringLiteral("B 3")}));
+    ASSERT_TRUE(b.pass());
+    EXPECT_EQ(b.store->items().size(), 8);
+    EXPECT_EQ(sharedTexts().size(), 8);
+
+    // B changes what A does not hold (it deletes an old clip): A reads the file again,
+    // receives nothing, and neither its history nor the shared file is written for it.
+    QSignalSpy historyWrites(a.store.get(), &ClipboardStore::storedHistoryBytesChanged);
+    runEventLoopFor(HistoryStorage::saveDelayLimitMs);
+    historyWrites.clear();
+    b.store->deleteItem(b.clip(QStringLiteral("B 6")));
+    ASSERT_TRUE(b.pass());
+    const int writes = sharedFolder.writes();
+    const int reads = sharedFolder.reads();
+    QSignalSpy changes(a.store.get(), &ClipboardStore::itemsChanged);
+    ASSERT_TRUE(a.pass());
+    EXPECT_EQ(sharedFolder.reads(), reads + 1);
+    EXPECT_EQ(a.sync->status(), SyncStatus::done(0));
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(sharedFolder.writes(), writes);
+    runEventLoopFor(HistoryStorage::saveDelayMs + 300);
+    EXPECT_TRUE(historyWrites.isEmpty());
+    EXPECT_EQ(sharedTexts().size(), 7);
+
+    // A new clip on B is the one A receives.
+    b.store->add(elsewhere(QStringLiteral("B 0"), 1));
+    ASSERT_TRUE(passInTurn(b, a, 1));
+    EXPECT_EQ(a.sync->status(), SyncStatus::done(1));
+    EXPECT_EQ(texts(a.store->items()), (QStringList{QStringLiteral("B 0"), QStringLiteral("B 1"), QStringLiteral("B 2")}));
+    EXPECT_EQ(sharedTexts().size(), 8);
+}
+
+// An old pinned clip un-pinned on A leaves A's history at once (A's limit); B's copy is
+// still pinned. The un-pin must still reach B, and A must not get the clip back pinned.
+TEST_F(SyncServiceTest, AnUnpinThatTheLimitFollowsAtOnceStillTravels)
+{
+    ClipItem old = here(QStringLiteral("old"), 5000);
+    old.pinned = true;
+    const QList<ClipItem> clips{here(QStringLiteral("new 1"), 10), here(QStringLiteral("new 2"), 20), old};
+    Computer a(sharedFolder, clips, 2);
+    Computer b(sharedFolder, clips);
+    ASSERT_TRUE(a.pass());
+    a.store->togglePin(a.clip(QStringLiteral("old")));
+    ASSERT_EQ(texts(a.store->items()), (QStringList{QStringLiteral("new 1"), QStringLiteral("new 2")}));
+    ASSERT_TRUE(passInTurn(a, b));
+    EXPECT_EQ(texts(a.store->items()), (QStringList{QStringLiteral("new 1"), QStringLiteral("new 2")}));
+    EXPECT_EQ(b.marks(QStringLiteral("old")), QStringLiteral("old"));
+    EXPECT_TRUE(a.store->departedMarks().isEmpty());
+}
+
 TEST_F(SyncServiceTest, AMissingFolderFailsEveryRequestWithoutAPass)
 {
     ClipboardStore &clips = storeWith({here(QStringLiteral("one"))});
