@@ -144,7 +144,10 @@ class Scenario:
     def __init__(self, root, second_display):
         self.root = root
         self.shared = os.path.join(root, "Nextcloud")
-        os.makedirs(self.shared)
+        # Both start with sync on and the folder named in their preferences, as after a
+        # choice in an earlier run: the program makes "Vastel" only right after the user
+        # chooses the folder, so it is there already, as that earlier run left it.
+        os.makedirs(os.path.join(self.shared, "Vastel"))
         self.shared_file = os.path.join(self.shared, "Vastel", "history.json")
         self.hold = os.path.join(root, "hold")
         self.second_display = second_display

@@ -66,7 +66,13 @@ void ICloudSyncService::start(ClipboardStore &store)
     loadTombstones();
     connect(&store, &ClipboardStore::itemsChanged, this, [this] { ++m_itemsVersion; });
     // The preferences hold their new values once their signals have been delivered.
-    connect(&m_preferences, &AppPreferences::iCloudSyncChanged, this, [this](bool on) { setEnabled(on); },
+    connect(&m_preferences, &AppPreferences::iCloudSyncChanged, this,
+            [this](bool on) {
+                // The user turned sync on: a pass may start the shared folder anew.
+                if (on)
+                    m_mayCreateFolder = true;
+                setEnabled(on);
+            },
             Qt::QueuedConnection);
     connect(&m_preferences, &AppPreferences::syncFolderChanged, this, &ICloudSyncService::folderChanged,
             Qt::QueuedConnection);
@@ -94,6 +100,7 @@ void ICloudSyncService::folderChanged()
     // The pass running for the old folder no longer counts.
     ++m_generation;
     m_baseline.reset();
+    m_mayCreateFolder = true;
     setSyncing(false);
     if (m_preferences.iCloudSync())
         request(true);
@@ -122,6 +129,7 @@ void ICloudSyncService::request(bool takeAsEnabled)
     input.tombstones = m_tombstones;
     input.file = location.file;
     input.now = m_folder.now();
+    input.createFolder = m_mayCreateFolder;
     if (m_baseline && m_baseline->items == m_itemsVersion && m_baseline->tombstones == m_tombstonesVersion)
         input.unchangedSince = m_baseline->stamp;
     input.afterFirstRead = afterFirstRead ? afterFirstRead : testHold();
@@ -187,6 +195,8 @@ void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64
             m_tombstones = current;
             saveTombstones();
         }
+        // The folder "Vastel" is there now: should it go, the sync folder has gone with it.
+        m_mayCreateFolder = false;
         qCInfo(lcSync) << "pass merged; added" << added << "after" << outcome.attempts << "read(s)";
         setLastSync(now);
         setStatus(SyncStatus::done(added));

@@ -36,6 +36,9 @@ public:
         // since: while the file is still that version there is nothing to merge, and the
         // pass ends without reading it.
         std::optional<SyncFolder::Stamp> unchangedSince;
+        // Whether the folder "Vastel" may be made when it is missing: only on the first
+        // pass into a folder the user has just chosen (see ICloudSyncService).
+        bool createFolder = false;
         // The history file's limit: neither read nor written at this size.
         qint64 sizeLimit = HistoryStorage::readLimit;
         // Runs after the first read, before the merge (end-to-end tests hold the pass

@@ -377,6 +377,51 @@ TEST_F(SyncServiceTest, AMissingFolderFailsEveryRequestWithoutAPass)
     EXPECT_EQ(sharedFolder.reads(), 1);
 }
 
+// The folder "Vastel" is made by the first pass after the user chose the sync folder or
+// turned sync on; at any other time its absence means the sync folder has gone (an
+// unmounted share's empty mount point), and the pass fails and writes nothing.
+TEST_F(SyncServiceTest, TheFolderVastelIsMadeOnlyForAFolderTheUserJustChose)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("one"))});
+    const auto failsAsGone = [this](ICloudSyncService &service) {
+        EXPECT_EQ(service.status().kind(), SyncStatus::Case::failed);
+        EXPECT_TRUE(service.status().message().contains(QStringLiteral("找不到 /fake/sync/Vastel")))
+            << service.status().message().toStdString();
+        EXPECT_FALSE(sharedFolder.hasOwnFolder());
+        EXPECT_FALSE(sharedFolder.content().has_value());
+    };
+    // Launched with sync on, the folder empty.
+    sharedFolder.removeOwnFolder();
+    ICloudSyncService &service = startSync(clips);
+    ASSERT_TRUE(passed());
+    failsAsGone(service);
+    // Still so at the next tick.
+    service.syncNow();
+    ASSERT_TRUE(passed(2));
+    failsAsGone(service);
+
+    // The user chooses the folder again: sync starts anew there.
+    preferences.setSyncFolder(QStringLiteral("/fake/sync"));
+    ASSERT_TRUE(passed(3));
+    EXPECT_EQ(service.status(), SyncStatus::done(0));
+    EXPECT_EQ(sharedTexts(), QStringList{QStringLiteral("one")});
+
+    // Unmounted under the running program.
+    sharedFolder.removeOwnFolder();
+    clips.add(textClip(QStringLiteral("two")));
+    service.syncNow();
+    ASSERT_TRUE(passed(4));
+    failsAsGone(service);
+    const int writes = sharedFolder.writes();
+
+    // Turning sync off and on is the other way to start anew.
+    preferences.setICloudSync(false);
+    preferences.setICloudSync(true);
+    ASSERT_TRUE(passed(5));
+    EXPECT_EQ(sharedFolder.writes(), writes + 1);
+    EXPECT_EQ(sharedTexts(), (QStringList{QStringLiteral("two"), QStringLiteral("one")}));
+}
+
 struct BadFile {
     const char *name;
     std::function<void(FakeSyncFolder &)> spoil;
