@@ -2,6 +2,7 @@
 
 #include "clips/ClipMarks.h"
 
+#include "support/AppPaths.h"
 #include "support/ReferenceDate.h"
 #include "support/UuidText.h"
 
@@ -12,9 +13,6 @@
 #include <vector>
 
 namespace {
-
-// The longest path a Linux file system call takes (PATH_MAX, with its NUL).
-constexpr qsizetype longestPath = 4095;
 
 QDateTime notAfter(const QDateTime &date, const QDateTime &now)
 {
@@ -207,7 +205,7 @@ bool SyncMerge::acceptable(const ClipItem &clip)
         if (!clip.filePaths || clip.filePaths->isEmpty())
             return false;
         for (const QString &path : *clip.filePaths) {
-            if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)) || path.toUtf8().size() > longestPath)
+            if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)) || !AppPaths::fitsPathLength(path))
                 return false;
         }
         content = clip.filePaths->join(QLatin1Char('\n')).toUtf8();
