@@ -162,6 +162,9 @@ void BM_IdlePass(benchmark::State &state)
 void BM_IdleServiceTick(benchmark::State &state)
 {
     QTemporaryDir folder;
+    // A folder synced into before: the service makes "Vastel" only right after the user
+    // chooses the folder.
+    QDir(folder.path()).mkpath(QStringLiteral("Vastel"));
     UserDefaults defaults;
     AppPreferences preferences(defaults);
     preferences.setHistoryLimit(clipsPerSide);

@@ -59,5 +59,13 @@
         <source>同步失败：%@</source>
         <translation>Sync failed: %@</translation>
     </message>
+    <message>
+        <source>「Vastel」文件夹是一个符号链接</source>
+        <translation>the “Vastel” folder is a symbolic link</translation>
+    </message>
+    <message>
+        <source>找不到 %@，未做任何改动。如果同步文件夹在网络共享或外接磁盘上，请先挂载它；要在这个文件夹里重新开始同步，请在设置中重新选择它。</source>
+        <translation>%@ was not found; nothing was changed. If the sync folder is on a network share or an external disk, mount it first; to start syncing anew in this folder, choose it again in the settings.</translation>
+    </message>
 </context>
 </TS>

@@ -41,7 +41,8 @@ public:
     };
 
     struct WriteResult {
-        enum class Outcome { written, changedMeanwhile, failed };
+        // `folderMissing`: the folder "Vastel" is not there and was not to be made.
+        enum class Outcome { written, changedMeanwhile, folderMissing, failed };
         Outcome outcome = Outcome::failed;
         // For `written`: the version now there (none known when another program
         // replaced it again at once).
@@ -60,11 +61,12 @@ public:
         // file, or is `maxBytes` or larger.
         virtual ReadResult read(qint64 maxBytes) = 0;
         // Replaces the file atomically (a temporary file in the same folder, then a
-        // rename, mode 0600; the folder "Vastel" made 0700 when missing), so that a
-        // sync tool never carries half a file. Just before the rename the file must
-        // still be the version `expected`; when another program changed it meanwhile,
-        // nothing is replaced and the answer is `changedMeanwhile`.
-        virtual WriteResult write(const QByteArray &bytes, const Stamp &expected) = 0;
+        // rename, mode 0600), so that a sync tool never carries half a file. The folder
+        // "Vastel" is made (0700) only with `createFolder`; without it a missing one is
+        // `folderMissing`. Just before the rename the file must still be the version
+        // `expected`; when another program changed it meanwhile, nothing is replaced
+        // and the answer is `changedMeanwhile`.
+        virtual WriteResult write(const QByteArray &bytes, const Stamp &expected, bool createFolder) = 0;
     };
 
     struct Location {

@@ -1,14 +1,21 @@
 """History sync between two running programs, each with its own files and its own X
 display (two computers), through one shared folder: a text copied on one arrives in the
 other's history.json; a pin, a favourite and a deletion made in one history window reach
-the other; a damaged shared file makes both windows show the failure and neither
-replaces the file; kill -9 in the middle of a write leaves a shared file the other
-reads; a file swapped between a pass's read and its write loses neither side's clips.
+the other, a pin and a star made on one clip on either side both reach both, and an
+un-pin or un-star stays undone on both; a damaged shared file makes both windows show the
+failure and neither replaces the file; a file swapped between a pass's read and its write
+loses neither side's clips; a computer whose history limit is smaller than the shared
+history keeps its newest clips, counts only those as received and rewrites nothing when
+nothing changes for it, while the shared file keeps everything; a sync folder whose
+"Vastel" folder went (an unmounted share) is reported and not filled again; kill -9 in
+the middle of a write leaves a shared file the other reads; a 10 MB sync folder in the
+preferences is refused and the settings window shows the sync page as without a folder.
 Passes run every 0.4 s here (VASTEL_TEST_SYNC_INTERVAL_MS)."""
 
 import hashlib
 import json
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -21,6 +28,7 @@ sys.path.insert(0, HERE)
 
 from clipboard_history_test import on_private_display, stays_false, wait_for  # noqa: E402
 from history_window_support import Program, Window, screenshot  # noqa: E402
+from settings_window_test import SettingsWindow  # noqa: E402
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool"]
 INTERVAL_MS = "400"
@@ -84,15 +92,32 @@ class Computer:
         self.program.env["VASTEL_TEST_SYNC_INTERVAL_MS"] = INTERVAL_MS
         self.program.env.update(extra_env or {})
         self.window = Window(self.program)
+        self.settings = SettingsWindow(self.program)
 
-    def start(self):
+    def start(self, *arguments):
         # A start after an earlier run: only what this run writes counts.
         open(self.program.log_path, "w").close()
-        if os.path.exists(self.program.state_path):
-            os.remove(self.program.state_path)
+        for state in (self.program.state_path, self.settings.path):
+            if os.path.exists(state):
+                os.remove(state)
         self.program.process = None
-        self.program.start("--show-history")
+        self.program.start("--show-history", *arguments)
         self.window.wait(lambda s: s["window"]["visible"], self.name + "'s history window")
+
+    def set_preferences(self, **values):
+        """Changes preferences.json while the program is stopped."""
+        preferences = self.program.preferences()
+        preferences.update(values)
+        with open(self.program.preferences_path, "w") as f:
+            json.dump(preferences, f)
+
+    def sync_status(self):
+        return self.settings.state().get("controls", {}).get("syncStatus", {}).get("text", "")
+
+    def marks(self, text):
+        """"text", "text*" when pinned, "text+" when a favourite, from history.json."""
+        clip = self.clip(text) or {}
+        return text + ("*" if clip.get("pinned") else "") + ("+" if clip.get("favorite") else "")
 
     def texts(self):
         return [clip.get("text") for clip in self.program.history()]
@@ -144,7 +169,10 @@ class Scenario:
     def __init__(self, root, second_display):
         self.root = root
         self.shared = os.path.join(root, "Nextcloud")
-        os.makedirs(self.shared)
+        # Both start with sync on and the folder named in their preferences, as after a
+        # choice in an earlier run: the program makes "Vastel" only right after the user
+        # chooses the folder, so it is there already, as that earlier run left it.
+        os.makedirs(os.path.join(self.shared, "Vastel"))
         self.shared_file = os.path.join(self.shared, "Vastel", "history.json")
         self.hold = os.path.join(root, "hold")
         self.second_display = second_display
@@ -157,11 +185,15 @@ class Scenario:
             self.b.start()
             self.copies_travel()
             self.marks_travel()
+            self.both_marks_and_their_removal_travel()
             self.deletions_travel()
             self.damaged_file_is_reported_and_kept()
             self.file_swapped_during_a_pass()
+            self.a_smaller_limit_keeps_to_itself()
+            self.unmounted_folder_is_not_filled()
             self.kill_during_a_write()
             self.english_banner()
+            self.overlong_folder_is_refused()
         except BaseException:
             for computer in (self.a, self.b):
                 print("---- %s's log\n%s" % (computer.name, computer.program.read_log()[-4000:]))
@@ -217,6 +249,34 @@ class Scenario:
         wait_for(lambda: b.clip(other).get("favorite") is True, 5, "the favourite in B's history.json")
         wait_for(lambda: a.clip(other).get("favorite") is True, 15, "the favourite in A's history.json")
         a.shot("sync-a-after-marks")
+
+    def both_marks_and_their_removal_travel(self):
+        a, b = self.a, self.b
+        wa, wb = a.window, b.window
+        pinned_on_a = "Copied on B"          # pinned on A above
+        starred_on_b = "在 A 上复制的文字"    # starred on B above
+        # A star on B for the clip A pinned, a pin on A for the clip B starred: each clip
+        # ends with both marks on both computers.
+        wb.click(wb.row(pinned_on_a, wb.fresh())["star"])
+        wa.click(wa.row(starred_on_b, wa.fresh())["rect"], button=3, dx=60)
+        wa.choose("固定内容")
+        for computer in (a, b):
+            for text in (pinned_on_a, starred_on_b):
+                wait_for(lambda: computer.marks(text) == text + "*+", 15,
+                         "both marks of %s on %s" % (text, computer.name))
+        a.shot("sync-a-both-marks")
+        # Un-pinned on A, un-starred on B: taken away on both, and not brought back by
+        # the passes that follow (each side's older copy held the mark).
+        wa.click(wa.row(pinned_on_a, wa.fresh())["rect"], button=3, dx=60)
+        wa.choose("取消固定")
+        wb.click(wb.row(starred_on_b, wb.fresh())["star"])
+        for computer in (a, b):
+            wait_for(lambda: computer.marks(pinned_on_a) == pinned_on_a + "+", 15, "the un-pin on " + computer.name)
+            wait_for(lambda: computer.marks(starred_on_b) == starred_on_b + "*", 15, "the un-star on " + computer.name)
+        assert stays_false(lambda: a.marks(pinned_on_a) != pinned_on_a + "+" or b.marks(pinned_on_a) != pinned_on_a + "+"
+                           or a.marks(starred_on_b) != starred_on_b + "*" or b.marks(starred_on_b) != starred_on_b + "*",
+                           3), [c.marks(t) for c in (a, b) for t in (pinned_on_a, starred_on_b)]
+        a.shot("sync-a-after-unpin")
 
     def deletions_travel(self):
         a, b = self.a, self.b
@@ -287,6 +347,71 @@ class Scenario:
         shared_ids = {clip["id"] for clip in self.payload()["items"]}
         assert {clip["id"] for clip in a.program.history()} <= shared_ids
 
+    def a_smaller_limit_keeps_to_itself(self):
+        a, b = self.a, self.b
+        # A keeps 50 clips, B the default 100; a third computer brings 70 old ones.
+        a.program.stop()
+        a.set_preferences(historyLimit=50)
+        third = [text_clip("第三台电脑的旧文字 %02d" % i, age=86400 + 60 * i) for i in range(70)]
+        payload = self.payload()
+        payload["items"] += third
+        self.replace_shared(json.dumps(payload, ensure_ascii=False).encode("utf-8"))
+        a.start("--show-settings=sync")
+        old_texts = {clip["text"] for clip in third}
+
+        def unprotected(computer):
+            return [c for c in computer.program.history()
+                    if not (c.get("pinned") or c.get("favorite") or c.get("groupID"))]
+        wait_for(lambda: len(unprotected(a)) == 50, 15, "A's history at its limit")
+        wait_for(lambda: len([t for t in b.texts() if t in old_texts]) == 70, 15, "all of the old clips on B")
+        # What A received is what stayed: the newest of the old clips, up to its limit.
+        received = len([t for t in a.texts() if t in old_texts])
+        assert 0 < received < 70, received
+        assert old_texts <= set(self.shared_texts()), "the shared file lost clips A does not keep"
+
+        def added_per_pass():
+            return [int(n) for n in re.findall(r"pass merged; added (\d+)", a.program.read_log())]
+        wait_for(added_per_pass, 15, "A's first pass")
+        time.sleep(3)  # let the history write after A's first pass land
+        before = os.stat(a.program.history_path)
+        passes = len(added_per_pass())
+
+        # The third computer adds one more, older than anything A keeps: A reads the file
+        # again, receives nothing and writes nothing.
+        payload = self.payload()
+        payload["items"].append(text_clip("第三台电脑最旧的文字", age=3 * 86400))
+        self.replace_shared(json.dumps(payload, ensure_ascii=False).encode("utf-8"))
+        wait_for(lambda: b.clip("第三台电脑最旧的文字"), 15, "the oldest clip on B")
+        wait_for(lambda: len(added_per_pass()) > passes, 15, "A's pass over the new file")
+        assert stays_false(lambda: a.clip("第三台电脑最旧的文字"), 2)
+        counts = added_per_pass()
+        assert counts[0] == received and not any(counts[1:]), (received, counts)
+        after = os.stat(a.program.history_path)
+        assert (after.st_ino, after.st_mtime_ns) == (before.st_ino, before.st_mtime_ns), "A rewrote its history"
+        a.settings.wait(lambda s: s["controls"]["syncStatus"]["text"] == "历史已与同步文件夹保持一致。", "A's status", 10)
+        assert len(unprotected(a)) == 50
+        assert "第三台电脑最旧的文字" in self.shared_texts() and old_texts <= set(self.shared_texts())
+        a.program.shot("sync-a-limit-settings")
+
+    def unmounted_folder_is_not_filled(self):
+        a, b = self.a, self.b
+        folder = os.path.dirname(self.shared_file)
+        # The share goes: its mount point stays behind, empty (here the folder "Vastel"
+        # is moved out of the scratch folder that stands for the mount point).
+        away = os.path.join(self.root, "unmounted-Vastel")
+        os.rename(folder, away)
+        for computer in (a, b):
+            computer.window.wait(lambda s: "找不到 " + folder in s.get("syncBanner", ""),
+                                 computer.name + "'s banner about the missing folder", 15)
+        a.copy("共享盘卸载时复制")
+        assert stays_false(lambda: os.listdir(self.shared), 3), os.listdir(self.shared)
+        a.shot("sync-unmounted-a")
+        # Mounted again: sync goes on and the copy made meanwhile arrives.
+        os.rename(away, folder)
+        for computer in (a, b):
+            computer.window.wait(lambda s: not s.get("syncBanner"), computer.name + "'s banner gone", 15)
+        wait_for(lambda: b.clip("共享盘卸载时复制"), 15, "the copy made while unmounted on B")
+
     def kill_during_a_write(self):
         a, b = self.a, self.b
         folder = os.path.dirname(self.shared_file)
@@ -347,6 +472,19 @@ class Scenario:
         assert english.banner_pixels() > 200, "the English banner shows no text"
         english.shot("sync-failure-en")
         english.program.stop()
+
+    def overlong_folder_is_refused(self):
+        overlong = "/" + "x" * (10 * 1024 * 1024)
+        computer = Computer(self.root, "overlong", overlong)
+        computer.start("--show-settings=sync")
+        state = computer.settings.wait(lambda s: s.get("page") == "sync" and s["window"]["visible"],
+                                       "the sync page", 15)
+        assert state["controls"]["syncFolderPath"]["text"] == "未选择", state["controls"]["syncFolderPath"]["text"][:80]
+        computer.settings.wait(lambda s: s["controls"]["syncStatus"]["text"].startswith("尚未选择同步文件夹。"),
+                               "the status of no folder", 15)
+        assert computer.program.preferences()["syncFolder"] == overlong  # kept, as other unusable values
+        computer.program.shot("sync-overlong-folder")
+        computer.program.stop()
 
 
 if __name__ == "__main__":

@@ -325,7 +325,9 @@ void ClipDetailView::saveEdited()
     clip.createdAt = QDateTime::currentDateTimeUtc();
     clip.source = Localization::text("Vastel编辑");
     clip.pinned = false;
+    clip.pinnedChangedAt.reset();
     clip.favorite.reset();
+    clip.favoriteChangedAt.reset();
     clip.groupID.reset();
     clip.fingerprint = ClipItem::digest(m_source.toUtf8());
     // The same text already in the history keeps its own clip, which moves to the top:

@@ -1,6 +1,7 @@
 #include "store/AppPreferences.h"
 
 #include "clips/HistoryRetention.h"
+#include "support/AppPaths.h"
 #include "support/JsonList.h"
 #include "settings/LVariants.h"
 #include "settings/Localization.h"
@@ -233,7 +234,7 @@ void AppPreferences::loadSimpleValues()
     m_language = loadEnum(d, "language", AppLanguage::system);
     m_recording = flag("recording", true);
     m_iCloudSync = flag("iCloudSync", false);
-    m_syncFolder = text("syncFolder", QString());
+    loadSyncFolder();
     m_obsidianVaultPath = text("obsidianVaultPath", QString());
     m_obsidianFolder = text("obsidianFolder", QStringLiteral("Vastel"));
     m_notesFolder = text("notesFolder", Localization::text("Vastel"));
@@ -253,6 +254,19 @@ void AppPreferences::loadSimpleValues()
     m_tableHeaderBold = flag("tableHeaderBold", true);
     m_tableHeaderShading = flag("tableHeaderShading", true);
     m_excelProseBorders = flag("excelProseBorders", false);
+}
+
+void AppPreferences::loadSyncFolder()
+{
+    // A path longer than any the system takes names no folder: it is read as none, like
+    // any other value that cannot be used, and stays stored until a folder is chosen.
+    // (Shown as it was, megabytes of it made the settings window take a minute.)
+    m_syncFolder = m_defaults.string(QStringLiteral("syncFolder")).value_or(QString());
+    if (!AppPaths::fitsPathLength(m_syncFolder)) {
+        qCWarning(lcPreferences) << "the stored sync folder is longer than any path (" << m_syncFolder.size()
+                                 << "characters); no folder is chosen";
+        m_syncFolder.clear();
+    }
 }
 
 void AppPreferences::loadHistoryLimit()

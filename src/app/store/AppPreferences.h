@@ -262,6 +262,7 @@ Q_SIGNALS:
 private:
     void registerDefaults();
     void loadSimpleValues();
+    void loadSyncFolder();
     void loadHistoryLimit();
     void loadTranslationLanguage();
     void loadMcpClients();

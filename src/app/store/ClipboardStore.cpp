@@ -3,6 +3,7 @@
 #include "support/FileErrorText.h"
 
 #include "store/AppPreferences.h"
+#include "clips/ClipMarks.h"
 #include "clips/ClipSearch.h"
 #include "clips/PreparedClip.h"
 #include "documents/DocumentStyle.h"
@@ -373,7 +374,7 @@ std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
     return id;
 }
 
-void ClipboardStore::trim()
+std::vector<bool> ClipboardStore::overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order) const
 {
     // A limit that was not read from a stored value (see AppPreferences) removes nothing.
     const std::optional<qint64> limit = m_preferences.enforcedHistoryLimit();
@@ -385,15 +386,10 @@ void ClipboardStore::trim()
         : std::numeric_limits<qint64>::min();
 
     qint64 counted = 0;
-    qint64 total = pinnedBytes(m_items);
-    const std::vector<qsizetype> order = newestFirst(m_items);
+    qint64 total = pinnedBytes(items);
     std::vector<bool> dropped(order.size(), false);
-    bool anyDropped = false;
-    bool inOrder = true;
-    for (size_t rank = 0; rank < order.size(); ++rank) {
-        const qsizetype index = order[rank];
-        inOrder = inOrder && index == qsizetype(rank);
-        const ClipItem &clip = m_items[index];
+    for (qsizetype index : order) {
+        const ClipItem &clip = items[index];
         if (isProtected(clip))
             continue;
         bool keep = false;
@@ -403,10 +399,37 @@ void ClipboardStore::trim()
             total += clip.bytes();
             keep = (!limit || counted <= *limit) && total <= totalSizeCap;
         }
-        if (!keep) {
-            dropped[size_t(index)] = true;
+        dropped[size_t(index)] = !keep;
+    }
+    return dropped;
+}
+
+void ClipboardStore::rememberDeparted(const ClipItem &clip)
+{
+    // Only a decision about a mark can be lost with the clip; see departedMarks().
+    const ClipMarks marks = ClipMarks::of(clip);
+    if (marks.decided())
+        m_departedMarks.insert(clip.id, marks);
+}
+
+void ClipboardStore::forgetDeparted(const QList<QUuid> &ids)
+{
+    for (const QUuid &id : ids)
+        m_departedMarks.remove(id);
+}
+
+void ClipboardStore::trim()
+{
+    const std::vector<qsizetype> order = newestFirst(m_items);
+    const std::vector<bool> dropped = overLimits(m_items, order);
+    bool anyDropped = false;
+    bool inOrder = true;
+    for (size_t rank = 0; rank < order.size(); ++rank) {
+        inOrder = inOrder && order[rank] == qsizetype(rank);
+        if (dropped[rank]) {
             anyDropped = true;
-            noteChanged(clip.id);
+            noteChanged(m_items.at(qsizetype(rank)).id);
+            rememberDeparted(m_items.at(qsizetype(rank)));
         }
     }
     Q_EMIT willChange();
@@ -460,7 +483,7 @@ void ClipboardStore::toggleFavorite(const ClipItem &item)
     if (index < 0)
         return;
     Q_EMIT willChange();
-    m_items[index].favorite = !isFavorite(m_items[index]);
+    ClipMarks::setFavorite(m_items[index], !isFavorite(m_items[index]), QDateTime::currentDateTimeUtc());
     noteChanged(item.id);
     trim();
     save();
@@ -483,7 +506,7 @@ void ClipboardStore::togglePin(const ClipItem &item)
         }
     }
     Q_EMIT willChange();
-    m_items[index].pinned = !m_items[index].pinned;
+    ClipMarks::setPinned(m_items[index], !m_items[index].pinned, QDateTime::currentDateTimeUtc());
     noteChanged(item.id);
     trim();
     save();
@@ -587,7 +610,7 @@ int ClipboardStore::applySynced(const QList<ClipItem> &incoming)
         keys.insert(contentKey(clip));
     }
     QList<ClipItem> items = m_items;
-    int added = 0;
+    const qsizetype localCount = items.size();
     for (const ClipItem &clip : incoming) {
         if (ids.contains(clip.id))
             continue;
@@ -596,31 +619,45 @@ int ClipboardStore::applySynced(const QList<ClipItem> &incoming)
             continue;
         items.append(clip);
         keys.insert(key);
-        ++added;
     }
-    // Marks set on another computer are taken over, never taken away.
+    // Each mark on its own: the later decision about it wins, here or elsewhere.
     QHash<QUuid, const ClipItem *> firstIncoming;
     for (const ClipItem &clip : incoming) {
         if (!firstIncoming.contains(clip.id))
             firstIncoming.insert(clip.id, &clip);
     }
-    for (ClipItem &clip : items) {
-        if (clip.pinned || isFavorite(clip))
-            continue;
-        if (const ClipItem *other = firstIncoming.value(clip.id)) {
-            if (other->pinned)
-                clip.pinned = true;
-            if (isFavorite(*other))
-                clip.favorite = true;
-        }
+    QSet<QUuid> marksChanged;
+    for (qsizetype i = 0; i < localCount; ++i) {
+        ClipItem &clip = items[i];
+        if (const ClipItem *other = firstIncoming.value(clip.id); other && ClipMarks::takeLater(clip, *other))
+            marksChanged.insert(clip.id);
     }
-    QList<ClipItem> sorted;
-    sorted.reserve(items.size());
-    for (qsizetype index : newestFirst(items))
-        sorted.append(items[index]);
-    m_items = std::move(sorted);
-    noteEverythingChanged();
-    trim();
+
+    // The result goes through this computer's own limits before it is taken: a clip they
+    // would drop at once is not brought back (the shared file keeps it for the others),
+    // and is not counted as received.
+    const std::vector<qsizetype> order = newestFirst(items);
+    const std::vector<bool> dropped = overLimits(items, order);
+    QList<ClipItem> kept;
+    kept.reserve(items.size());
+    int added = 0;
+    for (qsizetype index : order) {
+        if (dropped[size_t(index)]) {
+            if (index < localCount)
+                rememberDeparted(items[index]);
+            continue;
+        }
+        if (index >= localCount)
+            ++added;
+        kept.append(std::move(items[index]));
+    }
+    // Nothing written when nothing changed.
+    bool same = kept.size() == m_items.size();
+    for (qsizetype i = 0; same && i < kept.size(); ++i)
+        same = kept[i].id == m_items[i].id && !marksChanged.contains(kept[i].id);
+    if (same)
+        return 0;
+    setItems(std::move(kept));
     save();
     return added;
 }

@@ -4,12 +4,14 @@
 #include "clips/ClipHistorySource.h"
 #include "clips/ClipGroup.h"
 #include "clips/ClipItem.h"
+#include "clips/ClipMarks.h"
 #include "clips/HistoryStorage.h"
 #include "documents/MarkdownDocument.h"
 #include "platform/Pasteboard.h"
 #include "store/PasteboardCapture.h"
 #include "documents/TableExtractor.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QObject>
@@ -175,8 +177,16 @@ public:
     int count(const ClipGroup &group) const;
     void saveGroup(const ClipGroup &group);
     void deleteGroup(const ClipGroup &group);
-    // Merges clips from another computer; returns how many were added.
+    // Merges clips from another computer, each mark taken where it was decided later;
+    // then applies the history limits to the result. Returns how many clips were added
+    // and stayed. Changes and writes nothing when the result is the history there is.
     int applySynced(const QList<ClipItem> &incoming);
+    // The marks of clips the limits removed although the user had decided a mark of
+    // theirs (an un-pinned old clip goes at once): the sync carries that decision to the
+    // other computers, whose copy would otherwise bring the old mark back. Kept until a
+    // sync pass has taken them (forgetDeparted).
+    QHash<QUuid, ClipMarks> departedMarks() const { return m_departedMarks; }
+    void forgetDeparted(const QList<QUuid> &ids);
     // Removes the clips deleted on another computer. Not reported through
     // onItemsRemoved: their tombstones came with the sync. Returns how many went.
     int removeSynced(const QSet<QUuid> &ids);
@@ -233,6 +243,10 @@ private:
     void save();
     void persistGroups();
     void setItems(QList<ClipItem> items);
+    // Which clips of `items` (taken in `order`, newest first) the history limits drop,
+    // by position in `items`.
+    std::vector<bool> overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order) const;
+    void rememberDeparted(const ClipItem &clip);
     // Prepares the clips not prepared yet, announces the change and starts the next.
     void publishItems();
     void noteChanged(const QUuid &id) { m_itemsChange.ids.insert(id); }
@@ -297,6 +311,7 @@ private:
     // file found at load time stays reported).
     bool m_persistenceErrorFromWrite = false;
     std::optional<qint64> m_storedHistoryBytes;
+    QHash<QUuid, ClipMarks> m_departedMarks;
 
     std::unique_ptr<HistoryStorage> m_history;
     PasteboardCapture m_capture;

@@ -66,7 +66,13 @@ void ICloudSyncService::start(ClipboardStore &store)
     loadTombstones();
     connect(&store, &ClipboardStore::itemsChanged, this, [this] { ++m_itemsVersion; });
     // The preferences hold their new values once their signals have been delivered.
-    connect(&m_preferences, &AppPreferences::iCloudSyncChanged, this, [this](bool on) { setEnabled(on); },
+    connect(&m_preferences, &AppPreferences::iCloudSyncChanged, this,
+            [this](bool on) {
+                // The user turned sync on: a pass may start the shared folder anew.
+                if (on)
+                    m_mayCreateFolder = true;
+                setEnabled(on);
+            },
             Qt::QueuedConnection);
     connect(&m_preferences, &AppPreferences::syncFolderChanged, this, &ICloudSyncService::folderChanged,
             Qt::QueuedConnection);
@@ -94,6 +100,7 @@ void ICloudSyncService::folderChanged()
     // The pass running for the old folder no longer counts.
     ++m_generation;
     m_baseline.reset();
+    m_mayCreateFolder = true;
     setSyncing(false);
     if (m_preferences.iCloudSync())
         request(true);
@@ -118,9 +125,11 @@ void ICloudSyncService::request(bool takeAsEnabled)
 
     SyncPass::Input input;
     input.local = m_store->items();
+    input.departed = m_store->departedMarks();
     input.tombstones = m_tombstones;
     input.file = location.file;
     input.now = m_folder.now();
+    input.createFolder = m_mayCreateFolder;
     if (m_baseline && m_baseline->items == m_itemsVersion && m_baseline->tombstones == m_tombstonesVersion)
         input.unchangedSince = m_baseline->stamp;
     input.afterFirstRead = afterFirstRead ? afterFirstRead : testHold();
@@ -128,19 +137,20 @@ void ICloudSyncService::request(bool takeAsEnabled)
     const quint64 generation = m_generation;
     const quint64 itemsAtStart = m_itemsVersion;
     const quint64 tombstonesAtStart = m_tombstonesVersion;
+    const QList<QUuid> departed = input.departed.keys();
     // The watcher belongs to the service: if the service goes first, the result is
     // dropped with it; the pass itself touches only its input.
     auto *watcher = new QFutureWatcher<SyncPass::Outcome>(this);
     connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, generation, itemsAtStart, tombstonesAtStart] {
+            [this, watcher, generation, itemsAtStart, tombstonesAtStart, departed] {
                 watcher->deleteLater();
-                finish(generation, itemsAtStart, tombstonesAtStart, watcher->result());
+                finish(generation, itemsAtStart, tombstonesAtStart, departed, watcher->result());
             });
     watcher->setFuture(QtConcurrent::run([input] { return SyncPass::run(input); }));
 }
 
 void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64 tombstonesAtStart,
-                               const SyncPass::Outcome &outcome)
+                               const QList<QUuid> &departed, const SyncPass::Outcome &outcome)
 {
     if (generation != m_generation) {
         qCInfo(lcSync) << "a pass for the previous sync folder ended; not applied";
@@ -178,11 +188,15 @@ void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64
             if (const int removed = store->removeSynced(deletedElsewhere))
                 qCInfo(lcSync) << "removed" << removed << "clips deleted on another computer";
             added = store->applySynced(merged);
+            // The shared file holds those decisions now.
+            store->forgetDeparted(departed);
         }
         if (current != m_tombstones) {
             m_tombstones = current;
             saveTombstones();
         }
+        // The folder "Vastel" is there now: should it go, the sync folder has gone with it.
+        m_mayCreateFolder = false;
         qCInfo(lcSync) << "pass merged; added" << added << "after" << outcome.attempts << "read(s)";
         setLastSync(now);
         setStatus(SyncStatus::done(added));

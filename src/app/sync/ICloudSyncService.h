@@ -97,7 +97,8 @@ private:
     };
     void request(bool takeAsEnabled);
     void folderChanged();
-    void finish(quint64 generation, quint64 itemsAtStart, quint64 tombstonesAtStart, const SyncPass::Outcome &outcome);
+    void finish(quint64 generation, quint64 itemsAtStart, quint64 tombstonesAtStart, const QList<QUuid> &departed,
+                const SyncPass::Outcome &outcome);
     void setStatus(const SyncStatus &status);
     void setLastSync(const QDateTime &date);
     void setSyncing(bool on);
@@ -116,6 +117,12 @@ private:
     // The tombstone file could not be read whole: keep it aside before the next save.
     bool m_preserveTombstoneFile = false;
 
+    // The folder "Vastel" in the sync folder is made only by the first pass after the
+    // user chose the folder or turned sync on (until a pass succeeds there). Any other
+    // pass that finds it missing fails and writes nothing: the sync folder is then most
+    // likely a share that is not mounted, whose empty mount point must not be filled
+    // on the local disk.
+    bool m_mayCreateFolder = false;
     // Raised when the folder changes: a pass of an earlier folder is not applied.
     quint64 m_generation = 0;
     // Raised by every change of the history and of the tombstones.

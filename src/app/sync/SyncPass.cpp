@@ -3,6 +3,7 @@
 #include "sync/SyncMerge.h"
 #include "sync/SyncPayload.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcSyncPass, "app.vastel.clipboard.sync")
@@ -68,7 +69,7 @@ SyncPass::Outcome SyncPass::run(const Input &input)
         }
         }
 
-        SyncMerge::Result merged = SyncMerge::merge(input.local, input.tombstones, remote, input.now);
+        SyncMerge::Result merged = SyncMerge::merge(input.local, input.tombstones, remote, input.now, input.departed);
         if (merged.refused > 0)
             qCWarning(lcSyncPass) << "left out" << merged.refused << "shared clips whose content does not match them";
         SyncPayload payload;
@@ -87,13 +88,16 @@ SyncPass::Outcome SyncPass::run(const Input &input)
         if (bytes.size() >= input.sizeLimit)
             return failure(SyncError::Case::mergedTooLarge, name);
 
-        const SyncFolder::WriteResult written = file.write(bytes, read.stamp);
+        const SyncFolder::WriteResult written = file.write(bytes, read.stamp, input.createFolder);
         switch (written.outcome) {
         case SyncFolder::WriteResult::Outcome::written:
             return mergedOutcome(std::move(merged), written.stamp, attempt);
         case SyncFolder::WriteResult::Outcome::failed:
             qCWarning(lcSyncPass) << "shared file not written:" << written.error;
             return failure(SyncError::Case::writeFailed, name, written.error);
+        case SyncFolder::WriteResult::Outcome::folderMissing:
+            qCWarning(lcSyncPass) << "the folder of the shared file is gone; not made again";
+            return failure(SyncError::Case::folderMissing, QFileInfo(name).path());
         case SyncFolder::WriteResult::Outcome::changedMeanwhile:
             qCInfo(lcSyncPass) << "shared file replaced while merging; merging again";
             break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clips/ClipItem.h"
+#include "clips/ClipMarks.h"
 #include "clips/HistoryStorage.h"
 #include "platform/SyncFolder.h"
 #include "sync/Deletion.h"
@@ -26,6 +27,8 @@ public:
 
     struct Input {
         QList<ClipItem> local;
+        // Marks decided here on clips the history limits have removed since.
+        QHash<QUuid, ClipMarks> departed;
         Tombstones tombstones;
         std::shared_ptr<SyncFolder::SharedFile> file;
         QDateTime now;
@@ -33,6 +36,9 @@ public:
         // since: while the file is still that version there is nothing to merge, and the
         // pass ends without reading it.
         std::optional<SyncFolder::Stamp> unchangedSince;
+        // Whether the folder "Vastel" may be made when it is missing: only on the first
+        // pass into a folder the user has just chosen (see ICloudSyncService).
+        bool createFolder = false;
         // The history file's limit: neither read nor written at this size.
         qint64 sizeLimit = HistoryStorage::readLimit;
         // Runs after the first read, before the merge (end-to-end tests hold the pass

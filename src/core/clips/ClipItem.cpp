@@ -140,8 +140,7 @@ public:
         m_out.append('{');
         m_firstKey = true;
         stringField("id", UuidText::toString(clip.id));
-        key("createdAt");
-        m_out.append(QByteArray::number(ReferenceDate::toSeconds(clip.createdAt), 'g', QLocale::FloatingPointShortest));
+        dateField("createdAt", clip.createdAt);
         stringField("kind", ClipItem::kindRawValue(clip.kind));
         if (clip.text)
             stringField("text", *clip.text);
@@ -168,6 +167,10 @@ public:
         if (clip.groupID)
             stringField("groupID", UuidText::toString(*clip.groupID));
         stringField("fingerprint", clip.fingerprint);
+        if (clip.pinnedChangedAt)
+            dateField("pinnedChangedAt", *clip.pinnedChangedAt);
+        if (clip.favoriteChangedAt)
+            dateField("favoriteChangedAt", *clip.favoriteChangedAt);
         m_out.append('}');
     }
 
@@ -193,6 +196,12 @@ private:
     {
         key(name);
         m_out.append(value ? "true" : "false");
+    }
+
+    void dateField(const char *name, const QDateTime &date)
+    {
+        key(name);
+        m_out.append(QByteArray::number(ReferenceDate::toSeconds(date), 'g', QLocale::FloatingPointShortest));
     }
 
     void dataField(const char *name, const QByteArray &bytes)
@@ -378,7 +387,8 @@ bool ClipItem::operator==(const ClipItem &other) const
         && sameText(text, other.text) && image == other.image && sameTexts(filePaths, other.filePaths)
         && originalHTML == other.originalHTML && originalRTF == other.originalRTF
         && sameText(source, other.source) && pinned == other.pinned && favorite == other.favorite
-        && groupID == other.groupID && sameText(fingerprint, other.fingerprint);
+        && groupID == other.groupID && sameText(fingerprint, other.fingerprint)
+        && pinnedChangedAt == other.pinnedChangedAt && favoriteChangedAt == other.favoriteChangedAt;
 }
 
 QString ClipItem::digest(const QByteArray &bytes)
@@ -409,6 +419,10 @@ QJsonObject ClipItem::toJson() const
     if (groupID)
         object.insert(QLatin1String("groupID"), UuidText::toString(*groupID));
     object.insert(QLatin1String("fingerprint"), fingerprint);
+    if (pinnedChangedAt)
+        object.insert(QLatin1String("pinnedChangedAt"), ReferenceDate::toSeconds(*pinnedChangedAt));
+    if (favoriteChangedAt)
+        object.insert(QLatin1String("favoriteChangedAt"), ReferenceDate::toSeconds(*favoriteChangedAt));
     return object;
 }
 

@@ -41,6 +41,11 @@ public:
     std::optional<bool> favorite;
     std::optional<QUuid> groupID;
     QString fingerprint;
+    // When the user last set or took away each mark, on whichever computer: of two
+    // copies of a clip, the later decision about a mark wins (see ClipMarks). Absent on
+    // clips whose mark was never changed since these dates were kept.
+    std::optional<QDateTime> pinnedChangedAt;
+    std::optional<QDateTime> favoriteChangedAt;
 
     static QString kindRawValue(Kind kind);
     static std::optional<Kind> kindFromRawValue(const QString &raw);
@@ -67,7 +72,7 @@ public:
     // scan and lists redraw without reclassifying.
     void prepare();
 
-    // All thirteen fields equal; texts by Unicode canonical equivalence.
+    // All fields equal; texts by Unicode canonical equivalence.
     bool operator==(const ClipItem &other) const;
 
     // SHA-256 of the bytes as 64 lower-case hexadecimal digits: the fingerprint that

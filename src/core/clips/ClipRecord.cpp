@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::array<const char *, ClipRecord::keyCount> keyNames{
     "id", "createdAt", "kind", "text", "image", "filePaths", "originalHTML", "originalRTF", "source", "pinned",
-    "favorite", "groupID", "fingerprint"};
+    "favorite", "groupID", "fingerprint", "pinnedChangedAt", "favoriteChangedAt"};
 
 // Applies the rules key by key; the first failure is kept and ends the checks, as
 // JsonFields does for every other stored record.
@@ -80,6 +80,18 @@ public:
             return std::nullopt;
         }
         return value->data;
+    }
+
+    std::optional<QDateTime> date(ClipRecord::Key key, bool required)
+    {
+        const ClipRecord::Value *seconds = get(key, required, ClipRecord::Type::number, "a number");
+        if (!seconds)
+            return std::nullopt;
+        if (!seconds->numberValid) {
+            fail(key, QStringLiteral("expected a number"));
+            return std::nullopt;
+        }
+        return ReferenceDate::fromSeconds(seconds->number);
     }
 
     std::optional<bool> boolean(ClipRecord::Key key, bool required)
@@ -161,12 +173,8 @@ std::optional<ClipItem> ClipRecord::toClip(QString *error) const
     Checks checks(*this);
     ClipItem clip;
     clip.id = checks.uuid(Key::id, true).value_or(QUuid());
-    if (const Value *seconds = checks.get(Key::createdAt, true, Type::number, "a number")) {
-        if (seconds->numberValid)
-            clip.createdAt = ReferenceDate::fromSeconds(seconds->number);
-        else
-            checks.fail(Key::createdAt, QStringLiteral("expected a number"));
-    }
+    if (const std::optional<QDateTime> created = checks.date(Key::createdAt, true))
+        clip.createdAt = *created;
     const QString kind = checks.string(Key::kind);
     if (checks.ok()) {
         if (const std::optional<ClipItem::Kind> parsed = ClipItem::kindFromRawValue(kind))
@@ -189,6 +197,8 @@ std::optional<ClipItem> ClipRecord::toClip(QString *error) const
     clip.favorite = checks.boolean(Key::favorite, false);
     clip.groupID = checks.uuid(Key::groupID, false);
     clip.fingerprint = checks.string(Key::fingerprint);
+    clip.pinnedChangedAt = checks.date(Key::pinnedChangedAt, false);
+    clip.favoriteChangedAt = checks.date(Key::favoriteChangedAt, false);
     if (!checks.ok()) {
         if (error)
             *error = checks.error();

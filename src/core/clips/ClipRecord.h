@@ -18,8 +18,8 @@
 class ClipRecord {
 public:
     enum class Key { id, createdAt, kind, text, image, filePaths, originalHTML, originalRTF, source, pinned, favorite,
-                     groupID, fingerprint };
-    static constexpr int keyCount = 13;
+                     groupID, fingerprint, pinnedChangedAt, favoriteChangedAt };
+    static constexpr int keyCount = 15;
 
     enum class Type { absent, null, string, number, boolean, array, object };
     struct Value {

@@ -13,6 +13,15 @@ public:
     // A sub-folder of the data directory ("ExportTemplates"), created 0700.
     static QString dataSubdirectory(const QString &name, QString *error = nullptr);
 
+    // The longest path a Linux file system call takes, in UTF-8 bytes (PATH_MAX without
+    // its NUL): no file or folder has a longer one.
+    static constexpr qsizetype longestPathBytes = 4095;
+    static bool fitsPathLength(const QString &path)
+    {
+        // A UTF-16 unit is at least one UTF-8 byte: a text too long in units is too long.
+        return path.size() <= longestPathBytes && path.toUtf8().size() <= longestPathBytes;
+    }
+
     // Creates the folder with its parents if needed and tightens it to 0700 (an
     // existing folder too). Returns false with a message when that is refused.
     static bool ensurePrivateDirectory(const QString &path, QString *error = nullptr);

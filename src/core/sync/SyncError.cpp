@@ -20,6 +20,9 @@ QString SyncError::localizedDescription() const
         return Localization::substitute(Localization::text("无法写入同步文件 %@（%@）。"), {file, reason});
     case Case::keptChanging:
         return Localization::format("同步文件 %@ 一再被其他程序改动，这次没有写入，稍后会再试。", file);
+    case Case::folderMissing:
+        return Localization::format("找不到 %@，未做任何改动。如果同步文件夹在网络共享或外接磁盘上，请先挂载它；要在这个文件夹里重新开始同步，请在设置中重新选择它。",
+                                    file);
     }
     return {};
 }

@@ -15,6 +15,7 @@ public:
         mergedTooLarge, // the merged history would reach it
         writeFailed,  // the new file could not be written
         keptChanging, // another program replaced it before every one of our writes
+        folderMissing, // the folder "Vastel" is gone from the sync folder (`file` names it)
     };
 
     Case kind = Case::damaged;

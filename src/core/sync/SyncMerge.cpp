@@ -1,5 +1,8 @@
 #include "sync/SyncMerge.h"
 
+#include "clips/ClipMarks.h"
+
+#include "support/AppPaths.h"
 #include "support/ReferenceDate.h"
 #include "support/UuidText.h"
 
@@ -11,17 +14,9 @@
 
 namespace {
 
-// The longest path a Linux file system call takes (PATH_MAX, with its NUL).
-constexpr qsizetype longestPath = 4095;
-
 QDateTime notAfter(const QDateTime &date, const QDateTime &now)
 {
     return date > now ? now : date;
-}
-
-bool isFavorite(const ClipItem &clip)
-{
-    return clip.favorite.value_or(false);
 }
 
 // Positions of the clips, newest first by these dates; equal dates keep their order.
@@ -46,7 +41,8 @@ unsigned kindBit(ClipItem::Kind kind)
 } // namespace
 
 SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstones &localTombstones,
-                                   const std::optional<SyncPayload> &remote, const QDateTime &now)
+                                   const std::optional<SyncPayload> &remote, const QDateTime &now,
+                                   const QHash<QUuid, ClipMarks> &departed)
 {
     Result result;
     Tombstones all = localTombstones;
@@ -82,14 +78,18 @@ SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstone
     QList<ClipItem> merged = local;
     merged.reserve(local.size() + incoming.size());
     for (qsizetype index : newestFirst(incomingDates)) {
-        const ClipItem &clip = incoming[index];
+        const ClipItem *shared = &incoming[index];
+        std::optional<ClipItem> decidedHere;
+        if (const auto marks = departed.constFind(shared->id); marks != departed.cend() && !positions.contains(shared->id)) {
+            decidedHere = *shared;
+            ClipMarks::takeLater(*decidedHere, *marks);
+            shared = &*decidedHere;
+        }
+        const ClipItem &clip = *shared;
         if (const auto found = positions.constFind(clip.id); found != positions.cend()) {
-            // Marks travel; nothing else of a clip this computer already has changes.
-            ClipItem &here = merged[*found];
-            if (clip.pinned && !here.pinned)
-                here.pinned = true;
-            if (isFavorite(clip) && !isFavorite(here))
-                here.favorite = true;
+            // Marks travel, the later decision about each winning; nothing else of a clip
+            // this computer already has changes.
+            ClipMarks::takeLater(merged[*found], clip);
             continue;
         }
         const QDateTime date = notAfter(clip.createdAt, now);
@@ -205,7 +205,7 @@ bool SyncMerge::acceptable(const ClipItem &clip)
         if (!clip.filePaths || clip.filePaths->isEmpty())
             return false;
         for (const QString &path : *clip.filePaths) {
-            if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)) || path.toUtf8().size() > longestPath)
+            if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)) || !AppPaths::fitsPathLength(path))
                 return false;
         }
         content = clip.filePaths->join(QLatin1Char('\n')).toUtf8();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "clips/ClipItem.h"
+#include "clips/ClipMarks.h"
 #include "sync/Deletion.h"
 #include "sync/SyncPayload.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -17,16 +19,18 @@
 //   (younger than 30 days) are kept.
 // - A clip is deleted when a live tombstone of its id is dated at or after the clip's
 //   own date; a clip copied again after its deletion (so dated later) stays.
-// - The merged list starts as the local list; a shared clip with a local id only raises
-//   that clip's pin and favourite marks (never lowers them, never changes its content);
-//   a shared clip that is deleted, whose content a local clip already holds, or that
-//   does not hold what it claims, is left out; every other one is added. Deleted clips
-//   then leave the list, local ones included: a deletion on one computer removes the
-//   clip on the others. The list ends newest first, local clips ahead of added ones
-//   of the same date.
-// - Dates from the file later than `now` (another computer's clock running ahead) are
-//   taken as `now`, so that no tombstone outlives its 30 days and no clip escapes a
-//   deletion by its date.
+// - The merged list starts as the local list; a shared clip with a local id only brings
+//   its pin and favourite marks, each taken from the side that decided it later
+//   (ClipMarks), never the clip's content; a shared clip that is deleted, whose content
+//   a local clip already holds, or that does not hold what it claims, is left out;
+//   every other one is added. Deleted clips then leave the list, local ones included: a
+//   deletion on one computer removes the clip on the others. The list ends newest
+//   first, local clips ahead of added ones of the same date.
+// - Clip and tombstone dates from the file later than `now` (another computer's clock
+//   running ahead) are taken as `now`, so that no tombstone outlives its 30 days and no
+//   clip escapes a deletion by its date. The times of marks are compared as they are:
+//   taken as `now`, a mark's time would move with every pass and the computers would
+//   never agree.
 class SyncMerge {
 public:
     static constexpr qint64 tombstoneLifetimeSeconds = 2'592'000;
@@ -38,9 +42,12 @@ public:
         // Shared clips left out because they did not hold what they claimed.
         int refused = 0;
     };
-    // `remote` is none when there is no shared file yet.
+    // `remote` is none when there is no shared file yet. `departed` holds the marks this
+    // computer decided on clips its history limits have since removed: they still count
+    // against the shared copies of those clips.
     static Result merge(const QList<ClipItem> &local, const Tombstones &localTombstones,
-                        const std::optional<SyncPayload> &remote, const QDateTime &now);
+                        const std::optional<SyncPayload> &remote, const QDateTime &now,
+                        const QHash<QUuid, ClipMarks> &departed = {});
 
     // Both maps in one, the later date winning for each id.
     static Tombstones unite(Tombstones into, const Tombstones &other);

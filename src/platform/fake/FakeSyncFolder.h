@@ -62,6 +62,20 @@ public:
         m_state->replace(content);
     }
 
+    // The folder "Vastel" and the file in it go (an unmounted share leaves an empty
+    // folder behind); a write makes the folder again only when asked to.
+    void removeOwnFolder()
+    {
+        QMutexLocker lock(&m_state->mutex);
+        m_state->ownFolder = false;
+        m_state->replace(std::nullopt);
+    }
+    bool hasOwnFolder() const
+    {
+        QMutexLocker lock(&m_state->mutex);
+        return m_state->ownFolder;
+    }
+
     // Reads (or writes) fail with this message until cleared with an empty one.
     void failReads(const QString &error)
     {
@@ -98,6 +112,7 @@ private:
         QDateTime now = QDateTime::fromString(QStringLiteral("2025-03-01T12:00:00Z"), Qt::ISODate);
         Location::Problem problem = Location::Problem::none;
         std::optional<QByteArray> content;
+        bool ownFolder = true;
         quint64 version = 1;
         QString readError;
         QString writeError;
@@ -158,7 +173,7 @@ private:
                 hook(number);
             return result;
         }
-        WriteResult write(const QByteArray &bytes, const Stamp &expected) override
+        WriteResult write(const QByteArray &bytes, const Stamp &expected, bool createFolder) override
         {
             QMutexLocker lock(&m_state->mutex);
             WriteResult result;
@@ -166,6 +181,11 @@ private:
                 result.error = m_state->writeError;
                 return result;
             }
+            if (!m_state->ownFolder && !createFolder) {
+                result.outcome = WriteResult::Outcome::folderMissing;
+                return result;
+            }
+            m_state->ownFolder = true;
             if (m_state->stamp() != expected) {
                 result.outcome = WriteResult::Outcome::changedMeanwhile;
                 return result;

@@ -75,6 +75,24 @@ private:
     int m_fd;
 };
 
+// The folder "Vastel" inside the chosen one, opened without following a link; -1 on
+// failure, with `missing` telling that nothing is there and `why` what is there instead
+// (a link says that it is one, as the file does).
+int openOwnFolder(int parent, bool *missing, QString *why)
+{
+    const int folder = ::openat(parent, folderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0)
+        return folder;
+    const int error = errno;
+    *missing = error == ENOENT;
+    struct stat st {};
+    if (::fstatat(parent, folderName, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        *why = Localization::text("「Vastel」文件夹是一个符号链接");
+    else
+        *why = describe(error);
+    return -1;
+}
+
 bool writeAll(int fd, const QByteArray &bytes)
 {
     const char *data = bytes.constData();
@@ -142,7 +160,8 @@ public:
         return result;
     }
 
-    SyncFolder::WriteResult write(const QByteArray &bytes, const SyncFolder::Stamp &expected) override
+    SyncFolder::WriteResult write(const QByteArray &bytes, const SyncFolder::Stamp &expected,
+                                  bool createFolder) override
     {
         SyncFolder::WriteResult result;
         const auto fail = [&result](int error) {
@@ -154,13 +173,17 @@ public:
         Descriptor parent(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!parent.valid())
             return fail(errno);
-        // Only our own folder is made; the chosen one must be there (a share that is not
-        // mounted must not be filled on the local disk).
-        if (::mkdirat(parent.get(), folderName, 0700) != 0 && errno != EEXIST)
+        // Only our own folder is made, and only when asked; the chosen one must be there
+        // (a share that is not mounted must not be filled on the local disk).
+        if (createFolder && ::mkdirat(parent.get(), folderName, 0700) != 0 && errno != EEXIST)
             return fail(errno);
-        Descriptor directory(::openat(parent.get(), folderName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!directory.valid())
-            return fail(errno);
+        bool missing = false;
+        Descriptor directory(openOwnFolder(parent.get(), &missing, &result.error));
+        if (!directory.valid()) {
+            result.outcome = missing ? SyncFolder::WriteResult::Outcome::folderMissing
+                                     : SyncFolder::WriteResult::Outcome::failed;
+            return result;
+        }
         struct stat own {};
         if (::fstat(directory.get(), &own) == 0 && own.st_uid == ::geteuid() && (own.st_mode & 07777) != 0700)
             ::fchmod(directory.get(), 0700);
@@ -214,17 +237,24 @@ private:
             result.error = why;
             return result;
         };
-        // Without blocking (a FIFO put there never hangs the pass) and without following
-        // a link (whatever a link from another computer points at is never read).
-        Descriptor fd(::open(QFile::encodeName(m_path).constData(),
-                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-        if (!fd.valid()) {
-            if (errno == ENOENT) {
-                result.outcome = SyncFolder::ReadResult::Outcome::missing;
-                return result;
-            }
-            return fail(describe(errno));
-        }
+        const auto missing = [&result] {
+            result.outcome = SyncFolder::ReadResult::Outcome::missing;
+            return result;
+        };
+        Descriptor parent(::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!parent.valid())
+            return errno == ENOENT ? missing() : fail(describe(errno));
+        // The folder and the file are opened without following a link (whatever a link
+        // from another computer points at is never read), the file without blocking (a
+        // FIFO put there never hangs the pass).
+        bool noFolder = false;
+        QString why;
+        Descriptor directory(openOwnFolder(parent.get(), &noFolder, &why));
+        if (!directory.valid())
+            return noFolder ? missing() : fail(why);
+        Descriptor fd(::openat(directory.get(), fileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        if (!fd.valid())
+            return errno == ENOENT ? missing() : fail(describe(errno));
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0)
             return fail(describe(errno));

@@ -282,6 +282,34 @@ TEST_F(AppPreferencesTest, NumericPreferencesOutsideTheirRangeReadAsDefault)
     EXPECT_EQ(fileObject().value(QStringLiteral("historyRetentionDays")).toInteger(), 14);
 }
 
+// A path longer than any the system takes (a damaged or hostile file held 10 MB there)
+// names no folder: it is read as none, so no page or message ever lays it out, and it
+// stays stored, as other unusable values do, until a folder is chosen.
+TEST_F(AppPreferencesTest, ASyncFolderLongerThanAnyPathIsReadAsNone)
+{
+    const QString longest = QStringLiteral("/") + QString(4094, u'a');
+    const QString longestChinese = QStringLiteral("/ab") + QString(1364, u'中'); // 3 + 4092 bytes
+    struct Case { const char *name; QString stored; bool kept; };
+    const Case cases[] = {
+        {"ten megabytes", QStringLiteral("/") + QString(10 * 1024 * 1024, u'x'), false},
+        {"one byte over", longest + u'a', false},
+        {"the longest path", longest, true},
+        {"the longest path in three-byte characters", longestChinese, true},
+        {"one three-byte character over", longestChinese + u'中', false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnvironment::resetFolders();
+        writeFile({{QStringLiteral("syncFolder"), c.stored}, {QStringLiteral("iCloudSync"), true}});
+        AppPreferences &p = start();
+        EXPECT_EQ(p.syncFolder(), c.kept ? c.stored : QString());
+        EXPECT_TRUE(p.iCloudSync());
+        EXPECT_EQ(fileObject().value(QStringLiteral("syncFolder")).toString(), c.stored);
+    }
+    start().setSyncFolder(QStringLiteral("/media/share"));
+    EXPECT_EQ(fileObject().value(QStringLiteral("syncFolder")).toString(), QStringLiteral("/media/share"));
+}
+
 TEST_F(AppPreferencesTest, CaptureTypesKeepKnownValuesAndAreWrittenSorted)
 {
     writeFile({{QStringLiteral("captureTypes"), QJsonArray{QStringLiteral("text"), QStringLiteral("movie")}}});

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -459,31 +460,95 @@ TEST_F(StoreTest, AnUnreadableGroupListIsKeptAsideBeforeTheListIsRewritten)
     }
 }
 
-TEST_F(StoreTest, SyncedClipsAreMergedByIdAndContentAndOnlyRaiseMarks)
+TEST_F(StoreTest, SyncedClipsAreMergedByIdAndContentAndEachMarkTravelsOnItsOwn)
 {
+    const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-600);
     ClipItem local = textClip(QStringLiteral("local"), 100);
     ClipItem localFavourite = textClip(QStringLiteral("favourite"), 200);
     localFavourite.favorite = true;
-    ClipboardStore &s = storeWith({local, localFavourite});
+    ClipItem unpinnedHere = textClip(QStringLiteral("unpinned here"), 300);
+    ClipboardStore &s = storeWith({local, localFavourite, unpinnedHere});
+    // Pinned long ago, then un-pinned here now.
+    s.togglePin(s.items()[2]);
+    s.togglePin(s.items()[2]);
+    ASSERT_FALSE(s.items()[2].pinned);
+    ASSERT_TRUE(s.items()[2].pinnedChangedAt.has_value());
 
     ClipItem knownPinned = local;
     knownPinned.pinned = true;
     knownPinned.favorite = true;
     ClipItem favouriteArrivesPinned = localFavourite;
     favouriteArrivesPinned.pinned = true;
+    favouriteArrivesPinned.favorite.reset();
+    ClipItem olderPinThere = unpinnedHere;
+    olderPinThere.pinned = true;
+    olderPinThere.pinnedChangedAt = earlier;
     ClipItem sameContent = textClip(QStringLiteral("local"), 10); // new id, same fingerprint and kind
     ClipItem fresh = textClip(QStringLiteral("fresh"), 50);
     ClipItem freshTwice = fresh;
 
-    EXPECT_EQ(s.applySynced({knownPinned, favouriteArrivesPinned, sameContent, fresh, freshTwice}), 1);
-    EXPECT_EQ(texts(s.items()), (QStringList{QStringLiteral("fresh"), QStringLiteral("local"), QStringLiteral("favourite")}));
+    EXPECT_EQ(s.applySynced({knownPinned, favouriteArrivesPinned, olderPinThere, sameContent, fresh, freshTwice}), 1);
+    EXPECT_EQ(texts(s.items()), (QStringList{QStringLiteral("fresh"), QStringLiteral("local"), QStringLiteral("favourite"),
+                                             QStringLiteral("unpinned here")}));
     const QList<ClipItem> items = s.items();
     EXPECT_TRUE(items[1].pinned);
     EXPECT_EQ(items[1].favorite, true);
-    EXPECT_FALSE(items[2].pinned); // already a favourite: nothing raised
+    // A favourite here that was pinned elsewhere gets the pin as well, and keeps its star.
+    EXPECT_TRUE(items[2].pinned);
+    EXPECT_EQ(items[2].favorite, true);
+    // The un-pin here is later than the pin elsewhere.
+    EXPECT_FALSE(items[3].pinned);
 
-    // Nothing new still sorts, trims and saves.
     EXPECT_EQ(s.applySynced({}), 0);
+}
+
+// What another computer's history brings is taken through this computer's own limits:
+// a clip they would remove at once is neither brought back nor counted as received, and
+// a result that is the history there is changes and writes nothing.
+TEST_F(StoreTest, SyncedClipsGoThroughThisComputersLimitsBeforeTheyAreTaken)
+{
+    struct Case {
+        const char *name;
+        qint64 limit;
+        qint64 retentionDays;
+        QList<ClipItem> incoming;
+        int added;
+        QStringList expected;
+    };
+    const ClipItem newer = textClip(QStringLiteral("newer elsewhere"), 10);
+    const ClipItem older = textClip(QStringLiteral("older elsewhere"), 10'000);
+    ClipItem olderPinned = textClip(QStringLiteral("older, pinned elsewhere"), 20'000);
+    olderPinned.pinned = true;
+    const ClipItem expired = textClip(QStringLiteral("two days old"), 2 * 86'400);
+    const QStringList local{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")};
+    const Case cases[] = {
+        {"OlderThanTheCountLimit", 3, 0, {older}, 0, local},
+        {"ANewerOnePushesTheOldestLocalOut", 3, 0, {newer, older}, 1,
+         {QStringLiteral("newer elsewhere"), QStringLiteral("one"), QStringLiteral("two")}},
+        {"APinnedOneStaysWhateverItsAge", 3, 0, {olderPinned, older}, 1,
+         {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("older, pinned elsewhere")}},
+        {"OlderThanTheRetention", 100, 1, {expired}, 0, local},
+        {"WithinBothLimits", 100, 1, {older}, 1,
+         {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("older elsewhere")}},
+    };
+    for (const Case &c : cases) {
+        preferences.setHistoryLimit(c.limit);
+        preferences.setHistoryRetentionDays(c.retentionDays);
+        ClipboardStore &s = storeWith({textClip(local[0], 100), textClip(local[1], 200), textClip(local[2], 300)});
+        QSignalSpy written(&s, &ClipboardStore::storedHistoryBytesChanged);
+        ASSERT_TRUE(waitUntil([&written] { return !written.isEmpty(); })) << c.name; // the write at start
+        written.clear();
+        QSignalSpy changes(&s, &ClipboardStore::itemsChanged);
+        EXPECT_EQ(s.applySynced(c.incoming), c.added) << c.name;
+        EXPECT_EQ(texts(s.items()), c.expected) << c.name;
+        // Nothing came that stays: no change announced, no history write.
+        EXPECT_EQ(changes.isEmpty(), c.added == 0) << c.name;
+        if (c.added > 0)
+            EXPECT_TRUE(waitUntil([&written] { return !written.isEmpty(); })) << c.name;
+        else
+            runEventLoopFor(HistoryStorage::saveDelayMs + 300);
+        EXPECT_EQ(written.size(), c.added > 0 ? 1 : 0) << c.name;
+    }
 }
 
 TEST_F(StoreTest, VisibleItemsListPinnedClipsFirstAndFollowTheSearch)

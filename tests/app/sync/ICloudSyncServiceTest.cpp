@@ -2,7 +2,9 @@
 
 #include "PlatformTestSupport.h"
 #include "StoreTestSupport.h"
+#include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeSyncFolder.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "settings/Localization.h"
 #include "support/ReferenceDate.h"
 #include "support/UuidText.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -114,6 +117,76 @@ protected:
     std::unique_ptr<QSignalSpy> passes;
 };
 
+// Another computer with its own history, preferences and service, on the same shared
+// folder as the fixture's (or a second one of its own kind).
+class Computer {
+public:
+    Computer(FakeSyncFolder &shared, const QList<ClipItem> &items, qint64 historyLimit = 100)
+    {
+        const QString path = folder.filePath(QStringLiteral("history.json"));
+        writeTestFile(path, ClipItem::encodeList(items));
+        preferences.setHistoryLimit(historyLimit);
+        preferences.setICloudSync(true);
+        store = std::make_unique<ClipboardStore>(preferences, pasteboard, workspace,
+                                                 [path](QString *) { return std::make_unique<HistoryStorage>(path); });
+        sync = std::make_unique<ICloudSyncService>(preferences, shared, folder.filePath(QStringLiteral("deletions.json")));
+        store->onItemsRemoved = [this](const QList<QUuid> &ids) { sync->recordDeletions(ids); };
+        passes = std::make_unique<QSignalSpy>(sync.get(), &ICloudSyncService::passEnded);
+        sync->start(*store);
+        EXPECT_TRUE(waitUntil([this] { return passes->count() == 1; }));
+    }
+    ~Computer()
+    {
+        waitUntil([this] { return !sync->syncing(); }, 2000);
+        sync.reset();
+    }
+
+    // One pass, run to its end.
+    bool pass()
+    {
+        const qsizetype before = passes->count();
+        sync->syncNow();
+        return waitUntil([this, before] { return passes->count() > before; });
+    }
+
+    ClipItem clip(const QString &text) const
+    {
+        const QList<ClipItem> items = store->items();
+        for (const ClipItem &clip : items) {
+            if (clip.text == text)
+                return clip;
+        }
+        ADD_FAILURE() << "no clip " << text.toStdString();
+        return {};
+    }
+
+    // "text", "text*" for pinned, "text+" for a favourite.
+    QString marks(const QString &text) const
+    {
+        const ClipItem c = clip(text);
+        return text + (c.pinned ? QStringLiteral("*") : QString()) + (c.favorite.value_or(false) ? QStringLiteral("+") : QString());
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults;
+    AppPreferences preferences{defaults};
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    std::unique_ptr<ClipboardStore> store;
+    std::unique_ptr<ICloudSyncService> sync;
+    std::unique_ptr<QSignalSpy> passes;
+};
+
+// Each of the two runs its passes in turn, as their timers would.
+bool passInTurn(Computer &first, Computer &second, int rounds = 2)
+{
+    for (int i = 0; i < rounds; ++i) {
+        if (!first.pass() || !second.pass())
+            return false;
+    }
+    return true;
+}
+
 TEST_F(SyncServiceTest, LaunchWithSyncOnPassesAtOnceThenEveryNinetySeconds)
 {
     ClipboardStore &clips = storeWith({here(QStringLiteral("one"), 60), here(QStringLiteral("two"), 120)});
@@ -186,6 +259,102 @@ TEST_F(SyncServiceTest, ClipsMarksAndDeletionsFromAnotherComputerArrive)
     EXPECT_TRUE(waitUntil([this] { return texts(historyOnDisk()).size() == 3; }));
 }
 
+TEST_F(SyncServiceTest, EachMarkTravelsOnItsOwnAndTheLaterDecisionWinsOnBothComputers)
+{
+    const QString x = QStringLiteral("X");
+    Computer a(sharedFolder, {here(x)});
+    Computer b(sharedFolder, {a.clip(x)});
+    ASSERT_TRUE(a.pass());
+    // Pinned on one, starred on the other: both get both.
+    a.store->togglePin(a.clip(x));
+    b.store->toggleFavorite(b.clip(x));
+    ASSERT_TRUE(passInTurn(a, b));
+    EXPECT_EQ(a.marks(x), QStringLiteral("X*+"));
+    EXPECT_EQ(b.marks(x), QStringLiteral("X*+"));
+
+    // Un-pinned on A while B still holds the pin it had: the un-pin stays and reaches B.
+    QThread::msleep(5); // a later decision, also by the millisecond
+    a.store->togglePin(a.clip(x));
+    ASSERT_TRUE(passInTurn(a, b));
+    EXPECT_EQ(a.marks(x), QStringLiteral("X+"));
+    EXPECT_EQ(b.marks(x), QStringLiteral("X+"));
+    // Un-starred on B, the copy that was starred first.
+    QThread::msleep(5);
+    b.store->toggleFavorite(b.clip(x));
+    ASSERT_TRUE(passInTurn(b, a));
+    EXPECT_EQ(a.marks(x), x);
+    EXPECT_EQ(b.marks(x), x);
+
+    // B passes first this time: its copy is older and must not undo A's new decision.
+    QThread::msleep(5);
+    a.store->togglePin(a.clip(x));
+    ASSERT_TRUE(b.pass());
+    ASSERT_TRUE(passInTurn(a, b));
+    EXPECT_EQ(a.marks(x), QStringLiteral("X*"));
+    EXPECT_EQ(b.marks(x), QStringLiteral("X*"));
+}
+
+// Computer A keeps 3 clips, B keeps 100: A's history is the newest 3 of both; the shared
+// file keeps all of both for B (and any other computer).
+TEST_F(SyncServiceTest, AComputersOwnLimitDecidesOnlyItsOwnHistory)
+{
+    QList<ClipItem> onB;
+    for (int i = 1; i <= 6; ++i)
+        onB.append(elsewhere(QStringLiteral("B %1").arg(i), i * 10));
+    Computer b(sharedFolder, onB);
+    Computer a(sharedFolder, {here(QStringLiteral("A 1"), 100), here(QStringLiteral("A 2"), 200)}, 3);
+    // Only what stayed counts as received.
+    EXPECT_EQ(a.sync->status(), SyncStatus::done(3));
+    EXPECT_EQ(texts(a.store->items()), (QStringList{QStringLiteral("B 1"), QStringLiteral("B 2"), QStringLiteral("B 3")}));
+    ASSERT_TRUE(b.pass());
+    EXPECT_EQ(b.store->items().size(), 8);
+    EXPECT_EQ(sharedTexts().size(), 8);
+
+    // B changes what A does not hold (it deletes an old clip): A reads the file again,
+    // receives nothing, and neither its history nor the shared file is written for it.
+    QSignalSpy historyWrites(a.store.get(), &ClipboardStore::storedHistoryBytesChanged);
+    runEventLoopFor(HistoryStorage::saveDelayLimitMs);
+    historyWrites.clear();
+    b.store->deleteItem(b.clip(QStringLiteral("B 6")));
+    ASSERT_TRUE(b.pass());
+    const int writes = sharedFolder.writes();
+    const int reads = sharedFolder.reads();
+    QSignalSpy changes(a.store.get(), &ClipboardStore::itemsChanged);
+    ASSERT_TRUE(a.pass());
+    EXPECT_EQ(sharedFolder.reads(), reads + 1);
+    EXPECT_EQ(a.sync->status(), SyncStatus::done(0));
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(sharedFolder.writes(), writes);
+    runEventLoopFor(HistoryStorage::saveDelayMs + 300);
+    EXPECT_TRUE(historyWrites.isEmpty());
+    EXPECT_EQ(sharedTexts().size(), 7);
+
+    // A new clip on B is the one A receives.
+    b.store->add(elsewhere(QStringLiteral("B 0"), 1));
+    ASSERT_TRUE(passInTurn(b, a, 1));
+    EXPECT_EQ(a.sync->status(), SyncStatus::done(1));
+    EXPECT_EQ(texts(a.store->items()), (QStringList{QStringLiteral("B 0"), QStringLiteral("B 1"), QStringLiteral("B 2")}));
+    EXPECT_EQ(sharedTexts().size(), 8);
+}
+
+// An old pinned clip un-pinned on A leaves A's history at once (A's limit); B's copy is
+// still pinned. The un-pin must still reach B, and A must not get the clip back pinned.
+TEST_F(SyncServiceTest, AnUnpinThatTheLimitFollowsAtOnceStillTravels)
+{
+    ClipItem old = here(QStringLiteral("old"), 5000);
+    old.pinned = true;
+    const QList<ClipItem> clips{here(QStringLiteral("new 1"), 10), here(QStringLiteral("new 2"), 20), old};
+    Computer a(sharedFolder, clips, 2);
+    Computer b(sharedFolder, clips);
+    ASSERT_TRUE(a.pass());
+    a.store->togglePin(a.clip(QStringLiteral("old")));
+    ASSERT_EQ(texts(a.store->items()), (QStringList{QStringLiteral("new 1"), QStringLiteral("new 2")}));
+    ASSERT_TRUE(passInTurn(a, b));
+    EXPECT_EQ(texts(a.store->items()), (QStringList{QStringLiteral("new 1"), QStringLiteral("new 2")}));
+    EXPECT_EQ(b.marks(QStringLiteral("old")), QStringLiteral("old"));
+    EXPECT_TRUE(a.store->departedMarks().isEmpty());
+}
+
 TEST_F(SyncServiceTest, AMissingFolderFailsEveryRequestWithoutAPass)
 {
     ClipboardStore &clips = storeWith({here(QStringLiteral("one"))});
@@ -206,6 +375,51 @@ TEST_F(SyncServiceTest, AMissingFolderFailsEveryRequestWithoutAPass)
     service.syncNow();
     EXPECT_TRUE(service.status().message().contains(QStringLiteral("/fake/sync")));
     EXPECT_EQ(sharedFolder.reads(), 1);
+}
+
+// The folder "Vastel" is made by the first pass after the user chose the sync folder or
+// turned sync on; at any other time its absence means the sync folder has gone (an
+// unmounted share's empty mount point), and the pass fails and writes nothing.
+TEST_F(SyncServiceTest, TheFolderVastelIsMadeOnlyForAFolderTheUserJustChose)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("one"))});
+    const auto failsAsGone = [this](ICloudSyncService &service) {
+        EXPECT_EQ(service.status().kind(), SyncStatus::Case::failed);
+        EXPECT_TRUE(service.status().message().contains(QStringLiteral("找不到 /fake/sync/Vastel")))
+            << service.status().message().toStdString();
+        EXPECT_FALSE(sharedFolder.hasOwnFolder());
+        EXPECT_FALSE(sharedFolder.content().has_value());
+    };
+    // Launched with sync on, the folder empty.
+    sharedFolder.removeOwnFolder();
+    ICloudSyncService &service = startSync(clips);
+    ASSERT_TRUE(passed());
+    failsAsGone(service);
+    // Still so at the next tick.
+    service.syncNow();
+    ASSERT_TRUE(passed(2));
+    failsAsGone(service);
+
+    // The user chooses the folder again: sync starts anew there.
+    preferences.setSyncFolder(QStringLiteral("/fake/sync"));
+    ASSERT_TRUE(passed(3));
+    EXPECT_EQ(service.status(), SyncStatus::done(0));
+    EXPECT_EQ(sharedTexts(), QStringList{QStringLiteral("one")});
+
+    // Unmounted under the running program.
+    sharedFolder.removeOwnFolder();
+    clips.add(textClip(QStringLiteral("two")));
+    service.syncNow();
+    ASSERT_TRUE(passed(4));
+    failsAsGone(service);
+    const int writes = sharedFolder.writes();
+
+    // Turning sync off and on is the other way to start anew.
+    preferences.setICloudSync(false);
+    preferences.setICloudSync(true);
+    ASSERT_TRUE(passed(5));
+    EXPECT_EQ(sharedFolder.writes(), writes + 1);
+    EXPECT_EQ(sharedTexts(), (QStringList{QStringLiteral("two"), QStringLiteral("one")}));
 }
 
 struct BadFile {

@@ -218,6 +218,9 @@ TEST(ClipItemEquality, ComparesEveryFieldWithCanonicalText)
     other = base;
     other.id = QUuid::createUuid();
     EXPECT_NE(base, other);
+    other = base;
+    other.pinnedChangedAt = base.createdAt;
+    EXPECT_NE(base, other) << "a mark's time is part of the clip";
 }
 
 TEST(ClipItemJson, FreshTextClipLeavesOptionalKeysOut)
@@ -225,7 +228,8 @@ TEST(ClipItemJson, FreshTextClipLeavesOptionalKeysOut)
     ClipItem clip = textClip(QStringLiteral("hello"));
     clip.createdAt = QDateTime(QDate(2001, 1, 2), QTime(0, 0, 1, 250), Qt::UTC);
     const QJsonObject json = clip.toJson();
-    for (const char *absent : {"image", "filePaths", "favorite", "groupID", "originalHTML", "originalRTF"})
+    for (const char *absent : {"image", "filePaths", "favorite", "groupID", "originalHTML", "originalRTF",
+                               "pinnedChangedAt", "favoriteChangedAt"})
         EXPECT_FALSE(json.contains(QLatin1String(absent))) << absent;
     EXPECT_EQ(json.value(QLatin1String("pinned")), QJsonValue(false));
     EXPECT_EQ(json.value(QLatin1String("createdAt")).toDouble(), 86401.25);
@@ -241,10 +245,13 @@ TEST(ClipItemJson, EveryFieldRoundTrips)
     clip.originalHTML = QByteArray("<b>bold</b>\0", 12);
     clip.originalRTF = QByteArray("{\\rtf1}");
     clip.pinned = true;
+    clip.pinnedChangedAt = ReferenceDate::fromSeconds(765432200.5);
     clip.favorite = false;
+    clip.favoriteChangedAt = ReferenceDate::fromSeconds(765432300.25);
     clip.groupID = QUuid::createUuid();
     ClipItem image = imageClip(QByteArray("\x89PNG\r\n\x1a\n\0\xff", 10));
     image.favorite = true;
+    image.favoriteChangedAt = ReferenceDate::fromSeconds(-12.75);
     ClipItem files = filesClip({QStringLiteral("/home/u/a b.txt"), QStringLiteral("/tmp/ü")});
 
     const QList<ClipItem> list{clip, image, files};
@@ -270,6 +277,7 @@ TEST(ClipItemJson, WrittenListIsTheJsonOfEachClip)
         clip.source = text;
         clip.filePaths = QStringList{text, QStringLiteral("/tmp/x")};
         clip.createdAt = ReferenceDate::fromSeconds(-1234567.891);
+        clip.pinnedChangedAt = ReferenceDate::fromSeconds(7654321.5);
         list.append(clip);
     }
     list.append(ClipItem());
@@ -303,6 +311,9 @@ TEST(ClipItemJson, DecodingRules)
         {"null required value", "source", QJsonValue(QJsonValue::Null), false},
         {"path list with a number", "filePaths", QJsonArray{QStringLiteral("/a"), 1}, false},
         {"date as string", "createdAt", QStringLiteral("2024-01-01"), false},
+        {"time of a pin", "pinnedChangedAt", QJsonValue(765432109.5), true},
+        {"null time of a favourite", "favoriteChangedAt", QJsonValue(QJsonValue::Null), true},
+        {"time of a pin as string", "pinnedChangedAt", QStringLiteral("2024-01-01"), false},
     };
     for (const Case &c : cases) {
         QJsonObject object = minimalClipJson();
@@ -322,6 +333,8 @@ TEST(ClipItemJson, DecodingRules)
     const std::optional<ClipItem> minimal = ClipItem::fromJson(minimalClipJson());
     ASSERT_TRUE(minimal.has_value());
     EXPECT_FALSE(minimal->favorite.has_value());
+    EXPECT_FALSE(minimal->pinnedChangedAt.has_value());
+    EXPECT_FALSE(minimal->favoriteChangedAt.has_value());
     EXPECT_FALSE(minimal->text.has_value());
     EXPECT_EQ(minimal->createdAt, QDateTime(QDate(2001, 1, 1), QTime(0, 0, 12, 500), Qt::UTC));
 }

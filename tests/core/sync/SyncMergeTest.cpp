@@ -44,6 +44,21 @@ ClipItem favourite(ClipItem c, std::optional<bool> value = true)
     return c;
 }
 
+// A pin set (or taken away) by the user at `at`.
+ClipItem pinDecided(ClipItem c, bool on, const QDateTime &at)
+{
+    c.pinned = on;
+    c.pinnedChangedAt = at;
+    return c;
+}
+
+ClipItem favouriteDecided(ClipItem c, bool on, const QDateTime &at)
+{
+    c.favorite = on;
+    c.favoriteChangedAt = at;
+    return c;
+}
+
 ClipItem withID(ClipItem c, const QString &name)
 {
     c.id = idOf(name);
@@ -139,6 +154,23 @@ INSTANTIATE_TEST_SUITE_P(
                   0, [](const SyncMerge::Result &r) { EXPECT_EQ(r.merged[0].createdAt, now.addSecs(-600)); }},
         MergeCase{"AnUnpinnedSharedCopyNeverUnpins",
                   {pinned(clip("a", 600))}, {}, payload({clip("a", 600)}), {"a*"}, {}},
+        MergeCase{"PinnedHereStarredThereKeepsBoth",
+                  {pinDecided(clip("a", 600), true, hourAgo)}, {},
+                  payload({favouriteDecided(clip("a", 600), true, twoHoursAgo)}), {"a*+"}, {}},
+        MergeCase{"AnUnpinElsewhereLaterThanThePinHereUnpins",
+                  {pinDecided(clip("a", 600), true, twoHoursAgo)}, {},
+                  payload({pinDecided(clip("a", 600), false, hourAgo)}), {"a"}, {}},
+        MergeCase{"AnUnpinHereIsNotUndoneByTheOlderPinElsewhere",
+                  {pinDecided(clip("a", 600), false, hourAgo)}, {},
+                  payload({pinDecided(clip("a", 600), true, twoHoursAgo)}), {"a"}, {},
+                  0, [](const SyncMerge::Result &r) { EXPECT_EQ(r.merged[0].pinnedChangedAt, hourAgo); }},
+        MergeCase{"AnUnstarHereIsNotUndoneByAnUndatedStarElsewhere",
+                  {favouriteDecided(clip("a", 600), false, hourAgo)}, {},
+                  payload({favourite(clip("a", 600))}), {"a"}, {}},
+        MergeCase{"AMarksTimeFromAClockAheadIsKeptAsItIs",
+                  {pinDecided(clip("a", 600), false, now)}, {},
+                  payload({pinDecided(clip("a", 600), true, now.addSecs(day))}), {"a*"}, {},
+                  0, [](const SyncMerge::Result &r) { EXPECT_EQ(r.merged[0].pinnedChangedAt, now.addSecs(day)); }},
         MergeCase{"AFavouriteTravelsAndAnAbsentFlagChangesNothing",
                   {favourite(clip("fav", 60)), clip("plain", 120)}, {},
                   payload({favourite(clip("fav", 60), std::nullopt), favourite(clip("plain", 120))}),

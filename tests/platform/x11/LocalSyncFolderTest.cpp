@@ -107,7 +107,7 @@ TEST_F(LocalSyncFolderTest, WritesAtomicallyAsPrivateFilesAndReadsBack)
     EXPECT_FALSE(none.stamp.exists);
 
     const mode_t old = ::umask(0);
-    const SyncFolder::WriteResult written = file()->write("{\"first\":1}", none.stamp);
+    const SyncFolder::WriteResult written = file()->write("{\"first\":1}", none.stamp, true);
     ::umask(old);
     ASSERT_EQ(written.outcome, SyncFolder::WriteResult::Outcome::written) << written.error.toStdString();
     EXPECT_EQ(modeOf(m_vastel), 0700u);
@@ -120,7 +120,7 @@ TEST_F(LocalSyncFolderTest, WritesAtomicallyAsPrivateFilesAndReadsBack)
     EXPECT_EQ(read.stamp, written.stamp);
     EXPECT_EQ(file()->stamp(), written.stamp);
 
-    const SyncFolder::WriteResult second = file()->write("{\"second\":2}", read.stamp);
+    const SyncFolder::WriteResult second = file()->write("{\"second\":2}", read.stamp, false);
     ASSERT_EQ(second.outcome, SyncFolder::WriteResult::Outcome::written);
     EXPECT_NE(second.stamp, read.stamp);
     EXPECT_EQ(contentOf(m_shared), QByteArray("{\"second\":2}"));
@@ -128,7 +128,7 @@ TEST_F(LocalSyncFolderTest, WritesAtomicallyAsPrivateFilesAndReadsBack)
 
 TEST_F(LocalSyncFolderTest, AFileChangedSinceItWasReadIsNotReplaced)
 {
-    ASSERT_EQ(file()->write("ours", {}).outcome, SyncFolder::WriteResult::Outcome::written);
+    ASSERT_EQ(file()->write("ours", {}, true).outcome, SyncFolder::WriteResult::Outcome::written);
     struct Change {
         const char *name;
         std::function<void()> change;
@@ -144,7 +144,7 @@ TEST_F(LocalSyncFolderTest, AFileChangedSinceItWasReadIsNotReplaced)
         const SyncFolder::ReadResult read = file()->read(1 << 20);
         ASSERT_EQ(read.outcome, SyncFolder::ReadResult::Outcome::read);
         c.change();
-        const SyncFolder::WriteResult written = file()->write("merged", read.stamp);
+        const SyncFolder::WriteResult written = file()->write("merged", read.stamp, false);
         EXPECT_EQ(written.outcome, SyncFolder::WriteResult::Outcome::changedMeanwhile) << c.name;
         EXPECT_EQ(contentOf(m_shared), c.left) << c.name;
         EXPECT_EQ(entries(m_vastel).filter(QStringLiteral(".tmp")), QStringList()) << c.name;
@@ -154,7 +154,7 @@ TEST_F(LocalSyncFolderTest, AFileChangedSinceItWasReadIsNotReplaced)
     const SyncFolder::ReadResult missing = file()->read(1 << 20);
     ASSERT_EQ(missing.outcome, SyncFolder::ReadResult::Outcome::missing);
     put(m_shared, "theirs");
-    EXPECT_EQ(file()->write("merged", missing.stamp).outcome, SyncFolder::WriteResult::Outcome::changedMeanwhile);
+    EXPECT_EQ(file()->write("merged", missing.stamp, false).outcome, SyncFolder::WriteResult::Outcome::changedMeanwhile);
     EXPECT_EQ(contentOf(m_shared), QByteArray("theirs"));
 }
 
@@ -190,14 +190,24 @@ TEST_F(LocalSyncFolderTest, WhatIsNotAPlainFileIsNotReadAndNotFollowed)
 
 TEST_F(LocalSyncFolderTest, WritesNeverLeaveTheChosenFolderOrFollowALink)
 {
-    // "Vastel" made a link to another place: nothing is written there.
+    // "Vastel" made a link to another place: nothing is read or written there, and the
+    // refusal says why, as it does for a linked file.
     const QString elsewhere = m_root.filePath(QStringLiteral("elsewhere"));
     ASSERT_TRUE(QDir().mkpath(elsewhere));
+    put(QDir(elsewhere).filePath(QStringLiteral("history.json")), "{\"version\":1}");
     ASSERT_TRUE(QFile::link(elsewhere, m_vastel));
-    const SyncFolder::WriteResult linked = file()->write("merged", {});
-    EXPECT_EQ(linked.outcome, SyncFolder::WriteResult::Outcome::failed);
-    EXPECT_FALSE(linked.error.isEmpty());
-    EXPECT_TRUE(entries(elsewhere).isEmpty());
+    const QString isALink = QStringLiteral("「Vastel」文件夹是一个符号链接");
+    const SyncFolder::ReadResult read = file()->read(1 << 20);
+    EXPECT_EQ(read.outcome, SyncFolder::ReadResult::Outcome::failed);
+    EXPECT_EQ(read.error, isALink);
+    EXPECT_TRUE(read.bytes.isEmpty());
+    for (bool createFolder : {false, true}) {
+        const SyncFolder::WriteResult linked = file()->write("merged", {}, createFolder);
+        EXPECT_EQ(linked.outcome, SyncFolder::WriteResult::Outcome::failed);
+        EXPECT_EQ(linked.error, isALink);
+    }
+    EXPECT_EQ(entries(elsewhere), QStringList{QStringLiteral("history.json")});
+    EXPECT_EQ(contentOf(QDir(elsewhere).filePath(QStringLiteral("history.json"))), QByteArray("{\"version\":1}"));
 
     // The chosen folder vanished (a share unmounted mid-pass): it is not made again.
     QTemporaryDir gone;
@@ -205,9 +215,36 @@ TEST_F(LocalSyncFolderTest, WritesNeverLeaveTheChosenFolderOrFollowALink)
     ASSERT_TRUE(QDir().mkpath(folder));
     const std::shared_ptr<SyncFolder::SharedFile> shared = LocalSyncFolder::sharedFile(folder);
     ASSERT_TRUE(QDir(folder).removeRecursively());
-    const SyncFolder::WriteResult vanished = shared->write("merged", {});
+    const SyncFolder::WriteResult vanished = shared->write("merged", {}, true);
     EXPECT_EQ(vanished.outcome, SyncFolder::WriteResult::Outcome::failed);
     EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// The chosen folder stands for a mount point: with the share mounted it holds "Vastel";
+// unmounted, it is an empty folder on the local disk, which must stay empty.
+TEST_F(LocalSyncFolderTest, TheFolderVastelIsMadeOnlyWhenAsked)
+{
+    using Outcome = SyncFolder::WriteResult::Outcome;
+    EXPECT_EQ(file()->read(1 << 20).outcome, SyncFolder::ReadResult::Outcome::missing);
+    EXPECT_EQ(file()->write("merged", {}, false).outcome, Outcome::folderMissing);
+    EXPECT_TRUE(entries(m_chosen).isEmpty());
+
+    ASSERT_EQ(file()->write("merged", {}, true).outcome, Outcome::written);
+    EXPECT_EQ(contentOf(m_shared), QByteArray("merged"));
+
+    // Unmounted: the mount point is empty again.
+    ASSERT_TRUE(QDir(m_vastel).removeRecursively());
+    const SyncFolder::ReadResult read = file()->read(1 << 20);
+    EXPECT_EQ(read.outcome, SyncFolder::ReadResult::Outcome::missing);
+    EXPECT_EQ(file()->write("merged again", read.stamp, false).outcome, Outcome::folderMissing);
+    EXPECT_TRUE(entries(m_chosen).isEmpty());
+
+    // Something else by that name is named in our words.
+    put(m_vastel, "a file");
+    const SyncFolder::WriteResult notAFolder = file()->write("merged", {}, true);
+    EXPECT_EQ(notAFolder.outcome, Outcome::failed);
+    EXPECT_FALSE(notAFolder.error.isEmpty());
+    EXPECT_EQ(contentOf(m_vastel), QByteArray("a file"));
 }
 
 TEST_F(LocalSyncFolderTest, TemporaryFilesOfAKilledWriteGoOnceStale)
@@ -223,7 +260,7 @@ TEST_F(LocalSyncFolderTest, TemporaryFilesOfAKilledWriteGoOnceStale)
         const struct timeval times[2] = {{time_t(old), 0}, {time_t(old), 0}};
         ASSERT_EQ(::utimes(QFile::encodeName(path).constData(), times), 0);
     }
-    ASSERT_EQ(file()->write("merged", {}).outcome, SyncFolder::WriteResult::Outcome::written);
+    ASSERT_EQ(file()->write("merged", {}, false).outcome, SyncFolder::WriteResult::Outcome::written);
     EXPECT_FALSE(QFileInfo::exists(stale));
     EXPECT_TRUE(QFileInfo::exists(fresh)); // perhaps another process's write in progress
     EXPECT_TRUE(QFileInfo::exists(notOurs));
