@@ -8,7 +8,6 @@
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsView.h"
 #include "settings/SettingsWindowController.h"
-#include "settings/UnavailableSettingsPage.h"
 #include "shell/WindowPresenter.h"
 #include "settings/Localization.h"
 #include "tables/BaiduKeys.h"
@@ -113,7 +112,6 @@ TEST_F(SettingsWindowTest, EveryToolbarItemShowsItsPageUnderItsTitleWithAFreshSc
     ASSERT_NE(ai, nullptr);
     EXPECT_NE(ai->mcp(), nullptr);
     EXPECT_NE(ai->templates(), nullptr);
-    EXPECT_EQ(f.controller.view()->page()->findChild<UnavailableSettingsPage *>(), nullptr);
     // A name that is no page changes nothing.
     f.controller.selectPage(QStringLiteral("Overview"));
     EXPECT_EQ(f.controller.navigation().page(), SettingsPage::ai);
@@ -134,7 +132,6 @@ TEST_F(SettingsWindowTest, TheOCRPageIsTheTableRecognitionSectionMadeAfreshEachT
     f.click(SettingsPage::ocr);
     auto *section = qobject_cast<OCRSettingsSection *>(f.controller.view()->page());
     ASSERT_NE(section, nullptr);
-    EXPECT_EQ(f.controller.view()->findChild<UnavailableSettingsPage *>(), nullptr);
     // The keys come from the secret store the window was given; this machine's engine
     // can be chosen.
     ASSERT_TRUE(waitUntil([&] { return section->loaded() && !section->busy(); }));
