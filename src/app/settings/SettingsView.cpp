@@ -15,6 +15,7 @@
 #include "settings/SyncSettingsPage.h"
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsServices.h"
+#include "settings/WheelScrollsPage.h"
 #include "store/AppPreferences.h"
 #include "store/ExportTemplateStore.h"
 
@@ -78,6 +79,8 @@ SettingsView::SettingsView(SettingsServices &services, SettingsNavigation &navig
     , m_navigation(navigation)
 {
     setObjectName(QStringLiteral("settingsView"));
+    // Over every page, editor and dialog of the window, the wheel scrolls.
+    WheelScrollsPage::install(this);
     m_editorFactory = [this](const ExportTemplateEditorSession &session, SettingsView &) {
         return makeTemplateEditor(session);
     };
