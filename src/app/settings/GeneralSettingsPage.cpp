@@ -6,6 +6,7 @@
 #include "settings/PreferenceBinding.h"
 #include "settings/SettingsParts.h"
 #include "settings/SettingsServices.h"
+#include "settings/SettlingSlider.h"
 #include "shell/CommandRouter.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
@@ -279,7 +280,8 @@ QWidget *GeneralSettingsPage::retentionGroup()
     auto *scaleLayout = new QVBoxLayout(scale);
     scaleLayout->setContentsMargins(0, 0, 0, 0);
     scaleLayout->setSpacing(4);
-    m_retention = new QSlider(Qt::Horizontal, scale);
+    // Each period passed on the way would remove the clips older than it.
+    m_retention = new SettlingSlider(Qt::Horizontal, scale);
     m_retention->setObjectName(QStringLiteral("retentionSlider"));
     m_retention->setAccessibleName(Localization::text("历史保留期限"));
     m_retention->setRange(0, retentionSteps);
@@ -302,8 +304,9 @@ QWidget *GeneralSettingsPage::retentionGroup()
     scaleLayout->addWidget(m_retentionSummary);
     layout->addWidget(scale);
     showRetention();
-    connect(m_retention, &QSlider::valueChanged, this, [this](int position) {
-        if (const std::optional<qint64> count = retentionDays(position))
+    connect(m_retention, &SettlingSlider::settled, this, [this](int position) {
+        const std::optional<qint64> count = retentionDays(position);
+        if (count && retentionPosition(m_services.preferences.historyRetentionDays()) != position)
             m_services.preferences.setHistoryRetentionDays(*count);
     });
     connect(&m_services.preferences, &AppPreferences::historyRetentionDaysChanged, this,

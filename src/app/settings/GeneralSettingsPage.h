@@ -10,8 +10,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 #include <QMessageBox>
-class QSlider;
 class QVBoxLayout;
+class SettlingSlider;
 struct SettingsServices;
 
 // The everyday preferences: theme, interface language (offering to relaunch), starting
@@ -43,7 +43,7 @@ public:
 
     QCheckBox *loginToggle() const { return m_login; }
     QLabel *loginError() const { return m_loginError; }
-    QSlider *retentionSlider() const { return m_retention; }
+    SettlingSlider *retentionSlider() const { return m_retention; }
     QLabel *retentionSummary() const { return m_retentionSummary; }
     QComboBox *historyLimitPicker() const { return m_historyLimit; }
     QAbstractButton *clearHistoryButton() const { return m_clearHistory; }
@@ -64,7 +64,7 @@ private:
     QWidget *m_obsidian = nullptr;
     QVBoxLayout *m_obsidianLayout = nullptr;
     QComboBox *m_historyLimit = nullptr;
-    QSlider *m_retention = nullptr;
+    SettlingSlider *m_retention = nullptr;
     QLabel *m_retentionSummary = nullptr;
     QAbstractButton *m_clearHistory = nullptr;
     QPointer<QMessageBox> m_clearAlert;
