@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -175,11 +176,14 @@ GeneralSettingsPage::GeneralSettingsPage(SettingsServices &services, QWidget *pa
 
     // 8. The count limit of unpinned clips.
     auto *limit = new PreferenceRow(Localization::text("历史数量"), this);
-    QList<QPair<QString, qint64>> limits;
-    for (qint64 count : historyLimits())
-        limits.append({Localization::format("%@ 条", count), count});
-    m_historyLimit = picker<qint64>(preferences, limits, &AppPreferences::historyLimit, &AppPreferences::setHistoryLimit,
-                                    &AppPreferences::historyLimitChanged, limit);
+    m_historyLimit = new QComboBox(limit);
+    showHistoryLimit();
+    connect(m_historyLimit, &QComboBox::activated, this, [this, &preferences](int index) {
+        const qint64 count = m_historyLimit->itemData(index).toLongLong();
+        if (count != preferences.historyLimit())
+            preferences.setHistoryLimit(count);
+    });
+    connect(&preferences, &AppPreferences::historyLimitChanged, this, &GeneralSettingsPage::showHistoryLimit);
     m_historyLimit->setObjectName(QStringLiteral("historyLimitPicker"));
     m_historyLimit->setAccessibleName(Localization::text("未固定记录上限"));
     m_historyLimit->setFixedWidth(150);
@@ -319,6 +323,23 @@ QWidget *GeneralSettingsPage::retentionGroup()
     layout->addWidget(clear, 0, Qt::AlignLeading);
     layout->addWidget(new PreferenceNote(Localization::text("到期后自动移除未固定的记录；固定内容保留。"), retention));
     return retention;
+}
+
+void GeneralSettingsPage::showHistoryLimit()
+{
+    // A limit written into the file by hand is offered too, in its place among the
+    // others: the picker says what applies, and choosing another replaces it.
+    const qint64 stored = m_services.preferences.historyLimit();
+    QList<qint64> counts = historyLimits();
+    if (!counts.contains(stored)) {
+        counts.append(stored);
+        std::sort(counts.begin(), counts.end());
+    }
+    const QSignalBlocker quiet(m_historyLimit);
+    m_historyLimit->clear();
+    for (qint64 count : counts)
+        m_historyLimit->addItem(Localization::format("%@ 条", count), count);
+    m_historyLimit->setCurrentIndex(int(counts.indexOf(stored)));
 }
 
 void GeneralSettingsPage::showRetention()

@@ -23,7 +23,7 @@ struct SettingsServices;
 class GeneralSettingsPage final : public QWidget {
     Q_OBJECT
 public:
-    // The history-limit picker's entries.
+    // The history-limit picker's entries; a stored limit outside them is shown too.
     static const QList<qint64> &historyLimits();
     // The retention slider over the stored day count: the position (0 to 4) of 1, 7,
     // 30 and 365 days; 4 (for ever) for 0 and every other number.
@@ -55,6 +55,7 @@ private:
     void fillObsidianGroup();
     QWidget *notesGroup();
     QWidget *retentionGroup();
+    void showHistoryLimit();
     void showRetention();
     void confirmClearHistory();
 

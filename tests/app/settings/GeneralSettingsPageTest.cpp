@@ -181,26 +181,40 @@ TEST(GeneralSettingsPageTest, TheRetentionSliderAppliesOnlyThePeriodSettledOn)
     }
 }
 
-TEST(GeneralSettingsPageTest, TheHistoryLimitPickerOffersThreeLimitsAndShowsNoneForAnyOther)
+// A limit written into the file by hand is shown as it is, in its place among the
+// three; choosing one of them replaces it, and it is no longer offered.
+TEST(GeneralSettingsPageTest, TheHistoryLimitPickerOffersThreeLimitsAndShowsAnyOtherStoredOneToo)
 {
     const struct Case {
         qint64 stored;
+        QStringList entries;
         int shown;
-    } cases[] = {{50, 0}, {100, 1}, {200, 2}, {75, -1}, {1000, -1}};
+    } cases[] = {
+        {50, {QStringLiteral("50 条"), QStringLiteral("100 条"), QStringLiteral("200 条")}, 0},
+        {100, {QStringLiteral("50 条"), QStringLiteral("100 条"), QStringLiteral("200 条")}, 1},
+        {200, {QStringLiteral("50 条"), QStringLiteral("100 条"), QStringLiteral("200 条")}, 2},
+        {75, {QStringLiteral("50 条"), QStringLiteral("75 条"), QStringLiteral("100 条"), QStringLiteral("200 条")}, 1},
+        {1, {QStringLiteral("1 条"), QStringLiteral("50 条"), QStringLiteral("100 条"), QStringLiteral("200 条")}, 0},
+        {1000, {QStringLiteral("50 条"), QStringLiteral("100 条"), QStringLiteral("200 条"), QStringLiteral("1000 条")}, 3},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored);
         PageFixture f;
         f.preferences.setHistoryLimit(c.stored);
         f.open();
         QComboBox *picker = f.page->historyLimitPicker();
-        ASSERT_EQ(picker->count(), 3);
-        EXPECT_EQ(picker->itemText(0), QStringLiteral("50 条"));
-        EXPECT_EQ(picker->itemText(2), QStringLiteral("200 条"));
+        QStringList entries;
+        for (int i = 0; i < picker->count(); ++i)
+            entries.append(picker->itemText(i));
+        EXPECT_EQ(entries, c.entries);
         EXPECT_EQ(picker->width(), 150);
         EXPECT_EQ(picker->currentIndex(), c.shown);
-        PageFixture::choose(picker, 2);
+        EXPECT_EQ(picker->currentText(), Localization::format("%@ 条", c.stored));
+        PageFixture::choose(picker, int(c.entries.indexOf(QStringLiteral("200 条"))));
         EXPECT_EQ(f.preferences.historyLimit(), 200);
         EXPECT_EQ(f.defaults.integer(QStringLiteral("historyLimit")), 200);
+        ASSERT_EQ(picker->count(), 3);
+        EXPECT_EQ(picker->currentText(), QStringLiteral("200 条"));
     }
 }
 
