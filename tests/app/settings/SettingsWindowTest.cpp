@@ -119,6 +119,46 @@ TEST_F(SettingsWindowTest, EveryToolbarItemShowsItsPageUnderItsTitleWithAFreshSc
     EXPECT_EQ(f.controller.navigation().page(), SettingsPage::about);
 }
 
+// A page scrolled to its end ends with its padding below its last item, not with a
+// band of empty room: the pages' heights were taken from wrapped notes measured at a
+// narrower width than they are shown at.
+TEST_F(SettingsWindowTest, EveryPageScrolledToItsEndEndsWithItsPadding)
+{
+    for (const QString &language : {Localization::sourceLanguage, QStringLiteral("en")}) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::install(language);
+        WindowFixture f;
+        f.controller.showSettings();
+        ASSERT_TRUE(waitUntil([&] { return f.controller.window()->isVisible(); }));
+        for (SettingsPage page : SettingsPages::all()) {
+            SCOPED_TRACE(SettingsPages::rawValue(page).toStdString());
+            f.click(page);
+            QCoreApplication::processEvents();
+            QScrollArea *scroll = f.controller.view()->scrollArea();
+            QScrollBar *bar = scroll->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+            int last = 0;
+            for (QWidget *part : f.controller.view()->page()->findChildren<QWidget *>()) {
+                if (part->isVisible() && !part->rect().isEmpty())
+                    last = std::max(last, part->mapTo(scroll->viewport(), QPoint(0, part->height())).y());
+                // Nor is any wrapped text cut for it.
+                auto *text = qobject_cast<QLabel *>(part);
+                if (text && text->isVisible() && text->wordWrap()) {
+                    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+                }
+            }
+            const int room = scroll->viewport()->height() - last;
+            // A page shorter than the window has its room below; a longer one its padding.
+            if (bar->maximum() > 0) {
+                EXPECT_NEAR(room, SettingsView::verticalPadding, 2) << "scrolled " << bar->maximum();
+            } else {
+                EXPECT_GE(room, SettingsView::verticalPadding);
+            }
+        }
+    }
+}
+
 TEST_F(SettingsWindowTest, TheOCRPageIsTheTableRecognitionSectionMadeAfreshEachTime)
 {
     WindowFixture f;
