@@ -200,10 +200,6 @@
         <translation>Overview</translation>
     </message>
     <message>
-        <source>此页将在后续版本中提供。</source>
-        <translation>This page comes in a later version.</translation>
-    </message>
-    <message>
         <source>登录时启动Vastel</source>
         <translation>Start Vastel at login</translation>
     </message>

@@ -22,16 +22,16 @@ DAMAGED = {
 }
 
 
-def history_of(count):
-    """`count` text clips, newest first, one an hour back from now (so most are older
-    than any retention period the damaged file might have named)."""
+def history_of(count, apart=3600):
+    """`count` text clips, newest first, one every `apart` seconds back from now (an hour:
+    most are older than any retention period the damaged file might have named)."""
     import hashlib
 
     now = time.time() - REFERENCE_EPOCH
     clips = []
     for n in range(count):
         text = "clip number %d" % n
-        clips.append({"id": str(uuid.uuid4()).upper(), "createdAt": now - 3600 * (n + 1), "kind": "text",
+        clips.append({"id": str(uuid.uuid4()).upper(), "createdAt": now - apart * (n + 1), "kind": "text",
                       "text": text, "source": "Editor", "pinned": False,
                       "fingerprint": hashlib.sha256(text.encode()).hexdigest()})
     return clips

@@ -217,12 +217,10 @@ class Scenario:
                 assert state["controls"]["templatePicker"]["items"] == ["标准模板 · 默认"], state["controls"]
             if page == "ocr":
                 # The table-recognition section, this machine's engine chosen as it can recognise.
-                assert "unavailableTitle" not in state["controls"], state["controls"]
                 engine = state["controls"]["ocrEngine"]
                 assert engine["items"] == ["本地识别（本机）", "百度云端识别"] and engine["index"] == 0, engine
                 assert not state["controls"]["ocrKeys"]["visible"], state["controls"]["ocrKeys"]
             if page == "ai":
-                assert "unavailableNote" not in state["controls"], state["controls"]
                 assert state["controls"]["aiSwitch"]["text"] == "启用 AI 处理", state["controls"]
                 assert state["controls"]["mcpSwitch"]["text"] == "启用 MCP", state["controls"]
             self.program.shot("settings-" + page)

@@ -22,6 +22,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSpontaneKeyEvent>
+#include <QWheelEvent>
+#include <QWindow>
 #include <QPushButton>
 #include <QDeadlineTimer>
 #include <QTimer>
@@ -53,6 +56,22 @@ struct SettingsFixture : RouterFixture {
                                   return !relaunchFailure.has_value();
                               }};
 };
+
+// A turn of the mouse wheel by `notches` (positive: away from the user, up the page)
+// with the pointer over `widget` at `position`, delivered as the window system delivers
+// one: to its window, which hands it to the widget under the pointer (Qt may give that
+// the keyboard) and on to the parents while none takes it.
+inline void turnWheel(QWidget *widget, int notches, QPoint position = QPoint(-1, -1))
+{
+    if (position == QPoint(-1, -1))
+        position = widget->rect().center();
+    QWindow *window = widget->window()->windowHandle();
+    const QPoint global = widget->mapToGlobal(position);
+    QWheelEvent wheel(QPointF(window->mapFromGlobal(global)), QPointF(global), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(window, &wheel);
+}
 
 // The visible message box whose object name is `name`, or null.
 inline QMessageBox *openAlert(const QString &name)

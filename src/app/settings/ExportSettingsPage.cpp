@@ -6,7 +6,6 @@
 #include "settings/PreferenceBinding.h"
 #include "settings/SettingsPageParts.h"
 #include "settings/SettingsParts.h"
-#include "settings/TemplateStyleControls.h"
 #include "store/AppPreferences.h"
 #include "store/ExportTemplateStore.h"
 #include "store/ImageExportTemplateStore.h"
@@ -199,7 +198,6 @@ QWidget *ExportSettingsPage::tableRows()
     colourPicker->setObjectName(QStringLiteral("borderColorPicker"));
     colourPicker->setAccessibleName(Localization::text("边框颜色"));
     colourPicker->setFixedWidth(180);
-    TemplateStyleControls::turnOnlyWhenFocused(colourPicker);
     colour->addContent(colourPicker);
     rows->addWidget(colour);
     // Without borders their weight and colour keep their values, out of reach.
@@ -250,8 +248,6 @@ QWidget *ExportSettingsPage::templateRow()
     m_templatePicker->setObjectName(QStringLiteral("templatePicker"));
     m_templatePicker->setAccessibleName(Localization::text("当前模板"));
     m_templatePicker->setFixedWidth(200);
-    // Scrolling the page over a picker scrolls the page: it never changes the template.
-    TemplateStyleControls::turnOnlyWhenFocused(m_templatePicker);
     connect(m_templatePicker, &QComboBox::activated, this, [this](int index) {
         const QUuid id = m_templatePicker->itemData(index).toUuid();
         if (id != m_preferences.templateStore().activeTemplateID())
@@ -302,7 +298,6 @@ QWidget *ExportSettingsPage::imageStyleRow()
     m_stylePicker->setObjectName(QStringLiteral("stylePicker"));
     m_stylePicker->setAccessibleName(Localization::text("当前风格"));
     m_stylePicker->setFixedWidth(200);
-    TemplateStyleControls::turnOnlyWhenFocused(m_stylePicker);
     connect(m_stylePicker, &QComboBox::activated, this,
             [this](int index) { m_imageStyles.select(m_stylePicker->itemData(index).toUuid()); });
     line->addWidget(m_stylePicker);

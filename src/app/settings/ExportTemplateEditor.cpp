@@ -381,7 +381,6 @@ QWidget *ExportTemplateEditor::tableSection()
 
     auto *kind = new QComboBox(holder);
     kind->setAccessibleName(Localization::text("样式"));
-    Controls::turnOnlyWhenFocused(kind);
     const std::pair<const char *, TemplateTableStyle::Kind> kinds[] = {
         {QT_TRANSLATE_NOOP("Vastel", "默认带边框"), TemplateTableStyle::Kind::bordered},
         {QT_TRANSLATE_NOOP("Vastel", "网格"), TemplateTableStyle::Kind::grid},
@@ -427,7 +426,6 @@ QWidget *ExportTemplateEditor::tableSection()
     // 0 stands for "follow the body", which stores no size.
     auto *size = new QComboBox(holder);
     size->setAccessibleName(Localization::text("字号"));
-    Controls::turnOnlyWhenFocused(size);
     size->addItem(Localization::text("跟随正文"), 0);
     for (qint64 points : Controls::sizeEntries(table.fontSize.value_or(12), {9, 10, 11, 12, 14, 16}))
         size->addItem(Localization::format("%@ pt", points), points);
@@ -488,7 +486,6 @@ QWidget *ExportTemplateEditor::headerFooterSection()
     position->setObjectName(QStringLiteral("pageNumber.position"));
     position->setAccessibleName(Localization::text("页码"));
     label->setBuddy(position);
-    Controls::turnOnlyWhenFocused(position);
     const std::pair<const char *, TemplateHeaderFooter::PageNumber> places[] = {
         {QT_TRANSLATE_NOOP("Vastel", "不显示"), TemplateHeaderFooter::PageNumber::none},
         {QT_TRANSLATE_NOOP("Vastel", "左侧页码"), TemplateHeaderFooter::PageNumber::left},

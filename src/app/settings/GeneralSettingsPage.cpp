@@ -6,6 +6,7 @@
 #include "settings/PreferenceBinding.h"
 #include "settings/SettingsParts.h"
 #include "settings/SettingsServices.h"
+#include "settings/SettlingSlider.h"
 #include "shell/CommandRouter.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -176,11 +178,14 @@ GeneralSettingsPage::GeneralSettingsPage(SettingsServices &services, QWidget *pa
 
     // 8. The count limit of unpinned clips.
     auto *limit = new PreferenceRow(Localization::text("历史数量"), this);
-    QList<QPair<QString, qint64>> limits;
-    for (qint64 count : historyLimits())
-        limits.append({Localization::format("%@ 条", count), count});
-    m_historyLimit = picker<qint64>(preferences, limits, &AppPreferences::historyLimit, &AppPreferences::setHistoryLimit,
-                                    &AppPreferences::historyLimitChanged, limit);
+    m_historyLimit = new QComboBox(limit);
+    showHistoryLimit();
+    connect(m_historyLimit, &QComboBox::activated, this, [this, &preferences](int index) {
+        const qint64 count = m_historyLimit->itemData(index).toLongLong();
+        if (count != preferences.historyLimit())
+            preferences.setHistoryLimit(count);
+    });
+    connect(&preferences, &AppPreferences::historyLimitChanged, this, &GeneralSettingsPage::showHistoryLimit);
     m_historyLimit->setObjectName(QStringLiteral("historyLimitPicker"));
     m_historyLimit->setAccessibleName(Localization::text("未固定记录上限"));
     m_historyLimit->setFixedWidth(150);
@@ -281,7 +286,8 @@ QWidget *GeneralSettingsPage::retentionGroup()
     auto *scaleLayout = new QVBoxLayout(scale);
     scaleLayout->setContentsMargins(0, 0, 0, 0);
     scaleLayout->setSpacing(4);
-    m_retention = new QSlider(Qt::Horizontal, scale);
+    // Each period passed on the way would remove the clips older than it.
+    m_retention = new SettlingSlider(Qt::Horizontal, scale);
     m_retention->setObjectName(QStringLiteral("retentionSlider"));
     m_retention->setAccessibleName(Localization::text("历史保留期限"));
     m_retention->setRange(0, retentionSteps);
@@ -304,8 +310,9 @@ QWidget *GeneralSettingsPage::retentionGroup()
     scaleLayout->addWidget(m_retentionSummary);
     layout->addWidget(scale);
     showRetention();
-    connect(m_retention, &QSlider::valueChanged, this, [this](int position) {
-        if (const std::optional<qint64> count = retentionDays(position))
+    connect(m_retention, &SettlingSlider::settled, this, [this](int position) {
+        const std::optional<qint64> count = retentionDays(position);
+        if (count && retentionPosition(m_services.preferences.historyRetentionDays()) != position)
             m_services.preferences.setHistoryRetentionDays(*count);
     });
     connect(&m_services.preferences, &AppPreferences::historyRetentionDaysChanged, this,
@@ -318,6 +325,23 @@ QWidget *GeneralSettingsPage::retentionGroup()
     layout->addWidget(clear, 0, Qt::AlignLeading);
     layout->addWidget(new PreferenceNote(Localization::text("到期后自动移除未固定的记录；固定内容保留。"), retention));
     return retention;
+}
+
+void GeneralSettingsPage::showHistoryLimit()
+{
+    // A limit written into the file by hand is offered too, in its place among the
+    // others: the picker says what applies, and choosing another replaces it.
+    const qint64 stored = m_services.preferences.historyLimit();
+    QList<qint64> counts = historyLimits();
+    if (!counts.contains(stored)) {
+        counts.append(stored);
+        std::sort(counts.begin(), counts.end());
+    }
+    const QSignalBlocker quiet(m_historyLimit);
+    m_historyLimit->clear();
+    for (qint64 count : counts)
+        m_historyLimit->addItem(Localization::format("%@ 条", count), count);
+    m_historyLimit->setCurrentIndex(int(counts.indexOf(stored)));
 }
 
 void GeneralSettingsPage::showRetention()

@@ -10,8 +10,8 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 #include <QMessageBox>
-class QSlider;
 class QVBoxLayout;
+class SettlingSlider;
 struct SettingsServices;
 
 // The everyday preferences: theme, interface language (offering to relaunch), starting
@@ -23,7 +23,7 @@ struct SettingsServices;
 class GeneralSettingsPage final : public QWidget {
     Q_OBJECT
 public:
-    // The history-limit picker's entries.
+    // The history-limit picker's entries; a stored limit outside them is shown too.
     static const QList<qint64> &historyLimits();
     // The retention slider over the stored day count: the position (0 to 4) of 1, 7,
     // 30 and 365 days; 4 (for ever) for 0 and every other number.
@@ -43,7 +43,7 @@ public:
 
     QCheckBox *loginToggle() const { return m_login; }
     QLabel *loginError() const { return m_loginError; }
-    QSlider *retentionSlider() const { return m_retention; }
+    SettlingSlider *retentionSlider() const { return m_retention; }
     QLabel *retentionSummary() const { return m_retentionSummary; }
     QComboBox *historyLimitPicker() const { return m_historyLimit; }
     QAbstractButton *clearHistoryButton() const { return m_clearHistory; }
@@ -55,6 +55,7 @@ private:
     void fillObsidianGroup();
     QWidget *notesGroup();
     QWidget *retentionGroup();
+    void showHistoryLimit();
     void showRetention();
     void confirmClearHistory();
 
@@ -64,7 +65,7 @@ private:
     QWidget *m_obsidian = nullptr;
     QVBoxLayout *m_obsidianLayout = nullptr;
     QComboBox *m_historyLimit = nullptr;
-    QSlider *m_retention = nullptr;
+    SettlingSlider *m_retention = nullptr;
     QLabel *m_retentionSummary = nullptr;
     QAbstractButton *m_clearHistory = nullptr;
     QPointer<QMessageBox> m_clearAlert;

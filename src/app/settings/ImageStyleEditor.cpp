@@ -5,7 +5,6 @@
 #include "settings/Localization.h"
 #include "settings/NumberField.h"
 #include "settings/SettingsParts.h"
-#include "settings/TemplateStyleControls.h"
 #include "store/ImageExportTemplateStore.h"
 #include "views/FixedSizeWindow.h"
 #include "views/PreferenceNote.h"
@@ -69,7 +68,6 @@ QComboBox *popUp(const QString &label, const QList<QPair<QString, QString>> &ent
 {
     auto *box = new QComboBox(parent);
     box->setAccessibleName(label);
-    TemplateStyleControls::turnOnlyWhenFocused(box);
     for (const auto &entry : entries)
         box->addItem(entry.first, entry.second);
     box->setCurrentIndex(box->findData(current));

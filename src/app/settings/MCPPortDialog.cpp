@@ -12,6 +12,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+const char *const outOfRange = QT_TRANSLATE_NOOP("Vastel", "端口须为 1024 到 65535 之间的整数。");
+} // namespace
+
 MCPPortDialog::MCPPortDialog(AppPreferences &preferences, QWidget *parent)
     : QDialog(parent, FixedSizeWindow::flags(Qt::Dialog))
     , m_preferences(preferences)
@@ -42,6 +46,13 @@ MCPPortDialog::MCPPortDialog(AppPreferences &preferences, QWidget *parent)
     m_problem = SettingsPageParts::warningLine(PreferenceNote::calloutPixelSize, this);
     m_problem->setObjectName(QStringLiteral("mcpPortProblem"));
     m_problem->setFixedWidth(300);
+    // The line keeps its room while empty: the dialog has one size, and a refusal that
+    // came or went would move the buttons from under the pointer.
+    QSizePolicy keep = m_problem->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_problem->setSizePolicy(keep);
+    m_problem->setMinimumHeight(m_problem->fontMetrics().boundingRect(QRect(0, 0, 300, 0), Qt::TextWordWrap,
+                                                                      Localization::text(outOfRange)).height());
     layout->addWidget(m_problem);
 
     auto *buttons = new QHBoxLayout;
@@ -83,7 +94,7 @@ void MCPPortDialog::change()
 {
     const std::optional<qint64> port = parse(m_field->text());
     if (!port || !AppPreferences::isValidMcpPort(*port)) {
-        SettingsPageParts::showWarning(m_problem, Localization::text("端口须为 1024 到 65535 之间的整数。"));
+        SettingsPageParts::showWarning(m_problem, Localization::text(outOfRange));
         m_field->setFocus();
         m_field->selectAll();
         return;

@@ -53,7 +53,7 @@ QLabel *SettingsPageParts::warningLine(int pixelSize, QWidget *parent)
     line->setWordWrap(true);
     // Trades height for width from the start, so that a row gives it its whole width
     // although its text comes later.
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     line->setSizePolicy(policy);
     QFont small = line->font();

@@ -15,7 +15,7 @@
 #include "settings/SyncSettingsPage.h"
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsServices.h"
-#include "settings/UnavailableSettingsPage.h"
+#include "settings/WheelScrollsPage.h"
 #include "store/AppPreferences.h"
 #include "store/ExportTemplateStore.h"
 
@@ -79,6 +79,8 @@ SettingsView::SettingsView(SettingsServices &services, SettingsNavigation &navig
     , m_navigation(navigation)
 {
     setObjectName(QStringLiteral("settingsView"));
+    // Over every page, editor and dialog of the window, the wheel scrolls.
+    WheelScrollsPage::install(this);
     m_editorFactory = [this](const ExportTemplateEditorSession &session, SettingsView &) {
         return makeTemplateEditor(session);
     };
@@ -93,8 +95,6 @@ SettingsView::~SettingsView() = default;
 QWidget *SettingsView::makePage(SettingsPage page, QWidget *parent)
 {
     SettingsServices &s = m_services;
-    // Pages whose features are still to come show their frame until then.
-    auto unavailable = [page, parent] { return new UnavailableSettingsPage(page, parent); };
     switch (page) {
     case SettingsPage::overview: return new OverviewSettingsPage(s.store, s.preferences, parent);
     case SettingsPage::general: return new GeneralSettingsPage(s, parent);
@@ -115,7 +115,8 @@ QWidget *SettingsView::makePage(SettingsPage page, QWidget *parent)
     case SettingsPage::sync: return new SyncSettingsPage(s.preferences, s.sync, s.fileChooser, parent);
     case SettingsPage::about: return new AboutSettingsPage(parent);
     }
-    return unavailable();
+    // Every page is one of the above; a value outside them gets an empty page.
+    return new QWidget(parent);
 }
 
 void SettingsView::showPage()

@@ -6,10 +6,8 @@
 #include "views/SystemColor.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -38,31 +36,10 @@ const char *const followBody = QT_TRANSLATE_NOOP("Vastel", "跟随正文");
 const char *const colourHint = QT_TRANSLATE_NOOP("Vastel", "请输入六位十六进制颜色，如 1F6FEB");
 const char *const colourFieldProperty = "hexColourField";
 
-// Takes a wheel turn away from an unfocused control and hands it to the form around it:
-// an event ignored by a filter that took it goes on to the parent.
-class WheelGate final : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Wheel) {
-            auto *widget = qobject_cast<QWidget *>(watched);
-            if (widget && !widget->hasFocus()) {
-                event->ignore();
-                return true;
-            }
-        }
-        return false;
-    }
-};
-
 QComboBox *popUp(const QString &label, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
     box->setAccessibleName(label);
-    TemplateStyleControls::turnOnlyWhenFocused(box);
     return box;
 }
 
@@ -177,7 +154,6 @@ QDoubleSpinBox *TemplateStyleControls::stepper(double current, double minimum, d
     box->setDecimals(decimals);
     box->setRange(minimum, maximum);
     box->setSingleStep(step);
-    turnOnlyWhenFocused(box);
     {
         const QSignalBlocker quiet(box);
         box->setValue(current);
@@ -238,14 +214,4 @@ QWidget *TemplateStyleControls::captioned(const QString &caption, QWidget *contr
     control->setParent(cell);
     layout->addWidget(control, 0, Qt::AlignLeading);
     return cell;
-}
-
-void TemplateStyleControls::turnOnlyWhenFocused(QWidget *control)
-{
-    static WheelGate *gate = nullptr;
-    if (!gate)
-        gate = new WheelGate(qApp);
-    // A turn of the wheel must not give it the keyboard either.
-    control->setFocusPolicy(Qt::StrongFocus);
-    control->installEventFilter(gate);
 }

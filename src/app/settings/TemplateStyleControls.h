@@ -15,9 +15,7 @@ class QWidget;
 
 // The controls the Word template editor and its style panels share: pop-ups of fonts,
 // sizes and alignments, steppers and colour fields. Each shows a value and reports the
-// user's change through its callback; none writes anything itself. Inside the editor's
-// scrolling form a pop-up or stepper turns only when it has the keyboard, so scrolling
-// over it moves the form instead of changing a value. Main thread only.
+// user's change through its callback; none writes anything itself. Main thread only.
 class TemplateStyleControls {
 public:
     // The fonts of a text style, and those of the editor's own pickers (table and page
@@ -52,6 +50,4 @@ public:
     static bool holdsValidColour(const QLineEdit *field);
     // `control` under its caption (the caption font, secondary colour), 4 apart.
     static QWidget *captioned(const QString &caption, QWidget *control, QWidget *parent);
-    // Lets `control` take wheel turns only while it has the keyboard.
-    static void turnOnlyWhenFocused(QWidget *control);
 };

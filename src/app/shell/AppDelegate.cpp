@@ -116,8 +116,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_launched = true;
     QPointer<AppDelegate> self(this);
 
-    // The steps run in this order; the ones of features still to come are named where
-    // they belong.
+    // The steps run in this order.
     // 1. The store's request to open the AI settings: the settings window at that page,
     // through the router's settings target.
     m_store->onOpenAISettings = [self] {
@@ -196,7 +195,7 @@ void AppDelegate::applicationDidFinishLaunching()
             window.addBanner(new SyncFailureBanner(*self->m_sync, self->m_preferences, &window));
     };
 
-    // 11. The hot keys, run by the router; those of features still to come do nothing.
+    // 11. The hot keys, run by the router.
     m_shortcuts->start(m_router->hotKeyActions());
 
     // 12. The prompt templates' hot keys, now and after every change.

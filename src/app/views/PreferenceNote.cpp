@@ -10,7 +10,9 @@ PreferenceNote::PreferenceNote(const QString &text, QWidget *parent)
     setAlignment(Qt::AlignLeading | Qt::AlignTop);
     // Trades height for width from the start: QLabel says so only once it holds text,
     // and a row would keep a note made empty (its text set later) at its first width.
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    // Its height is what it needs at the width it is given; a minimum of its preferred
+    // height (measured at a narrower trial width) left pages taller than their items.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     QFont callout = font();

@@ -19,7 +19,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -299,36 +298,6 @@ TEST_F(ExportSettingsPageTest, ANewStyleTakesTheFirstFreeNameAndOpensTheSheetWit
     EXPECT_EQ(page->imageStyleEditor()->profile(), styles().activeTemplate());
     EXPECT_EQ(page->imageStyleEditor()->windowTitle(), QStringLiteral("编辑风格"));
     page->imageStyleEditor()->reject();
-}
-
-// Scrolling the page over a picker scrolls the page: the picker leaves the turn of the
-// wheel to the page (Qt hands an ignored turn on to the parent) and turns only once it
-// has the keyboard. A scroll through the page used to choose another template.
-TEST_F(ExportSettingsPageTest, TheWheelOverAPickerIsLeftToThePageUnlessThePickerHasTheKeyboard)
-{
-    ASSERT_TRUE(templates().create(QStringLiteral("报告")));
-    f->preferences.selectExportTemplate(templates().defaultTemplate().id);
-    auto page = makePage();
-    page->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
-    QComboBox *picker = page->templatePicker();
-    const QUuid before = templates().activeTemplateID();
-    const auto turn = [picker] {
-        const QPoint centre = picker->rect().center();
-        QWheelEvent wheel(QPointF(centre), QPointF(picker->mapToGlobal(centre)), QPoint(), QPoint(0, -120),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(picker, &wheel);
-        return wheel.isAccepted();
-    };
-    EXPECT_FALSE(turn());
-    EXPECT_EQ(picker->currentIndex(), 0);
-    EXPECT_EQ(templates().activeTemplateID(), before);
-    EXPECT_FALSE(picker->hasFocus());
-    EXPECT_EQ(picker->focusPolicy(), Qt::StrongFocus);
-
-    picker->setFocus();
-    EXPECT_TRUE(turn());
-    EXPECT_EQ(picker->currentIndex(), 1);
 }
 
 } // namespace

@@ -2,15 +2,18 @@
 
 #include "settings/GeneralSettingsPage.h"
 #include "settings/Localization.h"
+#include "settings/SettlingSlider.h"
 #include "views/SystemColor.h"
 #include "views/ThemePicker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -71,14 +74,15 @@ TEST(GeneralSettingsPageTest, TheRetentionSliderAndItsSummaryFollowTheStoredPeri
     PageFixture f;
     f.preferences.setHistoryRetentionDays(0);
     f.open();
-    QSlider *slider = f.page->retentionSlider();
+    SettlingSlider *slider = f.page->retentionSlider();
     EXPECT_EQ(slider->value(), 4);
     EXPECT_EQ(f.page->retentionSummary()->text(), QStringLiteral("永久保留历史"));
-    // One step to the left keeps a year.
+    // One step to the left keeps a year, once the keys rest.
     QTest::keyClick(slider, Qt::Key_Left);
-    EXPECT_EQ(f.preferences.historyRetentionDays(), 365);
+    ASSERT_TRUE(waitUntil([&] { return f.preferences.historyRetentionDays() == 365; }));
     EXPECT_EQ(f.page->retentionSummary()->text(), QStringLiteral("保留最近一年"));
     slider->setValue(0);
+    slider->settle();
     EXPECT_EQ(f.preferences.historyRetentionDays(), 1);
     EXPECT_EQ(f.page->retentionSummary()->text(), QStringLiteral("保留最近一天"));
     // A change from elsewhere moves the slider and stores nothing more.
@@ -88,26 +92,129 @@ TEST(GeneralSettingsPageTest, TheRetentionSliderAndItsSummaryFollowTheStoredPeri
     EXPECT_EQ(f.defaults.integer(QStringLiteral("historyRetentionDays")), 30);
 }
 
-TEST(GeneralSettingsPageTest, TheHistoryLimitPickerOffersThreeLimitsAndShowsNoneForAnyOther)
+// The retention period applies to the position the user settles on: a drag when the
+// handle is let go, steps with the keys once the keys rest. Every position passed on the
+// way used to be applied, and each removed the clips older than it.
+TEST(GeneralSettingsPageTest, TheRetentionSliderAppliesOnlyThePeriodSettledOn)
+{
+    enum class By { drag, keys, heldKey };
+    const struct Case {
+        const char *what;
+        By by;
+        QList<int> path; // the positions passed, the last one settled on
+        qint64 days;
+        int kept;
+    } cases[] = {
+        {"dragged to the left end and back", By::drag, {3, 2, 1, 0, 1, 2, 3, 4}, 0, 5},
+        {"dragged to the left end", By::drag, {2, 0}, 1, 1},
+        {"dragged past a day to a month", By::drag, {0, 2}, 30, 3},
+        {"stepped to the left end and back", By::keys, {0, 4}, 0, 5},
+        {"stepped two to the left", By::keys, {2}, 30, 3},
+        {"held down to the left end", By::heldKey, {0}, 1, 1},
+    };
+    const qint64 hour = 3600, day = 24 * hour;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PageFixture f;
+        f.preferences.setHistoryRetentionDays(0);
+        QList<ClipItem> clips;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (qint64 age : {hour, 2 * day, 14 * day, 60 * day, 730 * day}) {
+            ClipItem clip = textClip(QStringLiteral("%1 s old").arg(age));
+            clip.createdAt = now.addSecs(-age);
+            clips.append(clip);
+        }
+        f.setHistory(clips);
+        f.open();
+        SettlingSlider *slider = f.page->retentionSlider();
+        ASSERT_EQ(slider->value(), 4);
+        // Nothing is applied or removed on the way (the store trims on the next turn of
+        // the event loop, as it does for the user).
+        const auto nothingYet = [&] {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(f.preferences.historyRetentionDays(), 0);
+            EXPECT_EQ(f.store.items().size(), 5);
+        };
+        const int length = slider->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, slider);
+        const auto at = [&](int position) {
+            return QPoint(QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), position,
+                                                          slider->width() - length)
+                              + length / 2,
+                          slider->height() / 2);
+        };
+        if (c.by == By::drag) {
+            QTest::mousePress(slider, Qt::LeftButton, {}, at(4));
+            for (int position : c.path) {
+                QTest::mouseMove(slider, at(position));
+                EXPECT_EQ(slider->sliderPosition(), position);
+                nothingYet();
+            }
+            QTest::mouseRelease(slider, Qt::LeftButton, {}, at(c.path.last()));
+        } else {
+            for (int position : c.path) {
+                while (slider->value() != position) {
+                    const Qt::Key key = slider->value() > position ? Qt::Key_Left : Qt::Key_Right;
+                    if (c.by == By::keys) {
+                        QTest::keyClick(slider, key);
+                    } else {
+                        // Held down, the key repeats as the desktop repeats it.
+                        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(), slider->value() != 4);
+                        QApplication::sendEvent(slider, &press);
+                    }
+                    nothingYet();
+                }
+            }
+            if (c.by == By::heldKey) {
+                // Held past the rest, it is still moving.
+                QTest::qWait(SettlingSlider::restMilliseconds + 200);
+                nothingYet();
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
+                QApplication::sendEvent(slider, &release);
+            }
+        }
+        ASSERT_TRUE(waitUntil([&] { return f.preferences.historyRetentionDays() == c.days; }));
+        // Settled, and nothing more comes after the rest.
+        QTest::qWait(SettlingSlider::restMilliseconds + 200);
+        EXPECT_EQ(f.preferences.historyRetentionDays(), c.days);
+        EXPECT_EQ(slider->value(), GeneralSettingsPage::retentionPosition(c.days));
+        EXPECT_EQ(f.store.items().size(), c.kept);
+    }
+}
+
+// A limit written into the file by hand is shown as it is, in its place among the
+// three; choosing one of them replaces it, and it is no longer offered.
+TEST(GeneralSettingsPageTest, TheHistoryLimitPickerOffersThreeLimitsAndShowsAnyOtherStoredOneToo)
 {
     const struct Case {
         qint64 stored;
+        QStringList entries;
         int shown;
-    } cases[] = {{50, 0}, {100, 1}, {200, 2}, {75, -1}, {1000, -1}};
+    } cases[] = {
+        {50, {QStringLiteral("50 条"), QStringLiteral("100 条"), QStringLiteral("200 条")}, 0},
+        {100, {QStringLiteral("50 条"), QStringLiteral("100 条"), QStringLiteral("200 条")}, 1},
+        {200, {QStringLiteral("50 条"), QStringLiteral("100 条"), QStringLiteral("200 条")}, 2},
+        {75, {QStringLiteral("50 条"), QStringLiteral("75 条"), QStringLiteral("100 条"), QStringLiteral("200 条")}, 1},
+        {1, {QStringLiteral("1 条"), QStringLiteral("50 条"), QStringLiteral("100 条"), QStringLiteral("200 条")}, 0},
+        {1000, {QStringLiteral("50 条"), QStringLiteral("100 条"), QStringLiteral("200 条"), QStringLiteral("1000 条")}, 3},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored);
         PageFixture f;
         f.preferences.setHistoryLimit(c.stored);
         f.open();
         QComboBox *picker = f.page->historyLimitPicker();
-        ASSERT_EQ(picker->count(), 3);
-        EXPECT_EQ(picker->itemText(0), QStringLiteral("50 条"));
-        EXPECT_EQ(picker->itemText(2), QStringLiteral("200 条"));
+        QStringList entries;
+        for (int i = 0; i < picker->count(); ++i)
+            entries.append(picker->itemText(i));
+        EXPECT_EQ(entries, c.entries);
         EXPECT_EQ(picker->width(), 150);
         EXPECT_EQ(picker->currentIndex(), c.shown);
-        PageFixture::choose(picker, 2);
+        EXPECT_EQ(picker->currentText(), Localization::format("%@ 条", c.stored));
+        PageFixture::choose(picker, int(c.entries.indexOf(QStringLiteral("200 条"))));
         EXPECT_EQ(f.preferences.historyLimit(), 200);
         EXPECT_EQ(f.defaults.integer(QStringLiteral("historyLimit")), 200);
+        ASSERT_EQ(picker->count(), 3);
+        EXPECT_EQ(picker->currentText(), QStringLiteral("200 条"));
     }
 }
 

@@ -155,6 +155,41 @@ TEST(MCPSettingsSectionTest, ThePortDialogTakesExactly1024To65535AndRefusesAnyth
     EXPECT_EQ(MCPPortDialog::parse(QStringLiteral("-1")), -1);
 }
 
+// The dialog has one size: a refusal that shows or goes leaves the buttons where they
+// are. The first key after a refusal hid its line, the dialog shrank and "更改" and
+// "取消" moved up from under the pointer.
+TEST(MCPSettingsSectionTest, ThePortDialogKeepsItsButtonsInPlaceWhileARefusalComesAndGoes)
+{
+    SectionFixture f;
+    MCPSettingsSection &section = f.open();
+    QTest::mouseClick(section.changePortButton(), Qt::LeftButton);
+    MCPPortDialog *dialog = section.portDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+    const auto place = [dialog] {
+        return QList<QRect>{dialog->rect(), dialog->changeButton()->geometry(), dialog->cancelButton()->geometry(),
+                            dialog->field()->geometry()};
+    };
+    const QList<QRect> before = place();
+
+    dialog->field()->selectAll();
+    QTest::keyClicks(dialog->field(), QStringLiteral("80"));
+    QTest::mouseClick(dialog->changeButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(dialog->problem()->isVisible());
+    const QList<QRect> refused = place();
+    EXPECT_EQ(refused, before);
+    // The whole message fits the room kept for it.
+    EXPECT_GE(dialog->problem()->height(), dialog->problem()->heightForWidth(dialog->problem()->width()));
+
+    QTest::keyClick(dialog->field(), Qt::Key_8);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dialog->problem()->isVisible());
+    EXPECT_EQ(place(), refused);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return section.portDialog() == nullptr; }));
+}
+
 TEST(MCPSettingsSectionTest, ConnectingListsTheToolOnceAndAFailureIsShownWithTheClientKept)
 {
     SectionFixture f;

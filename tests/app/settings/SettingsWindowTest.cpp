@@ -8,7 +8,6 @@
 #include "settings/SettingsNavigation.h"
 #include "settings/SettingsView.h"
 #include "settings/SettingsWindowController.h"
-#include "settings/UnavailableSettingsPage.h"
 #include "shell/WindowPresenter.h"
 #include "settings/Localization.h"
 #include "tables/BaiduKeys.h"
@@ -113,12 +112,51 @@ TEST_F(SettingsWindowTest, EveryToolbarItemShowsItsPageUnderItsTitleWithAFreshSc
     ASSERT_NE(ai, nullptr);
     EXPECT_NE(ai->mcp(), nullptr);
     EXPECT_NE(ai->templates(), nullptr);
-    EXPECT_EQ(f.controller.view()->page()->findChild<UnavailableSettingsPage *>(), nullptr);
     // A name that is no page changes nothing.
     f.controller.selectPage(QStringLiteral("Overview"));
     EXPECT_EQ(f.controller.navigation().page(), SettingsPage::ai);
     f.controller.selectPage(QStringLiteral("about"));
     EXPECT_EQ(f.controller.navigation().page(), SettingsPage::about);
+}
+
+// A page scrolled to its end ends with its padding below its last item, not with a
+// band of empty room: the pages' heights were taken from wrapped notes measured at a
+// narrower width than they are shown at.
+TEST_F(SettingsWindowTest, EveryPageScrolledToItsEndEndsWithItsPadding)
+{
+    for (const QString &language : {Localization::sourceLanguage, QStringLiteral("en")}) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::install(language);
+        WindowFixture f;
+        f.controller.showSettings();
+        ASSERT_TRUE(waitUntil([&] { return f.controller.window()->isVisible(); }));
+        for (SettingsPage page : SettingsPages::all()) {
+            SCOPED_TRACE(SettingsPages::rawValue(page).toStdString());
+            f.click(page);
+            QCoreApplication::processEvents();
+            QScrollArea *scroll = f.controller.view()->scrollArea();
+            QScrollBar *bar = scroll->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+            int last = 0;
+            for (QWidget *part : f.controller.view()->page()->findChildren<QWidget *>()) {
+                if (part->isVisible() && !part->rect().isEmpty())
+                    last = std::max(last, part->mapTo(scroll->viewport(), QPoint(0, part->height())).y());
+                // Nor is any wrapped text cut for it.
+                auto *text = qobject_cast<QLabel *>(part);
+                if (text && text->isVisible() && text->wordWrap()) {
+                    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+                }
+            }
+            const int room = scroll->viewport()->height() - last;
+            // A page shorter than the window has its room below; a longer one its padding.
+            if (bar->maximum() > 0) {
+                EXPECT_NEAR(room, SettingsView::verticalPadding, 2) << "scrolled " << bar->maximum();
+            } else {
+                EXPECT_GE(room, SettingsView::verticalPadding);
+            }
+        }
+    }
 }
 
 TEST_F(SettingsWindowTest, TheOCRPageIsTheTableRecognitionSectionMadeAfreshEachTime)
@@ -134,7 +172,6 @@ TEST_F(SettingsWindowTest, TheOCRPageIsTheTableRecognitionSectionMadeAfreshEachT
     f.click(SettingsPage::ocr);
     auto *section = qobject_cast<OCRSettingsSection *>(f.controller.view()->page());
     ASSERT_NE(section, nullptr);
-    EXPECT_EQ(f.controller.view()->findChild<UnavailableSettingsPage *>(), nullptr);
     // The keys come from the secret store the window was given; this machine's engine
     // can be chosen.
     ASSERT_TRUE(waitUntil([&] { return section->loaded() && !section->busy(); }));
