@@ -12,6 +12,7 @@
 #include "settings/MCPSettingsSection.h"
 #include "settings/OverviewSettingsPage.h"
 #include "settings/PromptEditorView.h"
+#include "settings/SettlingSlider.h"
 #include "shell/AppAppearance.h"
 #include "views/PreferenceNote.h"
 #include "views/SystemColor.h"
