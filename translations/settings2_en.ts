@@ -94,7 +94,7 @@ Turning a type off does not affect existing clips, manual conversion or export.<
         <translation>Sync is on: the same history is also kept in Vastel/history.json in the sync folder %@, which your sync tool carries to your other computers.</translation>
     </message>
     <message>
-        <source>系统密钥环里只存放你填写的 API 密钥，应用不读取其中的其他内容。被标记为私密的剪贴板内容（例如密码管理器复制的密码）不会被读取或转换。</source>
+        <source>系统钥匙环里只存放你填写的 API 密钥，应用不读取其中的其他内容。被标记为私密的剪贴板内容（例如密码管理器复制的密码）不会被读取或转换。</source>
         <translation>The system keyring holds only the API keys you enter; Vastel reads nothing else there. Clipboard content marked as private (such as a password copied from a password manager) is never read or converted.</translation>
     </message>
     <message>

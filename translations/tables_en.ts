@@ -12,8 +12,8 @@
         <translation>This cell holds text that could not be read. Please fill it in from the picture.</translation>
     </message>
     <message>
-        <source>OCR 密钥已保存到本机钥匙串。</source>
-        <translation>The OCR keys were saved to this computer's keyring.</translation>
+        <source>OCR 密钥已保存到系统钥匙环。</source>
+        <translation>The OCR keys are saved in the system keyring.</translation>
     </message>
     <message>
         <source>保存 OCR 密钥</source>

@@ -67,7 +67,7 @@ PrivacySettingsPage::PrivacySettingsPage(AppPreferences &preferences, InstalledA
     m_storage->setObjectName(QStringLiteral("storageNote"));
     storageRow->addContent(m_storage);
     storageRow->addContent(new PreferenceNote(
-        Localization::text("系统密钥环里只存放你填写的 API 密钥，应用不读取其中的其他内容。被标记为私密的剪贴板内容"
+        Localization::text("系统钥匙环里只存放你填写的 API 密钥，应用不读取其中的其他内容。被标记为私密的剪贴板内容"
                            "（例如密码管理器复制的密码）不会被读取或转换。"),
         storageRow));
     page->addWidget(storageRow);
