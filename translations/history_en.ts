@@ -236,9 +236,9 @@
         <translation>Paste into Word</translation>
     </message>
     <message>
-        <source>复制的内容会挂在屏幕顶部。靠近菜单栏，或点击菜单栏图标即可查看。
+        <source>复制的内容会挂在晾衣架上：按 %@，或点击托盘图标并选择“显示晾衣架”即可查看。
 在这里预览内容、固定常用条目，或导出为 Word 文档。</source>
-        <translation>What you copy hangs at the top of the screen. Move close to the top edge, or click the tray icon, to see it.
+        <translation>What you copy hangs on the clothesline: press %@, or click the tray icon and choose “Show Clothesline”, to see it.
 Preview clips here, pin the ones you use often, or export them as Word documents.</translation>
     </message>
     <message>
