@@ -143,16 +143,17 @@ PrivacySettingsPage::PrivacySettingsPage(AppPreferences &preferences, InstalledA
 
 QString PrivacySettingsPage::storageText(const QString &historyFile, bool syncOn, const QString &syncFolder)
 {
-    QString text = Localization::format("历史记录以 JSON 文件保存在这台电脑上（%@），只有当前用户可以读写，但没有加密。",
-                                        PathText::shown(historyFile));
+    const QString local = Localization::format("历史记录以 JSON 文件保存在这台电脑上（%@），只有当前用户可以读写，但没有加密。",
+                                               PathText::shown(historyFile));
+    QString synced;
     if (!syncOn)
-        text += Localization::text("同步关闭时，历史只保存在这台电脑上。");
+        synced = Localization::text("同步关闭时，历史只保存在这台电脑上。");
     else if (syncFolder.trimmed().isEmpty())
-        text += Localization::text("同步已开启，但还没有选择同步文件夹。");
+        synced = Localization::text("同步已开启，但还没有选择同步文件夹。");
     else
-        text += Localization::format("同步已开启：同一份历史也保存在同步文件夹 %@ 里的 Vastel/history.json，并由同步工具传到你的其他电脑。",
-                                     PathText::shown(syncFolder));
-    return text;
+        synced = Localization::format("同步已开启：同一份历史也保存在同步文件夹 %@ 里的 Vastel/history.json，并由同步工具传到你的其他电脑。",
+                                      PathText::shown(syncFolder));
+    return Localization::sentences({local, synced});
 }
 
 void PrivacySettingsPage::chooseApplicationToIgnore()
