@@ -7,7 +7,6 @@
 #include "settings/Localization.h"
 #include "settings/RoundedListBox.h"
 #include "settings/SettingsPageParts.h"
-#include "settings/SyncSettingsPage.h"
 #include "store/AppPreferences.h"
 #include "support/AppPaths.h"
 #include "support/PathText.h"
