@@ -49,7 +49,7 @@
     </message>
     <message>
         <source>已取消</source>
-        <translation>Cancelled</translation>
+        <translation>Canceled</translation>
     </message>
     <message>
         <source>AI 服务超过 90 秒没有回应，请稍后重试或检查服务地址。</source>
@@ -109,7 +109,7 @@
     </message>
     <message>
         <source>复制结果</source>
-        <translation>Copy Result</translation>
+        <translation>Copy result</translation>
     </message>
     <message>
         <source>重试</source>
@@ -121,7 +121,7 @@
     </message>
     <message>
         <source>保存为新记录</source>
-        <translation>Save as New Clip</translation>
+        <translation>Save as new clip</translation>
     </message>
     <message>
         <source>请先填写翻译目标语言。</source>

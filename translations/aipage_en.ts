@@ -37,7 +37,7 @@
     </message>
     <message>
         <source>保存密钥</source>
-        <translation>Save Key</translation>
+        <translation>Save key</translation>
     </message>
     <message>
         <source>密钥只保存在本机的系统钥匙环中，不参与同步。清空后保存可删除密钥。</source>
@@ -85,7 +85,7 @@
     </message>
     <message>
         <source>测试连接</source>
-        <translation>Test Connection</translation>
+        <translation>Test connection</translation>
     </message>
     <message>
         <source>启用 MCP</source>
@@ -93,7 +93,7 @@
     </message>
     <message>
         <source>复制地址</source>
-        <translation>Copy Address</translation>
+        <translation>Copy address</translation>
     </message>
     <message>
         <source>更改…</source>
@@ -101,7 +101,7 @@
     </message>
     <message>
         <source>更改 MCP 端口</source>
-        <translation>Change MCP Port</translation>
+        <translation>Change MCP port</translation>
     </message>
     <message>
         <source>已连接的 AI 工具</source>
@@ -113,7 +113,7 @@
     </message>
     <message>
         <source>连接 AI 工具…</source>
-        <translation>Connect AI Tool…</translation>
+        <translation>Connect AI tool…</translation>
     </message>
     <message>
         <source>正在运行</source>
@@ -153,11 +153,11 @@
     </message>
     <message>
         <source>添加提示词</source>
-        <translation>Add Prompt</translation>
+        <translation>Add prompt</translation>
     </message>
     <message>
         <source>编辑提示词</source>
-        <translation>Edit Prompt</translation>
+        <translation>Edit prompt</translation>
     </message>
     <message>
         <source>名称</source>
@@ -165,7 +165,7 @@
     </message>
     <message>
         <source>例如：提取要点</source>
-        <translation>For example: Key points</translation>
+        <translation>For example: key points</translation>
     </message>
     <message>
         <source>提示词</source>
@@ -233,7 +233,7 @@
     </message>
     <message>
         <source>恢复默认</source>
-        <translation>Restore Defaults</translation>
+        <translation>Restore defaults</translation>
     </message>
     <message>
         <source>启用的提示词会出现在剪贴板文本的右键菜单中；提示词正文会与你选中的内容一起发送给配置的服务。</source>
@@ -265,7 +265,7 @@
     </message>
     <message>
         <source>其他工具（复制配置）</source>
-        <translation>Other Tool (Copy Configuration)</translation>
+        <translation>Other tool (copy configuration)</translation>
     </message>
 </context>
 </TS>

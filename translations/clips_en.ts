@@ -5,11 +5,11 @@
     <name>Vastel</name>
     <message>
         <source>复制的图片</source>
-        <translation>Copied Image</translation>
+        <translation>Copied image</translation>
     </message>
     <message>
         <source>%@ 个文件</source>
-        <translation>%@ Files</translation>
+        <translation>%@ files</translation>
     </message>
     <message>
         <source>文本</source>

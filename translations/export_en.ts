@@ -5,7 +5,7 @@
     <name>Vastel</name>
     <message>
         <source>导出 Word 文档</source>
-        <translation>Export Word Document</translation>
+        <translation>Export Word document</translation>
     </message>
     <message>
         <source>导出 PDF</source>
@@ -29,11 +29,11 @@
     </message>
     <message>
         <source>导出 XMind 思维导图</source>
-        <translation>Export XMind Mind Map</translation>
+        <translation>Export XMind mind map</translation>
     </message>
     <message>
         <source>Vastel文档</source>
-        <translation>Vastel Document</translation>
+        <translation>Vastel document</translation>
     </message>
     <message>
         <source>已导出：%@</source>
@@ -53,7 +53,7 @@
     </message>
     <message>
         <source>文件预览</source>
-        <translation>File Preview</translation>
+        <translation>File preview</translation>
     </message>
     <message>
         <source>导出…</source>
@@ -77,7 +77,7 @@
     </message>
     <message>
         <source>已取消导出：%@</source>
-        <translation>Export cancelled: %@</translation>
+        <translation>Export canceled: %@</translation>
     </message>
     <message>
         <source>%@ 导出仍在进行，请等它完成或先取消</source>
@@ -97,7 +97,7 @@
     </message>
     <message>
         <source>选择 Obsidian Vault</source>
-        <translation>Choose Obsidian Vault</translation>
+        <translation>Choose Obsidian vault</translation>
     </message>
     <message>
         <source>选择</source>

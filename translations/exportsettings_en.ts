@@ -5,7 +5,7 @@
     <name>Vastel</name>
     <message>
         <source>深灰</source>
-        <translation>Dark Gray</translation>
+        <translation>Dark gray</translation>
     </message>
     <message>
         <source>黑色</source>
@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>浅灰</source>
-        <translation>Light Gray</translation>
+        <translation>Light gray</translation>
     </message>
     <message>
         <source>青绿</source>
@@ -25,11 +25,11 @@
     </message>
     <message>
         <source>Word、Excel 与“复制为表格”共用</source>
-        <translation>Shared by Word, Excel and “Copy as Table”</translation>
+        <translation>Shared by Word, Excel and “Copy as table”</translation>
     </message>
     <message>
         <source>Word 导出</source>
-        <translation>Word Export</translation>
+        <translation>Word export</translation>
     </message>
     <message>
         <source>DOCX 文件与 Word 富文本粘贴</source>
@@ -37,7 +37,7 @@
     </message>
     <message>
         <source>粘贴与导出</source>
-        <translation>Paste and Export</translation>
+        <translation>Paste and export</translation>
     </message>
     <message>
         <source>当前模板用于 Word 富文本粘贴与 DOCX 导出。标题、列表、链接、代码块和表格保留为可编辑内容。</source>
@@ -49,7 +49,7 @@
     </message>
     <message>
         <source>Excel 导出</source>
-        <translation>Excel Export</translation>
+        <translation>Excel export</translation>
     </message>
     <message>
         <source>XLSX 文件与表格工作表</source>
@@ -57,7 +57,7 @@
     </message>
     <message>
         <source>正文工作表</source>
-        <translation>Text Sheet</translation>
+        <translation>Text sheet</translation>
     </message>
     <message>
         <source>“正文”工作表也加边框</source>
@@ -69,7 +69,7 @@
     </message>
     <message>
         <source>图片导出</source>
-        <translation>Image Export</translation>
+        <translation>Image export</translation>
     </message>
     <message>
         <source>Markdown 渲染为分享图片</source>
@@ -77,7 +77,7 @@
     </message>
     <message>
         <source>导出说明</source>
-        <translation>How Images Are Saved</translation>
+        <translation>How images are saved</translation>
     </message>
     <message>
         <source>内容较多时自动分页，多页会按「名称、名称-2、名称-3…」保存；以第一个标题作为封面标题。</source>
@@ -85,7 +85,7 @@
     </message>
     <message>
         <source>表格边框</source>
-        <translation>Table Borders</translation>
+        <translation>Table borders</translation>
     </message>
     <message>
         <source>显示表格边框</source>
@@ -93,7 +93,7 @@
     </message>
     <message>
         <source>边框粗细</source>
-        <translation>Border Weight</translation>
+        <translation>Border weight</translation>
     </message>
     <message>
         <source>细</source>
@@ -109,11 +109,11 @@
     </message>
     <message>
         <source>边框颜色</source>
-        <translation>Border Color</translation>
+        <translation>Border color</translation>
     </message>
     <message>
         <source>表头</source>
-        <translation>Header Row</translation>
+        <translation>Header row</translation>
     </message>
     <message>
         <source>表头加粗</source>
@@ -133,19 +133,19 @@
     </message>
     <message>
         <source>新建模板</source>
-        <translation>New Template</translation>
+        <translation>New template</translation>
     </message>
     <message>
         <source>复制模板</source>
-        <translation>Duplicate Template</translation>
+        <translation>Duplicate template</translation>
     </message>
     <message>
         <source>设为默认</source>
-        <translation>Make Default</translation>
+        <translation>Make default</translation>
     </message>
     <message>
         <source>删除模板</source>
-        <translation>Delete Template</translation>
+        <translation>Delete template</translation>
     </message>
     <message>
         <source>字体、字号及其他文档格式统一在模板中设置，可编辑当前模板或从 Word 文件导入样式。</source>
@@ -157,15 +157,15 @@
     </message>
     <message>
         <source>新建风格</source>
-        <translation>New Style</translation>
+        <translation>New style</translation>
     </message>
     <message>
         <source>复制风格</source>
-        <translation>Duplicate Style</translation>
+        <translation>Duplicate style</translation>
     </message>
     <message>
         <source>删除风格</source>
-        <translation>Delete Style</translation>
+        <translation>Delete style</translation>
     </message>
     <message>
         <source>风格定义封面标题、正文、配色与页面尺寸；导出图片时选择风格即按该配置渲染为 PNG。</source>
@@ -209,7 +209,7 @@
     </message>
     <message>
         <source>编辑模板</source>
-        <translation>Edit Template</translation>
+        <translation>Edit template</translation>
     </message>
     <message>
         <source>关闭</source>
@@ -217,11 +217,11 @@
     </message>
     <message>
         <source>保存模板</source>
-        <translation>Save Template</translation>
+        <translation>Save template</translation>
     </message>
     <message>
         <source>保存并使用</source>
-        <translation>Save and Use</translation>
+        <translation>Save and use</translation>
     </message>
     <message>
         <source>模板名称</source>
@@ -229,7 +229,7 @@
     </message>
     <message>
         <source>从 Word 文件导入样式</source>
-        <translation>Import Styles from a Word File</translation>
+        <translation>Import styles from a Word file</translation>
     </message>
     <message>
         <source>正在读取…</source>
@@ -245,11 +245,11 @@
     </message>
     <message>
         <source>页面背景</source>
-        <translation>Page Background</translation>
+        <translation>Page background</translation>
     </message>
     <message>
         <source>标题样式</source>
-        <translation>Heading Styles</translation>
+        <translation>Heading styles</translation>
     </message>
     <message>
         <source>正文</source>
@@ -257,15 +257,15 @@
     </message>
     <message>
         <source>正文样式</source>
-        <translation>Body Style</translation>
+        <translation>Body style</translation>
     </message>
     <message>
         <source>表格样式</source>
-        <translation>Table Style</translation>
+        <translation>Table style</translation>
     </message>
     <message>
         <source>页眉页脚</source>
-        <translation>Header and Footer</translation>
+        <translation>Header and footer</translation>
     </message>
     <message>
         <source>上</source>
@@ -301,11 +301,11 @@
     </message>
     <message>
         <source>选择图片…</source>
-        <translation>Choose Picture…</translation>
+        <translation>Choose picture…</translation>
     </message>
     <message>
         <source>标题段落间距</source>
-        <translation>Heading Paragraph Spacing</translation>
+        <translation>Heading paragraph spacing</translation>
     </message>
     <message>
         <source>样式</source>
@@ -321,7 +321,7 @@
     </message>
     <message>
         <source>单元格边距</source>
-        <translation>Cell Padding</translation>
+        <translation>Cell padding</translation>
     </message>
     <message>
         <source>磅</source>
@@ -329,11 +329,11 @@
     </message>
     <message>
         <source>文字对齐</source>
-        <translation>Text Alignment</translation>
+        <translation>Text alignment</translation>
     </message>
     <message>
         <source>表格后间距</source>
-        <translation>Space After</translation>
+        <translation>Space after</translation>
     </message>
     <message>
         <source>行</source>
@@ -345,15 +345,15 @@
     </message>
     <message>
         <source>表名对齐</source>
-        <translation>Caption Alignment</translation>
+        <translation>Caption alignment</translation>
     </message>
     <message>
         <source>中文字体</source>
-        <translation>Chinese Font</translation>
+        <translation>Chinese font</translation>
     </message>
     <message>
         <source>西文字体</source>
-        <translation>Western Font</translation>
+        <translation>Western font</translation>
     </message>
     <message>
         <source>字号</source>
@@ -373,7 +373,7 @@
     </message>
     <message>
         <source>页码</source>
-        <translation>Page Number</translation>
+        <translation>Page number</translation>
     </message>
     <message>
         <source>不显示</source>
@@ -397,19 +397,19 @@
     </message>
     <message>
         <source>Word 文档</source>
-        <translation>Word Document</translation>
+        <translation>Word document</translation>
     </message>
     <message>
         <source>选择背景图片</source>
-        <translation>Choose a Background Picture</translation>
+        <translation>Choose a background picture</translation>
     </message>
     <message>
         <source>编辑风格</source>
-        <translation>Edit Style</translation>
+        <translation>Edit style</translation>
     </message>
     <message>
         <source>保存风格</source>
-        <translation>Save Style</translation>
+        <translation>Save style</translation>
     </message>
     <message>
         <source>风格名称</source>
@@ -417,11 +417,11 @@
     </message>
     <message>
         <source>封面标题</source>
-        <translation>Cover Title</translation>
+        <translation>Cover title</translation>
     </message>
     <message>
         <source>行高</source>
-        <translation>Line Height</translation>
+        <translation>Line height</translation>
     </message>
     <message>
         <source>标题色</source>
@@ -449,7 +449,7 @@
     </message>
     <message>
         <source>页面尺寸</source>
-        <translation>Page Size</translation>
+        <translation>Page size</translation>
     </message>
     <message>
         <source>页码位置</source>
@@ -457,15 +457,15 @@
     </message>
     <message>
         <source>左下</source>
-        <translation>Bottom Left</translation>
+        <translation>Bottom left</translation>
     </message>
     <message>
         <source>下中</source>
-        <translation>Bottom Center</translation>
+        <translation>Bottom center</translation>
     </message>
     <message>
         <source>右下</source>
-        <translation>Bottom Right</translation>
+        <translation>Bottom right</translation>
     </message>
     <message>
         <source>页面线条</source>
@@ -533,19 +533,19 @@
     </message>
     <message>
         <source>行距</source>
-        <translation>Line Spacing</translation>
+        <translation>Line spacing</translation>
     </message>
     <message>
         <source>首行缩进</source>
-        <translation>First-Line Indent</translation>
+        <translation>First-line indent</translation>
     </message>
     <message>
         <source>段前</source>
-        <translation>Space Before</translation>
+        <translation>Space before</translation>
     </message>
     <message>
         <source>段后</source>
-        <translation>Space After</translation>
+        <translation>Space after</translation>
     </message>
     <message>
         <source>加粗</source>
@@ -573,7 +573,7 @@
     </message>
     <message>
         <source>标题级别 %@</source>
-        <translation>Heading Level %@</translation>
+        <translation>Heading level %@</translation>
     </message>
     <message>
         <source>级别</source>

@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>取消收藏</source>
-        <translation>Remove from Favorites</translation>
+        <translation>Remove from favorites</translation>
     </message>
     <message>
         <source>收藏%@</source>
@@ -17,15 +17,15 @@
     </message>
     <message>
         <source>取消收藏%@</source>
-        <translation>Remove %@ from Favorites</translation>
+        <translation>Remove %@ from favorites</translation>
     </message>
     <message>
         <source>新建分组</source>
-        <translation>New Group</translation>
+        <translation>New group</translation>
     </message>
     <message>
         <source>编辑分组</source>
-        <translation>Edit Group</translation>
+        <translation>Edit group</translation>
     </message>
     <message>
         <source>分组名称</source>
@@ -41,7 +41,7 @@
     </message>
     <message>
         <source>删除分组</source>
-        <translation>Delete Group</translation>
+        <translation>Delete group</translation>
     </message>
     <message>
         <source>取消</source>
@@ -53,7 +53,7 @@
     </message>
     <message>
         <source>移到分组</source>
-        <translation>Move to Group</translation>
+        <translation>Move to group</translation>
     </message>
     <message>
         <source>还没有分组，请在筛选面板中新建</source>
@@ -61,7 +61,7 @@
     </message>
     <message>
         <source>移出分组</source>
-        <translation>Remove from Group</translation>
+        <translation>Remove from group</translation>
     </message>
     <message>
         <source>清理 URL</source>
@@ -113,11 +113,11 @@
     </message>
     <message>
         <source>停止监控</source>
-        <translation>Stop Monitoring</translation>
+        <translation>Stop monitoring</translation>
     </message>
     <message>
         <source>启动监控</source>
-        <translation>Start Monitoring</translation>
+        <translation>Start monitoring</translation>
     </message>
     <message>
         <source>剪贴板监控中</source>
@@ -129,7 +129,7 @@
     </message>
     <message>
         <source>删除记录</source>
-        <translation>Delete Clip</translation>
+        <translation>Delete clip</translation>
     </message>
     <message>
         <source>固定内容</source>
@@ -141,11 +141,11 @@
     </message>
     <message>
         <source>识别并导出 Excel</source>
-        <translation>Recognize and Export to Excel</translation>
+        <translation>Recognize and export to Excel</translation>
     </message>
     <message>
         <source>取消表格识别</source>
-        <translation>Cancel Table Recognition</translation>
+        <translation>Cancel table recognition</translation>
     </message>
     <message>
         <source>复制为 Word 格式</source>
@@ -157,11 +157,11 @@
     </message>
     <message>
         <source>复制为纯文本</source>
-        <translation>Copy as Plain Text</translation>
+        <translation>Copy as plain text</translation>
     </message>
     <message>
         <source>复制为表格</source>
-        <translation>Copy as Table</translation>
+        <translation>Copy as table</translation>
     </message>
     <message>
         <source>导出 .docx</source>
@@ -169,7 +169,7 @@
     </message>
     <message>
         <source>更多导出</source>
-        <translation>More Exports</translation>
+        <translation>More exports</translation>
     </message>
     <message>
         <source>预览 HTML</source>
@@ -181,11 +181,11 @@
     </message>
     <message>
         <source>导出 XMind 思维导图…</source>
-        <translation>Export XMind Mind Map…</translation>
+        <translation>Export XMind mind map…</translation>
     </message>
     <message>
         <source>导出图片：%@</source>
-        <translation>Export Image: %@</translation>
+        <translation>Export image: %@</translation>
     </message>
     <message>
         <source>复制内容</source>
@@ -201,11 +201,11 @@
     </message>
     <message>
         <source>Markdown 原文</source>
-        <translation>Markdown Source</translation>
+        <translation>Markdown source</translation>
     </message>
     <message>
         <source>另存为新条目</source>
-        <translation>Save as New Clip</translation>
+        <translation>Save as new clip</translation>
     </message>
     <message>
         <source>Vastel编辑</source>
@@ -213,7 +213,7 @@
     </message>
     <message>
         <source>在文件管理器中显示</source>
-        <translation>Show in File Manager</translation>
+        <translation>Show in file manager</translation>
     </message>
     <message>
         <source>复制以后，好好排版</source>
@@ -236,9 +236,9 @@
         <translation>Paste into Word</translation>
     </message>
     <message>
-        <source>复制的内容会挂在屏幕顶部。靠近菜单栏，或点击菜单栏图标即可查看。
+        <source>复制的内容会挂在晾衣架上：按 %@，或点击托盘图标并选择“显示晾衣架”即可查看。
 在这里预览内容、固定常用条目，或导出为 Word 文档。</source>
-        <translation>What you copy hangs at the top of the screen. Move close to the top edge, or click the tray icon, to see it.
+        <translation>What you copy hangs on the clothesline: press %@, or click the tray icon and choose “Show clothesline”, to see it.
 Preview clips here, pin the ones you use often, or export them as Word documents.</translation>
     </message>
     <message>
@@ -279,7 +279,7 @@ Preview clips here, pin the ones you use often, or export them as Word documents
     </message>
     <message>
         <source>购物车</source>
-        <translation>Shopping Cart</translation>
+        <translation>Shopping cart</translation>
     </message>
     <message>
         <source>房子</source>
@@ -287,11 +287,11 @@ Preview clips here, pin the ones you use often, or export them as Word documents
     </message>
     <message>
         <source>学士帽</source>
-        <translation>Graduation Cap</translation>
+        <translation>Graduation cap</translation>
     </message>
     <message>
         <source>灯泡</source>
-        <translation>Light Bulb</translation>
+        <translation>Light bulb</translation>
     </message>
     <message>
         <source>锤子</source>
@@ -303,7 +303,7 @@ Preview clips here, pin the ones you use often, or export them as Word documents
     </message>
     <message>
         <source>音符</source>
-        <translation>Music Note</translation>
+        <translation>Music note</translation>
     </message>
     <message>
         <source>电影</source>
@@ -311,7 +311,7 @@ Preview clips here, pin the ones you use often, or export them as Word documents
     </message>
     <message>
         <source>游戏手柄</source>
-        <translation>Game Controller</translation>
+        <translation>Game controller</translation>
     </message>
     <message>
         <source>飞机</source>
@@ -327,7 +327,7 @@ Preview clips here, pin the ones you use often, or export them as Word documents
     </message>
     <message>
         <source>闪电</source>
-        <translation>Lightning Bolt</translation>
+        <translation>Lightning bolt</translation>
     </message>
     <message>
         <source>礼物</source>

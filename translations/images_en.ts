@@ -45,7 +45,7 @@
     </message>
     <message>
         <source>导出图片</source>
-        <translation>Export Images</translation>
+        <translation>Export images</translation>
     </message>
     <message>
         <source>导出格式</source>
@@ -57,7 +57,7 @@
     </message>
     <message>
         <source>Vastel图片</source>
-        <translation>Vastel Images</translation>
+        <translation>Vastel images</translation>
     </message>
     <message>
         <source>无法编码图片数据</source>

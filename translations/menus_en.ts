@@ -13,67 +13,67 @@
     </message>
     <message>
         <source>转为无格式文本   %@</source>
-        <translation>Convert to Plain Text   %@</translation>
+        <translation>Convert to plain text   %@</translation>
     </message>
     <message>
         <source>清理剪贴板中的 URL</source>
-        <translation>Clean Links on the Clipboard</translation>
+        <translation>Clean links on the clipboard</translation>
     </message>
     <message>
         <source>分词（大爆炸）…</source>
-        <translation>Split into Words (Big Bang)…</translation>
+        <translation>Split into words (Big Bang)…</translation>
     </message>
     <message>
         <source>AI 总结   %@</source>
-        <translation>AI Summary   %@</translation>
+        <translation>AI summarize   %@</translation>
     </message>
     <message>
         <source>AI 翻译   %@</source>
-        <translation>AI Translate   %@</translation>
+        <translation>AI translate   %@</translation>
     </message>
     <message>
         <source>AI 润色   %@</source>
-        <translation>AI Polish   %@</translation>
+        <translation>AI polish   %@</translation>
     </message>
     <message>
         <source>自定义提示词</source>
-        <translation>Custom Prompts</translation>
+        <translation>Custom prompts</translation>
     </message>
     <message>
         <source>导出当前内容为 Word…</source>
-        <translation>Export Current Content as Word…</translation>
+        <translation>Export current content as Word…</translation>
     </message>
     <message>
         <source>导出当前内容为 PDF…</source>
-        <translation>Export Current Content as PDF…</translation>
+        <translation>Export current content as PDF…</translation>
     </message>
     <message>
         <source>导出当前内容为 Excel…</source>
-        <translation>Export Current Content as Excel…</translation>
+        <translation>Export current content as Excel…</translation>
     </message>
     <message>
         <source>图片表格转 Excel   %@</source>
-        <translation>Image Table to Excel   %@</translation>
+        <translation>Image table to Excel   %@</translation>
     </message>
     <message>
         <source>导出当前内容为 HTML…</source>
-        <translation>Export Current Content as HTML…</translation>
+        <translation>Export current content as HTML…</translation>
     </message>
     <message>
         <source>导出当前内容为 SVG…</source>
-        <translation>Export Current Content as SVG…</translation>
+        <translation>Export current content as SVG…</translation>
     </message>
     <message>
         <source>导出当前内容为 XMind…</source>
-        <translation>Export Current Content as XMind…</translation>
+        <translation>Export current content as XMind…</translation>
     </message>
     <message>
         <source>导出当前内容为图片…</source>
-        <translation>Export Current Content as Images…</translation>
+        <translation>Export current content as images…</translation>
     </message>
     <message>
         <source>钉为便签</source>
-        <translation>Pin as Sticky Note</translation>
+        <translation>Pin as sticky note</translation>
     </message>
     <message>
         <source>保存到 Obsidian</source>
@@ -81,35 +81,35 @@
     </message>
     <message>
         <source>导出到备忘录</source>
-        <translation>Export to Notes</translation>
+        <translation>Export to Apple Notes</translation>
     </message>
     <message>
         <source>预览当前内容为 HTML</source>
-        <translation>Preview Current Content as HTML</translation>
+        <translation>Preview current content as HTML</translation>
     </message>
     <message>
         <source>预览当前内容为 SVG</source>
-        <translation>Preview Current Content as SVG</translation>
+        <translation>Preview current content as SVG</translation>
     </message>
     <message>
         <source>显示晾衣架   %@</source>
-        <translation>Show Clothesline   %@</translation>
+        <translation>Show clothesline   %@</translation>
     </message>
     <message>
         <source>历史记录与导出…</source>
-        <translation>History and Export…</translation>
+        <translation>History and export…</translation>
     </message>
     <message>
         <source>最近记录</source>
-        <translation>Recent Clips</translation>
+        <translation>Recent clips</translation>
     </message>
     <message>
         <source>停止剪贴板监控</source>
-        <translation>Stop Clipboard Monitoring</translation>
+        <translation>Stop clipboard monitoring</translation>
     </message>
     <message>
         <source>启动剪贴板监控</source>
-        <translation>Start Clipboard Monitoring</translation>
+        <translation>Start clipboard monitoring</translation>
     </message>
     <message>
         <source>设置…</source>
@@ -137,15 +137,15 @@
     </message>
     <message>
         <source>全选</source>
-        <translation>Select All</translation>
+        <translation>Select all</translation>
     </message>
     <message>
         <source>Vastel菜单</source>
-        <translation>Vastel Menu</translation>
+        <translation>Vastel menu</translation>
     </message>
     <message>
         <source>Vastel · 转换为 Word、晾衣架与剪贴板历史</source>
-        <translation>Vastel · Convert to Word, Clothesline and Clipboard History</translation>
+        <translation>Vastel · Convert to Word, clothesline and clipboard history</translation>
     </message>
     <message>
         <source>剪贴板里没有找到链接</source>

@@ -9,11 +9,11 @@
     </message>
     <message>
         <source>便签</source>
-        <translation>Sticky Note</translation>
+        <translation>Sticky note</translation>
     </message>
     <message>
         <source>关闭便签</source>
-        <translation>Close Note</translation>
+        <translation>Close note</translation>
     </message>
     <message>
         <source>黄色</source>
@@ -69,7 +69,7 @@
     </message>
     <message>
         <source>浮动在最前面</source>
-        <translation>Float on Top</translation>
+        <translation>Float on top</translation>
     </message>
     <message>
         <source>半透明</source>
@@ -77,7 +77,7 @@
     </message>
     <message>
         <source>大爆炸分词</source>
-        <translation>Word Splitter</translation>
+        <translation>Word splitter</translation>
     </message>
     <message>
         <source>粒度</source>
@@ -117,7 +117,7 @@
     </message>
     <message>
         <source>复制原文</source>
-        <translation>Copy Original</translation>
+        <translation>Copy original</translation>
     </message>
     <message>
         <source>已选 %@ 块</source>
@@ -133,11 +133,11 @@
     </message>
     <message>
         <source>加入拼接</source>
-        <translation>Add to Combination</translation>
+        <translation>Add to combination</translation>
     </message>
     <message>
         <source>从拼接中移除</source>
-        <translation>Remove from Combination</translation>
+        <translation>Remove from combination</translation>
     </message>
     <message>
         <source>点击复制「%@」；Ctrl 点击加入拼接</source>
@@ -157,7 +157,7 @@
     </message>
     <message>
         <source>当前剪贴板</source>
-        <translation>Current Clipboard</translation>
+        <translation>Current clipboard</translation>
     </message>
     <message>
         <source>剪贴板</source>

@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>密钥服务拒绝了访问：钥匙环已锁定或解锁被取消</source>
-        <translation>The secret service refused access: the keyring is locked or unlocking was cancelled.</translation>
+        <translation>The secret service refused access: the keyring is locked or unlocking was canceled.</translation>
     </message>
     <message>
         <source>密钥服务没有完成请求，请确认钥匙环正在运行后重试</source>

@@ -5,7 +5,7 @@
     <name>Vastel</name>
     <message>
         <source>捕获类型</source>
-        <translation>Capture Types</translation>
+        <translation>Capture types</translation>
     </message>
     <message>
         <source>选择自动记录到晾衣架的内容类型。</source>
@@ -31,7 +31,7 @@ Turning a type off does not affect existing clips, manual conversion or export.<
     </message>
     <message>
         <source>当前图片</source>
-        <translation>Current Image</translation>
+        <translation>Current image</translation>
     </message>
     <message>
         <source>在 AI 中复制 Markdown → 按此快捷键 → 在 Word 中按 Ctrl+V。</source>
@@ -39,7 +39,7 @@ Turning a type off does not affect existing clips, manual conversion or export.<
     </message>
     <message>
         <source>复制表格图片，或在Vastel历史选中图片后按此快捷键，识别并导出为 Excel。</source>
-        <translation>Copy a picture of a table, or select a picture in the Vastel history, then press this shortcut to recognise it and export it to Excel.</translation>
+        <translation>Copy a picture of a table, or select a picture in the Vastel history, then press this shortcut to recognize it and export it to Excel.</translation>
     </message>
     <message>
         <source>复制文本后按此快捷键，剪贴板只保留纯文本，之后直接 Ctrl+V 即为无格式粘贴。</source>
@@ -47,7 +47,7 @@ Turning a type off does not affect existing clips, manual conversion or export.<
     </message>
     <message>
         <source>复制文本后按此快捷键，AI 总结剪贴板内容并在结果窗口展示。</source>
-        <translation>Press this shortcut after copying text; the AI summarises the clipboard and shows the result in a window.</translation>
+        <translation>Press this shortcut after copying text; the AI summarizes the clipboard and shows the result in a window.</translation>
     </message>
     <message>
         <source>复制文本后按此快捷键，按 AI 设置中的目标语言翻译剪贴板内容。</source>
@@ -63,7 +63,7 @@ Turning a type off does not affect existing clips, manual conversion or export.<
     </message>
     <message>
         <source>显示 / 收起</source>
-        <translation>Show / Hide</translation>
+        <translation>Show / hide</translation>
     </message>
     <message>
         <source>拖拽卡片时按住</source>
@@ -94,12 +94,12 @@ Turning a type off does not affect existing clips, manual conversion or export.<
         <translation>Sync is on: the same history is also kept in Vastel/history.json in the sync folder %@, which your sync tool carries to your other computers.</translation>
     </message>
     <message>
-        <source>系统密钥环里只存放你填写的 API 密钥，应用不读取其中的其他内容。被标记为私密的剪贴板内容（例如密码管理器复制的密码）不会被读取或转换。</source>
+        <source>系统钥匙环里只存放你填写的 API 密钥，应用不读取其中的其他内容。被标记为私密的剪贴板内容（例如密码管理器复制的密码）不会被读取或转换。</source>
         <translation>The system keyring holds only the API keys you enter; Vastel reads nothing else there. Clipboard content marked as private (such as a password copied from a password manager) is never read or converted.</translation>
     </message>
     <message>
         <source>忽略应用</source>
-        <translation>Ignored Apps</translation>
+        <translation>Ignored apps</translation>
     </message>
     <message>
         <source>添加要忽略的应用</source>
@@ -127,7 +127,7 @@ Turning a type off does not affect existing clips, manual conversion or export.<
     </message>
     <message>
         <source>选择要忽略的应用</source>
-        <translation>Choose an App to Ignore</translation>
+        <translation>Choose an app to ignore</translation>
     </message>
     <message>
         <source>搜索应用</source>
@@ -175,7 +175,7 @@ Turning a type off does not affect existing clips, manual conversion or export.<
     </message>
     <message>
         <source>选择同步文件夹</source>
-        <translation>Choose the Sync Folder</translation>
+        <translation>Choose the sync folder</translation>
     </message>
     <message>
         <source>Vastel 会在这个文件夹里建立「Vastel」文件夹，存放各台电脑共享的历史。</source>
@@ -199,7 +199,7 @@ Turning a type off does not affect existing clips, manual conversion or export.<
     </message>
     <message>
         <source>立刻同步</source>
-        <translation>Sync Now</translation>
+        <translation>Sync now</translation>
     </message>
     <message>
         <source>上次同步：%@</source>

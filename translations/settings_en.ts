@@ -29,7 +29,7 @@
     </message>
     <message>
         <source>保留历史</source>
-        <translation>Keep History</translation>
+        <translation>Keep history</translation>
     </message>
     <message>
         <source>关于</source>
@@ -41,15 +41,15 @@
     </message>
     <message>
         <source>内容分布</source>
-        <translation>Content by Type</translation>
+        <translation>Content by type</translation>
     </message>
     <message>
         <source>删除历史</source>
-        <translation>Delete History</translation>
+        <translation>Delete history</translation>
     </message>
     <message>
         <source>删除历史…</source>
-        <translation>Delete History…</translation>
+        <translation>Delete history…</translation>
     </message>
     <message>
         <source>删除所有剪贴板历史？</source>
@@ -65,7 +65,7 @@
     </message>
     <message>
         <source>单击操作</source>
-        <translation>Click Action</translation>
+        <translation>Click action</translation>
     </message>
     <message>
         <source>历史保留期限</source>
@@ -73,7 +73,7 @@
     </message>
     <message>
         <source>历史数量</source>
-        <translation>History Size</translation>
+        <translation>History size</translation>
     </message>
     <message>
         <source>同步</source>
@@ -105,7 +105,7 @@
     </message>
     <message>
         <source>备忘录</source>
-        <translation>Notes</translation>
+        <translation>Apple Notes</translation>
     </message>
     <message>
         <source>外观</source>
@@ -129,7 +129,7 @@
     </message>
     <message>
         <source>导出时会在备忘录的该文件夹下新建笔记，没有则自动创建；首次使用需要允许Vastel控制“备忘录”。</source>
-        <translation>Exports create a new note in this Notes folder, creating it if needed; the first time, allow Vastel to control Notes.</translation>
+        <translation>Exports create a new note in this Apple Notes folder, creating it if needed; the first time, allow Vastel to control Apple Notes.</translation>
     </message>
     <message>
         <source>已启用 %@ / %@ 种类型</source>
@@ -173,7 +173,7 @@
     </message>
     <message>
         <source>显示模式</source>
-        <translation>Display Mode</translation>
+        <translation>Display mode</translation>
     </message>
     <message>
         <source>普通历史</source>
@@ -221,7 +221,7 @@
     </message>
     <message>
         <source>立即重启</source>
-        <translation>Restart Now</translation>
+        <translation>Restart now</translation>
     </message>
     <message>
         <source>类型</source>
@@ -229,11 +229,11 @@
     </message>
     <message>
         <source>系统托盘</source>
-        <translation>System Tray</translation>
+        <translation>System tray</translation>
     </message>
     <message>
         <source>记录总数</source>
-        <translation>All Clips</translation>
+        <translation>All clips</translation>
     </message>
     <message>
         <source>语言</source>
@@ -241,7 +241,7 @@
     </message>
     <message>
         <source>选择 Vault…</source>
-        <translation>Choose Vault…</translation>
+        <translation>Choose vault…</translation>
     </message>
     <message>
         <source>选择主题后立即生效，并自动保存。</source>

@@ -17,23 +17,23 @@
     </message>
     <message>
         <source>星星灯串</source>
-        <translation>String of Stars</translation>
+        <translation>String of stars</translation>
     </message>
     <message>
         <source>多彩霓虹</source>
-        <translation>Colourful Neon</translation>
+        <translation>Colorful neon</translation>
     </message>
     <message>
         <source>花叶藤蔓</source>
-        <translation>Leaves and Vines</translation>
+        <translation>Leaves and vines</translation>
     </message>
     <message>
         <source>晴空晾晒</source>
-        <translation>Sunny Sky</translation>
+        <translation>Sunny sky</translation>
     </message>
     <message>
         <source>清晨花园</source>
-        <translation>Morning Garden</translation>
+        <translation>Morning garden</translation>
     </message>
     <message>
         <source>%@模式</source>
@@ -50,7 +50,7 @@ Ctrl+D 收藏
 Delete 删除</source>
         <translation>Space  Preview full text
 Ctrl+P  Pin as sticky note
-Ctrl+D  Favourite
+Ctrl+D  Favorite
 Delete  Delete</translation>
     </message>
     <message>
@@ -115,11 +115,11 @@ Delete  Delete</translation>
     </message>
     <message>
         <source>清除筛选</source>
-        <translation>Clear Filters</translation>
+        <translation>Clear filters</translation>
     </message>
     <message>
         <source>全文预览 · %@</source>
-        <translation>Full Text · %@</translation>
+        <translation>Full text · %@</translation>
     </message>
     <message>
         <source>空格或 Esc 关闭预览</source>

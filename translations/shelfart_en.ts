@@ -5,7 +5,7 @@
     <name>Vastel</name>
     <message>
         <source>晾衣架主题</source>
-        <translation>Clothesline Theme</translation>
+        <translation>Clothesline theme</translation>
     </message>
     <message>
         <source>筛选</source>
@@ -13,11 +13,11 @@
     </message>
     <message>
         <source>类型筛选</source>
-        <translation>Filter by Type</translation>
+        <translation>Filter by type</translation>
     </message>
     <message>
         <source>来源应用筛选</source>
-        <translation>Filter by Source App</translation>
+        <translation>Filter by source app</translation>
     </message>
 </context>
 </TS>

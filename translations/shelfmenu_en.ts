@@ -5,19 +5,19 @@
     <name>Vastel</name>
     <message>
         <source>导出为 Excel 文件…</source>
-        <translation>Export as Excel File…</translation>
+        <translation>Export as Excel file…</translation>
     </message>
     <message>
         <source>导出为图片</source>
-        <translation>Export as Images</translation>
+        <translation>Export as images</translation>
     </message>
     <message>
         <source>预览与导出…</source>
-        <translation>Preview and Export…</translation>
+        <translation>Preview and export…</translation>
     </message>
     <message>
         <source>固定在晾衣架</source>
-        <translation>Pin to Clothesline</translation>
+        <translation>Pin to clothesline</translation>
     </message>
     <message>
         <source>刚刚</source>

@@ -17,15 +17,15 @@
     </message>
     <message>
         <source>AI 总结</source>
-        <translation>AI Summarize</translation>
+        <translation>AI summarize</translation>
     </message>
     <message>
         <source>AI 翻译</source>
-        <translation>AI Translate</translation>
+        <translation>AI translate</translation>
     </message>
     <message>
         <source>AI 润色</source>
-        <translation>AI Polish</translation>
+        <translation>AI polish</translation>
     </message>
     <message>
         <source>图片表格转 Excel</source>
@@ -37,7 +37,7 @@
     </message>
     <message>
         <source>%@快捷键已被占用，请在设置中更改。</source>
-        <translation>The %@ shortcut is already in use. Please change it in Settings.</translation>
+        <translation>The %@ shortcut is already in use. Please change it in the settings.</translation>
     </message>
     <message>
         <source>这个快捷键已被其他应用占用，请换一个组合。</source>
@@ -65,11 +65,11 @@
     </message>
     <message>
         <source>开源许可</source>
-        <translation>Open Source Licenses</translation>
+        <translation>Open source licenses</translation>
     </message>
     <message>
         <source>开源许可…</source>
-        <translation>Open Source Licenses…</translation>
+        <translation>Open source licenses…</translation>
     </message>
     <message>
         <source>关于Vastel</source>

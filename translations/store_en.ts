@@ -20,7 +20,7 @@
         <translation>Moved to group “%@”</translation>
     </message>
     <message>
-        <source>已复制为纯文本，可按 ⌘V 粘贴</source>
+        <source>已复制为纯文本，可按 Ctrl+V 粘贴</source>
         <translation>Copied as plain text. Press Ctrl+V to paste.</translation>
     </message>
     <message>
@@ -28,7 +28,7 @@
         <translation>Could not put this on the clipboard. Please try again.</translation>
     </message>
     <message>
-        <source>已复制，可按 ⌘V 粘贴</source>
+        <source>已复制，可按 Ctrl+V 粘贴</source>
         <translation>Copied. Press Ctrl+V to paste.</translation>
     </message>
     <message>
@@ -48,7 +48,7 @@
         <translation>The clipboard has changed, so what you just copied was not overwritten. Convert again.</translation>
     </message>
     <message>
-        <source>已转换，回到 Word 按 ⌘V 粘贴%@</source>
+        <source>已转换，回到 Word 按 Ctrl+V 粘贴%@</source>
         <translation>Converted. Go back to Word and press Ctrl+V to paste%@</translation>
     </message>
     <message>
@@ -60,7 +60,7 @@
         <translation>There is no text on the clipboard to convert.</translation>
     </message>
     <message>
-        <source>已转为无格式文本，可按 ⌘V 粘贴</source>
+        <source>已转为无格式文本，可按 Ctrl+V 粘贴</source>
         <translation>Converted to plain text. Press Ctrl+V to paste.</translation>
     </message>
     <message>
@@ -68,7 +68,7 @@
         <translation>No table was found.</translation>
     </message>
     <message>
-        <source>表格已复制，可粘贴到 Word 或 Excel（⌘V）</source>
+        <source>表格已复制，可粘贴到 Word 或 Excel（Ctrl+V）</source>
         <translation>Table copied. Paste it into Word or Excel (Ctrl+V).</translation>
     </message>
     <message>

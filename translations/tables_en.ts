@@ -12,12 +12,12 @@
         <translation>This cell holds text that could not be read. Please fill it in from the picture.</translation>
     </message>
     <message>
-        <source>OCR 密钥已保存到本机钥匙串。</source>
-        <translation>The OCR keys were saved to this computer's keyring.</translation>
+        <source>OCR 密钥已保存到系统钥匙环。</source>
+        <translation>The OCR keys are saved in the system keyring.</translation>
     </message>
     <message>
         <source>保存 OCR 密钥</source>
-        <translation>Save OCR Keys</translation>
+        <translation>Save OCR keys</translation>
     </message>
     <message>
         <source>图片会发送到百度表格识别 V2，可能产生 API 费用。</source>
@@ -25,15 +25,15 @@
     </message>
     <message>
         <source>图片过大，无法在本机识别，请裁剪表格后重试。</source>
-        <translation>The picture is too large to recognise on this computer. Crop it to the table and try again.</translation>
+        <translation>The picture is too large to recognize on this computer. Crop it to the table and try again.</translation>
     </message>
     <message>
         <source>在本机识别图片，不会上传。</source>
-        <translation>Pictures are recognised on this computer and never uploaded.</translation>
+        <translation>Pictures are recognized on this computer and never uploaded.</translation>
     </message>
     <message>
         <source>在本机识别图片，不会上传。本机现在无法识别：%@。</source>
-        <translation>Pictures are recognised on this computer and never uploaded. This computer cannot recognise tables now: %@.</translation>
+        <translation>Pictures are recognized on this computer and never uploaded. This computer cannot recognize tables now: %@.</translation>
     </message>
     <message>
         <source>已保存的 OCR 密钥无法识别，请重新填写两项后保存。</source>
@@ -41,7 +41,7 @@
     </message>
     <message>
         <source>已取消表格识别</source>
-        <translation>Table recognition cancelled</translation>
+        <translation>Table recognition canceled</translation>
     </message>
     <message>
         <source>无法加载本地识别组件</source>
@@ -69,11 +69,11 @@
     </message>
     <message>
         <source>正在识别图片中的表格…</source>
-        <translation>Recognising the table in the picture…</translation>
+        <translation>Recognizing the table in the picture…</translation>
     </message>
     <message>
         <source>正在识别表格</source>
-        <translation>Recognising a Table</translation>
+        <translation>Recognizing a table</translation>
     </message>
     <message>
         <source>没有识别到表格，请复制清晰、完整的表格图片。</source>
@@ -117,7 +117,7 @@
     </message>
     <message>
         <source>识别的表格</source>
-        <translation>Recognised Table</translation>
+        <translation>Recognized table</translation>
     </message>
     <message>
         <source>识别结果不完整，请换一张更清晰的图片或使用另一种识别方式。</source>
@@ -129,15 +129,15 @@
     </message>
     <message>
         <source>请同时填写 API Key 和 Secret Key，或同时清空以删除。</source>
-        <translation>Fill in both the API Key and the Secret Key, or clear both to delete them.</translation>
+        <translation>Fill in both the API key and the secret key, or clear both to delete them.</translation>
     </message>
     <message>
         <source>请在设置的 OCR 页面保存有效的百度 OCR API Key 和 Secret Key。</source>
-        <translation>Save a valid Baidu OCR API Key and Secret Key on the OCR page of the settings.</translation>
+        <translation>Save a valid Baidu OCR API key and secret key on the OCR page of the settings.</translation>
     </message>
     <message>
         <source>重新读取密钥</source>
-        <translation>Read Keys Again</translation>
+        <translation>Read keys again</translation>
     </message>
     <message>
         <source>默认识别方式</source>

@@ -5,7 +5,7 @@
     <name>Vastel</name>
     <message>
         <source>标准模板</source>
-        <translation>Standard Template</translation>
+        <translation>Standard template</translation>
     </message>
     <message>
         <source>导出模板保存失败：%@</source>

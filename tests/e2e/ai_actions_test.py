@@ -326,7 +326,7 @@ class Scenario:
 
         window.click(running["runButton"])
         cancelled = self.ai_state(window, lambda a: not a["busy"] and a["body"] == "error", "the cancelled run")
-        assert cancelled["error"] == ("Cancelled" if dark else "已取消"), cancelled["error"]
+        assert cancelled["error"] == ("Canceled" if dark else "已取消"), cancelled["error"]
         wait_for(lambda: self.service.closed(before), 10, "the aborted request at the service")
 
         window.click(cancelled["runButton"])
@@ -361,7 +361,7 @@ class Scenario:
         assert running["window"]["title"] == "AI · Summarize", running["window"]["title"]
         done = self.ai_state(window, lambda a: not a["busy"] and a["result"], "the English summary")
         assert done["result"] == "Summary: " + text
-        assert done["saveButton"]["text"] == "Save as New Clip" and done["copyButton"]["text"] == "Copy Result"
+        assert done["saveButton"]["text"] == "Save as new clip" and done["copyButton"]["text"] == "Copy result"
         self.look(program, window, done, "ai-en-dark-done", dark=True)
         self.cancel_and_retry(program, window, "en-dark", dark=True)
 

@@ -447,9 +447,9 @@ class Scenario:
                            "the English settings window at its AI page", 20)
             assert state["window"]["title"] == "AI", state["window"]
             controls = state["controls"]
-            assert controls["aiSwitch"]["text"] == "Enable AI processing" and controls["aiSaveKey"]["text"] == "Save Key"
-            assert controls["aiTestButton"]["text"] == "Test Connection", controls["aiTestButton"]
-            assert controls["addPromptTemplate"]["text"] == "Add Prompt", controls["addPromptTemplate"]
+            assert controls["aiSwitch"]["text"] == "Enable AI processing" and controls["aiSaveKey"]["text"] == "Save key"
+            assert controls["aiTestButton"]["text"] == "Test connection", controls["aiTestButton"]
+            assert controls["addPromptTemplate"]["text"] == "Add prompt", controls["addPromptTemplate"]
             w.wait(lambda s: s["controls"]["aiKeyField"]["enabled"] and s["controls"]["aiKeyField"]["length"] == len(KEY),
                    "the key from the keyring", 20)
             w.click(w.control("aiTestButton"))
@@ -459,7 +459,7 @@ class Scenario:
             self.look("ai-page-en-dark", dark=True, outcome="plain")
             w.click(w.control("mcpSwitch"))
             state = w.wait(lambda s: s["controls"]["mcpStatusDot"].get("status") == "running", "the endpoint running")
-            assert state["controls"]["mcpConnectButton"]["text"] == "Connect AI Tool…"
+            assert state["controls"]["mcpConnectButton"]["text"] == "Connect AI tool…"
             w.control("mcpConnectButton")
             self.look("ai-page-en-dark-mcp", dark=True)
         except BaseException:

@@ -29,7 +29,7 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
-from clipboard_history_test import on_private_display  # noqa: E402
+from clipboard_history_test import SKIP, on_private_display  # noqa: E402
 from document_render_test import in_order  # noqa: E402
 
 NEEDED = ["Xvfb", "openbox", "xclip", "soffice", "chromium", "pdfinfo", "pdftotext", "xmllint"]
@@ -88,6 +88,8 @@ class Run:
         if os.geteuid() == 0:
             self.env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
         self.shots = os.environ.get("VASTEL_SHOTS_DIR")
+        # Checks this machine could not make: the run then ends as skipped, not passed.
+        self.skipped = []
         self.chrome = ["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
                        "--disable-component-update", "--disable-sync", "--no-first-run",
                        "--user-data-dir=" + self.folder("chromium")]
@@ -310,7 +312,8 @@ class Run:
         result = subprocess.run(isolate + ["sh", "-c", script, "sh", disk, self.driver], env=self.env,
                                 capture_output=True, text=True, timeout=300)
         if result.returncode == 77 or "unshare" in result.stderr and result.returncode != 0 and not result.stdout:
-            print("skipped: no private mount for a full disk here: %s" % result.stderr.strip())
+            self.skipped.append("no private mount for a full disk here: %s" % result.stderr.strip())
+            print("skipped: " + self.skipped[-1])
             return
         lines = [json.loads(line) for line in result.stdout.splitlines() if line.startswith("{")]
         if len(lines) != 1 or lines[0]["written"] or lines[0]["notice"] != "导出失败：磁盘空间不足":
@@ -563,7 +566,11 @@ def main(script=__file__, scenario=Run.run):
     if status is not None:
         return status
     with tempfile.TemporaryDirectory(prefix="vastel-export-") as root:
-        scenario(Run(root))
+        run = Run(root)
+        scenario(run)
+    if run.skipped:
+        print("skipped: %d check(s) could not be made here" % len(run.skipped))
+        return SKIP
     print("ok")
     return 0
 

@@ -496,7 +496,7 @@ class Scenario:
         p.shot("export-page-en-dark")
         self.lightness(state["content"], "the page", light=False)
         w.click(w.control("editTemplateButton"))
-        state = w.wait(lambda s: s["editor"].get("controls", {}).get("editorTitle", {}).get("text") == "Edit Template",
+        state = w.wait(lambda s: s["editor"].get("controls", {}).get("editorTitle", {}).get("text") == "Edit template",
                        "the editor in English")
         left = [c["text"] for c in state["editor"]["controls"].values()
                 if has_cjk(c.get("text", "")) and c["text"] not in own]
@@ -506,7 +506,7 @@ class Scenario:
         w.key("Escape")
         w.wait(lambda s: not s["editor"], "the editor closed")
         w.click(w.control("newStyleButton"))
-        state = w.wait(lambda s: s["dialog"].get("title") == "New Style", "the style sheet in English")
+        state = w.wait(lambda s: s["dialog"].get("title") == "New style", "the style sheet in English")
         left = [c["text"] for c in state["dialog"]["controls"].values() if has_cjk(c.get("text", ""))]
         assert not left, left
         p.shot("export-style-editor-en-dark")

@@ -34,7 +34,7 @@ SAMPLE = os.path.join(os.environ.get("VASTEL_SOURCE_DIR", os.path.join(HERE, "..
                       "document", "pages.md")
 TEXTS = {
     "zh": {"dialog": "导出图片", "entry": "导出图片：%s", "names": {"light": "浅色", "dark": "深色", "mint": "薄荷"}},
-    "en": {"dialog": "Export Images", "entry": "Export Image: %s", "names": {"light": "Light", "dark": "Dark",
+    "en": {"dialog": "Export images", "entry": "Export image: %s", "names": {"light": "Light", "dark": "Dark",
                                                                             "mint": "Mint"}},
 }
 BACKGROUNDS = {"light": (0xFF, 0xFF, 0xFF), "dark": (0x1E, 0x21, 0x26), "mint": (0xF1, 0xFB, 0xF6)}

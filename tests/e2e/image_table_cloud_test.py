@@ -226,7 +226,7 @@ class Scenario:
         s.type("s3cret/key= ")
         s.click(s.control("ocrSave"))
         state = s.wait(lambda st: st["controls"]["ocrMessage"]["visible"], "the outcome under the buttons")
-        assert state["controls"]["ocrMessage"]["text"] == "OCR 密钥已保存到本机钥匙串。", state["controls"]["ocrMessage"]
+        assert state["controls"]["ocrMessage"]["text"] == "OCR 密钥已保存到系统钥匙环。", state["controls"]["ocrMessage"]
         wait_for(lambda: stored_keys() == {"apiKey": "my api+key", "secretKey": "s3cret/key="}, 10,
                  "the pair in the keyring")
         p.shot("ocr-page-cloud")

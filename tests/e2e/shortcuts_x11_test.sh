@@ -2,6 +2,6 @@
 # The shortcut registrar and recorder with real key presses under Xvfb and openbox.
 set -euo pipefail
 binary="$VASTEL_BUILD_DIR/tests/app_ShortcutsX11Test"
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v openbox >/dev/null || exit 77
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v openbox >/dev/null || { echo "skipped: Xvfb, xdotool, openbox needed"; exit 77; }
 [[ -x "$binary" ]] || { echo "missing $binary"; exit 1; }
 WITH_WM=1 QT_QPA_PLATFORM=xcb VASTEL_REQUIRE_X11=1 "$VASTEL_TEST_SUPPORT/with-xvfb.sh" "$binary" --gtest_brief=1

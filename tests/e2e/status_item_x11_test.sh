@@ -4,7 +4,7 @@
 set -euo pipefail
 binary="$VASTEL_BUILD_DIR/tests/app_StatusItemX11Test"
 for tool in Xvfb openbox trayer xdotool; do
-    command -v "$tool" >/dev/null || exit 77
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 [[ -x "$binary" ]] || { echo "missing $binary"; exit 1; }
 # trayer holds the tray's selection for as long as the test runs.

@@ -42,7 +42,7 @@ def xdotool(*args):
 
 class Scenario(clipboard_history_test.Scenario):
     """The running program of the history test (its folders, launch and SIGTERM), here
-    with an English interface: the panels are titled "Sticky Note"."""
+    with an English interface: the panels are titled "Sticky note"."""
 
     def __init__(self, root):
         super().__init__(root)
@@ -69,7 +69,7 @@ class Scenario(clipboard_history_test.Scenario):
 
     # The notes on screen, by their stored text.
     def windows(self):
-        found = xdotool("search", "--onlyvisible", "--name", "^Sticky Note$")
+        found = xdotool("search", "--onlyvisible", "--name", "^Sticky note$")
         return [line for line in found.splitlines() if line]
 
     def geometry(self, window):

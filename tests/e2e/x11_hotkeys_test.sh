@@ -3,6 +3,6 @@
 # private Xvfb with the xcb platform.
 set -euo pipefail
 binary="$VASTEL_BUILD_DIR/tests/platform_X11GlobalHotKeysTest"
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || exit 77
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "skipped: Xvfb, xdotool needed"; exit 77; }
 [[ -x "$binary" ]] || { echo "missing $binary"; exit 1; }
 QT_QPA_PLATFORM=xcb VASTEL_REQUIRE_X11=1 "$VASTEL_TEST_SUPPORT/with-xvfb.sh" "$binary" --gtest_brief=1

@@ -12,5 +12,5 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Vastel"));
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return TestEnvironment::runAllTests();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestEnvironment.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -20,14 +22,15 @@
 // Helpers of the tests of our desktop layer and of what is built on it.
 
 // Tests against a real X server and real X clients. Under the offscreen platform of the
-// plain test run they are skipped; tests/e2e/x11_platform_test.sh runs them on a
-// private Xvfb with VASTEL_REQUIRE_X11 set, where a missing display is a failure.
+// plain test run they step aside; an end-to-end script (tests/e2e/x11_platform_test.sh and
+// the others that name the program) runs them on a private Xvfb with VASTEL_REQUIRE_X11
+// set, where a missing display is a failure.
 #define VASTEL_REQUIRE_X11()                                                                    \
     do {                                                                                        \
         if (QGuiApplication::platformName() != QLatin1String("xcb")) {                          \
             if (qEnvironmentVariableIsSet("VASTEL_REQUIRE_X11"))                                \
                 FAIL() << "an X11 display was required";                                        \
-            GTEST_SKIP() << "needs an X display; run by tests/e2e/x11_platform_test.sh";        \
+            VASTEL_LEAVE_TO("the end-to-end script that runs this program on Xvfb");           \
         }                                                                                       \
     } while (false)
 

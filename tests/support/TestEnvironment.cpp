@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
 
 namespace {
 std::unique_ptr<QTemporaryDir> &root()
@@ -43,4 +47,41 @@ void TestEnvironment::resetFolders()
 QString TestEnvironment::testData(const QString &relative)
 {
     return QStringLiteral(VASTEL_TEST_DATA_DIR "/") + relative;
+}
+
+int TestEnvironment::runAllTests()
+{
+    const int result = RUN_ALL_TESTS();
+    if (result != 0)
+        return result;
+    const ::testing::UnitTest &unit = *::testing::UnitTest::GetInstance();
+    std::string skipped;
+    int count = 0;
+    for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+        const ::testing::TestSuite &suite = *unit.GetTestSuite(s);
+        for (int t = 0; t < suite.total_test_count(); ++t) {
+            const ::testing::TestInfo &info = *suite.GetTestInfo(t);
+            const ::testing::TestResult &outcome = *info.result();
+            if (!info.should_run() || !outcome.Skipped())
+                continue;
+            std::string why;
+            bool leftToScript = false;
+            for (int p = 0; p < outcome.total_part_count(); ++p) {
+                const ::testing::TestPartResult &part = outcome.GetTestPartResult(p);
+                if (!part.skipped())
+                    continue;
+                why = part.message();
+                leftToScript = leftToScript || why.find(leftToMarker) != std::string::npos;
+            }
+            if (leftToScript)
+                continue;
+            ++count;
+            skipped += std::string("  ") + suite.name() + "." + info.name() + ": " + why + "\n";
+        }
+    }
+    if (count == 0)
+        return 0;
+    std::printf("%d test(s) skipped here, so this program counts as skipped:\n%s", count, skipped.c_str());
+    std::fflush(stdout);
+    return skipCode;
 }

@@ -6,6 +6,7 @@
 #include "settings/Localization.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "support/PathText.h"
 #include "support/UniqueFile.h"
 
 #include <QDir>
@@ -62,7 +63,7 @@ QString ObsidianExporter::save(const ClipItem &item)
         return QString();
     }
     if (!QDir().mkpath(*folder) || !QFileInfo(*folder).isDir()) {
-        post(Localization::format(failed, Localization::format("无法创建文件夹 %@", *folder)), true);
+        post(Localization::format(failed, Localization::format("无法创建文件夹 %@", PathText::shown(*folder))), true);
         return QString();
     }
     const QString path = UniqueFile::write(*folder, ObsidianNote::baseName(item), QStringLiteral("md"),

@@ -136,7 +136,7 @@ HistoryView::HistoryView(ClipboardStore &store, GlobalShortcuts &shortcuts, Comm
     m_splitter->addWidget(buildListColumn());
 
     m_detailStack = new QStackedWidget(m_splitter);
-    m_welcome = new WelcomeView(m_shortcuts.convert().display(), m_detailStack);
+    m_welcome = new WelcomeView(m_shortcuts.convert().display(), m_shortcuts.shelf().display(), m_detailStack);
     m_detailStack->addWidget(m_welcome);
     m_detail = new ClipDetailView(store, router, workspace, m_detailStack);
     m_detail->onSaved = [this](const std::optional<QUuid> &saved) {
@@ -417,6 +417,7 @@ void HistoryView::addBanner(QLabel *banner)
 void HistoryView::shortcutChanged()
 {
     m_welcome->setShortcut(m_shortcuts.convert().display());
+    m_welcome->setShelfShortcut(m_shortcuts.shelf().display());
 }
 
 void HistoryView::openGroupEditor(const GroupEditTarget &target)

@@ -70,7 +70,7 @@ QWidget *step(const QString &number, const QString &title, QLabel *subtitle, QWi
 
 } // namespace
 
-WelcomeView::WelcomeView(const QString &shortcut, QWidget *parent)
+WelcomeView::WelcomeView(const QString &shortcut, const QString &shelfShortcut, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("welcomeView"));
@@ -116,12 +116,12 @@ WelcomeView::WelcomeView(const QString &shortcut, QWidget *parent)
     steps->addStretch(1);
     layout->addLayout(steps);
 
-    QLabel *description = label(Localization::text("复制的内容会挂在屏幕顶部。靠近菜单栏，或点击菜单栏图标即可查看。\n"
-                                                   "在这里预览内容、固定常用条目，或导出为 Word 文档。"),
-                                12, QFont::Normal, secondary, this);
-    description->setAlignment(Qt::AlignCenter);
-    description->setWordWrap(true);
-    layout->addWidget(description);
+    m_description = label(QString(), 12, QFont::Normal, secondary, this);
+    m_description->setObjectName(QStringLiteral("welcomeDescription"));
+    m_description->setAlignment(Qt::AlignCenter);
+    m_description->setWordWrap(true);
+    setShelfShortcut(shelfShortcut);
+    layout->addWidget(m_description);
 
     auto *privacy = new QHBoxLayout;
     privacy->setSpacing(6);
@@ -146,4 +146,18 @@ void WelcomeView::setShortcut(const QString &shortcut)
     // A long combination wraps after a "+" rather than being cut at the step's width.
     QString breakable = shortcut;
     m_shortcut->setText(breakable.replace(QLatin1Char('+'), QStringLiteral("+\u200b")));
+}
+
+void WelcomeView::setShelfShortcut(const QString &shelfShortcut)
+{
+    // The shelf shows through its hot key or the tray icon's menu; it does not hang at the
+    // top of the screen waiting for the pointer.
+    m_description->setText(Localization::format("复制的内容会挂在晾衣架上：按 %@，或点击托盘图标并选择“显示晾衣架”即可查看。\n"
+                                                "在这里预览内容、固定常用条目，或导出为 Word 文档。",
+                                                shelfShortcut));
+}
+
+QString WelcomeView::description() const
+{
+    return m_description->text();
 }

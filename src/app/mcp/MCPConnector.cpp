@@ -6,6 +6,7 @@
 #include "mcp/TOMLEditor.h"
 #include "mcp/TOMLWriter.h"
 #include "settings/Localization.h"
+#include "support/PathText.h"
 #include "support/SecureFile.h"
 
 #include <QClipboard>
@@ -107,7 +108,7 @@ Change writeConfiguration(const QString &path, const QByteArray &bytes, bool hol
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!makePrivateFolders(folder))
-        return error("无法创建文件夹 %@", folder);
+        return error("无法创建文件夹 %@", PathText::shown(folder));
     const bool existed = QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

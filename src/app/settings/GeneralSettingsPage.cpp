@@ -10,6 +10,7 @@
 #include "shell/CommandRouter.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "support/PathText.h"
 #include "views/PreferenceNote.h"
 #include "views/PreferenceRow.h"
 #include "views/ThemePicker.h"
@@ -246,7 +247,7 @@ void GeneralSettingsPage::fillObsidianGroup()
     path->setMinimumWidth(40);
     path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // Cut in the middle, where a long path says least.
-    path->setText(path->fontMetrics().elidedText(vault, Qt::ElideMiddle, 330));
+    path->setText(path->fontMetrics().elidedText(PathText::shown(vault), Qt::ElideMiddle, 330));
     pathLayout->addWidget(path, 1);
     auto *remove = new QPushButton(Localization::text("移除"), pathLine);
     remove->setObjectName(QStringLiteral("removeVaultButton"));

@@ -29,7 +29,7 @@ const char *const cloudNote = QT_TRANSLATE_NOOP("Vastel", "图片会发送到百
 const char *const localNote = QT_TRANSLATE_NOOP("Vastel", "在本机识别图片，不会上传。");
 const char *const localMissingNote = QT_TRANSLATE_NOOP("Vastel", "在本机识别图片，不会上传。本机现在无法识别：%@。");
 const char *const oneKeyMessage = QT_TRANSLATE_NOOP("Vastel", "请同时填写 API Key 和 Secret Key，或同时清空以删除。");
-const char *const savedMessage = QT_TRANSLATE_NOOP("Vastel", "OCR 密钥已保存到本机钥匙串。");
+const char *const savedMessage = QT_TRANSLATE_NOOP("Vastel", "OCR 密钥已保存到系统钥匙环。");
 const char *const unreadableKeysMessage =
     QT_TRANSLATE_NOOP("Vastel", "已保存的 OCR 密钥无法识别，请重新填写两项后保存。");
 

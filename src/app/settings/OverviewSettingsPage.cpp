@@ -6,6 +6,7 @@
 #include "settings/SettingsParts.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "support/PathText.h"
 #include "views/PreferenceNote.h"
 #include "views/SymbolIcon.h"
 #include "views/SystemColor.h"
@@ -383,7 +384,7 @@ void OverviewSettingsPage::refresh()
 
     const bool syncing = m_preferences.iCloudSync() && !m_preferences.syncFolder().isEmpty();
     m_syncNote->setText(syncing ? Localization::format("同步已开启：历史也以同样的文件（未加密，仅本人可读）保存在同步文件夹 %@ 中。",
-                                                       m_preferences.syncFolder())
+                                                       PathText::shown(m_preferences.syncFolder()))
                                 : QString());
     m_syncNote->setVisible(syncing);
     const std::optional<QString> error = m_store.persistenceError();

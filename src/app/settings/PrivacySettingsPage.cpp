@@ -7,9 +7,9 @@
 #include "settings/Localization.h"
 #include "settings/RoundedListBox.h"
 #include "settings/SettingsPageParts.h"
-#include "settings/SyncSettingsPage.h"
 #include "store/AppPreferences.h"
 #include "support/AppPaths.h"
+#include "support/PathText.h"
 #include "views/PreferenceNote.h"
 #include "views/PreferenceRow.h"
 #include "views/SymbolIcon.h"
@@ -67,7 +67,7 @@ PrivacySettingsPage::PrivacySettingsPage(AppPreferences &preferences, InstalledA
     m_storage->setObjectName(QStringLiteral("storageNote"));
     storageRow->addContent(m_storage);
     storageRow->addContent(new PreferenceNote(
-        Localization::text("系统密钥环里只存放你填写的 API 密钥，应用不读取其中的其他内容。被标记为私密的剪贴板内容"
+        Localization::text("系统钥匙环里只存放你填写的 API 密钥，应用不读取其中的其他内容。被标记为私密的剪贴板内容"
                            "（例如密码管理器复制的密码）不会被读取或转换。"),
         storageRow));
     page->addWidget(storageRow);
@@ -142,16 +142,17 @@ PrivacySettingsPage::PrivacySettingsPage(AppPreferences &preferences, InstalledA
 
 QString PrivacySettingsPage::storageText(const QString &historyFile, bool syncOn, const QString &syncFolder)
 {
-    QString text = Localization::format("历史记录以 JSON 文件保存在这台电脑上（%@），只有当前用户可以读写，但没有加密。",
-                                        SyncSettingsPage::folderText(historyFile));
+    const QString local = Localization::format("历史记录以 JSON 文件保存在这台电脑上（%@），只有当前用户可以读写，但没有加密。",
+                                               PathText::shown(historyFile));
+    QString synced;
     if (!syncOn)
-        text += Localization::text("同步关闭时，历史只保存在这台电脑上。");
+        synced = Localization::text("同步关闭时，历史只保存在这台电脑上。");
     else if (syncFolder.trimmed().isEmpty())
-        text += Localization::text("同步已开启，但还没有选择同步文件夹。");
+        synced = Localization::text("同步已开启，但还没有选择同步文件夹。");
     else
-        text += Localization::format("同步已开启：同一份历史也保存在同步文件夹 %@ 里的 Vastel/history.json，并由同步工具传到你的其他电脑。",
-                                     SyncSettingsPage::folderText(syncFolder));
-    return text;
+        synced = Localization::format("同步已开启：同一份历史也保存在同步文件夹 %@ 里的 Vastel/history.json，并由同步工具传到你的其他电脑。",
+                                      PathText::shown(syncFolder));
+    return Localization::sentences({local, synced});
 }
 
 void PrivacySettingsPage::chooseApplicationToIgnore()

@@ -5,6 +5,7 @@
 #include "settings/Localization.h"
 #include "settings/SettingsPageParts.h"
 #include "store/AppPreferences.h"
+#include "support/PathText.h"
 #include "sync/ICloudSyncService.h"
 #include "views/PreferenceNote.h"
 #include "views/PreferenceRow.h"
@@ -111,14 +112,7 @@ QString SyncSettingsPage::lastSyncText(const QDateTime &lastSync)
 QString SyncSettingsPage::folderText(const QString &chosen)
 {
     const QString trimmed = chosen.trimmed();
-    if (trimmed.isEmpty())
-        return Localization::text("未选择");
-    const QString home = QDir::homePath();
-    if (trimmed == home)
-        return QStringLiteral("~");
-    if (trimmed.startsWith(home + u'/'))
-        return u'~' + trimmed.mid(home.size());
-    return trimmed;
+    return trimmed.isEmpty() ? Localization::text("未选择") : PathText::shown(trimmed);
 }
 
 void SyncSettingsPage::chooseFolder()
@@ -137,11 +131,11 @@ void SyncSettingsPage::chooseFolder()
 void SyncSettingsPage::showFolder()
 {
     const QString chosen = m_preferences.syncFolder();
+    const QString resolved = LocalSyncFolder::resolve(chosen);
     m_folder->setText(folderText(chosen));
-    m_folder->setToolTip(chosen);
+    m_folder->setToolTip(resolved.isEmpty() ? chosen : resolved);
     // A folder that is not there (an unmounted share) is named at once, also while the
     // switch is off; the sync itself never creates it.
-    const QString resolved = LocalSyncFolder::resolve(chosen);
     const bool missing = !chosen.trimmed().isEmpty() && (resolved.isEmpty() || !QFileInfo(resolved).isDir());
     SettingsPageParts::showWarning(m_folderProblem, missing ? Localization::text("找不到这个文件夹。请确认它存在（网络共享已挂载），或另选一个文件夹。")
                                                             : QString());

@@ -1,6 +1,7 @@
 #include "shell/ProgramRelaunch.h"
 
 #include "settings/Localization.h"
+#include "support/PathText.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -20,8 +21,8 @@ bool ProgramRelaunch::start(const QString &program, const QStringList &arguments
         return true;
     if (error) {
         const QFileInfo file(program);
-        *error = !file.exists() ? Localization::format("找不到程序 %@。", program)
-                 : !file.isExecutable() ? Localization::format("程序 %@ 无法执行。", program)
+        *error = !file.exists() ? Localization::format("找不到程序 %@。", PathText::shown(program))
+                 : !file.isExecutable() ? Localization::format("程序 %@ 无法执行。", PathText::shown(program))
                                         : process.errorString();
     }
     return false;

@@ -28,8 +28,10 @@ ExportTemplateStyle AppPreferences::legacyTemplateStyle() const
 
 void AppPreferences::createTemplateStore()
 {
+    // English interfaces named it "Standard Template" before their texts took sentence case;
+    // a file stored under that name is the built-in template all the same.
     m_templateStore = new ExportTemplateStore(legacyTemplateStyle(), Localization::text(standardTemplateName),
-        LVariants(QString::fromUtf8(standardTemplateName)), m_defaults, this);
+        LVariants(QString::fromUtf8(standardTemplateName)) << QStringLiteral("Standard Template"), m_defaults, this);
     applyTemplateStyle(m_templateStore->activeTemplate().style);
 }
 

@@ -927,7 +927,7 @@ void ClipboardStore::copy(const ClipItem &item)
     }
     if (!writeOwn(content, UuidText::toString(item.id).toUtf8()))
         return;
-    post(Localization::text(item.kind == ClipItem::Kind::text ? "已复制为纯文本，可按 ⌘V 粘贴" : "已复制，可按 ⌘V 粘贴"),
+    post(Localization::text(item.kind == ClipItem::Kind::text ? "已复制为纯文本，可按 Ctrl+V 粘贴" : "已复制，可按 Ctrl+V 粘贴"),
          false);
 }
 
@@ -1020,7 +1020,7 @@ void ClipboardStore::convert(const QString &text, qint64 expectedCount)
         if (searchExpectsThis)
             m_tableExpectedCount = m_lastCount;
         m_lastConverted = Converted{text, m_lastCount};
-        post(Localization::format("已转换，回到 Word 按 ⌘V 粘贴%@",
+        post(Localization::format("已转换，回到 Word 按 Ctrl+V 粘贴%@",
                                   result.hasWarnings ? Localization::text("（图片/HTML 保留为说明或原文）") : QString()),
              false);
     });
@@ -1049,7 +1049,7 @@ void ClipboardStore::convertToPlainText()
     content.text = QString::fromUtf8(*text);
     if (!writeOwn(content, QByteArrayLiteral("plain")))
         return;
-    post(Localization::text("已转为无格式文本，可按 ⌘V 粘贴"), false);
+    post(Localization::text("已转为无格式文本，可按 Ctrl+V 粘贴"), false);
 }
 
 void ClipboardStore::writeTable(const std::optional<TableExtractor::Table> &rows)
@@ -1064,7 +1064,7 @@ void ClipboardStore::writeTable(const std::optional<TableExtractor::Table> &rows
     content.html = TableExtractor::html(*rows, m_preferences.tableStyle()).toUtf8();
     if (!writeOwn(content, QByteArrayLiteral("excel")))
         return;
-    post(Localization::text("表格已复制，可粘贴到 Word 或 Excel（⌘V）"), false);
+    post(Localization::text("表格已复制，可粘贴到 Word 或 Excel（Ctrl+V）"), false);
 }
 
 std::optional<QByteArray> ClipboardStore::boundedData(Pasteboard::Type type, Pasteboard::ReadFailure *failure)

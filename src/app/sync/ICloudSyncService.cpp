@@ -4,6 +4,7 @@
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "support/AppPaths.h"
+#include "support/PathText.h"
 #include "support/SecureFile.h"
 #include "sync/SyncMerge.h"
 
@@ -39,7 +40,8 @@ QString folderMessage(const SyncFolder::Location &location)
 {
     if (location.problem == SyncFolder::Location::Problem::notChosen)
         return Localization::text("尚未选择同步文件夹。请选择一个由同步工具（如 Nextcloud、Syncthing）在各台电脑间同步的文件夹。");
-    return Localization::format("找不到同步文件夹 %@。请确认它存在（网络共享已挂载），或另选一个文件夹。", location.folder);
+    return Localization::format("找不到同步文件夹 %@。请确认它存在（网络共享已挂载），或另选一个文件夹。",
+                                PathText::shown(location.folder));
 }
 
 } // namespace

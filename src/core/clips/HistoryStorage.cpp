@@ -5,6 +5,7 @@
 #include "clips/HistoryError.h"
 #include "settings/Localization.h"
 #include "support/MappedFile.h"
+#include "support/PathText.h"
 #include "support/SecureFile.h"
 
 #include <QDir>
@@ -98,10 +99,10 @@ HistoryStorage::LoadResult HistoryStorage::load()
 
     qCWarning(lcHistory) << "history file damaged:" << decoded.error << "skipped" << decoded.skipped << "repaired"
                          << decoded.repaired;
-    const QString copy = SecureFile::preserveCorrupt(m_filePath);
-    if (copy.isEmpty())
+    result.preservedCopy = SecureFile::preserveCorrupt(m_filePath);
+    if (result.preservedCopy.isEmpty())
         return refuse(Localization::text("历史文件已损坏，且未能另存副本。"));
-    result.preservedCopy = copy;
+    const QString copy = PathText::shown(result.preservedCopy);
     if (!decoded.readable && result.items.isEmpty()) {
         result.warning = Localization::format("历史文件已损坏，原文件已另存为 %@。", copy);
     } else if (!decoded.readable) {

@@ -111,6 +111,20 @@ QString Localization::format(const char *chineseKey, qint64 number)
     return format(chineseKey, QString::number(number));
 }
 
+QString Localization::sentences(const QStringList &looked)
+{
+    QString result;
+    for (const QString &sentence : looked) {
+        if (sentence.isEmpty())
+            continue;
+        // CJK punctuation and ideographs start at U+2E80 (and the full-width forms after).
+        if (!result.isEmpty() && result.back().unicode() < 0x2E80 && !result.back().isSpace())
+            result += u' ';
+        result += sentence;
+    }
+    return result;
+}
+
 QString Localization::substitute(const QString &pattern, const QStringList &arguments)
 {
     QString result;

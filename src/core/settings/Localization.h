@@ -32,6 +32,9 @@ public:
 
     // Replaces the "%@" placeholders of `pattern` left to right by the arguments.
     static QString substitute(const QString &pattern, const QStringList &arguments);
+    // Sentences looked up one by one, put together as their language writes them: one
+    // ending in Chinese punctuation ("。") is followed directly, any other by a space.
+    static QString sentences(const QStringList &looked);
 
     // Every language the program ships, the source language first, then the languages
     // of the embedded tables ("en").

@@ -3,6 +3,7 @@
 #include "settings/Localization.h"
 #include "support/AppPaths.h"
 #include "support/FileErrorText.h"
+#include "support/PathText.h"
 #include "support/SecureFile.h"
 
 #include <QCoreApplication>
@@ -155,7 +156,7 @@ std::optional<QString> XdgAutostartEntry::setEnabled(bool enabled)
     if (enabled) {
         entry = entryText(m_program);
         if (!entry)
-            return Localization::format(QT_TRANSLATE_NOOP("Vastel", "程序所在的路径无法写入自启动项：%@"), m_program);
+            return Localization::format(QT_TRANSLATE_NOOP("Vastel", "程序所在的路径无法写入自启动项：%@"), PathText::shown(m_program));
     } else if (systemWide) {
         // Removing ours would leave the desktop-wide entry in force.
         entry = QByteArrayLiteral("[Desktop Entry]\nType=Application\nName=Vastel\nHidden=true\n");

@@ -2,6 +2,7 @@
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/x11/SecretServiceStore.h"
 #include "FakeChatServer.h"
+#include "TestEnvironment.h"
 
 #include <QProcess>
 
@@ -119,7 +120,7 @@ TEST(AICredentials, AnAnswerForAContextThatIsGoneIsDropped)
 TEST(AICredentialsKeyring, SavesIntoTheDesktopsKeyringWhereOtherProgramsFindIt)
 {
     if (qEnvironmentVariable("VASTEL_SECRET_SERVICE") != QLatin1String("keyring"))
-        GTEST_SKIP() << "run by tests/e2e/ai_actions_test.py";
+        VASTEL_LEAVE_TO("tests/e2e/ai_actions_test.py");
     const QString key = qEnvironmentVariable("VASTEL_AI_TEST_KEY");
     ASSERT_FALSE(key.isEmpty());
     const auto lookup = [] {

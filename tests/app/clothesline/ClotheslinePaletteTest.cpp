@@ -85,11 +85,11 @@ TEST(ClotheslinePaletteTest, DecorationPalettes)
 TEST(ClotheslinePaletteTest, ShelfTextsHaveTheirEnglish)
 {
     const QString en = QStringLiteral("en");
-    EXPECT_EQ(Localization::text(QStringLiteral("晴空晾晒"), en), QStringLiteral("Sunny Sky"));
+    EXPECT_EQ(Localization::text(QStringLiteral("晴空晾晒"), en), QStringLiteral("Sunny sky"));
     EXPECT_EQ(Localization::text(QStringLiteral("默认 · 简约"), en), QStringLiteral("Default · Minimal"));
     // A key spread over several lines keeps its line breaks.
     EXPECT_EQ(Localization::text(QStringLiteral("空格 预览全文\nCtrl+P 钉为便签\nCtrl+D 收藏\nDelete 删除"), en),
-              QStringLiteral("Space  Preview full text\nCtrl+P  Pin as sticky note\nCtrl+D  Favourite\nDelete  Delete"));
+              QStringLiteral("Space  Preview full text\nCtrl+P  Pin as sticky note\nCtrl+D  Favorite\nDelete  Delete"));
     EXPECT_EQ(Localization::text(QStringLiteral("复制 Markdown → %@ → 在 Word 中 Ctrl+V"), en),
               QStringLiteral("Copy Markdown → %@ → Ctrl+V in Word"));
 }

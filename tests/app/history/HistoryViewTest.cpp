@@ -12,7 +12,9 @@
 #include "history/HistorySidebarModel.h"
 #include "history/HistoryView.h"
 #include "history/WelcomeView.h"
+#include "settings/Localization.h"
 #include "shell/AppAppearance.h"
+#include "shell/StatusMenuModel.h"
 
 #include "views/SymbolIcon.h"
 
@@ -285,6 +287,41 @@ TEST_F(HistoryViewTest, StatusRecordingSwitchBannerAndWelcomeFollowTheirState)
     ASSERT_TRUE(f.store.persistenceError());
     EXPECT_FALSE(v.errorBanner()->isHidden());
     EXPECT_EQ(v.errorBanner()->text(), *f.store.persistenceError());
+}
+
+// Nothing hangs at the top of the screen here: the shelf comes up through its hot key or
+// the tray icon's menu, and the welcome text says so with the key the user has now.
+TEST_F(HistoryViewTest, TheWelcomeSaysHowTheShelfIsBroughtUpHere)
+{
+    HistoryView &v = view();
+    EXPECT_EQ(f.shortcuts.shelf().display(), QStringLiteral("Ctrl+Alt+Space"));
+    EXPECT_EQ(v.welcome()->description(),
+              QStringLiteral("复制的内容会挂在晾衣架上：按 Ctrl+Alt+Space，或点击托盘图标并选择“显示晾衣架”即可查看。\n"
+                             "在这里预览内容、固定常用条目，或导出为 Word 文档。"));
+    // The tray menu has the entry the text names, and it shows the shelf.
+    const auto entryTitle = [&] {
+        for (const MenuEntry &entry : StatusMenuModel::make(f.router, f.shortcuts)) {
+            if (entry.command == AppCommand::toggleShelf)
+                return entry.title.section(QStringLiteral("   "), 0, 0);
+        }
+        return QString();
+    };
+    EXPECT_EQ(entryTitle(), QStringLiteral("显示晾衣架"));
+
+    const KeyboardShortcut recorded{9, KeyboardShortcut::control | KeyboardShortcut::shift, QStringLiteral("v")};
+    ASSERT_TRUE(f.shortcuts.update(recorded, ShortcutSlot::shelf));
+    EXPECT_TRUE(v.welcome()->description().startsWith(QStringLiteral("复制的内容会挂在晾衣架上：按 Ctrl+Shift+V，")))
+        << v.welcome()->description().toStdString();
+
+    // In English the entry is quoted as the tray menu shows it.
+    Localization::install(QStringLiteral("en"));
+    const QString entry = entryTitle();
+    const WelcomeView english(f.shortcuts.convert().display(), f.shortcuts.shelf().display());
+    Localization::install(Localization::sourceLanguage);
+    EXPECT_TRUE(english.description().startsWith(QStringLiteral("What you copy hangs on the clothesline: press Ctrl+Shift+V, "
+                                                                "or click the tray icon and choose “")
+                                                 + entry + QStringLiteral("”, to see it.\n")))
+        << english.description().toStdString();
 }
 
 TEST_F(HistoryViewTest, TheClipMenuOffersWhatTheClipAllowsAndActsOnTheStore)

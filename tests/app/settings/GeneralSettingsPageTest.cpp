@@ -375,10 +375,13 @@ TEST(GeneralSettingsPageTest, TheObsidianRowOffersTheChooserUntilAVaultIsSetAndT
     EXPECT_EQ(f.vaultChoices, 1);
     EXPECT_EQ(f.control<QLineEdit>("obsidianFolderField"), nullptr);
 
-    f.preferences.setObsidianVaultPath(QStringLiteral("/home/li/Notes/Vault"));
+    const QString vault = TestEnvironment::home() + QStringLiteral("/Notes/Vault");
+    f.preferences.setObsidianVaultPath(vault);
     ASSERT_TRUE(waitUntil([&] { return f.control<QLineEdit>("obsidianFolderField") != nullptr; }));
     EXPECT_EQ(f.control<QPushButton>("chooseVaultButton"), nullptr);
-    EXPECT_EQ(f.control<QLabel>("vaultPath")->toolTip(), QStringLiteral("/home/li/Notes/Vault"));
+    // Written as paths are shown, the full path in the tooltip.
+    EXPECT_EQ(f.control<QLabel>("vaultPath")->text(), QStringLiteral("~/Notes/Vault"));
+    EXPECT_EQ(f.control<QLabel>("vaultPath")->toolTip(), vault);
     auto *folder = f.control<QLineEdit>("obsidianFolderField");
     EXPECT_EQ(folder->text(), QStringLiteral("Clips"));
     EXPECT_EQ(folder->width(), 160);

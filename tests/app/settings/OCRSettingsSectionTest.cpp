@@ -168,7 +168,7 @@ TEST_F(OCRSettingsSectionTest, SavesTrimmedKeysDeletesBothAndRefusesOne)
     type(section->apiKey(), QStringLiteral("  new-api "));
     type(section->secretKey(), QStringLiteral("new-secret\t"));
     save(*section);
-    EXPECT_EQ(section->message()->text(), QStringLiteral("OCR 密钥已保存到本机钥匙串。"));
+    EXPECT_EQ(section->message()->text(), QStringLiteral("OCR 密钥已保存到系统钥匙环。"));
     EXPECT_EQ(storedKeys(secrets), BaiduKeys({QStringLiteral("new-api"), QStringLiteral("new-secret")}).json());
     EXPECT_EQ(section->apiKey()->text(), QStringLiteral("  new-api "));
     shoot(*section, QStringLiteral("ocr-settings-saved"));
@@ -177,7 +177,7 @@ TEST_F(OCRSettingsSectionTest, SavesTrimmedKeysDeletesBothAndRefusesOne)
     type(section->apiKey(), QString());
     type(section->secretKey(), QString());
     save(*section);
-    EXPECT_EQ(section->message()->text(), QStringLiteral("OCR 密钥已保存到本机钥匙串。"));
+    EXPECT_EQ(section->message()->text(), QStringLiteral("OCR 密钥已保存到系统钥匙环。"));
     EXPECT_FALSE(storedKeys(secrets));
     section = shown();
     EXPECT_TRUE(section->apiKey()->text().isEmpty());

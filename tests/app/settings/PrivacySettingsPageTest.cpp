@@ -230,6 +230,14 @@ TEST_F(PrivacySettingsPageTest, TheStorageNoteSaysWhereTheHistoryIsAndWhetherItI
                   c.text);
     }
 
+    // In English the two sentences stay two.
+    Localization::install(QStringLiteral("en"));
+    const QString english = PrivacySettingsPage::storageText(home + QStringLiteral("/.local/share/Vastel/history.json"), false, {});
+    Localization::install(Localization::sourceLanguage);
+    EXPECT_EQ(english, QStringLiteral("The history is kept in a JSON file on this computer (~/.local/share/Vastel/history.json) that "
+                                      "only your user account can read and write; it is not encrypted. With sync off, the "
+                                      "history stays on this computer only."));
+
     // The page names the real data folder and follows the sync switch.
     auto page = openPage();
     const QString dataFolder = TestEnvironment::dataHome() + QStringLiteral("/Vastel/history.json");

@@ -2,10 +2,13 @@
 #include "shell/LicenseWindow.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -40,18 +43,102 @@ TEST(LicenseWindowTest, JoinsTheEntriesInCodePointOrderEachUnderItsName)
     EXPECT_EQ(LicenseWindow::licenseText(dir.filePath(QStringLiteral("missing"))), QString());
 }
 
-TEST(LicenseWindowTest, ShipsTheLicencesOfEveryLinkedLibrary)
+// What the build's CMake files find (find_package, its Qt components, pkg_check_modules,
+// find_library), outside the tests and benchmarks.
+QStringList librariesTheBuildFinds()
 {
-    const QStringList names = QDir(QString::fromLatin1(LicenseWindow::folder)).entryList(QDir::Files);
-    for (const char *name : {"Qt 6.txt", "Qt WebEngine.txt", "Qt SVG.txt", "gnu-lgpl-3.0.txt", "gnu-gpl-3.0.txt",
-                             "cmark-gfm.txt", "ICU.txt", "QtKeychain.txt", "libzip.txt", "libxcb.txt",
-                             "libxcb-keysyms.txt", "OpenCV.txt", "Tesseract.txt", "Leptonica.txt"})
-        EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
+    static const QRegularExpression package(QStringLiteral(R"(find_package\(\s*(\w+)([^)]*)\))"));
+    static const QRegularExpression components(QStringLiteral(R"(COMPONENTS\s+([\w\s]+))"));
+    static const QRegularExpression modules(QStringLiteral(R"(pkg_check_modules\(\s*\w+((?:\s+[\w.+-]+)+)\s*\))"));
+    static const QRegularExpression library(QStringLiteral(R"(find_library\(\s*\w+\s+(\w+))"));
+    QStringList files{QStringLiteral(VASTEL_SOURCE_DIR "/CMakeLists.txt")};
+    QDirIterator found(QStringLiteral(VASTEL_SOURCE_DIR "/src"), {QStringLiteral("CMakeLists.txt"), QStringLiteral("*.cmake")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (found.hasNext())
+        files << found.next();
+    QStringList names;
+    for (const QString &path : std::as_const(files)) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = package.globalMatch(text); match.hasNext();) {
+            const QRegularExpressionMatch m = match.next();
+            // Qt is named by its modules, every other package by its own name.
+            if (m.captured(1) != QLatin1String("Qt6")) {
+                names << m.captured(1);
+                continue;
+            }
+            const QString listed = components.match(m.captured(2)).captured(1);
+            for (const QString &component : listed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                names << QStringLiteral("Qt6::") + component;
+        }
+        for (auto match = modules.globalMatch(text); match.hasNext();) {
+            for (const QString &module : match.next().captured(1).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+                if (module != QLatin1String("REQUIRED") && module != QLatin1String("IMPORTED_TARGET") && module != QLatin1String("QUIET"))
+                    names << module;
+            }
+        }
+        for (auto match = library.globalMatch(text); match.hasNext();)
+            names << match.next().captured(1);
+    }
+    names.removeDuplicates();
+    return names;
+}
 
+// A library the build starts to find fails here until its licence text ships in the
+// licences window and it has a row below.
+TEST(LicenseWindowTest, ShipsTheLicenceOfEveryLibraryTheProgramLinksOrCompilesIn)
+{
+    // The name the build finds it under, and the texts that must ship for it: the library's
+    // own, then the full licences it refers to. None for build tools and for GCC's OpenMP
+    // runtime, which the GCC runtime library exception covers as it does libstdc++.
+    const QStringList qt{QStringLiteral("Qt 6.txt"), QStringLiteral("gnu-lgpl-3.0.txt"), QStringLiteral("gnu-gpl-3.0.txt")};
+    const QHash<QString, QStringList> texts = {
+        {QStringLiteral("Qt6::Core"), qt}, {QStringLiteral("Qt6::Network"), qt}, {QStringLiteral("Qt6::Gui"), qt},
+        {QStringLiteral("Qt6::Widgets"), qt}, {QStringLiteral("Qt6::DBus"), qt}, {QStringLiteral("Qt6::Concurrent"), qt},
+        {QStringLiteral("Qt6::Svg"), {QStringLiteral("Qt SVG.txt"), QStringLiteral("gnu-lgpl-3.0.txt")}},
+        {QStringLiteral("Qt6::WebEngineWidgets"), {QStringLiteral("Qt WebEngine.txt"), QStringLiteral("gnu-lgpl-3.0.txt")}},
+        {QStringLiteral("Qt6::LinguistTools"), {}},
+        {QStringLiteral("PkgConfig"), {}},
+        {QStringLiteral("OpenMP"), {}},
+        {QStringLiteral("Qt6Keychain"), {QStringLiteral("QtKeychain.txt")}},
+        {QStringLiteral("RapidJSON"), {QStringLiteral("RapidJSON.txt")}},
+        {QStringLiteral("libcmark-gfm"), {QStringLiteral("cmark-gfm.txt")}},
+        {QStringLiteral("gumbo"), {QStringLiteral("Gumbo.txt"), QStringLiteral("apache-2.0.txt")}},
+        {QStringLiteral("icu-uc"), {QStringLiteral("ICU.txt")}},
+        {QStringLiteral("icu-i18n"), {QStringLiteral("ICU.txt")}},
+        {QStringLiteral("libzip"), {QStringLiteral("libzip.txt")}},
+        {QStringLiteral("xcb"), {QStringLiteral("libxcb.txt")}},
+        {QStringLiteral("xcb-keysyms"), {QStringLiteral("libxcb-keysyms.txt")}},
+        {QStringLiteral("opencv_core"), {QStringLiteral("OpenCV.txt"), QStringLiteral("apache-2.0.txt")}},
+        {QStringLiteral("opencv_imgproc"), {QStringLiteral("OpenCV.txt"), QStringLiteral("apache-2.0.txt")}},
+        {QStringLiteral("tesseract"), {QStringLiteral("Tesseract.txt"), QStringLiteral("apache-2.0.txt")}},
+        {QStringLiteral("lept"), {QStringLiteral("Leptonica.txt")}},
+    };
+    const QStringList found = librariesTheBuildFinds();
+    // The scan itself reads what it should.
+    for (const char *name : {"Qt6::Widgets", "gumbo", "RapidJSON", "opencv_core", "tesseract", "xcb-keysyms"})
+        EXPECT_TRUE(found.contains(QString::fromLatin1(name))) << name;
+
+    const QDir folder(QString::fromLatin1(LicenseWindow::folder));
+    for (const QString &library : found) {
+        if (!texts.contains(library)) {
+            ADD_FAILURE() << library.toStdString() << " has no licence text: add it to resources/Licenses and a row here";
+            continue;
+        }
+        for (const QString &name : texts.value(library)) {
+            QFile file(folder.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly) && file.size() > 200) << library.toStdString() << ": " << name.toStdString();
+        }
+    }
+
+    // The texts are what they say: Debian's copyright files of the packages the build uses,
+    // and the full licences they refer to.
     const QString text = LicenseWindow::licenseText(QString::fromLatin1(LicenseWindow::folder));
-    EXPECT_TRUE(text.contains(QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE")));
-    EXPECT_TRUE(text.contains(QStringLiteral("John MacFarlane"))); // cmark's own BSD-2 notice
-    EXPECT_TRUE(text.contains(QStringLiteral("Unicode, Inc.")));   // ICU
+    for (const char *mark : {"GNU LESSER GENERAL PUBLIC LICENSE", "John MacFarlane", "Unicode, Inc.",
+                             "Upstream-Name: gumbo-parser", "Upstream-Name: rapidjson", "Milo Yip",
+                             "Version 2.0, January 2004"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(mark))) << mark;
 }
 
 TEST(LicenseWindowTest, IsMadeOnceAndShowsTheTextReadOnly)
@@ -65,7 +152,7 @@ TEST(LicenseWindowTest, IsMadeOnceAndShowsTheTextReadOnly)
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_EQ(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("ICU.txt\n\n")));
+    EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("Gumbo.txt\n\n")));
 
     window->close();
     EXPECT_FALSE(window->isVisible());

@@ -98,7 +98,7 @@ TEST_F(AppDelegateTest, LaunchWatchesTheClipboardFromNowOnAndShowsNoticesAsToast
     ASSERT_EQ(store.items().size(), 1);
 
     store.copy(store.items().first());
-    EXPECT_EQ(toastLines(), QStringList{QStringLiteral("已复制为纯文本，可按 ⌘V 粘贴")});
+    EXPECT_EQ(toastLines(), QStringList{QStringLiteral("已复制为纯文本，可按 Ctrl+V 粘贴")});
     EXPECT_FALSE(app.toast().panel()->isError());
 }
 
@@ -143,7 +143,7 @@ TEST_F(AppDelegateTest, HotKeysConvertTheClipboardAndWriteTables)
     press(ShortcutSlot::table);
     ASSERT_TRUE(waitUntil([&] { return pasteboard.content().html.has_value(); }, 10000));
     EXPECT_EQ(pasteboard.content().text, QStringLiteral("a\tb\n1\t2"));
-    EXPECT_EQ(toastLines(), QStringList{QStringLiteral("表格已复制，可粘贴到 Word 或 Excel（⌘V）")});
+    EXPECT_EQ(toastLines(), QStringList{QStringLiteral("表格已复制，可粘贴到 Word 或 Excel（Ctrl+V）")});
 
     PasteboardContent rich = textContent(QStringLiteral("bold"));
     rich.html = QByteArrayLiteral("<b>bold</b>");

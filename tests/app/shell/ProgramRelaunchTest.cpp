@@ -47,7 +47,7 @@ TEST(ProgramRelaunchTest, AProgramThatCannotStartIsSaidInOurWords)
     file.close();
     error.clear();
     EXPECT_FALSE(ProgramRelaunch::start(notExecutable, {}, &error));
-    EXPECT_EQ(error, QStringLiteral("程序 ") + notExecutable + QStringLiteral(" 无法执行。"));
+    EXPECT_EQ(error, QStringLiteral("程序 ~/vastel 无法执行。")); // named as paths are shown
 
     // A program that exists starts, detached, with its arguments as they are (no shell).
     const QString marker = TestEnvironment::home() + QStringLiteral("/started $(touch pwned)");

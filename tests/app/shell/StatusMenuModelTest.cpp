@@ -335,7 +335,7 @@ TEST_F(StatusMenuModelTest, EnglishTitlesKeepTheHotKeys)
     const QStringList all = titles(menu());
     EXPECT_EQ(all[0], QStringLiteral("Vastel · Clipboard"));
     EXPECT_EQ(all[2], QStringLiteral("Convert to Word   Ctrl+Alt+Super+W"));
-    EXPECT_TRUE(all.contains(QStringLiteral("Show Clothesline   Ctrl+Alt+Space")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Show clothesline   Ctrl+Alt+Space")));
     EXPECT_TRUE(all.contains(QStringLiteral("Quit Vastel")));
 }
 

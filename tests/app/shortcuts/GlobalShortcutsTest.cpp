@@ -375,5 +375,5 @@ TEST_F(GlobalShortcutsTest, MessagesFollowTheInterfaceLanguage)
     shortcuts.start(actions());
     const std::optional<QString> error = shortcuts.error();
     Localization::install(Localization::sourceLanguage);
-    EXPECT_EQ(error, QStringLiteral("The Excel conversion shortcut is already in use. Please change it in Settings."));
+    EXPECT_EQ(error, QStringLiteral("The Excel conversion shortcut is already in use. Please change it in the settings."));
 }

@@ -94,6 +94,24 @@ TEST_F(AppPreferencesTemplatesTest, FirstTemplateComesFromTheLegacyKeys)
     }
 }
 
+// The built-in template follows the interface language, also under the name English
+// interfaces gave it before their texts took sentence case.
+TEST_F(AppPreferencesTemplatesTest, TheBuiltInTemplateStoredInEnglishTakesTheInterfacesName)
+{
+    for (const QString &english : {Localization::text(QStringLiteral("标准模板"), QStringLiteral("en")),
+                                   QStringLiteral("Standard Template")}) {
+        TestEnvironment::resetFolders();
+        const ExportTemplateFile file(QUuid::createUuid(), english, true, ExportTemplateStyle());
+        QDir().mkpath(TestEnvironment::dataHome() + QStringLiteral("/Vastel/ExportTemplates"));
+        QFile stored(TestEnvironment::dataHome() + QStringLiteral("/Vastel/ExportTemplates/") + UuidText::toString(file.id)
+                     + QStringLiteral(".json"));
+        ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+        stored.write(QJsonDocument(*file.toJson()).toJson());
+        stored.close();
+        EXPECT_EQ(start().templateStore().activeTemplate().name, QStringLiteral("标准模板")) << english.toStdString();
+    }
+}
+
 TEST_F(AppPreferencesTemplatesTest, TheActiveTemplateSetsThePreferencesAtStart)
 {
     start();

@@ -111,10 +111,10 @@ TEST_F(WritesTest, CopyingAClipBackWritesItsContentWithTheMarkerAndIsNotCaptured
     EXPECT_EQ(pasteboard.content().fileURLs,
               (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")), QUrl::fromLocalFile(QStringLiteral("/tmp/c.pdf"))}));
 
-    EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("已复制为纯文本，可按 ⌘V 粘贴"), false},
-                                            {QStringLiteral("已复制，可按 ⌘V 粘贴"), false},
-                                            {QStringLiteral("已复制，可按 ⌘V 粘贴"), false},
-                                            {QStringLiteral("已复制，可按 ⌘V 粘贴"), false}}));
+    EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("已复制为纯文本，可按 Ctrl+V 粘贴"), false},
+                                            {QStringLiteral("已复制，可按 Ctrl+V 粘贴"), false},
+                                            {QStringLiteral("已复制，可按 Ctrl+V 粘贴"), false},
+                                            {QStringLiteral("已复制，可按 Ctrl+V 粘贴"), false}}));
 
     // Even if the count were missed, the marker keeps our write out of the history.
     s.setLastCount(-1);
@@ -142,7 +142,7 @@ TEST_F(WritesTest, ConvertingTheClipboardWritesRichTextAndRecordsTheMarkdown)
     EXPECT_TRUE(written.text->contains(QStringLiteral("Title")));
     EXPECT_FALSE(written.text->contains(u'#'));
     EXPECT_EQ(written.otherTypes.value(marker), QByteArrayLiteral("word"));
-    EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("已转换，回到 Word 按 ⌘V 粘贴"), false}}));
+    EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("已转换，回到 Word 按 Ctrl+V 粘贴"), false}}));
 
     // Again before anything new is copied: the same Markdown, not the plain text left
     // behind, and no second capture.
@@ -162,7 +162,7 @@ TEST_F(WritesTest, ConversionNoticesNameWhatWasKeptAsText)
     pasteboard.setContent(textContent(QStringLiteral("Look: ![cat](cat.png)\n\n<div>raw</div>\n")));
     s.convertCurrent();
     ASSERT_TRUE(conversionDone());
-    EXPECT_EQ(notices.back(), Notice(QStringLiteral("已转换，回到 Word 按 ⌘V 粘贴（图片/HTML 保留为说明或原文）"), false));
+    EXPECT_EQ(notices.back(), Notice(QStringLiteral("已转换，回到 Word 按 Ctrl+V 粘贴（图片/HTML 保留为说明或原文）"), false));
 }
 
 TEST_F(WritesTest, ConversionRefusesWhatItCannotOrMustNotConvert)
@@ -197,7 +197,7 @@ TEST_F(WritesTest, ConversionRefusesWhatItCannotOrMustNotConvert)
     pasteboard.setContent(textContent(QString(2'097'152, u'a')));
     s.convertCurrent();
     ASSERT_TRUE(conversionDone());
-    EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("已转换，回到 Word 按 ⌘V 粘贴"), false}}));
+    EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("已转换，回到 Word 按 Ctrl+V 粘贴"), false}}));
 
     // A clip's text: blank or too long is refused, no text at all is ignored.
     notices.clear();
@@ -239,7 +239,7 @@ TEST_F(WritesTest, AConversionNeverOverwritesANewerCopyOrWrite)
     EXPECT_FALSE(s.converting());
     runEventLoopFor(300);
     EXPECT_EQ(pasteboard.content().text, QStringLiteral("copied back"));
-    EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("已复制为纯文本，可按 ⌘V 粘贴"), false}}));
+    EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("已复制为纯文本，可按 Ctrl+V 粘贴"), false}}));
 }
 
 TEST_F(WritesTest, TheTableHotKeyCancelsAConversionOnlyByWritingATable)
@@ -256,10 +256,10 @@ TEST_F(WritesTest, TheTableHotKeyCancelsAConversionOnlyByWritingATable)
     } cases[] = {
         {"no table: the conversion goes on and is written", QStringLiteral("# Title\n\nJust **words**."),
          QStringLiteral("Title\n\nJust words."), QByteArrayLiteral("word"),
-         {{QStringLiteral("已转换，回到 Word 按 ⌘V 粘贴"), false}, {QStringLiteral("没有识别到表格内容"), true}}},
+         {{QStringLiteral("已转换，回到 Word 按 Ctrl+V 粘贴"), false}, {QStringLiteral("没有识别到表格内容"), true}}},
         {"a table: it is written last", QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n"),
          QStringLiteral("a\tb\n1\t2"), QByteArrayLiteral("excel"),
-         {{QStringLiteral("表格已复制，可粘贴到 Word 或 Excel（⌘V）"), false}}},
+         {{QStringLiteral("表格已复制，可粘贴到 Word 或 Excel（Ctrl+V）"), false}}},
     };
     for (const auto &c : cases) {
         notices.clear();
@@ -275,9 +275,9 @@ TEST_F(WritesTest, TheTableHotKeyCancelsAConversionOnlyByWritingATable)
         // A conversion that ended before the table was found was written and reported
         // too; nothing else was said.
         std::vector<Notice> told = notices;
-        std::erase(told, Notice(QStringLiteral("已转换，回到 Word 按 ⌘V 粘贴"), false));
+        std::erase(told, Notice(QStringLiteral("已转换，回到 Word 按 Ctrl+V 粘贴"), false));
         std::vector<Notice> expected = c.told;
-        std::erase(expected, Notice(QStringLiteral("已转换，回到 Word 按 ⌘V 粘贴"), false));
+        std::erase(expected, Notice(QStringLiteral("已转换，回到 Word 按 Ctrl+V 粘贴"), false));
         EXPECT_EQ(told, expected) << c.name;
         if (c.marker == "word") {
             EXPECT_EQ(notices.size(), 2u) << c.name;
@@ -339,7 +339,7 @@ TEST_F(WritesTest, PlainTextKeepsOnlyTheStringOfTheClipboard)
     EXPECT_EQ(pasteboard.content().text, QStringLiteral("  spaced  "));
     EXPECT_FALSE(pasteboard.content().html || pasteboard.content().rtf);
     EXPECT_EQ(pasteboard.content().otherTypes.value(marker), QByteArrayLiteral("plain"));
-    EXPECT_EQ(notices.back(), Notice(QStringLiteral("已转为无格式文本，可按 ⌘V 粘贴"), false));
+    EXPECT_EQ(notices.back(), Notice(QStringLiteral("已转为无格式文本，可按 Ctrl+V 粘贴"), false));
     s.poll();
     EXPECT_TRUE(s.items().isEmpty());
 
@@ -375,7 +375,7 @@ TEST_F(WritesTest, ATableIsWrittenAsTabSeparatedTextAndHTML)
     EXPECT_TRUE(written.html->contains("<table"));
     EXPECT_TRUE(QString::fromUtf8(*written.html).contains(QStringLiteral("苹果")));
     EXPECT_EQ(written.otherTypes.value(marker), QByteArrayLiteral("excel"));
-    EXPECT_EQ(notices.back(), Notice(QStringLiteral("表格已复制，可粘贴到 Word 或 Excel（⌘V）"), false));
+    EXPECT_EQ(notices.back(), Notice(QStringLiteral("表格已复制，可粘贴到 Word 或 Excel（Ctrl+V）"), false));
 }
 
 TEST_F(WritesTest, ACleanedLinkIsWrittenWithoutMarkerAndRecordedOnce)

@@ -110,8 +110,8 @@ TEST(ClipItemTitle, EnglishInterfaceUsesTranslatedTexts)
     QTranslator english;
     ASSERT_TRUE(english.load(QStringLiteral(":/i18n/clips_en.qm")));
     QCoreApplication::installTranslator(&english);
-    EXPECT_EQ(imageClip("x").title(), QStringLiteral("Copied Image"));
-    EXPECT_EQ(filesClip({QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")}).title(), QStringLiteral("3 Files"));
+    EXPECT_EQ(imageClip("x").title(), QStringLiteral("Copied image"));
+    EXPECT_EQ(filesClip({QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")}).title(), QStringLiteral("3 files"));
     EXPECT_EQ(textClip(QStringLiteral("\n")).title(), QStringLiteral("Text"));
     EXPECT_EQ(CaptureType(CaptureType::audio).title(), QStringLiteral("Audio"));
     EXPECT_EQ(CaptureType(CaptureType::pdf).title(), QStringLiteral("PDF"));

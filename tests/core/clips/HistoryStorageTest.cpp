@@ -1,4 +1,5 @@
 #include "clips/HistoryStorage.h"
+#include "support/PathText.h"
 #include "support/ReferenceDate.h"
 #include "TestEnvironment.h"
 
@@ -263,6 +264,18 @@ TEST_F(HistoryStorageTest, FlushWritesPendingSnapshotBeforeReturning)
     EXPECT_EQ(items[0].text, QStringLiteral("third"));
 }
 
+// The copy is named as every path is shown: under the home folder with "~".
+TEST_F(HistoryStorageTest, TheCopyOfADamagedFileIsNamedAsPathsAreShown)
+{
+    const QString underHome = TestEnvironment::home() + QStringLiteral("/.local/share/Vastel");
+    ASSERT_TRUE(QDir().mkpath(underHome));
+    writeFile(underHome + QStringLiteral("/history.json"), "[{\"id\": tru");
+    const HistoryStorage::LoadResult loaded = HistoryStorage(underHome + QStringLiteral("/history.json")).load();
+    ASSERT_TRUE(loaded.warning.has_value());
+    EXPECT_EQ(*loaded.warning, QStringLiteral("历史文件已损坏，原文件已另存为 ~/.local/share/Vastel/")
+                                   + QFileInfo(loaded.preservedCopy).fileName() + QStringLiteral("。"));
+}
+
 TEST_F(HistoryStorageTest, DamagedFileIsKeptAsideAndReadableClipsLoad)
 {
     const QByteArray good = ClipItem::encodeList({textClip(QStringLiteral("kept"))}).mid(1).chopped(1);
@@ -293,7 +306,7 @@ TEST_F(HistoryStorageTest, DamagedFileIsKeptAsideAndReadableClipsLoad)
         EXPECT_EQ(loaded.skippedEntries, c.skipped);
         ASSERT_TRUE(loaded.warning.has_value());
         EXPECT_TRUE(loaded.warning->startsWith(QString::fromUtf8(c.warningStart))) << loaded.warning->toStdString();
-        EXPECT_TRUE(loaded.warning->contains(loaded.preservedCopy));
+        EXPECT_TRUE(loaded.warning->contains(PathText::shown(loaded.preservedCopy))) << loaded.warning->toStdString();
         EXPECT_EQ(QFileInfo(loaded.preservedCopy).absolutePath(), folder());
         EXPECT_TRUE(QFileInfo(loaded.preservedCopy).fileName().startsWith(QStringLiteral("history.json.corrupt-")));
         EXPECT_EQ(posixMode(loaded.preservedCopy), 0600u);

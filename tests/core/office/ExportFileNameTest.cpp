@@ -50,9 +50,9 @@ TEST(ExportFileNameTest, NameWithExtensionFitsIn255BytesCutBetweenCharacters)
 TEST(ExportFileNameTest, EnglishTitlesAndNames)
 {
     Localization::install(QStringLiteral("en"));
-    EXPECT_EQ(panelTitle(ExportFormat::word), QStringLiteral("Export Word Document"));
-    EXPECT_EQ(panelTitle(ExportFormat::xmind), QStringLiteral("Export XMind Mind Map"));
-    EXPECT_EQ(ExportFileName::baseName(QStringLiteral("///")), QStringLiteral("Vastel Document"));
+    EXPECT_EQ(panelTitle(ExportFormat::word), QStringLiteral("Export Word document"));
+    EXPECT_EQ(panelTitle(ExportFormat::xmind), QStringLiteral("Export XMind mind map"));
+    EXPECT_EQ(ExportFileName::baseName(QStringLiteral("///")), QStringLiteral("Vastel document"));
     EXPECT_EQ(Localization::format("已导出：%@", QStringLiteral("a.pdf")), QStringLiteral("Exported: a.pdf"));
     Localization::install(Localization::sourceLanguage);
     EXPECT_EQ(panelTitle(ExportFormat::pdf), QStringLiteral("导出 PDF"));

@@ -17,6 +17,22 @@ TEST(Localization, SubstituteReplacesPlaceholdersLeftToRight)
         EXPECT_EQ(Localization::substitute(c.pattern, c.args), c.expected) << c.pattern.toStdString();
 }
 
+TEST(Localization, SentencesAreJoinedAsTheirLanguageWritesThem)
+{
+    struct Case { QStringList sentences; QString expected; };
+    const Case cases[] = {
+        {{QStringLiteral("没有加密。"), QStringLiteral("同步关闭时。")}, QStringLiteral("没有加密。同步关闭时。")},
+        {{QStringLiteral("It is not encrypted."), QStringLiteral("With sync off.")},
+         QStringLiteral("It is not encrypted. With sync off.")},
+        {{QStringLiteral("Sync is on:"), QStringLiteral("see %@")}, QStringLiteral("Sync is on: see %@")},
+        {{QStringLiteral("One. "), QStringLiteral("Two.")}, QStringLiteral("One. Two.")},
+        {{QStringLiteral("Alone."), QString()}, QStringLiteral("Alone.")},
+        {{QString(), QStringLiteral("第二句。")}, QStringLiteral("第二句。")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Localization::sentences(c.sentences), c.expected) << c.expected.toStdString();
+}
+
 TEST(ReferenceDate, SecondsSince2001RoundTrip)
 {
     EXPECT_EQ(ReferenceDate::toSeconds(QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC)), 0.0);

@@ -182,6 +182,7 @@ TEST(FileErrorText, WritersSayTheRealCauseInOurOwnWords)
              return UniqueFile::write(info.path(), info.completeBaseName(), info.suffix(), bytes, &e).isEmpty() ? e : QString();
          }},
     };
+    QStringList notMade; // cases this machine cannot make: the test then ends as skipped
     for (const auto &writer : writers) {
         for (const Case &c : cases) {
             // UniqueFile never replaces: a folder in the way is taken as a used name.
@@ -195,13 +196,15 @@ TEST(FileErrorText, WritersSayTheRealCauseInOurOwnWords)
             const QString path = folder + u'/' + c.place;
             const Outcome outcome = inChild(folder, c.setup, [&] { return writer.write(path); });
             if (!outcome.skipped.isEmpty()) {
-                std::printf("skipped %s / %s: %s\n", writer.name, c.name, qPrintable(outcome.skipped));
+                notMade << QStringLiteral("%1 / %2: %3").arg(QLatin1String(writer.name), QLatin1String(c.name), outcome.skipped);
                 continue;
             }
             EXPECT_EQ(outcome.error, QString::fromUtf8(c.words)) << writer.name << " / " << c.name;
             EXPECT_EQ(outcome.left, c.left) << writer.name << " / " << c.name << ": nothing of the write stays";
         }
     }
+    if (!notMade.isEmpty())
+        GTEST_SKIP() << "cases not made here: " << notMade.join(QStringLiteral("; ")).toStdString();
 }
 
 TEST(FileErrorText, WordsInBothLanguages)

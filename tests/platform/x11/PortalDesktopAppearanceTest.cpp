@@ -171,12 +171,23 @@ TEST_F(PortalDesktopAppearanceTest, FollowsTheDesktopWhenTheUserSwitches)
 
 TEST(PortalDesktopAppearance, WithoutASessionBusTheSchemeIsUnknown)
 {
-    // The tests' environment has no session bus; none is started for it.
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        GTEST_SKIP() << "this session has a bus";
-    PortalDesktopAppearance appearance;
-    runEventLoopFor(100);
-    EXPECT_EQ(appearance.scheme(), Scheme::unknown);
+    // Whatever session ran the tests, this one has no bus (neither an address nor the
+    // runtime folder's socket); none is started for it.
+    const char *const variables[] = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"};
+    QList<QByteArray> kept;
+    for (const char *name : variables) {
+        kept << qgetenv(name);
+        qunsetenv(name);
+    }
+    {
+        PortalDesktopAppearance appearance;
+        runEventLoopFor(100);
+        EXPECT_EQ(appearance.scheme(), Scheme::unknown);
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!kept[i].isEmpty())
+            qputenv(variables[i], kept[i]);
+    }
 }
 
 #include "PortalDesktopAppearanceTest.moc"

@@ -142,7 +142,7 @@ QStringList busesStartedHere()
 #define REQUIRE_SECRET_SERVICE(mode)                                                  \
     do {                                                                              \
         if (qEnvironmentVariable("VASTEL_SECRET_SERVICE") != QLatin1String(mode))     \
-            GTEST_SKIP() << "run by tests/e2e/secret_service_test.sh";                 \
+            VASTEL_LEAVE_TO("tests/e2e/secret_service_test.sh");                       \
     } while (false)
 
 TEST(SecretServiceStore, StoresReplacesReadsAndDeletesInTheDesktopsKeyring)

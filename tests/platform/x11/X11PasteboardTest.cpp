@@ -133,7 +133,7 @@ private:
 TEST(X11PasteboardPeer, OffersTextAndHtmlUntilReplaced)
 {
     if (!qEnvironmentVariableIsSet("VASTEL_PEER_TEXT"))
-        GTEST_SKIP() << "runs only as the peer of X11Pasteboard tests";
+        VASTEL_LEAVE_TO("the X11Pasteboard tests, which start it as their peer");
     auto *mime = new QMimeData;
     mime->setText(qEnvironmentVariable("VASTEL_PEER_TEXT"));
     mime->setHtml(qEnvironmentVariable("VASTEL_PEER_HTML"));
