@@ -150,6 +150,21 @@ TEST(LocalTableRecognizer, FindsTheGridAndItsMergedCellsFromTheLines)
     twoLevelsTight.paddingY = 3;
     TableDrawing twoLevelsLarge = twoLevels;
     twoLevelsLarge.zoom = 3;
+    // The groups' first columns much wider than their second: each group's name stands
+    // inside its first column, not over the gap.
+    TableDrawing twoLevelsUneven = twoLevels;
+    for (TableDrawing::Cell &cell : twoLevelsUneven.cells) {
+        if (cell.row >= 2 && (cell.column == 1 || cell.column == 3))
+            cell.text += QStringLiteral(",000.00");
+    }
+    // Ticks, shorter than the names beside them, centred in their columns.
+    TableDrawing ticks = TableDrawing::plain({{"姓名", "周一", "周二"}, {"赵敏", "✓", ""}, {"周杰", "", "✓"},
+                                              {"Alice", "✓", "✓"}}, Rules::none);
+    ticks.family = QStringLiteral("DejaVu Sans");
+    ticks.pixelSize = 20;
+    ticks.paddingX = 30;
+    ticks.align = TableDrawing::Align::centre;
+    ticks.boldHeader = true;
     const struct Case {
         const char *what;
         QImage picture;
@@ -166,6 +181,8 @@ TEST(LocalTableRecognizer, FindsTheGridAndItsMergedCellsFromTheLines)
         {"no lines, a header over two rows and two columns", twoLevels.draw(), {shapeOf(twoLevels)}},
         {"the same with rows close together", twoLevelsTight.draw(), {shapeOf(twoLevelsTight)}},
         {"the same zoomed three times", twoLevelsLarge.draw(), {shapeOf(twoLevelsLarge)}},
+        {"the same, each group's name inside its wider first column", twoLevelsUneven.draw(), {shapeOf(twoLevelsUneven)}},
+        {"no lines, ticks beside names", ticks.draw(), {shapeOf(ticks)}},
         {"ruled, with empty cells and pale lines on a tinted header", paleEmpty().draw(), {shapeOf(paleEmpty())}},
     };
     for (const Case &c : cases) {
