@@ -1,14 +1,18 @@
 // On-device table recognition (OpenCV finds the grid, Tesseract reads the cells):
 //
 // - BM_Recognize20x6: one ruled table of 20 rows and 6 columns (Chinese, English,
-//   digits), drawn as a screenshot shows it; the time of one recognition, readers
-//   loaded and freed as in the program, and the process's peak resident memory
-//   (peak_rss_mb) and what it holds afterwards (rss_after_mb).
+//   digits), drawn as a screenshot shows it; the time of one recognition with its readers
+//   loaded for it (/0, cold: the first picture after a while) and with the readers the
+//   picture before kept (/1, warm: the next picture copied), and the process's peak
+//   resident memory (peak_rss_mb) and what it holds afterwards (rss_after_mb).
 // - BM_TableSet: the tables of TableRecognitionSet (every kind people copy, letters 10
 //   to 64 pixels, bold and regular, 1x, 2x and zoomed pictures), each recognised as the
 //   program does: the share of cells read exactly and of grids (rows, columns, merged
 //   cells) exactly right, by kind, by letter size, for bold tables and for all, the
-//   median time per table, and the figures beside their targets.
+//   median time per table (wall and CPU, all threads; the machine's load average
+//   beside them, as wall time on a shared machine says little alone), and the figures
+//   beside their targets. The tables are read one after another, as a user copying
+//   them would: the readers of one are kept for the next, the first loads them.
 //
 // usage: TableRecognitionBench [Google Benchmark flags]
 #include "LocalTableRecognizer.h"
@@ -16,11 +20,13 @@
 #include "support/MemoryAdvice.h"
 
 #include <QApplication>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <sys/resource.h>
 #include <fstream>
 #include <map>
 #include <random>
@@ -37,6 +43,22 @@ double residentMiB(const char *field)
             return std::stod(line.substr(std::strlen(field) + 1)) / 1024.0;
     }
     return 0;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+QString loadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return QString::fromStdString(one + ' ' + five + ' ' + fifteen);
 }
 
 TableDrawing table20x6()
@@ -69,19 +91,27 @@ void BM_Recognize20x6(benchmark::State &state)
         return;
     }
     const QImage picture = table20x6().draw();
+    const bool warm = state.range(0) != 0;
+    recognizer().setKeptFor(warm ? LocalTableRecognizer::keptFor : std::chrono::milliseconds(0));
+    if (warm)
+        (void)recognizer().recognize(picture, {});
+    double cpu = 0;
     for (auto _ : state) {
+        const double before = cpuSeconds();
         const TableResult<QList<RecognizedTable>> tables = recognizer().recognize(picture, {});
         if (!tables.ok() || tables.value().size() != 1) {
             state.SkipWithError("the table was not recognised");
             return;
         }
         benchmark::DoNotOptimize(tables.value().first().cells.size());
+        cpu += cpuSeconds() - before;
     }
+    state.counters["cpu_s"] = cpu / double(state.iterations());
     state.counters["peak_rss_mb"] = residentMiB("VmHWM:");
     state.counters["rss_after_mb"] = residentMiB("VmRSS:");
     state.counters["cells"] = 120;
 }
-BENCHMARK(BM_Recognize20x6)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Recognize20x6)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // One table read back: its cells read exactly, and whether its grid (rows, columns and
 // merged cells) came out exactly.
@@ -90,6 +120,7 @@ struct Score {
     int exact = 0;
     bool grid = false;
     double seconds = 0;
+    double cpu = 0;
 };
 
 Score score(const TableDrawing &drawing, const TableResult<QList<RecognizedTable>> &result, QStringList *misreads)
@@ -168,6 +199,9 @@ void BM_TableSet(benchmark::State &state)
     std::map<int, Tally> bySize;
     Tally bold;
     std::vector<double> seconds;
+    std::vector<double> cpu;
+    recognizer().setKeptFor(LocalTableRecognizer::keptFor);
+    const QString loadBefore = loadAverage();
     const QString only = qEnvironmentVariable("VASTEL_TABLE_ONLY");
     for (auto _ : state) {
         for (qsizetype i = 0; i < tables.size(); ++i) {
@@ -178,12 +212,18 @@ void BM_TableSet(benchmark::State &state)
             if (!pictures.isEmpty())
                 picture.save(QStringLiteral("%1/table-%2.png").arg(pictures).arg(i, 2, 10, QLatin1Char('0')));
             const auto started = std::chrono::steady_clock::now();
+            const double cpuBefore = cpuSeconds();
             const TableResult<QList<RecognizedTable>> result = recognizer().recognize(picture, {});
             const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const double cpuTook = cpuSeconds() - cpuBefore;
+            if (seconds.empty())
+                std::printf("first table (readers loaded): %.2f s, CPU %.2f s\n", took, cpuTook);
             QStringList wrong;
             Score s = score(table.drawing, result, misreads ? &wrong : nullptr);
             s.seconds = took;
+            s.cpu = cpuTook;
             seconds.push_back(took);
+            cpu.push_back(cpuTook);
             all.add(s);
             (table.drawing.rules == TableDrawing::Rules::none && !table.drawing.stripe.isValid() ? borderless : lined).add(s);
             byKind[table.kind].add(s);
@@ -209,7 +249,9 @@ void BM_TableSet(benchmark::State &state)
         }
     }
     std::sort(seconds.begin(), seconds.end());
+    std::sort(cpu.begin(), cpu.end());
     const double median = seconds.empty() ? 0 : seconds[seconds.size() / 2];
+    const double medianCpu = cpu.empty() ? 0 : cpu[cpu.size() / 2];
     std::printf("%s set: %d tables, %d cells\n", tuning ? "tuning" : "benchmark", all.tables, all.cells);
     for (const auto &[kind, t] : byKind)
         print(Set::kindName(kind), t);
@@ -220,13 +262,17 @@ void BM_TableSet(benchmark::State &state)
     std::printf("targets:\n");
     std::printf("  ruled and striped: %5.1f %% cells (>= 97), %5.1f %% grids (100)\n", lined.cellShare(), lined.gridShare());
     std::printf("  without lines:     %5.1f %% cells (>= 90)\n", borderless.cellShare());
-    std::printf("  median time per table: %.2f s (< 2), slowest %.2f s\n", median, seconds.empty() ? 0 : seconds.back());
+    std::printf("  median time per table: %.2f s (< 2), slowest %.2f s; CPU median %.2f s, most %.2f s\n", median,
+                seconds.empty() ? 0 : seconds.back(), medianCpu, cpu.empty() ? 0 : cpu.back());
+    std::printf("  load average before %s, after %s (%d cores)\n", qPrintable(loadBefore), qPrintable(loadAverage()),
+                QThread::idealThreadCount());
     state.counters["tables"] = all.tables;
     state.counters["cell_accuracy"] = all.cellShare() / 100;
     state.counters["grids"] = all.gridShare() / 100;
     state.counters["ruled_cells"] = lined.cellShare() / 100;
     state.counters["borderless_cells"] = borderless.cellShare() / 100;
     state.counters["median_s"] = median;
+    state.counters["median_cpu_s"] = medianCpu;
 }
 BENCHMARK(BM_TableSet)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -171,25 +172,56 @@ std::unique_ptr<tesseract::TessBaseAPI> CellReader::load(const QByteArray &langu
     return api;
 }
 
-std::unique_ptr<CellReader> CellReader::open(QString *error)
+std::unique_ptr<CellReader> CellReader::open(QString *error, std::shared_ptr<Others> others)
 {
     std::unique_ptr<tesseract::TessBaseAPI> mixed = load(languages.join(u'+').toLatin1(), error);
     if (!mixed)
         return nullptr;
-    return std::unique_ptr<CellReader>(new CellReader(std::move(mixed)));
+    return std::unique_ptr<CellReader>(new CellReader(std::move(mixed), others ? std::move(others) : std::make_shared<Others>()));
 }
 
-CellReader::CellReader(std::unique_ptr<tesseract::TessBaseAPI> mixed)
+CellReader::CellReader(std::unique_ptr<tesseract::TessBaseAPI> mixed, std::shared_ptr<Others> others)
     : m_mixed(std::move(mixed))
+    , m_others(std::move(others))
 {
 }
 
 CellReader::~CellReader()
 {
-    for (tesseract::TessBaseAPI *api : {m_mixed.get(), m_chinese.get(), m_english.get()}) {
-        if (api)
-            api->End();
+    m_mixed->End();
+}
+
+CellReader::Others::Others() = default;
+
+CellReader::Others::~Others()
+{
+    for (Slot &slot : m_slots) {
+        if (slot.api)
+            slot.api->End();
     }
+}
+
+QString CellReader::Others::read(Language language, const std::function<QString(tesseract::TessBaseAPI &)> &use)
+{
+    Slot &slot = m_slots[size_t(language)];
+    std::lock_guard lock(slot.mutex);
+    if (!slot.tried) {
+        slot.tried = true;
+        slot.api = load((language == chinese ? languages[0] : languages[1]).toLatin1(), nullptr);
+        if (slot.api && language == digits)
+            slot.api->SetVariable("tessedit_char_whitelist", "0123456789");
+    }
+    return slot.api ? use(*slot.api) : QString();
+}
+
+int CellReader::Others::loaded()
+{
+    int count = 0;
+    for (Slot &slot : m_slots) {
+        std::lock_guard lock(slot.mutex);
+        count += slot.api ? 1 : 0;
+    }
+    return count;
 }
 
 CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv::Mat &picture, Mode mode)
@@ -274,18 +306,9 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
     return reading;
 }
 
-tesseract::TessBaseAPI *CellReader::instance(std::unique_ptr<tesseract::TessBaseAPI> &api, const QByteArray &language)
+QString CellReader::readAgain(Others::Language language, const cv::Mat &picture, Mode mode)
 {
-    if (!api)
-        api = load(language, nullptr);
-    return api.get();
-}
-
-QString CellReader::readAgain(std::unique_ptr<tesseract::TessBaseAPI> &api, const QByteArray &language,
-                              const cv::Mat &picture, Mode mode)
-{
-    tesseract::TessBaseAPI *reader = instance(api, language);
-    return reader ? recognise(*reader, picture, mode).text : QString();
+    return m_others->read(language, [&](tesseract::TessBaseAPI &api) { return recognise(api, picture, mode).text; });
 }
 
 double CellReader::readingScale(int lineHeight)
@@ -385,14 +408,10 @@ QString CellReader::superscripts(cv::Mat &letters, const cv::Mat &letterInk)
         && box.height < line * 3 / 5 && box.height * 10 >= box.width * 11;
     if (!isRaised)
         return {};
-    tesseract::TessBaseAPI *digits = instance(m_digits, languages[1].toLatin1());
-    if (!digits)
-        return {};
-    digits->SetVariable("tessedit_char_whitelist", "0123456789");
     const int pad = std::max(2, box.height / 3);
     const cv::Rect around = cv::Rect(box.x - pad, box.y - pad, box.width + 2 * pad, box.height + 2 * pad)
         & cv::Rect(0, 0, letters.cols, letters.rows);
-    const QString digit = recognise(*digits, framed(letters(around), 24.0 / box.height), Mode::character).text;
+    const QString digit = readAgain(Others::digits, framed(letters(around), 24.0 / box.height), Mode::character);
     if (digit.size() != 1 || !digit.front().isDigit())
         return {};
     letters(box).setTo(255);
@@ -407,21 +426,19 @@ QString CellReader::readHarder(const cv::Mat &letters, double scale, bool block)
     cv::Mat thinner;
     cv::dilate(picture, thinner, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
     const struct Try {
-        tesseract::TessBaseAPI *api;
+        std::optional<Others::Language> language; // none: both at once
         cv::Mat picture;
         Mode mode;
     } tries[] = {
-        {m_mixed.get(), picture, block ? Mode::line : Mode::word},
-        {m_mixed.get(), thinner, mode},
-        {m_mixed.get(), framed(letters, scale * 0.7), mode},
-        {m_mixed.get(), framed(letters, scale * 1.4), mode},
-        {instance(m_chinese, languages[0].toLatin1()), picture, mode},
-        {instance(m_english, languages[1].toLatin1()), picture, mode},
+        {std::nullopt, picture, block ? Mode::line : Mode::word},
+        {std::nullopt, thinner, mode},
+        {std::nullopt, framed(letters, scale * 0.7), mode},
+        {std::nullopt, framed(letters, scale * 1.4), mode},
+        {Others::chinese, picture, mode},
+        {Others::english, picture, mode},
     };
     for (const Try &t : tries) {
-        if (!t.api)
-            continue;
-        const QString text = recognise(*t.api, t.picture, t.mode).text;
+        const QString text = t.language ? readAgain(*t.language, t.picture, t.mode) : recognise(*m_mixed, t.picture, t.mode).text;
         if (!text.isEmpty())
             return text;
     }
@@ -476,12 +493,12 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
         if (any(isDoubtfulLatin)) {
             // In Chinese alone; heavy strokes thinned when that still gives no Chinese
             // (bold characters run together at the reading size).
-            text = preferChinese(reading.words, readAgain(m_chinese, languages[0].toLatin1(), picture, Mode::line));
+            text = preferChinese(reading.words, readAgain(Others::chinese, picture, Mode::line));
             if (!std::any_of(text.begin(), text.end(), isIdeograph)) {
                 cv::Mat thinner;
                 cv::dilate(picture, thinner, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
                 for (const cv::Mat &other : {thinner, framed(stretched, scale * 1.6)}) {
-                    const QString again = preferChinese(reading.words, readAgain(m_chinese, languages[0].toLatin1(), other, Mode::line));
+                    const QString again = preferChinese(reading.words, readAgain(Others::chinese, other, Mode::line));
                     if (std::any_of(again.begin(), again.end(), isIdeograph)) {
                         text = again;
                         break;
@@ -490,12 +507,12 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
             }
         }
         else if (reading.words.size() == 1 && isDoubtfulChinese(reading.words.first()))
-            text = preferEnglish(reading.words, readAgain(m_english, languages[1].toLatin1(), picture, Mode::line));
+            text = preferEnglish(reading.words, readAgain(Others::english, picture, Mode::line));
 
         // More Chinese characters than the ink has room for: a character read as two.
         const int room = chineseRoom(letters.width, std::max(lineHeight, textHeight));
         if (std::all_of(text.begin(), text.end(), isIdeograph) && text.size() > room) {
-            const QString again = readAgain(m_chinese, languages[0].toLatin1(), picture, Mode::line);
+            const QString again = readAgain(Others::chinese, picture, Mode::line);
             if (!again.isEmpty() && std::all_of(again.begin(), again.end(), isIdeograph)
                 && std::abs(again.size() - room) < std::abs(text.size() - room))
                 text = again;

@@ -6,8 +6,10 @@
 
 #include <opencv2/core.hpp>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace tesseract {
 class TessBaseAPI;
@@ -32,9 +34,33 @@ class TessBaseAPI;
 // spaces are then put right: none between Chinese characters, one where a Chinese
 // character and a Latin word stand apart in the picture.
 //
-// One reader holds its own Tesseract instances: use it on one thread at a time.
+// One reader holds its own Tesseract instance: use it on one thread at a time. The
+// instances of the second readings are shared by the readers of a picture (Others).
 class CellReader {
 public:
+    // Tesseract instances reading in one language, for the few cells that need a second
+    // reading: shared by the readers of a picture, each loaded the first time a cell needs
+    // it (loading one costs as much as reading a table's cells). Thread-safe.
+    class Others {
+    public:
+        enum Language { chinese, english, digits };
+        Others();
+        ~Others();
+        // `use` run on the instance of `language` while no other thread uses it; an empty
+        // text when the instance cannot be loaded.
+        QString read(Language language, const std::function<QString(tesseract::TessBaseAPI &)> &use);
+        // How many instances were loaded.
+        int loaded();
+
+    private:
+        struct Slot {
+            std::mutex mutex;
+            std::unique_ptr<tesseract::TessBaseAPI> api;
+            bool tried = false;
+        };
+        std::array<Slot, 3> m_slots;
+    };
+
     // The languages read, in Tesseract's names.
     static inline const QStringList languages = {QStringLiteral("chi_sim"), QStringLiteral("eng")};
 
@@ -43,8 +69,9 @@ public:
     // The languages whose data is missing.
     static QStringList missingLanguages();
 
-    // Loads the language data; none when it cannot be loaded (`error` says why).
-    static std::unique_ptr<CellReader> open(QString *error = nullptr);
+    // Loads the language data; none when it cannot be loaded (`error` says why). The
+    // second readings go to `others` (instances of the reader's own when none is given).
+    static std::unique_ptr<CellReader> open(QString *error = nullptr, std::shared_ptr<Others> others = {});
     ~CellReader();
 
     struct Result {
@@ -94,7 +121,7 @@ private:
     static QString preferOther(const QList<Word> &first, const QString &second,
                                const std::function<bool(const Word &)> &doubtful,
                                const std::function<bool(const QString &)> &expected);
-    explicit CellReader(std::unique_ptr<tesseract::TessBaseAPI> mixed);
+    CellReader(std::unique_ptr<tesseract::TessBaseAPI> mixed, std::shared_ptr<Others> others);
     static std::unique_ptr<tesseract::TessBaseAPI> load(const QByteArray &languages, QString *error);
     struct Reading {
         QString text;
@@ -102,10 +129,8 @@ private:
     };
     enum class Mode { line, block, word, character };
     static Reading recognise(tesseract::TessBaseAPI &api, const cv::Mat &picture, Mode mode);
-    // A second look in one language; the instance is made the first time it is needed.
-    QString readAgain(std::unique_ptr<tesseract::TessBaseAPI> &api, const QByteArray &language,
-                      const cv::Mat &picture, Mode mode);
-    tesseract::TessBaseAPI *instance(std::unique_ptr<tesseract::TessBaseAPI> &api, const QByteArray &language);
+    // A second look in one language.
+    QString readAgain(Others::Language language, const cv::Mat &picture, Mode mode);
     // The cell read other ways, for ink the first reading found nothing in.
     QString readHarder(const cv::Mat &letters, double scale, bool block);
     // Raised digits at the end of a one-line cell ("km²"): read alone and whited out of
@@ -113,7 +138,5 @@ private:
     QString superscripts(cv::Mat &letters, const cv::Mat &letterInk);
 
     std::unique_ptr<tesseract::TessBaseAPI> m_mixed;
-    std::unique_ptr<tesseract::TessBaseAPI> m_chinese;
-    std::unique_ptr<tesseract::TessBaseAPI> m_english;
-    std::unique_ptr<tesseract::TessBaseAPI> m_digits;
+    std::shared_ptr<Others> m_others;
 };

@@ -40,7 +40,103 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table)
 }
 
 LocalTableRecognizer::LocalTableRecognizer() = default;
-LocalTableRecognizer::~LocalTableRecognizer() = default;
+
+LocalTableRecognizer::~LocalTableRecognizer()
+{
+    {
+        std::lock_guard lock(m_keptMutex);
+        m_ending = true;
+    }
+    m_keptChanged.notify_all();
+    if (m_freer.joinable())
+        m_freer.join();
+}
+
+void LocalTableRecognizer::setKeptFor(std::chrono::milliseconds duration)
+{
+    {
+        std::lock_guard lock(m_keptMutex);
+        m_keptFor = duration;
+        m_keptUntil = std::min(m_keptUntil, std::chrono::steady_clock::now() + duration);
+    }
+    m_keptChanged.notify_all();
+    if (duration.count() <= 0)
+        freeKeptReaders();
+}
+
+int LocalTableRecognizer::keptReaders()
+{
+    std::lock_guard lock(m_keptMutex);
+    return int(m_kept.size());
+}
+
+std::vector<std::unique_ptr<CellReader>> LocalTableRecognizer::takeReaders(std::shared_ptr<CellReader::Others> &others)
+{
+    std::lock_guard lock(m_keptMutex);
+    others = m_keptOthers ? std::move(m_keptOthers) : std::make_shared<CellReader::Others>();
+    m_keptOthers.reset();
+    return std::exchange(m_kept, {});
+}
+
+void LocalTableRecognizer::keep(std::vector<std::unique_ptr<CellReader>> readers, std::shared_ptr<CellReader::Others> others)
+{
+    std::vector<std::unique_ptr<CellReader>> extra;
+    std::shared_ptr<CellReader::Others> extraOthers;
+    {
+        std::lock_guard lock(m_keptMutex);
+        if (m_keptFor.count() <= 0 || m_ending) {
+            extra = std::move(readers);
+            extraOthers = std::move(others);
+        } else {
+            // Another picture read at the same time may have kept its readers already.
+            for (std::unique_ptr<CellReader> &reader : readers)
+                (int(m_kept.size()) < readerCount() ? m_kept : extra).push_back(std::move(reader));
+            (m_keptOthers ? extraOthers : m_keptOthers) = std::move(others);
+            m_keptUntil = std::chrono::steady_clock::now() + m_keptFor;
+            // Freed later by a thread of its own: nothing else runs when the user has
+            // stopped copying pictures.
+            if (!m_freer.joinable()) {
+                m_freer = std::thread([this] {
+                    std::unique_lock lock(m_keptMutex);
+                    while (!m_ending) {
+                        if (m_kept.empty() && !m_keptOthers)
+                            m_keptChanged.wait(lock);
+                        else if (m_keptChanged.wait_until(lock, m_keptUntil) == std::cv_status::timeout
+                                 && std::chrono::steady_clock::now() >= m_keptUntil) {
+                            lock.unlock();
+                            freeKeptReaders();
+                            lock.lock();
+                        }
+                    }
+                });
+            }
+        }
+    }
+    m_keptChanged.notify_all();
+    const bool freed = !extra.empty() || extraOthers;
+    extra.clear();
+    extraOthers.reset();
+    if (freed)
+        malloc_trim(0);
+}
+
+void LocalTableRecognizer::freeKeptReaders()
+{
+    std::vector<std::unique_ptr<CellReader>> readers;
+    std::shared_ptr<CellReader::Others> others;
+    {
+        std::lock_guard lock(m_keptMutex);
+        readers = std::exchange(m_kept, {});
+        others = std::move(m_keptOthers);
+    }
+    if (readers.empty() && !others)
+        return;
+    readers.clear();
+    others.reset();
+    // Give their memory back to the system now, not at some later allocation (a
+    // resident program should not keep a recogniser's size).
+    malloc_trim(0);
+}
 
 int LocalTableRecognizer::readerCount()
 {
@@ -164,18 +260,29 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     std::mutex reporting;
     QString failure;
     const int total = int(jobs.size());
-    const auto work = [&] {
+    std::shared_ptr<CellReader::Others> others;
+    std::vector<std::unique_ptr<CellReader>> readers = takeReaders(others);
+    // Readers kept from an earlier picture all read; new ones are loaded only where the
+    // table has cells enough to pay for loading them.
+    const int wanted = std::clamp((total + cellsPerReader - 1) / cellsPerReader, 1, readerCount());
+    const int workers = std::max(std::min(int(readers.size()), total), std::min(wanted, total));
+    readers.resize(size_t(std::max(workers, int(readers.size()))));
+    const auto work = [&](size_t slot) {
         // Several cells are read at once already: Tesseract's own threads (it asks for
         // four, whatever the thread count says) would only fight over the same cores and
         // spin waiting for each other. No level of its parallel work gets a team.
         omp_set_max_active_levels(0);
-        QString error;
-        std::unique_ptr<CellReader> reader = CellReader::open(&error);
+        std::unique_ptr<CellReader> &reader = readers[slot];
         if (!reader) {
-            std::lock_guard lock(reporting);
-            failure = error;
-            stopped = true;
-            return;
+            QString error;
+            reader = CellReader::open(&error, others);
+            if (!reader) {
+                std::lock_guard lock(reporting);
+                failure = error;
+                stopped = true;
+                return;
+            }
+            ++m_loaded;
         }
         for (int i = next++; i < total && !stopped; i = next++) {
             const TableGrid::Cell &cell = found.grids[jobs[i].table].cells[jobs[i].cell];
@@ -186,16 +293,14 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
                 stopped = true;
         }
     };
-    const int workers = std::min(readerCount(), total);
     std::vector<std::thread> threads;
     for (int w = 1; w < workers; ++w)
-        threads.emplace_back(work);
-    work();
+        threads.emplace_back(work, size_t(w));
+    work(0);
     for (std::thread &thread : threads)
         thread.join();
-    // The readers are gone: give their memory back to the system now, not at some later
-    // allocation (a resident program should not keep a recogniser's size).
-    malloc_trim(0);
+    std::erase(readers, nullptr);
+    keep(std::move(readers), std::move(others));
     if (!failure.isEmpty())
         return TableRecognitionError::of(Kind::failed, failure);
     if (stopped)

@@ -1,16 +1,20 @@
 #pragma once
 
 #include "tables/LocalTableEngine.h"
+#include "CellReader.h"
 #include "TableGrid.h"
 
 #include <opencv2/core.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
-class CellReader;
 class QImage;
 
 // Recognises the tables of a picture on this machine. The picture is made dark letters
@@ -28,6 +32,14 @@ public:
 
     // At most this many cells are read at the same time.
     static int readerCount();
+    // A table gets another reader for every so many cells.
+    static constexpr int cellsPerReader = 30;
+    // How long the readers are kept after a picture.
+    static constexpr std::chrono::milliseconds keptFor{60'000};
+    void setKeptFor(std::chrono::milliseconds duration);
+    // How many readers are kept now, and how many this recogniser has loaded so far.
+    int keptReaders();
+    int loadedReaders() const { return m_loaded; }
 
     Status status() override;
     TableResult<QList<RecognizedTable>> recognize(const QImage &image, const Progress &progress) override;
@@ -49,6 +61,21 @@ public:
     static void checkColumns(RecognizedTable &table);
 
 private:
+    // Readers loaded for an earlier picture, and the reader count a picture needs.
+    std::vector<std::unique_ptr<CellReader>> takeReaders(std::shared_ptr<CellReader::Others> &others);
+    void keep(std::vector<std::unique_ptr<CellReader>> readers, std::shared_ptr<CellReader::Others> others);
+    void freeKeptReaders();
+
     std::mutex m_mutex;
     std::optional<Status> m_status;
+
+    std::mutex m_keptMutex;
+    std::condition_variable m_keptChanged;
+    std::vector<std::unique_ptr<CellReader>> m_kept;
+    std::shared_ptr<CellReader::Others> m_keptOthers;
+    std::chrono::steady_clock::time_point m_keptUntil;
+    std::chrono::milliseconds m_keptFor = keptFor;
+    bool m_ending = false;
+    std::thread m_freer;
+    std::atomic<int> m_loaded = 0;
 };

@@ -6,6 +6,7 @@
 #include <climits>
 #include <functional>
 #include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -168,9 +169,10 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
     };
     std::vector<Level> levels;
     for (const Phrase &p : phrases) {
-        // A phrase of the row shares most of its height with the row's (a short word,
-        // "em", lies inside it); one centred between two rows shares less than half.
-        const int height = p.bottom - p.top + 1;
+        // A phrase of the row shares most of its height with the row's, or the row most
+        // of its own with the phrase (a short word, "em", or a tick lies inside the other);
+        // one centred between two rows shares less than half.
+        const int height = levels.empty() ? 0 : std::min(p.bottom - p.top, levels.back().bottom - levels.back().top) + 1;
         const int shared = levels.empty() ? 0 : std::min(p.bottom, levels.back().bottom) - std::max(p.top, levels.back().top) + 1;
         if (levels.empty() || shared * 5 < height * 3)
             levels.emplace_back();
@@ -314,6 +316,42 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
     grid.bounds = cv::Rect(area.x + left, area.y + levels.front().top, right - left + 1,
                            levels.back().bottom - levels.front().top + 1);
     const int pad = std::max(2, textHeight / 3);
+    // Where each column's body text lies, and which columns the second header row names:
+    // a group's name in the first of two header rows stands centred over the columns it
+    // groups, and may fit inside one of them.
+    const int columnCount = int(separators.size()) + 1;
+    std::vector<std::pair<int, int>> extents(columnCount, {INT_MAX, -1});
+    std::vector<bool> named(columnCount, false);
+    for (size_t l = 0; l < levels.size(); ++l) {
+        const int row = spanning[l] ? rowOfLevel[l - 1] : rowOfLevel[l];
+        for (const Phrase &p : levels[l].phrases) {
+            const int c = columnOf((p.from + p.to) / 2);
+            if (row >= headerRows) {
+                extents[c].first = std::min(extents[c].first, p.from);
+                extents[c].second = std::max(extents[c].second, p.to);
+            } else if (row == 1 && !spanning[l]) {
+                named[c] = true;
+            }
+        }
+    }
+    const auto groupedColumns = [&](int first, int last, int from, int to, int lowest, int highest) {
+        const auto offCentre = [&](int a, int b) {
+            return std::abs((extents[a].first + extents[b].second) - (from + to));
+        };
+        std::pair<int, int> best{first, last};
+        if (extents[first].second < 0 || extents[last].second < 0)
+            return best;
+        for (int a = std::max(lowest, first - 3); a <= first; ++a) {
+            for (int b = last; b <= std::min(highest, last + 3); ++b) {
+                bool fits = b > a;
+                for (int c = a; fits && c <= b; ++c)
+                    fits = named[c] && extents[c].second >= 0;
+                if (fits && offCentre(a, b) < offCentre(best.first, best.second))
+                    best = {a, b};
+            }
+        }
+        return best;
+    };
     for (size_t l = 0; l < levels.size(); ++l) {
         // Phrases of one row that share a column are one cell.
         struct Group {
@@ -337,6 +375,14 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
         }
         const int r = spanning[l] ? rowOfLevel[l - 1] : rowOfLevel[l];
         const RecognizedCell::Span rowSpan{r, spanning[l] ? rowOfLevel[l + 1] : r};
+        if (twoHeaderRows && byBody && r == 0 && !spanning[l]) {
+            for (size_t i = 0; i < groups.size(); ++i) {
+                const int lowest = i > 0 ? groups[i - 1].last + 1 : 0;
+                const int highest = i + 1 < groups.size() ? groups[i + 1].first - 1 : columnCount - 1;
+                std::tie(groups[i].first, groups[i].last) =
+                    groupedColumns(groups[i].first, groups[i].last, groups[i].from, groups[i].to, lowest, highest);
+            }
+        }
         for (const Group &g : groups) {
             int top = g.top - pad;
             int bottom = g.bottom + pad;

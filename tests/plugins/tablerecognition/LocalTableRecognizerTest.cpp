@@ -6,8 +6,10 @@
 #include "LocalTableRecognizer.h"
 #include "TableImages.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,21 @@ TEST(LocalTableRecognizer, FindsTheGridAndItsMergedCellsFromTheLines)
     twoLevelsTight.paddingY = 3;
     TableDrawing twoLevelsLarge = twoLevels;
     twoLevelsLarge.zoom = 3;
+    // The groups' first columns much wider than their second: each group's name stands
+    // inside its first column, not over the gap.
+    TableDrawing twoLevelsUneven = twoLevels;
+    for (TableDrawing::Cell &cell : twoLevelsUneven.cells) {
+        if (cell.row >= 2 && (cell.column == 1 || cell.column == 3))
+            cell.text += QStringLiteral(",000.00");
+    }
+    // Ticks, shorter than the names beside them, centred in their columns.
+    TableDrawing ticks = TableDrawing::plain({{"姓名", "周一", "周二"}, {"赵敏", "✓", ""}, {"周杰", "", "✓"},
+                                              {"Alice", "✓", "✓"}}, Rules::none);
+    ticks.family = QStringLiteral("DejaVu Sans");
+    ticks.pixelSize = 20;
+    ticks.paddingX = 30;
+    ticks.align = TableDrawing::Align::centre;
+    ticks.boldHeader = true;
     const struct Case {
         const char *what;
         QImage picture;
@@ -164,6 +181,8 @@ TEST(LocalTableRecognizer, FindsTheGridAndItsMergedCellsFromTheLines)
         {"no lines, a header over two rows and two columns", twoLevels.draw(), {shapeOf(twoLevels)}},
         {"the same with rows close together", twoLevelsTight.draw(), {shapeOf(twoLevelsTight)}},
         {"the same zoomed three times", twoLevelsLarge.draw(), {shapeOf(twoLevelsLarge)}},
+        {"the same, each group's name inside its wider first column", twoLevelsUneven.draw(), {shapeOf(twoLevelsUneven)}},
+        {"no lines, ticks beside names", ticks.draw(), {shapeOf(ticks)}},
         {"ruled, with empty cells and pale lines on a tinted header", paleEmpty().draw(), {shapeOf(paleEmpty())}},
     };
     for (const Case &c : cases) {
@@ -243,6 +262,45 @@ TEST(LocalTableRecognizer, ReportsEachCellAndStopsWhenToldTo)
     // Stopped at the third cell, not at the seventeenth (the readers still busy finish
     // the cell they hold).
     EXPECT_LT(reported.last().first, 3 + LocalTableRecognizer::readerCount());
+}
+
+// Loading a reader costs more than reading a table's cells: a small table gets one, a
+// larger one more, and they are kept for the next picture for a while, then freed.
+TEST(LocalTableRecognizer, LoadsReadersByTheTablesSizeAndKeepsThemForTheNextPicture)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    recognizer.setKeptFor(std::chrono::milliseconds(1500));
+    const QImage small = TableDrawing::plain({{"1", "2"}, {"3", "4"}}).draw();
+    QList<QStringList> numbers;
+    for (int r = 0; r < 2 * LocalTableRecognizer::cellsPerReader / 4; ++r)
+        numbers.append({QString::number(r), QString::number(r + 1), QString::number(r + 2), QString::number(r + 3)});
+    const QImage large = TableDrawing::plain(numbers).draw();
+
+    ASSERT_TRUE(recognizer.recognize(small, {}).ok());
+    EXPECT_EQ(recognizer.loadedReaders(), 1);
+    EXPECT_EQ(recognizer.keptReaders(), 1);
+    ASSERT_TRUE(recognizer.recognize(small, {}).ok());
+    EXPECT_EQ(recognizer.loadedReaders(), 1); // the kept one read it
+    const TableResult<QList<RecognizedTable>> read = recognizer.recognize(large, {});
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(sheetRows(read.value().first()), numbers);
+    const int readers = std::min(2, LocalTableRecognizer::readerCount());
+    EXPECT_EQ(recognizer.loadedReaders(), readers);
+    EXPECT_EQ(recognizer.keptReaders(), readers);
+
+    // Freed once the time is up, and loaded again for the next picture.
+    QElapsedTimer waited;
+    waited.start();
+    while (recognizer.keptReaders() > 0 && waited.elapsed() < 10'000)
+        QThread::msleep(50);
+    EXPECT_EQ(recognizer.keptReaders(), 0);
+    EXPECT_GE(waited.elapsed(), 1000);
+    ASSERT_TRUE(recognizer.recognize(small, {}).ok());
+    EXPECT_EQ(recognizer.loadedReaders(), readers + 1);
+    // Kept no longer when told so.
+    recognizer.setKeptFor(std::chrono::milliseconds(0));
+    EXPECT_EQ(recognizer.keptReaders(), 0);
 }
 
 TEST(LocalTableRecognizer, UnavailableWithoutItsLanguageData)
