@@ -4,9 +4,9 @@
 // thread went without turning its event loop meanwhile (a pause over 100 ms is felt).
 // Also split: the transfer and decoding, and the showing alone (the reply handed to the
 // editor until its first paint).
-#include "ai/AIResultModel.h"
-#include "ai/AIResultView.h"
+#include "aiactions/AIResultModel.h"
 #include "FakeChatServer.h"
+#include "aiactions/AIResultView.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "settings/UserDefaults.h"

@@ -7,7 +7,7 @@
 // Without a file a generated document of about 1 MB is used. --html-out and --rtf-out
 // write what the conversions produced; --convert-only writes them and skips timing.
 
-#include "documents/DocumentStyle.h"
+#include "styles/DocumentStyle.h"
 #include "documents/MarkdownDocument.h"
 
 #include <QCoreApplication>

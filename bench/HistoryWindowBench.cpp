@@ -3,6 +3,7 @@
 // the sidebar filter, and the memory the open window takes. A keystroke should fit in
 // one 16 ms frame.
 #include "history/HistoryFilter.h"
+#include "commands/CommandRouter.h"
 #include "history/HistoryListModel.h"
 #include "history/HistoryListView.h"
 #include "history/HistorySidebar.h"
@@ -11,7 +12,6 @@
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "settings/UserDefaults.h"
-#include "shell/CommandRouter.h"
 #include "shortcuts/GlobalShortcuts.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"

@@ -7,7 +7,7 @@
 #include "clips/ClipHistorySource.h"
 #include "mcp/HTTPRequestParser.h"
 #include "mcp/MCPHistoryTools.h"
-#include "mcp/MCPServer.h"
+#include "mcpserver/MCPServer.h"
 #include "settings/UserDefaults.h"
 
 #include "support/MemoryAdvice.h"

@@ -15,9 +15,9 @@
 // on documents nobody here wrote.
 #include "office/DOCXWriter.h"
 #include "documents/MarkdownDocument.h"
-#include "documents/TableStyle.h"
 #include "office/XLSXWriter.h"
 #include "office/XMindWriter.h"
+#include "styles/TableStyle.h"
 
 #include <QCoreApplication>
 #include <QFile>

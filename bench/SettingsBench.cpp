@@ -3,8 +3,12 @@
 // the resident memory, how long a switch to each page takes until painted, and what the
 // open overview adds to a capture. Runs on the offscreen platform; peak_rss_mb is the
 // process's peak, window_rss_mb what the first showing added.
-#include "mcp/MCPAgentConnections.h"
-#include "mcp/MCPServer.h"
+#include "mcpserver/MCPAgentConnections.h"
+#include "commands/CommandRouter.h"
+#include "desktop/WindowPresenter.h"
+#include "historysync/ICloudSyncService.h"
+#include "imagetables/LocalTableEngineLoader.h"
+#include "mcpserver/MCPServer.h"
 #include "platform/fake/FakeFileChooser.h"
 #include "platform/fake/FakeGlobalHotKeys.h"
 #include "platform/fake/FakeLoginItem.h"
@@ -12,20 +16,16 @@
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/FakeSyncFolder.h"
 #include "platform/fake/FakeWorkspace.h"
-#include "settings/SettingsNavigation.h"
-#include "settings/SettingsServices.h"
-#include "settings/SettingsView.h"
-#include "settings/SettingsWindowController.h"
 #include "settings/UserDefaults.h"
-#include "shell/CommandRouter.h"
-#include "shell/WindowPresenter.h"
+#include "settingswindow/SettingsNavigation.h"
+#include "settingswindow/SettingsServices.h"
+#include "settingswindow/SettingsView.h"
+#include "settingswindow/SettingsWindowController.h"
 #include "shortcuts/GlobalShortcuts.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "store/ImageExportTemplateStore.h"
 #include "support/MemoryAdvice.h"
-#include "sync/ICloudSyncService.h"
-#include "tables/LocalTableEngineLoader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,14 +4,14 @@
 // capture while the shelf is up. Runs on the offscreen platform; peak_rss_mb is the
 // process's peak, shelf_rss_mb what the first showing added to the resident memory.
 #include "platform/fake/FakeGlobalHotKeys.h"
+#include "commands/CommandRouter.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "settings/UserDefaults.h"
-#include "shelfcards/ClotheslineStrip.h"
 #include "shelf/ShelfController.h"
 #include "shelf/ShelfPanel.h"
 #include "shelf/ShelfView.h"
-#include "shell/CommandRouter.h"
+#include "shelfcards/ClotheslineStrip.h"
 #include "shortcuts/GlobalShortcuts.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"

@@ -5,15 +5,15 @@
 // Reports time and peak resident memory (peak_rss_mb from getrusage; pass_peak_rss_mb
 // of a process that does nothing but the pass, against the shared file's size).
 #include "platform/fake/FakePasteboard.h"
+#include "historysync/ICloudSyncService.h"
+#include "historysync/SyncPass.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/x11/LocalSyncFolder.h"
 #include "settings/UserDefaults.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "support/MemoryAdvice.h"
-#include "sync/ICloudSyncService.h"
 #include "sync/SyncMerge.h"
-#include "sync/SyncPass.h"
 #include "sync/SyncPayload.h"
 
 #include <QCoreApplication>

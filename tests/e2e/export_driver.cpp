@@ -20,17 +20,17 @@
 // page's area in the picture.
 
 #include "export/DocumentExporter.h"
+#include "commands/CommandRouter.h"
 #include "export/ExportPreviewView.h"
 #include "export/ExportPreviewWindowController.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/fake/FakeFileChooser.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Workspace.h"
+#include "preview/MarkdownPreview.h"
 #include "shell/AppDelegate.h"
-#include "shell/CommandRouter.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
-#include "views/MarkdownPreview.h"
 
 #include <QApplication>
 #include <QDir>

@@ -14,8 +14,8 @@
 
 #include "store/AppPreferences.h"
 #include "clips/ClipHistorySource.h"
-#include "mcp/MCPConnector.h"
-#include "mcp/MCPServer.h"
+#include "mcpserver/MCPConnector.h"
+#include "mcpserver/MCPServer.h"
 #include "settings/UserDefaults.h"
 
 #include <QCoreApplication>

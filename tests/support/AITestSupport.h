@@ -3,13 +3,13 @@
 // The AI actions on a real clip store (fake clipboard and desktop, history in memory),
 // an in-memory secret store and the scripted chat service of fake_chat_server.py.
 
-#include "ai/AICredentials.h"
 #include "FakeChatServer.h"
+#include "StoreTestSupport.h"
+#include "aiactions/AICredentials.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "settings/UserDefaults.h"
-#include "StoreTestSupport.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 

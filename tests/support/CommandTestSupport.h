@@ -3,24 +3,24 @@
 // A command router on a real clip store (on the fake clipboard and desktop), wired to
 // recording stand-ins for the components that later work builds.
 
-#include "shell/AITarget.h"
-#include "store/AppPreferences.h"
-#include "shell/CommandRouter.h"
-#include "store/ClipboardStore.h"
-#include "shell/DocumentExportTarget.h"
+#include "commands/AITarget.h"
+#include "commands/CommandRouter.h"
+#include "commands/DocumentExportTarget.h"
+#include "commands/HistoryTarget.h"
+#include "commands/ImageExportTarget.h"
+#include "commands/ImageTableTarget.h"
+#include "commands/SettingsTarget.h"
+#include "commands/ShelfTarget.h"
+#include "commands/StickyNotesTarget.h"
+#include "commands/WordSplitterTarget.h"
 #include "platform/fake/FakeGlobalHotKeys.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
-#include "shortcuts/GlobalShortcuts.h"
-#include "shell/HistoryTarget.h"
-#include "shell/ImageExportTarget.h"
-#include "shell/ImageTableTarget.h"
-#include "shell/SettingsTarget.h"
-#include "shell/ShelfTarget.h"
-#include "shell/StickyNotesTarget.h"
 #include "settings/UserDefaults.h"
+#include "shortcuts/GlobalShortcuts.h"
+#include "store/AppPreferences.h"
+#include "store/ClipboardStore.h"
 #include "support/UuidText.h"
-#include "shell/WordSplitterTarget.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 // recognise: `ready` is what it reports (available unless a test says otherwise), and
 // every recognition finds no table.
 
-#include "tables/LocalTableEngine.h"
+#include "imagetables/LocalTableEngine.h"
 
 class FakeLocalTableEngine final : public LocalTableEngine {
 public:

@@ -5,20 +5,20 @@
 // on-device table engine that says it can run, and a recorded relaunch.
 
 #include "CommandTestSupport.h"
-#include "PlatformTestSupport.h"
 #include "FakeLocalTableEngine.h"
+#include "PlatformTestSupport.h"
 #include "TestEnvironment.h"
 
-#include "mcp/MCPAgentConnections.h"
-#include "mcp/MCPServer.h"
+#include "historysync/ICloudSyncService.h"
+#include "imagetables/LocalTableEngineLoader.h"
+#include "mcpserver/MCPAgentConnections.h"
+#include "mcpserver/MCPServer.h"
 #include "platform/fake/FakeFileChooser.h"
 #include "platform/fake/FakeLoginItem.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/FakeSyncFolder.h"
-#include "settings/SettingsServices.h"
+#include "settingswindow/SettingsServices.h"
 #include "store/ImageExportTemplateStore.h"
-#include "sync/ICloudSyncService.h"
-#include "tables/LocalTableEngineLoader.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,9 +1,9 @@
 #include "clothesline/ClotheslineDecoration.h"
 
+#include "appearance/SystemColor.h"
 #include "clothesline/ClotheslineGlow.h"
 #include "clothesline/ClotheslinePalette.h"
 #include "clothesline/DaylightClotheslineArtwork.h"
-#include "views/SystemColor.h"
 
 #include <QFont>
 #include <QLinearGradient>

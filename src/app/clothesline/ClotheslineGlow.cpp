@@ -1,6 +1,6 @@
 #include "clothesline/ClotheslineGlow.h"
 
-#include "shelfcards/SoftShadow.h"
+#include "appearance/SoftShadow.h"
 
 #include <QImage>
 #include <QPaintDevice>

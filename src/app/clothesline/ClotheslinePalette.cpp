@@ -1,6 +1,6 @@
 #include "clothesline/ClotheslinePalette.h"
 
-#include "views/SystemColor.h"
+#include "appearance/SystemColor.h"
 
 namespace {
 QColor rgb(double red, double green, double blue)

@@ -1,8 +1,8 @@
 #include "clothesline/ClotheslinePeg.h"
 
+#include "appearance/SoftShadow.h"
+#include "appearance/SystemColor.h"
 #include "clothesline/ClotheslinePalette.h"
-#include "shelfcards/SoftShadow.h"
-#include "views/SystemColor.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "clothesline/ClotheslineScenery.h"
 
+#include "appearance/SystemColor.h"
 #include "clothesline/ClotheslineDecoration.h"
 #include "clothesline/ClotheslineThemeBackdrop.h"
-#include "views/SystemColor.h"
 
 #include <QPaintDevice>
 #include <QPainter>

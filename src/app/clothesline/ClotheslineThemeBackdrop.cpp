@@ -1,7 +1,7 @@
 #include "clothesline/ClotheslineThemeBackdrop.h"
 
+#include "appearance/SystemColor.h"
 #include "clothesline/ClotheslinePalette.h"
-#include "views/SystemColor.h"
 
 #include <QImage>
 #include <QLinearGradient>

@@ -1,9 +1,9 @@
 #include "clothesline/ClotheslineThemePreview.h"
 
+#include "appearance/SystemColor.h"
 #include "clothesline/ClotheslineDecoration.h"
 #include "clothesline/ClotheslinePeg.h"
 #include "clothesline/ClotheslineThemeBackdrop.h"
-#include "views/SystemColor.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,9 +1,9 @@
 #include "clothesline/ClotheslineThemeTile.h"
 
-#include "settings/EnumTitles.h"
+#include "appearance/SymbolIcon.h"
+#include "appearance/SystemColor.h"
 #include "clothesline/ClotheslineThemePreview.h"
-#include "views/SymbolIcon.h"
-#include "views/SystemColor.h"
+#include "settings/EnumTitles.h"
 
 #include <QPainter>
 #include <QPainterPath>

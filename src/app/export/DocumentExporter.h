@@ -1,9 +1,9 @@
 #pragma once
 
+#include "commands/DocumentExportTarget.h"
 #include "export/ObsidianExporter.h"
 #include "office/ExportBuilder.h"
 #include "office/ExportFormat.h"
-#include "shell/DocumentExportTarget.h"
 
 #include <QHash>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "export/ExportPreviewView.h"
 
-#include "export/ExportProgressView.h"
+#include "appearance/SymbolIcon.h"
+#include "desktop/ExportProgressView.h"
+#include "preview/MarkdownPreview.h"
 #include "settings/Localization.h"
-#include "views/MarkdownPreview.h"
-#include "views/SymbolIcon.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,20 +1,20 @@
 #include "export/ImageExporter.h"
 
+#include "desktop/ExportProgressWindow.h"
+#include "desktop/FixedSizeWindow.h"
+#include "desktop/WindowPresenter.h"
 #include "documents/MarkdownDocument.h"
-#include "export/ExportProgressWindow.h"
 #include "export/PageImageEncoder.h"
 #include "office/PageImageFiles.h"
 #include "platform/FileChooser.h"
 #include "settings/Localization.h"
 #include "settings/UserDefaults.h"
-#include "shell/WindowPresenter.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "store/ImageExportTemplateStore.h"
 #include "support/StagedFiles.h"
 #include "support/UuidText.h"
 #include "support/WorkProgress.h"
-#include "views/FixedSizeWindow.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "commands/ImageExportTarget.h"
 #include "export/PageImageRenderer.h"
 #include "office/ImageExportFormat.h"
-#include "shell/ImageExportTarget.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "export/PDFExporter.h"
 
-#include "documents/DocumentStyle.h"
+#include "preview/MarkdownPreview.h"
+#include "styles/DocumentStyle.h"
 #include "support/DocumentFile.h"
 #include "support/WorkProgress.h"
-#include "views/MarkdownPreview.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/ImageExportStyle.h"
+#include "styles/ImageExportStyle.h"
 
 #include <QImage>
 #include <QSize>

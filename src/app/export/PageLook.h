@@ -1,7 +1,7 @@
 #pragma once
 
-#include "documents/ImageExportStyle.h"
 #include "documents/TextRun.h"
+#include "styles/ImageExportStyle.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,11 +1,11 @@
 #include "groups/GroupEditorView.h"
 
+#include "appearance/SymbolIcon.h"
+#include "desktop/FixedSizeWindow.h"
 #include "groups/GroupPalette.h"
 #include "settings/Localization.h"
-#include "views/FixedSizeWindow.h"
 #include "views/MenuAction.h"
 #include "views/PreferenceNote.h"
-#include "views/SymbolIcon.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "groups/GroupIcon.h"
 
+#include "appearance/SymbolIcon.h"
 #include "groups/GroupPalette.h"
-#include "views/SymbolIcon.h"
 
 #include <QPainter>
 #include <QtMath>

@@ -1,10 +1,10 @@
 #include "groups/MoveToGroupMenu.h"
 
+#include "appearance/SymbolIcon.h"
 #include "groups/GroupIcon.h"
 #include "settings/Localization.h"
 #include "store/ClipboardStore.h"
 #include "views/MenuAction.h"
-#include "views/SymbolIcon.h"
 
 MoveToGroupMenu::MoveToGroupMenu(const ClipItem &item, ClipboardStore &store, QWidget *parent)
     : QMenu(parent)

@@ -1,18 +1,18 @@
 #include "history/ClipDetailHeader.h"
 
+#include "appearance/SymbolIcon.h"
+#include "appearance/VastelBrandStyle.h"
+#include "clipmenu/CleanURLMenu.h"
+#include "clipmenu/HistoryClipMenu.h"
+#include "commands/CommandRouter.h"
 #include "documents/TableExtractor.h"
 #include "groups/MoveToGroupMenu.h"
-#include "history/HistoryClipMenu.h"
 #include "settings/Localization.h"
-#include "shell/CommandRouter.h"
 #include "store/ClipboardStore.h"
-#include "views/CleanURLMenu.h"
 #include "views/FavoriteStarButton.h"
 #include "views/FlowLayout.h"
 #include "views/MenuAction.h"
 #include "views/PreferenceNote.h"
-#include "views/SymbolIcon.h"
-#include "views/VastelBrandStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,20 +1,20 @@
 #include "history/ClipDetailView.h"
 
+#include "appearance/SystemColor.h"
 #include "clips/URLCleaner.h"
-#include "documents/DocumentStyle.h"
+#include "commands/CommandRouter.h"
 #include "documents/MarkdownDocument.h"
 #include "history/ClipDetailHeader.h"
 #include "history/ClipFilesView.h"
 #include "history/ClipImageView.h"
 #include "platform/Workspace.h"
+#include "preview/MarkdownPreview.h"
 #include "settings/Localization.h"
-#include "shell/CommandRouter.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
-#include "views/MarkdownPreview.h"
+#include "styles/DocumentStyle.h"
 #include "views/PreferenceNote.h"
 #include "views/SegmentedPicker.h"
-#include "views/SystemColor.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>

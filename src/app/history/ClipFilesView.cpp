@@ -1,7 +1,7 @@
 #include "history/ClipFilesView.h"
 
+#include "appearance/SymbolIcon.h"
 #include "settings/Localization.h"
-#include "views/SymbolIcon.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "history/HistoryItemDelegate.h"
 
+#include "appearance/SymbolIcon.h"
 #include "history/HistoryListModel.h"
 #include "views/FavoriteStarButton.h"
-#include "views/SymbolIcon.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

@@ -1,11 +1,11 @@
 #include "history/HistorySidebar.h"
 
+#include "appearance/SymbolIcon.h"
 #include "groups/GroupIcon.h"
 #include "history/HistoryItemDelegate.h"
 #include "history/HistorySidebarModel.h"
 #include "settings/Localization.h"
 #include "views/MenuAction.h"
-#include "views/SymbolIcon.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>

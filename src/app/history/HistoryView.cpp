@@ -2,9 +2,11 @@
 
 #include "support/MemoryAdvice.h"
 
+#include "appearance/SymbolIcon.h"
+#include "appearance/SystemColor.h"
+#include "clipmenu/HistoryClipMenu.h"
 #include "groups/GroupEditorView.h"
 #include "history/ClipDetailView.h"
-#include "history/HistoryClipMenu.h"
 #include "history/HistoryFilter.h"
 #include "history/HistoryListModel.h"
 #include "history/HistoryListView.h"
@@ -17,8 +19,6 @@
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "views/PreferenceNote.h"
-#include "views/SymbolIcon.h"
-#include "views/SystemColor.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,11 +1,10 @@
 #include "history/HistoryWindowController.h"
 
+#include "appearance/VastelBrandStyle.h"
+#include "commands/MainMenu.h"
+#include "desktop/WindowPresenter.h"
 #include "history/HistoryView.h"
-#include "history/HistoryWindowProbe.h"
-#include "shell/MainMenu.h"
-#include "shell/WindowPresenter.h"
 #include "store/ClipboardStore.h"
-#include "views/VastelBrandStyle.h"
 
 HistoryWindowController::HistoryWindowController(ClipboardStore &store, GlobalShortcuts &shortcuts,
                                                  CommandRouter &router, WindowPresenter &presenter,
@@ -48,7 +47,6 @@ void HistoryWindowController::showHistory(const std::optional<QUuid> &clipID)
         WindowPresenter::centre(m_window);
         if (windowMade)
             windowMade(*m_window);
-        HistoryWindowProbe::attachIfAsked(m_window);
     }
     m_presenter.present(m_window);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/HistoryTarget.h"
+#include "commands/HistoryTarget.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "history/WelcomeView.h"
 
+#include "appearance/SymbolIcon.h"
+#include "appearance/VastelBrandStyle.h"
 #include "settings/Localization.h"
-#include "views/SymbolIcon.h"
-#include "views/VastelBrandStyle.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

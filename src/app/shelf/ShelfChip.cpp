@@ -1,7 +1,7 @@
 #include "shelf/ShelfChip.h"
 
+#include "appearance/SystemColor.h"
 #include "settings/Localization.h"
-#include "views/SystemColor.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "shelf/ShelfCompanionWindows.h"
 
+#include "desktop/WindowPresenter.h"
 #include "platform/x11/FloatingPanel.h"
-#include "shell/WindowPresenter.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "clips/ClipItem.h"
+#include "commands/ShelfTarget.h"
 #include "platform/Workspace.h"
-#include "shell/ShelfTarget.h"
 #include "shelf/ShelfKeyInterpreter.h"
 
 #include <QElapsedTimer>

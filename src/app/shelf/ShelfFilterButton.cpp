@@ -1,12 +1,12 @@
 #include "shelf/ShelfFilterButton.h"
 
+#include "appearance/AppIconLookup.h"
+#include "appearance/SystemColor.h"
 #include "settings/Localization.h"
-#include "shelfcards/AppIconLookup.h"
 #include "shelf/ShelfChip.h"
 #include "shelf/ShelfFilterPanel.h"
 #include "shelf/ShelfToolButton.h"
 #include "store/ClipboardStore.h"
-#include "views/SystemColor.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,16 +1,17 @@
 #include "shelf/ShelfFilterPanel.h"
 
+#include "appearance/ClipTypeStyle.h"
+#include "appearance/SystemColor.h"
 #include "clips/CaptureType.h"
 #include "groups/GroupEditorView.h"
 #include "groups/GroupIcon.h"
 #include "settings/Localization.h"
 #include "shelf/ShelfChip.h"
-#include "shelfcards/ShelfGlyphs.h"
 #include "shelf/ShelfToolButton.h"
+#include "shelfcards/ShelfGlyphs.h"
 #include "store/ClipboardStore.h"
-#include "views/ClipTypeStyle.h"
+#include "views/Divider.h"
 #include "views/FlowLayout.h"
-#include "views/SystemColor.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -48,16 +49,6 @@ QLabel *header(const char *text, QWidget *parent)
     return label;
 }
 
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, SystemColor::faded(SystemColor::primary(line->palette()), 0.12));
-    line->setPalette(palette);
-    return line;
-}
 } // namespace
 
 ShelfFilterPanel::ShelfFilterPanel(ClipboardStore &store, std::function<QIcon(const QString &)> iconOf,
@@ -168,7 +159,7 @@ QWidget *ShelfFilterPanel::buildFilters()
     groupFlow->addWidget(plus);
     m_newGroup = plus;
 
-    column->addWidget(divider(page));
+    column->addWidget(Divider::faint(0.12, page));
     column->addWidget(header("类型筛选", page));
     auto [types, typeFlow] = row("type");
     const std::optional<CaptureType> typeFilter = m_store.shelfTypeFilter();
@@ -181,7 +172,7 @@ QWidget *ShelfFilterPanel::buildFilters()
                  [this, type] { m_store.setShelfTypeFilter(type); }, types));
     }
 
-    column->addWidget(divider(page));
+    column->addWidget(Divider::faint(0.12, page));
     column->addWidget(header("来源应用筛选", page));
     auto [sources, sourceFlow] = row("source");
     const std::optional<QString> sourceFilter = m_store.shelfSourceFilter();

@@ -1,12 +1,12 @@
 #include "shelf/ShelfGroupTabs.h"
 
+#include "appearance/SystemColor.h"
 #include "groups/GroupIcon.h"
 #include "settings/Localization.h"
 #include "shelf/ShelfChip.h"
 #include "shelf/ShelfToolButton.h"
 #include "store/ClipboardStore.h"
 #include "views/MenuAction.h"
-#include "views/SystemColor.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

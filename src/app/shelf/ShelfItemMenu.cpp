@@ -1,14 +1,14 @@
 #include "shelf/ShelfItemMenu.h"
 
-#include "ai/AIActionMenu.h"
+#include "appearance/SymbolIcon.h"
+#include "clipmenu/AIActionMenu.h"
+#include "clipmenu/CleanURLMenu.h"
+#include "clipmenu/HistoryClipMenu.h"
+#include "commands/CommandRouter.h"
 #include "documents/TableExtractor.h"
-#include "history/HistoryClipMenu.h"
 #include "settings/Localization.h"
-#include "shell/CommandRouter.h"
 #include "store/ClipboardStore.h"
-#include "views/CleanURLMenu.h"
 #include "views/MenuAction.h"
-#include "views/SymbolIcon.h"
 
 #include <QKeySequence>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #include "shelf/ShelfMessageView.h"
 
+#include "appearance/SystemColor.h"
 #include "shelfcards/ShelfGlyphs.h"
-#include "views/SystemColor.h"
 
 #include <QLabel>
 #include <QPainter>

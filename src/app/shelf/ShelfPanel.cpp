@@ -1,8 +1,8 @@
 #include "shelf/ShelfPanel.h"
 
+#include "appearance/SystemColor.h"
 #include "platform/x11/FloatingPanel.h"
 #include "settings/Localization.h"
-#include "views/SystemColor.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,10 +1,10 @@
 #include "shelf/ShelfSearchControl.h"
 
+#include "appearance/SystemColor.h"
 #include "settings/Localization.h"
-#include "shelfcards/ShelfGlyphs.h"
 #include "shelf/ShelfToolButton.h"
+#include "shelfcards/ShelfGlyphs.h"
 #include "store/ClipboardStore.h"
-#include "views/SystemColor.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

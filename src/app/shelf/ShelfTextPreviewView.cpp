@@ -1,10 +1,11 @@
 #include "shelf/ShelfTextPreviewView.h"
 
+#include "appearance/SystemColor.h"
 #include "documents/MarkdownDocument.h"
+#include "preview/MarkdownPreview.h"
 #include "settings/Localization.h"
 #include "store/AppPreferences.h"
-#include "views/MarkdownPreview.h"
-#include "views/SystemColor.h"
+#include "views/Divider.h"
 
 #include <QButtonGroup>
 #include <QFontDatabase>
@@ -19,17 +20,6 @@
 #include <QtConcurrent>
 
 namespace {
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    QPalette faint = line->palette();
-    faint.setColor(QPalette::WindowText, SystemColor::faded(SystemColor::primary(faint), 0.15));
-    line->setPalette(faint);
-    return line;
-}
-
 QPushButton *segment(const QString &title, QWidget *parent)
 {
     auto *button = new QPushButton(title, parent);
@@ -73,7 +63,7 @@ ShelfTextPreviewView::ShelfTextPreviewView(const ClipItem &item, AppPreferences 
     connect(m_sourceButton, &QPushButton::clicked, this, [this] { setShowSource(true); });
     header->addWidget(m_picker);
     column->addLayout(header);
-    column->addWidget(divider(this));
+    column->addWidget(Divider::faint(0.15, this));
 
     auto *contentHolder = new QWidget(this);
     m_content = new QStackedLayout(contentHolder);
@@ -86,7 +76,7 @@ ShelfTextPreviewView::ShelfTextPreviewView(const ClipItem &item, AppPreferences 
     m_content->addWidget(m_text);
     column->addWidget(contentHolder, 1);
 
-    column->addWidget(divider(this));
+    column->addWidget(Divider::faint(0.15, this));
     auto *footer = new QLabel(Localization::text("空格或 Esc 关闭预览"), this);
     QFont caption = footer->font();
     caption.setPixelSize(10);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clips/ClipItem.h"
-#include "views/MarkdownPreview.h"
+#include "preview/MarkdownPreview.h"
 
 #include <QPointer>
 #include <QString>

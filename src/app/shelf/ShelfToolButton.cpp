@@ -1,7 +1,7 @@
 #include "shelf/ShelfToolButton.h"
 
+#include "appearance/SystemColor.h"
 #include "shelfcards/ShelfGlyphs.h"
-#include "views/SystemColor.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,15 +1,15 @@
 #include "shelf/ShelfToolbar.h"
 
+#include "appearance/SystemColor.h"
 #include "settings/Localization.h"
-#include "views/BusyIndicator.h"
-#include "shelfcards/ShelfGlyphs.h"
 #include "shelf/ShelfGroupTabs.h"
 #include "shelf/ShelfModeGlyph.h"
 #include "shelf/ShelfSearchControl.h"
 #include "shelf/ShelfToolButton.h"
+#include "shelfcards/ShelfGlyphs.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
-#include "views/SystemColor.h"
+#include "views/BusyIndicator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

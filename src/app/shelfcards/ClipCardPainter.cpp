@@ -1,12 +1,12 @@
 #include "shelfcards/ClipCardPainter.h"
 
-#include "groups/GroupIcon.h"
+#include "appearance/SoftShadow.h"
+#include "appearance/SystemColor.h"
 #include "clothesline/ClotheslinePeg.h"
+#include "groups/GroupIcon.h"
 #include "shelfcards/ShelfGlyphs.h"
-#include "shelfcards/SoftShadow.h"
-#include "views/WrappedText.h"
 #include "views/FavoriteStarButton.h"
-#include "views/SystemColor.h"
+#include "views/WrappedText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "appearance/ClipTypeStyle.h"
 #include "clips/ClipGroup.h"
 #include "clips/ClipItem.h"
 #include "settings/ClotheslineTheme.h"
-#include "views/ClipTypeStyle.h"
 
 #include <QFont>
 #include <QImage>

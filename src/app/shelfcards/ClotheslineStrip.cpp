@@ -1,16 +1,16 @@
 #include "shelfcards/ClotheslineStrip.h"
 
+#include "appearance/SoftShadow.h"
+#include "clothesline/ClotheslinePeg.h"
 #include "documents/TableExtractor.h"
 #include "settings/Localization.h"
-#include "shelf/ClipDragPayload.h"
+#include "shelfcards/ClipDragPayload.h"
 #include "shelfcards/ClipThumbnailCache.h"
-#include "clothesline/ClotheslinePeg.h"
 #include "shelfcards/ShelfCopyShortcutBadge.h"
-#include "shelf/ShelfItemsModel.h"
+#include "shelfcards/ShelfItemsModel.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "views/FavoriteStarButton.h"
-#include "shelfcards/SoftShadow.h"
 
 #include <QContextMenuEvent>
 #include <QApplication>
@@ -386,10 +386,10 @@ void ClotheslineStrip::paintEvent(QPaintEvent *event)
 void ClotheslineStrip::mouseMoveEvent(QMouseEvent *event)
 {
     // A card pressed and moved far enough is dragged out; its buttons are not.
-    if (m_pressedRow && m_pressedPart == Part::card && event->buttons().testFlag(Qt::LeftButton)
-        && (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-        const int row = *m_pressedRow;
-        m_pressedRow.reset();
+    if (m_click.pressedRow() && m_click.pressedPart() == Part::card && event->buttons().testFlag(Qt::LeftButton)
+        && (event->position().toPoint() - m_click.pressedAt()).manhattanLength() >= QApplication::startDragDistance()) {
+        const int row = *m_click.pressedRow();
+        m_click.forget();
         startDrag(row);
         return;
     }
@@ -402,25 +402,14 @@ void ClotheslineStrip::mouseMoveEvent(QMouseEvent *event)
 
 void ClotheslineStrip::mousePressEvent(QMouseEvent *event)
 {
-    m_pressedRow.reset();
-    if (event->button() == Qt::LeftButton) {
-        m_pressedRow = rowAt(event->position().toPoint(), &m_pressedPart);
-        m_pressPos = event->position().toPoint();
-    }
+    m_click.press(event);
     event->accept();
 }
 
 void ClotheslineStrip::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !m_pressedRow)
-        return;
-    Part part = Part::none;
-    const std::optional<int> row = rowAt(event->position().toPoint(), &part);
-    const std::optional<int> pressed = m_pressedRow;
-    m_pressedRow.reset();
-    // A click is a press and a release on the same part of the same card.
-    if (row && row == pressed && part == m_pressedPart)
-        activate(*row, part);
+    if (const auto clicked = m_click.release(event))
+        activate(clicked->row, clicked->part);
     event->accept();
 }
 

@@ -2,6 +2,7 @@
 
 #include "clips/ClipItem.h"
 #include "settings/ClotheslineTheme.h"
+#include "shelfcards/CardClick.h"
 #include "shelfcards/ClipCardPainter.h"
 #include "tables/RecognizedTable.h"
 
@@ -111,8 +112,6 @@ private:
     QHash<QUuid, qreal> m_hoverProgress;
     QTimer m_animation;
     QElapsedTimer m_clock;
-    std::optional<int> m_pressedRow;
-    QPoint m_pressPos;
+    CardClick<ClipCardPainter::Part> m_click{[this](const QPoint &point, ClipCardPainter::Part *part) { return rowAt(point, part); }};
     std::optional<QUuid> m_dragged;
-    ClipCardPainter::Part m_pressedPart = ClipCardPainter::Part::none;
 };

@@ -1,12 +1,12 @@
 #include "shelfcards/ShelfCellView.h"
 
+#include "appearance/SystemColor.h"
 #include "settings/Localization.h"
 #include "shelfcards/ClipThumbnailCache.h"
-#include "shelf/ShelfItemsModel.h"
+#include "shelfcards/ShelfItemsModel.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "views/FavoriteStarButton.h"
-#include "views/SystemColor.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -222,22 +222,14 @@ void ShelfCellView::mouseMoveEvent(QMouseEvent *event)
 
 void ShelfCellView::mousePressEvent(QMouseEvent *event)
 {
-    m_pressedRow.reset();
-    if (event->button() == Qt::LeftButton)
-        m_pressedRow = rowAt(event->position().toPoint(), &m_pressedPart);
+    m_click.press(event);
     event->accept();
 }
 
 void ShelfCellView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !m_pressedRow)
-        return;
-    Part part = Part::none;
-    const std::optional<int> row = rowAt(event->position().toPoint(), &part);
-    const std::optional<int> pressed = m_pressedRow;
-    m_pressedRow.reset();
-    if (row && row == pressed && part == m_pressedPart)
-        activate(*row, part);
+    if (const auto clicked = m_click.release(event))
+        activate(clicked->row, clicked->part);
     event->accept();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clips/ClipItem.h"
+#include "shelfcards/CardClick.h"
 
 #include <QListView>
 #include <QUuid>
@@ -78,6 +79,5 @@ private:
     ClipboardStore &m_store;
     ShelfItemsModel &m_model;
     std::optional<QUuid> m_hovered;
-    std::optional<int> m_pressedRow;
-    Part m_pressedPart = Part::none;
+    CardClick<Part> m_click{[this](const QPoint &point, Part *part) { return rowAt(point, part); }};
 };

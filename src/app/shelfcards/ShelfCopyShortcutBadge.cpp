@@ -1,7 +1,7 @@
 #include "shelfcards/ShelfCopyShortcutBadge.h"
 
+#include "appearance/SystemColor.h"
 #include "settings/Localization.h"
-#include "views/SystemColor.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

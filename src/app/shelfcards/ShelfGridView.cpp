@@ -1,16 +1,16 @@
 #include "shelfcards/ShelfGridView.h"
 
+#include "appearance/ClipTypeStyle.h"
+#include "appearance/SystemColor.h"
 #include "groups/GroupIcon.h"
 #include "shelfcards/ClipCardPainter.h"
 #include "shelfcards/ClipThumbnailCache.h"
 #include "shelfcards/ShelfCopyShortcutBadge.h"
 #include "shelfcards/ShelfGlyphs.h"
-#include "shelf/ShelfItemsModel.h"
-#include "views/WrappedText.h"
+#include "shelfcards/ShelfItemsModel.h"
 #include "store/ClipboardStore.h"
-#include "views/ClipTypeStyle.h"
 #include "views/FavoriteStarButton.h"
-#include "views/SystemColor.h"
+#include "views/WrappedText.h"
 
 #include <QDateTime>
 #include <QPainter>

@@ -1,16 +1,16 @@
 #include "shelfcards/ShelfListView.h"
 
+#include "appearance/ClipTypeStyle.h"
+#include "appearance/SystemColor.h"
 #include "groups/GroupIcon.h"
 #include "settings/Localization.h"
 #include "shelfcards/ClipCardPainter.h"
 #include "shelfcards/ClipThumbnailCache.h"
 #include "shelfcards/ShelfCopyShortcutBadge.h"
 #include "shelfcards/ShelfGlyphs.h"
-#include "shelf/ShelfItemsModel.h"
+#include "shelfcards/ShelfItemsModel.h"
 #include "store/ClipboardStore.h"
-#include "views/ClipTypeStyle.h"
 #include "views/FavoriteStarButton.h"
-#include "views/SystemColor.h"
 
 #include <QDateTime>
 #include <QPainter>

@@ -1,41 +1,43 @@
 #include "shell/AppDelegate.h"
 
-#include "ai/AIActionController.h"
-#include "platform/DesktopAppearance.h"
-#include "shell/AppAppearance.h"
-#include "store/AppPreferences.h"
-#include "shell/AboutView.h"
-#include "store/ClipboardStore.h"
-#include "shell/CommandRouter.h"
+#include "aiactions/AIActionController.h"
+#include "appearance/AppAppearance.h"
+#include "commands/CommandRouter.h"
+#include "desktop/ToastController.h"
+#include "desktop/ToastPanel.h" // completes the type that ToastController.h only declares
+#include "desktop/WindowPresenter.h"
 #include "export/DocumentExporter.h"
 #include "export/ImageExporter.h"
-#include "store/ImageExportTemplateStore.h"
-#include "platform/x11/DesktopFileChooser.h"
-#include "shortcuts/GlobalShortcuts.h"
-#include "history/HistoryWindowController.h"
-#include "mcp/MCPAgentConnections.h"
-#include "mcp/MCPConnector.h"
-#include "mcp/MCPServer.h"
-#include "platform/Pasteboard.h"
-#include "shelf/ShelfController.h"
-#include "shelf/ShelfPanel.h"
-#include "shell/StatusItem.h"
-#include "shell/ToastController.h"
-#include "shell/ToastPanel.h" // completes the type that ToastController.h only declares
-#include "shell/WindowPresenter.h"
-#include "splitter/BangSplitController.h"
-#include "sticky/StickyNoteController.h"
-#include "sync/ICloudSyncService.h"
-#include "sync/SyncFailureBanner.h"
 #include "history/HistoryView.h"
+#include "history/HistoryWindowController.h"
+#include "historysync/ICloudSyncService.h"
+#include "historysync/SyncFailureBanner.h"
+#include "imagetables/ImageTableExporter.h"
+#include "imagetables/LocalTableEngineLoader.h"
+#include "mcpserver/MCPAgentConnections.h"
+#include "mcpserver/MCPConnector.h"
+#include "mcpserver/MCPServer.h"
+#include "platform/DesktopAppearance.h"
+#include "platform/Pasteboard.h"
+#include "platform/x11/DesktopFileChooser.h"
 #include "platform/x11/LocalSyncFolder.h"
 #include "platform/x11/SecretServiceStore.h"
-#include "tables/ImageTableExporter.h"
-#include "tables/LocalTableEngineLoader.h"
 #include "platform/x11/XdgAutostartEntry.h"
-#include "settings/SettingsServices.h"
-#include "settings/SettingsWindowController.h"
+#include "settingswindow/AboutView.h"
+#include "settingswindow/SettingsServices.h"
+#include "settingswindow/SettingsWindowController.h"
+#include "shelf/ShelfController.h"
+#include "shelf/ShelfPanel.h"
+#include "shell/HistoryWindowProbe.h"
 #include "shell/ProgramRelaunch.h"
+#include "shell/SettingsWindowProbe.h"
+#include "shell/StatusItem.h"
+#include "shortcuts/GlobalShortcuts.h"
+#include "splitter/BangSplitController.h"
+#include "sticky/StickyNoteController.h"
+#include "store/AppPreferences.h"
+#include "store/ClipboardStore.h"
+#include "store/ImageExportTemplateStore.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -193,6 +195,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_history->windowMade = [self](HistoryView &window) {
         if (self)
             window.addBanner(new SyncFailureBanner(*self->m_sync, self->m_preferences, &window));
+        HistoryWindowProbe::attachIfAsked(&window);
     };
 
     // 11. The hot keys, run by the router.
@@ -329,6 +332,7 @@ SettingsWindowController &AppDelegate::settingsWindow()
                                               error);
             }});
         m_settings = std::make_unique<SettingsWindowController>(*m_settingsServices, *m_router, *m_presenter);
+        SettingsWindowProbe::attachIfAsked(m_settings.get());
         m_settings->beforeShowing = [self] {
             if (self && self->m_shelf)
                 self->m_shelf->hide();

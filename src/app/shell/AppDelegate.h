@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/SettingsPage.h"
-#include "shell/SettingsTarget.h"
+#include "commands/SettingsPage.h"
+#include "commands/SettingsTarget.h"
 
 #include <QObject>
 #include <QPointer>

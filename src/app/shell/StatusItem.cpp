@@ -1,12 +1,12 @@
 #include "shell/StatusItem.h"
 
-#include "store/AppPreferences.h"
+#include "appearance/VastelBrandStyle.h"
+#include "commands/MenuBuilder.h"
+#include "desktop/WindowPresenter.h"
 #include "settings/Localization.h"
-#include "shell/MenuBuilder.h"
 #include "shell/StatusBarIcon.h"
 #include "shell/StatusMenuModel.h"
-#include "views/VastelBrandStyle.h"
-#include "shell/WindowPresenter.h"
+#include "store/AppPreferences.h"
 
 #include <QCursor>
 #include <QLoggingCategory>

@@ -1,12 +1,12 @@
 #include "shell/StatusMenuModel.h"
 
-#include "store/AppPreferences.h"
-#include "shell/CommandRouter.h"
-#include "store/ClipboardStore.h"
-#include "shortcuts/GlobalShortcuts.h"
+#include "appearance/ClipTypeStyle.h"
+#include "commands/CommandRouter.h"
 #include "settings/Localization.h"
+#include "shortcuts/GlobalShortcuts.h"
+#include "store/AppPreferences.h"
+#include "store/ClipboardStore.h"
 #include "support/UuidText.h"
-#include "views/ClipTypeStyle.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clips/ClipItem.h"
-#include "shell/MenuEntry.h"
+#include "commands/MenuEntry.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "splitter/BangChipArea.h"
 
+#include "appearance/VastelBrandStyle.h"
 #include "settings/Localization.h"
 #include "splitter/BangSplitView.h"
 #include "views/FlowLayout.h"
-#include "views/VastelBrandStyle.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetrics>

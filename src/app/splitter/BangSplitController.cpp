@@ -1,9 +1,9 @@
 #include "splitter/BangSplitController.h"
 
 #include "clips/ClipItem.h"
+#include "desktop/WindowPresenter.h"
 #include "platform/Pasteboard.h"
 #include "settings/Localization.h"
-#include "shell/WindowPresenter.h"
 #include "splitter/BangSplitView.h"
 #include "store/ClipboardStore.h"
 #include "support/TextCut.h"

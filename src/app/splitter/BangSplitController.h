@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/WordSplitterTarget.h"
+#include "commands/WordSplitterTarget.h"
 
 #include <QList>
 #include <QObject>

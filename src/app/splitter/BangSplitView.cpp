@@ -4,6 +4,7 @@
 #include "splitter/BangChipArea.h"
 #include "support/TextCut.h"
 #include "text/TextSplitter.h"
+#include "views/Divider.h"
 #include "views/SegmentedPicker.h"
 
 #include <QCheckBox>
@@ -57,15 +58,6 @@ private:
     }
     QString m_full;
 };
-
-QFrame *divider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-}
 
 QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal)
 {
@@ -207,9 +199,9 @@ BangSplitView::BangSplitView(const QString &text, const QString &title, const QS
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addLayout(header);
-    layout->addWidget(divider());
+    layout->addWidget(Divider::firm());
     layout->addWidget(m_scroll, 1);
-    layout->addWidget(divider());
+    layout->addWidget(Divider::firm());
     layout->addLayout(composeBar);
 
     recompute();

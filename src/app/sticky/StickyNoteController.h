@@ -1,7 +1,7 @@
 #pragma once
 
+#include "commands/StickyNotesTarget.h"
 #include "settings/StickyNote.h"
-#include "shell/StickyNotesTarget.h"
 
 #include <QColor>
 #include <QHash>

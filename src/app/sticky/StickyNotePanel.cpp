@@ -1,8 +1,8 @@
 #include "sticky/StickyNotePanel.h"
 
+#include "appearance/AppAppearance.h"
 #include "platform/x11/FloatingPanel.h"
 #include "settings/Localization.h"
-#include "shell/AppAppearance.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

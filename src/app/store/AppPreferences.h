@@ -1,19 +1,19 @@
 #pragma once
 
+#include "clips/CaptureType.h"
 #include "settings/AppLanguage.h"
 #include "settings/AppTheme.h"
-#include "clips/CaptureType.h"
 #include "settings/CardClickAction.h"
 #include "settings/ClotheslineTheme.h"
-#include "documents/DocumentStyle.h"
 #include "settings/DragModifier.h"
-#include "store/ExportTemplateStore.h"
 #include "settings/KeyboardShortcut.h"
 #include "settings/MCPClient.h"
 #include "settings/PromptTemplate.h"
 #include "settings/ShelfMode.h"
-#include "documents/TableStyle.h"
 #include "settings/UserDefaults.h"
+#include "store/ExportTemplateStore.h"
+#include "styles/DocumentStyle.h"
+#include "styles/TableStyle.h"
 
 #include <QList>
 #include <QObject>

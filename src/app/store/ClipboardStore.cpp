@@ -2,16 +2,16 @@
 
 #include "support/FileErrorText.h"
 
-#include "store/AppPreferences.h"
 #include "clips/ClipMarks.h"
 #include "clips/ClipSearch.h"
 #include "clips/PreparedClip.h"
-#include "documents/DocumentStyle.h"
-#include "settings/Localization.h"
 #include "documents/MarkdownDocument.h"
 #include "platform/Pasteboard.h"
-#include "support/UuidText.h"
 #include "platform/Workspace.h"
+#include "settings/Localization.h"
+#include "store/AppPreferences.h"
+#include "styles/DocumentStyle.h"
+#include "support/UuidText.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>

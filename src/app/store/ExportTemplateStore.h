@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/ExportTemplateFile.h"
+#include "styles/ExportTemplateFile.h"
 
 #include <QHash>
 #include <QList>

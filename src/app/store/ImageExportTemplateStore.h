@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/ImageExportTemplateFile.h"
+#include "styles/ImageExportTemplateFile.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "views/BusyIndicator.h"
 
-#include "views/SystemColor.h"
+#include "appearance/SystemColor.h"
 
 #include <QPainter>
 

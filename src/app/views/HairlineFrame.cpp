@@ -1,6 +1,6 @@
 #include "views/HairlineFrame.h"
 
-#include "views/SystemColor.h"
+#include "appearance/SystemColor.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

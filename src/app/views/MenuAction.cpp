@@ -1,7 +1,7 @@
 #include "views/MenuAction.h"
 
-#include "views/SymbolIcon.h"
-#include "views/SystemColor.h"
+#include "appearance/SymbolIcon.h"
+#include "appearance/SystemColor.h"
 
 #include <QAction>
 #include <QMenu>

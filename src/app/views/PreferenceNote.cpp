@@ -1,6 +1,6 @@
 #include "views/PreferenceNote.h"
 
-#include "views/SystemColor.h"
+#include "appearance/SystemColor.h"
 
 PreferenceNote::PreferenceNote(const QString &text, QWidget *parent)
     : QLabel(text, parent)

@@ -1,10 +1,10 @@
 #include "documents/ExportPage.h"
 
-#include "documents/DocumentStyle.h"
 #include "documents/HTMLSanitizer.h"
 #include "documents/MarkdownDocument.h"
 #include "documents/SVGSanitizer.h"
 #include "documents/XmlEscape.h"
+#include "styles/DocumentStyle.h"
 
 #include <QRegularExpression>
 

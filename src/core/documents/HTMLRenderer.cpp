@@ -1,10 +1,10 @@
 #include "documents/HTMLRenderer.h"
 
-#include "documents/ColorHex.h"
-#include "documents/DocumentStyle.h"
 #include "documents/HTMLSanitizer.h"
 #include "documents/MarkdownDocument.h"
 #include "documents/XmlEscape.h"
+#include "styles/ColorHex.h"
+#include "styles/DocumentStyle.h"
 
 #include <cmath>
 

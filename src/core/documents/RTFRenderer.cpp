@@ -1,7 +1,7 @@
 #include "documents/RTFRenderer.h"
 
-#include "documents/DocumentStyle.h"
 #include "documents/MarkdownDocument.h"
+#include "styles/DocumentStyle.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,8 +1,8 @@
 #include "documents/TableExtractor.h"
 
-#include "documents/ColorHex.h"
 #include "documents/MarkdownDocument.h"
 #include "documents/XmlEscape.h"
+#include "styles/ColorHex.h"
 
 #include <QLoggingCategory>
 

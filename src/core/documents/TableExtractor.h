@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/TableStyle.h"
+#include "styles/TableStyle.h"
 
 #include <QByteArray>
 #include <QList>

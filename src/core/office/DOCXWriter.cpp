@@ -1,13 +1,13 @@
 #include "office/DOCXWriter.h"
 
 #include "documents/BlockFlattener.h"
-#include "documents/ColorHex.h"
-#include "documents/DocumentStyle.h"
 #include "documents/MarkdownDocument.h"
-#include "office/StoredZIP.h"
-#include "support/TextCut.h"
-#include "office/XmlBuffer.h"
 #include "documents/XmlEscape.h"
+#include "office/StoredZIP.h"
+#include "office/XmlBuffer.h"
+#include "styles/ColorHex.h"
+#include "styles/DocumentStyle.h"
+#include "support/TextCut.h"
 
 
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "documents/ExportTemplateStyle.h"
-#include "documents/TableStyle.h"
 #include "office/XmlBuffer.h"
+#include "styles/ExportTemplateStyle.h"
+#include "styles/TableStyle.h"
 
 #include <QByteArray>
 #include <QList>

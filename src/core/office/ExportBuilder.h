@@ -1,7 +1,7 @@
 #pragma once
 
-#include "documents/DocumentStyle.h"
 #include "office/ExportFormat.h"
+#include "styles/DocumentStyle.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/ExportTemplateStyle.h"
+#include "styles/ExportTemplateStyle.h"
 
 #include <QString>
 

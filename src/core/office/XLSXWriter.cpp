@@ -1,14 +1,14 @@
 #include "office/XLSXWriter.h"
 
 #include "documents/BlockFlattener.h"
-#include "documents/ColorHex.h"
 #include "documents/MarkdownDocument.h"
-#include "office/StoredZIP.h"
 #include "documents/TableExtractor.h"
-#include "documents/TableStyle.h"
-#include "support/TextCut.h"
-#include "office/XmlBuffer.h"
 #include "documents/XmlEscape.h"
+#include "office/StoredZIP.h"
+#include "office/XmlBuffer.h"
+#include "styles/ColorHex.h"
+#include "styles/TableStyle.h"
+#include "support/TextCut.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "tables/RecognizedTable.h"
 
-#include "documents/TableStyle.h"
 #include "office/XLSXWriter.h"
 #include "settings/Localization.h"
+#include "styles/TableStyle.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #include "tables/TableWorkbookCache.h"
 
 #include "clips/ClipItem.h"
-#include "documents/TableStyle.h"
+#include "styles/TableStyle.h"
 
 QString TableWorkbookCache::key(const QByteArray &image, const QString &engine, const TableStyle &style)
 {

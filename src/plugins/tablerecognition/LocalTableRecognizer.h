@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tables/LocalTableEngine.h"
 #include "CellReader.h"
 #include "TableGrid.h"
+#include "imagetables/LocalTableEngine.h"
 
 #include <opencv2/core.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tables/LocalTableEngine.h"
 #include "LocalTableRecognizer.h"
+#include "imagetables/LocalTableEngine.h"
 
 #include <QObject>
 

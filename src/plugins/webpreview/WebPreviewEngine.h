@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/PreviewEngine.h"
+#include "preview/PreviewEngine.h"
 
 #include <QObject>
 

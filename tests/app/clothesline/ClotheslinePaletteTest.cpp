@@ -1,7 +1,7 @@
 #include "settings/ClotheslineTheme.h"
-#include "settings/Localization.h"
+#include "appearance/SystemColor.h"
 #include "clothesline/ClotheslinePalette.h"
-#include "views/SystemColor.h"
+#include "settings/Localization.h"
 
 #include <QPalette>
 

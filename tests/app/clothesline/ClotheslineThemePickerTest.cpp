@@ -1,15 +1,15 @@
 #include "PlatformTestSupport.h"
 #include "ShelfTestSupport.h"
 
-#include "shelfcards/ClotheslineStrip.h"
 #include "clothesline/ClotheslineThemePicker.h"
 #include "clothesline/ClotheslineThemeTile.h"
+#include "settingswindow/AppearanceSettingsPage.h"
 #include "shelf/ShelfController.h"
 #include "shelf/ShelfPanel.h"
 #include "shelf/ShelfToolButton.h"
 #include "shelf/ShelfToolbar.h"
 #include "shelf/ShelfView.h"
-#include "settings/AppearanceSettingsPage.h"
+#include "shelfcards/ClotheslineStrip.h"
 #include "views/PreferenceRow.h"
 
 #include <QApplication>

@@ -2,21 +2,21 @@
 #include "PlatformTestSupport.h"
 #include "RemoteLoadTrap.h"
 
+#include "desktop/ExportProgressView.h"
+#include "desktop/ExportProgressWindow.h"
 #include "documents/ExportPage.h"
 #include "documents/MarkdownDocument.h"
 #include "documents/SVGSanitizer.h"
 #include "export/DocumentExporter.h"
 #include "export/ExportPreviewView.h"
 #include "export/ExportPreviewWindowController.h"
-#include "export/ExportProgressView.h"
-#include "export/ExportProgressWindow.h"
 #include "export/PDFExporter.h"
 #include "office/ExportFileName.h"
-#include "platform/fake/FakeFileChooser.h"
-#include "settings/Localization.h"
 #include "office/ZipReader.h"
+#include "platform/fake/FakeFileChooser.h"
+#include "preview/MarkdownPreview.h"
+#include "settings/Localization.h"
 #include "support/WorkProgress.h"
-#include "views/MarkdownPreview.h"
 
 #include <QDir>
 #include <QFile>

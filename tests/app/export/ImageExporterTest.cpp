@@ -2,7 +2,7 @@
 #include "PlatformTestSupport.h"
 #include "TestEnvironment.h"
 
-#include "export/ExportProgressWindow.h"
+#include "desktop/ExportProgressWindow.h"
 #include "export/ImageExporter.h"
 #include "platform/fake/FakeFileChooser.h"
 #include "store/ImageExportTemplateStore.h"

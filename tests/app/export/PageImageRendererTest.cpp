@@ -1,9 +1,9 @@
 #include "TestEnvironment.h"
 
-#include "documents/ImageExportTemplateFile.h"
 #include "documents/MarkdownDocument.h"
 #include "export/PageImageRenderer.h"
 #include "export/PageLook.h"
+#include "styles/ImageExportTemplateFile.h"
 #include "support/WorkProgress.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "documents/ImageExportStyle.h"
+#include "styles/ImageExportStyle.h"
 #include "documents/MarkdownDocument.h"
 #include "export/PageFonts.h"
 #include "export/PageImageRenderer.h"

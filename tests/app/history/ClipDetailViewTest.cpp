@@ -1,12 +1,12 @@
 #include "ColourTestSupport.h"
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
+#include "appearance/AppAppearance.h"
+#include "appearance/VastelBrandStyle.h"
 #include "history/ClipDetailHeader.h"
 #include "history/ClipDetailView.h"
 #include "history/ClipFilesView.h"
 #include "history/ClipImageView.h"
-#include "shell/AppAppearance.h"
-#include "views/VastelBrandStyle.h"
 
 #include <QAction>
 #include <QFile>

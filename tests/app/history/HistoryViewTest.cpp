@@ -2,6 +2,7 @@
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
 #include "StoreTestSupport.h"
+#include "appearance/AppAppearance.h"
 #include "groups/GroupEditorView.h"
 #include "history/ClipDetailHeader.h"
 #include "history/ClipDetailView.h"
@@ -13,10 +14,9 @@
 #include "history/HistoryView.h"
 #include "history/WelcomeView.h"
 #include "settings/Localization.h"
-#include "shell/AppAppearance.h"
 #include "shell/StatusMenuModel.h"
 
-#include "views/SymbolIcon.h"
+#include "appearance/SymbolIcon.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,15 +1,15 @@
 #include "PlatformTestSupport.h"
 #include "StoreTestSupport.h"
 #include "TestEnvironment.h"
+#include "commands/CommandRouter.h"
+#include "commands/ShelfTarget.h"
+#include "desktop/WindowPresenter.h"
 #include "history/HistoryFilter.h"
 #include "history/HistoryView.h"
 #include "history/HistoryWindowController.h"
 #include "platform/fake/FakeGlobalHotKeys.h"
 #include "shell/AppDelegate.h"
-#include "shell/CommandRouter.h"
-#include "shell/ShelfTarget.h"
 #include "shell/StatusItem.h"
-#include "shell/WindowPresenter.h"
 
 #include <QMenuBar>
 

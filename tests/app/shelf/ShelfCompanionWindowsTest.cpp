@@ -1,7 +1,7 @@
 #include "PlatformTestSupport.h"
 
+#include "desktop/WindowPresenter.h"
 #include "shelf/ShelfCompanionWindows.h"
-#include "shell/WindowPresenter.h"
 
 #include <QDialog>
 #include <QGuiApplication>

@@ -5,10 +5,10 @@
 #include "shelf/ShelfChip.h"
 #include "shelf/ShelfFilterButton.h"
 #include "shelf/ShelfFilterPanel.h"
-#include "shelf/ShelfItemsModel.h"
 #include "shelf/ShelfToolButton.h"
 #include "shelf/ShelfToolbar.h"
 #include "shelf/ShelfView.h"
+#include "shelfcards/ShelfItemsModel.h"
 
 #include <QImage>
 #include <QLineEdit>

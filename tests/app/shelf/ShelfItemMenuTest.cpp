@@ -2,7 +2,7 @@
 
 #include "shelf/ShelfItemMenu.h"
 
-#include "views/SymbolIcon.h"
+#include "appearance/SymbolIcon.h"
 
 #include <QMenu>
 

@@ -2,21 +2,21 @@
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
 
+#include "appearance/AppAppearance.h"
 #include "groups/GroupEditTarget.h"
 #include "groups/GroupEditorView.h"
-#include "views/BusyIndicator.h"
-#include "shelfcards/ClotheslineStrip.h"
 #include "shelf/ShelfChip.h"
-#include "shelfcards/ShelfGridView.h"
 #include "shelf/ShelfGroupTabs.h"
-#include "shelfcards/ShelfListView.h"
-#include "shelf/ShelfItemsModel.h"
 #include "shelf/ShelfMessageView.h"
 #include "shelf/ShelfSearchControl.h"
 #include "shelf/ShelfToolButton.h"
 #include "shelf/ShelfToolbar.h"
 #include "shelf/ShelfView.h"
-#include "shell/AppAppearance.h"
+#include "shelfcards/ClotheslineStrip.h"
+#include "shelfcards/ShelfGridView.h"
+#include "shelfcards/ShelfItemsModel.h"
+#include "shelfcards/ShelfListView.h"
+#include "views/BusyIndicator.h"
 
 #include <QLineEdit>
 #include <QPushButton>

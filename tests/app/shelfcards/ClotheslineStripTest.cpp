@@ -4,7 +4,7 @@
 #include "shelfcards/ClipCardPainter.h"
 #include "shelfcards/ClotheslineStrip.h"
 #include "shelfcards/ShelfCopyShortcutBadge.h"
-#include "shelf/ShelfItemsModel.h"
+#include "shelfcards/ShelfItemsModel.h"
 
 #include <QCursor>
 #include <QMouseEvent>

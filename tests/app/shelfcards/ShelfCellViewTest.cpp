@@ -1,11 +1,11 @@
 #include "ShelfTestSupport.h"
 #include "PlatformTestSupport.h"
 
+#include "shelf/ShelfView.h"
 #include "shelfcards/ClipThumbnailCache.h"
 #include "shelfcards/ShelfGridView.h"
-#include "shelf/ShelfItemsModel.h"
+#include "shelfcards/ShelfItemsModel.h"
 #include "shelfcards/ShelfListView.h"
-#include "shelf/ShelfView.h"
 
 #include <QDir>
 #include <QMenu>

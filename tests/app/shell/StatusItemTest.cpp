@@ -1,9 +1,9 @@
 #include "CommandTestSupport.h"
+#include "PlatformTestSupport.h"
+#include "desktop/WindowPresenter.h"
 #include "shell/StatusBarIcon.h"
 #include "shell/StatusItem.h"
 #include "shell/StatusMenuModel.h"
-#include "PlatformTestSupport.h"
-#include "shell/WindowPresenter.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>

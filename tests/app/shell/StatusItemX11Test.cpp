@@ -3,8 +3,8 @@
 // platform every test skips.
 #include "PlatformTestSupport.h"
 #include "CommandTestSupport.h"
+#include "desktop/WindowPresenter.h"
 #include "shell/StatusItem.h"
-#include "shell/WindowPresenter.h"
 
 #include <QAction>
 #include <QMenu>

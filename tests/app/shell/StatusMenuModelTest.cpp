@@ -1,6 +1,6 @@
 #include "CommandTestSupport.h"
+#include "appearance/SymbolIcon.h"
 #include "settings/Localization.h"
-#include "views/SymbolIcon.h"
 #include "shell/StatusMenuModel.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "ColourTestSupport.h"
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
+#include "appearance/AppAppearance.h"
+#include "desktop/WindowPresenter.h"
+#include "settings/Localization.h"
 #include "splitter/BangChipArea.h"
 #include "splitter/BangSplitController.h"
 #include "splitter/BangSplitView.h"
-#include "settings/Localization.h"
-#include "shell/AppAppearance.h"
-#include "shell/WindowPresenter.h"
 #include "support/TextCut.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "ColourTestSupport.h"
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
-#include "shell/AppAppearance.h"
+#include "appearance/AppAppearance.h"
 #include "sticky/StickyNoteController.h"
 #include "sticky/StickyNoteModel.h"
 #include "sticky/StickyNotePanel.h"

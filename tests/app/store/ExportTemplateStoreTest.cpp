@@ -1,8 +1,8 @@
 #include "store/ExportTemplateStore.h"
 #include "TestEnvironment.h"
-#include "settings/UserDefaults.h"
-#include "documents/DocumentStyle.h"
 #include "documents/MarkdownDocument.h"
+#include "settings/UserDefaults.h"
+#include "styles/DocumentStyle.h"
 #include "support/UuidText.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "views/CleanURLMenu.h"
-#include "views/FavoriteStarButton.h"
+#include "clipmenu/CleanURLMenu.h"
 #include "StoreTestSupport.h"
+#include "views/FavoriteStarButton.h"
 
 #include <QAction>
 #include <QImage>

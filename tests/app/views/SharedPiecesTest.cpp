@@ -1,9 +1,9 @@
 #include "views/MenuAction.h"
-#include "views/PreferenceNote.h"
+#include "appearance/VastelBrandStyle.h"
 #include "settings/Localization.h"
+#include "views/PreferenceNote.h"
 #include "views/PreferenceRow.h"
 #include "views/ThemePicker.h"
-#include "views/VastelBrandStyle.h"
 
 #include <QAbstractButton>
 #include <QAction>

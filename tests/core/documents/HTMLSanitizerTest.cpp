@@ -1,8 +1,8 @@
 #include "documents/HTMLSanitizer.h"
 
-#include "documents/DocumentStyle.h"
 #include "documents/ExportPage.h"
 #include "documents/MarkdownDocument.h"
+#include "styles/DocumentStyle.h"
 
 #include <QElapsedTimer>
 

@@ -1,4 +1,4 @@
-#include "documents/DocumentStyle.h"
+#include "styles/DocumentStyle.h"
 #include "documents/MarkdownDocument.h"
 #include "documents/RTFRenderer.h"
 

@@ -1,8 +1,8 @@
 #include "office/DOCXWriter.h"
-#include "documents/DocumentStyle.h"
 #include "OfficePeers.h"
 #include "documents/MarkdownDocument.h"
 #include "office/ZipReader.h"
+#include "styles/DocumentStyle.h"
 
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>

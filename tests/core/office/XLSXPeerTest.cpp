@@ -2,8 +2,8 @@
 // and LibreOffice Calc.
 #include "documents/MarkdownDocument.h"
 #include "OfficePeers.h"
-#include "documents/TableStyle.h"
 #include "office/XLSXWriter.h"
+#include "styles/TableStyle.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "documents/MarkdownDocument.h"
-#include "documents/TableStyle.h"
 #include "office/XLSXWriter.h"
 #include "office/ZipReader.h"
+#include "styles/TableStyle.h"
 
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>

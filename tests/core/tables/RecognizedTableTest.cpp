@@ -1,7 +1,7 @@
 // The one form recognised tables take: laid out as a spreadsheet (worksheet), refused
 // whole when unsound, and written as a workbook that openpyxl reads back.
 #include "../office/OfficePeers.h"
-#include "documents/TableStyle.h"
+#include "styles/TableStyle.h"
 #include "tables/RecognizedTable.h"
 
 #include <QJsonArray>

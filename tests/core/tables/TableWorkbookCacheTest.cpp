@@ -1,6 +1,6 @@
 // The memory of recognised workbooks: keyed by picture, engine and table style, at most
 // eight of them and 20 MiB together, the oldest going first.
-#include "documents/TableStyle.h"
+#include "styles/TableStyle.h"
 #include "tables/BaiduKeys.h"
 #include "tables/TableWorkbookCache.h"
 

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "aiactions/AIResultModel.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class ClipboardStore;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+
+// The AI result window: which clip is being processed, then a progress indicator, the
+// error in orange, or the reply in an editor, and the buttons to cancel or retry the run,
+// save the (edited) reply as a new clip ("保存为新记录", then "已保存" until it changes)
+// and copy it (Ctrl+Shift+C; the copy is marked as the program's own, so the history
+// does not record it). The run itself is the model's; the window only shows and asks.
+//
+// Main thread only.
+class AIResultView final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Body { progress, error, editor };
+    // Paragraphs longer than this many UTF-16 units are shown in pieces of this length.
+    static constexpr qsizetype shownPieceLength = 16'384;
+
+    // The model and the store must outlive the window.
+    AIResultView(AIResultModel &model, ClipboardStore &store, QWidget *parent = nullptr);
+
+    AIResultModel &model() const { return *m_model; }
+    Body body() const;
+    bool saved() const { return m_saved; }
+
+    // The controls, for the window's own use and for tests.
+    QLabel *header() const { return m_header; }
+    QLabel *progressLabel() const { return m_progressLabel; }
+    QLabel *errorLabel() const { return m_errorLabel; }
+    QPlainTextEdit *editor() const { return m_editor; }
+    QPushButton *runButton() const { return m_runButton; }
+    QPushButton *saveButton() const { return m_saveButton; }
+    QPushButton *copyButton() const { return m_copyButton; }
+
+    void save();
+    void copy();
+
+Q_SIGNALS:
+    // The window was closed by the user or by the program.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void showState();
+    void showResult(bool edited);
+    void showHeader();
+    // The model's result into the editor, wrapped where lines can break.
+    void fillEditor();
+    // The editor's text as the reply it stands for: pieces of a long paragraph joined
+    // without the line breaks between them.
+    QString editedText() const;
+    // The user state of a block that continues the line of the block before it.
+    static constexpr int continuesLine = 1;
+    void applyColours();
+
+    QPointer<AIResultModel> m_model;
+    ClipboardStore &m_store;
+    bool m_saved = false;
+    // The editor is being filled from the model: its change is not the user's edit.
+    bool m_filling = false;
+    QLabel *m_header = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QLabel *m_progressLabel = nullptr;
+    QLabel *m_errorLabel = nullptr;
+    QPlainTextEdit *m_editor = nullptr;
+    QPushButton *m_runButton = nullptr;
+    QPushButton *m_saveButton = nullptr;
+    QPushButton *m_copyButton = nullptr;
+};

@@ -1,0 +1,48 @@
+#include "appchooser/InstalledApplications.h"
+
+#include "appearance/AppIconLookup.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+InstalledApplications::InstalledApplications(QStringList folders, QObject *parent)
+    : QObject(parent)
+    , m_folders(std::move(folders))
+{
+}
+
+void InstalledApplications::refresh()
+{
+    const quint64 generation = ++m_generation;
+    auto *watcher = new QFutureWatcher<QList<DesktopEntries::Entry>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_generation)
+            return;
+        m_entries = watcher->result();
+        m_byId.clear();
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            m_byId.insert(m_entries.at(i).id, i);
+        m_icons.clear();
+        m_loaded = true;
+        Q_EMIT changed();
+    });
+    watcher->setFuture(QtConcurrent::run([folders = m_folders] { return DesktopEntries(folders).entries(); }));
+}
+
+std::optional<DesktopEntries::Entry> InstalledApplications::entry(const QString &id) const
+{
+    if (const auto found = m_byId.constFind(id); found != m_byId.constEnd())
+        return m_entries.at(*found);
+    return std::nullopt;
+}
+
+QIcon InstalledApplications::icon(const QString &id)
+{
+    if (const auto known = m_icons.constFind(id); known != m_icons.constEnd())
+        return *known;
+    const std::optional<DesktopEntries::Entry> found = entry(id);
+    const QIcon icon = found ? AppIconLookup::entryIcon(found->icon) : QIcon();
+    m_icons.insert(id, icon);
+    return icon;
+}

@@ -1,0 +1,137 @@
+#include "desktop/UiStateFile.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QSlider>
+
+namespace {
+constexpr int heartbeat = 250;
+} // namespace
+
+void UiStateFile::write(QJsonObject state)
+{
+    const QByteArray json = QJsonDocument(state).toJson(QJsonDocument::Compact);
+    if (json == m_last && m_lastWrite.isValid() && m_lastWrite.elapsed() < heartbeat)
+        return;
+    state.insert(QLatin1String("written"), QDateTime::currentMSecsSinceEpoch());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QJsonDocument(state).toJson(QJsonDocument::Compact));
+    if (file.commit()) {
+        m_last = json;
+        m_lastWrite.start();
+    }
+}
+
+QJsonObject UiStateFile::rect(const QWidget *widget, const QRect &local)
+{
+    if (!widget || local.isEmpty())
+        return {};
+    const QPoint topLeft = widget->mapToGlobal(local.topLeft());
+    return {{QLatin1String("x"), topLeft.x()}, {QLatin1String("y"), topLeft.y()},
+            {QLatin1String("w"), local.width()}, {QLatin1String("h"), local.height()}};
+}
+
+QJsonObject UiStateFile::control(const QWidget *widget)
+{
+    if (!widget)
+        return {};
+    QJsonObject entry = rect(widget, widget->rect());
+    entry.insert(QLatin1String("visible"), widget->isVisible());
+    entry.insert(QLatin1String("enabled"), widget->isEnabled());
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+        entry.insert(QLatin1String("text"), button->text());
+        entry.insert(QLatin1String("checked"), button->isChecked());
+        entry.insert(QLatin1String("toolTip"), button->toolTip());
+    } else if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+        entry.insert(QLatin1String("text"), label->text());
+    } else if (const auto *field = qobject_cast<const QLineEdit *>(widget)) {
+        // A masked field holds a secret (a key): the file says how long it is, never
+        // what it is.
+        if (field->echoMode() == QLineEdit::Normal)
+            entry.insert(QLatin1String("text"), field->text());
+        else
+            entry.insert(QLatin1String("length"), int(field->text().size()));
+        entry.insert(QLatin1String("focus"), field->hasFocus());
+    } else if (const auto *box = qobject_cast<const QComboBox *>(widget)) {
+        entry.insert(QLatin1String("text"), box->currentText());
+        entry.insert(QLatin1String("index"), box->currentIndex());
+        QJsonArray items;
+        for (int i = 0; i < box->count(); ++i)
+            items.append(box->itemText(i));
+        entry.insert(QLatin1String("items"), items);
+    } else if (const auto *slider = qobject_cast<const QSlider *>(widget)) {
+        entry.insert(QLatin1String("value"), slider->value());
+        entry.insert(QLatin1String("maximum"), slider->maximum());
+    } else if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(widget)) {
+        entry.insert(QLatin1String("text"), spin->text());
+        entry.insert(QLatin1String("focus"), spin->hasFocus());
+    } else if (const auto *editor = qobject_cast<const QPlainTextEdit *>(widget)) {
+        entry.insert(QLatin1String("text"), editor->toPlainText());
+        entry.insert(QLatin1String("focus"), editor->hasFocus());
+    }
+    // What a view says of its state beyond its text (a status dot, an error line).
+    for (const char *name : {"status", "isError"}) {
+        const QVariant value = widget->property(name);
+        if (value.isValid())
+            entry.insert(QLatin1String(name), QJsonValue::fromVariant(value));
+    }
+    if (!widget->toolTip().isEmpty() && !entry.contains(QLatin1String("toolTip")))
+        entry.insert(QLatin1String("toolTip"), widget->toolTip());
+    return entry;
+}
+
+QJsonObject UiStateFile::namedControls(const QWidget *root)
+{
+    QJsonObject controls;
+    if (!root)
+        return controls;
+    for (const QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
+            controls.insert(widget->objectName(), control(widget));
+    }
+    return controls;
+}
+
+QJsonArray UiStateFile::menuEntries(const QMenu *menu)
+{
+    QJsonArray entries;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        QJsonObject entry = rect(menu, menu->actionGeometry(action));
+        entry.insert(QLatin1String("text"), action->iconText());
+        entry.insert(QLatin1String("enabled"), action->isEnabled());
+        entry.insert(QLatin1String("submenu"), action->menu() != nullptr);
+        entries.append(entry);
+    }
+    return entries;
+}
+
+QJsonArray UiStateFile::openMenus()
+{
+    QJsonArray menus;
+    for (QWidget *popup = QApplication::activePopupWidget(); popup;) {
+        auto *menu = qobject_cast<QMenu *>(popup);
+        if (!menu)
+            break;
+        menus.prepend(QJsonObject{{QLatin1String("name"), menu->objectName()},
+                                  {QLatin1String("title"), menu->title()},
+                                  {QLatin1String("entries"), menuEntries(menu)}});
+        QWidget *parent = menu->parentWidget();
+        popup = parent && qobject_cast<QMenu *>(parent) && parent->isVisible() ? parent : nullptr;
+    }
+    return menus;
+}

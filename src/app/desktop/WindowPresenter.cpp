@@ -1,0 +1,143 @@
+#include "desktop/WindowPresenter.h"
+
+#include "platform/x11/TaskbarPresence.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+WindowPresenter::WindowPresenter(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void WindowPresenter::setActivationPolicy(ActivationPolicy policy)
+{
+    if (m_policy == policy)
+        return;
+    m_policy = policy;
+    m_presented.removeAll(nullptr);
+    for (const QPointer<QWidget> &window : std::as_const(m_presented))
+        applyTaskbarPresence(window);
+    Q_EMIT activationPolicyChanged(policy);
+}
+
+void WindowPresenter::applyTaskbarPresence(QWidget *window) const
+{
+    TaskbarPresence::setShown(window, m_policy == ActivationPolicy::regular);
+}
+
+void WindowPresenter::present(QWidget *window)
+{
+    if (!window)
+        return;
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+    if (!m_presented.contains(window))
+        m_presented.append(window);
+    setActivationPolicy(ActivationPolicy::regular);
+    applyTaskbarPresence(window);
+
+    // Shown first, then raised and given the keyboard.
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void WindowPresenter::present(WindowPresenter *presenter, QWidget *window)
+{
+    if (presenter) {
+        presenter->present(window);
+    } else if (window) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void WindowPresenter::watchClosing(QWidget *window, bool keepsRegular)
+{
+    if (!window)
+        return;
+    for (const Watched &watched : std::as_const(m_watched)) {
+        if (watched.window == window)
+            return;
+    }
+    m_watched.append({window, keepsRegular});
+    window->installEventFilter(this);
+}
+
+bool WindowPresenter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close) {
+        // The window may still refuse to close; look once the event has been handled.
+        QPointer<QWidget> window = qobject_cast<QWidget *>(watched);
+        QTimer::singleShot(0, this, [this, window] {
+            if (window && !window->isVisible())
+                windowWillClose(window);
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowPresenter::windowWillClose(QWidget *closing)
+{
+    m_watched.removeIf([](const Watched &watched) { return watched.window.isNull(); });
+    for (const Watched &watched : std::as_const(m_watched)) {
+        if (watched.keepsRegular && watched.window != closing && watched.window->isVisible())
+            return;
+    }
+    setActivationPolicy(m_statusItemShown ? ActivationPolicy::accessory : ActivationPolicy::regular);
+}
+
+QPoint WindowPresenter::placedBelow(const QRect &window, const QRect &shelfFrame, const QRect &visibleArea)
+{
+    const int visibleBottom = visibleArea.y() + visibleArea.height();
+    const int lowestTop = visibleBottom - screenMargin - window.height();
+    int top = qMin(shelfFrame.y() + shelfFrame.height() + shelfGap, lowestTop);
+    top = qMax(top, window.y()); // only ever moves down
+    top = qMin(top, lowestTop);
+    return {window.x(), top};
+}
+
+void WindowPresenter::placeBelowShelf(QWidget *window, const QWidget *shelf, const QMargins &frameGuess)
+{
+    if (!window || !shelf || !shelf->isVisible())
+        return;
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // Before it first comes on screen a window knows nothing of its frame.
+    QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull())
+        frame = frameGuess;
+    const QRect client = window->geometry();
+    const QRect outer = client.marginsAdded(frame);
+    const QPoint top = placedBelow(outer, shelf->frameGeometry(), screen->availableGeometry());
+    if (top != outer.topLeft())
+        window->setGeometry(QRect(top + QPoint(frame.left(), frame.top()), client.size()));
+}
+
+void WindowPresenter::centre(QWidget *window)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
+}
+
+void WindowPresenter::presentPassing(WindowPresenter *presenter, QWidget *window)
+{
+    centre(window);
+    if (presenter) {
+        presenter->watchClosing(window, false);
+        presenter->present(window);
+    } else {
+        window->show();
+        window->raise();
+    }
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "historysync/SyncPass.h"
+#include "platform/SyncFolder.h"
+#include "sync/Deletion.h"
+#include "sync/SyncStatus.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class AppPreferences;
+class ClipboardStore;
+
+// Keeps the histories of the user's computers in step through one shared file in the
+// sync folder the user chose (SyncFolder; the name and the preference's key come from
+// macOS, where the folder is iCloud Drive). While the preference "iCloudSync" is on it
+// runs a pass at once and then every 90 seconds; a pass (SyncPass) merges the history
+// with the shared file on the thread pool and the result is applied here: the clips
+// other computers captured are added, those deleted there are removed, and pin and
+// favourite marks travel. Every clip the user deletes is recorded as a tombstone (kept
+// in "deletions.json" beside the history), so that the deletion reaches the other
+// computers and the clip is not brought back.
+//
+// A pass reads nothing when neither the history, the tombstones nor the shared file
+// changed since the last one. A result arriving after the folder was changed is
+// dropped (a generation counter). Main thread only; status and lastSync are published
+// for the settings.
+class ICloudSyncService final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(SyncStatus status READ status NOTIFY statusChanged)
+    Q_PROPERTY(std::optional<QDateTime> lastSync READ lastSync NOTIFY lastSyncChanged)
+    Q_PROPERTY(bool syncing READ syncing NOTIFY syncingChanged)
+
+public:
+    static constexpr int defaultIntervalMs = 90'000;
+    // Tests shorten the interval with this variable (milliseconds, at least 50).
+    static inline const char *const intervalVariable = "VASTEL_TEST_SYNC_INTERVAL_MS";
+    // End-to-end tests name a file here; while "<file>.armed" exists, the next pass
+    // stops after reading the shared file, writes "<file>.reading", and goes on once
+    // "<file>" exists (at most a minute).
+    static inline const char *const holdVariable = "VASTEL_TEST_SYNC_HOLD";
+
+    // The tombstones live in `tombstonePath` (empty: "deletions.json" in the data
+    // folder). Both services must outlive this one.
+    ICloudSyncService(AppPreferences &preferences, SyncFolder &folder, const QString &tombstonePath = {},
+                      QObject *parent = nullptr);
+    ~ICloudSyncService() override;
+
+    // Once at launch, after the store's removals are routed to recordDeletions():
+    // loads the tombstones and follows the preferences from now on.
+    void start(ClipboardStore &store);
+    // Arms (and passes at once) or stops the timer. A running pass ends either way.
+    void setEnabled(bool on);
+    // Asks for a pass; ignored while one runs, while the preference is off and before
+    // start().
+    void syncNow();
+    // Records the clips the user has just removed, all at the same moment.
+    void recordDeletions(const QList<QUuid> &ids);
+
+    SyncStatus status() const { return m_status; }
+    std::optional<QDateTime> lastSync() const { return m_lastSync; }
+    bool syncing() const { return m_syncing; }
+    Tombstones tombstones() const { return m_tombstones; }
+    QString tombstonePath() const { return m_tombstonePath; }
+    int intervalMs() const { return m_timer.interval(); }
+    bool timerActive() const { return m_timer.isActive(); }
+
+    // The tombstone file: loading keeps what can be read (a damaged file is copied
+    // aside before it is next written); saving writes the live entries.
+    void loadTombstones();
+    void saveTombstones();
+
+    // Runs on the pass's thread after its first read; tests change the shared file
+    // there. Set before the pass starts.
+    std::function<void()> afterFirstRead;
+
+Q_SIGNALS:
+    void willChange();
+    void statusChanged();
+    void lastSyncChanged();
+    void syncingChanged();
+    // A pass has ended (its result applied, or dropped as outdated).
+    void passEnded();
+
+private:
+    struct Baseline {
+        quint64 items = 0;
+        quint64 tombstones = 0;
+        SyncFolder::Stamp stamp;
+    };
+    void request(bool takeAsEnabled);
+    void folderChanged();
+    void finish(quint64 generation, quint64 itemsAtStart, quint64 tombstonesAtStart, const QList<QUuid> &departed,
+                const SyncPass::Outcome &outcome);
+    void setStatus(const SyncStatus &status);
+    void setLastSync(const QDateTime &date);
+    void setSyncing(bool on);
+    std::function<void()> testHold() const;
+
+    AppPreferences &m_preferences;
+    SyncFolder &m_folder;
+    QString m_tombstonePath;
+    QPointer<ClipboardStore> m_store;
+    QTimer m_timer;
+    SyncStatus m_status = SyncStatus::idle();
+    std::optional<QDateTime> m_lastSync;
+    bool m_syncing = false;
+    Tombstones m_tombstones;
+    bool m_started = false;
+    // The tombstone file could not be read whole: keep it aside before the next save.
+    bool m_preserveTombstoneFile = false;
+
+    // The folder "Vastel" in the sync folder is made only by the first pass after the
+    // user chose the folder or turned sync on (until a pass succeeds there). Any other
+    // pass that finds it missing fails and writes nothing: the sync folder is then most
+    // likely a share that is not mounted, whose empty mount point must not be filled
+    // on the local disk.
+    bool m_mayCreateFolder = false;
+    // Raised when the folder changes: a pass of an earlier folder is not applied.
+    quint64 m_generation = 0;
+    // Raised by every change of the history and of the tombstones.
+    quint64 m_itemsVersion = 0;
+    quint64 m_tombstonesVersion = 0;
+    // What the last applied pass left; none forces the next pass to read.
+    std::optional<Baseline> m_baseline;
+};

@@ -1,0 +1,107 @@
+#include "historysync/SyncPass.h"
+
+#include "sync/SyncMerge.h"
+#include "sync/SyncPayload.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSyncPass, "app.vastel.clipboard.sync")
+
+namespace {
+
+SyncPass::Outcome failure(SyncError::Case kind, const QString &file, const QString &reason = {})
+{
+    SyncPass::Outcome outcome;
+    outcome.kind = SyncPass::Outcome::Kind::failed;
+    outcome.error = SyncError{kind, file, reason};
+    return outcome;
+}
+
+SyncPass::Outcome mergedOutcome(SyncMerge::Result merged, const SyncFolder::Stamp &stamp, int attempts)
+{
+    SyncPass::Outcome outcome;
+    outcome.kind = SyncPass::Outcome::Kind::merged;
+    outcome.merged = std::move(merged.merged);
+    outcome.tombstones = std::move(merged.tombstones);
+    outcome.stamp = stamp;
+    outcome.attempts = attempts;
+    outcome.refused = merged.refused;
+    return outcome;
+}
+
+} // namespace
+
+SyncPass::Outcome SyncPass::run(const Input &input)
+{
+    SyncFolder::SharedFile &file = *input.file;
+    const QString name = file.displayName();
+    if (input.unchangedSince && file.stamp() == *input.unchangedSince) {
+        Outcome outcome;
+        outcome.kind = Outcome::Kind::unchanged;
+        outcome.stamp = *input.unchangedSince;
+        return outcome;
+    }
+
+    for (int attempt = 1; attempt <= maximumAttempts; ++attempt) {
+        SyncFolder::ReadResult read = file.read(input.sizeLimit);
+        if (attempt == 1 && input.afterFirstRead)
+            input.afterFirstRead();
+        std::optional<SyncPayload> remote;
+        switch (read.outcome) {
+        case SyncFolder::ReadResult::Outcome::missing:
+            break;
+        case SyncFolder::ReadResult::Outcome::failed:
+            qCWarning(lcSyncPass) << "shared file not read:" << read.error;
+            return failure(read.tooLarge ? SyncError::Case::tooLarge : SyncError::Case::unreadable, name, read.error);
+        case SyncFolder::ReadResult::Outcome::read: {
+            SyncPayload::Decoding decoded = SyncPayload::decode(std::move(read.bytes));
+            if (decoded.problem == SyncPayload::Problem::newerFormat) {
+                qCWarning(lcSyncPass) << "shared file written by a newer version:" << decoded.detail;
+                return failure(SyncError::Case::newerFormat, name);
+            }
+            if (!decoded.payload) {
+                qCWarning(lcSyncPass) << "shared file damaged:" << decoded.detail;
+                return failure(SyncError::Case::damaged, name);
+            }
+            remote = std::move(decoded.payload);
+            break;
+        }
+        }
+
+        SyncMerge::Result merged = SyncMerge::merge(input.local, input.tombstones, remote, input.now, input.departed);
+        if (merged.refused > 0)
+            qCWarning(lcSyncPass) << "left out" << merged.refused << "shared clips whose content does not match them";
+        SyncPayload payload;
+        payload.deletions = SyncMerge::toDeletions(merged.tombstones);
+        // A file that already holds the merge is left as it is: rewritten, it would be a
+        // new version to every other computer, whose passes would rewrite it in turn, and
+        // the computers would keep each other writing (and the sync tool uploading) for ever.
+        const bool alreadyShared = remote && remote->items == merged.merged && remote->deletions == payload.deletions;
+        remote.reset();
+        if (alreadyShared)
+            return mergedOutcome(std::move(merged), read.stamp, attempt);
+        payload.items = merged.merged;
+        payload.savedAt = input.now;
+        const QByteArray bytes = payload.encode();
+        payload = SyncPayload();
+        if (bytes.size() >= input.sizeLimit)
+            return failure(SyncError::Case::mergedTooLarge, name);
+
+        const SyncFolder::WriteResult written = file.write(bytes, read.stamp, input.createFolder);
+        switch (written.outcome) {
+        case SyncFolder::WriteResult::Outcome::written:
+            return mergedOutcome(std::move(merged), written.stamp, attempt);
+        case SyncFolder::WriteResult::Outcome::failed:
+            qCWarning(lcSyncPass) << "shared file not written:" << written.error;
+            return failure(SyncError::Case::writeFailed, name, written.error);
+        case SyncFolder::WriteResult::Outcome::folderMissing:
+            qCWarning(lcSyncPass) << "the folder of the shared file is gone; not made again";
+            return failure(SyncError::Case::folderMissing, QFileInfo(name).path());
+        case SyncFolder::WriteResult::Outcome::changedMeanwhile:
+            qCInfo(lcSyncPass) << "shared file replaced while merging; merging again";
+            break;
+        }
+    }
+    return failure(SyncError::Case::keptChanging, name);
+}

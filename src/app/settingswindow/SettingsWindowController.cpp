@@ -1,0 +1,132 @@
+#include "settingswindow/SettingsWindowController.h"
+
+#include "appearance/SymbolIcon.h"
+#include "appearance/VastelBrandStyle.h"
+#include "commands/MainMenu.h"
+#include "desktop/WindowPresenter.h"
+#include "settingswindow/SettingsNavigation.h"
+#include "settingswindow/SettingsView.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLayout>
+#include <QMainWindow>
+#include <QToolBar>
+#include <QToolButton>
+
+SettingsWindowController::SettingsWindowController(SettingsServices &services, CommandRouter &router,
+                                                   WindowPresenter &presenter, QObject *parent)
+    : QObject(parent)
+    , m_presenter(presenter)
+    , m_navigation(new SettingsNavigation(this))
+{
+    m_window = makeWindow(services, router);
+    connect(m_navigation, &SettingsNavigation::modalPresentedChanged, this, &SettingsWindowController::followModal);
+    followModal(m_navigation->isModalPresented());
+}
+
+SettingsWindowController::~SettingsWindowController()
+{
+    // A top-level window without a parent.
+    delete m_window;
+}
+
+QMainWindow *SettingsWindowController::makeWindow(SettingsServices &services, CommandRouter &router)
+{
+    // Titled, closable and minimisable; one size, so no maximise button.
+    auto *window = new QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    window->setObjectName(QStringLiteral("settingsWindow"));
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+    window->setWindowIcon(VastelBrandStyle::appIcon());
+    window->setWindowTitle(SettingsPages::title(SettingsPage::overview));
+
+    // The pages' toolbar, as preference windows have it: one checked item at a time.
+    m_toolbar = new QToolBar(window);
+    m_toolbar->setObjectName(QStringLiteral("VastelPreferences"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_toolbar->toggleViewAction()->setVisible(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->setIconSize(QSize(22, 22));
+    m_actions = new QActionGroup(m_toolbar);
+    m_actions->setExclusive(true);
+    for (SettingsPage page : SettingsPages::all()) {
+        const QString title = SettingsPages::title(page);
+        auto *action = new QAction(SymbolIcon::icon(SettingsPages::symbol(page)), title, m_actions);
+        action->setObjectName(SettingsPages::rawValue(page));
+        action->setData(SettingsPages::rawValue(page));
+        action->setToolTip(title);
+        action->setCheckable(true);
+        action->setChecked(page == SettingsPage::overview);
+        connect(action, &QAction::triggered, this, [this, page] { selectPage(page); });
+        m_toolbar->addAction(action);
+        if (auto *button = qobject_cast<QToolButton *>(m_toolbar->widgetForAction(action))) {
+            button->setObjectName(QStringLiteral("toolbar.") + SettingsPages::rawValue(page));
+            button->setAccessibleName(title);
+            button->setAutoRaise(true);
+        }
+    }
+    window->addToolBar(Qt::TopToolBarArea, m_toolbar);
+
+    m_view = new SettingsView(services, *m_navigation, window);
+    m_view->setFixedSize(contentWidth, contentHeight);
+    window->setCentralWidget(m_view);
+    MainMenu::attachTo(window, router);
+    // The window keeps the size its parts ask for.
+    window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    m_presenter.watchClosing(window);
+    WindowPresenter::centre(window);
+    return window;
+}
+
+QAction *SettingsWindowController::action(SettingsPage page) const
+{
+    for (QAction *action : m_actions->actions()) {
+        if (action->data().toString() == SettingsPages::rawValue(page))
+            return action;
+    }
+    return nullptr;
+}
+
+void SettingsWindowController::showSettings()
+{
+    if (beforeShowing)
+        beforeShowing();
+    m_presenter.present(m_window);
+}
+
+void SettingsWindowController::showSettingsPage(SettingsPage page)
+{
+    showSettings();
+    selectPage(page);
+}
+
+void SettingsWindowController::selectPage(const QString &identifier)
+{
+    if (const std::optional<SettingsPage> page = SettingsPages::fromRawValue(identifier))
+        selectPage(*page);
+}
+
+void SettingsWindowController::selectPage(SettingsPage page)
+{
+    if (m_navigation->isModalPresented()) {
+        // The click checked the item: give the check back to the page shown.
+        if (QAction *shown = action(m_navigation->page()))
+            shown->setChecked(true);
+        return;
+    }
+    if (QWidget *focused = m_window->focusWidget())
+        focused->clearFocus();
+    m_navigation->setPage(page);
+    m_window->setWindowTitle(SettingsPages::title(page));
+    if (QAction *chosen = action(page))
+        chosen->setChecked(true);
+}
+
+void SettingsWindowController::followModal(bool presented)
+{
+    for (QAction *action : m_actions->actions())
+        action->setEnabled(!presented);
+}

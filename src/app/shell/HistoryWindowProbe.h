@@ -1,0 +1,37 @@
+#pragma once
+
+#include "desktop/UiStateFile.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class HistoryView;
+class QWidget;
+
+// A window on the real program for end-to-end tests: when the environment variable
+// VASTEL_TEST_UI_STATE names a file, the history window writes there, whenever it
+// changes, what it shows (filter, selection, the listed clips, the detail, open menus,
+// sheets, running exports, the AI result window and the toast on screen) and where its
+// controls are on the screen, so that a test can click and type at them with xdotool
+// like a user. Without the variable nothing of this exists.
+// Main thread only.
+class HistoryWindowProbe final : public QObject {
+    Q_OBJECT
+public:
+    static inline const char *const variable = "VASTEL_TEST_UI_STATE";
+
+    static void attachIfAsked(HistoryView *window);
+
+    HistoryWindowProbe(HistoryView *window, const QString &path);
+    // The state as written.
+    QJsonObject state() const;
+
+private:
+    void write();
+
+    QPointer<HistoryView> m_window;
+    UiStateFile m_file;
+    QTimer m_timer;
+};

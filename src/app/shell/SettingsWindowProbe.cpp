@@ -1,0 +1,197 @@
+#include "shell/SettingsWindowProbe.h"
+
+#include "aisettings/AISettingsPage.h"
+#include "aisettings/PromptTemplateListModel.h"
+#include "aisettings/PromptTemplateRowDelegate.h"
+#include "aisettings/PromptTemplatesSection.h"
+#include "desktop/UiStateFile.h"
+#include "exporttemplates/ExportTemplateEditor.h"
+#include "exporttemplates/ImageStyleEditor.h"
+#include "settingswindow/OverviewSettingsPage.h"
+#include "settingswindow/SettingsNavigation.h"
+#include "settingswindow/SettingsView.h"
+#include "settingswindow/SettingsWindowController.h"
+#include "shell/HistoryWindowProbe.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QScrollArea>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QSlider>
+#include <QToolBar>
+
+namespace {
+
+constexpr int interval = 100;
+
+QJsonObject rectOf(const QWidget *widget)
+{
+    return widget ? UiStateFile::rect(widget, widget->rect()) : QJsonObject();
+}
+
+QJsonObject control(const QWidget *widget)
+{
+    return UiStateFile::control(widget);
+}
+
+} // namespace
+
+QString SettingsWindowProbe::pathFor(const QString &uiState)
+{
+    const QFileInfo info(uiState);
+    return info.dir().filePath(QStringLiteral("settings-") + info.fileName());
+}
+
+void SettingsWindowProbe::attachIfAsked(SettingsWindowController *controller)
+{
+    const QString uiState = qEnvironmentVariable(HistoryWindowProbe::variable);
+    if (!uiState.isEmpty() && controller)
+        new SettingsWindowProbe(controller, pathFor(uiState));
+}
+
+SettingsWindowProbe::SettingsWindowProbe(SettingsWindowController *controller, const QString &path)
+    : QObject(controller)
+    , m_controller(controller)
+    , m_file(path)
+{
+    m_timer.setInterval(interval);
+    connect(&m_timer, &QTimer::timeout, this, &SettingsWindowProbe::write);
+    m_timer.start();
+}
+
+QJsonObject SettingsWindowProbe::state() const
+{
+    QMainWindow *window = m_controller->window();
+    if (!window)
+        return {};
+    QJsonObject state;
+    state.insert(QLatin1String("pid"), QApplication::applicationPid());
+    QJsonObject frame = rectOf(window);
+    frame.insert(QLatin1String("visible"), window->isVisible());
+    frame.insert(QLatin1String("active"), window->isActiveWindow());
+    frame.insert(QLatin1String("title"), window->windowTitle());
+    frame.insert(QLatin1String("window"), QString::number(window->winId()));
+    state.insert(QLatin1String("window"), frame);
+    QJsonObject content = rectOf(m_controller->view());
+    state.insert(QLatin1String("content"), content);
+    const SettingsNavigation &navigation = m_controller->navigation();
+    state.insert(QLatin1String("page"), SettingsPages::rawValue(navigation.page()));
+    state.insert(QLatin1String("modal"), navigation.isModalPresented());
+
+    QJsonObject toolbar;
+    for (SettingsPage page : SettingsPages::all()) {
+        QAction *action = m_controller->action(page);
+        QJsonObject item = control(m_controller->toolbar()->widgetForAction(action));
+        item.insert(QLatin1String("checked"), action->isChecked());
+        item.insert(QLatin1String("enabled"), action->isEnabled());
+        toolbar.insert(SettingsPages::rawValue(page), item);
+    }
+    state.insert(QLatin1String("toolbar"), toolbar);
+
+    // The page's named controls.
+    QJsonObject controls;
+    if (QWidget *page = m_controller->view()->page()) {
+        controls = UiStateFile::namedControls(page);
+        if (auto *overview = qobject_cast<OverviewSettingsPage *>(page)) {
+            QJsonObject figures;
+            for (const char *name : {"total", "pinned", "favorites", "synced", "storage", "ordinary"})
+                figures.insert(QLatin1String(name), overview->tileValue(QLatin1String(name)));
+            QJsonObject types;
+            for (CaptureType type : CaptureType::allCases())
+                types.insert(type.rawValue(), overview->typeCount(type));
+            figures.insert(QLatin1String("types"), types);
+            figures.insert(QLatin1String("status"), overview->statusText());
+            figures.insert(QLatin1String("captured"), overview->typesText());
+            figures.insert(QLatin1String("error"), overview->persistenceErrorText());
+            state.insert(QLatin1String("overview"), figures);
+        }
+        if (auto *ai = qobject_cast<AISettingsPage *>(page)) {
+            // The prompt templates, each with the places of its switch and buttons.
+            QJsonArray templates;
+            QListView *list = ai->templates()->list();
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QModelIndex index = list->model()->index(row, 0);
+                const QRect rect = list->visualRect(index);
+                using Part = PromptTemplateRowDelegate::Part;
+                templates.append(QJsonObject{
+                    {QLatin1String("id"), index.data(PromptTemplateListModel::IdRole).toString()},
+                    {QLatin1String("title"), index.data(Qt::DisplayRole).toString()},
+                    {QLatin1String("prompt"), index.data(PromptTemplateListModel::PromptRole).toString()},
+                    {QLatin1String("enabled"), index.data(PromptTemplateListModel::EnabledRole).toBool()},
+                    {QLatin1String("rect"), UiStateFile::rect(list->viewport(), rect)},
+                    {QLatin1String("toggle"), UiStateFile::rect(list->viewport(), PromptTemplateRowDelegate::partRect(rect, Part::toggle))},
+                    {QLatin1String("edit"), UiStateFile::rect(list->viewport(), PromptTemplateRowDelegate::partRect(rect, Part::edit))},
+                    {QLatin1String("remove"), UiStateFile::rect(list->viewport(), PromptTemplateRowDelegate::partRect(rect, Part::remove))},
+                });
+            }
+            state.insert(QLatin1String("templates"), templates);
+        }
+    }
+    state.insert(QLatin1String("controls"), controls);
+
+    // The Word template editor on the card, with the part of its form in sight.
+    QJsonObject editor;
+    if (QWidget *open = m_controller->view()->editor(); open && open->isVisible()) {
+        editor.insert(QLatin1String("controls"), UiStateFile::namedControls(open));
+        if (auto *scroll = open->findChild<QScrollArea *>(QStringLiteral("editorScroll")))
+            editor.insert(QLatin1String("viewport"), rectOf(scroll->viewport()));
+        if (auto *form = qobject_cast<ExportTemplateEditor *>(open)) {
+            editor.insert(QLatin1String("error"), form->errorMessage());
+            editor.insert(QLatin1String("reading"), form->isReading());
+        }
+    }
+    state.insert(QLatin1String("editor"), editor);
+
+    // A dialog over the window: the image style editor, or the colour or file dialog.
+    QJsonObject dialog;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QDialog *>(top);
+        if (!box || !box->isVisible() || qobject_cast<QMessageBox *>(box))
+            continue;
+        dialog.insert(QLatin1String("name"), box->objectName());
+        dialog.insert(QLatin1String("title"), box->windowTitle());
+        dialog.insert(QLatin1String("window"), QString::number(box->winId()));
+        dialog.insert(QLatin1String("controls"), UiStateFile::namedControls(box));
+        if (auto *scroll = box->findChild<QScrollArea *>(QStringLiteral("editorScroll")))
+            dialog.insert(QLatin1String("viewport"), rectOf(scroll->viewport()));
+        if (auto *styles = qobject_cast<ImageStyleEditor *>(box))
+            dialog.insert(QLatin1String("error"), styles->errorMessage());
+    }
+    state.insert(QLatin1String("dialog"), dialog);
+    // An open pop-up menu (a template's actions, the agent tools to connect).
+    state.insert(QLatin1String("menus"), UiStateFile::openMenus());
+
+    // An open alert (the relaunch question, the deletion's confirmation).
+    QJsonObject alert;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(top);
+        if (!box || !box->isVisible())
+            continue;
+        alert.insert(QLatin1String("name"), box->objectName());
+        alert.insert(QLatin1String("text"), box->text());
+        alert.insert(QLatin1String("informative"), box->informativeText());
+        QJsonArray buttons;
+        for (QAbstractButton *button : box->buttons())
+            buttons.append(control(button));
+        alert.insert(QLatin1String("buttons"), buttons);
+    }
+    state.insert(QLatin1String("alert"), alert);
+    return state;
+}
+
+void SettingsWindowProbe::write()
+{
+    m_file.write(state());
+}

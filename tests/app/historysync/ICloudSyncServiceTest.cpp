@@ -1,0 +1,743 @@
+#include "historysync/ICloudSyncService.h"
+
+#include "PlatformTestSupport.h"
+#include "StoreTestSupport.h"
+#include "platform/fake/FakePasteboard.h"
+#include "platform/fake/FakeSyncFolder.h"
+#include "platform/fake/FakeWorkspace.h"
+#include "settings/Localization.h"
+#include "support/ReferenceDate.h"
+#include "support/UuidText.h"
+#include "sync/SyncMerge.h"
+#include "sync/SyncPayload.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+
+using namespace storetest;
+
+
+// Holds a pass on its own thread until the test lets it go.
+class Gate {
+public:
+    std::function<void()> hook()
+    {
+        return [this] {
+            m_reached.release();
+            m_open.tryAcquire(1, 10000);
+        };
+    }
+    bool reached() { return waitUntil([this] { return m_reached.available() > 0; }); }
+    void open() { m_open.release(); }
+
+private:
+    QSemaphore m_reached;
+    QSemaphore m_open;
+};
+
+class SyncServiceTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        tombstonePath = folder.filePath(QStringLiteral("deletions.json"));
+    }
+
+    void TearDown() override
+    {
+        // A held pass must not outlive the test's gate.
+        if (sync)
+            waitUntil([this] { return !sync->syncing(); }, 2000);
+        sync.reset();
+    }
+
+    // The service started on the store, its removals routed as the program routes them.
+    ICloudSyncService &startSync(ClipboardStore &clips, bool on = true)
+    {
+        preferences.setICloudSync(on);
+        sync = std::make_unique<ICloudSyncService>(preferences, sharedFolder, tombstonePath);
+        clips.onItemsRemoved = [this](const QList<QUuid> &ids) { sync->recordDeletions(ids); };
+        passes = std::make_unique<QSignalSpy>(sync.get(), &ICloudSyncService::passEnded);
+        sync->start(clips);
+        return *sync;
+    }
+
+    bool passed(int count = 1) { return waitUntil([this, count] { return passes->count() >= count; }); }
+
+    // The shared file as another computer left it.
+    void shareFromElsewhere(const QList<ClipItem> &items, const Tombstones &deletions = {})
+    {
+        SyncPayload payload;
+        payload.items = items;
+        payload.deletions = SyncMerge::toDeletions(deletions);
+        payload.savedAt = sharedFolder.now();
+        sharedFolder.setContent(payload.encode());
+    }
+
+    std::optional<SyncPayload> shared() const
+    {
+        const std::optional<QByteArray> bytes = sharedFolder.content();
+        return bytes ? SyncPayload::decode(*bytes).payload : std::nullopt;
+    }
+
+    QStringList sharedTexts() const
+    {
+        const std::optional<SyncPayload> payload = shared();
+        return payload ? texts(payload->items) : QStringList{QStringLiteral("<no file>")};
+    }
+
+    // A clip made on the other computer a little before the fake's "now".
+    ClipItem elsewhere(const QString &text, qint64 ageSeconds = 60)
+    {
+        ClipItem clip = textClip(text);
+        clip.createdAt = sharedFolder.now().addSecs(-ageSeconds);
+        return clip;
+    }
+
+    ClipItem here(const QString &text, qint64 ageSeconds = 120)
+    {
+        ClipItem clip = textClip(text);
+        clip.createdAt = sharedFolder.now().addSecs(-ageSeconds);
+        return clip;
+    }
+
+    FakeSyncFolder sharedFolder;
+    QString tombstonePath;
+    std::unique_ptr<ICloudSyncService> sync;
+    std::unique_ptr<QSignalSpy> passes;
+};
+
+// Another computer with its own history, preferences and service, on the same shared
+// folder as the fixture's (or a second one of its own kind).
+class Computer {
+public:
+    Computer(FakeSyncFolder &shared, const QList<ClipItem> &items, qint64 historyLimit = 100)
+    {
+        const QString path = folder.filePath(QStringLiteral("history.json"));
+        writeTestFile(path, ClipItem::encodeList(items));
+        preferences.setHistoryLimit(historyLimit);
+        preferences.setICloudSync(true);
+        store = std::make_unique<ClipboardStore>(preferences, pasteboard, workspace,
+                                                 [path](QString *) { return std::make_unique<HistoryStorage>(path); });
+        sync = std::make_unique<ICloudSyncService>(preferences, shared, folder.filePath(QStringLiteral("deletions.json")));
+        store->onItemsRemoved = [this](const QList<QUuid> &ids) { sync->recordDeletions(ids); };
+        passes = std::make_unique<QSignalSpy>(sync.get(), &ICloudSyncService::passEnded);
+        sync->start(*store);
+        EXPECT_TRUE(waitUntil([this] { return passes->count() == 1; }));
+    }
+    ~Computer()
+    {
+        waitUntil([this] { return !sync->syncing(); }, 2000);
+        sync.reset();
+    }
+
+    // One pass, run to its end.
+    bool pass()
+    {
+        const qsizetype before = passes->count();
+        sync->syncNow();
+        return waitUntil([this, before] { return passes->count() > before; });
+    }
+
+    ClipItem clip(const QString &text) const
+    {
+        const QList<ClipItem> items = store->items();
+        for (const ClipItem &clip : items) {
+            if (clip.text == text)
+                return clip;
+        }
+        ADD_FAILURE() << "no clip " << text.toStdString();
+        return {};
+    }
+
+    // "text", "text*" for pinned, "text+" for a favourite.
+    QString marks(const QString &text) const
+    {
+        const ClipItem c = clip(text);
+        return text + (c.pinned ? QStringLiteral("*") : QString()) + (c.favorite.value_or(false) ? QStringLiteral("+") : QString());
+    }
+
+    QTemporaryDir folder;
+    UserDefaults defaults;
+    AppPreferences preferences{defaults};
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    std::unique_ptr<ClipboardStore> store;
+    std::unique_ptr<ICloudSyncService> sync;
+    std::unique_ptr<QSignalSpy> passes;
+};
+
+// Each of the two runs its passes in turn, as their timers would.
+bool passInTurn(Computer &first, Computer &second, int rounds = 2)
+{
+    for (int i = 0; i < rounds; ++i) {
+        if (!first.pass() || !second.pass())
+            return false;
+    }
+    return true;
+}
+
+TEST_F(SyncServiceTest, LaunchWithSyncOnPassesAtOnceThenEveryNinetySeconds)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("one"), 60), here(QStringLiteral("two"), 120)});
+    ICloudSyncService &service = startSync(clips);
+    EXPECT_EQ(service.status(), SyncStatus::syncing());
+    EXPECT_TRUE(service.syncing());
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(service.status(), SyncStatus::done(0));
+    EXPECT_FALSE(service.syncing());
+    EXPECT_EQ(service.lastSync(), sharedFolder.now());
+    EXPECT_EQ(sharedTexts(), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    EXPECT_EQ(shared()->version, 1);
+    EXPECT_TRUE(service.timerActive());
+    EXPECT_EQ(service.intervalMs(), ICloudSyncService::defaultIntervalMs);
+}
+
+TEST_F(SyncServiceTest, TheSwitchStartsAPassAtOnceAndOffLetsARunningPassEnd)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("one"))});
+    ICloudSyncService &service = startSync(clips, false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(service.timerActive());
+    service.syncNow(); // the preference is off
+    EXPECT_EQ(sharedFolder.reads(), 0);
+    EXPECT_EQ(service.status(), SyncStatus::idle());
+
+    Gate gate;
+    service.afterFirstRead = gate.hook();
+    preferences.setICloudSync(true);
+    ASSERT_TRUE(gate.reached());
+    EXPECT_TRUE(service.timerActive());
+    service.syncNow(); // dropped while a pass runs
+    preferences.setICloudSync(false);
+    waitUntil([&service] { return !service.timerActive(); }, 1000);
+    EXPECT_FALSE(service.timerActive());
+    gate.open();
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(service.status(), SyncStatus::done(0));
+    EXPECT_EQ(sharedFolder.reads(), 1);
+    EXPECT_EQ(sharedTexts(), QStringList{QStringLiteral("one")});
+}
+
+TEST_F(SyncServiceTest, ClipsMarksAndDeletionsFromAnotherComputerArrive)
+{
+    const ClipItem pinnedThere = here(QStringLiteral("pinned there"), 300);
+    const ClipItem favouriteThere = here(QStringLiteral("favourite there"), 400);
+    const ClipItem deletedThere = here(QStringLiteral("deleted there"), 500);
+    ClipboardStore &clips = storeWith({pinnedThere, favouriteThere, deletedThere});
+    QList<QUuid> reported;
+    ClipItem pinnedCopy = pinnedThere;
+    pinnedCopy.pinned = true;
+    ClipItem favouriteCopy = favouriteThere;
+    favouriteCopy.favorite = true;
+    shareFromElsewhere({elsewhere(QStringLiteral("new there")), pinnedCopy, favouriteCopy},
+                       {{deletedThere.id, sharedFolder.now().addSecs(-30)}});
+
+    ICloudSyncService &service = startSync(clips);
+    clips.onItemsRemoved = [&reported](const QList<QUuid> &ids) { reported += ids; };
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(service.status(), SyncStatus::done(1));
+    EXPECT_EQ(texts(clips.items()),
+              (QStringList{QStringLiteral("new there"), QStringLiteral("pinned there"), QStringLiteral("favourite there")}));
+    EXPECT_TRUE(clips.items()[1].pinned);
+    EXPECT_TRUE(clips.items()[2].favorite.value_or(false));
+    EXPECT_TRUE(reported.isEmpty()); // a deletion from elsewhere is no new deletion
+    EXPECT_TRUE(service.tombstones().contains(deletedThere.id));
+    EXPECT_EQ(shared()->deletions.size(), 1);
+    EXPECT_EQ(sharedTexts(), texts(clips.items()));
+    // The history file holds the result too.
+    EXPECT_TRUE(waitUntil([this] { return texts(historyOnDisk()).size() == 3; }));
+}
+
+TEST_F(SyncServiceTest, EachMarkTravelsOnItsOwnAndTheLaterDecisionWinsOnBothComputers)
+{
+    const QString x = QStringLiteral("X");
+    Computer a(sharedFolder, {here(x)});
+    Computer b(sharedFolder, {a.clip(x)});
+    ASSERT_TRUE(a.pass());
+    // Pinned on one, starred on the other: both get both.
+    a.store->togglePin(a.clip(x));
+    b.store->toggleFavorite(b.clip(x));
+    ASSERT_TRUE(passInTurn(a, b));
+    EXPECT_EQ(a.marks(x), QStringLiteral("X*+"));
+    EXPECT_EQ(b.marks(x), QStringLiteral("X*+"));
+
+    // Un-pinned on A while B still holds the pin it had: the un-pin stays and reaches B.
+    QThread::msleep(5); // a later decision, also by the millisecond
+    a.store->togglePin(a.clip(x));
+    ASSERT_TRUE(passInTurn(a, b));
+    EXPECT_EQ(a.marks(x), QStringLiteral("X+"));
+    EXPECT_EQ(b.marks(x), QStringLiteral("X+"));
+    // Un-starred on B, the copy that was starred first.
+    QThread::msleep(5);
+    b.store->toggleFavorite(b.clip(x));
+    ASSERT_TRUE(passInTurn(b, a));
+    EXPECT_EQ(a.marks(x), x);
+    EXPECT_EQ(b.marks(x), x);
+
+    // B passes first this time: its copy is older and must not undo A's new decision.
+    QThread::msleep(5);
+    a.store->togglePin(a.clip(x));
+    ASSERT_TRUE(b.pass());
+    ASSERT_TRUE(passInTurn(a, b));
+    EXPECT_EQ(a.marks(x), QStringLiteral("X*"));
+    EXPECT_EQ(b.marks(x), QStringLiteral("X*"));
+}
+
+// Computer A keeps 3 clips, B keeps 100: A's history is the newest 3 of both; the shared
+// file keeps all of both for B (and any other computer).
+TEST_F(SyncServiceTest, AComputersOwnLimitDecidesOnlyItsOwnHistory)
+{
+    QList<ClipItem> onB;
+    for (int i = 1; i <= 6; ++i)
+        onB.append(elsewhere(QStringLiteral("B %1").arg(i), i * 10));
+    Computer b(sharedFolder, onB);
+    Computer a(sharedFolder, {here(QStringLiteral("A 1"), 100), here(QStringLiteral("A 2"), 200)}, 3);
+    // Only what stayed counts as received.
+    EXPECT_EQ(a.sync->status(), SyncStatus::done(3));
+    EXPECT_EQ(texts(a.store->items()), (QStringList{QStringLiteral("B 1"), QStringLiteral("B 2"), QStringLiteral("B 3")}));
+    ASSERT_TRUE(b.pass());
+    EXPECT_EQ(b.store->items().size(), 8);
+    EXPECT_EQ(sharedTexts().size(), 8);
+
+    // B changes what A does not hold (it deletes an old clip): A reads the file again,
+    // receives nothing, and neither its history nor the shared file is written for it.
+    QSignalSpy historyWrites(a.store.get(), &ClipboardStore::storedHistoryBytesChanged);
+    runEventLoopFor(HistoryStorage::saveDelayLimitMs);
+    historyWrites.clear();
+    b.store->deleteItem(b.clip(QStringLiteral("B 6")));
+    ASSERT_TRUE(b.pass());
+    const int writes = sharedFolder.writes();
+    const int reads = sharedFolder.reads();
+    QSignalSpy changes(a.store.get(), &ClipboardStore::itemsChanged);
+    ASSERT_TRUE(a.pass());
+    EXPECT_EQ(sharedFolder.reads(), reads + 1);
+    EXPECT_EQ(a.sync->status(), SyncStatus::done(0));
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(sharedFolder.writes(), writes);
+    runEventLoopFor(HistoryStorage::saveDelayMs + 300);
+    EXPECT_TRUE(historyWrites.isEmpty());
+    EXPECT_EQ(sharedTexts().size(), 7);
+
+    // A new clip on B is the one A receives.
+    b.store->add(elsewhere(QStringLiteral("B 0"), 1));
+    ASSERT_TRUE(passInTurn(b, a, 1));
+    EXPECT_EQ(a.sync->status(), SyncStatus::done(1));
+    EXPECT_EQ(texts(a.store->items()), (QStringList{QStringLiteral("B 0"), QStringLiteral("B 1"), QStringLiteral("B 2")}));
+    EXPECT_EQ(sharedTexts().size(), 8);
+}
+
+// An old pinned clip un-pinned on A leaves A's history at once (A's limit); B's copy is
+// still pinned. The un-pin must still reach B, and A must not get the clip back pinned.
+TEST_F(SyncServiceTest, AnUnpinThatTheLimitFollowsAtOnceStillTravels)
+{
+    ClipItem old = here(QStringLiteral("old"), 5000);
+    old.pinned = true;
+    const QList<ClipItem> clips{here(QStringLiteral("new 1"), 10), here(QStringLiteral("new 2"), 20), old};
+    Computer a(sharedFolder, clips, 2);
+    Computer b(sharedFolder, clips);
+    ASSERT_TRUE(a.pass());
+    a.store->togglePin(a.clip(QStringLiteral("old")));
+    ASSERT_EQ(texts(a.store->items()), (QStringList{QStringLiteral("new 1"), QStringLiteral("new 2")}));
+    ASSERT_TRUE(passInTurn(a, b));
+    EXPECT_EQ(texts(a.store->items()), (QStringList{QStringLiteral("new 1"), QStringLiteral("new 2")}));
+    EXPECT_EQ(b.marks(QStringLiteral("old")), QStringLiteral("old"));
+    EXPECT_TRUE(a.store->departedMarks().isEmpty());
+}
+
+TEST_F(SyncServiceTest, AMissingFolderFailsEveryRequestWithoutAPass)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("one"))});
+    ICloudSyncService &service = startSync(clips);
+    ASSERT_TRUE(passed());
+    const std::optional<QDateTime> before = service.lastSync();
+
+    sharedFolder.setProblem(SyncFolder::Location::Problem::notChosen);
+    sharedFolder.advance(90);
+    clips.add(textClip(QStringLiteral("changed")));
+    service.syncNow();
+    EXPECT_EQ(service.status().kind(), SyncStatus::Case::failed);
+    EXPECT_TRUE(service.status().message().startsWith(Localization::text("尚未选择同步文件夹。")));
+    EXPECT_FALSE(service.syncing());
+    EXPECT_EQ(service.lastSync(), before);
+
+    sharedFolder.setProblem(SyncFolder::Location::Problem::notFound);
+    service.syncNow();
+    EXPECT_TRUE(service.status().message().contains(QStringLiteral("/fake/sync")));
+    EXPECT_EQ(sharedFolder.reads(), 1);
+}
+
+// The folder "Vastel" is made by the first pass after the user chose the sync folder or
+// turned sync on; at any other time its absence means the sync folder has gone (an
+// unmounted share's empty mount point), and the pass fails and writes nothing.
+TEST_F(SyncServiceTest, TheFolderVastelIsMadeOnlyForAFolderTheUserJustChose)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("one"))});
+    const auto failsAsGone = [this](ICloudSyncService &service) {
+        EXPECT_EQ(service.status().kind(), SyncStatus::Case::failed);
+        EXPECT_TRUE(service.status().message().contains(QStringLiteral("找不到 /fake/sync/Vastel")))
+            << service.status().message().toStdString();
+        EXPECT_FALSE(sharedFolder.hasOwnFolder());
+        EXPECT_FALSE(sharedFolder.content().has_value());
+    };
+    // Launched with sync on, the folder empty.
+    sharedFolder.removeOwnFolder();
+    ICloudSyncService &service = startSync(clips);
+    ASSERT_TRUE(passed());
+    failsAsGone(service);
+    // Still so at the next tick.
+    service.syncNow();
+    ASSERT_TRUE(passed(2));
+    failsAsGone(service);
+
+    // The user chooses the folder again: sync starts anew there.
+    preferences.setSyncFolder(QStringLiteral("/fake/sync"));
+    ASSERT_TRUE(passed(3));
+    EXPECT_EQ(service.status(), SyncStatus::done(0));
+    EXPECT_EQ(sharedTexts(), QStringList{QStringLiteral("one")});
+
+    // Unmounted under the running program.
+    sharedFolder.removeOwnFolder();
+    clips.add(textClip(QStringLiteral("two")));
+    service.syncNow();
+    ASSERT_TRUE(passed(4));
+    failsAsGone(service);
+    const int writes = sharedFolder.writes();
+
+    // Turning sync off and on is the other way to start anew.
+    preferences.setICloudSync(false);
+    preferences.setICloudSync(true);
+    ASSERT_TRUE(passed(5));
+    EXPECT_EQ(sharedFolder.writes(), writes + 1);
+    EXPECT_EQ(sharedTexts(), (QStringList{QStringLiteral("two"), QStringLiteral("one")}));
+}
+
+struct BadFile {
+    const char *name;
+    std::function<void(FakeSyncFolder &)> spoil;
+    const char *says;
+};
+
+void PrintTo(const BadFile &bad, std::ostream *out)
+{
+    *out << bad.name;
+}
+
+class UnusableSharedFile : public SyncServiceTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(UnusableSharedFile, FailsThePassAndIsNeverReplaced)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("local"))});
+    const BadFile &bad = GetParam();
+    bad.spoil(sharedFolder);
+    const std::optional<QByteArray> before = sharedFolder.content();
+    ICloudSyncService &service = startSync(clips);
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(service.status().kind(), SyncStatus::Case::failed);
+    const QString message = service.status().message();
+    EXPECT_TRUE(message.startsWith(Localization::format("同步失败：%@", QString()))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromUtf8(bad.says))) << message.toStdString();
+    EXPECT_EQ(sharedFolder.content(), before);
+    EXPECT_EQ(sharedFolder.writes(), 0);
+    EXPECT_EQ(service.lastSync(), std::nullopt);
+    EXPECT_EQ(texts(clips.items()), QStringList{QStringLiteral("local")});
+
+    // Every later pass reads it again (nothing is taken as settled) and fails again.
+    sharedFolder.advance(90);
+    service.syncNow();
+    ASSERT_TRUE(passed(2));
+    EXPECT_EQ(sharedFolder.reads(), 2);
+    EXPECT_EQ(sharedFolder.content(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SyncService, UnusableSharedFile,
+    ::testing::Values(
+        BadFile{"Damaged", [](FakeSyncFolder &f) { f.setContent(QByteArray("{\"version\":1,\"items\":[{\"id\"")); },
+                "已损坏"},
+        BadFile{"EmptyFileOfASyncToolsConflict", [](FakeSyncFolder &f) { f.setContent(QByteArray()); }, "已损坏"},
+        BadFile{"NewerVersion",
+                [](FakeSyncFolder &f) {
+                    f.setContent(QByteArray("{\"version\":2,\"items\":[],\"deletions\":[],\"savedAt\":1}"));
+                },
+                "更新版本"},
+        BadFile{"Unreadable",
+                [](FakeSyncFolder &f) {
+                    f.setContent(QByteArray("{}"));
+                    f.failReads(QStringLiteral("没有权限"));
+                },
+                "没有权限"},
+        BadFile{"TooLarge",
+                [](FakeSyncFolder &f) { f.setContent(QByteArray(int(HistoryStorage::readLimit), ' ')); }, "100 MB"}),
+    [](const ::testing::TestParamInfo<BadFile> &info) { return std::string(info.param.name); });
+
+TEST_F(SyncServiceTest, AFailedWriteKeepsTheTombstonesAndReports)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("one"))});
+    sharedFolder.failWrites(QStringLiteral("磁盘空间不足"));
+    ICloudSyncService &service = startSync(clips);
+    clips.deleteItem(clips.items().first());
+    ASSERT_TRUE(passed());
+    EXPECT_TRUE(service.status().message().contains(QStringLiteral("磁盘空间不足")));
+    EXPECT_EQ(service.tombstones().size(), 1);
+    EXPECT_FALSE(sharedFolder.content().has_value());
+}
+
+TEST_F(SyncServiceTest, DeletionsAreRecordedAtOneMomentAndWrittenToTheTombstoneFile)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("a")), here(QStringLiteral("b")), here(QStringLiteral("c"))});
+    ICloudSyncService &service = startSync(clips, false);
+    clips.clear(false);
+    ASSERT_EQ(service.tombstones().size(), 3);
+    const QList<QDateTime> dates = service.tombstones().values();
+    EXPECT_TRUE(std::all_of(dates.cbegin(), dates.cend(), [this](const QDateTime &d) { return d == sharedFolder.now(); }));
+
+    QFile file(tombstonePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const JsonListDecoding<Deletion> stored = Deletion::decodeList(file.readAll());
+    EXPECT_EQ(stored.items.size(), 3);
+    EXPECT_EQ(QFile::permissions(tombstonePath) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    // A second deletion of the same id takes the new date.
+    const QUuid first = service.tombstones().keys().first();
+    sharedFolder.advance(10);
+    service.recordDeletions({first});
+    EXPECT_EQ(service.tombstones().value(first), sharedFolder.now());
+
+    // Read back at the next start; tombstones recorded with sync off travel once it is on.
+    sync.reset();
+    ICloudSyncService &again = startSync(clips, true);
+    EXPECT_EQ(again.tombstones().size(), 3);
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(shared()->deletions.size(), 3);
+}
+
+TEST_F(SyncServiceTest, AClipDeletedDuringAPassDoesNotComeBack)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("keep")), here(QStringLiteral("delete me"), 200)});
+    Gate gate;
+    preferences.setICloudSync(true);
+    sync = std::make_unique<ICloudSyncService>(preferences, sharedFolder, tombstonePath);
+    sync->afterFirstRead = gate.hook();
+    clips.onItemsRemoved = [this](const QList<QUuid> &ids) { sync->recordDeletions(ids); };
+    passes = std::make_unique<QSignalSpy>(sync.get(), &ICloudSyncService::passEnded);
+    sync->start(clips);
+    ASSERT_TRUE(gate.reached());
+    // The pass works on a snapshot that still holds the clip.
+    const ClipItem doomed = clips.items()[1];
+    clips.deleteItem(doomed);
+    gate.open();
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(texts(clips.items()), QStringList{QStringLiteral("keep")});
+    EXPECT_TRUE(sync->tombstones().contains(doomed.id));
+
+    // The next pass carries the deletion to the shared file.
+    sync->afterFirstRead = nullptr;
+    sync->syncNow();
+    ASSERT_TRUE(passed(2));
+    EXPECT_EQ(sharedTexts(), QStringList{QStringLiteral("keep")});
+    ASSERT_EQ(shared()->deletions.size(), 1);
+    EXPECT_EQ(shared()->deletions[0].id, doomed.id);
+}
+
+TEST_F(SyncServiceTest, AFileReplacedBetweenReadAndWriteLosesNeitherSide)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("mine"))});
+    shareFromElsewhere({elsewhere(QStringLiteral("theirs before"), 600)});
+    const ClipItem arrived = elsewhere(QStringLiteral("theirs meanwhile"), 30);
+    SyncPayload replaced;
+    replaced.items = {elsewhere(QStringLiteral("theirs before"), 600), arrived};
+    replaced.savedAt = sharedFolder.now();
+    // A sync tool brings the other computer's newer file right after our first read.
+    sharedFolder.setAfterRead([this, bytes = replaced.encode()](int read) {
+        if (read == 1)
+            sharedFolder.setContent(bytes);
+    });
+    ICloudSyncService &service = startSync(clips);
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(service.status(), SyncStatus::done(2));
+    EXPECT_EQ(sharedFolder.reads(), 2);
+    EXPECT_EQ(sharedTexts(), (QStringList{QStringLiteral("theirs meanwhile"), QStringLiteral("mine"),
+                                          QStringLiteral("theirs before")}));
+    EXPECT_EQ(texts(clips.items()), sharedTexts());
+}
+
+TEST_F(SyncServiceTest, AFileThatKeepsChangingFailsAfterThreeTries)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("mine"))});
+    sharedFolder.setAfterRead([this](int read) {
+        SyncPayload theirs;
+        theirs.items = {elsewhere(QStringLiteral("theirs %1").arg(read))};
+        theirs.savedAt = sharedFolder.now();
+        sharedFolder.setContent(theirs.encode());
+    });
+    ICloudSyncService &service = startSync(clips);
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(sharedFolder.reads(), SyncPass::maximumAttempts);
+    EXPECT_EQ(sharedFolder.writes(), 0);
+    EXPECT_TRUE(service.status().message().contains(QStringLiteral("一再被其他程序改动")));
+    EXPECT_EQ(sharedTexts(), QStringList{QStringLiteral("theirs 3")}); // the last version stands
+}
+
+TEST_F(SyncServiceTest, AnIdlePassReadsNothingUntilSomethingChanges)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("one"))});
+    ICloudSyncService &service = startSync(clips);
+    ASSERT_TRUE(passed());
+    ASSERT_EQ(sharedFolder.reads(), 1);
+    ASSERT_EQ(sharedFolder.writes(), 1);
+
+    sharedFolder.advance(90);
+    service.syncNow();
+    ASSERT_TRUE(passed(2));
+    EXPECT_EQ(sharedFolder.reads(), 1);
+    EXPECT_EQ(sharedFolder.writes(), 1);
+    EXPECT_EQ(service.status(), SyncStatus::done(0));
+    EXPECT_EQ(service.lastSync(), sharedFolder.now());
+
+    // A copy here: read and written again.
+    clips.add(textClip(QStringLiteral("two")));
+    service.syncNow();
+    ASSERT_TRUE(passed(3));
+    EXPECT_EQ(sharedFolder.reads(), 2);
+    EXPECT_EQ(sharedTexts().size(), 2);
+
+    // Another computer's write: read again.
+    shareFromElsewhere({elsewhere(QStringLiteral("three"), 1)});
+    service.syncNow();
+    ASSERT_TRUE(passed(4));
+    EXPECT_EQ(sharedFolder.reads(), 3);
+    EXPECT_EQ(service.status(), SyncStatus::done(1));
+
+    // A deletion here: read again.
+    service.syncNow();
+    ASSERT_TRUE(passed(5));
+    const int reads = sharedFolder.reads();
+    clips.deleteItem(clips.items().first());
+    service.syncNow();
+    ASSERT_TRUE(passed(6));
+    EXPECT_EQ(sharedFolder.reads(), reads + 1);
+}
+
+// Two computers that hold the same clips: each finds the other's version of the file
+// already holding its merge and leaves it, instead of rewriting it for ever in turn.
+TEST_F(SyncServiceTest, AFileThatAlreadyHoldsTheMergeIsLeftAsItIs)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("one")), here(QStringLiteral("two"), 300)});
+    ICloudSyncService &service = startSync(clips);
+    ASSERT_TRUE(passed());
+    ASSERT_EQ(sharedFolder.writes(), 1);
+
+    // The other computer took both in and wrote the same history, at a later time.
+    SyncPayload sameHistory = *shared();
+    sharedFolder.advance(90);
+    sameHistory.savedAt = sharedFolder.now();
+    sharedFolder.setContent(sameHistory.encode());
+    const int reads = sharedFolder.reads();
+    service.syncNow();
+    ASSERT_TRUE(passed(2));
+    EXPECT_EQ(sharedFolder.reads(), reads + 1);
+    EXPECT_EQ(sharedFolder.writes(), 1);
+    EXPECT_EQ(service.status(), SyncStatus::done(0));
+    EXPECT_EQ(service.lastSync(), sharedFolder.now());
+
+    // That version is now the one this computer knows: the next tick reads nothing.
+    service.syncNow();
+    ASSERT_TRUE(passed(3));
+    EXPECT_EQ(sharedFolder.reads(), reads + 1);
+
+    // A file that differs in anything (here a pin) is written again.
+    sameHistory.items[0].pinned = true;
+    sharedFolder.setContent(sameHistory.encode());
+    service.syncNow();
+    ASSERT_TRUE(passed(4));
+    EXPECT_EQ(sharedFolder.writes(), 1); // the pin is taken over; the file holds it already
+    clips.togglePin(clips.items()[1]);
+    service.syncNow();
+    ASSERT_TRUE(passed(5));
+    EXPECT_EQ(sharedFolder.writes(), 2);
+}
+
+TEST_F(SyncServiceTest, APassForAFolderNoLongerChosenIsNotApplied)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("mine"))});
+    shareFromElsewhere({elsewhere(QStringLiteral("old folder's clip"))});
+    Gate gate;
+    preferences.setICloudSync(true);
+    sync = std::make_unique<ICloudSyncService>(preferences, sharedFolder, tombstonePath);
+    sync->afterFirstRead = gate.hook();
+    passes = std::make_unique<QSignalSpy>(sync.get(), &ICloudSyncService::passEnded);
+    sync->start(clips);
+    ASSERT_TRUE(gate.reached());
+    sharedFolder.setProblem(SyncFolder::Location::Problem::notFound);
+    preferences.setSyncFolder(QStringLiteral("/media/elsewhere"));
+    ASSERT_TRUE(waitUntil([this] { return sync->status().kind() == SyncStatus::Case::failed; }));
+    gate.open();
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(texts(clips.items()), QStringList{QStringLiteral("mine")});
+    EXPECT_EQ(sync->status().kind(), SyncStatus::Case::failed);
+}
+
+TEST_F(SyncServiceTest, TombstonesExpireAfterThirtyDaysTheKnownLimit)
+{
+    // This computer deleted a clip; another was offline for longer than a tombstone
+    // lives. When it comes back, the clip it still holds comes back too.
+    const ClipItem old = here(QStringLiteral("deleted long ago"), 40 * 86'400);
+    ClipboardStore &clips = storeWith({here(QStringLiteral("kept"))});
+    ICloudSyncService &service = startSync(clips, false);
+    service.recordDeletions({old.id});
+    sharedFolder.advance(SyncMerge::tombstoneLifetimeSeconds);
+    shareFromElsewhere({old});
+    preferences.setICloudSync(true);
+    ASSERT_TRUE(passed());
+    EXPECT_TRUE(texts(clips.items()).contains(QStringLiteral("deleted long ago")));
+    EXPECT_TRUE(service.tombstones().isEmpty());
+    EXPECT_TRUE(shared()->deletions.isEmpty());
+}
+
+TEST_F(SyncServiceTest, ATombstoneFileIsReadAsFarAsItCanBeAndKeptAsideBeforeItIsReplaced)
+{
+    const QUuid id = QUuid::createUuid();
+    const QString text = QStringLiteral("[{\"id\":\"%1\",\"at\":%2},{\"id\":\"%1\",\"at\":%3},{\"id\":\"bad\",\"at\":1}]")
+                             .arg(UuidText::toString(id))
+                             .arg(QString::number(ReferenceDate::toSeconds(sharedFolder.now().addSecs(-20)), 'f', 3))
+                             .arg(QString::number(ReferenceDate::toSeconds(sharedFolder.now().addSecs(-10)), 'f', 3));
+    QFile file(tombstonePath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+    ClipboardStore &clips = storeWith({});
+    ICloudSyncService &service = startSync(clips, false);
+    ASSERT_EQ(service.tombstones().size(), 1);
+    EXPECT_EQ(service.tombstones().value(id), sharedFolder.now().addSecs(-10));
+    service.recordDeletions({QUuid::createUuid()});
+    const QStringList copies = QDir(folder.path()).entryList({QStringLiteral("deletions.json.corrupt-*")});
+    ASSERT_EQ(copies.size(), 1);
+    QFile copy(QDir(folder.path()).filePath(copies.first()));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), text.toUtf8());
+}
+
+TEST_F(SyncServiceTest, TestsMayShortenTheInterval)
+{
+    qputenv(ICloudSyncService::intervalVariable, "250");
+    ICloudSyncService shortened(preferences, sharedFolder, tombstonePath);
+    EXPECT_EQ(shortened.intervalMs(), 250);
+    qputenv(ICloudSyncService::intervalVariable, "10");
+    ICloudSyncService tooShort(preferences, sharedFolder, tombstonePath);
+    EXPECT_EQ(tooShort.intervalMs(), ICloudSyncService::defaultIntervalMs);
+    qunsetenv(ICloudSyncService::intervalVariable);
+}
+
+} // namespace

@@ -1,0 +1,321 @@
+#include "SettingsTestSupport.h"
+
+#include "aisettings/AISettingsPage.h"
+#include "appearance/SymbolIcon.h"
+#include "desktop/WindowPresenter.h"
+#include "exporttemplates/ExportSettingsPage.h"
+#include "imagetables/ImageTableExporter.h"
+#include "settings/Localization.h"
+#include "settingswindow/GeneralSettingsPage.h"
+#include "settingswindow/OCRSettingsSection.h"
+#include "settingswindow/OverviewSettingsPage.h"
+#include "settingswindow/SettingsNavigation.h"
+#include "settingswindow/SettingsView.h"
+#include "settingswindow/SettingsWindowController.h"
+#include "tables/BaiduKeys.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct WindowFixture : SettingsFixture {
+    WindowPresenter presenter;
+    SettingsWindowController controller{services, router, presenter};
+
+    QString checkedPage() const
+    {
+        QString checked;
+        for (SettingsPage page : SettingsPages::all()) {
+            if (controller.action(page)->isChecked())
+                checked += SettingsPages::rawValue(page);
+        }
+        return checked;
+    }
+    // A click on the page's toolbar item, as the user gives it.
+    void click(SettingsPage page)
+    {
+        QWidget *button = controller.toolbar()->widgetForAction(controller.action(page));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+};
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override { Localization::install(Localization::sourceLanguage); }
+};
+
+TEST_F(SettingsWindowTest, ANewWindowShowsTheOverviewInAFixedContentAreaOf660By440)
+{
+    WindowFixture f;
+    f.controller.showSettings();
+    QMainWindow *window = f.controller.window();
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+    EXPECT_EQ(f.controller.view()->size(), QSize(660, 440));
+    // One size: the window cannot be resized and asks for no maximise button.
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("概览"));
+    EXPECT_EQ(f.checkedPage(), QStringLiteral("overview"));
+    EXPECT_NE(qobject_cast<OverviewSettingsPage *>(f.controller.view()->page()), nullptr);
+    // The toolbar: the eleven pages in order, symbol over title; the main menu on top.
+    QList<QString> labels;
+    for (QAction *action : f.controller.toolbar()->actions())
+        labels << action->text();
+    EXPECT_EQ(labels, (QList<QString>{QStringLiteral("概览"), QStringLiteral("通用"), QStringLiteral("类型"),
+                                     QStringLiteral("外观"), QStringLiteral("导出"), QStringLiteral("快捷键"),
+                                     QStringLiteral("智能"), QStringLiteral("OCR"), QStringLiteral("隐私"),
+                                     QStringLiteral("同步"), QStringLiteral("关于")}));
+    EXPECT_EQ(f.controller.toolbar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    for (QAction *action : f.controller.toolbar()->actions())
+        EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
+    EXPECT_NE(window->menuBar(), nullptr);
+    EXPECT_FALSE(f.controller.toolbar()->isMovable());
+}
+
+TEST_F(SettingsWindowTest, EveryToolbarItemShowsItsPageUnderItsTitleWithAFreshScrollAtTheTop)
+{
+    WindowFixture f;
+    f.controller.showSettings();
+    f.click(SettingsPage::about);
+    QList<SettingsPage> pages = SettingsPages::all();
+    pages.append(SettingsPage::general);
+    for (SettingsPage page : pages) {
+        SCOPED_TRACE(SettingsPages::rawValue(page).toStdString());
+        QScrollArea *before = f.controller.view()->scrollArea();
+        before->verticalScrollBar()->setValue(before->verticalScrollBar()->maximum());
+        f.click(page);
+        EXPECT_EQ(f.controller.navigation().page(), page);
+        EXPECT_EQ(f.controller.window()->windowTitle(), SettingsPages::title(page));
+        EXPECT_EQ(f.checkedPage(), SettingsPages::rawValue(page));
+        EXPECT_EQ(f.controller.view()->page()->property("settingsPage").toString(), SettingsPages::rawValue(page));
+        EXPECT_NE(f.controller.view()->scrollArea(), before);
+        EXPECT_EQ(f.controller.view()->scrollArea()->verticalScrollBar()->value(), 0);
+    }
+    f.click(SettingsPage::exportPage);
+    EXPECT_NE(qobject_cast<ExportSettingsPage *>(f.controller.view()->page()), nullptr);
+    // The AI page is the AI and MCP settings.
+    f.click(SettingsPage::ai);
+    auto *ai = qobject_cast<AISettingsPage *>(f.controller.view()->page());
+    ASSERT_NE(ai, nullptr);
+    EXPECT_NE(ai->mcp(), nullptr);
+    EXPECT_NE(ai->templates(), nullptr);
+    // A name that is no page changes nothing.
+    f.controller.selectPage(QStringLiteral("Overview"));
+    EXPECT_EQ(f.controller.navigation().page(), SettingsPage::ai);
+    f.controller.selectPage(QStringLiteral("about"));
+    EXPECT_EQ(f.controller.navigation().page(), SettingsPage::about);
+}
+
+// A page scrolled to its end ends with its padding below its last item, not with a
+// band of empty room: the pages' heights were taken from wrapped notes measured at a
+// narrower width than they are shown at.
+TEST_F(SettingsWindowTest, EveryPageScrolledToItsEndEndsWithItsPadding)
+{
+    for (const QString &language : {Localization::sourceLanguage, QStringLiteral("en")}) {
+        SCOPED_TRACE(language.toStdString());
+        Localization::install(language);
+        WindowFixture f;
+        f.controller.showSettings();
+        ASSERT_TRUE(waitUntil([&] { return f.controller.window()->isVisible(); }));
+        for (SettingsPage page : SettingsPages::all()) {
+            SCOPED_TRACE(SettingsPages::rawValue(page).toStdString());
+            f.click(page);
+            QCoreApplication::processEvents();
+            QScrollArea *scroll = f.controller.view()->scrollArea();
+            QScrollBar *bar = scroll->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+            int last = 0;
+            for (QWidget *part : f.controller.view()->page()->findChildren<QWidget *>()) {
+                if (part->isVisible() && !part->rect().isEmpty())
+                    last = std::max(last, part->mapTo(scroll->viewport(), QPoint(0, part->height())).y());
+                // Nor is any wrapped text cut for it.
+                auto *text = qobject_cast<QLabel *>(part);
+                if (text && text->isVisible() && text->wordWrap()) {
+                    EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
+                }
+            }
+            const int room = scroll->viewport()->height() - last;
+            // A page shorter than the window has its room below; a longer one its padding.
+            if (bar->maximum() > 0) {
+                EXPECT_NEAR(room, SettingsView::verticalPadding, 2) << "scrolled " << bar->maximum();
+            } else {
+                EXPECT_GE(room, SettingsView::verticalPadding);
+            }
+        }
+    }
+}
+
+TEST_F(SettingsWindowTest, TheOCRPageIsTheTableRecognitionSectionMadeAfreshEachTime)
+{
+    WindowFixture f;
+    f.defaults.setString(ImageTableExporter::engineKey, QStringLiteral("baidu"));
+    bool stored = false;
+    QObject context;
+    f.secrets.write(BaiduKeys::secretService, BaiduKeys::secretAccount, BaiduKeys{"api", "secret"}.json(), &context,
+                    [&](const SecretStore::Outcome &) { stored = true; });
+    ASSERT_TRUE(waitUntil([&] { return stored; }));
+    f.controller.showSettings();
+    f.click(SettingsPage::ocr);
+    auto *section = qobject_cast<OCRSettingsSection *>(f.controller.view()->page());
+    ASSERT_NE(section, nullptr);
+    // The keys come from the secret store the window was given; this machine's engine
+    // can be chosen.
+    ASSERT_TRUE(waitUntil([&] { return section->loaded() && !section->busy(); }));
+    EXPECT_EQ(section->engine()->currentIndex(), 1);
+    EXPECT_EQ(section->apiKey()->text(), QStringLiteral("api"));
+    EXPECT_EQ(section->secretKey()->text(), QStringLiteral("secret"));
+    EXPECT_EQ(section->engine()->itemText(0), QStringLiteral("本地识别（本机）"));
+    // Typed but not saved: the next showing reads the store again into a new section.
+    section->apiKey()->setText(QStringLiteral("typed"));
+    const QPointer<OCRSettingsSection> first(section);
+    f.click(SettingsPage::about);
+    f.click(SettingsPage::ocr);
+    section = qobject_cast<OCRSettingsSection *>(f.controller.view()->page());
+    ASSERT_NE(section, nullptr);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_TRUE(waitUntil([&] { return section->loaded() && !section->busy(); }));
+    EXPECT_EQ(section->apiKey()->text(), QStringLiteral("api"));
+}
+
+TEST_F(SettingsWindowTest, PageNamesTitlesAndSymbols)
+{
+    const struct Case {
+        const char *raw;
+        std::optional<SettingsPage> page;
+        const char *english;
+    } cases[] = {
+        {"overview", SettingsPage::overview, "Overview"},
+        {"general", SettingsPage::general, "General"},
+        {"capture", SettingsPage::capture, "Types"},
+        {"appearance", SettingsPage::appearance, "Appearance"},
+        {"export", SettingsPage::exportPage, "Export"},
+        {"shortcuts", SettingsPage::shortcuts, "Shortcuts"},
+        {"ai", SettingsPage::ai, "AI"},
+        {"ocr", SettingsPage::ocr, "OCR"},
+        {"privacy", SettingsPage::privacy, "Privacy"},
+        {"sync", SettingsPage::sync, "Sync"},
+        {"about", SettingsPage::about, "About"},
+        // Exactly the raw values: no other spelling names a page.
+        {"Overview", std::nullopt, nullptr},
+        {"exportPage", std::nullopt, nullptr},
+        {"", std::nullopt, nullptr},
+        {"ocr ", std::nullopt, nullptr},
+    };
+    QList<SettingsPage> order;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.raw);
+        EXPECT_EQ(SettingsPages::fromRawValue(QString::fromUtf8(c.raw)), c.page);
+        if (!c.page)
+            continue;
+        order << *c.page;
+        EXPECT_EQ(SettingsPages::rawValue(*c.page), QString::fromUtf8(c.raw));
+        EXPECT_TRUE(SymbolIcon::has(SettingsPages::symbol(*c.page)));
+    }
+    EXPECT_EQ(SettingsPages::all(), order);
+    EXPECT_EQ(SettingsPages::title(SettingsPage::ocr), QStringLiteral("OCR"));
+
+    // In English every title but the fixed "OCR" changes, on the toolbar too.
+    Localization::install(QStringLiteral("en"));
+    for (const Case &c : cases) {
+        if (c.page) {
+            EXPECT_EQ(SettingsPages::title(*c.page), QString::fromUtf8(c.english)) << c.raw;
+        }
+    }
+    WindowFixture f;
+    EXPECT_EQ(f.controller.window()->windowTitle(), QStringLiteral("Overview"));
+    EXPECT_EQ(f.controller.action(SettingsPage::ocr)->text(), QStringLiteral("OCR"));
+    EXPECT_EQ(f.controller.action(SettingsPage::privacy)->text(), QStringLiteral("Privacy"));
+}
+
+TEST_F(SettingsWindowTest, WhileTheEditorCoversThePageNoPageCanBeChosen)
+{
+    WindowFixture f;
+    f.controller.showSettings();
+    f.click(SettingsPage::general);
+    f.controller.view()->setEditorFactory([](const ExportTemplateEditorSession &, SettingsView &) {
+        return new QLabel(QStringLiteral("editor"));
+    });
+    ExportTemplateEditorSession session;
+    session.profile.id = QUuid::createUuid();
+    f.controller.view()->setEditorSession(session);
+    EXPECT_TRUE(f.controller.navigation().isModalPresented());
+    for (SettingsPage page : SettingsPages::all())
+        EXPECT_FALSE(f.controller.action(page)->isEnabled());
+
+    // Neither a click nor a request from elsewhere (the AI settings) turns the page.
+    f.controller.action(SettingsPage::about)->trigger();
+    f.controller.selectPage(SettingsPage::about);
+    f.controller.window()->hide();
+    f.controller.showSettingsPage(SettingsPage::ai);
+    EXPECT_TRUE(f.controller.window()->isVisible());
+    EXPECT_EQ(f.controller.navigation().page(), SettingsPage::general);
+    EXPECT_EQ(f.controller.window()->windowTitle(), QStringLiteral("通用"));
+    EXPECT_EQ(f.checkedPage(), QStringLiteral("general"));
+    EXPECT_NE(qobject_cast<GeneralSettingsPage *>(f.controller.view()->page()), nullptr);
+    // Shown again, the editor is still there.
+    EXPECT_NE(f.controller.view()->editorCard(), nullptr);
+
+    f.controller.view()->closeEditor();
+    EXPECT_FALSE(f.controller.navigation().isModalPresented());
+    for (SettingsPage page : SettingsPages::all())
+        EXPECT_TRUE(f.controller.action(page)->isEnabled());
+    f.click(SettingsPage::about);
+    EXPECT_EQ(f.controller.navigation().page(), SettingsPage::about);
+    f.controller.showSettingsPage(SettingsPage::ai);
+    EXPECT_EQ(f.controller.navigation().page(), SettingsPage::ai);
+    EXPECT_EQ(f.controller.window()->windowTitle(), QStringLiteral("智能"));
+    EXPECT_EQ(f.checkedPage(), QStringLiteral("ai"));
+}
+
+TEST_F(SettingsWindowTest, ClosingHidesTheWindowAndShowingItAgainBuildsTheLastPageAfresh)
+{
+    WindowFixture f;
+    f.controller.showSettings();
+    f.click(SettingsPage::general);
+    QWidget *page = f.controller.view()->page();
+    QPointer<QWidget> kept(page);
+    f.controller.window()->close();
+    ASSERT_TRUE(waitUntil([&] { return !f.controller.window()->isVisible(); }));
+    f.controller.showSettings();
+    ASSERT_TRUE(waitUntil([&] { return f.controller.window()->isVisible(); }));
+    EXPECT_EQ(f.controller.navigation().page(), SettingsPage::general);
+    EXPECT_EQ(f.controller.window()->windowTitle(), QStringLiteral("通用"));
+    EXPECT_NE(qobject_cast<GeneralSettingsPage *>(f.controller.view()->page()), nullptr);
+    // The old page went: no view state outlives a closing.
+    EXPECT_TRUE(kept.isNull());
+}
+
+TEST_F(SettingsWindowTest, TheRouterOpensTheWindowAndTheStoresRequestOpensTheAIPage)
+{
+    WindowFixture f;
+    f.router.setSettings(&f.controller);
+    int shelfHidden = 0;
+    f.controller.beforeShowing = [&] { ++shelfHidden; };
+    EXPECT_TRUE(f.router.isAvailable(AppCommand::settings));
+    f.router.run(AppCommand::settings);
+    EXPECT_TRUE(f.controller.window()->isVisible());
+    EXPECT_EQ(shelfHidden, 1);
+    f.store.onOpenAISettings = [&] { f.controller.showSettingsPage(SettingsPage::ai); };
+    // AI switched off: running an AI action on a clip opens its settings instead.
+    f.router.setAI(&f.ai);
+    f.router.runAIAction(textClip(QStringLiteral("hello")), AIAction::summarize);
+    EXPECT_EQ(f.controller.navigation().page(), SettingsPage::ai);
+    EXPECT_EQ(f.controller.window()->windowTitle(), QStringLiteral("智能"));
+    f.router.setSettings(nullptr);
+}
+
+} // namespace
