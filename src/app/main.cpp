@@ -5,7 +5,9 @@
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "settings/UserDefaults.h"
+#include "support/AppPaths.h"
 #include "support/MemoryAdvice.h"
+#include "support/TemporaryFile.h"
 #include "support/VastelVersion.h"
 #include "views/SymbolIcon.h"
 #include "platform/x11/X11DisplayLoss.h"
@@ -24,6 +26,12 @@
 #include <memory>
 #include <cstring>
 #include <optional>
+
+namespace {
+// How long a temporary file of ours must have been left alone before a launch that is
+// not the only one may take it for the leftover of a killed write.
+constexpr qint64 unguardedLeftoverSeconds = 600;
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -72,6 +80,7 @@ int main(int argc, char *argv[])
     const auto request = parser.isSet(relaunch)                          ? SingleInstance::Request::replace
                          : parser.isSet(QStringLiteral("show-history")) ? SingleInstance::Request::showHistory
                                                                          : SingleInstance::Request::activate;
+    bool guarded = false;
     switch (instance.start(request)) {
     case SingleInstance::Outcome::forwarded:
         return 0;
@@ -84,8 +93,14 @@ int main(int argc, char *argv[])
                      qPrintable(instance.errorString()));
         break;
     case SingleInstance::Outcome::primary:
+        guarded = true;
         break;
     }
+    // What the writes of a run that was killed left in our folders (up to the size of
+    // the history each). Holding the lock, before this run writes anything, no write of
+    // ours can be under way there; unguarded, only what nobody has touched for a while.
+    for (const QString &folder : AppPaths::ownFolders())
+        TemporaryFile::removeLeftovers(folder, guarded ? std::nullopt : std::optional<qint64>(unguardedLeftoverSeconds));
     // The lock is never given back: it goes with the process, and a later launch takes
     // over the lock of a process that has gone. So no launch starts beside this one
     // while it is still ending.
