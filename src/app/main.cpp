@@ -13,13 +13,16 @@
 #include "platform/x11/X11DisplayLoss.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Workspace.h"
+#include "export/BackgroundWork.h"
 #include "previewhost/PreviewHost.h"
 #include "previewhost/PreviewHostClient.h"
 #include "views/MarkdownPreview.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QLockFile>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -27,10 +30,16 @@
 #include <cstring>
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 // How long a temporary file of ours must have been left alone before a launch that is
 // not the only one may take it for the leftover of a killed write.
 constexpr qint64 unguardedLeftoverSeconds = 600;
+// How long the end waits for cancelled exports still running on the thread pool, and
+// how often it looks whether they are all that is left.
+constexpr int endingWaitMs = 1000;
+constexpr int endingPollMs = 50;
 } // namespace
 
 int main(int argc, char *argv[])
@@ -108,39 +117,58 @@ int main(int argc, char *argv[])
     // From the start of the end on, a second launch waits for this process to be gone.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
 
-    // The end of the session and a terminal's Ctrl+C quit like the user's quit does,
-    // so that the pending history write is not lost.
-    TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TerminationSignals::received, &app, [] { QCoreApplication::quit(); });
+    int status = 0;
+    {
+        // The end of the session and a terminal's Ctrl+C quit like the user's quit does,
+        // so that the pending history write is not lost.
+        TerminationSignals terminationSignals;
+        QObject::connect(&terminationSignals, &TerminationSignals::received, &app, [] { QCoreApplication::quit(); });
 
-    // On X11 the previews draw in a helper process, whose memory goes when no preview
-    // is left; elsewhere (no window of another process can be embedded) in this one.
-    // Made before the windows, gone after them.
-    std::optional<PreviewHostClient> previewHost;
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        previewHost.emplace();
-        MarkdownPreview::setEngine(&*previewHost);
+        // On X11 the previews draw in a helper process, whose memory goes when no preview
+        // is left; elsewhere (no window of another process can be embedded) in this one.
+        // Made before the windows, gone after them.
+        std::optional<PreviewHostClient> previewHost;
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            previewHost.emplace();
+            MarkdownPreview::setEngine(&*previewHost);
+        }
+
+        X11Pasteboard pasteboard;
+        X11Workspace workspace;
+        const std::unique_ptr<GlobalHotKeys> hotKeys = GlobalHotKeys::create();
+        AppDelegate delegate(AppPreferences::shared(), pasteboard, workspace, *hotKeys, QCoreApplication::arguments());
+
+        QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
+        QObject::connect(&instance, &SingleInstance::showHistoryRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate, [&delegate] { delegate.commitData(); });
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+        QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+
+        // A lost display ends the program at once, after writing what is pending.
+        std::optional<X11DisplayLoss> displayLoss;
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            displayLoss.emplace([&delegate] { delegate.commitData(); });
+        status = app.exec();
+        displayLoss.reset();
+        // Also when the loop ended without aboutToQuit (it runs once either way).
+        delegate.applicationWillTerminate();
+        MarkdownPreview::setEngine(nullptr);
     }
-
-    X11Pasteboard pasteboard;
-    X11Workspace workspace;
-    const std::unique_ptr<GlobalHotKeys> hotKeys = GlobalHotKeys::create();
-    AppDelegate delegate(AppPreferences::shared(), pasteboard, workspace, *hotKeys, QCoreApplication::arguments());
-
-    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
-    QObject::connect(&instance, &SingleInstance::showHistoryRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate, [&delegate] { delegate.commitData(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
-    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-
-    // A lost display ends the program at once, after writing what is pending.
-    std::optional<X11DisplayLoss> displayLoss;
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        displayLoss.emplace([&delegate] { delegate.commitData(); });
-    const int status = app.exec();
-    displayLoss.reset();
-    // Also when the loop ended without aboutToQuit (it runs once either way).
-    delegate.applicationWillTerminate();
-    MarkdownPreview::setEngine(nullptr);
+    // Every export was cancelled above; one still in a step that cannot stop (Qt's HTML
+    // parser takes seconds on a long page) makes nothing anybody waits for, and the
+    // application's end would wait for it. Other work on the pool (a sync pass writing
+    // its folder) is waited for as long as it runs; once only cancelled exports are left,
+    // and after a moment, the program ends without them: the history and the notes
+    // have been written above, the preferences are written as they change.
+    QThreadPool *const pool = QThreadPool::globalInstance();
+    QElapsedTimer ending;
+    ending.start();
+    while (!pool->waitForDone(endingPollMs)) {
+        if (ending.elapsed() >= endingWaitMs && pool->activeThreadCount() <= RunningExportWork::count()) {
+            std::fprintf(stderr, "vastel: a cancelled export is not waited for\n");
+            std::fflush(nullptr);
+            ::_exit(status);
+        }
+    }
     return status;
 }
