@@ -1,5 +1,6 @@
 #include "shell/AppDelegate.h"
 #include "appearance/SymbolIcon.h"
+#include "desktop/BackgroundWork.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -13,18 +14,34 @@
 #include "settings/Localization.h"
 #include "settings/UserDefaults.h"
 #include "store/AppPreferences.h"
+#include "support/AppPaths.h"
 #include "support/MemoryAdvice.h"
+#include "support/TemporaryFile.h"
 #include "support/VastelVersion.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QLockFile>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
 #include <cstring>
 #include <optional>
+
+#include <unistd.h>
+
+namespace {
+// How long a temporary file of ours must have been left alone before a launch that is
+// not the only one may take it for the leftover of a killed write.
+constexpr qint64 unguardedLeftoverSeconds = 600;
+// How long the end waits for cancelled exports still running on the thread pool, and
+// how often it looks whether they are all that is left.
+constexpr int endingWaitMs = 1000;
+constexpr int endingPollMs = 50;
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -76,6 +93,7 @@ int main(int argc, char *argv[])
     const auto request = parser.isSet(relaunch)                          ? SingleInstance::Request::replace
                          : parser.isSet(QStringLiteral("show-history")) ? SingleInstance::Request::showHistory
                                                                          : SingleInstance::Request::activate;
+    bool guarded = false;
     switch (instance.start(request)) {
     case SingleInstance::Outcome::forwarded:
         return 0;
@@ -88,8 +106,14 @@ int main(int argc, char *argv[])
                      qPrintable(instance.errorString()));
         break;
     case SingleInstance::Outcome::primary:
+        guarded = true;
         break;
     }
+    // What the writes of a run that was killed left in our folders (up to the size of
+    // the history each). Holding the lock, before this run writes anything, no write of
+    // ours can be under way there; unguarded, only what nobody has touched for a while.
+    for (const QString &folder : AppPaths::ownFolders())
+        TemporaryFile::removeLeftovers(folder, guarded ? std::nullopt : std::optional<qint64>(unguardedLeftoverSeconds));
     // The lock is never given back: it goes with the process, and a later launch takes
     // over the lock of a process that has gone. So no launch starts beside this one
     // while it is still ending.
@@ -97,39 +121,58 @@ int main(int argc, char *argv[])
     // From the start of the end on, a second launch waits for this process to be gone.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
 
-    // The end of the session and a terminal's Ctrl+C quit like the user's quit does,
-    // so that the pending history write is not lost.
-    TerminationSignals terminationSignals;
-    QObject::connect(&terminationSignals, &TerminationSignals::received, &app, [] { QCoreApplication::quit(); });
+    int status = 0;
+    {
+        // The end of the session and a terminal's Ctrl+C quit like the user's quit does,
+        // so that the pending history write is not lost.
+        TerminationSignals terminationSignals;
+        QObject::connect(&terminationSignals, &TerminationSignals::received, &app, [] { QCoreApplication::quit(); });
 
-    // On X11 the previews draw in a helper process, whose memory goes when no preview
-    // is left; elsewhere (no window of another process can be embedded) in this one.
-    // Made before the windows, gone after them.
-    std::optional<PreviewHostClient> previewHost;
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        previewHost.emplace();
-        MarkdownPreview::setEngine(&*previewHost);
+        // On X11 the previews draw in a helper process, whose memory goes when no preview
+        // is left; elsewhere (no window of another process can be embedded) in this one.
+        // Made before the windows, gone after them.
+        std::optional<PreviewHostClient> previewHost;
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            previewHost.emplace();
+            MarkdownPreview::setEngine(&*previewHost);
+        }
+
+        X11Pasteboard pasteboard;
+        X11Workspace workspace;
+        const std::unique_ptr<GlobalHotKeys> hotKeys = GlobalHotKeys::create();
+        AppDelegate delegate(AppPreferences::shared(), pasteboard, workspace, *hotKeys, QCoreApplication::arguments());
+
+        QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
+        QObject::connect(&instance, &SingleInstance::showHistoryRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate, [&delegate] { delegate.commitData(); });
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+        QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+
+        // A lost display ends the program at once, after writing what is pending.
+        std::optional<X11DisplayLoss> displayLoss;
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            displayLoss.emplace([&delegate] { delegate.commitData(); });
+        status = app.exec();
+        displayLoss.reset();
+        // Also when the loop ended without aboutToQuit (it runs once either way).
+        delegate.applicationWillTerminate();
+        MarkdownPreview::setEngine(nullptr);
     }
-
-    X11Pasteboard pasteboard;
-    X11Workspace workspace;
-    const std::unique_ptr<GlobalHotKeys> hotKeys = GlobalHotKeys::create();
-    AppDelegate delegate(AppPreferences::shared(), pasteboard, workspace, *hotKeys, QCoreApplication::arguments());
-
-    QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
-    QObject::connect(&instance, &SingleInstance::showHistoryRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate, [&delegate] { delegate.commitData(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
-    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-
-    // A lost display ends the program at once, after writing what is pending.
-    std::optional<X11DisplayLoss> displayLoss;
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        displayLoss.emplace([&delegate] { delegate.commitData(); });
-    const int status = app.exec();
-    displayLoss.reset();
-    // Also when the loop ended without aboutToQuit (it runs once either way).
-    delegate.applicationWillTerminate();
-    MarkdownPreview::setEngine(nullptr);
+    // Every export was cancelled above; one still in a step that cannot stop (Qt's HTML
+    // parser takes seconds on a long page) makes nothing anybody waits for, and the
+    // application's end would wait for it. Other work on the pool (a sync pass writing
+    // its folder) is waited for as long as it runs; once only cancelled exports are left,
+    // and after a moment, the program ends without them: the history and the notes
+    // have been written above, the preferences are written as they change.
+    QThreadPool *const pool = QThreadPool::globalInstance();
+    QElapsedTimer ending;
+    ending.start();
+    while (!pool->waitForDone(endingPollMs)) {
+        if (ending.elapsed() >= endingWaitMs && pool->activeThreadCount() <= RunningExportWork::count()) {
+            std::fprintf(stderr, "vastel: a cancelled export is not waited for\n");
+            std::fflush(nullptr);
+            ::_exit(status);
+        }
+    }
     return status;
 }

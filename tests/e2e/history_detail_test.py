@@ -2,7 +2,8 @@
 "复制为表格" leaves HTML and tab-separated text that LibreOffice Calc reads as the same
 cells; the rendered Markdown, and the "更多导出" menu's HTML and SVG previews of a
 Markdown and of an SVG clip, appear on the screen without any resize (checked on the X
-server's pixels); "清理 URL" puts the cleaned link on the clipboard (read back with
+server's pixels), and are drawn again by a new helper when the preview helper is killed
+under them; "清理 URL" puts the cleaned link on the clipboard (read back with
 xclip); pictures and files show as themselves; and a clip of two megabytes renders
 without freezing the window."""
 
@@ -67,6 +68,7 @@ class Scenario:
             self.window.wait(lambda s: s["window"]["visible"], "the window on screen", 20)
             self.copy_as_table()
             self.previews()
+            self.helper_killed()
             self.clean_url()
             self.picture_and_files()
             self.two_megabytes()
@@ -153,6 +155,55 @@ class Scenario:
             subprocess.run(["xdotool", "windowactivate", "--sync", window], env=p.env, timeout=10)
             w.key("alt+F4")
             wait_for(lambda: not visible_windows(p.env, "^%s$" % entry), 10, "the window %s closed" % entry)
+
+    def helper_pids(self):
+        """The preview helpers (`vastel --preview-host`) the program started."""
+        pids = []
+        for entry in os.listdir("/proc"):
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+                with open("/proc/%s/cmdline" % entry, "rb") as f:
+                    arguments = f.read().split(b"\0")
+            except (OSError, ValueError, IndexError):
+                continue
+            if parent == self.program.process.pid and b"--preview-host" in arguments:
+                pids.append(int(entry))
+        return pids
+
+    def helper_killed(self):
+        """The preview helper killed under the detail pane's preview and an open "预览 HTML"
+        window: both pages are drawn again by a new helper, with nothing clicked."""
+        import xshot
+        w, p = self.window, self.program
+        state = self.select("季度表格")
+        w.wait(lambda s: s["detail"]["mode"] == "preview" and w.control("markdownPreview", s).get("visible"),
+               "the Markdown preview in the detail pane")
+        area = w.control("markdownPreview")
+        detail = lambda: xshot.screen_pixels(area=(area["x"], area["y"], area["w"], area["h"]))  # noqa: E731
+        self.shows("the detail pane's preview before the kill", detail, {HEADER: 0.005})
+        w.click(w.control("moreExportButton", state))
+        w.choose("预览 HTML")
+        window = wait_for(lambda: (visible_windows(p.env, "^预览 HTML$") or [None])[0], 20, "the window 预览 HTML")
+        preview = lambda: xshot.screen_pixels(window_id=int(window))  # noqa: E731
+        self.shows("预览 HTML before the kill", preview, {HEADER: 0.005})
+        # The window covers part of the detail pane: the pane is looked at once it is closed,
+        # the second time with the pane alone.
+        for death in (1, 2):
+            helpers = wait_for(self.helper_pids, 10, "the preview helper")
+            for pid in helpers:
+                os.kill(pid, 9)
+            wait_for(lambda: not set(self.helper_pids()) & set(helpers), 10, "the helper gone")
+            wait_for(lambda: set(self.helper_pids()) - set(helpers), 15, "a new helper")
+            if death == 1:
+                self.shows("预览 HTML after the helper was killed", preview, {HEADER: 0.005})
+                p.shot("history-preview-html-after-helper-died")
+                subprocess.run(["xdotool", "windowactivate", "--sync", window], env=p.env, timeout=10)
+                w.key("alt+F4")
+                wait_for(lambda: not visible_windows(p.env, "^预览 HTML$"), 10, "the window 预览 HTML closed")
+            self.shows("the detail pane's preview after helper death %d" % death, detail, {HEADER: 0.005})
+        p.shot("history-detail-after-helper-died")
+        print("ok: the previews were drawn again after the preview helper was killed")
 
     def clean_url(self):
         w, p = self.window, self.program

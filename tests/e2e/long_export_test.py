@@ -9,6 +9,9 @@ ends within seconds with a clip copied just before in history.json, its single-i
 lock is held until the process has gone, and a launch made meanwhile either hands over
 to it or starts only after it has ended. In English, on a display of its own, the X
 server is killed under a running export: the program ends at once, the history written.
+Quitting just after an export has begun, while its long page is still being parsed
+(which cannot be broken off), ends the program as soon, and a launch made meanwhile
+does not give up on it.
 
 Screenshots of the progress window (Chinese and English) are checked for drawn text
 and copied to $VASTEL_E2E_SHOTS when it is set."""
@@ -35,6 +38,11 @@ NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xprop"]
 # paragraph, which takes far longer than any step of this test waits for.
 TITLE = "长文档 Long export"
 BIG = "# " + TITLE + "\n\n" + "".join("第%d行，这是一段用来测试长文档导出的中文文字。\n" % i for i in range(24000))
+# A long list (1.9 MB, one item a line): Qt's parser alone takes well over ten seconds
+# on its page before the first page can be drawn.
+LIST_TITLE = "长清单 Long list"
+LIST = "# " + LIST_TITLE + "\n\n" + "".join("- 第 %05d 项：**进度** 正常，item %05d of the long list.\n" % (i, i)
+                                          for i in range(28000))
 # What each language shows.
 TEXTS = {
     "zh": {"dialog": "导出 PDF", "window": "正在导出", "message": "正在导出“%s”…", "pages": r"^第 (\d+) / (\d+) 页$",
@@ -54,6 +62,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="vastel-long-export-") as root:
         chinese = Scenario(os.path.join(root, "zh"), "zh")
         chinese.run(chinese.cancel_then_quit)
+        early = Scenario(os.path.join(root, "early"), "zh", text=(LIST_TITLE, LIST))
+        early.run(early.quit_while_parsing, early=True)
         with private_display() as display:
             english = Scenario(os.path.join(root, "en"), "en", display)
             english.run(english.display_lost)
@@ -90,8 +100,9 @@ class private_display:
 
 
 class Scenario:
-    def __init__(self, root, language, display=None):
+    def __init__(self, root, language, display=None, text=(TITLE, BIG)):
         self.root = root
+        self.title, self.text = text
         self.texts = TEXTS[language]
         self.language = language
         self.display = display
@@ -103,13 +114,19 @@ class Scenario:
         self.lock = os.path.join(root, "runtime", "vastel", "instance.lock")
 
     # --- the scenarios
-    def run(self, then):
+    def run(self, then, early=False):
         """Starts the program and exports the long clip to first.pdf; once its pages are
-        being drawn (and the progress window was looked at), `then` goes on."""
+        being drawn (and the progress window was looked at), `then` goes on. An `early`
+        `then` goes on at once, given a clip copied just before the export."""
         p = self.program
         try:
             p.start("--show-history")
             self.select_big_clip()
+            if early:
+                saved = self.copy_just_before("copied before the export 导出前")
+                self.start_export("first.pdf")
+                then(saved)
+                return
             self.start_export("first.pdf")
             progress = self.wait_for_progress("first.pdf")
             self.look_at(progress, "long-export-progress-" + self.language)
@@ -121,6 +138,16 @@ class Scenario:
             if p.process.poll() is None:
                 p.process.kill()
             p.log.close()
+
+    def quit_while_parsing(self, saved):
+        w = self.window
+        w.wait(lambda s: s.get("exports"), "the export's progress", 20)
+        # Past the making of the page (a second or so), into its parse, still before the
+        # first page.
+        time.sleep(2)
+        state = w.fresh()
+        assert state.get("exports") and not re.match(self.texts["pages"], state["exports"][0]["detail"]), state
+        self.quit_while_exporting("first.pdf", saved)
 
     def cancel_then_quit(self, progress):
         self.cancel(progress, "first.pdf")
@@ -143,9 +170,10 @@ class Scenario:
     def select_big_clip(self):
         w, p = self.window, self.program
         w.wait(lambda s: s["window"]["visible"], "the window on screen", 20)
-        p.copy(BIG.encode())
-        state = w.wait(lambda s: any(r["title"] == TITLE and "rect" in r for r in s["list"]), "the long clip's row", 60)
-        row = w.row(TITLE, state)
+        p.copy(self.text.encode())
+        state = w.wait(lambda s: any(r["title"] == self.title and "rect" in r for r in s["list"]), "the long clip's row",
+                       60)
+        row = w.row(self.title, state)
         w.click(row["rect"], dx=60)
         w.wait(lambda s: w.selected(s) == row["id"] and s["detail"]["applied"] > 0, "the long clip in the detail", 120)
 
@@ -243,9 +271,9 @@ class Scenario:
         self.ended_after = "%.1f s" % (time.monotonic() - started)
         return status
 
-    def quit_while_exporting(self, name):
+    def quit_while_exporting(self, name, saved=None):
         p = self.program
-        saved = self.copy_just_before("copied before quitting 退出前")
+        saved = saved or self.copy_just_before("copied before quitting 退出前")
         assert os.path.exists(self.lock), "no single-instance lock"
         p.process.send_signal(signal.SIGTERM)
         # A second launch while the first ends.

@@ -13,11 +13,16 @@ An answer is a JSON object:
   chat         a chat completion: {"content": ..., "finish_reason": "stop"}; in the
                content "{user}" and "{system}" stand for the request's user and system
                messages, so that an answer can echo what was asked
-  contentBytes with chat: the content is this many bytes of "x" (a long reply)
+  contentBytes with chat: the content is this many bytes of "x" (a long reply, made
+               as it is sent, so that it may be far larger than memory)
   chunked      send the body without Content-Length, in chunks
   delay        seconds to wait before answering
   hang         never answer: hold the connection until the client closes it, then
                record {"closed": <request number>}
+
+A body sent whole is recorded as {"sent": <request number>, "bytes": n}; one the client
+stopped reading (it closed the connection) as {"closed": <request number>, "bytes": n},
+n the body's bytes handed to the connection by then.
 
 Usage: fake_chat_server.py --script SCRIPT.json --record RECORD.jsonl [--port N]
 """
@@ -52,10 +57,12 @@ class Service:
 
 
 def chat_body(answer, request_body):
+    """The body as (prefix, count of "x", suffix): a long content is never built whole."""
     chat = answer["chat"]
     if "contentBytes" in answer:
-        content = "x" * int(answer["contentBytes"])
+        content, repeat = "\u0000", int(answer["contentBytes"])
     else:
+        repeat = 0
         content = chat.get("content")
         if isinstance(content, str) and ("{user}" in content or "{system}" in content):
             messages = {}
@@ -68,8 +75,24 @@ def chat_body(answer, request_body):
                                                                                    messages.get("system", ""))
     choice = {"index": 0, "message": {"role": "assistant", "content": content},
               "finish_reason": chat.get("finish_reason", "stop")}
-    return json.dumps({"id": "chatcmpl-test", "object": "chat.completion", "created": int(time.time()),
-                       "model": "test-model", "choices": [choice]}, ensure_ascii=False).encode()
+    text = json.dumps({"id": "chatcmpl-test", "object": "chat.completion", "created": int(time.time()),
+                       "model": "test-model", "choices": [choice]}, ensure_ascii=False)
+    if not repeat:
+        return text.encode(), 0, b""
+    prefix, suffix = text.split("\\u0000")
+    return prefix.encode(), repeat, suffix.encode()
+
+
+def pieces(prefix, repeat, suffix, step=64 * 1024):
+    """The body in pieces of at most `step` bytes."""
+    if prefix:
+        yield prefix
+    block = b"x" * step
+    while repeat > 0:
+        yield block[:min(step, repeat)]
+        repeat -= step
+    if suffix:
+        yield suffix
 
 
 def make_handler(service):
@@ -105,14 +128,15 @@ def make_handler(service):
                 self.close_connection = True
                 return
             if "chat" in answer:
-                data = chat_body(answer, body)
+                prefix, repeat, suffix = chat_body(answer, body)
                 content_type = "application/json"
             elif "json" in answer:
-                data = json.dumps(answer["json"], ensure_ascii=False).encode()
+                prefix, repeat, suffix = json.dumps(answer["json"], ensure_ascii=False).encode(), 0, b""
                 content_type = "application/json"
             else:
-                data = answer.get("body", "").encode()
+                prefix, repeat, suffix = answer.get("body", "").encode(), 0, b""
                 content_type = answer.get("contentType", "text/plain; charset=utf-8")
+            sent = 0
             try:
                 self.send_response(int(answer.get("status", 200)))
                 self.send_header("Content-Type", content_type)
@@ -121,19 +145,21 @@ def make_handler(service):
                 if answer.get("chunked"):
                     self.send_header("Transfer-Encoding", "chunked")
                     self.end_headers()
-                    step = 64 * 1024
-                    for start in range(0, len(data), step):
-                        piece = data[start:start + step]
+                    for piece in pieces(prefix, repeat, suffix):
                         self.wfile.write(b"%x\r\n" % len(piece) + piece + b"\r\n")
+                        sent += len(piece)
                     self.wfile.write(b"0\r\n\r\n")
                 else:
-                    self.send_header("Content-Length", str(len(data)))
+                    self.send_header("Content-Length", str(len(prefix) + repeat + len(suffix)))
                     self.end_headers()
-                    self.wfile.write(data)
+                    for piece in pieces(prefix, repeat, suffix):
+                        self.wfile.write(piece)
+                        sent += len(piece)
                 self.wfile.flush()
+                service.record({"sent": index, "bytes": sent})
             except (BrokenPipeError, ConnectionResetError):
                 # The client stopped reading (a reply over its limit): as it should.
-                service.record({"closed": index})
+                service.record({"closed": index, "bytes": sent})
                 self.close_connection = True
 
     return Handler

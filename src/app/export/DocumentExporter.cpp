@@ -15,6 +15,7 @@
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "support/DocumentFile.h"
+#include "support/MemoryAdvice.h"
 #include "support/WorkProgress.h"
 
 #include <QFileInfo>
@@ -62,6 +63,9 @@ DocumentExporter::DocumentExporter(ClipboardStore &store, FileChooser &chooser, 
     , m_presenter(presenter)
     , m_obsidian(store, chooser)
 {
+    m_release.setSingleShot(true);
+    m_release.setInterval(releaseDelay);
+    connect(&m_release, &QTimer::timeout, this, [] { MemoryAdvice::releaseFreeMemory(); });
 }
 
 DocumentExporter::~DocumentExporter()
@@ -191,7 +195,11 @@ void DocumentExporter::build(quint64 id, const ExportBuilder::Source &source, co
     const ExportFormat format = job->format;
     if (format == ExportFormat::pdf) {
         job->work = inBackground<QString>(
-            this, [source, style] { return MarkdownDocument(source.text).html(style, false); },
+            this,
+            [source, style] {
+                const RunningExportWork running;
+                return MarkdownDocument(source.text).html(style, false);
+            },
             [self, id, style, path](const QString &page) {
                 Job *job = self ? self->job(id) : nullptr;
                 if (!job)
@@ -214,7 +222,11 @@ void DocumentExporter::build(quint64 id, const ExportBuilder::Source &source, co
         return;
     }
     job->work = inBackground<QByteArray>(
-        this, [format, source, style] { return ExportBuilder::build(format, source, style).value_or(QByteArray()); },
+        this,
+        [format, source, style] {
+            const RunningExportWork running;
+            return ExportBuilder::build(format, source, style).value_or(QByteArray());
+        },
         [self, id, path](const QByteArray &bytes) {
             if (self)
                 self->writeBytes(id, path, bytes);
@@ -284,6 +296,7 @@ void DocumentExporter::finish(quint64 id, const QString &path, bool written)
     }
     if (job->origin)
         job->origin->hideProgress();
+    m_release.start();
     Q_EMIT exportFinished(path, written);
     Q_EMIT exportsChanged();
 }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QUuid>
 
 #include <functional>
@@ -35,7 +36,8 @@ class WorkProgress;
 // preview window it was started from, else in a small window of its own. A cancelled
 // export writes nothing; the program's end cancels every export. One export of a
 // format runs at a time: asking for another while it runs brings the running one
-// forward and says so.
+// forward and says so. The memory an export took (a long PDF lays out hundreds of
+// megabytes) goes back to the system once it has ended.
 //
 // Main thread only. Connected to the command router as its DocumentExportTarget.
 class DocumentExporter final : public QObject, public DocumentExportTarget {
@@ -54,6 +56,9 @@ public:
     // The delay after which an export still running shows its progress window (in a
     // preview window it shows at once).
     static constexpr int progressDelay = 400;
+    // How long after an export ended its memory is handed back: by then what the
+    // export's steps held (the page, the file's bytes) has gone with them.
+    static constexpr int releaseDelay = 1000;
 
     void exportClip(const ClipItem &item, ExportFormat format) override;
     bool isExporting(ExportFormat format) const override;
@@ -106,4 +111,5 @@ private:
     // The running exports by their number, oldest first.
     std::map<quint64, std::unique_ptr<Job>> m_jobs;
     quint64 m_lastJob = 0;
+    QTimer m_release;
 };

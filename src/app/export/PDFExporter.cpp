@@ -1,8 +1,10 @@
 #include "export/PDFExporter.h"
 
+#include "desktop/BackgroundWork.h"
 #include "preview/MarkdownPreview.h"
 #include "styles/DocumentStyle.h"
 #include "support/DocumentFile.h"
+#include "support/MemoryAdvice.h"
 #include "support/WorkProgress.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -69,9 +71,14 @@ QString PDFExporter::printPage(const QString &html)
 QByteArray PDFExporter::richTextPdf(const QString &html, const QPageLayout &layout, WorkProgress *progress)
 {
     const auto cancelled = [progress] { return progress && progress->isCancelled(); };
+    if (cancelled())
+        return {};
     QTextDocument document;
     document.setDocumentMargin(0);
+    // Qt's parser has no point to stop at: seconds on a long page, looked at either side.
     document.setHtml(html);
+    if (cancelled())
+        return {};
     const QSizeF page = layout.paintRect(QPageLayout::Point).size();
     document.setPageSize(page);
     // The layout goes on from where it stopped whenever a later block is asked for, so
@@ -151,7 +158,15 @@ QObject *PDFExporter::write(const QString &html, const DocumentStyle &style, con
         });
         // An abandoned print stops drawing at its next page.
         QObject::connect(watcher, &QObject::destroyed, [progress] { progress->cancel(); });
-        watcher->setFuture(QtConcurrent::run([html, layout, progress] { return richTextPdf(html, layout, progress.get()); }));
+        watcher->setFuture(QtConcurrent::run([html, layout, progress] {
+            const RunningExportWork running;
+            QByteArray pdf = richTextPdf(html, layout, progress.get());
+            // The laid-out document, hundreds of megabytes for a long page, has gone: its
+            // memory goes back now, also for an export that was cancelled, rather than
+            // staying with the program.
+            MemoryAdvice::releaseFreeMemory();
+            return pdf;
+        }));
         return watcher;
     }
     // A preview of its own that is never shown: it loads only this page.

@@ -26,6 +26,11 @@ constexpr qsizetype maximumDataUrlSize = 2 * 1024 * 1024 - 64;
 // The engine previews made from now on use, when not the module in this process.
 PreviewEngine *sharedEngine = nullptr;
 
+// A page whose engine ended is drawn again at most this often within the period: one
+// that ends every engine that draws it is then left alone.
+constexpr int maximumRedraws = 3;
+constexpr qint64 redrawPeriodMs = 60'000;
+
 bool isDarkPalette(const QPalette &palette)
 {
     return palette.color(QPalette::Window).lightness() < 128;
@@ -77,10 +82,7 @@ PreviewSurface *MarkdownPreview::surface()
         PreviewSurface::Events events;
         events.linkActivated = [this](const QUrl &url) { linkActivated(url); };
         events.loadFinished = [this](bool ok) { pageLoaded(ok); };
-        events.renderProcessEnded = [this] {
-            if (m_printDone)
-                finishPrint(QByteArray());
-        };
+        events.renderProcessEnded = [this] { engineEnded(); };
         events.isAllowedRequest = &MarkdownPreview::isAllowedRequest;
         m_surface = engine->createSurface(this, std::move(events));
         layout()->addWidget(m_surface->widget());
@@ -137,9 +139,14 @@ void MarkdownPreview::update(const QString &html, bool dark)
     if (m_surface)
         m_surface->setBackground(background);
     const QString prepared = preparedPage(html, dark, background);
-    // Canonically equivalent texts are the same page.
-    if (prepared.normalized(QString::NormalizationForm_C) == m_lastHTML.normalized(QString::NormalizationForm_C))
+    // Canonically equivalent texts are the same page; one whose engine ended is shown
+    // again all the same.
+    if (prepared.normalized(QString::NormalizationForm_C) == m_lastHTML.normalized(QString::NormalizationForm_C)) {
+        if (m_lost)
+            drawAgain();
         return;
+    }
+    m_lost = false;
     m_lastHTML = prepared;
     load(prepared);
 }
@@ -219,9 +226,48 @@ void MarkdownPreview::showEvent(QShowEvent *event)
     watchWindow();
     if (m_released) {
         m_released = false;
+        m_lost = false;
         if (!m_lastHTML.isEmpty())
             present(m_lastHTML);
+    } else if (m_lost) {
+        drawAgain();
     }
+}
+
+void MarkdownPreview::engineEnded()
+{
+    if (m_printDone) {
+        finishPrint(QByteArray());
+        return;
+    }
+    if (m_lastHTML.isEmpty() || m_released)
+        return;
+    m_lost = true;
+    if (m_redrawn.isValid() && m_redrawn.elapsed() > redrawPeriodMs)
+        m_redraws = 0;
+    if (m_redraws >= maximumRedraws) {
+        qCWarning(lcPreview, "the preview's engine keeps ending: the page waits until it is given again");
+        return;
+    }
+    // After the engine's end has been dealt with everywhere, not inside it.
+    QTimer::singleShot(0, this, [this] {
+        if (m_lost && isVisible())
+            drawAgain();
+    });
+}
+
+void MarkdownPreview::drawAgain()
+{
+    if (!m_lost || m_released || m_lastHTML.isEmpty())
+        return;
+    m_lost = false;
+    if (!m_redrawn.isValid() || m_redrawn.elapsed() > redrawPeriodMs) {
+        m_redraws = 0;
+        m_redrawn.start();
+    }
+    ++m_redraws;
+    qCInfo(lcPreview, "the preview's engine ended: its page is drawn again");
+    present(m_lastHTML);
 }
 
 void MarkdownPreview::pageLoaded(bool ok)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -24,7 +25,11 @@ class QWebEngineView;
 //
 // The web engine is a module loaded on demand (PreviewEngine): creating a preview
 // costs a plain widget, and the engine starts when the first page is to be shown. When
-// the preview's window closes its page is let go, and loaded again when it shows.
+// the preview's window closes its page is let go, and loaded again when it shows. A
+// page whose engine process ended (the helper process that draws it, or the engine's
+// own process for the page) is loaded again, by a new process, at once when it shows,
+// else when it next shows; a page that keeps ending its engine is given up after a few
+// tries, until it is given again.
 class MarkdownPreview final : public QWidget {
     Q_OBJECT
 public:
@@ -91,6 +96,9 @@ private:
     void watchWindow();
     void releaseIfClosed();
     void pageLoaded(bool ok);
+    // The process that drew the page ended: what it showed is gone.
+    void engineEnded();
+    void drawAgain();
     void finishPrint(const QByteArray &pdf);
     // The engine's surface, made on first use; null when the module is missing.
     PreviewSurface *surface();
@@ -101,6 +109,11 @@ private:
     QPointer<QWidget> m_window;
     // The page was let go with the window; it comes back when the preview shows.
     bool m_released = false;
+    // The page on screen went with its engine's process and waits to be drawn again.
+    bool m_lost = false;
+    // When the page was last drawn again after its engine ended, and how often since.
+    QElapsedTimer m_redrawn;
+    int m_redraws = 0;
     QString m_html;
     QString m_lastHTML;
     bool m_dark = false;

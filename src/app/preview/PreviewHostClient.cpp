@@ -83,8 +83,12 @@ bool PreviewHostClient::start()
     if (m_process) {
         m_process->disconnect(this);
         QProcess *old = m_process;
-        QTimer::singleShot(endingMs, old, [old] { old->kill(); });
-        connect(old, &QProcess::finished, old, &QObject::deleteLater);
+        if (old->state() == QProcess::NotRunning) {
+            old->deleteLater();
+        } else {
+            QTimer::singleShot(endingMs, old, [old] { old->kill(); });
+            connect(old, &QProcess::finished, old, &QObject::deleteLater);
+        }
         m_process = nullptr;
     }
     m_process = new QProcess(this);

@@ -1,5 +1,7 @@
 #include "ai/AICall.h"
 
+#include "support/LimitedReplyBody.h"
+
 #include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -71,8 +73,9 @@ AICall::AICall(const AIClient::Request &request, const AIClient::Options &option
         connect(timer, &QTimer::timeout, this, [this] { fail(AIClientError::Kind::timedOut); });
 
     m_reply = m_network->post(request.request, request.body);
+    m_body = new LimitedReplyBody(m_reply, m_options.maximumReplyBytes);
+    connect(m_body, &LimitedReplyBody::limitPassed, this, &AICall::limitPassed);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &AICall::headersArrived);
-    connect(m_reply, &QNetworkReply::readyRead, this, &AICall::readAvailable);
     connect(m_reply, &QNetworkReply::finished, this, &AICall::transferEnded);
     // Any sign of life restarts the silence clock.
     connect(m_reply, &QNetworkReply::uploadProgress, &m_idle, qOverload<>(&QTimer::start));
@@ -120,32 +123,21 @@ void AICall::headersArrived()
         return;
     // A refusal's body is never kept; it is let run to its end (Qt reports an abort of a
     // refused reply as a second error), unless it runs over the limit.
-    if (const std::optional<int> status = statusOf(m_reply); status && !isSuccess(*status)) {
-        m_refusedStatus = *status;
-        return;
-    }
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > m_options.maximumReplyBytes) {
-        qCWarning(lcAI) << "chat reply announced over the limit," << length.toLongLong() << "bytes";
-        fail(AIClientError::Kind::invalidResponse);
-    }
+    if (const std::optional<int> status = statusOf(m_reply); status && !isSuccess(*status) && m_body)
+        m_body->discard();
 }
 
-void AICall::readAvailable()
+void AICall::limitPassed()
 {
     if (m_done || !m_reply)
         return;
-    if (m_refusedStatus) {
-        m_discarded += m_reply->readAll().size();
-        if (m_discarded > m_options.maximumReplyBytes)
-            fail(AIClientError::Kind::http, *m_refusedStatus);
+    // The headers may not have been looked at yet: the status is asked for here.
+    if (const std::optional<int> status = statusOf(m_reply); status && !isSuccess(*status)) {
+        fail(AIClientError::Kind::http, *status);
         return;
     }
-    m_data += m_reply->readAll();
-    if (m_data.size() > m_options.maximumReplyBytes) {
-        qCWarning(lcAI) << "chat reply over the limit of" << m_options.maximumReplyBytes << "bytes";
-        fail(AIClientError::Kind::invalidResponse);
-    }
+    qCWarning(lcAI) << "chat reply over the limit of" << m_options.maximumReplyBytes << "bytes";
+    fail(AIClientError::Kind::invalidResponse);
 }
 
 void AICall::transferEnded()
@@ -165,9 +157,9 @@ void AICall::transferEnded()
         finish(AIClient::Reply{QString(), error});
         return;
     }
-    readAvailable();
-    if (m_done)
+    if (!m_body || !m_body->readAvailable() || m_done)
         return;
+    QByteArray data = m_body->take();
     m_idle.stop();
     m_total.stop();
     m_reply->disconnect(this);
@@ -182,7 +174,7 @@ void AICall::transferEnded()
             finish(m_decoding->result());
     });
     m_decoding->setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, data = std::exchange(m_data, {}), code = *status] {
+    QThreadPool::globalInstance()->start([promise, data = std::move(data), code = *status] {
         promise->start();
         promise->addResult(AIClient::result(data, code));
         promise->finish();

@@ -11,13 +11,15 @@
 
 template <typename T>
 class QFutureWatcher;
+class LimitedReplyBody;
 class QNetworkAccessManager;
 class QNetworkReply;
 
 // One chat-completions request under way, made by AIClient::complete(). It has a network
 // session of its own that keeps nothing (no cookies, cache or credentials) and ends with
-// it, follows no redirect, and reads at most the reply limit (a longer reply, announced
-// or arriving, is cut off at once; the body of a refusal is dropped as it comes). A
+// it, follows no redirect, and reads at most the reply limit as the reply arrives (a
+// longer reply, announced or arriving, is cut off at once and its connection closed; the
+// body of a refusal is dropped as it comes, LimitedReplyBody). A
 // service that sends nothing for the time-out, or takes four times as long in all, has
 // timed out. The body is decoded on the thread pool.
 //
@@ -42,7 +44,7 @@ Q_SIGNALS:
 
 private:
     void headersArrived();
-    void readAvailable();
+    void limitPassed();
     void transferEnded();
     void stopTransfer();
     void finish(const AIClient::Reply &reply);
@@ -51,11 +53,9 @@ private:
     AIClient::Options m_options;
     QNetworkAccessManager *m_network = nullptr;
     QPointer<QNetworkReply> m_reply;
+    // The reply's body; a child of the reply.
+    QPointer<LimitedReplyBody> m_body;
     QFutureWatcher<AIClient::Reply> *m_decoding = nullptr;
-    QByteArray m_data;
-    // The status of a refusal, known from its headers; its body is read and dropped.
-    std::optional<int> m_refusedStatus;
-    qint64 m_discarded = 0;
     QTimer m_idle;
     QTimer m_total;
     bool m_done = false;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -35,6 +36,26 @@ QString AppPaths::dataSubdirectory(const QString &name, QString *error)
         return {};
     const QString path = QDir(data).filePath(name);
     return ensurePrivateDirectory(path, error) ? path : QString();
+}
+
+QStringList AppPaths::ownFolders()
+{
+    QStringList folders;
+    const auto add = [&folders](QStandardPaths::StandardLocation location) {
+        const QString base = QStandardPaths::writableLocation(location);
+        const QString path = base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("Vastel"));
+        if (!path.isEmpty() && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            folders.append(path);
+        return path;
+    };
+    const QString data = add(QStandardPaths::GenericDataLocation);
+    if (!folders.isEmpty()) {
+        // Links are not followed: what they name is not ours.
+        for (const QString &name : QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden))
+            folders.append(QDir(data).filePath(name));
+    }
+    add(QStandardPaths::GenericConfigLocation);
+    return folders;
 }
 
 bool AppPaths::ensurePrivateDirectory(const QString &path, QString *error)

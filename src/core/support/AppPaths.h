@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Where Vastel keeps its files on a Linux desktop (XDG base directories through
 // QStandardPaths). Every folder handed out exists and is private to the user (0700).
@@ -21,6 +22,10 @@ public:
         // A UTF-16 unit is at least one UTF-8 byte: a text too long in units is too long.
         return path.size() <= longestPathBytes && path.toUtf8().size() <= longestPathBytes;
     }
+
+    // The folders Vastel writes its own files into, those that exist (none is made
+    // here): the data folder, each folder directly in it, and the config folder.
+    static QStringList ownFolders();
 
     // Creates the folder with its parents if needed and tightens it to 0700 (an
     // existing folder too). Returns false with a message when that is refused.

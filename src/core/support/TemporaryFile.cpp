@@ -1,5 +1,7 @@
 #include "support/TemporaryFile.h"
 
+#include "support/StaleTemporaries.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,10 +12,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+const QByteArrayView namePrefix(".vastel-");
+const QByteArrayView nameSuffix(".tmp");
+// The characters mkostemps() puts in place of the Xs.
+constexpr int randomLength = 6;
+} // namespace
+
 TemporaryFile::TemporaryFile(const QString &folder)
 {
-    QByteArray pattern = QFile::encodeName(folder) + "/.vastel-XXXXXX.tmp";
-    m_fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
+    QByteArray pattern = QFile::encodeName(folder);
+    pattern.append('/').append(namePrefix).append(QByteArray(randomLength, 'X')).append(nameSuffix);
+    m_fd = ::mkostemps(pattern.data(), int(nameSuffix.size()), O_CLOEXEC);
     if (m_fd < 0) {
         m_error = errno;
         return;
@@ -144,4 +154,21 @@ int TemporaryFile::replaceFile(const QString &path, const QByteArray &bytes, std
     if (file.isOpen() && file.write(bytes) && file.setMode(mode ? *mode : documentMode()) && file.replace(target))
         return 0;
     return file.error();
+}
+
+bool TemporaryFile::isTemporaryName(QByteArrayView name)
+{
+    if (name.size() != namePrefix.size() + randomLength + nameSuffix.size() || !name.startsWith(namePrefix)
+        || !name.endsWith(nameSuffix))
+        return false;
+    for (const char c : name.sliced(namePrefix.size(), randomLength)) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+int TemporaryFile::removeLeftovers(const QString &folder, std::optional<qint64> olderThanSeconds)
+{
+    return StaleTemporaries::remove(folder, &TemporaryFile::isTemporaryName, olderThanSeconds);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -57,6 +58,14 @@ public:
     static int writeAndSync(int fd, const QByteArray &bytes);
     // 0666 less the process's umask: the mode any editor gives a new document.
     static mode_t documentMode();
+
+    // Whether `name` is one these files are given: ".vastel-", six letters or digits,
+    // ".tmp".
+    static bool isTemporaryName(QByteArrayView name);
+    // Removes from `folder` what writes killed part-way left there (StaleTemporaries),
+    // changed more than `olderThanSeconds` ago, or of any age without one: only for a
+    // folder where no write of ours can be under way. The number removed.
+    static int removeLeftovers(const QString &folder, std::optional<qint64> olderThanSeconds);
 
 private:
     QByteArray m_path;

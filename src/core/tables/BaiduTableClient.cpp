@@ -1,5 +1,7 @@
 #include "tables/BaiduTableClient.h"
 
+#include "support/LimitedReplyBody.h"
+
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -173,17 +175,10 @@ private:
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         request.setTransferTimeout(BaiduTableClient::timeoutMilliseconds);
         QNetworkReply *reply = m_network->post(request, body);
-        auto oversized = std::make_shared<bool>(false);
-        const auto checkSize = [reply, replyLimit, oversized](qint64 received, qint64 total) {
-            if (received > replyLimit || total > replyLimit) {
-                *oversized = true;
-                reply->abort();
-            }
-        };
-        connect(reply, &QNetworkReply::downloadProgress, this, checkSize);
-        connect(reply, &QNetworkReply::finished, this, [this, reply, oversized, then = std::move(then)] {
+        auto *replyBody = new LimitedReplyBody(reply, replyLimit);
+        connect(reply, &QNetworkReply::finished, this, [this, reply, replyBody, then = std::move(then)] {
             reply->deleteLater();
-            if (*oversized) {
+            if (!replyBody->readAvailable()) {
                 qCWarning(lcTableOCR, "the table recognition service sent too long a reply");
                 return finish(TableRecognitionError::of(Kind::invalidResponse));
             }
@@ -202,7 +197,7 @@ private:
                        int(reply->error()));
                 return finish(TableRecognitionError::of(Kind::connection));
             }
-            then(reply->readAll());
+            then(replyBody->take());
         });
     }
 

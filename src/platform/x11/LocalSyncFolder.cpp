@@ -4,6 +4,7 @@
 
 #include "settings/Localization.h"
 #include "support/MemoryAdvice.h"
+#include "support/StaleTemporaries.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QLoggingCategory>
 #include <QRandomGenerator>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,9 +110,8 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-bool isOurTemporary(const char *name)
+bool isOurTemporary(QByteArrayView view)
 {
-    const QByteArrayView view(name);
     return view.size() > temporaryPrefix.size() + temporarySuffix.size() && view.startsWith(temporaryPrefix)
         && view.endsWith(temporarySuffix);
 }
@@ -299,27 +298,8 @@ private:
 
     static void removeStaleTemporaries(int directory)
     {
-        const int listed = ::dup(directory);
-        if (listed < 0)
-            return;
-        DIR *entries = ::fdopendir(listed);
-        if (!entries) {
-            ::close(listed);
-            return;
-        }
-        ::rewinddir(entries);
-        const qint64 now = QDateTime::currentSecsSinceEpoch();
-        while (const dirent *entry = ::readdir(entries)) {
-            if (!isOurTemporary(entry->d_name))
-                continue;
-            struct stat st {};
-            if (::fstatat(directory, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
-                && now - qint64(st.st_mtim.tv_sec) > LocalSyncFolder::staleTemporarySeconds) {
-                qCInfo(lcSyncFolder) << "removing a temporary file left behind by an ended write";
-                ::unlinkat(directory, entry->d_name, 0);
-            }
-        }
-        ::closedir(entries);
+        if (const int removed = StaleTemporaries::remove(directory, isOurTemporary, LocalSyncFolder::staleTemporarySeconds))
+            qCInfo(lcSyncFolder) << "removed" << removed << "temporary files left behind by ended writes";
     }
 
     QString m_folder;

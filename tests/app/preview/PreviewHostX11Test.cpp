@@ -364,3 +364,37 @@ TEST_F(PreviewHostX11Test, AHelperThatDiesEndsTheWaitingPrintAndTheNextPageStart
     EXPECT_TRUE(shown.shows(lightHeader));
     EXPECT_NE(host->processId(), helper);
 }
+
+TEST_F(PreviewHostX11Test, AHelperThatDiesUnderAShownPageIsReplacedAndThePageDrawnAgain)
+{
+    PreviewWindow shown;
+    shown.window.show();
+    ASSERT_TRUE(shown.load(page()));
+    ASSERT_TRUE(shown.shows(lightHeader));
+    // A second preview in a window that is hidden meanwhile: drawn again once shown.
+    PreviewWindow hidden(QColor(230, 224, 240));
+    hidden.window.show();
+    ASSERT_TRUE(hidden.load(page()));
+    hidden.window.hide();
+    const int loads = shown.preview->loadCount();
+
+    for (int death = 1; death <= 2; ++death) {
+        const qint64 helper = host->processId();
+        ASSERT_GT(helper, 0);
+        ::kill(pid_t(helper), SIGKILL);
+        // Nothing is given to the preview: the page on screen comes back by itself, in a
+        // new helper, not as one flat colour.
+        EXPECT_TRUE(waitUntil([&] { return host->processId() > 0 && host->processId() != helper; }, 10000))
+            << "death " << death << ": no new helper";
+        EXPECT_TRUE(shown.shows(lightHeader)) << "death " << death << ": the page was not drawn again";
+        EXPECT_TRUE(shown.shows(lightText, 50)) << "death " << death;
+        // The same page given again (the same clip clicked) loads nothing more.
+        shown.preview->setHtml(page());
+        EXPECT_EQ(shown.preview->loadCount(), loads) << "death " << death;
+    }
+    screenshot(QStringLiteral("preview-host-after-helper-died"), &shown.window);
+
+    hidden.window.show();
+    EXPECT_TRUE(waitUntil([&] { return pixelsOf(onScreen(&hidden.window), lightHeader, 6) >= 400; }, 20000))
+        << "the hidden preview's page did not come back when it showed";
+}

@@ -1,8 +1,8 @@
 // The chat-completions client against a real HTTP peer on the loopback interface: the
 // scripted service of tests/support/fake_chat_server.py.
 #include "ai/AICall.h"
-#include "ai/AIErrorMessage.h"
 #include "FakeChatServer.h"
+#include "ai/AIErrorMessage.h"
 
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -122,15 +122,25 @@ TEST(AICall, EachAnswerOfTheServiceGivesItsTextOrError)
 
 TEST(AICall, ARepliesLimitHoldsWhetherItsSizeIsAnnouncedOrNot)
 {
-    // Unannounced (chunked): the transfer stops once the limit is passed, long before the end.
+    // Unannounced (chunked), a gigabyte: the transfer stops once the limit is passed, and
+    // the service sees the connection close long before it has sent it all.
     FakeChatServer server({QJsonObject{{QStringLiteral("status"), 200}, {QStringLiteral("chat"), QJsonObject{}},
-                                       {QStringLiteral("contentBytes"), 20 * 1000 * 1000},
+                                       {QStringLiteral("contentBytes"), 1e9},
                                        {QStringLiteral("chunked"), true}}});
     ASSERT_TRUE(server.isRunning());
     const AIConfiguration configuration{server.baseURL(), QStringLiteral("m"), QString()};
     const Outcome outcome = send(configuration, QStringLiteral("i"), QStringLiteral("t"));
     ASSERT_TRUE(outcome.answered);
     EXPECT_EQ(outcome.reply.error, AIClientError::of(Kind::invalidResponse));
+    QJsonObject end;
+    ASSERT_TRUE(FakeChatServer::waitFor([&] {
+        for (const QJsonObject &record : server.records())
+            if (record.contains(QLatin1String("closed")) || record.contains(QLatin1String("sent")))
+                end = record;
+        return !end.isEmpty();
+    }));
+    EXPECT_TRUE(end.contains(QLatin1String("closed"))) << "the service sent the whole gigabyte";
+    EXPECT_LT(end.value(QLatin1String("bytes")).toDouble(), 64.0 * 1024 * 1024);
     // A refusal with an endless body is its status, without reading it all.
     FakeChatServer refusing({QJsonObject{{QStringLiteral("status"), 500}, {QStringLiteral("chat"), QJsonObject{}},
                                          {QStringLiteral("contentBytes"), 20 * 1000 * 1000},

@@ -1,6 +1,7 @@
 // The cloud table-recognition client against a service of the test's own on loopback:
 // the two requests byte for byte, the reply mapped into tables, and every failure with
 // the error it must give.
+#include "FakeChatServer.h"
 #include "FakeTableService.h"
 #include "LoopbackTestClient.h"
 #include "tables/BaiduTableClient.h"
@@ -165,6 +166,45 @@ TEST(BaiduTableClient, FailsWithTheErrorOfEachWayAServiceCanFail)
         service.setHandler(c.handler);
         EXPECT_EQ(failure(recognizeWith(request(service))), c.error) << c.what;
         EXPECT_EQ(service.requests().size(), c.requests) << c.what;
+    }
+}
+
+TEST(BaiduTableClient, RepliesWithoutALengthAreCutOffAtTheirLimitAndTheServiceStopsSending)
+{
+    // A gigabyte without a length, as the token reply and as the table reply: each is
+    // no answer, and the service sees the connection close long before the end.
+    const QJsonObject endless{{QStringLiteral("chat"), QJsonObject{}}, {QStringLiteral("contentBytes"), 1e9},
+                              {QStringLiteral("chunked"), true}};
+    const QJsonObject token{{QStringLiteral("json"), QJsonObject{{QStringLiteral("access_token"), QStringLiteral("t")}}}};
+    const struct {
+        const char *what;
+        QJsonArray script;
+        TableRecognitionError error;
+        int requests;
+    } cases[] = {
+        {"an endless token reply", {endless}, TableRecognitionError::of(Kind::invalidResponse), 1},
+        {"an endless table reply", {token, endless}, TableRecognitionError::of(Kind::invalidResponse), 2},
+    };
+    for (const auto &c : cases) {
+        FakeChatServer service(c.script);
+        ASSERT_TRUE(service.isRunning()) << c.what;
+        BaiduTableClient::Request call{"PNG bytes", QStringLiteral("k"), QStringLiteral("s"),
+                                       QUrl(QStringLiteral("http://127.0.0.1:%1").arg(service.port()))};
+        std::optional<TableResult<Tables>> result;
+        BaiduTableClient::recognize(call, nullptr, [&result](const TableResult<Tables> &r) { result = r; });
+        ASSERT_TRUE(LoopbackTest::waitUntil([&] { return result.has_value(); }, 60000)) << c.what;
+        EXPECT_EQ(failure(*result), c.error) << c.what;
+        EXPECT_EQ(service.requests().size(), c.requests) << c.what;
+        QJsonObject end;
+        ASSERT_TRUE(FakeChatServer::waitFor([&] {
+            for (const QJsonObject &record : service.records())
+                if (record.value(QLatin1String("closed")).toInt(-1) == c.requests - 1
+                    || record.value(QLatin1String("sent")).toInt(-1) == c.requests - 1)
+                    end = record;
+            return !end.isEmpty();
+        })) << c.what;
+        EXPECT_TRUE(end.contains(QLatin1String("closed"))) << c.what << ": the service sent the whole gigabyte";
+        EXPECT_LT(end.value(QLatin1String("bytes")).toDouble(), 64.0 * 1024 * 1024) << c.what;
     }
 }
 
