@@ -269,6 +269,9 @@ class Scenario:
         # the passes that follow (each side's older copy held the mark).
         wa.click(wa.row(pinned_on_a, wa.fresh())["rect"], button=3, dx=60)
         wa.choose("取消固定")
+        # B's list moves when the un-pin arrives (pinned clips come first): the star is
+        # clicked once it has, or the click can land on the row that took its place.
+        wait_for(lambda: b.marks(pinned_on_a) == pinned_on_a + "+", 15, "the un-pin on b")
         wb.click(wb.row(starred_on_b, wb.fresh())["star"])
         for computer in (a, b):
             wait_for(lambda: computer.marks(pinned_on_a) == pinned_on_a + "+", 15, "the un-pin on " + computer.name)
