@@ -165,11 +165,23 @@ TEST(LocalTableRecognizer, FindsTheGridAndItsMergedCellsFromTheLines)
     ticks.paddingX = 30;
     ticks.align = TableDrawing::Align::centre;
     ticks.boldHeader = true;
+    // Small letters under a tinted header between pale rules: the rules' ends, where the
+    // tint stops, are no row of text.
+    TableDrawing booktabsSmall = TableDrawing::plain({{"名称", "审核通过", "Shipped"}, {"高明", "2025-04-25", "58,019"},
+                                                      {"31.6%", "Pending", "城市"}, {"Tuesday", "9,083", "Closed"}},
+                                                     Rules::horizontal);
+    booktabsSmall.family = QStringLiteral("DejaVu Sans");
+    booktabsSmall.pixelSize = 10;
+    booktabsSmall.paddingX = 30;
+    booktabsSmall.align = TableDrawing::Align::centre;
+    booktabsSmall.line = QColor(0xd0, 0xd0, 0xd0);
+    booktabsSmall.headerFill = QColor(0xee, 0xf3, 0xf3);
     const struct Case {
         const char *what;
         QImage picture;
         QList<Shape> tables;
     } cases[] = {
+        {"small letters between pale rules under a tinted header", booktabsSmall.draw(), {shapeOf(booktabsSmall)}},
         {"merged headers", TableDrawing::mergedHeader().draw(), {shapeOf(TableDrawing::mergedHeader())}},
         {"thick black lines", thick.draw(), {shapeOf(thick)}},
         {"pale lines and a shaded header", pale.draw(), {shapeOf(pale)}},
