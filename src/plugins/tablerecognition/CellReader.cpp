@@ -396,22 +396,59 @@ QString CellReader::superscripts(cv::Mat &letters, const cv::Mat &letterInk)
         if (last == 0 || stats.at<int>(i, cv::CC_STAT_LEFT) > stats.at<int>(last, cv::CC_STAT_LEFT))
             last = i;
     }
-    const cv::Rect box(stats.at<int>(last, cv::CC_STAT_LEFT), stats.at<int>(last, cv::CC_STAT_TOP),
-                       stats.at<int>(last, cv::CC_STAT_WIDTH), stats.at<int>(last, cv::CC_STAT_HEIGHT));
+    cv::Rect box(stats.at<int>(last, cv::CC_STAT_LEFT), stats.at<int>(last, cv::CC_STAT_TOP),
+                 stats.at<int>(last, cv::CC_STAT_WIDTH), stats.at<int>(last, cv::CC_STAT_HEIGHT));
     for (int i = 1; i < count; ++i) {
         if (i != last && stats.at<int>(i, cv::CC_STAT_LEFT) + stats.at<int>(i, cv::CC_STAT_WIDTH) > box.x + 1)
             return {};
     }
-    // A digit's size, raised above the middle of the line, taller than wide (a degree
-    // sign is round, an apostrophe small).
-    const bool isRaised = box.y + box.height <= top + line * 11 / 20 && box.height >= line * 3 / 10
-        && box.height < line * 3 / 5 && box.height * 10 >= box.width * 11;
-    if (!isRaised)
-        return {};
+    // A digit's size, raised (its foot in the upper three fifths of the line), taller than
+    // wide (a degree sign is round, an apostrophe small).
+    const auto isRaised = [&](const cv::Rect &b) {
+        return (b.y + b.height - top) * 5 <= line * 3 && b.height * 10 >= line * 3 && b.height * 5 <= line * 3
+            && b.height * 10 >= b.width * 11;
+    };
+    if (!isRaised(box)) {
+        // Small letters run the raised digit into the letter before it ("m²" one blot):
+        // the columns at the end whose ink all stands high, right after a stroke of a
+        // small letter, from below the digit's top down to the foot of the line. Where the
+        // right side only of a letter or digit is high ("7", "P", "F", "T"), the stroke
+        // before comes down gradually, or not to the foot, or starts at the top.
+        const cv::Mat own = labels(box) == last;
+        const auto lowest = [&](int x) {
+            for (int y = own.rows - 1; y >= 0; --y) {
+                if (own.at<uchar>(y, x))
+                    return box.y + y;
+            }
+            return -1;
+        };
+        const auto highest = [&](int x) {
+            for (int y = 0; y < own.rows; ++y) {
+                if (own.at<uchar>(y, x))
+                    return box.y + y;
+            }
+            return INT_MAX;
+        };
+        int from = own.cols;
+        while (from > 0 && (lowest(from - 1) - top) * 5 < line * 3)
+            --from;
+        if (from == own.cols || from == 0 || lowest(from - 1) < top + line * 4 / 5)
+            return {};
+        std::vector<cv::Point> points;
+        cv::findNonZero(own.colRange(from, own.cols), points);
+        const cv::Rect end = cv::boundingRect(points);
+        const int stroke = from - 1;
+        box = cv::Rect(box.x + from + end.x, box.y + end.y, end.width, end.height);
+        if (!isRaised(box) || highest(stroke) * 3 <= box.y * 3 + box.height)
+            return {};
+    }
     const int pad = std::max(2, box.height / 3);
     const cv::Rect around = cv::Rect(box.x - pad, box.y - pad, box.width + 2 * pad, box.height + 2 * pad)
         & cv::Rect(0, 0, letters.cols, letters.rows);
-    const QString digit = readAgain(Others::digits, framed(letters(around), 24.0 / box.height), Mode::character);
+    // Alone: the letter it touched left out.
+    cv::Mat alone = letters(around).clone();
+    alone.colRange(0, std::clamp(box.x - around.x, 0, alone.cols)).setTo(255);
+    const QString digit = readAgain(Others::digits, framed(alone, 24.0 / box.height), Mode::character);
     if (digit.size() != 1 || !digit.front().isDigit())
         return {};
     letters(box).setTo(255);

@@ -545,3 +545,43 @@ TEST(CellReader, KnowsATickFromLettersThatLookLikeOne)
             EXPECT_FALSE(CellReader::isCheckMark(inkOf(text, family))) << text.toStdString() << " " << family.toStdString();
     }
 }
+
+TEST(LocalTableRecognizer, ReadsRaisedDigitsAlsoWhereSmallLettersRunThemIntoTheLetterBefore)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    // Units with raised digits beside words ending in letters and digits whose right side
+    // alone stands high (7, P, F), which stay as they are.
+    const TableDrawing base = TableDrawing::plain({{"Room", "面积", "Code"},
+                                                   {"A-7", "3,250 m²", "TYPE-P"},
+                                                   {"Hall", "18 cm³", "ROW 7"},
+                                                   {"Lab", "960 m²", "Ref F"}});
+    const QString raised = QStringLiteral("²³");
+    for (const auto &[family, pixels] : {std::pair(QStringLiteral("Noto Sans CJK SC"), 10), std::pair(QStringLiteral("Noto Sans CJK SC"), 11),
+                                         std::pair(QStringLiteral("DejaVu Sans"), 18)}) {
+        TableDrawing d = base;
+        d.family = family;
+        d.pixelSize = pixels;
+        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
+        ASSERT_TRUE(result.ok());
+        ASSERT_EQ(result.value().size(), 1);
+        const QList<QStringList> got = sheetRows(result.value().first());
+        const QList<QStringList> want = d.expected().worksheet().value().rows;
+        ASSERT_EQ(got.size(), want.size());
+        for (qsizetype r = 0; r < want.size(); ++r) {
+            ASSERT_EQ(got[r].size(), want[r].size());
+            for (qsizetype c = 0; c < want[r].size(); ++c) {
+                const bool hasRaised = std::any_of(want[r][c].begin(), want[r][c].end(), [&](QChar ch) { return raised.contains(ch); });
+                // The space before the unit is lost now and then at 10 and 11 pixels;
+                // the digits and the raised one are what is looked at here.
+                if (hasRaised)
+                    EXPECT_EQ(QString(got[r][c]).remove(u' '), QString(want[r][c]).remove(u' '))
+                        << family.toStdString() << " " << pixels;
+                else
+                    EXPECT_FALSE(std::any_of(got[r][c].begin(), got[r][c].end(), [](QChar ch) {
+                        return QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹").contains(ch);
+                    })) << got[r][c].toStdString() << " " << family.toStdString() << " " << pixels;
+            }
+        }
+    }
+}
