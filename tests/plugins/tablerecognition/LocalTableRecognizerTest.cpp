@@ -342,6 +342,15 @@ TEST(CellReader, TidiesWhatTesseractReads)
         {"Y146,423", "¥146,423"},                         // the yuan sign before an amount
         {"Y2K", "Y2K"},                                   // a Y that is a letter
         {"1 000", "1 000"},                               // a space between digits is the writer's
+        {"¥779 , 363", "¥779,363"},                       // spaced on both sides of the comma
+        {"3 . 14", "3.14"},
+        // A yuan amount is grouped with commas: a space where one stood is the comma
+        // Tesseract missed.
+        {"¥998 558", "¥998,558"},
+        {"¥1 234 567.80", "¥1,234,567.80"},
+        {"Y12 480", "¥12,480"},
+        {"¥12 48", "¥12 48"},                             // no group of three: left as read
+        {"€1 234", "€1 234"},                             // other currencies may group with spaces
     };
     for (const auto &[raw, tidy] : cases)
         EXPECT_EQ(CellReader::tidy(QString::fromUtf8(raw)), QString::fromUtf8(tidy)) << raw;
