@@ -132,6 +132,11 @@ bool isAsciiWord(const QString &word)
     return !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() > 32 && c.unicode() < 127; });
 }
 
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
 } // namespace
 
 QString CellReader::dataPath()
@@ -243,8 +248,8 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
         QString text;
         QRect box;
     };
-    // The letters with their places: where a Chinese character and a Latin letter stand
-    // apart inside one word, a space goes between them.
+    // The letters with their places: where a Chinese character and a Latin letter, or a
+    // number and a word, stand apart inside one word, a space goes between them.
     QList<Symbol> symbols;
     if (std::unique_ptr<tesseract::ResultIterator> it{api.GetIterator()}) {
         do {
@@ -265,13 +270,33 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
             joined += symbol.text;
         if (joined != word)
             return word;
+        // The gaps between the word's letters: a space is wider than every other one. A
+        // fixed-width font leaves gaps beside narrow letters ("i", "l") as wide as a
+        // proportional one leaves between words.
+        std::vector<int> gaps;
+        for (qsizetype i = 1; i < inside.size(); ++i)
+            gaps.push_back(inside[i].box.left() - inside[i - 1].box.right());
+        const auto widerThanTheOthers = [&gaps](qsizetype at) {
+            int widest = INT_MIN;
+            for (qsizetype i = 0; i < qsizetype(gaps.size()); ++i) {
+                if (i != at)
+                    widest = std::max(widest, gaps[size_t(i)]);
+            }
+            return widest != INT_MIN && gaps[size_t(at)] * 5 > std::max(1, widest) * 7;
+        };
         QString out;
         for (qsizetype i = 0; i < inside.size(); ++i) {
             if (i > 0) {
                 const Symbol &before = inside[i - 1];
                 const Symbol &after = inside[i];
+                const int gap = after.box.left() - before.box.right();
+                const int tallest = std::max(before.box.height(), after.box.height());
                 const bool changes = isChinese(before.text.front()) != isChinese(after.text.front());
-                if (changes && after.box.left() - before.box.right() > std::max(before.box.height(), after.box.height()) / 4)
+                // A number and a word beside it ("Total 62", "960 m"), the space between
+                // them lost; letters and digits of one word ("hr1", "E4524") stand closer.
+                const bool numberAndWord = (isAsciiLetter(before.text.back()) && after.text.front().isDigit())
+                    || (before.text.back().isDigit() && isAsciiLetter(after.text.front()));
+                if ((changes && gap > tallest / 4) || (numberAndWord && gap * 4 > tallest && widerThanTheOthers(i - 1)))
                     out += u' ';
             }
             out += inside[i].text;

@@ -594,3 +594,35 @@ TEST(LocalTableRecognizer, ReadsRaisedDigitsAlsoWhereSmallLettersRunThemIntoTheL
         }
     }
 }
+
+TEST(LocalTableRecognizer, KeepsTheSpaceBetweenAWordAndANumberButNoneInsideAnIdentifier)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    // Narrow letters before digits ("Li7") stand as far from them in a fixed-width font as
+    // a word from a number in a proportional one.
+    const TableDrawing base = TableDrawing::plain({{"Item", "Code", "Slot"},
+                                                   {"Total 62", "PO-B7731", "Li7"},
+                                                   {"Week 81", "R2D2", "Bin 4"},
+                                                   {"Approved 6", "X9-Y8", "Ai2"}});
+    for (const auto &[family, pixels] : {std::pair(QStringLiteral("Noto Sans CJK SC"), 10), std::pair(QStringLiteral("Noto Serif CJK SC"), 16),
+                                         std::pair(QStringLiteral("Noto Sans Mono CJK SC"), 14), std::pair(QStringLiteral("DejaVu Sans"), 12)}) {
+        TableDrawing d = base;
+        d.family = family;
+        d.pixelSize = pixels;
+        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
+        ASSERT_TRUE(result.ok());
+        ASSERT_EQ(result.value().size(), 1);
+        const QList<QStringList> got = sheetRows(result.value().first());
+        const QList<QStringList> want = d.expected().worksheet().value().rows;
+        ASSERT_EQ(got.size(), want.size());
+        for (qsizetype r = 1; r < want.size(); ++r) {
+            ASSERT_EQ(got[r].size(), want[r].size());
+            // Where the letters themselves are read right, the spaces are too.
+            for (qsizetype c = 0; c < want[r].size(); ++c) {
+                if (QString(got[r][c]).remove(u' ') == QString(want[r][c]).remove(u' '))
+                    EXPECT_EQ(got[r][c], want[r][c]) << family.toStdString() << " " << pixels;
+            }
+        }
+    }
+}
