@@ -552,7 +552,7 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
         const auto any = [&](bool (*doubtful)(const Word &)) {
             return std::any_of(reading.words.begin(), reading.words.end(), doubtful);
         };
-        if (any(isDoubtfulLatin)) {
+        if (any(mayBeChinese)) {
             // In Chinese alone; heavy strokes thinned when that still gives no Chinese
             // (bold characters run together at the reading size).
             text = preferChinese(reading.words, readAgain(Others::chinese, picture, Mode::line));
@@ -633,6 +633,21 @@ bool CellReader::isDoubtfulLatin(const Word &word)
     return lettersAndDigits && word.squareness > 0.95;
 }
 
+bool CellReader::isDoubtfulNumber(const Word &word)
+{
+    // Digits as wide as tall that Tesseract was unsure of ("28" for 华南); digits of
+    // a number are narrower, or read surely where they are wide.
+    const bool digits = !word.text.isEmpty() && std::all_of(word.text.begin(), word.text.end(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    return digits && word.confidence < 60 && word.squareness > 0.85;
+}
+
+bool CellReader::mayBeChinese(const Word &word)
+{
+    return isDoubtfulLatin(word) || isDoubtfulNumber(word);
+}
+
 bool CellReader::isDoubtfulChinese(const Word &word)
 {
     return word.text.size() == 1 && isChineseWord(word.text) && word.squareness < 0.85;
@@ -640,7 +655,7 @@ bool CellReader::isDoubtfulChinese(const Word &word)
 
 QString CellReader::preferChinese(const QList<Word> &first, const QString &second)
 {
-    return preferOther(first, second, isDoubtfulLatin, isChineseWord);
+    return preferOther(first, second, mayBeChinese, isChineseWord);
 }
 
 QString CellReader::preferEnglish(const QList<Word> &first, const QString &second)

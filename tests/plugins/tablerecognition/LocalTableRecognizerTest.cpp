@@ -380,6 +380,12 @@ TEST(CellReader, ReadsAgainInOneLanguageWhereTheFirstReadingWasDoubtful)
         {{{"了", 80, 0.5}, {"%", 90, 0.6}}, "7 %", false, "7 %"},
         // A real Chinese character is square; its English reading is ignored.
         {{{"男", 95, 1.0}}, "5", false, "男"},
+        // Chinese characters read as unsure digits as wide as they are (华南 as "28").
+        {{{"28", 36, 0.95}}, "华南", true, "华南"},
+        {{{"52", 51, 1.03}, {"Name", 95, 0.82}}, "吴昊 Name", true, "吴昊 Name"},
+        // Narrow digits, or digits read surely, are a number whatever the Chinese says.
+        {{{"1250", 45, 0.6}}, "一二五", true, "1250"},
+        {{{"88", 93, 1.0}}, "出", true, "88"},
     };
     for (const Case &c : cases) {
         const QString second = QString::fromUtf8(c.second);
@@ -400,7 +406,7 @@ TEST(CellReader, DoubtsOnlyWordsThatLookMisread)
         {{"BEM", 60, 0.5}, true, false},      // unsure
         {{"RK", 95, 1.1}, true, false},       // letters as wide as Chinese characters
         {{"Total", 95, 0.5}, false, false},   // sure and narrow
-        {{"2024", 40, 1.2}, false, false},    // digits are never Chinese misread
+        {{"2024", 40, 1.2}, false, false},    // digits are never Latin misread
         {{"了", 80, 0.5}, false, true},       // one character, half as wide as one
         {{"男", 95, 1.0}, false, false},      // a square character
         // Tesseract's boxes of Chinese characters overlap: a word of several measures
@@ -411,6 +417,16 @@ TEST(CellReader, DoubtsOnlyWordsThatLookMisread)
         EXPECT_EQ(CellReader::isDoubtfulLatin(c.word), c.latin) << c.word.text.toStdString();
         EXPECT_EQ(CellReader::isDoubtfulChinese(c.word), c.chinese) << c.word.text.toStdString();
     }
+    // Digits may be Chinese characters misread where they are as wide as tall and unsure.
+    const std::pair<Word, bool> numbers[] = {
+        {{"28", 36, 0.95}, true},   // 华南
+        {{"2024", 40, 1.2}, true},
+        {{"28", 90, 0.95}, false},  // sure
+        {{"2487", 45, 0.6}, false}, // as narrow as digits are
+        {{"2,487", 40, 1.0}, false}, // a number with its comma
+    };
+    for (const auto &[word, doubtful] : numbers)
+        EXPECT_EQ(CellReader::isDoubtfulNumber(word), doubtful) << word.text.toStdString();
 }
 
 TEST(LocalTableRecognizer, ReadsBoldAndLargeLettersAsWellAsRegularOnes)
