@@ -113,12 +113,13 @@ bool isIdeograph(QChar c)
 }
 
 // Latin letters and signs, but no digit: what a Chinese character misread as Latin
-// looks like ("BEM", "#@F").
+// looks like ("BEM", "#@F", "abr’)" with a curly quote).
 bool isLatinWord(const QString &word)
 {
     return std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); })
         && std::all_of(word.begin(), word.end(), [](QChar c) {
-               return c.unicode() > 32 && c.unicode() < 127 && !c.isDigit();
+               const bool quote = c.unicode() >= 0x2018 && c.unicode() <= 0x201D;
+               return (c.unicode() > 32 && c.unicode() < 127 && !c.isDigit()) || quote;
            });
 }
 

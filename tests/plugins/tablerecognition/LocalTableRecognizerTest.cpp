@@ -405,6 +405,8 @@ TEST(CellReader, DoubtsOnlyWordsThatLookMisread)
     } cases[] = {
         {{"BEM", 60, 0.5}, true, false},      // unsure
         {{"RK", 95, 1.1}, true, false},       // letters as wide as Chinese characters
+        {{"abr’)", 34, 0.4}, true, false},    // unsure, with a curly quote (部门)
+        {{"don’t", 91, 0.5}, false, false},   // sure
         {{"Total", 95, 0.5}, false, false},   // sure and narrow
         {{"2024", 40, 1.2}, false, false},    // digits are never Latin misread
         {{"了", 80, 0.5}, false, true},       // one character, half as wide as one
