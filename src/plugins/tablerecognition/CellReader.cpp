@@ -617,6 +617,10 @@ QString CellReader::tidy(const QString &raw)
         out.replace(yuan, QStringLiteral("¥"));
         if (yuanAmount.match(out).hasMatch())
             out.replace(u' ', u',');
+        // A zero that starts a word of small letters is a capital O ("0pen", "0wner":
+        // fixed-width fonts draw both alike); "0x1f" stays.
+        static const QRegularExpression zeroForO(QStringLiteral("(?<![A-Za-z0-9.,])0(?=[a-wyz][a-z]+(?![A-Za-z0-9]))"));
+        out.replace(zeroForO, QStringLiteral("O"));
         lines.append(out);
     }
     return lines.join(u'\n');

@@ -351,6 +351,13 @@ TEST(CellReader, TidiesWhatTesseractReads)
         {"Y12 480", "¥12,480"},
         {"¥12 48", "¥12 48"},                             // no group of three: left as read
         {"€1 234", "€1 234"},                             // other currencies may group with spaces
+        {"0pen", "Open"},                                 // a zero before small letters is an O
+        {"林涛 0wner", "林涛 Owner"},
+        {"0pen 17", "Open 17"},
+        {"0xff", "0xff"},                                 // what is written with a zero stays
+        {"10pcs", "10pcs"},
+        {"0.5kg", "0.5kg"},
+        {"0ab1", "0ab1"},
     };
     for (const auto &[raw, tidy] : cases)
         EXPECT_EQ(CellReader::tidy(QString::fromUtf8(raw)), QString::fromUtf8(tidy)) << raw;
