@@ -176,12 +176,25 @@ TEST(LocalTableRecognizer, FindsTheGridAndItsMergedCellsFromTheLines)
     booktabsSmall.align = TableDrawing::Align::centre;
     booktabsSmall.line = QColor(0xd0, 0xd0, 0xd0);
     booktabsSmall.headerFill = QColor(0xee, 0xf3, 0xf3);
+    // Pale lines under a tinted header of bold words as wide as their columns: the line
+    // below each word is there, though the dark letters above it darken its surroundings.
+    TableDrawing paleBold = TableDrawing::plain({{"人力资源部", "Mailbox", "Progress", "Engineering"},
+                                                 {"2024-11-01", "Sales 56", "2024-06-02", "待处理"},
+                                                 {"利润", "Region 7", "Hangzhou 24", "Intern"}});
+    paleBold.family = QStringLiteral("Nimbus Sans");
+    paleBold.pixelSize = 14;
+    paleBold.paddingX = 8;
+    paleBold.boldHeader = true;
+    paleBold.align = TableDrawing::Align::centre;
+    paleBold.line = QColor(0xd0, 0xd0, 0xd0);
+    paleBold.headerFill = QColor(0xdd, 0xe6, 0xf0);
     const struct Case {
         const char *what;
         QImage picture;
         QList<Shape> tables;
     } cases[] = {
         {"small letters between pale rules under a tinted header", booktabsSmall.draw(), {shapeOf(booktabsSmall)}},
+        {"pale lines under a tinted header of bold words", paleBold.draw(), {shapeOf(paleBold)}},
         {"merged headers", TableDrawing::mergedHeader().draw(), {shapeOf(TableDrawing::mergedHeader())}},
         {"thick black lines", thick.draw(), {shapeOf(thick)}},
         {"pale lines and a shaded header", pale.draw(), {shapeOf(pale)}},
