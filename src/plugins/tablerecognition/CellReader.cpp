@@ -488,6 +488,21 @@ QString CellReader::readHarder(const cv::Mat &letters, double scale, bool block)
     // Heavy strokes thinned: bold letters at the reading size run together.
     cv::Mat thinner;
     cv::dilate(picture, thinner, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    // Strokes thinned down to those of regular letters at the reading size: bold ones
+    // of small letters come out of the enlargement too heavy for the 3x3 thinning.
+    cv::Mat thinned, thinnest;
+    {
+        cv::Mat dark = picture < 128;
+        cv::Mat distance;
+        cv::distanceTransform(dark, distance, cv::DIST_L2, 3);
+        const double mean = cv::countNonZero(dark) > 0 ? cv::mean(distance, dark)[0] : 0;
+        const int stroke = int(std::lround(4 * mean));
+        const int k = (stroke - readingLineHeight / 10 + 1) | 1;
+        if (k >= 5) {
+            cv::dilate(picture, thinned, cv::getStructuringElement(cv::MORPH_ELLIPSE, {k - 2, k - 2}));
+            cv::dilate(picture, thinnest, cv::getStructuringElement(cv::MORPH_ELLIPSE, {k, k}));
+        }
+    }
     const struct Try {
         std::optional<Others::Language> language; // none: both at once
         cv::Mat picture;
@@ -499,8 +514,14 @@ QString CellReader::readHarder(const cv::Mat &letters, double scale, bool block)
         {std::nullopt, framed(letters, scale * 1.4), mode},
         {Others::chinese, picture, mode},
         {Others::english, picture, mode},
+        {std::nullopt, thinned, mode},
+        {Others::chinese, thinned, mode},
+        {std::nullopt, thinnest, mode},
+        {Others::chinese, thinnest, mode},
     };
     for (const Try &t : tries) {
+        if (t.picture.empty())
+            continue;
         const QString text = t.language ? readAgain(*t.language, t.picture, t.mode) : recognise(*m_mixed, t.picture, t.mode).text;
         if (!text.isEmpty())
             return text;

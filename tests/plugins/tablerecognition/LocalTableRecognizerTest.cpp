@@ -664,3 +664,24 @@ TEST(LocalTableRecognizer, KeepsTheSpaceBetweenAWordAndANumberButNoneInsideAnIde
         }
     }
 }
+
+TEST(LocalTableRecognizer, ReadsSmallBoldCharactersWhoseStrokesRunTogether)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    // Bold Chinese headers at 12 pixels: enlarged to the reading size their strokes fill
+    // the gaps between them, and they read as nothing until thinned to regular strokes.
+    TableDrawing d = TableDrawing::plain({{"姓名", "周一", "周三", "周四", "周五"}, {"李雷", "✓", "", "✓", ""},
+                                          {"韩梅", "", "✓", "", "✓"}});
+    d.family = QStringLiteral("Nimbus Sans");
+    d.pixelSize = 12;
+    d.boldHeader = true;
+    d.align = TableDrawing::Align::centre;
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().size(), 1);
+    const QList<QStringList> got = sheetRows(result.value().first());
+    ASSERT_FALSE(got.isEmpty());
+    EXPECT_EQ(got.first(), d.expected().worksheet().value().rows.first());
+    EXPECT_TRUE(result.value().first().unread.isEmpty());
+}
