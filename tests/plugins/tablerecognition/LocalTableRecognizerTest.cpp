@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Kind = TableRecognitionError::Kind;
@@ -113,6 +115,35 @@ TableDrawing paleEmpty()
     d.line = QColor(0xd0, 0xd0, 0xd0);
     d.headerFill = QColor(0xdd, 0xe6, 0xf0);
     return d;
+}
+
+struct Lettering {
+    QString family;
+    int pixels;
+};
+
+// `base` drawn in each lettering and read back: `check` is given every cell as read and as
+// drawn, and which lettering it was.
+void forEachCellRead(LocalTableRecognizer &recognizer, const TableDrawing &base, const QList<Lettering> &letterings,
+                     const std::function<void(const QString &got, const QString &want, const std::string &where)> &check)
+{
+    for (const Lettering &lettering : letterings) {
+        TableDrawing d = base;
+        d.family = lettering.family;
+        d.pixelSize = lettering.pixels;
+        const std::string where = lettering.family.toStdString() + " " + std::to_string(lettering.pixels) + " px";
+        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
+        ASSERT_TRUE(result.ok()) << where;
+        ASSERT_EQ(result.value().size(), 1) << where;
+        const QList<QStringList> got = sheetRows(result.value().first());
+        const QList<QStringList> want = d.expected().worksheet().value().rows;
+        ASSERT_EQ(got.size(), want.size()) << where;
+        for (qsizetype r = 0; r < want.size(); ++r) {
+            ASSERT_EQ(got[r].size(), want[r].size()) << where;
+            for (qsizetype c = 0; c < want[r].size(); ++c)
+                check(got[r][c], want[r][c], where);
+        }
+    }
 }
 
 } // namespace
@@ -604,33 +635,19 @@ TEST(LocalTableRecognizer, ReadsRaisedDigitsAlsoWhereSmallLettersRunThemIntoTheL
                                                    {"Hall", "18 cm³", "ROW 7"},
                                                    {"Lab", "960 m²", "Ref F"}});
     const QString raised = QStringLiteral("²³");
-    for (const auto &[family, pixels] : {std::pair(QStringLiteral("Noto Sans CJK SC"), 10), std::pair(QStringLiteral("Noto Sans CJK SC"), 11),
-                                         std::pair(QStringLiteral("DejaVu Sans"), 18)}) {
-        TableDrawing d = base;
-        d.family = family;
-        d.pixelSize = pixels;
-        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
-        ASSERT_TRUE(result.ok());
-        ASSERT_EQ(result.value().size(), 1);
-        const QList<QStringList> got = sheetRows(result.value().first());
-        const QList<QStringList> want = d.expected().worksheet().value().rows;
-        ASSERT_EQ(got.size(), want.size());
-        for (qsizetype r = 0; r < want.size(); ++r) {
-            ASSERT_EQ(got[r].size(), want[r].size());
-            for (qsizetype c = 0; c < want[r].size(); ++c) {
-                const bool hasRaised = std::any_of(want[r][c].begin(), want[r][c].end(), [&](QChar ch) { return raised.contains(ch); });
-                // The space before the unit is lost now and then at 10 and 11 pixels;
-                // the digits and the raised one are what is looked at here.
-                if (hasRaised)
-                    EXPECT_EQ(QString(got[r][c]).remove(u' '), QString(want[r][c]).remove(u' '))
-                        << family.toStdString() << " " << pixels;
-                else
-                    EXPECT_FALSE(std::any_of(got[r][c].begin(), got[r][c].end(), [](QChar ch) {
-                        return QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹").contains(ch);
-                    })) << got[r][c].toStdString() << " " << family.toStdString() << " " << pixels;
-            }
-        }
-    }
+    const QString anyRaised = QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹");
+    const auto hasAny = [](const QString &text, const QString &of) {
+        return std::any_of(text.begin(), text.end(), [&](QChar c) { return of.contains(c); });
+    };
+    forEachCellRead(recognizer, base, {{"Noto Sans CJK SC", 10}, {"Noto Sans CJK SC", 11}, {"DejaVu Sans", 18}},
+                    [&](const QString &got, const QString &want, const std::string &where) {
+                        // The space before the unit is lost now and then at 10 and 11
+                        // pixels; the digits and the raised one are what is looked at here.
+                        if (hasAny(want, raised))
+                            EXPECT_EQ(QString(got).remove(u' '), QString(want).remove(u' ')) << where;
+                        else
+                            EXPECT_FALSE(hasAny(got, anyRaised)) << got.toStdString() << " " << where;
+                    });
 }
 
 TEST(LocalTableRecognizer, KeepsTheSpaceBetweenAWordAndANumberButNoneInsideAnIdentifier)
@@ -643,26 +660,13 @@ TEST(LocalTableRecognizer, KeepsTheSpaceBetweenAWordAndANumberButNoneInsideAnIde
                                                    {"Total 62", "PO-B7731", "Li7"},
                                                    {"Week 81", "R2D2", "Bin 4"},
                                                    {"Approved 6", "X9-Y8", "Ai2"}});
-    for (const auto &[family, pixels] : {std::pair(QStringLiteral("Noto Sans CJK SC"), 10), std::pair(QStringLiteral("Noto Serif CJK SC"), 16),
-                                         std::pair(QStringLiteral("Noto Sans Mono CJK SC"), 14), std::pair(QStringLiteral("DejaVu Sans"), 12)}) {
-        TableDrawing d = base;
-        d.family = family;
-        d.pixelSize = pixels;
-        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
-        ASSERT_TRUE(result.ok());
-        ASSERT_EQ(result.value().size(), 1);
-        const QList<QStringList> got = sheetRows(result.value().first());
-        const QList<QStringList> want = d.expected().worksheet().value().rows;
-        ASSERT_EQ(got.size(), want.size());
-        for (qsizetype r = 1; r < want.size(); ++r) {
-            ASSERT_EQ(got[r].size(), want[r].size());
-            // Where the letters themselves are read right, the spaces are too.
-            for (qsizetype c = 0; c < want[r].size(); ++c) {
-                if (QString(got[r][c]).remove(u' ') == QString(want[r][c]).remove(u' '))
-                    EXPECT_EQ(got[r][c], want[r][c]) << family.toStdString() << " " << pixels;
-            }
-        }
-    }
+    forEachCellRead(recognizer, base,
+                    {{"Noto Sans CJK SC", 10}, {"Noto Serif CJK SC", 16}, {"Noto Sans Mono CJK SC", 14}, {"DejaVu Sans", 12}},
+                    [](const QString &got, const QString &want, const std::string &where) {
+                        // Where the letters themselves are read right, the spaces are too.
+                        if (QString(got).remove(u' ') == QString(want).remove(u' '))
+                            EXPECT_EQ(got, want) << where;
+                    });
 }
 
 TEST(LocalTableRecognizer, ReadsSmallBoldCharactersWhoseStrokesRunTogether)
