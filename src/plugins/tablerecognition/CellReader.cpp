@@ -403,6 +403,30 @@ bool CellReader::isCheckMark(const cv::Mat &ink)
     return rightmost >= 0 && rightmost < tick.cols * 17 / 20;
 }
 
+bool CellReader::endsInMark(const cv::Mat &ink)
+{
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    if (count < 3)
+        return false;
+    int top = INT_MAX, bottom = -1, last = 0;
+    for (int i = 1; i < count; ++i) {
+        top = std::min(top, stats.at<int>(i, cv::CC_STAT_TOP));
+        bottom = std::max(bottom, stats.at<int>(i, cv::CC_STAT_TOP) + stats.at<int>(i, cv::CC_STAT_HEIGHT) - 1);
+        if (last == 0 || stats.at<int>(i, cv::CC_STAT_LEFT) > stats.at<int>(last, cv::CC_STAT_LEFT))
+            last = i;
+    }
+    const int left = stats.at<int>(last, cv::CC_STAT_LEFT);
+    for (int i = 1; i < count; ++i) {
+        if (i != last && stats.at<int>(i, cv::CC_STAT_LEFT) + stats.at<int>(i, cv::CC_STAT_WIDTH) > left + 1)
+            return false;
+    }
+    const int line = bottom - top + 1;
+    const int height = stats.at<int>(last, cv::CC_STAT_HEIGHT);
+    const int foot = stats.at<int>(last, cv::CC_STAT_TOP) + height - 1;
+    return height * 2 <= line && (foot - top) * 2 >= line;
+}
+
 QString CellReader::superscripts(cv::Mat &letters, const cv::Mat &letterInk)
 {
     static const QString raised = QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹");
@@ -607,6 +631,11 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     }
     if (text.isEmpty() && inked)
         text = readHarder(stretched, scale, block);
+    // A comma or full stop Tesseract ends the line with where the picture has none
+    // ("周杰，" from large characters of a fixed-width font, read a second time).
+    static const QString marks = QStringLiteral("，。、,.");
+    if (!block && text.size() > 1 && marks.contains(text.back()) && !endsInMark(letterInk))
+        text = text.chopped(1).trimmed();
     if (!text.isEmpty())
         text += raised;
     return {text, text.isEmpty() && inked};

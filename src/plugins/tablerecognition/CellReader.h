@@ -91,6 +91,9 @@ public:
     // Whether the ink (255 on ink) is one tick: a short stroke down to the lowest point,
     // left of the middle, and a long one up to the right.
     static bool isCheckMark(const cv::Mat &ink);
+    // Whether the ink (255 on ink) ends in a mark low on the line, standing apart from
+    // what comes before it: a comma or a full stop.
+    static bool endsInMark(const cv::Mat &ink);
     // How many Chinese characters ink `width` wide and `height` tall has room for.
     static int chineseRoom(int width, int height);
 

@@ -689,3 +689,32 @@ TEST(LocalTableRecognizer, ReadsSmallBoldCharactersWhoseStrokesRunTogether)
     EXPECT_EQ(got.first(), d.expected().worksheet().value().rows.first());
     EXPECT_TRUE(result.value().first().unread.isEmpty());
 }
+
+TEST(CellReader, KnowsWhetherALineEndsInACommaOrAFullStop)
+{
+    const auto inkOf = [](const QString &text, const QString &family) {
+        QImage image(200, 60, QImage::Format_Grayscale8);
+        image.fill(255);
+        QPainter painter(&image);
+        QFont font(family);
+        font.setPixelSize(32);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(image.rect(), Qt::AlignCenter, text);
+        painter.end();
+        cv::Mat ink(image.height(), image.width(), CV_8U);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink.at<uchar>(y, x) = qGray(image.pixel(x, y)) < 128 ? 255 : 0;
+        return ink;
+    };
+    const std::pair<const char *, bool> cases[] = {
+        {"周杰，", true}, {"好。", true}, {"etc.", true}, {"1,", true},
+        // The dots of 杰 and the foot of a letter end low too, but under what stands before.
+        {"周杰", false}, {"陈静", false}, {"Alice", false}, {"3.5", false}, {"Total", false},
+    };
+    for (const QString &family : {QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("Noto Sans CJK SC")}) {
+        for (const auto &[text, mark] : cases)
+            EXPECT_EQ(CellReader::endsInMark(inkOf(QString::fromUtf8(text), family)), mark) << text << " " << family.toStdString();
+    }
+}
