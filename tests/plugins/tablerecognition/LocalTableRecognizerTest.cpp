@@ -593,6 +593,15 @@ TEST(ColumnCheck, PutsRightWhatTheRestOfTheColumnShowsMisread)
         {"two of four are not most", {"SO-1", "SO-2", "$O-3", "$O-4"}, {"SO-1", "SO-2", "$O-3", "$O-4"}},
         {"words stay words", {"Intem", "Sales", "Total", "Owner"}, {"Intem", "Sales", "Total", "Owner"}},
         {"empty cells are no cells", {"", "", "SO-1", "SO-2", "SO-3", "$O-4"}, {"", "", "SO-1", "SO-2", "SO-3", "SO-4"}},
+        // Four of seven addresses share a shape: most of the body, though not of the
+        // column with its header.
+        {"a header does not count against the body",
+         {"Email", "admin4@mail.cn", "hrl@mail.cn", "ops2@mail.cn", "li.wei6@mail.cn", "kai8@mail.cn", "bo9@mail.cn",
+          "li.wei3@mail.cn"},
+         {"Email", "admin4@mail.cn", "hr1@mail.cn", "ops2@mail.cn", "li.wei6@mail.cn", "kai8@mail.cn", "bo9@mail.cn",
+          "li.wei3@mail.cn"}},
+        {"three of six are not most", {"Code", "A-1", "A-2", "A-3", "$-4", "$-5", "$-6"},
+         {"Code", "A-1", "A-2", "A-3", "$-4", "$-5", "$-6"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ColumnCheck::corrected(c.column), c.corrected) << c.what;
