@@ -117,6 +117,25 @@ TableDrawing paleEmpty()
     return d;
 }
 
+// The ink (255) of `text` drawn black on white, centred in a picture of `size`.
+cv::Mat inkOfText(const QString &text, const QString &family, int pixels, QSize size)
+{
+    QImage image(size, QImage::Format_Grayscale8);
+    image.fill(255);
+    QPainter painter(&image);
+    QFont font(family);
+    font.setPixelSize(pixels);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, text);
+    painter.end();
+    cv::Mat ink(image.height(), image.width(), CV_8U);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink.at<uchar>(y, x) = qGray(image.pixel(x, y)) < 128 ? 255 : 0;
+    return ink;
+}
+
 struct Lettering {
     QString family;
     int pixels;
@@ -609,22 +628,7 @@ TEST(ColumnCheck, PutsRightWhatTheRestOfTheColumnShowsMisread)
 
 TEST(CellReader, KnowsATickFromLettersThatLookLikeOne)
 {
-    const auto inkOf = [](const QString &text, const QString &family) {
-        QImage image(60, 60, QImage::Format_Grayscale8);
-        image.fill(255);
-        QPainter painter(&image);
-        QFont font(family);
-        font.setPixelSize(40);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(image.rect(), Qt::AlignCenter, text);
-        painter.end();
-        cv::Mat ink(image.height(), image.width(), CV_8U);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                ink.at<uchar>(y, x) = qGray(image.pixel(x, y)) < 128 ? 255 : 0;
-        return ink;
-    };
+    const auto inkOf = [](const QString &text, const QString &family) { return inkOfText(text, family, 40, {60, 60}); };
     for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}) {
         EXPECT_TRUE(CellReader::isCheckMark(inkOf(QStringLiteral("✓"), family))) << family.toStdString();
         for (const QString &text : {QStringLiteral("V"), QStringLiteral("v"), QStringLiteral("J"), QStringLiteral("7"),
@@ -701,22 +705,7 @@ TEST(LocalTableRecognizer, ReadsSmallBoldCharactersWhoseStrokesRunTogether)
 
 TEST(CellReader, KnowsWhetherALineEndsInACommaOrAFullStop)
 {
-    const auto inkOf = [](const QString &text, const QString &family) {
-        QImage image(200, 60, QImage::Format_Grayscale8);
-        image.fill(255);
-        QPainter painter(&image);
-        QFont font(family);
-        font.setPixelSize(32);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(image.rect(), Qt::AlignCenter, text);
-        painter.end();
-        cv::Mat ink(image.height(), image.width(), CV_8U);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                ink.at<uchar>(y, x) = qGray(image.pixel(x, y)) < 128 ? 255 : 0;
-        return ink;
-    };
+    const auto inkOf = [](const QString &text, const QString &family) { return inkOfText(text, family, 32, {200, 60}); };
     const std::pair<const char *, bool> cases[] = {
         {"周杰，", true}, {"好。", true}, {"etc.", true}, {"1,", true},
         // The dots of 杰 and the foot of a letter end low too, but under what stands before.
