@@ -113,12 +113,13 @@ bool isIdeograph(QChar c)
 }
 
 // Latin letters and signs, but no digit: what a Chinese character misread as Latin
-// looks like ("BEM", "#@F").
+// looks like ("BEM", "#@F", "abr’)" with a curly quote).
 bool isLatinWord(const QString &word)
 {
     return std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); })
         && std::all_of(word.begin(), word.end(), [](QChar c) {
-               return c.unicode() > 32 && c.unicode() < 127 && !c.isDigit();
+               const bool quote = c.unicode() >= 0x2018 && c.unicode() <= 0x201D;
+               return (c.unicode() > 32 && c.unicode() < 127 && !c.isDigit()) || quote;
            });
 }
 
@@ -130,6 +131,11 @@ bool isChineseWord(const QString &word)
 bool isAsciiWord(const QString &word)
 {
     return !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() > 32 && c.unicode() < 127; });
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
 } // namespace
@@ -243,8 +249,8 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
         QString text;
         QRect box;
     };
-    // The letters with their places: where a Chinese character and a Latin letter stand
-    // apart inside one word, a space goes between them.
+    // The letters with their places: where a Chinese character and a Latin letter, or a
+    // number and a word, stand apart inside one word, a space goes between them.
     QList<Symbol> symbols;
     if (std::unique_ptr<tesseract::ResultIterator> it{api.GetIterator()}) {
         do {
@@ -265,13 +271,33 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
             joined += symbol.text;
         if (joined != word)
             return word;
+        // The gaps between the word's letters: a space is wider than every other one. A
+        // fixed-width font leaves gaps beside narrow letters ("i", "l") as wide as a
+        // proportional one leaves between words.
+        std::vector<int> gaps;
+        for (qsizetype i = 1; i < inside.size(); ++i)
+            gaps.push_back(inside[i].box.left() - inside[i - 1].box.right());
+        const auto widerThanTheOthers = [&gaps](qsizetype at) {
+            int widest = INT_MIN;
+            for (qsizetype i = 0; i < qsizetype(gaps.size()); ++i) {
+                if (i != at)
+                    widest = std::max(widest, gaps[size_t(i)]);
+            }
+            return widest != INT_MIN && gaps[size_t(at)] * 5 > std::max(1, widest) * 7;
+        };
         QString out;
         for (qsizetype i = 0; i < inside.size(); ++i) {
             if (i > 0) {
                 const Symbol &before = inside[i - 1];
                 const Symbol &after = inside[i];
+                const int gap = after.box.left() - before.box.right();
+                const int tallest = std::max(before.box.height(), after.box.height());
                 const bool changes = isChinese(before.text.front()) != isChinese(after.text.front());
-                if (changes && after.box.left() - before.box.right() > std::max(before.box.height(), after.box.height()) / 4)
+                // A number and a word beside it ("Total 62", "960 m"), the space between
+                // them lost; letters and digits of one word ("hr1", "E4524") stand closer.
+                const bool numberAndWord = (isAsciiLetter(before.text.back()) && after.text.front().isDigit())
+                    || (before.text.back().isDigit() && isAsciiLetter(after.text.front()));
+                if ((changes && gap > tallest / 4) || (numberAndWord && gap * 4 > tallest && widerThanTheOthers(i - 1)))
                     out += u' ';
             }
             out += inside[i].text;
@@ -377,6 +403,30 @@ bool CellReader::isCheckMark(const cv::Mat &ink)
     return rightmost >= 0 && rightmost < tick.cols * 17 / 20;
 }
 
+bool CellReader::endsInMark(const cv::Mat &ink)
+{
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    if (count < 3)
+        return false;
+    int top = INT_MAX, bottom = -1, last = 0;
+    for (int i = 1; i < count; ++i) {
+        top = std::min(top, stats.at<int>(i, cv::CC_STAT_TOP));
+        bottom = std::max(bottom, stats.at<int>(i, cv::CC_STAT_TOP) + stats.at<int>(i, cv::CC_STAT_HEIGHT) - 1);
+        if (last == 0 || stats.at<int>(i, cv::CC_STAT_LEFT) > stats.at<int>(last, cv::CC_STAT_LEFT))
+            last = i;
+    }
+    const int left = stats.at<int>(last, cv::CC_STAT_LEFT);
+    for (int i = 1; i < count; ++i) {
+        if (i != last && stats.at<int>(i, cv::CC_STAT_LEFT) + stats.at<int>(i, cv::CC_STAT_WIDTH) > left + 1)
+            return false;
+    }
+    const int line = bottom - top + 1;
+    const int height = stats.at<int>(last, cv::CC_STAT_HEIGHT);
+    const int foot = stats.at<int>(last, cv::CC_STAT_TOP) + height - 1;
+    return height * 2 <= line && (foot - top) * 2 >= line;
+}
+
 QString CellReader::superscripts(cv::Mat &letters, const cv::Mat &letterInk)
 {
     static const QString raised = QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹");
@@ -396,22 +446,59 @@ QString CellReader::superscripts(cv::Mat &letters, const cv::Mat &letterInk)
         if (last == 0 || stats.at<int>(i, cv::CC_STAT_LEFT) > stats.at<int>(last, cv::CC_STAT_LEFT))
             last = i;
     }
-    const cv::Rect box(stats.at<int>(last, cv::CC_STAT_LEFT), stats.at<int>(last, cv::CC_STAT_TOP),
-                       stats.at<int>(last, cv::CC_STAT_WIDTH), stats.at<int>(last, cv::CC_STAT_HEIGHT));
+    cv::Rect box(stats.at<int>(last, cv::CC_STAT_LEFT), stats.at<int>(last, cv::CC_STAT_TOP),
+                 stats.at<int>(last, cv::CC_STAT_WIDTH), stats.at<int>(last, cv::CC_STAT_HEIGHT));
     for (int i = 1; i < count; ++i) {
         if (i != last && stats.at<int>(i, cv::CC_STAT_LEFT) + stats.at<int>(i, cv::CC_STAT_WIDTH) > box.x + 1)
             return {};
     }
-    // A digit's size, raised above the middle of the line, taller than wide (a degree
-    // sign is round, an apostrophe small).
-    const bool isRaised = box.y + box.height <= top + line * 11 / 20 && box.height >= line * 3 / 10
-        && box.height < line * 3 / 5 && box.height * 10 >= box.width * 11;
-    if (!isRaised)
-        return {};
+    // A digit's size, raised (its foot in the upper three fifths of the line), taller than
+    // wide (a degree sign is round, an apostrophe small).
+    const auto isRaised = [&](const cv::Rect &b) {
+        return (b.y + b.height - top) * 5 <= line * 3 && b.height * 10 >= line * 3 && b.height * 5 <= line * 3
+            && b.height * 10 >= b.width * 11;
+    };
+    if (!isRaised(box)) {
+        // Small letters run the raised digit into the letter before it ("m²" one blot):
+        // the columns at the end whose ink all stands high, right after a stroke of a
+        // small letter, from below the digit's top down to the foot of the line. Where the
+        // right side only of a letter or digit is high ("7", "P", "F", "T"), the stroke
+        // before comes down gradually, or not to the foot, or starts at the top.
+        const cv::Mat own = labels(box) == last;
+        const auto lowest = [&](int x) {
+            for (int y = own.rows - 1; y >= 0; --y) {
+                if (own.at<uchar>(y, x))
+                    return box.y + y;
+            }
+            return -1;
+        };
+        const auto highest = [&](int x) {
+            for (int y = 0; y < own.rows; ++y) {
+                if (own.at<uchar>(y, x))
+                    return box.y + y;
+            }
+            return INT_MAX;
+        };
+        int from = own.cols;
+        while (from > 0 && (lowest(from - 1) - top) * 5 < line * 3)
+            --from;
+        if (from == own.cols || from == 0 || lowest(from - 1) < top + line * 4 / 5)
+            return {};
+        std::vector<cv::Point> points;
+        cv::findNonZero(own.colRange(from, own.cols), points);
+        const cv::Rect end = cv::boundingRect(points);
+        const int stroke = from - 1;
+        box = cv::Rect(box.x + from + end.x, box.y + end.y, end.width, end.height);
+        if (!isRaised(box) || highest(stroke) * 3 <= box.y * 3 + box.height)
+            return {};
+    }
     const int pad = std::max(2, box.height / 3);
     const cv::Rect around = cv::Rect(box.x - pad, box.y - pad, box.width + 2 * pad, box.height + 2 * pad)
         & cv::Rect(0, 0, letters.cols, letters.rows);
-    const QString digit = readAgain(Others::digits, framed(letters(around), 24.0 / box.height), Mode::character);
+    // Alone: the letter it touched left out.
+    cv::Mat alone = letters(around).clone();
+    alone.colRange(0, std::clamp(box.x - around.x, 0, alone.cols)).setTo(255);
+    const QString digit = readAgain(Others::digits, framed(alone, 24.0 / box.height), Mode::character);
     if (digit.size() != 1 || !digit.front().isDigit())
         return {};
     letters(box).setTo(255);
@@ -425,6 +512,21 @@ QString CellReader::readHarder(const cv::Mat &letters, double scale, bool block)
     // Heavy strokes thinned: bold letters at the reading size run together.
     cv::Mat thinner;
     cv::dilate(picture, thinner, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    // Strokes thinned down to those of regular letters at the reading size: bold ones
+    // of small letters come out of the enlargement too heavy for the 3x3 thinning.
+    cv::Mat thinned, thinnest;
+    {
+        cv::Mat dark = picture < 128;
+        cv::Mat distance;
+        cv::distanceTransform(dark, distance, cv::DIST_L2, 3);
+        const double mean = cv::countNonZero(dark) > 0 ? cv::mean(distance, dark)[0] : 0;
+        const int stroke = int(std::lround(4 * mean));
+        const int k = (stroke - readingLineHeight / 10 + 1) | 1;
+        if (k >= 5) {
+            cv::dilate(picture, thinned, cv::getStructuringElement(cv::MORPH_ELLIPSE, {k - 2, k - 2}));
+            cv::dilate(picture, thinnest, cv::getStructuringElement(cv::MORPH_ELLIPSE, {k, k}));
+        }
+    }
     const struct Try {
         std::optional<Others::Language> language; // none: both at once
         cv::Mat picture;
@@ -436,8 +538,14 @@ QString CellReader::readHarder(const cv::Mat &letters, double scale, bool block)
         {std::nullopt, framed(letters, scale * 1.4), mode},
         {Others::chinese, picture, mode},
         {Others::english, picture, mode},
+        {std::nullopt, thinned, mode},
+        {Others::chinese, thinned, mode},
+        {std::nullopt, thinnest, mode},
+        {Others::chinese, thinnest, mode},
     };
     for (const Try &t : tries) {
+        if (t.picture.empty())
+            continue;
         const QString text = t.language ? readAgain(*t.language, t.picture, t.mode) : recognise(*m_mixed, t.picture, t.mode).text;
         if (!text.isEmpty())
             return text;
@@ -490,7 +598,7 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
         const auto any = [&](bool (*doubtful)(const Word &)) {
             return std::any_of(reading.words.begin(), reading.words.end(), doubtful);
         };
-        if (any(isDoubtfulLatin)) {
+        if (any(mayBeChinese)) {
             // In Chinese alone; heavy strokes thinned when that still gives no Chinese
             // (bold characters run together at the reading size).
             text = preferChinese(reading.words, readAgain(Others::chinese, picture, Mode::line));
@@ -523,6 +631,11 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     }
     if (text.isEmpty() && inked)
         text = readHarder(stretched, scale, block);
+    // A comma or full stop Tesseract ends the line with where the picture has none
+    // ("周杰，" from large characters of a fixed-width font, read a second time).
+    static const QString marks = QStringLiteral("，。、,.");
+    if (!block && text.size() > 1 && marks.contains(text.back()) && !endsInMark(letterInk))
+        text = text.chopped(1).trimmed();
     if (!text.isEmpty())
         text += raised;
     return {text, text.isEmpty() && inked};
@@ -544,10 +657,20 @@ QString CellReader::tidy(const QString &raw)
         }
         // Tesseract leaves a space where a fixed-width font spaces out a number's comma
         // or point ("¥18 ,154"), and reads the yuan sign before an amount as "Y".
-        static const QRegularExpression spacedNumber(QStringLiteral("(?<=\\d) (?=[,.]\\d)|(?<=\\d[,.]) (?=\\d)"));
-        static const QRegularExpression yuan(QStringLiteral("^Y(?=\\d{1,3}(,\\d{3})+(\\.\\d+)?$)"));
-        out.remove(spacedNumber);
+        static const QRegularExpression spacedNumber(QStringLiteral("(?<=\\d) (?=[,.] ?\\d)|(?<=\\d[,.]) (?=\\d)"));
+        static const QRegularExpression yuan(QStringLiteral("^Y(?=\\d{1,3}([, ]\\d{3})+(\\.\\d+)?$)"));
+        // Yuan amounts are grouped by commas: a space between groups of three is a comma
+        // that was not seen.
+        static const QRegularExpression yuanAmount(QStringLiteral("^¥\\d{1,3}([, ]\\d{3})+(\\.\\d+)?$"));
+        while (out.contains(spacedNumber))
+            out.remove(spacedNumber);
         out.replace(yuan, QStringLiteral("¥"));
+        if (yuanAmount.match(out).hasMatch())
+            out.replace(u' ', u',');
+        // A zero that starts a word of small letters is a capital O ("0pen", "0wner":
+        // fixed-width fonts draw both alike); "0x1f" stays.
+        static const QRegularExpression zeroForO(QStringLiteral("(?<![A-Za-z0-9.,])0(?=[a-wyz][a-z]+(?![A-Za-z0-9]))"));
+        out.replace(zeroForO, QStringLiteral("O"));
         lines.append(out);
     }
     return lines.join(u'\n');
@@ -565,6 +688,21 @@ bool CellReader::isDoubtfulLatin(const Word &word)
     return lettersAndDigits && word.squareness > 0.95;
 }
 
+bool CellReader::isDoubtfulNumber(const Word &word)
+{
+    // Digits as wide as tall that Tesseract was unsure of ("28" for 华南); digits of
+    // a number are narrower, or read surely where they are wide.
+    const bool digits = !word.text.isEmpty() && std::all_of(word.text.begin(), word.text.end(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    return digits && word.confidence < 60 && word.squareness > 0.85;
+}
+
+bool CellReader::mayBeChinese(const Word &word)
+{
+    return isDoubtfulLatin(word) || isDoubtfulNumber(word);
+}
+
 bool CellReader::isDoubtfulChinese(const Word &word)
 {
     return word.text.size() == 1 && isChineseWord(word.text) && word.squareness < 0.85;
@@ -572,7 +710,7 @@ bool CellReader::isDoubtfulChinese(const Word &word)
 
 QString CellReader::preferChinese(const QList<Word> &first, const QString &second)
 {
-    return preferOther(first, second, isDoubtfulLatin, isChineseWord);
+    return preferOther(first, second, mayBeChinese, isChineseWord);
 }
 
 QString CellReader::preferEnglish(const QList<Word> &first, const QString &second)

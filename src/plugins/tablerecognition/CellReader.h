@@ -91,6 +91,9 @@ public:
     // Whether the ink (255 on ink) is one tick: a short stroke down to the lowest point,
     // left of the middle, and a long one up to the right.
     static bool isCheckMark(const cv::Mat &ink);
+    // Whether the ink (255 on ink) ends in a mark low on the line, standing apart from
+    // what comes before it: a comma or a full stop.
+    static bool endsInMark(const cv::Mat &ink);
     // How many Chinese characters ink `width` wide and `height` tall has room for.
     static int chineseRoom(int width, int height);
 
@@ -107,13 +110,17 @@ public:
     };
     // A word of Latin letters that may well be Chinese characters misread.
     static bool isDoubtfulLatin(const Word &word);
+    // Digits that may well be Chinese characters misread.
+    static bool isDoubtfulNumber(const Word &word);
+    // Either of those: read again in Chinese.
+    static bool mayBeChinese(const Word &word);
     // A Chinese character alone in its cell, too narrow for one: a digit or a Latin letter
     // misread (its squareness measured on the picture's ink).
     static bool isDoubtfulChinese(const Word &word);
     // The first reading with its doubtful words replaced by the second reading's words
     // in the same place, when the second gives words of the expected kind there (the
     // words both readings share at the start and the end stay): Chinese characters for
-    // doubtful Latin words, Latin letters and digits for doubtful Chinese ones.
+    // words that may be Chinese, Latin letters and digits for doubtful Chinese ones.
     static QString preferChinese(const QList<Word> &first, const QString &second);
     static QString preferEnglish(const QList<Word> &first, const QString &second);
 

@@ -102,6 +102,10 @@ QStringList ColumnCheck::corrected(const QStringList &column)
         ++cells;
         ++counts[shape(text)];
     }
+    // A first cell of a shape no other cell has is the column's name: it does not count
+    // against the body's.
+    if (column.size() >= 4 && !column.first().isEmpty() && counts.value(shape(column.first())) == 1)
+        --cells;
     QString common;
     int most = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {

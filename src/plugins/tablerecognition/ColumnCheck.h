@@ -7,7 +7,8 @@
 // "SO-10231", e-mail addresses "user1@example.com", amounts "2,487"); a cell of another
 // shape that one or two look-alike characters would bring to the column's ("$" for "S",
 // "l" for "1", "O" for "0", a space for a thousands comma) was misread, and is put right.
-// A column without a shape most of its cells share is left as read.
+// A column without a shape most of its cells share (a header of a shape of its own not
+// counted) is left as read.
 struct ColumnCheck {
     // The shape of a text: runs of capitals "A", of small letters "a", of digits "9", of
     // Chinese characters "C", every other character as it is.

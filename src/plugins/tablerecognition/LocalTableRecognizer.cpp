@@ -190,6 +190,25 @@ cv::Mat LocalTableRecognizer::inkOf(const cv::Mat &gray, int textHeight, int con
     return ink;
 }
 
+cv::Mat LocalTableRecognizer::lineInkOf(const cv::Mat &gray, int textHeight, int contrast)
+{
+    // Further than a line is thick, less far than a tinted row is tall. A line is darker
+    // than what lies on both sides of it; the edge of a tinted area only than one side.
+    const int reach = std::max(4, textHeight / 2);
+    const auto lightest = [&](cv::Size size, cv::Point anchor) {
+        cv::Mat out;
+        cv::dilate(gray, out, cv::getStructuringElement(cv::MORPH_RECT, size), anchor);
+        return out;
+    };
+    const cv::Mat above = lightest({1, reach + 1}, {0, reach});
+    const cv::Mat below = lightest({1, reach + 1}, {0, 0});
+    const cv::Mat left = lightest({reach + 1, 1}, {reach, 0});
+    const cv::Mat right = lightest({reach + 1, 1}, {0, 0});
+    const cv::Mat across = (cv::min(above, below) - gray) > contrast;
+    const cv::Mat down = (cv::min(left, right) - gray) > contrast;
+    return across | down;
+}
+
 LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
 {
     Layout layout;
@@ -203,8 +222,11 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
     }
     // Lines are looked for at a lower contrast than letters: a pale line on a tinted
     // header row differs from it by little, and nothing but a line makes a long straight
-    // run of such faint ink.
-    const RulingLines lines = RulingLines::find(inkOf(gray, layout.textHeight, 8), layout.textHeight);
+    // run of such faint ink. Beside dark letters the surroundings' mean darkens and a pale
+    // line vanishes from that ink: it is also measured against the lightest pixels just
+    // above and below it (beside it, for a line down), which are paper.
+    const RulingLines lines = RulingLines::find(inkOf(gray, layout.textHeight, 8) | lineInkOf(gray, layout.textHeight),
+                                                layout.textHeight);
     layout.textInk = ink & ~lines.mask();
     TableGrid::Found ruled = TableGrid::ruled(lines, gray.size(), layout.textHeight);
     layout.grids = std::move(ruled.grids);

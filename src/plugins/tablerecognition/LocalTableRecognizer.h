@@ -50,6 +50,9 @@ public:
     // 255 where there is ink, for letters about `textHeight` pixels tall: pixels darker
     // than their surroundings by `contrast`.
     static cv::Mat inkOf(const cv::Mat &gray, int textHeight = 12, int contrast = 20);
+    // 255 where a pixel is darker by `contrast` than the lightest pixels near it across a
+    // line (above and below, or left and right): faint lines, also beside dark letters.
+    static cv::Mat lineInkOf(const cv::Mat &gray, int textHeight, int contrast = 8);
     // The grids of every table in the picture, top to bottom, with the text-only ink.
     struct Layout {
         std::vector<TableGrid> grids;

@@ -32,6 +32,31 @@ std::vector<RulingLines::Segment> segments(const cv::Mat &lines, bool horizontal
     return found;
 }
 
+// Pieces of one line made one: a faint line breaks where dark letters beside it darken
+// the surroundings it is measured against, and its pieces would each be too short to count
+// as a line.
+std::vector<Segment> joined(std::vector<Segment> pieces, int gap)
+{
+    std::sort(pieces.begin(), pieces.end(), [](const Segment &a, const Segment &b) {
+        return std::pair(a.position, a.from) < std::pair(b.position, b.from);
+    });
+    std::vector<Segment> out;
+    for (const Segment &piece : pieces) {
+        bool merged = false;
+        for (Segment &line : out) {
+            if (std::abs(line.position - piece.position) <= 1 && piece.from - line.to - 1 <= gap && line.from - piece.to - 1 <= gap) {
+                line = {line.position, std::min(line.from, piece.from), std::max(line.to, piece.to),
+                        std::max(line.thickness, piece.thickness)};
+                merged = true;
+                break;
+            }
+        }
+        if (!merged)
+            out.push_back(piece);
+    }
+    return out;
+}
+
 // Whether `line` touches or crosses one of `others` (which run the other way).
 bool meetsAny(const Segment &line, const std::vector<Segment> &others, int reach)
 {
@@ -75,8 +100,10 @@ RulingLines RulingLines::find(const cv::Mat &ink, int textHeight)
     cv::Mat vertical;
     cv::morphologyEx(ink, vertical, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {1, verticalKernel}));
 
-    const std::vector<Segment> across = segments(horizontal, true, maxThickness);
-    const std::vector<Segment> down = segments(vertical, false, maxThickness);
+    // A faint rule below a row of text loses a stretch under every word of it.
+    const int gap = std::max(4, 4 * textHeight);
+    const std::vector<Segment> across = joined(segments(horizontal, true, maxThickness), gap);
+    const std::vector<Segment> down = joined(segments(vertical, false, maxThickness), gap);
     // A line of a table meets another line (the frame, a column's edge), or runs across
     // much of the picture (the rules of a table without columns). A run of letters'
     // serifs or a stroke of a character does neither: cells keep their text off the lines.

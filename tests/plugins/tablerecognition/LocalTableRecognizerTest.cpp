@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using Kind = TableRecognitionError::Kind;
@@ -115,6 +117,54 @@ TableDrawing paleEmpty()
     return d;
 }
 
+// The ink (255) of `text` drawn black on white, centred in a picture of `size`.
+cv::Mat inkOfText(const QString &text, const QString &family, int pixels, QSize size)
+{
+    QImage image(size, QImage::Format_Grayscale8);
+    image.fill(255);
+    QPainter painter(&image);
+    QFont font(family);
+    font.setPixelSize(pixels);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, text);
+    painter.end();
+    cv::Mat ink(image.height(), image.width(), CV_8U);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink.at<uchar>(y, x) = qGray(image.pixel(x, y)) < 128 ? 255 : 0;
+    return ink;
+}
+
+struct Lettering {
+    QString family;
+    int pixels;
+};
+
+// `base` drawn in each lettering and read back: `check` is given every cell as read and as
+// drawn, and which lettering it was.
+void forEachCellRead(LocalTableRecognizer &recognizer, const TableDrawing &base, const QList<Lettering> &letterings,
+                     const std::function<void(const QString &got, const QString &want, const std::string &where)> &check)
+{
+    for (const Lettering &lettering : letterings) {
+        TableDrawing d = base;
+        d.family = lettering.family;
+        d.pixelSize = lettering.pixels;
+        const std::string where = lettering.family.toStdString() + " " + std::to_string(lettering.pixels) + " px";
+        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
+        ASSERT_TRUE(result.ok()) << where;
+        ASSERT_EQ(result.value().size(), 1) << where;
+        const QList<QStringList> got = sheetRows(result.value().first());
+        const QList<QStringList> want = d.expected().worksheet().value().rows;
+        ASSERT_EQ(got.size(), want.size()) << where;
+        for (qsizetype r = 0; r < want.size(); ++r) {
+            ASSERT_EQ(got[r].size(), want[r].size()) << where;
+            for (qsizetype c = 0; c < want[r].size(); ++c)
+                check(got[r][c], want[r][c], where);
+        }
+    }
+}
+
 } // namespace
 
 // Readable failure messages.
@@ -165,11 +215,36 @@ TEST(LocalTableRecognizer, FindsTheGridAndItsMergedCellsFromTheLines)
     ticks.paddingX = 30;
     ticks.align = TableDrawing::Align::centre;
     ticks.boldHeader = true;
+    // Small letters under a tinted header between pale rules: the rules' ends, where the
+    // tint stops, are no row of text.
+    TableDrawing booktabsSmall = TableDrawing::plain({{"名称", "审核通过", "Shipped"}, {"高明", "2025-04-25", "58,019"},
+                                                      {"31.6%", "Pending", "城市"}, {"Tuesday", "9,083", "Closed"}},
+                                                     Rules::horizontal);
+    booktabsSmall.family = QStringLiteral("DejaVu Sans");
+    booktabsSmall.pixelSize = 10;
+    booktabsSmall.paddingX = 30;
+    booktabsSmall.align = TableDrawing::Align::centre;
+    booktabsSmall.line = QColor(0xd0, 0xd0, 0xd0);
+    booktabsSmall.headerFill = QColor(0xee, 0xf3, 0xf3);
+    // Pale lines under a tinted header of bold words as wide as their columns: the line
+    // below each word is there, though the dark letters above it darken its surroundings.
+    TableDrawing paleBold = TableDrawing::plain({{"人力资源部", "Mailbox", "Progress", "Engineering"},
+                                                 {"2024-11-01", "Sales 56", "2024-06-02", "待处理"},
+                                                 {"利润", "Region 7", "Hangzhou 24", "Intern"}});
+    paleBold.family = QStringLiteral("Nimbus Sans");
+    paleBold.pixelSize = 14;
+    paleBold.paddingX = 8;
+    paleBold.boldHeader = true;
+    paleBold.align = TableDrawing::Align::centre;
+    paleBold.line = QColor(0xd0, 0xd0, 0xd0);
+    paleBold.headerFill = QColor(0xdd, 0xe6, 0xf0);
     const struct Case {
         const char *what;
         QImage picture;
         QList<Shape> tables;
     } cases[] = {
+        {"small letters between pale rules under a tinted header", booktabsSmall.draw(), {shapeOf(booktabsSmall)}},
+        {"pale lines under a tinted header of bold words", paleBold.draw(), {shapeOf(paleBold)}},
         {"merged headers", TableDrawing::mergedHeader().draw(), {shapeOf(TableDrawing::mergedHeader())}},
         {"thick black lines", thick.draw(), {shapeOf(thick)}},
         {"pale lines and a shaded header", pale.draw(), {shapeOf(pale)}},
@@ -330,6 +405,22 @@ TEST(CellReader, TidiesWhatTesseractReads)
         {"Y146,423", "¥146,423"},                         // the yuan sign before an amount
         {"Y2K", "Y2K"},                                   // a Y that is a letter
         {"1 000", "1 000"},                               // a space between digits is the writer's
+        {"¥779 , 363", "¥779,363"},                       // spaced on both sides of the comma
+        {"3 . 14", "3.14"},
+        // A yuan amount is grouped with commas: a space where one stood is the comma
+        // Tesseract missed.
+        {"¥998 558", "¥998,558"},
+        {"¥1 234 567.80", "¥1,234,567.80"},
+        {"Y12 480", "¥12,480"},
+        {"¥12 48", "¥12 48"},                             // no group of three: left as read
+        {"€1 234", "€1 234"},                             // other currencies may group with spaces
+        {"0pen", "Open"},                                 // a zero before small letters is an O
+        {"林涛 0wner", "林涛 Owner"},
+        {"0pen 17", "Open 17"},
+        {"0xff", "0xff"},                                 // what is written with a zero stays
+        {"10pcs", "10pcs"},
+        {"0.5kg", "0.5kg"},
+        {"0ab1", "0ab1"},
     };
     for (const auto &[raw, tidy] : cases)
         EXPECT_EQ(CellReader::tidy(QString::fromUtf8(raw)), QString::fromUtf8(tidy)) << raw;
@@ -359,6 +450,12 @@ TEST(CellReader, ReadsAgainInOneLanguageWhereTheFirstReadingWasDoubtful)
         {{{"了", 80, 0.5}, {"%", 90, 0.6}}, "7 %", false, "7 %"},
         // A real Chinese character is square; its English reading is ignored.
         {{{"男", 95, 1.0}}, "5", false, "男"},
+        // Chinese characters read as unsure digits as wide as they are (华南 as "28").
+        {{{"28", 36, 0.95}}, "华南", true, "华南"},
+        {{{"52", 51, 1.03}, {"Name", 95, 0.82}}, "吴昊 Name", true, "吴昊 Name"},
+        // Narrow digits, or digits read surely, are a number whatever the Chinese says.
+        {{{"1250", 45, 0.6}}, "一二五", true, "1250"},
+        {{{"88", 93, 1.0}}, "出", true, "88"},
     };
     for (const Case &c : cases) {
         const QString second = QString::fromUtf8(c.second);
@@ -378,8 +475,10 @@ TEST(CellReader, DoubtsOnlyWordsThatLookMisread)
     } cases[] = {
         {{"BEM", 60, 0.5}, true, false},      // unsure
         {{"RK", 95, 1.1}, true, false},       // letters as wide as Chinese characters
+        {{"abr’)", 34, 0.4}, true, false},    // unsure, with a curly quote (部门)
+        {{"don’t", 91, 0.5}, false, false},   // sure
         {{"Total", 95, 0.5}, false, false},   // sure and narrow
-        {{"2024", 40, 1.2}, false, false},    // digits are never Chinese misread
+        {{"2024", 40, 1.2}, false, false},    // digits are never Latin misread
         {{"了", 80, 0.5}, false, true},       // one character, half as wide as one
         {{"男", 95, 1.0}, false, false},      // a square character
         // Tesseract's boxes of Chinese characters overlap: a word of several measures
@@ -390,6 +489,16 @@ TEST(CellReader, DoubtsOnlyWordsThatLookMisread)
         EXPECT_EQ(CellReader::isDoubtfulLatin(c.word), c.latin) << c.word.text.toStdString();
         EXPECT_EQ(CellReader::isDoubtfulChinese(c.word), c.chinese) << c.word.text.toStdString();
     }
+    // Digits may be Chinese characters misread where they are as wide as tall and unsure.
+    const std::pair<Word, bool> numbers[] = {
+        {{"28", 36, 0.95}, true},   // 华南
+        {{"2024", 40, 1.2}, true},
+        {{"28", 90, 0.95}, false},  // sure
+        {{"2487", 45, 0.6}, false}, // as narrow as digits are
+        {{"2,487", 40, 1.0}, false}, // a number with its comma
+    };
+    for (const auto &[word, doubtful] : numbers)
+        EXPECT_EQ(CellReader::isDoubtfulNumber(word), doubtful) << word.text.toStdString();
 }
 
 TEST(LocalTableRecognizer, ReadsBoldAndLargeLettersAsWellAsRegularOnes)
@@ -503,6 +612,15 @@ TEST(ColumnCheck, PutsRightWhatTheRestOfTheColumnShowsMisread)
         {"two of four are not most", {"SO-1", "SO-2", "$O-3", "$O-4"}, {"SO-1", "SO-2", "$O-3", "$O-4"}},
         {"words stay words", {"Intem", "Sales", "Total", "Owner"}, {"Intem", "Sales", "Total", "Owner"}},
         {"empty cells are no cells", {"", "", "SO-1", "SO-2", "SO-3", "$O-4"}, {"", "", "SO-1", "SO-2", "SO-3", "SO-4"}},
+        // Four of seven addresses share a shape: most of the body, though not of the
+        // column with its header.
+        {"a header does not count against the body",
+         {"Email", "admin4@mail.cn", "hrl@mail.cn", "ops2@mail.cn", "li.wei6@mail.cn", "kai8@mail.cn", "bo9@mail.cn",
+          "li.wei3@mail.cn"},
+         {"Email", "admin4@mail.cn", "hr1@mail.cn", "ops2@mail.cn", "li.wei6@mail.cn", "kai8@mail.cn", "bo9@mail.cn",
+          "li.wei3@mail.cn"}},
+        {"three of six are not most", {"Code", "A-1", "A-2", "A-3", "$-4", "$-5", "$-6"},
+         {"Code", "A-1", "A-2", "A-3", "$-4", "$-5", "$-6"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ColumnCheck::corrected(c.column), c.corrected) << c.what;
@@ -510,26 +628,91 @@ TEST(ColumnCheck, PutsRightWhatTheRestOfTheColumnShowsMisread)
 
 TEST(CellReader, KnowsATickFromLettersThatLookLikeOne)
 {
-    const auto inkOf = [](const QString &text, const QString &family) {
-        QImage image(60, 60, QImage::Format_Grayscale8);
-        image.fill(255);
-        QPainter painter(&image);
-        QFont font(family);
-        font.setPixelSize(40);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(image.rect(), Qt::AlignCenter, text);
-        painter.end();
-        cv::Mat ink(image.height(), image.width(), CV_8U);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                ink.at<uchar>(y, x) = qGray(image.pixel(x, y)) < 128 ? 255 : 0;
-        return ink;
-    };
+    const auto inkOf = [](const QString &text, const QString &family) { return inkOfText(text, family, 40, {60, 60}); };
     for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}) {
         EXPECT_TRUE(CellReader::isCheckMark(inkOf(QStringLiteral("✓"), family))) << family.toStdString();
         for (const QString &text : {QStringLiteral("V"), QStringLiteral("v"), QStringLiteral("J"), QStringLiteral("7"),
                                     QStringLiteral("L"), QStringLiteral("人")})
             EXPECT_FALSE(CellReader::isCheckMark(inkOf(text, family))) << text.toStdString() << " " << family.toStdString();
+    }
+}
+
+TEST(LocalTableRecognizer, ReadsRaisedDigitsAlsoWhereSmallLettersRunThemIntoTheLetterBefore)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    // Units with raised digits beside words ending in letters and digits whose right side
+    // alone stands high (7, P, F), which stay as they are.
+    const TableDrawing base = TableDrawing::plain({{"Room", "面积", "Code"},
+                                                   {"A-7", "3,250 m²", "TYPE-P"},
+                                                   {"Hall", "18 cm³", "ROW 7"},
+                                                   {"Lab", "960 m²", "Ref F"}});
+    const QString raised = QStringLiteral("²³");
+    const QString anyRaised = QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹");
+    const auto hasAny = [](const QString &text, const QString &of) {
+        return std::any_of(text.begin(), text.end(), [&](QChar c) { return of.contains(c); });
+    };
+    forEachCellRead(recognizer, base, {{"Noto Sans CJK SC", 10}, {"Noto Sans CJK SC", 11}, {"DejaVu Sans", 18}},
+                    [&](const QString &got, const QString &want, const std::string &where) {
+                        // The space before the unit is lost now and then at 10 and 11
+                        // pixels; the digits and the raised one are what is looked at here.
+                        if (hasAny(want, raised))
+                            EXPECT_EQ(QString(got).remove(u' '), QString(want).remove(u' ')) << where;
+                        else
+                            EXPECT_FALSE(hasAny(got, anyRaised)) << got.toStdString() << " " << where;
+                    });
+}
+
+TEST(LocalTableRecognizer, KeepsTheSpaceBetweenAWordAndANumberButNoneInsideAnIdentifier)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    // Narrow letters before digits ("Li7") stand as far from them in a fixed-width font as
+    // a word from a number in a proportional one.
+    const TableDrawing base = TableDrawing::plain({{"Item", "Code", "Slot"},
+                                                   {"Total 62", "PO-B7731", "Li7"},
+                                                   {"Week 81", "R2D2", "Bin 4"},
+                                                   {"Approved 6", "X9-Y8", "Ai2"}});
+    forEachCellRead(recognizer, base,
+                    {{"Noto Sans CJK SC", 10}, {"Noto Serif CJK SC", 16}, {"Noto Sans Mono CJK SC", 14}, {"DejaVu Sans", 12}},
+                    [](const QString &got, const QString &want, const std::string &where) {
+                        // Where the letters themselves are read right, the spaces are too.
+                        if (QString(got).remove(u' ') == QString(want).remove(u' '))
+                            EXPECT_EQ(got, want) << where;
+                    });
+}
+
+TEST(LocalTableRecognizer, ReadsSmallBoldCharactersWhoseStrokesRunTogether)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    // Bold Chinese headers at 12 pixels: enlarged to the reading size their strokes fill
+    // the gaps between them, and they read as nothing until thinned to regular strokes.
+    TableDrawing d = TableDrawing::plain({{"姓名", "周一", "周三", "周四", "周五"}, {"李雷", "✓", "", "✓", ""},
+                                          {"韩梅", "", "✓", "", "✓"}});
+    d.family = QStringLiteral("Nimbus Sans");
+    d.pixelSize = 12;
+    d.boldHeader = true;
+    d.align = TableDrawing::Align::centre;
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().size(), 1);
+    const QList<QStringList> got = sheetRows(result.value().first());
+    ASSERT_FALSE(got.isEmpty());
+    EXPECT_EQ(got.first(), d.expected().worksheet().value().rows.first());
+    EXPECT_TRUE(result.value().first().unread.isEmpty());
+}
+
+TEST(CellReader, KnowsWhetherALineEndsInACommaOrAFullStop)
+{
+    const auto inkOf = [](const QString &text, const QString &family) { return inkOfText(text, family, 32, {200, 60}); };
+    const std::pair<const char *, bool> cases[] = {
+        {"周杰，", true}, {"好。", true}, {"etc.", true}, {"1,", true},
+        // The dots of 杰 and the foot of a letter end low too, but under what stands before.
+        {"周杰", false}, {"陈静", false}, {"Alice", false}, {"3.5", false}, {"Total", false},
+    };
+    for (const QString &family : {QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("Noto Sans CJK SC")}) {
+        for (const auto &[text, mark] : cases)
+            EXPECT_EQ(CellReader::endsInMark(inkOf(QString::fromUtf8(text), family)), mark) << text << " " << family.toStdString();
     }
 }
