@@ -11,18 +11,6 @@
 #include <QMenu>
 #include <QPointer>
 
-namespace {
-
-QAction *addEntry(QMenu *menu, const char *title, const char *symbol, std::function<void()> action,
-                  bool enabled = true, std::optional<MenuAction::Role> role = std::nullopt)
-{
-    QAction *added = MenuAction{Localization::text(title), QString::fromLatin1(symbol), role, std::move(action)}.addTo(menu);
-    added->setEnabled(enabled);
-    return added;
-}
-
-} // namespace
-
 void HistoryClipMenu::addImageTableEntry(QMenu *menu, const ClipItem &item, CommandRouter &router)
 {
     if (item.kind != ClipItem::Kind::image)
@@ -30,13 +18,13 @@ void HistoryClipMenu::addImageTableEntry(QMenu *menu, const ClipItem &item, Comm
     QPointer<CommandRouter> target(&router);
     const std::optional<QUuid> running = router.recognizingClip();
     if (running == item.id) {
-        addEntry(menu, "取消表格识别", "xmark.circle", [target] {
+        MenuAction::addEntry(menu, "取消表格识别", "xmark.circle", [target] {
             if (target)
                 target->cancelTableRecognition();
         });
         return;
     }
-    addEntry(menu, "识别并导出 Excel", "text.viewfinder",
+    MenuAction::addEntry(menu, "识别并导出 Excel", "text.viewfinder",
              [target, item] {
                  if (target)
                      target->recognizeClipTable(item);
@@ -52,19 +40,19 @@ void HistoryClipMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore
     AIActionMenu::addTo(menu, item, router);
 
     if (item.kind == ClipItem::Kind::text) {
-        addEntry(menu, "分词（大爆炸）…", "textformat.abc",
+        MenuAction::addEntry(menu, "分词（大爆炸）…", "textformat.abc",
                  [target, item] {
                      if (target)
                          target->splitWords(item);
                  },
                  router.isAvailable(AppCommand::splitClipboardWords));
-        addEntry(menu, "钉为便签", "note.text",
+        MenuAction::addEntry(menu, "钉为便签", "note.text",
                  [target, item] {
                      if (target)
                          target->pinSticky(item);
                  },
                  router.isAvailable(AppCommand::pinStickyFromClipboard));
-        addEntry(menu, "导出 XMind 思维导图…", "brain",
+        MenuAction::addEntry(menu, "导出 XMind 思维导图…", "brain",
                  [target, item] {
                      if (target)
                          target->exportClip(item, ExportFormat::xmind);
@@ -78,7 +66,7 @@ void HistoryClipMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore
 void HistoryClipMenu::addNoteTakingEntries(QMenu *menu, const ClipItem &item, CommandRouter &router)
 {
     QPointer<CommandRouter> target(&router);
-    addEntry(menu, "保存到 Obsidian", "book",
+    MenuAction::addEntry(menu, "保存到 Obsidian", "book",
              [target, item] {
                  if (target)
                      target->saveClipToObsidian(item);
@@ -87,7 +75,7 @@ void HistoryClipMenu::addNoteTakingEntries(QMenu *menu, const ClipItem &item, Co
     // There is no notes application to reach on Linux; the entry stays away unless the
     // export component finds one.
     if (router.notesAvailable()) {
-        addEntry(menu, "导出到备忘录", "square.and.pencil", [target, item] {
+        MenuAction::addEntry(menu, "导出到备忘录", "square.and.pencil", [target, item] {
             if (target)
                 target->exportClipToNotes(item);
         });
@@ -99,17 +87,17 @@ void HistoryClipMenu::addKeepingEntries(QMenu *menu, const ClipItem &item, Clipb
 {
     QPointer<ClipboardStore> clips(&store);
     const bool favorite = item.favorite.value_or(false);
-    addEntry(menu, favorite ? "取消收藏" : "收藏", favorite ? "star.slash" : "star", [clips, item] {
+    MenuAction::addEntry(menu, favorite ? "取消收藏" : "收藏", favorite ? "star.slash" : "star", [clips, item] {
         if (clips)
             clips->toggleFavorite(item);
     });
     menu->addMenu(new MoveToGroupMenu(item, store, menu));
-    addEntry(menu, item.pinned ? "取消固定" : pinTitle, item.pinned ? "pin.slash" : "pin", [clips, item] {
+    MenuAction::addEntry(menu, item.pinned ? "取消固定" : pinTitle, item.pinned ? "pin.slash" : "pin", [clips, item] {
         if (clips)
             clips->togglePin(item);
     });
     menu->addSeparator();
-    addEntry(menu, "删除记录", "trash",
+    MenuAction::addEntry(menu, "删除记录", "trash",
              [clips, item] {
                  if (clips)
                      clips->deleteItem(item);

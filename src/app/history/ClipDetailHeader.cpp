@@ -118,11 +118,6 @@ void setFace(QToolButton *button, const QString &symbol, const QString &title)
     button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
 }
 
-QAction *addEntry(QMenu *menu, const char *title, const char *symbol, std::function<void()> action)
-{
-    return MenuAction{Localization::text(title), QString::fromLatin1(symbol), std::nullopt, std::move(action)}.addTo(menu);
-}
-
 } // namespace
 
 ClipDetailHeader::ClipDetailHeader(ClipboardStore &store, CommandRouter &router, QWidget *parent)
@@ -377,7 +372,7 @@ void ClipDetailHeader::buildMoreMenu()
     // An export entry waits while an export of its format runs.
     const auto add = [&](const char *title, const char *symbol, AppCommand availability, auto run,
                          std::optional<ExportFormat> exporting = std::nullopt) {
-        QAction *action = addEntry(m_more, title, symbol, [target, clip, run] {
+        QAction *action = MenuAction::addEntry(m_more, title, symbol, [target, clip, run] {
             if (target)
                 run(*target, clip());
         });

@@ -16,13 +16,6 @@
 
 namespace {
 
-QAction *addEntry(QMenu *menu, const char *title, const char *symbol, std::function<void()> action,
-                  bool enabled = true, std::optional<MenuAction::Role> role = std::nullopt)
-{
-    QAction *added = MenuAction{Localization::text(title), QString::fromLatin1(symbol), role, std::move(action)}.addTo(menu);
-    added->setEnabled(enabled);
-    return added;
-}
 
 // Runs a callback that may be empty.
 void call(const std::function<void()> &callback)
@@ -42,7 +35,7 @@ void ShelfItemMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore &
     const std::function<void()> openPreview = actions.openPreview;
     const bool text = item.kind == ClipItem::Kind::text;
 
-    addEntry(menu, text ? "复制为纯文本" : "复制内容", text ? "doc.plaintext" : "doc.on.doc", [clips, item, dismiss] {
+    MenuAction::addEntry(menu, text ? "复制为纯文本" : "复制内容", text ? "doc.plaintext" : "doc.on.doc", [clips, item, dismiss] {
         if (clips)
             clips->copy(item);
         call(dismiss);
@@ -51,7 +44,7 @@ void ShelfItemMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore &
 
     const auto exportEntry = [&](const char *title, const char *symbol, AppCommand command, ExportFormat format,
                                  bool preview) {
-        addEntry(menu, title, symbol,
+        MenuAction::addEntry(menu, title, symbol,
                  [target, item, format, preview] {
                      if (!target)
                          return;
@@ -64,12 +57,12 @@ void ShelfItemMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore &
     };
 
     if (text) {
-        addEntry(menu, "复制为表格", "tablecells", [clips, item, dismiss] {
+        MenuAction::addEntry(menu, "复制为表格", "tablecells", [clips, item, dismiss] {
             if (clips)
                 clips->writeTable(TableExtractor::rows(item.text, item.originalHTML));
             call(dismiss);
         });
-        addEntry(menu, "分词（大爆炸）…", "textformat.abc",
+        MenuAction::addEntry(menu, "分词（大爆炸）…", "textformat.abc",
                  [target, item] {
                      if (target)
                          target->splitWords(item);
@@ -99,19 +92,19 @@ void ShelfItemMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore &
         exportEntry("导出 XMind 思维导图…", "brain", AppCommand::exportCurrentXMind, ExportFormat::xmind, false);
         exportEntry("预览 HTML", "eye", AppCommand::previewCurrentHTML, ExportFormat::html, true);
         exportEntry("预览 SVG", "eye", AppCommand::previewCurrentSVG, ExportFormat::svg, true);
-        addEntry(menu, "复制为 Word 格式", "doc.richtext", [clips, item, dismiss] {
+        MenuAction::addEntry(menu, "复制为 Word 格式", "doc.richtext", [clips, item, dismiss] {
             if (clips)
                 clips->convert(item);
             call(dismiss);
         });
-        addEntry(menu, "预览与导出…", "doc.text.magnifyingglass", [openPreview] { call(openPreview); });
+        MenuAction::addEntry(menu, "预览与导出…", "doc.text.magnifyingglass", [openPreview] { call(openPreview); });
     }
 
     HistoryClipMenu::addImageTableEntry(menu, item, router);
     AIActionMenu::addTo(menu, item, router);
 
     if (text) {
-        QAction *sticky = addEntry(menu, "钉为便签", "note.text",
+        QAction *sticky = MenuAction::addEntry(menu, "钉为便签", "note.text",
                                    [target, item] {
                                        if (target)
                                            target->pinSticky(item);

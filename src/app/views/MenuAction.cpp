@@ -2,10 +2,19 @@
 
 #include "appearance/SymbolIcon.h"
 #include "appearance/SystemColor.h"
+#include "settings/Localization.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+
+QAction *MenuAction::addEntry(QMenu *menu, const char *title, const char *symbol, std::function<void()> action,
+                              bool enabled, std::optional<Role> role)
+{
+    QAction *added = MenuAction{Localization::text(title), QString::fromLatin1(symbol), role, std::move(action)}.addTo(menu);
+    added->setEnabled(enabled);
+    return added;
+}
 
 QString MenuAction::actionText(const QString &title)
 {

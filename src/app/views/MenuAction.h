@@ -32,5 +32,9 @@ struct MenuAction {
 
     // The title as Qt action text: every "&" doubled so that it shows as itself.
     static QString actionText(const QString &title);
+    // Adds the entry whose interface text is `title` (looked up in the interface
+    // language) and whose symbol is `symbol` to `menu`, enabled or not; returns its action.
+    static QAction *addEntry(QMenu *menu, const char *title, const char *symbol, std::function<void()> action,
+                             bool enabled = true, std::optional<Role> role = std::nullopt);
     static const char *roleName(Role role);
 };
