@@ -174,6 +174,10 @@ private:
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         request.setTransferTimeout(BaiduTableClient::timeoutMilliseconds);
+        // Each request on a connection of its own: Qt does not always close a kept-alive
+        // connection whose reply was aborted past its limit, and may read the rest of the
+        // body off it, so that the service kept sending a gigabyte the call had refused.
+        request.setRawHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
         QNetworkReply *reply = m_network->post(request, body);
         auto *replyBody = new LimitedReplyBody(reply, replyLimit);
         connect(reply, &QNetworkReply::finished, this, [this, reply, replyBody, then = std::move(then)] {
