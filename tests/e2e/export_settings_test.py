@@ -226,8 +226,7 @@ class Scenario:
         w.wait(lambda s: not s["alert"], "the confirmation closed")
         assert len(self.stored(self.templates)) == 2
         w.menu("templateMenuButton", "删除模板")
-        state = w.wait(lambda s: s["alert"].get("name") == "deleteTemplateAlert", "the confirmation again")
-        w.click(w.button(state, "删除模板"))
+        w.answer("deleteTemplateAlert", "删除模板")
         self.templates_named("标准模板 副本")
         wait_for(lambda: p.preferences().get("activeExportTemplateID") == copy["id"], 10, "the default in use again")
 
@@ -462,13 +461,12 @@ class Scenario:
         w.menu("styleMenuButton", "删除风格")
         state = w.wait(lambda s: s["alert"].get("name") == "deleteStyleAlert", "the confirmation")
         assert state["alert"]["text"] == "删除当前风格？" and state["alert"]["informative"] == "删除后无法恢复该风格。"
-        w.click(w.button(state, "删除风格"))
+        w.answer("deleteStyleAlert", "删除风格")
         remaining = self.styles_named(11)
         assert "Poster" not in remaining
         for count in range(10, 0, -1):
             w.menu("styleMenuButton", "删除风格")
-            state = w.wait(lambda s: s["alert"].get("name") == "deleteStyleAlert", "the confirmation")
-            w.click(w.button(state, "删除风格"))
+            w.answer("deleteStyleAlert", "删除风格")
             self.styles_named(count)
         (last,) = self.stored(self.styles).values()
         wait_for(lambda: p.preferences().get("activeImageExportTemplateID") == last["id"], 10, "the last in use")

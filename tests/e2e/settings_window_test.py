@@ -103,6 +103,22 @@ class SettingsWindow(Window):
                 return button
         raise AssertionError("no button %s in %r" % (text, state["alert"]))
 
+    def answer(self, alert, text, tries=3):
+        """Clicks `text` on the question `alert`. One that has just come up may still be
+        moved into place by the window manager after its place was read, so while it stays
+        up the click is made again at its new place."""
+        state = self.wait(lambda s: s["alert"].get("name") == alert, "the question " + alert)
+        for attempt in range(tries):
+            self.click(self.button(state, text))
+            try:
+                return self.wait(lambda s: s["alert"].get("name") != alert, "the question answered", timeout=3)
+            except AssertionError:
+                if attempt == tries - 1:
+                    raise
+            state = self.state()
+            if state["alert"].get("name") != alert:
+                return state
+
     def open_page(self, page, title):
         """A click on the page's toolbar item, until the page shows (a click can be lost
         while the window manager settles)."""
