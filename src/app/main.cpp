@@ -27,8 +27,8 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include <unistd.h>

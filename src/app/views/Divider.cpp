@@ -17,9 +17,9 @@ QFrame *rule(QWidget *parent)
 QFrame *Divider::faint(qreal strength, QWidget *parent)
 {
     QFrame *line = rule(parent);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, SystemColor::faded(SystemColor::primary(palette), strength));
-    line->setPalette(palette);
+    // From the palette the rule is in, again after a switch between light and dark.
+    SystemColor::tint(line, QPalette::WindowText,
+                      [strength](const QPalette &palette) { return SystemColor::faded(SystemColor::primary(palette), strength); });
     return line;
 }
 
