@@ -406,9 +406,9 @@ class Scenario:
 
         # The presets back, without hot keys: the template's key is free again.
         w.click(w.control("restorePromptTemplates"))
-        state = w.wait(lambda s: s["alert"].get("name") == "restorePromptsAlert", "the question to restore")
+        state = w.question("restorePromptsAlert")
         assert state["alert"]["text"] == "恢复默认提示词？", state["alert"]
-        w.click(w.button(state, "恢复默认"))
+        w.answer("restorePromptsAlert", "恢复默认")
         wait_for(lambda: [t["id"] for t in templates(p)] == presets, 10, "the presets restored")
         assert all("shortcut" not in t for t in templates(p))
         before = len(self.service.requests())

@@ -219,10 +219,10 @@ class Scenario:
         w.choose_entry("templatePicker", -1, lambda: p.preferences().get("activeExportTemplateID") == standard["id"],
                        "the standard template in use")
         w.menu("templateMenuButton", "删除模板")
-        state = w.wait(lambda s: s["alert"].get("name") == "deleteTemplateAlert", "the confirmation")
+        state = w.question("deleteTemplateAlert")
         assert state["alert"]["text"] == "删除当前模板？" and state["alert"]["informative"] == "删除后无法恢复模板文件。"
         p.shot("export-delete-template")
-        w.click(w.button(state, "取消"))
+        w.answer("deleteTemplateAlert", "取消")
         w.wait(lambda s: not s["alert"], "the confirmation closed")
         assert len(self.stored(self.templates)) == 2
         w.menu("templateMenuButton", "删除模板")
@@ -459,7 +459,7 @@ class Scenario:
 
         # Deleted down to the last style, which stays.
         w.menu("styleMenuButton", "删除风格")
-        state = w.wait(lambda s: s["alert"].get("name") == "deleteStyleAlert", "the confirmation")
+        state = w.question("deleteStyleAlert")
         assert state["alert"]["text"] == "删除当前风格？" and state["alert"]["informative"] == "删除后无法恢复该风格。"
         w.answer("deleteStyleAlert", "删除风格")
         remaining = self.styles_named(11)

@@ -103,11 +103,18 @@ class SettingsWindow(Window):
                 return button
         raise AssertionError("no button %s in %r" % (text, state["alert"]))
 
+    def question(self, alert):
+        """The state once the question `alert` is up with its buttons in place: it is
+        named in the state file before the window manager has shown it, when its buttons
+        have no place on the screen yet."""
+        return self.wait(lambda s: s["alert"].get("name") == alert
+                         and all("x" in button for button in s["alert"]["buttons"]), "the question " + alert)
+
     def answer(self, alert, text, tries=3):
         """Clicks `text` on the question `alert`. One that has just come up may still be
         moved into place by the window manager after its place was read, so while it stays
         up the click is made again at its new place."""
-        state = self.wait(lambda s: s["alert"].get("name") == alert, "the question " + alert)
+        state = self.question(alert)
         for attempt in range(tries):
             self.click(self.button(state, text))
             try:
@@ -350,18 +357,17 @@ class Scenario:
         assert len(p.history()) == 3
         # Cancelled, nothing goes.
         w.click(w.control("clearHistoryButton"))
-        state = w.wait(lambda s: s["alert"].get("name") == "clearHistoryAlert", "the confirmation")
+        state = w.question("clearHistoryAlert")
         assert state["alert"]["text"] == "删除所有剪贴板历史？", state["alert"]
         assert state["alert"]["informative"] == "固定的记录也会删除。此操作无法撤销。"
         p.shot("settings-delete-history")
-        w.click(w.button(state, "取消"))
+        w.answer("clearHistoryAlert", "取消")
         w.wait(lambda s: not s["alert"], "the confirmation to close")
         time.sleep(1)
         assert len(p.history()) == 3
         # Confirmed, the file is emptied.
         w.click(w.control("clearHistoryButton"))
-        state = w.wait(lambda s: s["alert"].get("name") == "clearHistoryAlert", "the confirmation again")
-        w.click(w.button(state, "删除历史"))
+        w.answer("clearHistoryAlert", "删除历史")
         wait_for(lambda: os.path.exists(p.history_path) and p.history() == [], 10, "history.json emptied")
         w.open_page("overview", "概览")
         w.wait(lambda s: s["overview"]["total"] == "0" and s["overview"]["types"]["image"] == "0", "an empty overview")
@@ -405,7 +411,7 @@ class Scenario:
         assert w.state()["pid"] == old
         w.choose_entry("languagePicker", 2, lambda: w.state()["alert"].get("name") == "restartAlert",
                        "the question to restart")
-        state = w.state()
+        state = w.question("restartAlert")
         assert p.preferences().get("language") == "english", p.preferences()
         assert state["alert"]["text"] == "重新启动以切换语言？", state["alert"]
         p.shot("settings-restart")
