@@ -247,7 +247,9 @@ class Scenario:
 
         # A port below 1024 is refused in place; the endpoint goes on where it was.
         w.click(w.control("mcpChangePort"))
-        state = w.wait(lambda s: s["controls"]["mcpPortField"]["visible"], "the port dialog")
+        # Named before the window manager has shown it: its controls have a place only then.
+        state = w.wait(lambda s: s["controls"]["mcpPortField"]["visible"] and "x" in s["controls"]["mcpPortField"]
+                       and "x" in s["controls"]["mcpPortChange"], "the port dialog")
         assert state["controls"]["mcpPortField"]["text"] == address.split(":")[2].split("/")[0]
         self.program.shot("ai-page-port-dialog")
         w.click(state["controls"]["mcpPortField"])
