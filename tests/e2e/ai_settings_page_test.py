@@ -134,8 +134,8 @@ class Scenario:
         self.window = SettingsWindow(program)
         self.history = Window(program)
         try:
-            state = self.window.wait(lambda s: s["window"]["visible"] and s["page"] == "ai" and s["window"]["active"],
-                                     "the settings window at its AI page", 20)
+            state = self.window.in_front_of(self.history, lambda s: s["page"] == "ai",
+                                            "the settings window at its AI page")
             assert state["window"]["title"] == "智能", state["window"]
             self.key_in_the_keyring()
             self.connection_test()
@@ -454,8 +454,8 @@ class Scenario:
         program = self.program = self.start("en", "en", "dark")
         self.window = w = SettingsWindow(program)
         try:
-            state = w.wait(lambda s: s["window"]["visible"] and s["page"] == "ai" and s["window"]["active"],
-                           "the English settings window at its AI page", 20)
+            state = w.in_front_of(Window(program), lambda s: s["page"] == "ai",
+                                  "the English settings window at its AI page")
             assert state["window"]["title"] == "AI", state["window"]
             controls = state["controls"]
             assert controls["aiSwitch"]["text"] == "Enable AI processing" and controls["aiSaveKey"]["text"] == "Save key"

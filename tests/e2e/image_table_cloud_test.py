@@ -331,8 +331,8 @@ class Scenario:
         os.mkdir(empty)
         p.env["TESSDATA_PREFIX"] = empty
         self.restart()
-        state = s.wait(lambda st: st["page"] == "ocr" and st["window"]["visible"] and "ocrEngine" in st["controls"],
-                       "the OCR page", 20)
+        state = s.in_front_of(self.window, lambda st: st["page"] == "ocr" and "ocrEngine" in st["controls"],
+                              "the OCR page")
         engine = state["controls"]["ocrEngine"]
         assert engine["items"] == ["本地识别（不可用）", "百度云端识别"] and engine["index"] == 1, engine
         s.click(s.control("ocrEngine"))
@@ -348,8 +348,8 @@ class Scenario:
         with open(p.preferences_path, "w") as f:
             json.dump(preferences, f)
         self.restart()
-        state = s.wait(lambda st: st["page"] == "ocr" and st["window"]["visible"] and "ocrEngine" in st["controls"],
-                       "the OCR page again", 20)
+        state = s.in_front_of(self.window, lambda st: st["page"] == "ocr" and "ocrEngine" in st["controls"],
+                              "the OCR page again")
         assert state["controls"]["ocrEngine"]["index"] == 0, state["controls"]["ocrEngine"]
         assert state["controls"]["ocrEngineNote"]["text"] == ("在本机识别图片，不会上传。本机现在无法识别："
                                                               "缺少文字识别语言包（tesseract-ocr-chi-sim tesseract-ocr-eng）。")

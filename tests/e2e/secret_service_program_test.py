@@ -143,7 +143,7 @@ class Scenario:
         self.window, self.history = SettingsWindow(program), Window(program)
         try:
             w = self.window
-            w.wait(lambda s: s["window"]["visible"] and s["page"] == "ai", "the settings window at its AI page", 20)
+            w.in_front_of(self.history, lambda s: s["page"] == "ai", "the settings window at its AI page")
             state = w.wait(lambda s: s["controls"]["aiKeyField"]["enabled"], "the key read from the keyring", 20)
             assert state["controls"]["aiKeyField"]["length"] == len(KEY), state["controls"]["aiKeyField"]
             self.no_secret_in_the_state_file()
@@ -271,8 +271,8 @@ class Scenario:
         program = self.program = self.start("nobus", bus=False)
         w = self.window = SettingsWindow(program)
         try:
-            state = w.wait(lambda s: s["page"] == "ai" and s["controls"]["aiResult"]["visible"],
-                           "the AI page's outcome without a bus", 20)
+            state = w.in_front_of(Window(program), lambda s: s["page"] == "ai" and s["controls"]["aiResult"]["visible"],
+                                  "the AI page's outcome without a bus")
             assert state["controls"]["aiResult"]["text"] == "无法读取 AI 密钥：" + NO_SERVICE, state["controls"]["aiResult"]
             assert not state["controls"]["aiKeyField"]["enabled"] and state["controls"]["aiReloadKey"]["visible"]
             self.look_at_the_outcome("ai-page-no-bus")

@@ -97,6 +97,17 @@ class SettingsWindow(Window):
             return None
         return wait_for(seen, 15, what + " in sight")
 
+    def in_front_of(self, history, condition, what, timeout=20):
+        """The state once the settings window, opened at launch together with the history
+        window, is in front and meets `condition`. Under load the window manager may map
+        the history window after the settings window, over it: the settings window is
+        brought forward once both are on the screen."""
+        history.wait(lambda s: s["window"]["visible"], "the history window on the screen", timeout)
+        state = self.wait(lambda s: s["window"]["visible"] and condition(s), what, timeout)
+        if not state["window"]["active"]:
+            self.xdotool("windowactivate", state["window"]["window"])
+        return self.wait(lambda s: s["window"]["active"] and condition(s), what + " in front", timeout)
+
     def button(self, state, text):
         for button in state["alert"]["buttons"]:
             if button["text"] == text:

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSlider>
+#include <QWindow>
 
 namespace {
 constexpr int heartbeat = 250;
@@ -49,7 +50,8 @@ QJsonObject UiStateFile::control(const QWidget *widget)
     if (!widget)
         return {};
     QJsonObject entry = rect(widget, widget->rect());
-    entry.insert(QLatin1String("visible"), widget->isVisible());
+    // Visible to the user: shown, and its window on the screen.
+    entry.insert(QLatin1String("visible"), widget->isVisible() && isOnScreen(widget->window()));
     entry.insert(QLatin1String("enabled"), widget->isEnabled());
     if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
         entry.insert(QLatin1String("text"), button->text());
@@ -120,12 +122,20 @@ QJsonArray UiStateFile::menuEntries(const QMenu *menu)
     return entries;
 }
 
+bool UiStateFile::isOnScreen(const QWidget *window)
+{
+    if (!window || !window->isVisible())
+        return false;
+    const QWindow *handle = window->windowHandle();
+    return handle && handle->isExposed();
+}
+
 QJsonArray UiStateFile::openMenus()
 {
     QJsonArray menus;
     for (QWidget *popup = QApplication::activePopupWidget(); popup;) {
         auto *menu = qobject_cast<QMenu *>(popup);
-        if (!menu)
+        if (!menu || !isOnScreen(menu))
             break;
         menus.prepend(QJsonObject{{QLatin1String("name"), menu->objectName()},
                                   {QLatin1String("title"), menu->title()},

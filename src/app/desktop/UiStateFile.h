@@ -24,7 +24,7 @@ public:
 
     // `local` of `widget` in screen coordinates ({x, y, w, h}); empty for nothing.
     static QJsonObject rect(const QWidget *widget, const QRect &local);
-    // A control's place, whether it is visible and enabled, and what it shows (a
+    // A control's place, whether it is visible (its window on the screen too) and enabled, and what it shows (a
     // button's text and check, a label's or field's text, a pop-up's entries, a
     // slider's value, a spin box's text). Of a masked field only the length of its text:
     // no secret reaches the file.
@@ -34,6 +34,10 @@ public:
     static QJsonObject namedControls(const QWidget *root);
     // The visible entries of a menu: place, text, whether enabled and whether a submenu.
     static QJsonArray menuEntries(const QMenu *menu);
+    // Whether the top-level `window` is on the screen: shown by Qt and mapped by the X
+    // server. A dialog is shown a moment before the window manager maps it; until then
+    // its controls have no place a click could reach, so the file leaves it out.
+    static bool isOnScreen(const QWidget *window);
     // The open pop-up menu and its open submenus, outermost first, each with its name,
     // title and entries.
     static QJsonArray openMenus();

@@ -73,7 +73,7 @@ QJsonObject HistoryWindowProbe::state() const
         return {};
     QJsonObject state;
     QJsonObject frame = rectOf(window, window->rect());
-    frame.insert(QLatin1String("visible"), window->isVisible());
+    frame.insert(QLatin1String("visible"), UiStateFile::isOnScreen(window));
     frame.insert(QLatin1String("active"), window->isActiveWindow());
     frame.insert(QLatin1String("title"), window->windowTitle());
     state.insert(QLatin1String("window"), frame);
@@ -167,7 +167,7 @@ QJsonObject HistoryWindowProbe::state() const
     state.insert(QLatin1String("menus"), UiStateFile::openMenus());
 
     QJsonObject sheet;
-    if (QDialog *dialog = window->groupSheet(); dialog && dialog->isVisible()) {
+    if (QDialog *dialog = window->groupSheet(); dialog && UiStateFile::isOnScreen(dialog)) {
         if (auto *editor = dialog->findChild<GroupEditorView *>()) {
             sheet.insert(QLatin1String("title"), editor->titleText());
             // The X window, for asking the window manager which buttons it gave it.
@@ -215,7 +215,7 @@ QJsonObject HistoryWindowProbe::state() const
     QJsonObject ai;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         auto *view = qobject_cast<AIResultView *>(top);
-        if (!view || !view->isVisible())
+        if (!view || !UiStateFile::isOnScreen(view))
             continue;
         QJsonObject frame = rectOf(view, view->rect());
         frame.insert(QLatin1String("active"), view->isActiveWindow());

@@ -79,7 +79,7 @@ QJsonObject SettingsWindowProbe::state() const
     QJsonObject state;
     state.insert(QLatin1String("pid"), QApplication::applicationPid());
     QJsonObject frame = rectOf(window);
-    frame.insert(QLatin1String("visible"), window->isVisible());
+    frame.insert(QLatin1String("visible"), UiStateFile::isOnScreen(window));
     frame.insert(QLatin1String("active"), window->isActiveWindow());
     frame.insert(QLatin1String("title"), window->windowTitle());
     frame.insert(QLatin1String("window"), QString::number(window->winId()));
@@ -158,7 +158,7 @@ QJsonObject SettingsWindowProbe::state() const
     QJsonObject dialog;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         auto *box = qobject_cast<QDialog *>(top);
-        if (!box || !box->isVisible() || qobject_cast<QMessageBox *>(box))
+        if (!box || !UiStateFile::isOnScreen(box) || qobject_cast<QMessageBox *>(box))
             continue;
         dialog.insert(QLatin1String("name"), box->objectName());
         dialog.insert(QLatin1String("title"), box->windowTitle());
@@ -177,7 +177,7 @@ QJsonObject SettingsWindowProbe::state() const
     QJsonObject alert;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         auto *box = qobject_cast<QMessageBox *>(top);
-        if (!box || !box->isVisible())
+        if (!box || !UiStateFile::isOnScreen(box))
             continue;
         alert.insert(QLatin1String("name"), box->objectName());
         alert.insert(QLatin1String("text"), box->text());
