@@ -37,6 +37,9 @@ protected:
         strip.resize(width, 223);
         strip.show();
         ASSERT_TRUE(waitUntil([&] { return strip.isVisible(); }));
+        // The pointer below the line: a test that left it over a card would have that card
+        // rise (by the clock) whenever the line relays out, and move its buttons.
+        QCursor::setPos(strip.viewport()->mapToGlobal(QPoint(0, strip.viewport()->height() + 100)));
     }
 
     // A point inside a part of a card, in viewport coordinates.
