@@ -424,12 +424,13 @@ void ClipboardStore::trim()
     const std::vector<bool> dropped = overLimits(m_items, order);
     bool anyDropped = false;
     bool inOrder = true;
-    for (size_t rank = 0; rank < order.size(); ++rank) {
-        inOrder = inOrder && order[rank] == qsizetype(rank);
-        if (dropped[rank]) {
+    // `order` lists the positions newest first; `dropped` is by position.
+    for (size_t i = 0; i < order.size(); ++i) {
+        inOrder = inOrder && order[i] == qsizetype(i);
+        if (dropped[i]) {
             anyDropped = true;
-            noteChanged(m_items.at(qsizetype(rank)).id);
-            rememberDeparted(m_items.at(qsizetype(rank)));
+            noteChanged(m_items.at(qsizetype(i)).id);
+            rememberDeparted(m_items.at(qsizetype(i)));
         }
     }
     Q_EMIT willChange();
