@@ -2,12 +2,15 @@
 
 #include "platform/x11/SessionBus.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QStyleHints>
+
+#include <iterator>
 
 Q_LOGGING_CATEGORY(lcAppearance, "app.vastel.clipboard.appearance")
 
@@ -18,6 +21,8 @@ const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
+// When following the portal's changes is tried again after it failed, in milliseconds.
+constexpr int retryDelays[] = {1000, 5000, 30000};
 
 QVariant unwrapped(QVariant value)
 {
@@ -42,16 +47,25 @@ DesktopAppearance::Scheme schemeOf(const QVariant &value)
 } // namespace
 
 PortalDesktopAppearance::PortalDesktopAppearance(QObject *parent)
-    : DesktopAppearance(parent)
-    , m_bus(SessionBus::connection())
+    : PortalDesktopAppearance(SessionBus::connection(), parent)
 {
-    follow();
 }
 
 PortalDesktopAppearance::PortalDesktopAppearance(const QDBusConnection &bus, QObject *parent)
-    : DesktopAppearance(parent)
-    , m_bus(bus)
+    : PortalDesktopAppearance(std::optional<QDBusConnection>(bus), parent)
 {
+}
+
+PortalDesktopAppearance::PortalDesktopAppearance(std::optional<QDBusConnection> bus, QObject *parent)
+    : DesktopAppearance(parent)
+    , m_bus(std::move(bus))
+{
+    m_retry.setSingleShot(true);
+    // A switch made while not followed is read once following works.
+    connect(&m_retry, &QTimer::timeout, this, [this] {
+        if (subscribe())
+            read(QStringLiteral("ReadOne"));
+    });
     follow();
 }
 
@@ -79,9 +93,34 @@ void PortalDesktopAppearance::follow()
         qCInfo(lcAppearance) << "no session bus: the desktop's colour scheme is not known";
         return;
     }
-    m_bus->connect(service, path, settingsInterface, QStringLiteral("SettingChanged"), this,
-                   SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    subscribe();
     read(QStringLiteral("ReadOne"));
+}
+
+bool PortalDesktopAppearance::subscribe()
+{
+    // QtDBus finds the slot's parameter types by their names, and a type has its name in
+    // Qt's registry only once something has registered it: until then the connection
+    // fails, and the program heard no switch unless some other D-Bus traffic (a reply
+    // holding a variant, QDBUS_DEBUG's printing) had happened to register QDBusVariant
+    // first.
+    qRegisterMetaType<QDBusVariant>();
+    if (m_bus->connect(service, path, settingsInterface, QStringLiteral("SettingChanged"), QStringLiteral("ssv"), this,
+                       SLOT(onSettingChanged(QString, QString, QDBusVariant)))) {
+        m_retry.stop();
+        return true;
+    }
+    const QString reason = m_bus->lastError().isValid() ? m_bus->lastError().message() : QStringLiteral("refused");
+    if (m_attempts >= int(std::size(retryDelays))) {
+        qCWarning(lcAppearance).noquote() << "cannot follow the desktop's colour scheme (" + reason
+                + "): it is read only at start";
+        return false;
+    }
+    const int delay = retryDelays[m_attempts++];
+    qCWarning(lcAppearance).noquote() << "cannot follow the desktop's colour scheme (" + reason + "); trying again in"
+                                      << delay / 1000 << "s";
+    m_retry.start(delay);
+    return false;
 }
 
 void PortalDesktopAppearance::read(const QString &method)

@@ -4,12 +4,15 @@
 
 #include <QDBusConnection>
 #include <QDBusVariant>
+#include <QTimer>
 
 #include <optional>
 
 // The desktop's colour-scheme preference from the freedesktop settings portal
 // (org.freedesktop.portal.Settings, "org.freedesktop.appearance" "color-scheme": 1 dark,
-// 2 light, 0 none), read once without blocking and followed through SettingChanged.
+// 2 light, 0 none), read once without blocking and followed through SettingChanged (a
+// subscription that fails is logged and tried again a few times, then the scheme read at
+// start stays).
 // Without a session bus, or when no portal answers, the scheme stays unknown. Built
 // with Qt 6.5 or later, Qt's own reading of the desktop (QStyleHints::colorScheme) comes
 // first when it knows one.
@@ -27,7 +30,10 @@ private Q_SLOTS:
     void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
 
 private:
+    PortalDesktopAppearance(std::optional<QDBusConnection> bus, QObject *parent);
     void follow();
+    // Subscribes to SettingChanged; on failure says so and tries again later.
+    bool subscribe();
     // `method` is "ReadOne" (version 2 of the portal) or "Read", which wraps the value
     // once more.
     void read(const QString &method);
@@ -36,4 +42,6 @@ private:
     std::optional<QDBusConnection> m_bus;
     Scheme m_scheme = Scheme::unknown;
     bool m_changedMeanwhile = false; // a change arrived before the first answer
+    QTimer m_retry;
+    int m_attempts = 0;
 };

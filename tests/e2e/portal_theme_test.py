@@ -1,0 +1,170 @@
+"""The running program follows the desktop's light or dark style while it runs ("跟随系统"):
+under Xvfb with openbox, on a session bus of its own (a real dbus-daemon), a settings
+portal served with GDBus (fake_settings_portal.py) switches
+"org.freedesktop.appearance" "color-scheme" and announces it with SettingChanged; the
+open history window turns dark and light again, read from its pixels on the X screen.
+Twice: with the portal already on the bus when the program starts, and with the portal
+started by the bus on the program's first call (D-Bus activation, as a desktop's portal
+usually is). With VASTEL_E2E_SHOTS set, the screen is kept there at each switch."""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from clipboard_history_test import on_private_display, wait_for  # noqa: E402
+from history_window_support import Program, Window  # noqa: E402
+
+NEEDED = ["Xvfb", "openbox", "dbus-daemon", "xdotool"]
+PORTAL = os.path.join(HERE, "fake_settings_portal.py")
+LIGHT, DARK, NONE = 2, 1, 0
+
+
+def main():
+    status = on_private_display(__file__, NEEDED, ["Xlib", "gi"])
+    if status is not None:
+        return status
+    for activated in (False, True):
+        with tempfile.TemporaryDirectory(prefix="vastel-portal-") as root:
+            Scenario(root, activated).run()
+    print("ok")
+    return 0
+
+
+def lightness(rect):
+    """The mean lightness (0 to 1) of the screen inside `rect`, every fourth pixel."""
+    from Xlib import X, display
+
+    d = display.Display()
+    try:
+        data = d.screen().root.get_image(rect["x"], rect["y"], rect["w"], rect["h"], X.ZPixmap, 0xFFFFFFFF).data
+    finally:
+        d.close()
+    total, count = 0, 0
+    for offset in range(0, len(data) - 3, 16):
+        b, g, r = data[offset], data[offset + 1], data[offset + 2]
+        total += (max(r, g, b) + min(r, g, b)) / 510.0
+        count += 1
+    return total / count
+
+
+class PrivateBus:
+    """A session bus of the test's own; with `activating`, the portal is started by the
+    bus on the first call to its name."""
+
+    def __init__(self, root, activating, control):
+        self.root = root
+        services = os.path.join(root, "services")
+        os.makedirs(services)
+        with open(os.path.join(services, "org.freedesktop.portal.Desktop.service"), "w") as f:
+            f.write("[D-BUS Service]\nName=org.freedesktop.portal.Desktop\nExec=/usr/bin/python3 %s\n" % PORTAL)
+        config = os.path.join(root, "bus.conf")
+        with open(config, "w") as f:
+            f.write("""<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%s</listen>
+  <auth>EXTERNAL</auth>
+  %s
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+""" % (root, "<servicedir>%s</servicedir>" % services if activating else ""))
+        env = dict(os.environ, VASTEL_PORTAL_CONTROL=control, VASTEL_PORTAL_SCHEME=str(LIGHT))
+        self.log = open(os.path.join(root, "bus.log"), "w")
+        self.daemon = subprocess.Popen(["dbus-daemon", "--config-file=" + config, "--nofork", "--print-address"],
+                                       stdout=subprocess.PIPE, stderr=self.log, env=env, text=True)
+        self.address = self.daemon.stdout.readline().strip()
+        assert self.address, "the bus did not start"
+
+    def stop(self):
+        self.daemon.terminate()
+        self.daemon.wait(10)
+        self.log.close()
+
+
+class Scenario:
+    def __init__(self, root, activated):
+        self.root = root
+        self.activated = activated
+        self.control = os.path.join(root, "portal-control")
+        os.mkfifo(self.control)
+        self.bus = PrivateBus(os.path.join(root, "bus"), activated, self.control)
+        self.portal = None
+        self.tag = "activated" if activated else "running"
+
+    def run(self):
+        program = Program(os.path.join(self.root, "program"), {"hasOpened": True, "theme": "system"})
+        try:
+            if not self.activated:
+                env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.bus.address,
+                           VASTEL_PORTAL_CONTROL=self.control, VASTEL_PORTAL_SCHEME=str(LIGHT))
+                self.portal = subprocess.Popen(["/usr/bin/python3", PORTAL], env=env, stdout=subprocess.PIPE,
+                                               text=True)
+                assert self.portal.stdout.readline().strip() == "ready", "the portal did not start"
+            program.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
+            program.env["QT_LOGGING_RULES"] = "app.vastel.clipboard.theme.info=true;app.vastel.clipboard.appearance.info=true"
+            program.start("--show-history")
+            self.program, self.window = program, Window(program)
+            self.follows()
+        except BaseException:
+            print(program.read_log())
+            raise
+        finally:
+            program.stop()
+            if self.portal:
+                self.portal.kill()
+                self.portal.wait(10)
+            self.bus.stop()
+
+    def switch(self, scheme):
+        # Opened afresh for each line: the portal reads until the writer closes.
+        with open(self.control, "w") as control:
+            control.write("%d\n" % scheme)
+
+    def shows(self, dark, what):
+        def looks():
+            state = self.window.state()
+            rect = state.get("window") if state else None
+            if not rect or not rect.get("w"):
+                return None
+            value = lightness(rect)
+            return value if (value < 0.3 if dark else value > 0.6) else None
+        return wait_for(looks, 20, what)
+
+    def follows(self):
+        w, p = self.window, self.program
+        w.wait(lambda s: s["window"]["visible"] and s["window"]["w"] >= 600, "the history window on screen", 30)
+        # The desktop asks for light at the start: the window is light.
+        self.shows(False, "the window light at the start")
+        wait_for(lambda: "desktop colour scheme: light" in p.read_log(), 20, "the scheme read from the portal")
+        # No failure to follow the portal is reported.
+        assert "cannot follow" not in p.read_log(), p.read_log()
+        p.shot("portal-%s-light" % self.tag)
+        # The user switches the desktop to dark, to light, to dark again.
+        for round_, scheme in enumerate((DARK, LIGHT, DARK)):
+            dark = scheme == DARK
+            self.switch(scheme)
+            expected = "appearance: dark" if dark else "appearance: "
+            wait_for(lambda: p.read_log().count("desktop colour scheme: " + ("dark" if dark else "light"))
+                     >= (1 if dark and round_ == 0 else 2), 20,
+                     "the switch to %s announced and heard" % ("dark" if dark else "light"))
+            self.shows(dark, "the window %s after the desktop switched" % ("dark" if dark else "light"))
+            assert expected in p.read_log()
+            p.shot("portal-%s-%d-%s" % (self.tag, round_, "dark" if dark else "light"))
+        # A desktop that states no preference gives the window back to the desktop's own
+        # palette (light here).
+        self.switch(NONE)
+        wait_for(lambda: "desktop colour scheme: none" in p.read_log(), 20, "the preference withdrawn")
+        self.shows(False, "the window in the desktop's own look")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
