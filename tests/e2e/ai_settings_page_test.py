@@ -31,7 +31,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from ai_actions_test import ChatService, luminance, messages, header, on_private_keyring, window_pixels  # noqa: E402
+from ai_actions_test import ChatService, is_warning, luminance, messages, header, on_private_keyring, window_pixels  # noqa: E402
 from clipboard_history_test import on_private_display, stays_false, wait_for  # noqa: E402
 from history_window_support import Program, Window  # noqa: E402
 from mcp_server_support import free_port  # noqa: E402

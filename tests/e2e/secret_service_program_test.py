@@ -24,7 +24,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from ai_actions_test import ChatService, header, on_private_keyring, window_pixels  # noqa: E402
+from ai_actions_test import ChatService, is_warning, header, on_private_keyring, window_pixels  # noqa: E402
 from clipboard_history_test import on_private_display, stays_false, wait_for  # noqa: E402
 from history_window_support import Program, Window  # noqa: E402
 from settings_window_test import SettingsWindow  # noqa: E402
@@ -238,7 +238,7 @@ class Scenario:
         time.sleep(0.4)
         self.program.shot(name)
         line = [p for row in window_pixels(self.window.state()["controls"]["aiResult"]) for p in row]
-        oranges = sum(1 for p in line if p[0] > 200 and 100 < p[1] < 190 and p[2] < 90)
+        oranges = sum(1 for p in line if is_warning(p))
         assert oranges > 20, (name, oranges)
 
     def denied_for_an_action(self):

@@ -25,8 +25,9 @@ from settings_window_test import PAGES, SettingsWindow  # noqa: E402
 
 NEEDED = ["Xvfb", "openbox", "xdotool", "xclip"]
 # The secondary colour of notes: the placeholder text of each palette as it lands on the
-# window (light: black at half strength on #EFEFEF; dark: #808080).
-SECONDARY = {"light": (119, 119, 119), "dark": (128, 128, 128)}
+# window (light: black at half strength on #EFEFEF; dark: #808080), made readable there
+# (4.5 : 1): a shade darker in light, lighter in dark.
+SECONDARY = {"light": (107, 107, 107), "dark": (153, 153, 153)}
 
 
 def main():
@@ -127,7 +128,7 @@ class Scenario:
         expected = SECONDARY[theme]
         assert all(abs(a - b) <= 12 for a, b in zip(ink, expected)), (theme, ink, expected, ground)
         assert (sum(ink) > sum(ground)) == (theme == "dark"), (theme, ink, ground)
-        assert contrast(ink, ground) >= 3, (theme, ink, ground)
+        assert contrast(ink, ground) >= 4.5, (theme, ink, ground)
 
     def every_page(self, theme):
         for page, _ in PAGES:

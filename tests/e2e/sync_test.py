@@ -26,6 +26,7 @@ import uuid
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+from ai_actions_test import is_warning  # noqa: E402
 from clipboard_history_test import on_private_display, stays_false, wait_for  # noqa: E402
 from history_window_support import Program, Window, screenshot  # noqa: E402
 from settings_window_test import SettingsWindow  # noqa: E402
@@ -155,7 +156,7 @@ class Computer:
         orange = 0
         for i in range(0, len(data) - 3, 4):
             blue, green, red = data[i], data[i + 1], data[i + 2]
-            if red > 200 and 100 < green < 200 and blue < 90:
+            if is_warning((red, green, blue)):
                 orange += 1
         return orange
 

@@ -277,7 +277,7 @@ void AIResultView::showHeader()
 void AIResultView::applyColours()
 {
     QPalette errorPalette = m_errorLabel->palette();
-    errorPalette.setColor(QPalette::WindowText, SystemColor::color(SystemColor::orange, palette()));
+    errorPalette.setColor(QPalette::WindowText, SystemColor::warningText(palette()));
     m_errorLabel->setPalette(errorPalette);
 }
 

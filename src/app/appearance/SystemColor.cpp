@@ -64,10 +64,6 @@ QColor SystemColor::material(const QPalette &palette)
     return fill;
 }
 
-QColor SystemColor::secondaryText(const QPalette &palette)
-{
-    return palette.color(QPalette::PlaceholderText);
-}
 
 namespace {
 
@@ -191,6 +187,25 @@ QColor SystemColor::legibleOn(const QColor &colour, const QColor &background, qr
     for (int step = 1; step <= 20 && contrast(shown, background) < ratio; ++step)
         shown = mixed(colour, towards, step / 20.0);
     return shown;
+}
+
+QColor SystemColor::over(const QColor &colour, const QColor &background)
+{
+    QColor ground = background.toRgb();
+    ground.setAlpha(255);
+    return mixed(ground, colour.toRgb(), colour.alphaF());
+}
+
+QColor SystemColor::secondaryText(const QPalette &palette)
+{
+    const QColor window = over(palette.color(QPalette::Window), Qt::white);
+    return legibleOn(over(palette.color(QPalette::PlaceholderText), window), window, readableContrast);
+}
+
+QColor SystemColor::readableText(Name name, const QPalette &palette, QPalette::ColorRole ground)
+{
+    const QColor background = over(palette.color(ground), Qt::white);
+    return legibleOn(color(name, palette), background, readableContrast);
 }
 
 QColor SystemColor::destructive(const QPalette &palette)

@@ -26,8 +26,22 @@ public:
     // The palette's text colour, and the same at the reduced strength of secondary text.
     static QColor primary(const QPalette &palette);
     static QColor secondary(const QPalette &palette);
-    // The colour of notes, captions and other secondary labels: the palette's placeholder text.
+    // The least contrast of text people must read (notes, warnings, errors) against the
+    // window it stands on.
+    static constexpr qreal readableContrast = 4.5;
+    // The colour of notes, captions and other secondary labels: the palette's placeholder
+    // text as it lands on the window, made readable there.
     static QColor secondaryText(const QPalette &palette);
+    // Text in the named colour, made readable on the palette's `ground` (the bright
+    // colour itself stays for dots, bars and symbols).
+    static QColor readableText(Name name, const QPalette &palette, QPalette::ColorRole ground = QPalette::Window);
+    // The colour of warnings and errors written as text: the system orange, readable.
+    static QColor warningText(const QPalette &palette, QPalette::ColorRole ground = QPalette::Window)
+    {
+        return readableText(orange, palette, ground);
+    }
+    // `colour` as it looks laid over the opaque `background`.
+    static QColor over(const QColor &colour, const QColor &background);
     // `colour` with its opacity multiplied by `opacity`.
     static QColor faded(QColor colour, qreal opacity);
     // The frosted fill of panels and cards ("regular material"): the window colour,

@@ -99,7 +99,8 @@ void styleAsBanner(QLabel *banner)
     banner->setContentsMargins(8, 8, 8, 8);
     banner->setAutoFillBackground(true);
     banner->setFont(captionFont(banner->font()));
-    SystemColor::tint(banner, QPalette::WindowText, [](const QPalette &) { return stoppedColour; });
+    SystemColor::tint(banner, QPalette::WindowText,
+                      [](const QPalette &palette) { return SystemColor::warningText(palette, QPalette::AlternateBase); });
     SystemColor::tint(banner, QPalette::Window, [](const QPalette &palette) { return palette.color(QPalette::AlternateBase); });
 }
 

@@ -376,7 +376,8 @@ void OverviewSettingsPage::refresh()
                                                      m_statusSymbol->devicePixelRatioF()));
     });
     m_status->setText(Localization::text(recording ? "剪贴板监控中" : "剪贴板监控已停止"));
-    SystemColor::tint(m_status, QPalette::WindowText, tint);
+    SystemColor::tint(m_status, QPalette::WindowText,
+                      [tint](const QPalette &palette) { return SystemColor::readableText(tint, palette); });
     m_types->setText(Localization::substitute(
         Localization::text("已启用 %@ / %@ 种类型"),
         {QString::number(m_preferences.captureTypes().size()), QString::number(CaptureType::allCases().size())}));

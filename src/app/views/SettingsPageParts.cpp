@@ -21,7 +21,7 @@ QVBoxLayout *SettingsPageParts::pageColumn(QWidget *page, Qt::Alignment alignmen
 PreferenceNote *SettingsPageParts::warningNote(const QString &text, QWidget *parent)
 {
     auto *note = new PreferenceNote(text, parent);
-    SystemColor::tint(note, QPalette::WindowText, SystemColor::orange);
+    SystemColor::tint(note, QPalette::WindowText, [](const QPalette &palette) { return SystemColor::warningText(palette); });
     return note;
 }
 
@@ -79,7 +79,7 @@ QLabel *SettingsPageParts::warningLine(int pixelSize, QWidget *parent)
     QFont small = line->font();
     small.setPixelSize(pixelSize);
     line->setFont(small);
-    SystemColor::tint(line, QPalette::WindowText, SystemColor::orange);
+    SystemColor::tint(line, QPalette::WindowText, [](const QPalette &palette) { return SystemColor::warningText(palette); });
     line->hide();
     return line;
 }
@@ -102,7 +102,7 @@ QLabel *SettingsPageParts::outcomeLine(QWidget *parent)
 void SettingsPageParts::showOutcome(QLabel *line, const QString &text, bool isError)
 {
     if (isError)
-        SystemColor::tint(line, QPalette::WindowText, SystemColor::orange);
+        SystemColor::tint(line, QPalette::WindowText, [](const QPalette &palette) { return SystemColor::warningText(palette); });
     else
         PreferenceNote::useSecondaryColour(line);
     line->setProperty("isError", isError);

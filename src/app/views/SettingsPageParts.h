@@ -27,7 +27,7 @@ public:
     static QWidget *headline(const QString &text, const QString &symbol, SystemColor::Name colour, QWidget *parent);
     // A symbol `edge` pixels square drawn in `colour` of the current appearance.
     static QLabel *tintedSymbol(const QString &symbol, int edge, SystemColor::Name colour, QWidget *parent);
-    // A note drawn in the warning colour (orange), for errors shown in place.
+    // A note drawn in the warning colour (a readable orange), for errors shown in place.
     static PreferenceNote *warningNote(const QString &text, QWidget *parent);
     // A caption-sized text in the secondary colour.
     static QLabel *caption(const QString &text, QWidget *parent);

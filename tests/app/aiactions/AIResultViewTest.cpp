@@ -59,7 +59,7 @@ TEST(AIResultView, ButtonsFollowTheRun)
     EXPECT_EQ(w.view.body(), AIResultView::Body::error);
     EXPECT_EQ(w.view.errorLabel()->text(), QStringLiteral("已取消"));
     EXPECT_EQ(w.view.errorLabel()->palette().color(QPalette::WindowText),
-              SystemColor::color(SystemColor::orange, w.view.palette()));
+              SystemColor::warningText(w.view.palette()));
     EXPECT_EQ(w.run(), QStringLiteral("重试"));
     EXPECT_FALSE(w.canSave());
 

@@ -268,7 +268,7 @@ TEST(GeneralSettingsPageTest, TheLoginToggleShowsTheRealStateAndTheReasonOfAFail
     EXPECT_FALSE(f.page->loginError()->isHidden());
     EXPECT_EQ(f.page->loginError()->text(), QStringLiteral("无法删除自启动项：磁盘是只读的"));
     EXPECT_EQ(f.page->loginError()->palette().color(QPalette::WindowText),
-              SystemColor::color(SystemColor::orange, f.page->palette()));
+              SystemColor::warningText(f.page->palette()));
 
     f.loginItem.failure.reset();
     login->click();

@@ -160,6 +160,9 @@ TEST(SettingsLiveThemeTest, PiecesTakeTheColoursOfTheAppearanceAfterEachSwitch)
     using Expected = std::function<QColor(const QPalette &)>;
     const auto secondary = [](const QPalette &p) { return SystemColor::secondaryText(p); };
     const auto tinted = [](SystemColor::Name name) { return [name](const QPalette &p) { return SystemColor::color(name, p); }; };
+    const auto readable = [](SystemColor::Name name) {
+        return [name](const QPalette &p) { return SystemColor::readableText(name, p); };
+    };
     QLabel *tileTitle = nullptr;
     for (QLabel *label : overview.findChild<QWidget *>(QStringLiteral("tile.total"))->findChildren<QLabel *>()) {
         if (label->objectName() != QStringLiteral("value"))
@@ -181,9 +184,9 @@ TEST(SettingsLiveThemeTest, PiecesTakeTheColoursOfTheAppearanceAfterEachSwitch)
         {"the capture page's headline", labelReading(&capture, QStringLiteral("捕获类型")), QPalette::WindowText,
          tinted(SystemColor::purple)},
         {"the recording status", overview.findChild<QLabel *>(QStringLiteral("recordingStatus")), QPalette::WindowText,
-         tinted(SystemColor::green)},
+         readable(SystemColor::green)},
         {"the history file's error line", overview.findChild<QLabel *>(QStringLiteral("persistenceError")),
-         QPalette::WindowText, tinted(SystemColor::orange)},
+         QPalette::WindowText, [](const QPalette &p) { return SystemColor::warningText(p); }},
         {"the prompt editor's 删除", buttonReading(&editor, QStringLiteral("删除")), QPalette::ButtonText,
          &SystemColor::destructive},
         {"the MCP list's 断开", buttonReading(&mcp, QStringLiteral("断开")), QPalette::ButtonText, &SystemColor::destructive},
