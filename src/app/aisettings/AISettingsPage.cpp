@@ -199,11 +199,15 @@ void AISettingsPage::loadKey()
         if (outcome.ok) {
             m_key->setText(outcome.key);
             m_keyLoaded = true;
+            // The failure of the read before goes with it.
+            if (m_keyFailureShown)
+                showResult(QString(), false);
         } else {
             // The field keeps what it showed; nothing can be saved over a key that could
             // not be read.
             m_keyFailed = true;
             showResult(outcome.message, true);
+            m_keyFailureShown = true;
         }
         showKeyState();
     });
@@ -324,5 +328,6 @@ void AISettingsPage::chooseLanguage(int index)
 
 void AISettingsPage::showResult(const QString &text, bool isError)
 {
+    m_keyFailureShown = false;
     SettingsPageParts::showOutcome(m_result, text, isError);
 }

@@ -106,6 +106,8 @@ private:
     bool m_keyLoaded = false;
     bool m_keyReading = false;
     bool m_keyFailed = false;
+    // The outcome line shows why the key could not be read (a read that succeeds clears it).
+    bool m_keyFailureShown = false;
     bool m_keySaving = false;
     quint64 m_keyGeneration = 0;
     bool m_customLanguageShown = false;

@@ -1,6 +1,5 @@
 #include "settingswindow/OCRSettingsSection.h"
 
-#include "appearance/SystemColor.h"
 #include "imagetables/ImageTableExporter.h"
 #include "imagetables/LocalTableEngineLoader.h"
 #include "platform/SecretStore.h"
@@ -9,6 +8,7 @@
 #include "tables/BaiduKeys.h"
 #include "views/PreferenceNote.h"
 #include "views/PreferenceRow.h"
+#include "views/SettingsPageParts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -128,15 +128,8 @@ OCRSettingsSection::OCRSettingsSection(UserDefaults &defaults, SecretStore &secr
         Localization::text(QT_TRANSLATE_NOOP(
             "Vastel", "请使用开通了“表格文字识别 V2”的百度应用密钥；密钥不参与同步，同时清空后保存可删除。")),
         m_keys));
-    m_message = new QLabel(m_keys);
+    m_message = SettingsPageParts::outcomeLine(m_keys);
     m_message->setObjectName(QStringLiteral("ocrMessage"));
-    m_message->setWordWrap(true);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont callout = m_message->font();
-    callout.setPixelSize(PreferenceNote::calloutPixelSize);
-    m_message->setFont(callout);
-    m_message->hide();
     keys->addWidget(m_message);
     row->addContent(m_keys);
     refresh();
@@ -166,9 +159,13 @@ void OCRSettingsSection::load()
         if (!self)
             return;
         self->m_busy = false;
+        // A read that now succeeds takes the failure of the one before with it.
+        if (outcome.ok() && self->m_readFailureShown)
+            self->showMessage(QString(), false);
         if (!outcome.ok()) {
             self->m_loaded = false;
             self->showMessage(SecretStore::describe(outcome), true);
+            self->m_readFailureShown = true;
         } else if (!outcome.value.isEmpty()) {
             if (const std::optional<BaiduKeys> keys = BaiduKeys::fromJson(outcome.value)) {
                 self->m_apiKey->setText(keys->apiKey);
@@ -216,12 +213,8 @@ void OCRSettingsSection::save()
 
 void OCRSettingsSection::showMessage(const QString &text, bool isError)
 {
-    m_message->setText(text);
-    if (isError)
-        SystemColor::tint(m_message, QPalette::WindowText, SystemColor::orange);
-    else
-        SystemColor::tint(m_message, QPalette::WindowText, &SystemColor::secondary);
-    m_message->setVisible(!text.isEmpty());
+    m_readFailureShown = false;
+    SettingsPageParts::showOutcome(m_message, text, isError);
 }
 
 QString OCRSettingsSection::engineNoteText() const

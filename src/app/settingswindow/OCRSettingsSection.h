@@ -72,6 +72,8 @@ private:
     QPushButton *m_save = nullptr;
     QPushButton *m_reload = nullptr;
     QLabel *m_message = nullptr;
+    // The message shows why the keys could not be read (a read that succeeds clears it).
+    bool m_readFailureShown = false;
     bool m_loaded = false;
     bool m_busy = false;
 };

@@ -137,6 +137,18 @@ TEST_F(AISettingsPageTest, AKeyThatCannotBeReadDisablesTheFieldUntilItIsReadAgai
     EXPECT_EQ(page.keyField()->text(), QStringLiteral("sk-kept"));
     EXPECT_FALSE(page.reloadKeyButton()->isVisible());
     EXPECT_TRUE(page.testButton()->isEnabled());
+    // The failure of the first read is over: it no longer stands under the key.
+    EXPECT_TRUE(page.resultLine()->text().isEmpty()) << page.resultLine()->text().toStdString();
+    EXPECT_TRUE(page.resultLine()->isHidden());
+
+    // Reading again keeps an outcome that is not about reading (a saved key).
+    page.keyField()->setText(QStringLiteral("sk-new"));
+    page.saveKey();
+    ASSERT_TRUE(waitUntil([&] { return !f.result().isEmpty(); }));
+    const QString saved = f.result();
+    page.loadKey();
+    ASSERT_TRUE(waitUntil([&] { return page.keyLoaded(); }));
+    EXPECT_EQ(f.result(), saved);
 }
 
 TEST_F(AISettingsPageTest, TheTestSendsTheTypedKeyUnsavedAndShowsTheServicesAnswerOrError)

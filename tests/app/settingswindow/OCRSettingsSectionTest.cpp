@@ -197,7 +197,7 @@ TEST_F(OCRSettingsSectionTest, AFailedSaveKeepsTheOldPairAndSaysWhy)
     EXPECT_EQ(storedKeys(secrets), old);
     EXPECT_EQ(section->message()->text(), QStringLiteral("密钥服务拒绝了访问：钥匙环已锁定或解锁被取消"));
     EXPECT_EQ(section->message()->palette().color(QPalette::WindowText),
-              SystemColor::color(SystemColor::orange, section->message()->palette()));
+              SystemColor::warningText(section->message()->palette()));
 }
 
 TEST_F(OCRSettingsSectionTest, AnUnreadableStoreLocksTheFieldsUntilReadAgain)
@@ -212,7 +212,7 @@ TEST_F(OCRSettingsSectionTest, AnUnreadableStoreLocksTheFieldsUntilReadAgain)
     EXPECT_TRUE(section->reloadButton()->isVisible());
     EXPECT_TRUE(section->message()->text().startsWith(QStringLiteral("未找到系统的密钥服务")));
     const QImage locked = section->grab().toImage();
-    EXPECT_GT(pixelsNear(locked, SystemColor::color(SystemColor::orange, false)), 50) << "the message in orange";
+    EXPECT_GT(pixelsNear(locked, SystemColor::warningText(section->palette())), 50) << "the message in the warning colour";
     shoot(*section, QStringLiteral("ocr-settings-locked"));
 
     section->reloadButton()->click();
@@ -220,6 +220,9 @@ TEST_F(OCRSettingsSectionTest, AnUnreadableStoreLocksTheFieldsUntilReadAgain)
     EXPECT_EQ(section->apiKey()->text(), QStringLiteral("api"));
     EXPECT_TRUE(section->saveButton()->isEnabled());
     EXPECT_FALSE(section->reloadButton()->isVisible());
+    // The failure of the first read is over: it no longer stands under the buttons.
+    EXPECT_TRUE(section->message()->text().isEmpty()) << section->message()->text().toStdString();
+    EXPECT_FALSE(section->message()->isVisible());
 }
 
 TEST_F(OCRSettingsSectionTest, KeysStoredInAnotherFormCanBeReplaced)
