@@ -12,6 +12,18 @@
         <translation>Cannot listen on port %@: %@</translation>
     </message>
     <message>
+        <source>这个端口已被其他程序占用</source>
+        <translation>another program is using this port</translation>
+    </message>
+    <message>
+        <source>没有使用这个端口的权限</source>
+        <translation>no permission to use this port</translation>
+    </message>
+    <message>
+        <source>端口未更改，仍为 %@。</source>
+        <translation>The port is unchanged: still %@.</translation>
+    </message>
+    <message>
         <source>已添加到 Claude Code，新开的会话即可使用。</source>
         <translation>Added to Claude Code; new sessions can use it.</translation>
     </message>

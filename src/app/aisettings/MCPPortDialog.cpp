@@ -14,11 +14,13 @@
 
 namespace {
 const char *const outOfRange = QT_TRANSLATE_NOOP("Vastel", "端口须为 1024 到 65535 之间的整数。");
+const char *const unchanged = QT_TRANSLATE_NOOP("Vastel", "端口未更改，仍为 %@。");
 } // namespace
 
-MCPPortDialog::MCPPortDialog(AppPreferences &preferences, QWidget *parent)
+MCPPortDialog::MCPPortDialog(AppPreferences &preferences, Move move, QWidget *parent)
     : QDialog(parent, FixedSizeWindow::flags(Qt::Dialog))
     , m_preferences(preferences)
+    , m_move(std::move(move))
 {
     setObjectName(QStringLiteral("mcpPortDialog"));
     setWindowTitle(Localization::text("更改 MCP 端口"));
@@ -51,8 +53,14 @@ MCPPortDialog::MCPPortDialog(AppPreferences &preferences, QWidget *parent)
     QSizePolicy keep = m_problem->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     m_problem->setSizePolicy(keep);
-    m_problem->setMinimumHeight(m_problem->fontMetrics().boundingRect(QRect(0, 0, 300, 0), Qt::TextWordWrap,
-                                                                      Localization::text(outOfRange)).height());
+    // Room for the longer of its messages: a port another program holds.
+    const QString longest = Localization::substitute(Localization::text("无法监听端口 %@：%@"),
+                                                     {QStringLiteral("65535"), Localization::text("这个端口已被其他程序占用")})
+            + QLatin1Char('\n') + Localization::format(unchanged, 65535);
+    int room = 0;
+    for (const QString &text : {Localization::text(outOfRange), longest})
+        room = qMax(room, m_problem->fontMetrics().boundingRect(QRect(0, 0, 300, 0), Qt::TextWordWrap, text).height());
+    m_problem->setMinimumHeight(room);
     layout->addWidget(m_problem);
 
     auto *buttons = new QHBoxLayout;
@@ -99,8 +107,12 @@ void MCPPortDialog::change()
         m_field->selectAll();
         return;
     }
-    if (const std::optional<QString> refused = m_preferences.setMcpPort(*port)) {
-        SettingsPageParts::showWarning(m_problem, *refused);
+    const qint64 kept = m_preferences.mcpPort();
+    if (const std::optional<QString> refused = m_move ? m_move(*port) : m_preferences.setMcpPort(*port)) {
+        SettingsPageParts::showWarning(
+            m_problem, *refused + QLatin1Char('\n') + Localization::format(unchanged, kept));
+        m_field->setFocus();
+        m_field->selectAll();
         return;
     }
     accept();

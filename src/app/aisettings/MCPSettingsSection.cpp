@@ -175,7 +175,8 @@ void MCPSettingsSection::changePort()
 {
     if (m_portDialog)
         return;
-    m_portDialog = new MCPPortDialog(m_preferences, this);
+    m_portDialog = new MCPPortDialog(
+        m_preferences, [this](qint64 port) { return m_server.changePort(port); }, this);
     m_portDialog->setAttribute(Qt::WA_DeleteOnClose);
     m_portDialog->setWindowModality(Qt::WindowModal);
     connect(m_portDialog, &QDialog::finished, this, [this] { m_portDialog = nullptr; });

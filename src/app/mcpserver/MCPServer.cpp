@@ -5,6 +5,9 @@
 #include "mcp/MCPLogging.h"
 #include "settings/Localization.h"
 
+#include <memory>
+#include <utility>
+
 MCPServer::MCPServer(const ClipHistorySource &store, AppPreferences &preferences, QObject *parent)
     : QObject(parent)
     , m_store(store)
@@ -42,6 +45,11 @@ void MCPServer::scheduleApply()
 void MCPServer::apply()
 {
     m_applyPending = false;
+    const qint64 port = m_preferences.mcpPort();
+    // Moved there already by changePort(); any other set of the port restarts.
+    if (std::exchange(m_moved, false) && m_preferences.mcpEnabled() && m_listener && m_listener->isListening()
+        && m_listenerPort == port)
+        return;
     // The old port closes at once; responses it is still writing go on to their end.
     if (m_listener)
         m_listener->retire();
@@ -49,12 +57,18 @@ void MCPServer::apply()
     setState(false, std::nullopt);
     if (!m_preferences.mcpEnabled())
         return;
-    const qint64 port = m_preferences.mcpPort();
     if (!AppPreferences::isValidMcpPort(port)) {
         setState(false, Localization::text("端口无效"));
         return;
     }
+    std::optional<QString> error;
+    m_listener = listenOn(int(port), error);
+    m_listenerPort = int(port);
+    setState(!error.has_value(), error);
+}
 
+LoopbackListener *MCPServer::listenOn(int port, std::optional<QString> &error)
+{
     QPointer<MCPServer> self(this);
     auto *listener = new LoopbackListener(
         [self](const HTTPRequest &request) {
@@ -63,12 +77,48 @@ void MCPServer::apply()
             return self->respond(request);
         },
         this);
-    m_listener = listener;
-    listener->start(int(port), [self, listener](const std::optional<QString> &error) {
-        if (!self || self->m_listener != listener)
+    // The listener answers before start() returns; what it says later is published.
+    auto starting = std::make_shared<bool>(true);
+    auto reported = std::make_shared<std::optional<QString>>();
+    listener->start(port, [self, listener, starting, reported](const std::optional<QString> &failure) {
+        if (*starting) {
+            *reported = failure;
             return;
-        self->setState(!error.has_value(), error);
+        }
+        if (self && self->m_listener == listener)
+            self->setState(!failure.has_value(), failure);
     });
+    *starting = false;
+    error = *reported;
+    return listener;
+}
+
+std::optional<QString> MCPServer::changePort(qint64 port)
+{
+    if (port == m_preferences.mcpPort())
+        return std::nullopt;
+    std::optional<QString> error;
+    QPointer<LoopbackListener> opened = listenOn(int(port), error);
+    if (error) {
+        delete opened;
+        return error;
+    }
+    const bool enabled = m_preferences.mcpEnabled();
+    if (!enabled)
+        delete opened;
+    if (const std::optional<QString> refused = m_preferences.setMcpPort(port)) {
+        delete opened;
+        return refused;
+    }
+    if (!enabled)
+        return std::nullopt;
+    if (m_listener)
+        m_listener->retire();
+    m_listener = opened;
+    m_listenerPort = int(port);
+    m_moved = true;
+    setState(true, std::nullopt);
+    return std::nullopt;
 }
 
 void MCPServer::setState(bool running, const std::optional<QString> &error)

@@ -41,6 +41,13 @@ public:
     // "http://127.0.0.1:<port>/mcp" for the stored port.
     QString url() const;
 
+    // Moves the endpoint to `port` (1024 to 65535, checked by the caller): the new port
+    // is opened first, and only once it listens is the old one closed and the port
+    // stored. A port that cannot be opened (another program holds it) changes nothing:
+    // the endpoint goes on answering on its port, and the reason comes back. While the
+    // endpoint is switched off the port is only tried, then stored.
+    std::optional<QString> changePort(qint64 port);
+
     // One HTTP request in, its response out.
     HTTPResponse respond(const HTTPRequest &request) const;
 
@@ -58,12 +65,19 @@ private:
     void scheduleApply();
     void apply();
     void setState(bool running, const std::optional<QString> &error);
+    // A listener on the port, or none with the reason when the port cannot be opened.
+    // Its later failures are published while it is the server's listener.
+    LoopbackListener *listenOn(int port, std::optional<QString> &error);
     bool isAuthorized(const QString &token) const;
 
     const ClipHistorySource &m_store;
     AppPreferences &m_preferences;
     MCPRequestHandler::Services m_services;
     QPointer<LoopbackListener> m_listener;
+    int m_listenerPort = 0;
+    // The listener was moved to the stored port by changePort(): the restart the port's
+    // change asks for is already done.
+    bool m_moved = false;
     bool m_applyPending = false;
     bool m_running = false;
     std::optional<QString> m_error;

@@ -74,7 +74,11 @@ void LoopbackListener::start(int port, StateCallback onState)
 
     auto *server = new QTcpServer(this);
     if (!server->listen(QHostAddress::LocalHost, quint16(port))) {
-        const QString reason = server->errorString();
+        // The two reasons people meet are said in our words; others as the system says them.
+        const QString reason = server->serverError() == QAbstractSocket::AddressInUseError
+                ? Localization::text("这个端口已被其他程序占用")
+                : server->serverError() == QAbstractSocket::SocketAccessError ? Localization::text("没有使用这个端口的权限")
+                                                                              : server->errorString();
         delete server;
         qCWarning(lcMCP) << "cannot listen on port" << port << reason;
         if (m_onState)

@@ -155,6 +155,62 @@ TEST(MCPSettingsSectionTest, ThePortDialogTakesExactly1024To65535AndRefusesAnyth
     EXPECT_EQ(MCPPortDialog::parse(QStringLiteral("-1")), -1);
 }
 
+// A port another program holds is refused in the dialog, in our words: the endpoint
+// stays where it answers and the stored port is kept. A free port then moves it, the old
+// one closing only once the new one listens.
+TEST(MCPSettingsSectionTest, APortAnotherProgramHoldsIsRefusedInPlaceAndTheEndpointKeepsAnswering)
+{
+    SectionFixture f;
+    f.preferences.setMcpEnabled(true);
+    MCPSettingsSection &section = f.open();
+    ASSERT_TRUE(waitUntil([&] { return f.mcp.running(); }));
+    const int held = LoopbackTest::freePort();
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, quint16(held)));
+
+    QTest::mouseClick(section.changePortButton(), Qt::LeftButton);
+    MCPPortDialog *dialog = section.portDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+    const QRect size = dialog->rect();
+    dialog->field()->setText(QString::number(held));
+    QTest::mouseClick(dialog->changeButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->problem()->text(),
+              QStringLiteral("无法监听端口 %1：这个端口已被其他程序占用\n端口未更改，仍为 %2。").arg(held).arg(f.port));
+    EXPECT_EQ(dialog->rect(), size) << "the room for the refusal was kept";
+    EXPECT_EQ(dialog->field()->selectedText(), QString::number(held));
+    EXPECT_EQ(f.preferences.mcpPort(), f.port);
+    runEventLoopFor(50);
+    EXPECT_TRUE(f.mcp.running());
+    EXPECT_FALSE(f.mcp.error().has_value());
+    LoopbackTest::Client still(f.port);
+    EXPECT_TRUE(still.connected());
+    EXPECT_EQ(section.address()->text(), QStringLiteral("http://127.0.0.1:%1/mcp").arg(f.port));
+
+    // A free one: stored, and the endpoint answers there and no longer on the old one.
+    const int free = LoopbackTest::freePort();
+    dialog->field()->setText(QString::number(free));
+    QTest::mouseClick(dialog->changeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return section.portDialog() == nullptr; }));
+    EXPECT_EQ(f.preferences.mcpPort(), free);
+    runEventLoopFor(50);
+    EXPECT_TRUE(f.mcp.running());
+    EXPECT_TRUE(LoopbackTest::Client(free).connected());
+    EXPECT_FALSE(LoopbackTest::Client(f.port).connected());
+
+    // Switched off, a held port is only tried, and refused the same way.
+    f.preferences.setMcpEnabled(false);
+    EXPECT_EQ(f.mcp.changePort(held), QStringLiteral("无法监听端口 %1：这个端口已被其他程序占用").arg(held));
+    EXPECT_EQ(f.preferences.mcpPort(), free);
+    EXPECT_EQ(f.mcp.changePort(f.port), std::nullopt);
+    EXPECT_EQ(f.preferences.mcpPort(), f.port);
+    runEventLoopFor(50);
+    EXPECT_FALSE(f.mcp.running());
+    EXPECT_FALSE(LoopbackTest::Client(f.port).connected());
+}
+
 // The dialog has one size: a refusal that shows or goes leaves the buttons where they
 // are. The first key after a refusal hid its line, the dialog shrank and "更改" and
 // "取消" moved up from under the pointer.
