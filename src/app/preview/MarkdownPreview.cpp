@@ -1,5 +1,6 @@
 #include "preview/MarkdownPreview.h"
 
+#include "appearance/SystemColor.h"
 #include "preview/PreviewEngine.h"
 #include "preview/PreviewEngineModule.h"
 #include "settings/Localization.h"
@@ -163,6 +164,7 @@ bool MarkdownPreview::load(const QString &prepared)
 bool MarkdownPreview::present(const QString &prepared)
 {
     PreviewSurface *engine = surface();
+    showNotice(QString());
     if (!engine) {
         Q_EMIT loadFinished(false);
         return false;
@@ -247,6 +249,8 @@ void MarkdownPreview::engineEnded()
         m_redraws = 0;
     if (m_redraws >= maximumRedraws) {
         qCWarning(lcPreview, "the preview's engine keeps ending: the page waits until it is given again");
+        showNotice(Localization::text(QT_TRANSLATE_NOOP("Vastel", "预览组件接连意外退出，已停止重试。\n"
+                                                                  "内容改变或重新打开预览时会再试一次。")));
         return;
     }
     // After the engine's end has been dealt with everywhere, not inside it.
@@ -268,6 +272,33 @@ void MarkdownPreview::drawAgain()
     ++m_redraws;
     qCInfo(lcPreview, "the preview's engine ended: its page is drawn again");
     present(m_lastHTML);
+}
+
+QString MarkdownPreview::notice() const
+{
+    return m_notice && !m_notice->isHidden() ? m_notice->text() : QString();
+}
+
+void MarkdownPreview::showNotice(const QString &text)
+{
+    if (text.isEmpty() && !m_notice)
+        return;
+    if (!m_notice) {
+        m_notice = new QLabel(this);
+        m_notice->setObjectName(QStringLiteral("previewNotice"));
+        m_notice->setTextFormat(Qt::PlainText);
+        m_notice->setAlignment(Qt::AlignCenter);
+        m_notice->setWordWrap(true);
+        m_notice->setContentsMargins(24, 24, 24, 24);
+        SystemColor::tint(m_notice, QPalette::WindowText, &SystemColor::secondaryText);
+        layout()->addWidget(m_notice);
+    }
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+    // The engine's picture is gone with its process: the words stand in its place (a
+    // window drawn by another process would cover them).
+    if (m_surface)
+        m_surface->widget()->setVisible(text.isEmpty());
 }
 
 void MarkdownPreview::pageLoaded(bool ok)

@@ -29,7 +29,8 @@ class QWebEngineView;
 // page whose engine process ended (the helper process that draws it, or the engine's
 // own process for the page) is loaded again, by a new process, at once when it shows,
 // else when it next shows; a page that keeps ending its engine is given up after a few
-// tries, until it is given again.
+// tries, and the preview says so in place of the page, until a page is given again or
+// the preview shows again.
 class MarkdownPreview final : public QWidget {
     Q_OBJECT
 public:
@@ -56,6 +57,9 @@ public:
     // The colour the preview stands on: that of the nearest enclosing widget that
     // fills its background (the window at the latest).
     QColor surroundingColour() const;
+
+    // What the preview says in place of a page it gave up on; empty while it has none.
+    QString notice() const;
 
     // The prepared page last loaded (empty before the first load).
     QString lastHTML() const { return m_lastHTML; }
@@ -99,6 +103,8 @@ private:
     // The process that drew the page ended: what it showed is gone.
     void engineEnded();
     void drawAgain();
+    // Shows `text` in place of the page, or the page again when empty.
+    void showNotice(const QString &text);
     void finishPrint(const QByteArray &pdf);
     // The engine's surface, made on first use; null when the module is missing.
     PreviewSurface *surface();
@@ -106,6 +112,7 @@ private:
 
     PreviewSurface *m_surface = nullptr;
     QLabel *m_unavailable = nullptr;
+    QLabel *m_notice = nullptr;
     QPointer<QWidget> m_window;
     // The page was let go with the window; it comes back when the preview shows.
     bool m_released = false;
