@@ -242,6 +242,12 @@
 Preview clips here, pin the ones you use often, or export them as Word documents.</translation>
     </message>
     <message>
+        <source>复制的内容会挂在晾衣架上：按 %@ 即可查看。
+在这里预览内容、固定常用条目，或导出为 Word 文档。</source>
+        <translation>What you copy hangs on the clothesline: press %@ to see it.
+Preview clips here, pin the ones you use often, or export them as Word documents.</translation>
+    </message>
+    <message>
         <source>完全本地 · 仅本人可读 · 无账号</source>
         <translation>Fully local · Readable only by you · No account</translation>
     </message>

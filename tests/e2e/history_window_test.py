@@ -74,7 +74,7 @@ class Scenario:
             self.program.stop()
 
     def opens(self):
-        w = self.window
+        w, p = self.window, self.program
         state = w.wait(lambda s: s["window"]["visible"] and s["window"]["w"] >= 820, "the window on screen", 20)
         assert state["window"]["title"] == "Vastel · 剪贴板", state["window"]
         # The sidebar: favourites, recent, the groups section, the seven capture types.
@@ -84,6 +84,11 @@ class Scenario:
         assert any(row["title"] == "新建分组" for row in state["sidebar"])
         assert state["status"] == "剪贴板监控中" and state["count"] == "0 条", state
         assert state["detail"]["shown"] is False  # nothing yet: the welcome text
+        # This desktop (openbox) has no tray: the welcome text names only the hot key.
+        assert state["detail"]["welcome"].startswith("复制的内容会挂在晾衣架上：按 Ctrl+Alt+Space 即可查看。"), \
+            state["detail"]["welcome"]
+        assert "托盘" not in state["detail"]["welcome"], state["detail"]["welcome"]
+        p.shot("history-welcome")
 
     def lists_copies(self):
         w, p = self.window, self.program

@@ -29,6 +29,14 @@ void WindowPresenter::applyTaskbarPresence(QWidget *window) const
     TaskbarPresence::setShown(window, m_policy == ActivationPolicy::regular);
 }
 
+void WindowPresenter::setStatusItemShown(bool shown)
+{
+    if (shown == m_statusItemShown)
+        return;
+    m_statusItemShown = shown;
+    Q_EMIT statusItemShownChanged(shown);
+}
+
 void WindowPresenter::present(QWidget *window)
 {
     if (!window)

@@ -45,8 +45,9 @@ public:
     // regular without it.
     void windowWillClose(QWidget *closing);
 
-    // Whether the tray icon is shown; read by the closing rule.
-    void setStatusItemShown(bool shown) { m_statusItemShown = shown; }
+    // Whether the tray icon is shown; read by the closing rule, and by the windows that
+    // tell how to reach the program.
+    void setStatusItemShown(bool shown);
     bool statusItemShown() const { return m_statusItemShown; }
 
     // Moves `window` down so that it does not cover a visible shelf (see placedBelow()),
@@ -67,6 +68,7 @@ public:
 
 Q_SIGNALS:
     void activationPolicyChanged(WindowPresenter::ActivationPolicy policy);
+    void statusItemShownChanged(bool shown);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -4,6 +4,7 @@
 #include "commands/MainMenu.h"
 #include "desktop/WindowPresenter.h"
 #include "history/HistoryView.h"
+#include "history/WelcomeView.h"
 #include "store/ClipboardStore.h"
 
 HistoryWindowController::HistoryWindowController(ClipboardStore &store, GlobalShortcuts &shortcuts,
@@ -43,6 +44,9 @@ void HistoryWindowController::showHistory(const std::optional<QUuid> &clipID)
         m_window = new HistoryView(m_store, m_shortcuts, m_router, m_workspace);
         m_window->setWindowIcon(VastelBrandStyle::appIcon());
         MainMenu::attachTo(m_window, m_router);
+        // The welcome text names the tray icon only while there is one.
+        m_window->welcome()->setTrayShown(m_presenter.statusItemShown());
+        connect(&m_presenter, &WindowPresenter::statusItemShownChanged, m_window->welcome(), &WelcomeView::setTrayShown);
         m_presenter.watchClosing(m_window);
         WindowPresenter::centre(m_window);
         if (windowMade)

@@ -1,24 +1,31 @@
 #include "history/WelcomeView.h"
 
 #include "appearance/SymbolIcon.h"
+#include "appearance/SystemColor.h"
 #include "appearance/VastelBrandStyle.h"
 #include "settings/Localization.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
+using Colour = std::function<QColor(const QPalette &)>;
+
+// Arrows and the lock: marks that carry no words, quieter than the notes.
 QColor tertiary(const QPalette &palette)
 {
-    QColor colour = palette.color(QPalette::PlaceholderText);
-    colour.setAlphaF(colour.alphaF() * 0.7);
-    return colour;
+    return SystemColor::faded(SystemColor::secondaryText(palette), 0.7);
 }
 
-QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QColor &colour, QWidget *parent)
+// A text in `colour` of the palette it stands in (the palette's own text colour when
+// none is given), again after every switch between light and dark.
+QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const Colour &colour, QWidget *parent)
 {
     auto *shown = new QLabel(text, parent);
     shown->setTextFormat(Qt::PlainText);
@@ -26,20 +33,24 @@ QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QC
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
     shown->setFont(font);
-    if (colour.isValid()) {
-        QPalette palette = shown->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        shown->setPalette(palette);
-    }
+    if (colour)
+        SystemColor::tint(shown, QPalette::WindowText, colour);
     return shown;
 }
 
-QLabel *symbol(const char *name, int edge, const QColor &colour, QWidget *parent)
+QLabel *symbol(const char *name, int edge, const Colour &colour, QWidget *parent)
 {
     auto *shown = new QLabel(parent);
-    shown->setPixmap(SymbolIcon::tinted(QString::fromLatin1(name), edge, colour, parent->devicePixelRatioF()));
     shown->setFixedSize(edge, edge);
+    SystemColor::follow(shown, [shown, symbolName = QString::fromLatin1(name), edge, colour] {
+        shown->setPixmap(SymbolIcon::tinted(symbolName, edge, colour(shown->palette()), shown->devicePixelRatioF()));
+    });
     return shown;
+}
+
+QColor brandBlue(const QPalette &)
+{
+    return VastelBrandStyle::blue();
 }
 
 // One step: its number on a faint blue disc, its title, and its keys.
@@ -50,14 +61,14 @@ QWidget *step(const QString &number, const QString &title, QLabel *subtitle, QWi
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    QLabel *digit = label(number, 11, QFont::DemiBold, VastelBrandStyle::blue(), box);
+    QLabel *digit = label(number, 11, QFont::DemiBold, &brandBlue, box);
     digit->setAlignment(Qt::AlignCenter);
     digit->setFixedSize(23, 23);
     QColor disc = VastelBrandStyle::blue();
     disc.setAlphaF(0.12);
     digit->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 11px; }").arg(disc.name(QColor::HexArgb)));
     layout->addWidget(digit, 0, Qt::AlignHCenter);
-    QLabel *heading = label(title, 12, QFont::Medium, QColor(), box);
+    QLabel *heading = label(title, 12, QFont::Medium, {}, box);
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
     layout->addWidget(heading);
@@ -74,17 +85,17 @@ WelcomeView::WelcomeView(const QString &shortcut, const QString &shelfShortcut, 
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("welcomeView"));
-    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    const Colour secondary = &SystemColor::secondaryText;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(36, 36, 36, 36);
     layout->setSpacing(22);
     layout->addStretch(1);
 
-    layout->addWidget(symbol("doc.on.clipboard", 54, VastelBrandStyle::blue(), this), 0, Qt::AlignHCenter);
+    layout->addWidget(symbol("doc.on.clipboard", 54, &brandBlue, this), 0, Qt::AlignHCenter);
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(10);
-    QLabel *title = label(Localization::text("复制以后，好好排版"), 26, QFont::DemiBold, QColor(), this);
+    QLabel *title = label(Localization::text("复制以后，好好排版"), 26, QFont::DemiBold, {}, this);
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     titles->addWidget(title);
@@ -109,9 +120,9 @@ WelcomeView::WelcomeView(const QString &shortcut, const QString &shelfShortcut, 
     steps->setContentsMargins(0, 15, 0, 15);
     steps->addStretch(1);
     steps->addWidget(step(QStringLiteral("1"), Localization::text("在 AI 中复制"), keys(QStringLiteral("Ctrl+C")), this));
-    steps->addWidget(symbol("arrow.right", 14, tertiary(palette()), this), 0, Qt::AlignVCenter);
+    steps->addWidget(symbol("arrow.right", 14, &tertiary, this), 0, Qt::AlignVCenter);
     steps->addWidget(step(QStringLiteral("2"), Localization::text("转换排版"), m_shortcut, this));
-    steps->addWidget(symbol("arrow.right", 14, tertiary(palette()), this), 0, Qt::AlignVCenter);
+    steps->addWidget(symbol("arrow.right", 14, &tertiary, this), 0, Qt::AlignVCenter);
     steps->addWidget(step(QStringLiteral("3"), Localization::text("粘贴到 Word"), keys(QStringLiteral("Ctrl+V")), this));
     steps->addStretch(1);
     layout->addLayout(steps);
@@ -126,10 +137,9 @@ WelcomeView::WelcomeView(const QString &shortcut, const QString &shelfShortcut, 
     auto *privacy = new QHBoxLayout;
     privacy->setSpacing(6);
     privacy->addStretch(1);
-    QFont caption = font();
-    caption.setPointSizeF(caption.pointSizeF() * 0.85);
-    privacy->addWidget(symbol("lock.shield", 12, tertiary(palette()), this), 0, Qt::AlignVCenter);
-    QLabel *line = label(Localization::text("完全本地 · 仅本人可读 · 无账号"), 11, QFont::Normal, tertiary(palette()), this);
+    privacy->addWidget(symbol("lock.shield", 12, &tertiary, this), 0, Qt::AlignVCenter);
+    // Words people read: as readable as the notes, quieter only by their size.
+    QLabel *line = label(Localization::text("完全本地 · 仅本人可读 · 无账号"), 11, QFont::Normal, secondary, this);
     privacy->addWidget(line);
     privacy->addStretch(1);
     layout->addLayout(privacy);
@@ -141,20 +151,53 @@ QString WelcomeView::shortcut() const
     return m_shortcut->text().remove(QChar(0x200b));
 }
 
+std::optional<int> WelcomeView::keysPixelSize(const QString &keys, QFont font, int width)
+{
+    for (int size = 12; size >= 9; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).horizontalAdvance(keys) <= width)
+            return size;
+    }
+    return std::nullopt;
+}
+
 void WelcomeView::setShortcut(const QString &shortcut)
 {
-    // A long combination wraps after a "+" rather than being cut at the step's width.
-    QString breakable = shortcut;
-    m_shortcut->setText(breakable.replace(QLatin1Char('+'), QStringLiteral("+\u200b")));
+    // A key combination is read as one: it stays on one line, drawn smaller when long.
+    // Only one too long for the step even then breaks, after a "+".
+    QFont font = m_shortcut->font();
+    const std::optional<int> size = keysPixelSize(shortcut, font, stepWidth);
+    font.setPixelSize(size.value_or(9));
+    m_shortcut->setFont(font);
+    QString shown = shortcut;
+    if (!size)
+        shown.replace(QLatin1Char('+'), QStringLiteral("+\u200b"));
+    m_shortcut->setText(shown);
 }
 
 void WelcomeView::setShelfShortcut(const QString &shelfShortcut)
 {
-    // The shelf shows through its hot key or the tray icon's menu; it does not hang at the
-    // top of the screen waiting for the pointer.
-    m_description->setText(Localization::format("复制的内容会挂在晾衣架上：按 %@，或点击托盘图标并选择“显示晾衣架”即可查看。\n"
-                                                "在这里预览内容、固定常用条目，或导出为 Word 文档。",
-                                                shelfShortcut));
+    m_shelfShortcut = shelfShortcut;
+    showDescription();
+}
+
+void WelcomeView::setTrayShown(bool shown)
+{
+    m_trayShown = shown;
+    showDescription();
+}
+
+void WelcomeView::showDescription()
+{
+    // The shelf shows through its hot key, and through the tray icon's menu only where
+    // there is a tray icon; it does not hang at the top of the screen waiting for the
+    // pointer.
+    m_description->setText(Localization::format(
+        m_trayShown ? QT_TRANSLATE_NOOP("Vastel", "复制的内容会挂在晾衣架上：按 %@，或点击托盘图标并选择“显示晾衣架”即可查看。\n"
+                                                  "在这里预览内容、固定常用条目，或导出为 Word 文档。")
+                    : QT_TRANSLATE_NOOP("Vastel", "复制的内容会挂在晾衣架上：按 %@ 即可查看。\n"
+                                                  "在这里预览内容、固定常用条目，或导出为 Word 文档。"),
+        m_shelfShortcut));
 }
 
 QString WelcomeView::description() const

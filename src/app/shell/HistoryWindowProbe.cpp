@@ -14,6 +14,7 @@
 #include "history/HistorySidebar.h"
 #include "history/HistorySidebarModel.h"
 #include "history/HistoryView.h"
+#include "history/WelcomeView.h"
 #include "preview/MarkdownPreview.h"
 #include "store/ClipboardStore.h"
 #include "support/UuidText.h"
@@ -130,6 +131,8 @@ QJsonObject HistoryWindowProbe::state() const
 
     QJsonObject detail;
     detail.insert(QLatin1String("shown"), window->showsDetail());
+    if (!window->showsDetail())
+        detail.insert(QLatin1String("welcome"), window->welcome()->description());
     if (window->showsDetail()) {
         ClipDetailView *pane = window->detail();
         detail.insert(QLatin1String("id"), UuidText::toString(pane->item().id));
