@@ -216,6 +216,8 @@ class Scenario(ShelfRun):
                 self.windows_come_up_over_the_shelf()
                 self.markdown_preview_takes_the_keyboard()
                 self.title_bar_close_gives_the_keyboard_back()
+                if theme == "light":
+                    self.an_open_window_stays_under_the_shelf()
                 self.stop()
                 self.target_process.kill()
             self.seed()
@@ -344,6 +346,41 @@ class Scenario(ShelfRun):
         wait_for(lambda: self.active_is(shelf), 10, "the shelf to take the keyboard back")
         assert stays_false(lambda: self.shelf_window() is None, 1.0), "the shelf went away"
         self.hide_shelf()
+
+    def an_open_window_stays_under_the_shelf(self):
+        """A window of the program that was open before the shelf came up (the history
+        window here, the settings window alike) stays under the always-on-top shelf when
+        the text preview closes, though the window manager hands it the keyboard on the
+        way back to the shelf; the shelf's cards stay in sight."""
+        second = subprocess.run([os.environ["VASTEL_BIN"]], env=self.env, capture_output=True, timeout=30)
+        assert second.returncode == 0, second
+        history = wait_for(lambda: self.window_named("Vastel · 剪贴板"), 15, "the history window")
+        wait_for(lambda: self.active_is(history), 10, "the history window to have the keyboard")
+        self.mouse(*ASIDE)
+        shelf = self.show_shelf()
+        card = self.logged_rects(r"(card \d+)")["card %d" % PLAIN]
+        # A point of the shelf over the history window, beside the card (where the
+        # pointer rests while the preview is open).
+        left, top, width, height = wait_for(lambda: self.frame_geometry(history), 10, "the history window's frame")
+        shelf_frame = self.frame_geometry(shelf)
+        point = (max(left, shelf_frame[0]) + 20, max(top, shelf_frame[1]) + 20)
+        assert point[1] < min(top + height, shelf_frame[1] + shelf_frame[3]), (shelf_frame, (left, top, width, height))
+        wait_for(lambda: self.window_at(*point) == shelf, 10, "the shelf over the history window")
+        for key in ("Escape", "space"):
+            title, preview = self.open_text_preview(PLAIN, card)
+            self.key(key)
+            wait_for(lambda: not self.window_named(title), 10, "%s to close the preview" % key)
+            wait_for(lambda: self.active_is(shelf), 10, "the shelf to take the keyboard back")
+            if not stays_false(lambda: self.window_at(*point) != shelf, 1.5):
+                top = self.window_at(*point)
+                raise AssertionError("%s (%s) came up over the shelf after %s closed the preview (history %s, owned by %s)"
+                                     % (top, self.run_tool("xdotool", "getwindowname", top or "0"), key, history,
+                                        self.transient_for(history)))
+            assert self.transient_for(history) != shelf
+        self.grab("shelf-over-an-open-window")
+        self.hide_shelf()
+        self.close_as_title_bar_does(history)
+        wait_for(lambda: not self.window_named("Vastel · 剪贴板"), 10, "the history window to close")
 
     def favourite(self, text):
         return any(item.get("favorite") for item in self.history() if item["text"] == text)

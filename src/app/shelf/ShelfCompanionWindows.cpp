@@ -74,7 +74,19 @@ bool ShelfCompanionWindows::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::WindowActivate:
         if (watched->isWidgetType())
-            keep(companionOf(static_cast<QWidget *>(watched), m_shelf));
+            activated(static_cast<QWidget *>(watched));
+        break;
+    case QEvent::Hide:
+        if (watched->isWidgetType())
+            hidden(static_cast<QWidget *>(watched));
+        break;
+    case QEvent::MouseButtonPress:
+        // The user reaches for a window: it comes up over the shelf, whoever gave it the
+        // keyboard.
+        if (watched->isWidgetType()) {
+            m_handover.invalidate();
+            keep(companionOf(static_cast<QWidget *>(watched)->window(), m_shelf));
+        }
         break;
     case QEvent::Expose:
         if (!m_arriving.isEmpty() && watched->isWindowType())
@@ -84,6 +96,34 @@ bool ShelfCompanionWindows::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return false;
+}
+
+void ShelfCompanionWindows::activated(QWidget *window)
+{
+    if (!window->isWindow())
+        return;
+    m_active = window;
+    QWidget *companion = companionOf(window, m_shelf);
+    // The keyboard can pass through several windows on its way back to the shelf (the
+    // window manager's choice comes after the shelf's own wish): none of them is kept.
+    if (!companion || (handingOver() && !m_kept.contains(companion)))
+        return;
+    keep(companion);
+}
+
+bool ShelfCompanionWindows::handingOver() const
+{
+    return m_handover.isValid() && m_handover.elapsed() < handoverLimit;
+}
+
+void ShelfCompanionWindows::hidden(QWidget *window)
+{
+    // The window with the keyboard goes: the window manager hands it on to a window of
+    // its choosing, and the shelf takes it back.
+    if (window->isWindow() && window == m_active) {
+        m_active = nullptr;
+        m_handover.start();
+    }
 }
 
 void ShelfCompanionWindows::shown(QWidget *window)
@@ -151,6 +191,8 @@ void ShelfCompanionWindows::keep(QWidget *window)
 
 void ShelfCompanionWindows::letGo()
 {
+    m_handover.invalidate();
+    m_active = nullptr;
     for (const QPointer<QWidget> &window : std::as_const(m_kept)) {
         if (window)
             FloatingPanel::keepOver(window, nullptr);

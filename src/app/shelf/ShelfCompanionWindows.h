@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMargins>
 #include <QObject>
@@ -14,9 +15,12 @@ class QWindow;
 // of under it, so that their title bars and buttons stay in sight. Each window shown is
 // moved down below the shelf where the screen leaves room (never up), and is kept over
 // the shelf (for the window manager it belongs to the shelf) until the shelf goes; a
-// window of the program that takes the keyboard while the shelf is up is kept over it
-// as well. The shelf's own windows, pop-ups, tooltips and floating panels (notes,
-// toasts) are left alone.
+// window of the program that takes the keyboard while the shelf is up, or that the user
+// clicks, is kept over it as well. The keyboard the window manager hands on when a
+// window of the program closes (the shelf's text preview) is no such wish: until the
+// shelf surely has it back (the keyboard may pass through several windows first), a
+// window given it stays under the shelf, unless the user clicks it. The shelf's own windows, pop-ups, tooltips and floating panels (notes, toasts)
+// are left alone.
 //
 // Main thread only.
 class ShelfCompanionWindows final : public QObject {
@@ -38,6 +42,10 @@ public:
 
     // The windows kept over the shelf now.
     QList<QWidget *> kept() const;
+    // Whether the keyboard may still be on its way back after a window that had it
+    // closed: for handoverLimit milliseconds, or until the user clicks a window.
+    bool handingOver() const;
+    static constexpr int handoverLimit = 3000;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -47,6 +55,8 @@ private:
     void onScreen(QWindow *handle);
     void keep(QWidget *window);
     void letGo();
+    void activated(QWidget *window);
+    void hidden(QWidget *window);
 
     QWidget *m_shelf;
     bool m_showing = false;
@@ -56,4 +66,8 @@ private:
     // The window manager's frame as last seen around one of them: the best guess for
     // a window that has not been on screen yet.
     QMargins m_frameGuess;
+    // The window of the program that has the keyboard, as last seen.
+    QPointer<QWidget> m_active;
+    // Since when the keyboard is being handed on (invalid while not).
+    QElapsedTimer m_handover;
 };

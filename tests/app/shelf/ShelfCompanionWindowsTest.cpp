@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,53 @@ TEST_F(ShelfCompanionWindowsShownTest, AWindowThatTakesTheKeyboardWhileTheShelfI
     window.activateWindow();
     EXPECT_TRUE(waitUntil([&] { return companions.kept().contains(&window); }));
     EXPECT_EQ(window.geometry().topLeft(), QPoint(100, 40));
+}
+
+// The settings window was open before the shelf came up; the shelf's text preview
+// closes and the window manager hands the keyboard to the settings window before the
+// shelf takes it back: the settings window stays under the shelf, its cards in sight. A
+// click on it is the user's wish, and brings it up.
+TEST_F(ShelfCompanionWindowsShownTest, AWindowHandedTheKeyboardAsThePreviewClosesStaysUnderTheShelf)
+{
+    companions.setShelfShowing(false);
+    QWidget settings;
+    settings.setGeometry(100, 40, 400, 300);
+    settings.show();
+    ASSERT_TRUE(waitUntil([&] { return settings.windowHandle() && settings.windowHandle()->isExposed(); }));
+    companions.setShelfShowing(true);
+    shelf->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == shelf->windowHandle(); }));
+
+    auto *preview = new QWidget(shelf.get(), Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->setGeometry(100, 300, 300, 160);
+    preview->show();
+    preview->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == preview->windowHandle(); }));
+    EXPECT_FALSE(companions.handingOver());
+
+    preview->close();
+    EXPECT_TRUE(companions.handingOver());
+    // What the window manager does next.
+    settings.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == settings.windowHandle(); }));
+    runEventLoopFor(50);
+    EXPECT_TRUE(companions.kept().isEmpty()) << "the settings window came up over the shelf";
+    // The shelf takes the keyboard back, and the window manager's late choice passes it
+    // through the settings window once more (as openbox does): still not kept.
+    shelf->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == shelf->windowHandle(); }));
+    settings.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == settings.windowHandle(); }));
+    shelf->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == shelf->windowHandle(); }));
+    EXPECT_TRUE(companions.kept().isEmpty());
+
+    // The user clicks the settings window where it shows: it comes up, and the handover
+    // is over.
+    QTest::mouseClick(&settings, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(companions.kept().contains(&settings));
+    EXPECT_FALSE(companions.handingOver());
 }
 
 TEST_F(ShelfCompanionWindowsShownTest, AKeptWindowMadeAnewIsKeptAgain)
