@@ -23,6 +23,7 @@ the scripted chat service of tests/support/fake_chat_server.py on 127.0.0.1:
 import base64
 import json
 import os
+import socket
 import stat
 import subprocess
 import sys
@@ -227,7 +228,7 @@ class Scenario:
             return
         line = [p for row in window_pixels(state["controls"]["aiResult"]) for p in row]
         if outcome == "error":
-            oranges = sum(1 for p in line if p[0] > 200 and 100 < p[1] < 190 and p[2] < 90)
+            oranges = sum(1 for p in line if is_warning(p))
             assert oranges > 20, (name, oranges)
         else:
             # The outcome stands out from the page as its notes do.
@@ -269,6 +270,28 @@ class Scenario:
         assert state["controls"]["mcpPortProblem"]["text"] == "端口须为 1024 到 65535 之间的整数。"
         assert state["controls"]["mcpPortField"]["visible"]
         assert post(address) == "401"
+        # A port another program holds: refused in place, in our words; the endpoint goes on
+        # answering where it was, and the stored port stays.
+        held = socket.socket()
+        held.bind(("127.0.0.1", 0))
+        held.listen(1)
+        try:
+            taken = held.getsockname()[1]
+            w.click(state["controls"]["mcpPortField"])
+            w.key("ctrl+a")
+            w.type(str(taken))
+            w.key("Return")
+            old_port = self.program.preferences()["mcpPort"]
+            expected = "无法监听端口 %d：这个端口已被其他程序占用\n端口未更改，仍为 %d。" % (taken, old_port)
+            state = w.wait(lambda s: s["controls"]["mcpPortProblem"]["visible"]
+                           and s["controls"]["mcpPortProblem"]["text"] == expected, "the held port refused in the dialog")
+            self.program.shot("ai-page-port-held")
+            assert state["controls"]["mcpPortField"]["visible"]
+            assert self.program.preferences()["mcpPort"] == old_port
+            assert post(address) == "401", post(address)
+            assert w.state()["controls"]["mcpStatusDot"].get("status") == "running"
+        finally:
+            held.close()
         port = free_port()
         w.click(state["controls"]["mcpPortField"])
         w.key("ctrl+a")
