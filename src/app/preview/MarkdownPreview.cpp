@@ -293,12 +293,13 @@ void MarkdownPreview::showNotice(const QString &text)
         SystemColor::tint(m_notice, QPalette::WindowText, &SystemColor::secondaryText);
         layout()->addWidget(m_notice);
     }
-    m_notice->setText(text);
-    m_notice->setVisible(!text.isEmpty());
     // The engine's picture is gone with its process: the words stand in its place (a
-    // window drawn by another process would cover them).
+    // window drawn by another process would cover them), the whole area theirs at once.
     if (m_surface)
         m_surface->widget()->setVisible(text.isEmpty());
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+    layout()->activate();
 }
 
 void MarkdownPreview::pageLoaded(bool ok)

@@ -6,6 +6,7 @@
 #include "PlatformTestSupport.h"
 #include "RemoteLoadTrap.h"
 #include "ScreenTestSupport.h"
+#include "appearance/SystemColor.h"
 #include "commands/CommandRouter.h"
 #include "documents/MarkdownDocument.h"
 #include "preview/MarkdownPreview.h"
@@ -397,4 +398,40 @@ TEST_F(PreviewHostX11Test, AHelperThatDiesUnderAShownPageIsReplacedAndThePageDra
     hidden.window.show();
     EXPECT_TRUE(waitUntil([&] { return pixelsOf(onScreen(&hidden.window), lightHeader, 6) >= 400; }, 20000))
         << "the hidden preview's page did not come back when it showed";
+}
+
+// The helper dies under a shown page again and again: three times the page comes back in
+// a new helper, the fourth time within a minute the preview gives up and says why where
+// the page was, instead of staying blank without a word.
+TEST_F(PreviewHostX11Test, AHelperThatKeepsDyingLeavesWordsInPlaceOfThePage)
+{
+    PreviewWindow shown;
+    shown.window.show();
+    ASSERT_TRUE(shown.load(page()));
+    ASSERT_TRUE(shown.shows(lightHeader));
+    for (int death = 1; death <= 4; ++death) {
+        const qint64 helper = host->processId();
+        ASSERT_GT(helper, 0) << "death " << death;
+        ::kill(pid_t(helper), SIGKILL);
+        if (death < 4) {
+            EXPECT_TRUE(waitUntil([&] { return host->processId() > 0 && host->processId() != helper; }, 10000))
+                << "death " << death << ": no new helper";
+            EXPECT_TRUE(shown.shows(lightHeader)) << "death " << death << ": the page was not drawn again";
+            EXPECT_TRUE(shown.preview->notice().isEmpty()) << "death " << death;
+        }
+    }
+    EXPECT_TRUE(waitUntil([&] { return !shown.preview->notice().isEmpty(); }, 10000)) << "no word after the fourth death";
+    EXPECT_TRUE(shown.preview->notice().startsWith(QStringLiteral("预览组件接连意外退出")))
+        << shown.preview->notice().toStdString();
+    // The words are on the screen, not only in the widget, in the middle of the area.
+    const QColor ink = SystemColor::secondaryText(shown.window.palette());
+    const QRect middle(0, shown.window.height() / 3, shown.window.width(), shown.window.height() / 3);
+    EXPECT_TRUE(waitUntil([&] { return pixelsOf(onScreen(&shown.window).copy(middle), ink, 24) > 30; }, 5000))
+        << "the words are not drawn where the page was";
+    screenshot(QStringLiteral("preview-host-gave-up"), &shown.window);
+
+    // A new page tries again, in a new helper.
+    ASSERT_TRUE(shown.load(page().replace(QStringLiteral("苹果"), QStringLiteral("葡萄"))));
+    EXPECT_TRUE(shown.shows(lightHeader));
+    EXPECT_TRUE(shown.preview->notice().isEmpty());
 }
