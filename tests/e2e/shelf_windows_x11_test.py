@@ -356,6 +356,9 @@ class Scenario(ShelfRun):
         assert second.returncode == 0, second
         history = wait_for(lambda: self.window_named("Vastel · 剪贴板"), 15, "the history window")
         wait_for(lambda: self.active_is(history), 10, "the history window to have the keyboard")
+        # Settled: a presentation still on its way under load would bring it up over the
+        # shelf as a window the program shows (rightly), and this is not about that.
+        assert stays_false(lambda: not self.active_is(history), 1.0), "the history window lost the keyboard"
         self.mouse(*ASIDE)
         shelf = self.show_shelf()
         card = self.logged_rects(r"(card \d+)")["card %d" % PLAIN]
