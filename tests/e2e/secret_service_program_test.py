@@ -167,6 +167,8 @@ class Scenario:
             state = w.wait(lambda s: s["controls"]["aiKeyField"]["enabled"], "the key read again", 20)
             assert state["controls"]["aiKeyField"]["length"] == len(KEY)
             assert not state["controls"]["aiReloadKey"]["visible"]
+            # The failure of the read before is gone with it.
+            w.wait(lambda s: not s["controls"]["aiResult"]["visible"], "the earlier read failure cleared")
             program.shot("keys-read-again")
             self.summary("请总结：再次读取之后。")
             self.no_secret_in_the_state_file()
