@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <csignal>
+#include <iterator>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,9 +18,24 @@ namespace {
 // [0] is read by the event loop, [1] written by the handler.
 int pipeEnds[2] = {-1, -1};
 
+constexpr int handled[] = {SIGTERM, SIGINT, SIGHUP};
+
+void restoreDefaultActions()
+{
+    struct sigaction usual = {};
+    usual.sa_handler = SIG_DFL;
+    sigemptyset(&usual.sa_mask);
+    for (const int signalNumber : handled)
+        ::sigaction(signalNumber, &usual, nullptr);
+}
+
 extern "C" void onTerminationSignal(int signalNumber)
 {
     const int savedErrno = errno;
+    // The first signal asks for the orderly quit; any later one ends the program at once,
+    // also while the main thread is too busy to read the pipe. So the default actions
+    // come back here, not from the event loop.
+    restoreDefaultActions();
     const char byte = char(signalNumber);
     // Async-signal-safe; if the pipe is full a shut-down is already on its way.
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
@@ -30,7 +46,7 @@ extern "C" void onTerminationSignal(int signalNumber)
 
 const QList<int> &TerminationSignals::handledSignals()
 {
-    static const QList<int> signals_{SIGTERM, SIGINT, SIGHUP};
+    static const QList<int> signals_(std::begin(handled), std::end(handled));
     return signals_;
 }
 
@@ -63,18 +79,12 @@ TerminationSignals::~TerminationSignals()
 {
     if (!m_notifier)
         return;
-    restoreDefaults();
+    restoreDefaultActions();
     delete m_notifier;
     m_notifier = nullptr;
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
     pipeEnds[0] = pipeEnds[1] = -1;
-}
-
-void TerminationSignals::restoreDefaults()
-{
-    for (int signalNumber : handledSignals())
-        ::signal(signalNumber, SIG_DFL);
 }
 
 void TerminationSignals::onReadable()
@@ -84,6 +94,5 @@ void TerminationSignals::onReadable()
         return;
     const int signalNumber = int(byte);
     qCInfo(lcSignals) << "received signal" << signalNumber << "- shutting down";
-    restoreDefaults();
     Q_EMIT received(signalNumber);
 }
