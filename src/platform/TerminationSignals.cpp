@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <csignal>
@@ -20,6 +21,11 @@ int pipeEnds[2] = {-1, -1};
 
 constexpr int handled[] = {SIGTERM, SIGINT, SIGHUP};
 
+// Signals that reached the handler. Two signals sent together may run the handler on two
+// threads at once, both before the default actions are back.
+std::atomic<int> arrived{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
+
 void restoreDefaultActions()
 {
     struct sigaction usual = {};
@@ -36,6 +42,12 @@ extern "C" void onTerminationSignal(int signalNumber)
     // also while the main thread is too busy to read the pipe. So the default actions
     // come back here, not from the event loop.
     restoreDefaultActions();
+    if (arrived.fetch_add(1) > 0) {
+        // Blocked while this handler runs; on its return it ends the program as usual.
+        ::raise(signalNumber);
+        errno = savedErrno;
+        return;
+    }
     const char byte = char(signalNumber);
     // Async-signal-safe; if the pipe is full a shut-down is already on its way.
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
@@ -62,6 +74,7 @@ TerminationSignals::TerminationSignals(QObject *parent)
         pipeEnds[0] = pipeEnds[1] = -1;
         return;
     }
+    arrived = 0;
     // The handler must never block.
     ::fcntl(pipeEnds[1], F_SETFL, ::fcntl(pipeEnds[1], F_GETFL) | O_NONBLOCK);
     m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
