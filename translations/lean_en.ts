@@ -7,9 +7,12 @@
         <source>无法加载预览组件</source>
         <translation>The preview component could not be loaded</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>历史文件已损坏，已读出损坏处之前的 %@ 条记录，原文件已另存为 %@。</source>
-        <translation>The history file is damaged; the %@ entries before the damage were read, and the original was kept as %@.</translation>
+        <translation>
+            <numerusform>The history file is damaged; the %@ entry before the damage was read, and the original was kept as %@.</numerusform>
+            <numerusform>The history file is damaged; the %@ entries before the damage were read, and the original was kept as %@.</numerusform>
+        </translation>
     </message>
     <message>
         <source>历史文件中有无效字符，已替换为 U+FFFD，原文件已另存为 %@。</source>
