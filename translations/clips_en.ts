@@ -7,9 +7,12 @@
         <source>复制的图片</source>
         <translation>Copied image</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%@ 个文件</source>
-        <translation>%@ files</translation>
+        <translation>
+            <numerusform>%@ file</numerusform>
+            <numerusform>%@ files</numerusform>
+        </translation>
     </message>
     <message>
         <source>文本</source>
@@ -51,9 +54,12 @@
         <source>历史文件已损坏，原文件已另存为 %@。</source>
         <translation>The history file is damaged; the original was kept as %@.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>历史文件中有 %@ 条记录无法读取，原文件已另存为 %@。</source>
-        <translation>%@ entries of the history file could not be read; the original was kept as %@.</translation>
+        <translation>
+            <numerusform>%@ entry of the history file could not be read; the original was kept as %@.</numerusform>
+            <numerusform>%@ entries of the history file could not be read; the original was kept as %@.</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -79,13 +79,16 @@
         <source>这段内容里没有找到链接</source>
         <translation>No link was found in this content</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%@ 条</source>
-        <translation>%@ clips</translation>
+        <translation>
+            <numerusform>%@ clip</numerusform>
+            <numerusform>%@ clips</numerusform>
+        </translation>
     </message>
     <message>
         <source>%@，%@ 条</source>
-        <translation>%@, %@ clips</translation>
+        <translation>%@ (%@)</translation>
     </message>
     <message>
         <source>收藏夹</source>
@@ -217,7 +220,7 @@
     </message>
     <message>
         <source>复制以后，好好排版</source>
-        <translation>Copy it, then lay it out well</translation>
+        <translation>Copy Markdown, paste formatted text</translation>
     </message>
     <message>
         <source>AI 写好的 Markdown，一次快捷键就能粘进 Word。</source>
@@ -225,7 +228,7 @@
     </message>
     <message>
         <source>在 AI 中复制</source>
-        <translation>Copy in the AI tool</translation>
+        <translation>Copy from the AI tool</translation>
     </message>
     <message>
         <source>转换排版</source>

@@ -77,11 +77,14 @@
     </message>
     <message>
         <source>超过 %@ 页的内容没有导出</source>
-        <translation>content past %@ pages was left out</translation>
+        <translation>content past page %@ was left out</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%@ 处高过一页的内容在页尾被截断</source>
-        <translation>%@ rows taller than a page were cut at the page’s end</translation>
+        <translation>
+            <numerusform>%@ row taller than a page was cut at the page’s end</numerusform>
+            <numerusform>%@ rows taller than a page were cut at the page’s end</numerusform>
+        </translation>
     </message>
     <message>
         <source>页面太大，按 %@ 倍导出</source>

@@ -13,9 +13,12 @@
         <translation>The preview component quit unexpectedly several times in a row, so Vastel stopped trying.
 It tries again when the content changes or the preview is opened again.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>历史文件已损坏，已读出损坏处之前的 %@ 条记录，原文件已另存为 %@。</source>
-        <translation>The history file is damaged; the %@ entries before the damage were read, and the original was kept as %@.</translation>
+        <translation>
+            <numerusform>The history file is damaged; the %@ entry before the damage was read, and the original was kept as %@.</numerusform>
+            <numerusform>The history file is damaged; the %@ entries before the damage were read, and the original was kept as %@.</numerusform>
+        </translation>
     </message>
     <message>
         <source>历史文件中有无效字符，已替换为 U+FFFD，原文件已另存为 %@。</source>

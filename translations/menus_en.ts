@@ -21,11 +21,11 @@
     </message>
     <message>
         <source>分词（大爆炸）…</source>
-        <translation>Split into words (Big Bang)…</translation>
+        <translation>Open in the word splitter…</translation>
     </message>
     <message>
         <source>AI 总结   %@</source>
-        <translation>AI summarize   %@</translation>
+        <translation>Summarize with AI   %@</translation>
     </message>
     <message>
         <source>AI 翻译   %@</source>

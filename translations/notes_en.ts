@@ -99,9 +99,12 @@
         <source>保留标点</source>
         <translation>Keep punctuation</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>共 %@ 块</source>
-        <translation>%@ pieces</translation>
+        <translation>
+            <numerusform>%@ piece</numerusform>
+            <numerusform>%@ pieces</numerusform>
+        </translation>
     </message>
     <message>
         <source>点一下词块即复制；Ctrl 点一下可多选，在下面拼好再复制。</source>

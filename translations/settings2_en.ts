@@ -35,7 +35,7 @@ Turning a type off does not affect existing clips, manual conversion or export.<
     </message>
     <message>
         <source>在 AI 中复制 Markdown → 按此快捷键 → 在 Word 中按 Ctrl+V。</source>
-        <translation>Copy Markdown in the AI → press this shortcut → press Ctrl+V in Word.</translation>
+        <translation>Copy Markdown from the AI tool → press this shortcut → press Ctrl+V in Word.</translation>
     </message>
     <message>
         <source>复制表格图片，或在Vastel历史选中图片后按此快捷键，识别并导出为 Excel。</source>

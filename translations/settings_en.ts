@@ -3,9 +3,12 @@
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
     <name>Vastel</name>
-    <message>
+    <message numerus="yes">
         <source>%@ 字节</source>
-        <translation>%@ bytes</translation>
+        <translation>
+            <numerusform>%@ byte</numerusform>
+            <numerusform>%@ bytes</numerusform>
+        </translation>
     </message>
     <message>
         <source>%@ 新的语言将在下次启动时使用。</source>
@@ -101,7 +104,7 @@
     </message>
     <message>
         <source>在系统托盘显示晾衣架</source>
-        <translation>Show the clothesline in the system tray</translation>
+        <translation>Show an icon in the system tray</translation>
     </message>
     <message>
         <source>备忘录</source>
@@ -133,7 +136,7 @@
     </message>
     <message>
         <source>已启用 %@ / %@ 种类型</source>
-        <translation>%@ of %@ types enabled</translation>
+        <translation>Types enabled: %@ of %@</translation>
     </message>
     <message>
         <source>应用程序</source>

@@ -17,7 +17,7 @@
     </message>
     <message>
         <source>AI 总结</source>
-        <translation>AI summarize</translation>
+        <translation>Summarize with AI</translation>
     </message>
     <message>
         <source>AI 翻译</source>

@@ -3,9 +3,12 @@
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
     <name>Vastel</name>
-    <message>
+    <message numerus="yes">
         <source>已导出：%@。有 %@ 格未能识别，已用批注标出，请对照原图填写。</source>
-        <translation>Exported: %@. %@ cells could not be read; they are marked with comments, please fill them in from the picture.</translation>
+        <translation>
+            <numerusform>Exported: %@. %@ cell could not be read; it is marked with comments, please fill it in from the picture.</numerusform>
+            <numerusform>Exported: %@. %@ cells could not be read; they are marked with comments, please fill them in from the picture.</numerusform>
+        </translation>
     </message>
     <message>
         <source>此格有文字但未能识别，请对照原图填写。</source>

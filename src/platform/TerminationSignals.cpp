@@ -3,9 +3,11 @@
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <csignal>
+#include <iterator>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,9 +19,35 @@ namespace {
 // [0] is read by the event loop, [1] written by the handler.
 int pipeEnds[2] = {-1, -1};
 
+constexpr int handled[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Signals that reached the handler. Two signals sent together may run the handler on two
+// threads at once, both before the default actions are back.
+std::atomic<int> arrived{0};
+static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
+
+void restoreDefaultActions()
+{
+    struct sigaction usual = {};
+    usual.sa_handler = SIG_DFL;
+    sigemptyset(&usual.sa_mask);
+    for (const int signalNumber : handled)
+        ::sigaction(signalNumber, &usual, nullptr);
+}
+
 extern "C" void onTerminationSignal(int signalNumber)
 {
     const int savedErrno = errno;
+    // The first signal asks for the orderly quit; any later one ends the program at once,
+    // also while the main thread is too busy to read the pipe. So the default actions
+    // come back here, not from the event loop.
+    restoreDefaultActions();
+    if (arrived.fetch_add(1) > 0) {
+        // Blocked while this handler runs; on its return it ends the program as usual.
+        ::raise(signalNumber);
+        errno = savedErrno;
+        return;
+    }
     const char byte = char(signalNumber);
     // Async-signal-safe; if the pipe is full a shut-down is already on its way.
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
@@ -30,7 +58,7 @@ extern "C" void onTerminationSignal(int signalNumber)
 
 const QList<int> &TerminationSignals::handledSignals()
 {
-    static const QList<int> signals_{SIGTERM, SIGINT, SIGHUP};
+    static const QList<int> signals_(std::begin(handled), std::end(handled));
     return signals_;
 }
 
@@ -46,6 +74,7 @@ TerminationSignals::TerminationSignals(QObject *parent)
         pipeEnds[0] = pipeEnds[1] = -1;
         return;
     }
+    arrived = 0;
     // The handler must never block.
     ::fcntl(pipeEnds[1], F_SETFL, ::fcntl(pipeEnds[1], F_GETFL) | O_NONBLOCK);
     m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
@@ -63,18 +92,12 @@ TerminationSignals::~TerminationSignals()
 {
     if (!m_notifier)
         return;
-    restoreDefaults();
+    restoreDefaultActions();
     delete m_notifier;
     m_notifier = nullptr;
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
     pipeEnds[0] = pipeEnds[1] = -1;
-}
-
-void TerminationSignals::restoreDefaults()
-{
-    for (int signalNumber : handledSignals())
-        ::signal(signalNumber, SIG_DFL);
 }
 
 void TerminationSignals::onReadable()
@@ -84,6 +107,5 @@ void TerminationSignals::onReadable()
         return;
     const int signalNumber = int(byte);
     qCInfo(lcSignals) << "received signal" << signalNumber << "- shutting down";
-    restoreDefaults();
     Q_EMIT received(signalNumber);
 }

@@ -10,8 +10,9 @@ class QSocketNotifier;
 // down as it does when the user quits, writing what it still holds. The handler only
 // writes the signal's number into a pipe; everything else runs from the event loop.
 //
-// One instance at a time. After the first signal the default actions are back, so a
-// second one ends a program whose shut-down hangs.
+// One instance at a time. The handler of the first signal puts the default actions
+// back, so a second one ends the program at once, whether its shut-down hangs or its
+// main thread has not even got to the first.
 class TerminationSignals final : public QObject {
     Q_OBJECT
 public:
@@ -29,7 +30,6 @@ Q_SIGNALS:
 
 private:
     void onReadable();
-    void restoreDefaults();
 
     QSocketNotifier *m_notifier = nullptr;
 };

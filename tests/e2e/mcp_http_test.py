@@ -151,6 +151,40 @@ def responses_outlive_the_listener():
         expect_status("moved: the new port answers", new_port, 200, empty=False)
 
 
+def send_all_then_read(port, data):
+    """Sends every byte of `data`, then reads until the server closes; None when the
+    connection was reset, as a server closing on unread bytes does."""
+    try:
+        with socket.create_connection(("127.0.0.1", port), timeout=20) as s:
+            s.sendall(data)
+            s.shutdown(socket.SHUT_WR)
+            received = b""
+            while chunk := s.recv(65536):
+                received += chunk
+            return received
+    except ConnectionResetError:
+        return None
+
+
+def oversized_requests(port):
+    limit = 4_000_000
+    cases = [
+        ("body over the limit", request_bytes(port, b"x" * (limit + 500_000)), b"HTTP/1.1 413 "),
+        ("head over the limit", b"POST /mcp HTTP/1.1\r\nX-Padding: " + b"p" * (limit + 10) + b"\r\n\r\n",
+         b"HTTP/1.1 431 "),
+        ("head that never ends", b"POST /mcp HTTP/1.1\r\nX-Padding: " + b"p" * (limit + 300_000), b"HTTP/1.1 431 "),
+    ]
+    for name, data, status in cases:
+        answer = send_all_then_read(port, data)
+        check(f"{name}: answered, not reset", answer is not None and answer.startswith(status), (answer or b"")[:80])
+    # A real client sending a large body: curl reads the answer, not a reset.
+    with tempfile.NamedTemporaryFile() as body:
+        body.write(b"[" + b"1," * (limit // 2) + b"1]")
+        body.flush()
+        expect_status("curl with a body over the limit", port, 413, body="@" + body.name)
+    expect_status("still answering after the refusals", port, 200, empty=False)
+
+
 def main():
     responses_outlive_the_listener()
     port = free_port()
@@ -162,6 +196,12 @@ def main():
         expect_status("Host in capitals", port, 403, headers=[f"Host: LOCALHOST:{port}"])
         expect_status("localhost Host", port, 200, empty=False, headers=[f"Host: localhost:{port}"])
         expect_status("wrong Origin", port, 403, headers=["Origin: http://evil.example"])
+        # Pages that name no loopback host ("Origin;" is curl's way to send it empty).
+        for origin in ("Origin: null", "Origin: file://", "Origin;", "Origin: http://",
+                       "Origin: http://localhost.evil.example", "Origin: http://localhost@evil.example"):
+            expect_status(f"refused {origin!r}", port, 403, headers=[origin])
+        expect_status("loopback Origin", port, 200, empty=False, headers=[f"Origin: http://127.0.0.1:{port}"])
+        oversized_requests(port)
         expect_status("wrong path", port, 404, path="/other", token="wrong")
         expect_status("trailing slash", port, 404, path="/mcp/")
         expect_status("query ignored", port, 200, empty=False, path="/mcp?x=1")

@@ -37,6 +37,31 @@ TEST(TerminationSignals, EachSignalArrivesOnTheEventLoopOnceThenActsAsUsualAgain
     }
 }
 
+// The first signal only asks the event loop to quit; a main thread busy elsewhere never
+// reads it. The second must still end the program at once, whichever signal it is.
+TEST(TerminationSignalsDeathTest, ASecondSignalEndsAProgramWhoseMainThreadIsBusy)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        int first;
+        int second;
+    } cases[] = {{SIGTERM, SIGTERM}, {SIGTERM, SIGINT}, {SIGINT, SIGINT}, {SIGHUP, SIGTERM}};
+    for (const auto &c : cases) {
+        EXPECT_EXIT(
+            {
+                TerminationSignals watcher;
+                if (!watcher.isInstalled())
+                    ::_exit(3);
+                ::raise(c.first);
+                // Still here: the first signal waits for the event loop, which never runs.
+                ::raise(c.second);
+                ::_exit(0);
+            },
+            ::testing::KilledBySignal(c.second), "")
+            << c.first << " then " << c.second;
+    }
+}
+
 TEST(TerminationSignals, OnlyOneWatcherTakesTheSignals)
 {
     TerminationSignals first;

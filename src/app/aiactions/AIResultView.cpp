@@ -270,7 +270,7 @@ void AIResultView::showHeader()
     const int width = m_header->contentsRect().width() > 0 ? m_header->contentsRect().width() : this->width() - 40;
     // A title cut from a longer line says so, as one cut to the window's two lines does.
     const ClipItem &item = m_model->item();
-    const QString title = item.isTitleCut() ? item.title() + QStringLiteral("…") : item.title();
+    const QString title = item.isTitleCut() ? TextCut::ellipsized(item.title()) : item.title();
     m_header->setText(elidedToLines(title, m_header->font(), width, 2));
 }
 

@@ -17,6 +17,9 @@
 #include <QWindow>
 
 namespace {
+
+constexpr qsizetype maximumWrittenText = 65536;
+
 constexpr int heartbeat = 250;
 } // namespace
 
@@ -81,7 +84,11 @@ QJsonObject UiStateFile::control(const QWidget *widget)
         entry.insert(QLatin1String("text"), spin->text());
         entry.insert(QLatin1String("focus"), spin->hasFocus());
     } else if (const auto *editor = qobject_cast<const QPlainTextEdit *>(widget)) {
-        entry.insert(QLatin1String("text"), editor->toPlainText());
+        // A text of megabytes, written ten times a second, would be the test's own freeze:
+        // its start and its length say enough.
+        const QString text = editor->toPlainText();
+        entry.insert(QLatin1String("text"), text.left(maximumWrittenText));
+        entry.insert(QLatin1String("length"), int(text.size()));
         entry.insert(QLatin1String("focus"), editor->hasFocus());
     }
     // What a view says of its state beyond its text (a status dot, an error line).

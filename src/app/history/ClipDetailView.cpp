@@ -7,6 +7,7 @@
 #include "history/ClipDetailHeader.h"
 #include "history/ClipFilesView.h"
 #include "history/ClipImageView.h"
+#include "history/SourceEditor.h"
 #include "platform/Workspace.h"
 #include "preview/MarkdownPreview.h"
 #include "settings/Localization.h"
@@ -22,7 +23,6 @@
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -107,7 +107,7 @@ ClipDetailView::ClipDetailView(ClipboardStore &store, CommandRouter &router, Wor
     auto *editorHolder = new QWidget(m_textStack);
     auto *editorLayout = new QVBoxLayout(editorHolder);
     editorLayout->setContentsMargins(12, 12, 12, 12);
-    m_editor = new QPlainTextEdit(editorHolder);
+    m_editor = new SourceEditor(editorHolder);
     m_editor->setObjectName(QStringLiteral("sourceEditor"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(13);
@@ -117,7 +117,7 @@ ClipDetailView::ClipDetailView(ClipboardStore &store, CommandRouter &router, Wor
     m_textStack->addWidget(editorHolder);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_loadingEditor)
-            setSource(m_editor->toPlainText());
+            setSource(m_editor->source());
     });
     text->addWidget(m_textStack, 1);
 
@@ -199,6 +199,7 @@ void ClipDetailView::startFresh(const ClipItem &item)
     m_renderedHTML.clear();
     m_warnings.clear();
     m_editorLoaded = false;
+    m_previewBehind = false;
     m_loadingEditor = true;
     m_editor->clear();
     m_loadingEditor = false;
@@ -263,6 +264,10 @@ void ClipDetailView::setMode(Mode mode)
         m_textStack->setCurrentIndex(1);
     } else {
         ensurePreview();
+        if (m_previewBehind) {
+            m_previewBehind = false;
+            m_preview->setHtml(m_renderedHTML);
+        }
         m_textStack->setCurrentWidget(m_previewHolder);
     }
     // Switching renders nothing: the preview already follows the source.
@@ -276,7 +281,7 @@ void ClipDetailView::loadEditor()
     // Filled when first shown, so that a long clip costs no text layout while only its
     // preview is looked at. Loading is no edit.
     m_loadingEditor = true;
-    m_editor->setPlainText(m_source);
+    m_editor->setSource(m_source);
     m_loadingEditor = false;
 }
 
@@ -285,9 +290,9 @@ void ClipDetailView::setSource(const QString &source)
     if (source == m_source)
         return;
     m_source = source;
-    if (m_editorLoaded && m_editor->toPlainText() != source) {
+    if (m_editorLoaded && m_editor->source() != source) {
         m_loadingEditor = true;
-        m_editor->setPlainText(source);
+        m_editor->setSource(source);
         m_loadingEditor = false;
     }
     sourceChanged();
@@ -372,7 +377,11 @@ void ClipDetailView::startRender()
         self->m_renderedHTML = rendering.html;
         self->m_warnings = rendering.warnings;
         ++self->m_applied;
-        if (self->m_preview)
+        // A page of megabytes takes the main thread a while to hand over: while the source
+        // is edited, only the page shown last goes, when the preview is shown again.
+        if (self->m_preview && self->m_mode == Mode::source)
+            self->m_previewBehind = true;
+        else if (self->m_preview)
             self->m_preview->setHtml(rendering.html);
         self->m_header->setCleanOffer(rendering.cleaned);
         self->showWarnings();

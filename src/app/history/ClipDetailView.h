@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clips/ClipItem.h"
+#include "history/SourceEditor.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -17,7 +18,6 @@ class CommandRouter;
 class MarkdownPreview;
 class SegmentedPicker;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class Workspace;
@@ -71,7 +71,7 @@ public:
     int droppedRenders() const { return m_dropped; }
 
     ClipDetailHeader *header() const { return m_header; }
-    QPlainTextEdit *editor() const { return m_editor; }
+    SourceEditor *editor() const { return m_editor; }
     // Null until the first text clip is previewed.
     MarkdownPreview *preview() const;
     QPushButton *saveButton() const { return m_save; }
@@ -114,6 +114,8 @@ private:
     int m_applied = 0;
     int m_dropped = 0;
     bool m_editorLoaded = false;
+    // Renderings finished in source mode have not been handed to the preview yet.
+    bool m_previewBehind = false;
     bool m_loadingEditor = false;
 
     ClipDetailHeader *m_header = nullptr;
@@ -122,7 +124,7 @@ private:
     QStackedWidget *m_textStack = nullptr;
     QWidget *m_previewHolder = nullptr;
     QPointer<MarkdownPreview> m_preview;
-    QPlainTextEdit *m_editor = nullptr;
+    SourceEditor *m_editor = nullptr;
     SegmentedPicker *m_modes = nullptr;
     QPushButton *m_save = nullptr;
     QLabel *m_warningsBar = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/FileChooser.h"
 #include "platform/ImageSafety.h"
 #include "platform/SecretStore.h"
+#include "settings/CountedText.h"
 #include "settings/Localization.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
@@ -381,7 +382,7 @@ QString ImageTableExporter::savedMessage(const QString &fileName, int unread)
 {
     if (unread <= 0)
         return Localization::format(exportedMessage, fileName);
-    return Localization::substitute(Localization::text(exportedUnreadMessage), {fileName, QString::number(unread)});
+    return Localization::substitute(CountedText::text(exportedUnreadMessage, unread), {fileName, QString::number(unread)});
 }
 
 void ImageTableExporter::post(const QString &message, bool isError)

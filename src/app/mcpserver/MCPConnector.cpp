@@ -7,7 +7,9 @@
 #include "mcpserver/ClaudeCommandLine.h"
 #include "settings/Localization.h"
 #include "support/PathText.h"
+#include "support/FileErrorText.h"
 #include "support/SecureFile.h"
+#include "support/TemporaryFile.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -19,7 +21,6 @@
 #include <QMimeData>
 #include <QMutex>
 #include <QPromise>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QThreadPool>
 
@@ -27,6 +28,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -103,24 +105,25 @@ bool makePrivateFolders(const QString &folder)
 
 // Writes through a temporary file renamed over the target (a symbolic link keeps
 // pointing at it). A new file is private; an existing one keeps its permissions, except
-// that a file that will hold a token loses those of group and others.
+// that a file that will hold a token loses those of group and others. The temporary file
+// is private from its creation, and a mode that cannot be set fails the write before it
+// takes the target's place, so the token is never in a file others may read.
 Change writeConfiguration(const QString &path, const QByteArray &bytes, bool holdsToken)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!makePrivateFolders(folder))
         return error("无法创建文件夹 %@", PathText::shown(folder));
-    const bool existed = QFileInfo::exists(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return MCPConnectError{Localization::substitute(Localization::text("无法写入 %@：%@"), {fileName(path), file.errorString()})};
-    constexpr QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    // Set before a byte is written, so the token is never readable by others.
-    if (!existed)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    else if (holdsToken && !file.setPermissions(QFile::permissions(path) & owner))
-        return MCPConnectError{Localization::substitute(Localization::text("无法写入 %@：%@"), {fileName(path), file.errorString()})};
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return MCPConnectError{Localization::substitute(Localization::text("无法写入 %@：%@"), {fileName(path), file.errorString()})};
+    std::optional<mode_t> mode;
+    struct stat existing {};
+    if (::stat(QFile::encodeName(path).constData(), &existing) != 0)
+        mode = S_IRUSR | S_IWUSR;
+    else if (holdsToken)
+        mode = existing.st_mode & S_IRWXU;
+    if (const int code = TemporaryFile::replaceFile(path, bytes, mode)) {
+        qCWarning(lcMCP) << "cannot write" << path << strerror(code);
+        return MCPConnectError{Localization::substitute(Localization::text("无法写入 %@：%@"),
+                                                        {fileName(path), FileErrorText::fromErrno(code)})};
+    }
     return std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include "shortcuts/GlobalShortcuts.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "support/TextCut.h"
 #include "support/UuidText.h"
 
 #include <QTextBoundaryFinder>
@@ -172,7 +173,7 @@ QString StatusMenuModel::shortTitle(const QString &title)
         if (finder.toNextBoundary() < 0)
             return title;
     }
-    return title.first(cut) + QStringLiteral("…");
+    return TextCut::ellipsized(QStringView(title).first(cut));
 }
 
 QString StatusMenuModel::symbol(const ClipItem &item)

@@ -35,7 +35,7 @@ QString BangSplitController::shownTitle(const ClipItem &item)
         return title;
     for (qsizetype i = start + title.size(); i < text.size() && !endsLine(text[i]); ++i) {
         if (text[i].isLetterOrNumber())
-            return title + QStringLiteral("…");
+            return TextCut::ellipsized(title);
     }
     return title;
 }

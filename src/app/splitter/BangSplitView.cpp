@@ -81,7 +81,7 @@ QString BangSplitView::shownPiece(const QString &piece)
     // A whole sentence in a menu title or a tooltip would run off the screen.
     const QString line = QString(piece).replace(u'\n', u' ').replace(u'\t', u' ');
     const QString shown = TextCut::prefix(line, shownPieceCharacters);
-    return shown.size() < line.size() ? shown + QStringLiteral("…") : shown;
+    return shown.size() < line.size() ? TextCut::ellipsized(shown) : shown;
 }
 
 namespace {
@@ -302,7 +302,7 @@ void BangSplitView::copy(const QString &text, std::optional<int> flashing)
     }
     QString preview = TextCut::prefix(text, previewCharacters);
     if (preview.size() < text.size())
-        preview += QStringLiteral("…");
+        preview = TextCut::ellipsized(preview);
     m_status = Localization::format("已复制「%@」", preview);
     if (flashing) {
         m_copiedIndex = flashing;

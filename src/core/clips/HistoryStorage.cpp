@@ -3,6 +3,7 @@
 #include "support/AppPaths.h"
 #include "clips/ClipListReader.h"
 #include "clips/HistoryError.h"
+#include "settings/CountedText.h"
 #include "settings/Localization.h"
 #include "support/MappedFile.h"
 #include "support/PathText.h"
@@ -107,12 +108,12 @@ HistoryStorage::LoadResult HistoryStorage::load()
         result.warning = Localization::format("历史文件已损坏，原文件已另存为 %@。", copy);
     } else if (!decoded.readable) {
         // Cut short (a full disk, another writer's crash) or broken part of the way.
-        result.warning = Localization::substitute(Localization::text("历史文件已损坏，已读出损坏处之前的 %@ 条记录，原文件已另存为 %@。"),
+        result.warning = Localization::substitute(CountedText::text("历史文件已损坏，已读出损坏处之前的 %@ 条记录，原文件已另存为 %@。", result.items.size()),
                                                   {QString::number(result.items.size()), copy});
     } else if (decoded.skipped == 0) {
         result.warning = Localization::format("历史文件中有无效字符，已替换为 U+FFFD，原文件已另存为 %@。", copy);
     } else {
-        result.warning = Localization::substitute(Localization::text("历史文件中有 %@ 条记录无法读取，原文件已另存为 %@。"),
+        result.warning = Localization::substitute(CountedText::text("历史文件中有 %@ 条记录无法读取，原文件已另存为 %@。", decoded.skipped),
                                                   {QString::number(decoded.skipped), copy});
     }
     return result;

@@ -68,9 +68,11 @@ HTTPRequestParser::State HTTPRequestParser::append(QByteArrayView bytes)
         if (found < 0) {
             m_scanFrom = qMax<qsizetype>(0, m_buffer.size() - (headTerminator.size() - 1));
             if (m_buffer.size() > maximumRequestBytes)
-                m_state = State::tooLarge;
+                m_state = State::headTooLarge;
             return m_state;
         }
+        if (found + headTerminator.size() > maximumRequestBytes)
+            return m_state = State::headTooLarge;
         if (!parseHead(found))
             return m_state = State::malformed;
         m_bodyStart = found + headTerminator.size();

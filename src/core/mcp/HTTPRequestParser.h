@@ -14,7 +14,8 @@ public:
         incomplete, // more bytes are needed
         complete,   // request() holds the request; later bytes are ignored
         malformed,  // the head cannot be parsed (not UTF-8, no method and path, bad length)
-        tooLarge,   // the request would exceed maximumRequestBytes
+        tooLarge,   // the request would exceed maximumRequestBytes (answered 413)
+        headTooLarge, // the head alone exceeds maximumRequestBytes (answered 431)
     };
 
     // Head and body together may not exceed this many bytes.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sys/socket.h>
 
 // One accepted connection. It is the context of every signal connection made for it,
 // so deleting it cuts them all at once.
@@ -245,7 +246,10 @@ void LoopbackListener::readRequest(Connection *connection)
         answer(connection, HTTPResponse{400, {}, {}});
         return;
     case HTTPRequestParser::State::tooLarge:
-        finish(connection);
+        refuseWhileSending(connection, 413);
+        return;
+    case HTTPRequestParser::State::headTooLarge:
+        refuseWhileSending(connection, 431);
         return;
     case HTTPRequestParser::State::complete:
         answer(connection, m_handler ? m_handler(connection->parser.request()) : HTTPResponse{404, {}, {}});
@@ -261,6 +265,25 @@ void LoopbackListener::answer(Connection *connection, const HTTPResponse &respon
     connection->deadline.start();
     connection->socket->write(response.data());
     connection->socket->disconnectFromHost();
+}
+
+void LoopbackListener::refuseWhileSending(Connection *connection, int status)
+{
+    // The client is still sending what is refused. Closing with its bytes unread would
+    // reset the connection, and a reset can destroy the answer before the client reads
+    // it. So the answer goes out, then only our side is shut, and what still arrives is
+    // read and dropped (readRequest) until the client closes or the deadline passes.
+    connection->answered = true;
+    connection->deadline.start();
+    QTcpSocket *socket = connection->socket;
+    const auto shutWhenSent = [socket] {
+        if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState)
+            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, connection, shutWhenSent);
+    socket->write(HTTPResponse{status, {}, {}}.data());
+    socket->flush();
+    shutWhenSent();
 }
 
 void LoopbackListener::finish(Connection *connection)

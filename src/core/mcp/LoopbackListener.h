@@ -26,7 +26,9 @@ class QTimer;
 // the oldest one still sending its request after the displacement grace, so connections
 // that never finish cannot keep a complete request from being answered
 // (ConnectionAdmission has the rule). A request that has arrived is always answered; a
-// displaced connection is told 503 with Retry-After before it closes. While nobody can
+// displaced connection is told 503 with Retry-After before it closes; a request over
+// maximumRequestBytes is told 413 (431 when its head alone is) and its remaining bytes
+// are read and dropped until the client closes, so that the answer is not lost to a reset. While nobody can
 // be displaced, further connections wait in the kernel's queue.
 class LoopbackListener : public QObject {
     Q_OBJECT
@@ -77,6 +79,8 @@ private:
     void serve(Connection *connection);
     void readRequest(Connection *connection);
     void answer(Connection *connection, const HTTPResponse &response);
+    // Answers `status` to a request that is refused while its client may still send it.
+    void refuseWhileSending(Connection *connection, int status);
     void finish(Connection *connection);
     static QString cannotListenText(int port, const QString &reason);
 

@@ -23,14 +23,16 @@ bool hostAllowed(const HTTPRequest &request)
 }
 
 // A page in a browser may send requests here; only pages served from this machine may.
+// Any other page, also one that names no host (a sandboxed frame's "null", a file://
+// page, an empty or unparsable Origin), is refused: the header comes from a browser.
 bool originAllowed(const HTTPRequest &request)
 {
     if (!request.hasHeader(QStringLiteral("origin")))
         return true;
     const QUrl origin(request.header(QStringLiteral("origin")), QUrl::StrictMode);
-    if (!origin.isValid() || origin.host().isEmpty())
-        return true;
-    return isLoopbackName(origin.host());
+    const QString scheme = origin.scheme();
+    return origin.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && isLoopbackName(origin.host());
 }
 
 bool pathAllowed(const HTTPRequest &request)

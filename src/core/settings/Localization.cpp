@@ -1,4 +1,5 @@
 #include "settings/Localization.h"
+#include "settings/CountedText.h"
 
 #include "settings/UserDefaults.h"
 
@@ -108,7 +109,7 @@ QString Localization::format(const char *chineseKey, const QString &argument)
 
 QString Localization::format(const char *chineseKey, qint64 number)
 {
-    return format(chineseKey, QString::number(number));
+    return substitute(CountedText::text(chineseKey, number), {QString::number(number)});
 }
 
 QString Localization::sentences(const QStringList &looked)

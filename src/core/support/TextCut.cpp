@@ -160,9 +160,11 @@ QStringList TextCut::pieces(const QString &text, qsizetype maxUnits)
     qsizetype start = 0;
     while (text.size() - start > maxUnits) {
         const qsizetype limit = start + maxUnits;
-        qsizetype cut = text.lastIndexOf(QLatin1Char('\n'), limit - 1);
-        if (cut >= start)
-            cut += 1;
+        // Only this piece is searched: from its end back to the text's start, a text
+        // without line feeds would be read once for every piece.
+        qsizetype cut = QStringView(text).sliced(start, maxUnits).lastIndexOf(u'\n');
+        if (cut >= 0)
+            cut += start + 1;
         else
             cut = boundaryAtOrBefore(text, limit);
         if (cut <= start)
@@ -172,4 +174,12 @@ QStringList TextCut::pieces(const QString &text, qsizetype maxUnits)
     }
     out.append(text.mid(start));
     return out;
+}
+
+QString TextCut::ellipsized(QStringView cut)
+{
+    qsizetype end = cut.size();
+    while (end > 0 && cut[end - 1].isSpace())
+        --end;
+    return cut.first(end).toString() + QChar(0x2026);
 }

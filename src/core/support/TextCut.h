@@ -28,6 +28,10 @@ public:
     // one empty piece.
     static QStringList pieces(const QString &text, qsizetype maxUnits);
 
+    // `cut`, a text cut short, with "…" where the rest would be: against its last word,
+    // the spaces the cut left at its end dropped ("a long title…", never "a long …").
+    static QString ellipsized(QStringView cut);
+
     // The largest position <= `position` that is a character boundary, but always
     // past at least one code point when `position` > 0 (a single cluster longer than
     // the room is cut between code points instead).

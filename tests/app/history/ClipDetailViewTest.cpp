@@ -7,6 +7,7 @@
 #include "history/ClipDetailView.h"
 #include "history/ClipFilesView.h"
 #include "history/ClipImageView.h"
+#include "preview/MarkdownPreview.h"
 
 #include <QAction>
 #include <QFile>
@@ -203,6 +204,26 @@ TEST_F(ClipDetailViewTest, WarningsOfTheDocumentShowInBothModes)
     EXPECT_FALSE(p.warningsBar()->isHidden());
     show(textClip(QStringLiteral("plain")));
     EXPECT_TRUE(p.warningsBar()->isHidden());
+}
+
+// A page of megabytes costs the main thread its hand-over to the engine: while the source
+// is edited the preview is left as it was, and gets the newest page when it shows again.
+TEST_F(ClipDetailViewTest, RenderingsWhileTheSourceIsEditedReachThePreviewWhenItShows)
+{
+    show(textClip(QStringLiteral("# First")));
+    ClipDetailView &p = pane();
+    ASSERT_TRUE(waitUntil([&] { return p.preview() && p.preview()->lastHTML().contains(QStringLiteral("First")); }));
+    const int loads = p.preview()->loadCount();
+
+    p.setMode(ClipDetailView::Mode::source);
+    p.editor()->selectAll();
+    p.editor()->insertPlainText(QStringLiteral("# Second"));
+    ASSERT_TRUE(waitUntil([&] { return p.renderedHTML().contains(QStringLiteral("Second")) && !p.isRendering(); }));
+    EXPECT_EQ(p.preview()->loadCount(), loads);
+    EXPECT_TRUE(p.preview()->lastHTML().contains(QStringLiteral("First")));
+
+    p.setMode(ClipDetailView::Mode::preview);
+    EXPECT_TRUE(waitUntil([&] { return p.preview()->lastHTML().contains(QStringLiteral("Second")); }));
 }
 
 TEST_F(ClipDetailViewTest, TheActionBarWorksOnTheEditedText)

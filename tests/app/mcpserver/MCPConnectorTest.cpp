@@ -15,7 +15,26 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+
+// A file system that refuses to change modes (some network and FAT mounts), for the
+// writes of this program alone: while set, fchmod(2) fails with this error number.
+static std::atomic<int> failingModeChange{0};
+
+extern "C" int fchmod(int fd, mode_t mode)
+{
+    if (const int code = failingModeChange.load()) {
+        errno = code;
+        return -1;
+    }
+    using Real = int (*)(int, mode_t);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "fchmod"));
+    return real(fd, mode);
+}
 
 namespace {
 const QString url = QStringLiteral("http://127.0.0.1:39817/mcp");
@@ -157,6 +176,36 @@ TEST_F(MCPConnectorTest, ConnectReplacesOnlyOurEntryAndMakesTheFilePrivate)
     QByteArray removed = before;
     removed.replace(R"(,"vastel":{"url":"old"})", "");
     EXPECT_EQ(readAll(path), removed);
+}
+
+TEST_F(MCPConnectorTest, AModeThatCannotBeSetFailsTheWriteAndLeavesNoTokenBehind)
+{
+    const QString cursor = MCPConnector::configurationPath(MCPTool::cursor);
+    const QString codex = MCPConnector::configurationPath(MCPTool::codex);
+    writeFile(codex, "model = \"o3\"\n", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    const QString codexFolder = QFileInfo(codex).absolutePath();
+    const QStringList before = QDir(codexFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    failingModeChange = EPERM;
+    // A new file, and an existing one that others may read.
+    const MCPConnectResult created = MCPConnector::connect(MCPTool::cursor, url, token);
+    const MCPConnectResult edited = MCPConnector::connect(MCPTool::codex, url, token);
+    failingModeChange = 0;
+
+    EXPECT_FALSE(created.succeeded);
+    EXPECT_TRUE(created.message.startsWith("无法写入 mcp.json：")) << created.message.toStdString();
+    EXPECT_FALSE(edited.succeeded);
+    EXPECT_TRUE(edited.message.startsWith("无法写入 config.toml：")) << edited.message.toStdString();
+    // Nothing holds the token: no new file, the old one as it was, no temporary beside them.
+    EXPECT_FALSE(QFileInfo::exists(cursor));
+    EXPECT_EQ(QDir(QFileInfo(cursor).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_EQ(readAll(codex), "model = \"o3\"\n");
+    EXPECT_EQ(QDir(codexFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+
+    // With modes that can be set again, the same connection succeeds.
+    ASSERT_TRUE(MCPConnector::connect(MCPTool::cursor, url, token).succeeded);
+    EXPECT_EQ(unixMode(cursor), 0600u);
 }
 
 TEST_F(MCPConnectorTest, FoldersMadeForATokenArePrivateAndOthersKeepTheirMode)

@@ -288,6 +288,8 @@ TEST_F(StatusMenuModelTest, LongTitlesAreCutTo22Characters)
          QStringLiteral("🇨🇳") + QString(20, u'a') + QStringLiteral("e\u0301")},
         {QString(21, u'a') + QStringLiteral("🇨🇳") + QStringLiteral("b"), QString(21, u'a') + QStringLiteral("…")},
         {QStringLiteral("e\u0301") + QString(30, u'b'), QStringLiteral("e\u0301") + QString(20, u'b') + QStringLiteral("…")},
+        // The 21st character is a space: the ellipsis stands against the word before it.
+        {QStringLiteral("Meeting notes for it and more"), QStringLiteral("Meeting notes for it…")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(StatusMenuModel::shortTitle(c.title), c.shown) << c.title.toStdString();

@@ -102,7 +102,16 @@ TEST(HTTPRequestParser, BufferLimitWithoutEndOfHead)
         total += chunk.size();
     }
     EXPECT_EQ(parser.append(QByteArray(HTTPRequestParser::maximumRequestBytes - total, 'a')), State::incomplete);
-    EXPECT_EQ(parser.append("a"), State::tooLarge);
+    EXPECT_EQ(parser.append("a"), State::headTooLarge);
+}
+
+TEST(HTTPRequestParser, HeadEndingBeyondTheLimitIsAHeadTooLarge)
+{
+    // The end of the head arrives in the read that crosses the limit.
+    const QByteArray head = "POST /mcp HTTP/1.1\r\nX-Padding: " + QByteArray(HTTPRequestParser::maximumRequestBytes, 'p');
+    HTTPRequestParser parser;
+    EXPECT_EQ(parser.append(QByteArray(head + "\r\n\r\n")), State::headTooLarge);
+    EXPECT_EQ(parser.append("more"), State::headTooLarge);
 }
 
 TEST(HTTPRequestParser, RequestOfExactlyTheLimitCompletes)

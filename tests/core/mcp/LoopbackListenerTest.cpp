@@ -82,21 +82,45 @@ TEST(LoopbackListener, UnparsableHeadGets400AndCloses)
     EXPECT_EQ(server.calls, 0);
 }
 
-TEST(LoopbackListener, ClosesWithoutAnswerWhenPeerLeavesOrRequestIsTooLarge)
+TEST(LoopbackListener, ClosesWithoutAnswerWhenPeerLeaves)
 {
     EchoServer server;
-    {
+    Client client(server.port);
+    client.send("POST /mcp HTTP/1.1\r\nContent-Length: 10\r\n");
+    ASSERT_TRUE(waitUntil([&] { return server.listener.openConnections() == 1; }));
+    client.close();
+    EXPECT_TRUE(waitUntil([&] { return server.listener.openConnections() == 0; }));
+    EXPECT_EQ(server.calls, 0);
+}
+
+// The client is still sending when the answer is decided: it reads the status instead of
+// a reset, whatever it sends after, and the connection goes once the client closes.
+TEST(LoopbackListener, RequestsOverTheLimitAreTold413Or431WhileTheyAreStillSending)
+{
+    const qsizetype limit = HTTPRequestParser::maximumRequestBytes;
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        int status;
+    } cases[] = {
+        {"body declared over the limit, then sent", "POST /mcp HTTP/1.1\r\nContent-Length: 5000000\r\n\r\n" + QByteArray(5'000'000, 'b'),
+         413},
+        {"body that alone fills the limit", "POST /mcp HTTP/1.1\r\nContent-Length: " + QByteArray::number(limit) + "\r\n\r\n"
+                                                + QByteArray(limit, 'b'),
+         413},
+        {"head that never ends", "POST /mcp HTTP/1.1\r\nX-Padding: " + QByteArray(limit + 500'000, 'h'), 431},
+    };
+    EchoServer server;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         Client client(server.port);
-        client.send("POST /mcp HTTP/1.1\r\nContent-Length: 10\r\n");
-        ASSERT_TRUE(waitUntil([&] { return server.listener.openConnections() == 1; }));
+        client.send(c.bytes);
+        ASSERT_TRUE(waitUntil([&] { return client.received().contains("\r\n\r\n"); }));
+        EXPECT_EQ(client.status(), c.status);
+        EXPECT_TRUE(client.received().contains("Connection: close\r\n"));
+        EXPECT_EQ(client.body(), "");
         client.close();
         EXPECT_TRUE(waitUntil([&] { return server.listener.openConnections() == 0; }));
-    }
-    {
-        Client client(server.port);
-        client.send(QByteArray(HTTPRequestParser::maximumRequestBytes + 1, 'x'));
-        ASSERT_TRUE(client.waitClosed());
-        EXPECT_TRUE(client.received().isEmpty());
     }
     EXPECT_EQ(server.calls, 0);
 }

@@ -210,3 +210,86 @@ TEST(InterfaceWording, EnglishIsInSentenceCaseWithAmericanSpelling)
     EXPECT_TRUE(joined.match(QStringLiteral("it is not encrypted.With sync off")).hasMatch());
     EXPECT_FALSE(joined.match(QStringLiteral("Vastel/history.json in Node.js, http://127.0.0.1")).hasMatch());
 }
+
+namespace {
+
+struct Message {
+    QString table;
+    QString source;
+    bool numerus = false;
+    QStringList translations; // one, or one per numerus form
+};
+
+QList<Message> tableMessages()
+{
+    QList<Message> messages;
+    for (const auto &[path, bytes] : filesUnder(sourceDir + QStringLiteral("/translations"), {QStringLiteral("*_en.ts")})) {
+        QXmlStreamReader xml(bytes);
+        Message message;
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("message")) {
+                messages.append(message);
+                continue;
+            }
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            if (xml.name() == QLatin1String("message")) {
+                message = {QFileInfo(path).fileName(), {}, xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes"), {}};
+            } else if (xml.name() == QLatin1String("source")) {
+                message.source = xml.readElementText();
+            } else if (xml.name() == QLatin1String("numerusform")
+                       || (xml.name() == QLatin1String("translation") && !message.numerus)) {
+                message.translations.append(xml.readElementText());
+            }
+        }
+    }
+    return messages;
+}
+
+} // namespace
+
+// Faults that show by their look in the English tables: a count before a plural noun in
+// a text with one form for every count ("1 clips": such a text gives numerus forms, one
+// for 1 and one for the rest, and is looked up with its count), a space before an
+// ellipsis, and Chinese left in a translation (language names written in their own
+// script aside).
+TEST(InterfaceWording, EnglishCountsHavePluralFormsAndNoChineseIsLeft)
+{
+    // "%@ clips", "%@ entries", "%@ rows taller": a number standing before a plural.
+    static const QRegularExpression countedPlural(QStringLiteral(R"(%@ (?!(?:is|was|has|does|this|its|plus|as|us)\b)[a-z]+s\b)"));
+    static const QRegularExpression spaceBeforeEllipsis(QStringLiteral(R"(\s…)"));
+    static const QRegularExpression chinese(QStringLiteral("[\u2E80-\u9FFF\uF900-\uFAFF\uFF01-\uFF5E]+"));
+    static const QStringList ownScriptNames = {QStringLiteral("简体中文"), QStringLiteral("日本語")};
+    QStringList found;
+    const QList<Message> messages = tableMessages();
+    for (const Message &message : messages) {
+        const QString where = message.table + QStringLiteral(" (") + message.source + QStringLiteral("): ");
+        if (message.numerus && message.translations.size() != 2)
+            found << where + QStringLiteral("numerus forms: one for 1 and one for the rest");
+        for (const QString &text : message.translations) {
+            if (!message.numerus && countedPlural.match(text).hasMatch())
+                found << where + text + QStringLiteral(" (a count before a plural: give numerus forms)");
+            if (spaceBeforeEllipsis.match(text).hasMatch())
+                found << where + text + QStringLiteral(" (a space before the ellipsis)");
+            for (auto match = chinese.globalMatch(text); match.hasNext();) {
+                const QString run = match.next().captured();
+                if (!ownScriptNames.contains(run))
+                    found << where + text + QStringLiteral(" (Chinese left: ") + run + u')';
+            }
+        }
+        if (message.numerus && !message.translations.isEmpty() && message.translations.first() == message.translations.last())
+            found << where + QStringLiteral("the form for 1 is the plural one");
+    }
+    EXPECT_GT(messages.size(), 500);
+    EXPECT_TRUE(found.isEmpty()) << found.size() << " texts:\n" << found.join(u'\n').toStdString();
+
+    // The rules themselves, on texts they must catch and texts they must let through.
+    EXPECT_TRUE(countedPlural.match(QStringLiteral("%@ clips")).hasMatch());
+    EXPECT_TRUE(countedPlural.match(QStringLiteral("Exported: %@. %@ cells could not be read")).hasMatch());
+    EXPECT_FALSE(countedPlural.match(QStringLiteral("%@ is not a folder; %@ was kept")).hasMatch());
+    EXPECT_FALSE(countedPlural.match(QStringLiteral("Types enabled: %@ of %@")).hasMatch());
+    EXPECT_TRUE(spaceBeforeEllipsis.match(QStringLiteral("Delete history …")).hasMatch());
+    EXPECT_FALSE(spaceBeforeEllipsis.match(QStringLiteral("Delete history…")).hasMatch());
+    EXPECT_TRUE(chinese.match(QStringLiteral("Other tool（copy）")).hasMatch());
+}

@@ -1,4 +1,5 @@
 #include "settings/AppTheme.h"
+#include "settings/CountedText.h"
 #include "settings/LVariants.h"
 #include "settings/Localization.h"
 #include "settings/UserDefaults.h"
@@ -32,6 +33,42 @@ TEST_F(TranslationTest, EnglishTablesBuiltByLreleaseTranslateChineseKeys)
 
     Localization::install(Localization::sourceLanguage);
     EXPECT_EQ(Localization::text("提取要点"), QStringLiteral("提取要点"));
+}
+
+// A text that counts gives its form for the count; one with a single form (most texts)
+// is found with a count too, in both languages.
+TEST_F(TranslationTest, CountsChooseTheirFormAndTextsWithOneFormStayFound)
+{
+    const struct {
+        const char *key;
+        qint64 count;
+        const char *english;
+        const char *chinese;
+    } cases[] = {
+        {"%@ 条", 1, "1 clip", "1 条"},
+        {"%@ 条", 0, "0 clips", "0 条"},
+        {"%@ 条", 2, "2 clips", "2 条"},
+        {"共 %@ 块", 1, "1 piece", "共 1 块"},
+        {"共 %@ 块", 21, "21 pieces", "共 21 块"},
+        {"%@ 个文件", 1, "1 file", "1 个文件"},
+        {"%@ 字节", 1, "1 byte", "1 字节"},
+        {"%@ 字节", 999, "999 bytes", "999 字节"},
+        // One form for every count.
+        {"超过 %@ 页的内容没有导出", 1, "content past page 1 was left out", "超过 1 页的内容没有导出"},
+        {"超过 %@ 页的内容没有导出", 50, "content past page 50 was left out", "超过 50 页的内容没有导出"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Localization::format(c.key, c.count), QString::fromUtf8(c.chinese)) << c.key << " " << c.count;
+    EXPECT_EQ(Localization::substitute(CountedText::text("历史文件中有 %@ 条记录无法读取，原文件已另存为 %@。", 1), {"1", "x"}),
+              QStringLiteral("历史文件中有 1 条记录无法读取，原文件已另存为 x。"));
+
+    Localization::install(QStringLiteral("en"));
+    for (const auto &c : cases)
+        EXPECT_EQ(Localization::format(c.key, c.count), QString::fromUtf8(c.english)) << c.key << " " << c.count;
+    EXPECT_EQ(Localization::substitute(CountedText::text("历史文件中有 %@ 条记录无法读取，原文件已另存为 %@。", 1), {"1", "x"}),
+              QStringLiteral("1 entry of the history file could not be read; the original was kept as x."));
+    EXPECT_EQ(Localization::substitute(CountedText::text("历史文件中有 %@ 条记录无法读取，原文件已另存为 %@。", 3), {"3", "x"}),
+              QStringLiteral("3 entries of the history file could not be read; the original was kept as x."));
 }
 
 // The tables are installed together and the last one answers for a text: a text in two

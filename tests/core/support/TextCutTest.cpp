@@ -111,3 +111,20 @@ TEST(TextCut, CharacterEndsAndCountsFollowTheBoundaryRules)
             EXPECT_EQ(TextCut::characterEnd(text, n), n == 0 ? 0 : n <= ends.size() ? ends[n - 1] : -1) << n;
     }
 }
+
+TEST(TextCut, AnEllipsisStandsAgainstTheLastWordOfACut)
+{
+    const struct {
+        QString cut;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("a long title"), QStringLiteral("a long title…")},
+        {QStringLiteral("a long "), QStringLiteral("a long…")},
+        {QStringLiteral("tabs\t \n"), QStringLiteral("tabs…")},
+        {QStringLiteral("全角空格　"), QStringLiteral("全角空格…")},
+        {QStringLiteral("   "), QStringLiteral("…")},
+        {QString(), QStringLiteral("…")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TextCut::ellipsized(c.cut), c.shown) << c.cut.toStdString();
+}
