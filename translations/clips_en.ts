@@ -55,5 +55,9 @@
         <source>历史文件中有 %@ 条记录无法读取，原文件已另存为 %@。</source>
         <translation>%@ entries of the history file could not be read; the original was kept as %@.</translation>
     </message>
+    <message>
+        <source>本地历史只能读取，无法保存：%@</source>
+        <translation>The local history can be read but not saved: %@</translation>
+    </message>
 </context>
 </TS>
