@@ -15,6 +15,8 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 
+#include <cstring>
+
 
 Q_LOGGING_CATEGORY(lcDefaults, "app.vastel.clipboard.preferences")
 
@@ -51,13 +53,24 @@ UserDefaults::UserDefaults(const QString &filePath)
     load();
 }
 
-UserDefaults::UserDefaults(const QString &filePath, const QString &readOnlyReason)
+UserDefaults::UserDefaults(const QString &filePath, int readOnlyErrno)
     : UserDefaults(filePath)
 {
-    qCWarning(lcDefaults).noquote() << "the configuration folder cannot be made private; reading only:" << readOnlyReason;
-    m_readOnlyReason = readOnlyReason;
-    m_saveReason = readOnlyReason;
-    m_saveError = Localization::format("设置无法保存：%@", readOnlyReason);
+    qCWarning(lcDefaults).noquote() << "the configuration folder cannot be made private; reading only:"
+                                    << std::strerror(readOnlyErrno);
+    m_readOnlyErrno = readOnlyErrno;
+}
+
+QString UserDefaults::saveError() const
+{
+    if (m_readOnlyErrno != 0)
+        return Localization::format("设置无法保存：%@", saveFailureReason());
+    return m_saveError;
+}
+
+QString UserDefaults::saveFailureReason() const
+{
+    return m_readOnlyErrno != 0 ? FileErrorText::fromErrno(m_readOnlyErrno) : m_saveReason;
 }
 
 UserDefaults &UserDefaults::standard()
@@ -67,7 +80,7 @@ UserDefaults &UserDefaults::standard()
         const QString path = standardFilePath(&readOnly);
         // Made once and kept to the end of the process, as a static would be.
         if (readOnly != 0)
-            return *new UserDefaults(path, FileErrorText::fromErrno(readOnly));
+            return *new UserDefaults(path, readOnly);
         return *new UserDefaults(path);
     }();
     return instance;
@@ -294,7 +307,7 @@ bool UserDefaults::moveUnreadableFileAside()
 
 void UserDefaults::save()
 {
-    if (m_path.isEmpty() || m_readOnlyReason)
+    if (m_path.isEmpty() || m_readOnlyErrno != 0)
         return;
     m_retry.stop();
     QString error;

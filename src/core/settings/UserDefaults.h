@@ -40,9 +40,9 @@ public:
     UserDefaults();
     // A store backed by the JSON file at `filePath`, read now.
     explicit UserDefaults(const QString &filePath);
-    // The same, never writing the file, for `readOnlyReason` (our words): saveError()
-    // says so from the start.
-    UserDefaults(const QString &filePath, const QString &readOnlyReason);
+    // The same, never writing the file, because making its folder private was refused
+    // with the error number `readOnlyErrno`: saveError() says so from the start.
+    UserDefaults(const QString &filePath, int readOnlyErrno);
     UserDefaults(const UserDefaults &) = delete;
     UserDefaults &operator=(const UserDefaults &) = delete;
 
@@ -100,11 +100,11 @@ public:
     // Why values the program stored are not all in the file, in the interface language
     // ("设置未能保存：磁盘空间不足", "设置无法保存：磁盘是只读的"); empty while the
     // file holds every one of them.
-    QString saveError() const { return m_saveError; }
+    QString saveError() const;
     // The reason alone ("磁盘空间不足"), for texts that name what was not saved.
-    QString saveFailureReason() const { return m_saveReason; }
+    QString saveFailureReason() const;
     // The file is not written in this run (saveError() says why).
-    bool isReadOnly() const { return m_readOnlyReason.has_value(); }
+    bool isReadOnly() const { return m_readOnlyErrno != 0; }
     // Tests shorten the wait before a failed write is tried again.
     void setRetryDelay(int milliseconds) { m_retry.setInterval(milliseconds); }
     bool retryPending() const { return m_retry.isActive(); }
@@ -146,6 +146,7 @@ private:
     bool m_batchDirty = false;
     QString m_saveError;
     QString m_saveReason;
-    std::optional<QString> m_readOnlyReason;
+    // Made before the interface language is chosen: its words are looked up when asked.
+    int m_readOnlyErrno = 0;
     QTimer m_retry;
 };

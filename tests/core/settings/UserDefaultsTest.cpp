@@ -11,6 +11,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -271,7 +273,7 @@ TEST_F(UserDefaultsTest, AFolderThatCannotBeMadePrivateIsReadButNeverWritten)
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
-    UserDefaults d(path, QStringLiteral("磁盘是只读的"));
+    UserDefaults d(path, EROFS);
     EXPECT_TRUE(d.isReadOnly());
     EXPECT_EQ(d.string(QStringLiteral("theme")), QStringLiteral("dark"));
     EXPECT_EQ(d.integer(QStringLiteral("historyLimit")), 50);
