@@ -396,6 +396,8 @@ void StickyNoteController::confirmQuit(FileChooser &chooser, std::function<void(
     box->setEscapeButton(stay);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAttribute(Qt::WA_QuitOnClose, false);
+    // Above the notes it is about, which float above ordinary windows.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
     m_quitQuestion = box;
     connect(box, &QMessageBox::finished, this, [this, box, save, quitAnyway, &chooser, quit] {
         QAbstractButton *answer = box->clickedButton();
