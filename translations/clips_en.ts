@@ -61,5 +61,9 @@
             <numerusform>%@ entries of the history file could not be read; the original was kept as %@.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>本地历史只能读取，无法保存：%@</source>
+        <translation>The local history can be read but not saved: %@</translation>
+    </message>
 </context>
 </TS>

@@ -170,5 +170,33 @@
         <source>文字太长，无法钉为便签</source>
         <translation>The text is too long to pin as a sticky note</translation>
     </message>
+    <message>
+        <source>便签未能保存：%@</source>
+        <translation>This note could not be saved: %@</translation>
+    </message>
+    <message>
+        <source>便签里的文字还没有保存</source>
+        <translation>The text in your sticky notes is not saved</translation>
+    </message>
+    <message>
+        <source>便签未能保存：%@。现在退出，便签里新写的文字就会丢失；可以先把它们另存为文本文件。</source>
+        <translation>The sticky notes could not be saved: %@. If you quit now, what you wrote in them is lost; you can first save their text as a text file.</translation>
+    </message>
+    <message>
+        <source>另存为文本…</source>
+        <translation>Save as Text…</translation>
+    </message>
+    <message>
+        <source>仍然退出</source>
+        <translation>Quit Anyway</translation>
+    </message>
+    <message>
+        <source>另存便签文字</source>
+        <translation>Save the Sticky Notes' Text</translation>
+    </message>
+    <message>
+        <source>便签文字未能另存：%@</source>
+        <translation>The sticky notes' text could not be saved: %@</translation>
+    </message>
 </context>
 </TS>

@@ -123,5 +123,17 @@
         <source>在保持原意的前提下改写下面内容，使其更通顺易读，直接给出改写后的版本，使用原文语言。</source>
         <translation>Rewrite the following content so that it reads more smoothly while keeping its meaning, and give only the rewritten version. Answer in the language of the original.</translation>
     </message>
+    <message>
+        <source>设置无法保存：%@</source>
+        <translation>The settings cannot be saved: %@</translation>
+    </message>
+    <message>
+        <source>设置未能保存：%@</source>
+        <translation>The settings could not be saved: %@</translation>
+    </message>
+    <message>
+        <source>设置文件已损坏，且未能另存副本。</source>
+        <translation>The settings file is damaged and no copy of it could be kept.</translation>
+    </message>
 </context>
 </TS>

@@ -35,12 +35,14 @@
 #include "shortcuts/GlobalShortcuts.h"
 #include "splitter/BangSplitController.h"
 #include "sticky/StickyNoteController.h"
+#include "settings/UserDefaults.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "store/ImageExportTemplateStore.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -93,6 +95,7 @@ AppDelegate::~AppDelegate()
     delete m_about;
     m_router->setStickyNotes(nullptr);
     m_router->setWordSplitter(nullptr);
+    m_router->setQuit(nullptr);
     // Nor may the agent connectors write through a clipboard that is about to go.
     MCPConnector::setClipboardWriter(nullptr);
 }
@@ -145,6 +148,11 @@ void AppDelegate::applicationDidFinishLaunching()
             self->m_router->recognizeClipTable(image);
     };
     m_router->setDocumentExport(m_exporter.get());
+    // The user's quit asks first when sticky notes hold text that could not be saved.
+    m_router->setQuit([self] {
+        if (self)
+            self->m_stickyNotes->confirmQuit(*self->m_fileChooser, [] { QCoreApplication::quit(); });
+    });
     connect(m_exporter.get(), &DocumentExporter::exportsChanged, m_router.get(), &CommandRouter::exportsChanged);
     // Tables recognised in pictures (the image-table entries, their hot key, an Excel
     // export or drag of a picture), on this machine or with the cloud service.
@@ -193,10 +201,17 @@ void AppDelegate::applicationDidFinishLaunching()
     // the foot of the history window.
     m_sync->start(*m_store);
     m_history->windowMade = [self](HistoryView &window) {
-        if (self)
+        if (self) {
             window.addBanner(new SyncFailureBanner(*self->m_sync, self->m_preferences, &window));
+            window.addBanner(preferencesBanner(self->m_preferences.defaults(), &window));
+        }
         HistoryWindowProbe::attachIfAsked(&window);
     };
+    // Preferences (sticky notes among them) that cannot be written are said at once,
+    // as a toast, and stay said at the foot of the history window and of each note.
+    UserDefaults &stored = m_preferences.defaults();
+    connect(&stored, &UserDefaults::saveStateChanged, this, &AppDelegate::preferencesSaveStateChanged);
+    preferencesSaveStateChanged();
 
     // 11. The hot keys, run by the router.
     m_shortcuts->start(m_router->hotKeyActions());
@@ -280,6 +295,34 @@ void AppDelegate::applicationWillTerminate()
     // 4. The notes' keys stop and their last typing is written; quitting keeps them.
     m_stickyNotes->stop();
     qCInfo(lcLifecycle) << "shut down";
+}
+
+QLabel *AppDelegate::preferencesBanner(UserDefaults &defaults, QWidget *parent)
+{
+    auto *banner = new QLabel(parent);
+    banner->setObjectName(QStringLiteral("preferencesBanner"));
+    banner->setTextFormat(Qt::PlainText);
+    banner->setWordWrap(true);
+    const auto refresh = [banner, &defaults] {
+        banner->setText(defaults.saveError());
+        banner->setVisible(!defaults.saveError().isEmpty());
+    };
+    connect(&defaults, &UserDefaults::saveStateChanged, banner, refresh);
+    refresh();
+    return banner;
+}
+
+void AppDelegate::preferencesSaveStateChanged()
+{
+    const QString error = m_preferences.defaults().saveError();
+    // Once for each new reason, not for every retry.
+    if (error.isEmpty() || error == m_shownPreferencesError) {
+        m_shownPreferencesError = error;
+        return;
+    }
+    m_shownPreferencesError = error;
+    qCWarning(lcLifecycle).noquote() << "preferences not saved:" << error;
+    m_toast->show(error, true);
 }
 
 void AppDelegate::commitData()

@@ -28,6 +28,8 @@ class ImageTableExporter;
 class LocalTableEngineLoader;
 class ImageExportTemplateStore;
 class ImageExporter;
+class QLabel;
+class UserDefaults;
 class ICloudSyncService;
 class LoginItem;
 class MCPAgentConnections;
@@ -142,6 +144,10 @@ Q_SIGNALS:
     void historyRequested(const std::optional<QUuid> &clipID);
 
 private:
+    // The notice at the foot of the history window that preferences are not saved.
+    static QLabel *preferencesBanner(UserDefaults &defaults, QWidget *parent);
+    void preferencesSaveStateChanged();
+
     AppPreferences &m_preferences;
     Pasteboard &m_pasteboard;
     Workspace &m_workspace;
@@ -177,4 +183,5 @@ private:
     QPointer<QWidget> m_about;
     bool m_launched = false;
     bool m_terminated = false;
+    QString m_shownPreferencesError;
 };

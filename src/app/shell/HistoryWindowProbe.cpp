@@ -17,6 +17,7 @@
 #include "history/WelcomeView.h"
 #include "preview/MarkdownPreview.h"
 #include "store/ClipboardStore.h"
+#include "sticky/StickyNotePanel.h"
 #include "support/UuidText.h"
 
 #include <QAbstractButton>
@@ -249,6 +250,24 @@ QJsonObject HistoryWindowProbe::state() const
         }
     }
     state.insert(QLatin1String("toast"), toast);
+
+    // The preferences' own notice, and the sticky notes with what each says at its foot.
+    const QLabel *preferences = window->findChild<QLabel *>(QStringLiteral("preferencesBanner"));
+    state.insert(QLatin1String("preferencesBanner"), preferences && preferences->isVisible() ? preferences->text() : QString());
+    QJsonArray notes;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *panel = qobject_cast<StickyNotePanel *>(top); panel && panel->isVisible()) {
+            QJsonObject note = rectOf(panel, panel->rect());
+            note.insert(QLatin1String("id"), UuidText::toString(panel->noteID()));
+            note.insert(QLatin1String("warning"), panel->warning());
+            notes.append(note);
+        }
+        // The question asked before a quit that would lose note text.
+        if (auto *box = qobject_cast<QDialog *>(top); box && box->isVisible()
+            && box->objectName() == QLatin1String("stickyQuitQuestion"))
+            state.insert(QLatin1String("quitQuestion"), control(box));
+    }
+    state.insert(QLatin1String("notes"), notes);
     return state;
 }
 

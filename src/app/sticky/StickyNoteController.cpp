@@ -3,6 +3,9 @@
 #include "settings/KeyCodeMap.h"
 #include "settings/Localization.h"
 #include "settings/UserDefaults.h"
+#include "platform/FileChooser.h"
+#include "support/AppPaths.h"
+#include "support/SecureFile.h"
 #include "platform/x11/FloatingPanel.h"
 #include "sticky/StickyNoteContentView.h"
 #include "sticky/StickyNoteModel.h"
@@ -17,6 +20,10 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QDir>
+#include <QStandardPaths>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -78,6 +85,10 @@ StickyNoteController::StickyNoteController(UserDefaults &defaults, ClipboardStor
     , m_defaults(defaults)
     , m_store(store)
 {
+    // A screen that goes (a monitor unplugged) takes no note out of reach.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::screenRemoved, this, &StickyNoteController::fitPanelsToScreens, Qt::QueuedConnection);
+    connect(&m_defaults, &UserDefaults::saveStateChanged, this, &StickyNoteController::followSaveState);
 }
 
 StickyNoteController::~StickyNoteController()
@@ -119,9 +130,14 @@ void StickyNoteController::restoreAll()
     // One write of the preferences for all the notes opened here.
     UserDefaults::Batch batch(m_defaults);
     for (const StickyNote &note : StickyNote::loadStored(m_defaults)) {
-        if (!m_windows.contains(note.id))
+        if (!m_windows.contains(note.id)) {
             show(note);
+            // Read from the file: there already, whether or not it can be written.
+            m_savedTexts.insert(note.id, note.text);
+            m_handedTexts.insert(note.id, note.text);
+        }
     }
+    followSaveState();
 }
 
 void StickyNoteController::start()
@@ -141,6 +157,8 @@ void StickyNoteController::stop()
     }
     m_stopped = true;
     flush();
+    if (hasUnsavedText() && !m_quitAnswered && m_rescuedTo.isEmpty())
+        rescueUnsavedTexts();
 }
 
 void StickyNoteController::flush()
@@ -195,6 +213,23 @@ void StickyNoteController::show(const StickyNote &note)
     qCInfo(lcSticky) << "note opened" << UuidText::toString(id);
 }
 
+void StickyNoteController::fitPanelsToScreens()
+{
+    QList<QRect> screens;
+    for (const QScreen *each : QGuiApplication::screens())
+        screens.append(each->availableGeometry());
+    int placed = 0;
+    for (auto it = m_windows.cbegin(); it != m_windows.cend(); ++it) {
+        StickyNotePanel *panel = it.value();
+        const QRect frame = panel->geometry();
+        const std::optional<QRect> fitted = fitToScreens(frame, screens);
+        StickyNote unplaced;
+        const QRect target = fitted ? *fitted : initialFrame(unplaced, placed++);
+        if (target != frame)
+            panel->setGeometry(target);
+    }
+}
+
 QRect StickyNoteController::initialFrame(const StickyNote &note, int existingCount)
 {
     QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
@@ -214,14 +249,37 @@ QRect StickyNoteController::initialFrame(const StickyNote &note, int existingCou
         if (const std::optional<QRect> stored = frameFromText(*note.frame)) {
             // A screen that has gone since (a monitor unplugged) would leave the note
             // out of reach; it is placed anew instead.
-            const bool reachable = std::any_of(screens.begin(), screens.end(),
-                                               [&](const QRect &screen) { return screen.intersects(*stored); });
-            if (reachable)
-                return *stored;
+            if (const std::optional<QRect> fitted = fitToScreens(*stored, screens))
+                return *fitted;
         }
     }
     const int k = ((existingCount % 8) + 8) % 8;
     return QRect(QPoint(area.left() + 48 + 26 * k, area.top() + 100 + 26 * k), newPanelSize);
+}
+
+std::optional<QRect> StickyNoteController::fitToScreens(const QRect &frame, const QList<QRect> &screens)
+{
+    // The screen that shows most of the frame holds the note.
+    const QRect *holder = nullptr;
+    qint64 shown = 0;
+    for (const QRect &screen : screens) {
+        const QRect common = screen.intersected(frame);
+        const qint64 area = common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+        if (area > shown) {
+            shown = area;
+            holder = &screen;
+        }
+    }
+    if (!holder)
+        return std::nullopt;
+    // A window costs memory for every pixel of it, and the window manager may not let
+    // the user reach the corners of one larger than the screen: a stored frame of
+    // 30000 x 30000 took gigabytes and stalled the launch. No wider or taller than the
+    // screen, and wholly on it.
+    const QSize size = frame.size().boundedTo(holder->size());
+    const int x = std::clamp(frame.x(), holder->left(), holder->left() + holder->width() - size.width());
+    const int y = std::clamp(frame.y(), holder->top(), holder->top() + holder->height() - size.height());
+    return QRect(QPoint(x, y), size);
 }
 
 std::optional<QRect> StickyNoteController::frameFromText(const QString &text)
@@ -261,9 +319,138 @@ void StickyNoteController::persist()
 {
     QList<StickyNote> notes;
     notes.reserve(m_models.size());
+    m_handedTexts.clear();
+    for (const StickyNoteModel *model : std::as_const(m_models)) {
+        notes.append(model->note());
+        m_handedTexts.insert(model->id, model->text());
+    }
+    StickyNote::store(m_defaults, notes);
+    followSaveState();
+}
+
+void StickyNoteController::followSaveState()
+{
+    // The file holds the notes as they were last handed to it (typing since may still
+    // wait for its write).
+    if (m_defaults.saveError().isEmpty())
+        m_savedTexts = m_handedTexts;
+    const QString warning = Localization::format(QT_TRANSLATE_NOOP("Vastel", "便签未能保存：%@"),
+                                                 m_defaults.saveFailureReason());
+    for (auto it = m_windows.cbegin(); it != m_windows.cend(); ++it)
+        it.value()->setWarning(isUnsaved(it.key()) ? warning : QString());
+}
+
+bool StickyNoteController::isUnsaved(const QUuid &id) const
+{
+    if (m_defaults.saveError().isEmpty())
+        return false;
+    const StickyNoteModel *model = m_models.value(id);
+    if (!model)
+        return false;
+    const auto saved = m_savedTexts.constFind(id);
+    return saved == m_savedTexts.cend() ? !model->text().isEmpty() : *saved != model->text();
+}
+
+bool StickyNoteController::hasUnsavedText() const
+{
+    return std::any_of(m_models.keyBegin(), m_models.keyEnd(), [this](const QUuid &id) { return isUnsaved(id); });
+}
+
+QString StickyNoteController::allTexts() const
+{
+    QList<StickyNote> notes;
     for (const StickyNoteModel *model : std::as_const(m_models))
         notes.append(model->note());
-    StickyNote::store(m_defaults, notes);
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const StickyNote &a, const StickyNote &b) { return a.createdAt < b.createdAt; });
+    QStringList texts;
+    for (const StickyNote &note : std::as_const(notes))
+        texts.append(note.text);
+    return texts.join(QStringLiteral("\n\n----------\n\n")) + u'\n';
+}
+
+void StickyNoteController::confirmQuit(FileChooser &chooser, std::function<void()> quit)
+{
+    if (!hasUnsavedText()) {
+        quit();
+        return;
+    }
+    if (m_quitQuestion) {
+        m_quitQuestion->raise();
+        m_quitQuestion->activateWindow();
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vastel"),
+                                Localization::text(QT_TRANSLATE_NOOP("Vastel", "便签里的文字还没有保存")));
+    box->setObjectName(QStringLiteral("stickyQuitQuestion"));
+    box->setInformativeText(Localization::substitute(
+        Localization::text(QT_TRANSLATE_NOOP("Vastel", "便签未能保存：%@。现在退出，便签里新写的文字就会丢失；可以先把它们另存为文本文件。")),
+        {m_defaults.saveFailureReason()}));
+    QPushButton *save = box->addButton(Localization::text(QT_TRANSLATE_NOOP("Vastel", "另存为文本…")), QMessageBox::AcceptRole);
+    QPushButton *quitAnyway = box->addButton(Localization::text(QT_TRANSLATE_NOOP("Vastel", "仍然退出")), QMessageBox::DestructiveRole);
+    QPushButton *stay = box->addButton(Localization::text(QT_TRANSLATE_NOOP("Vastel", "取消")), QMessageBox::RejectRole);
+    save->setObjectName(QStringLiteral("saveNotesButton"));
+    quitAnyway->setObjectName(QStringLiteral("quitAnywayButton"));
+    stay->setObjectName(QStringLiteral("stayButton"));
+    box->setDefaultButton(save);
+    box->setEscapeButton(stay);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_QuitOnClose, false);
+    // Above the notes it is about, which float above ordinary windows.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    m_quitQuestion = box;
+    connect(box, &QMessageBox::finished, this, [this, box, save, quitAnyway, &chooser, quit] {
+        QAbstractButton *answer = box->clickedButton();
+        if (answer == quitAnyway) {
+            m_quitAnswered = true;
+            quit();
+        } else if (answer == save) {
+            FileChooser::SaveRequest request;
+            request.title = Localization::text(QT_TRANSLATE_NOOP("Vastel", "另存便签文字"));
+            request.suggestedName = Localization::text(QT_TRANSLATE_NOOP("Vastel", "便签")) + QStringLiteral(".txt");
+            request.extension = QStringLiteral("txt");
+            request.typeName = Localization::text(QT_TRANSLATE_NOOP("Vastel", "纯文本"));
+            const QPointer<StickyNoteController> self(this);
+            chooser.chooseSaveLocation(request, [self, quit](const std::optional<QString> &path) {
+                if (!self || !path)
+                    return;
+                QString error;
+                if (!SecureFile::writeAtomically(*path, self->allTexts().toUtf8(), &error)) {
+                    if (self->m_store)
+                        self->m_store->post(Localization::format(QT_TRANSLATE_NOOP("Vastel", "便签文字未能另存：%@"), error), true);
+                    return;
+                }
+                qCInfo(lcSticky) << "the unsaved notes' text was saved to a file of the user's choice";
+                self->m_quitAnswered = true;
+                quit();
+            });
+        }
+    });
+    box->open();
+}
+
+void StickyNoteController::rescueUnsavedTexts()
+{
+    // Nobody could be asked: the text goes to a file of its own, in the data folder or
+    // else the home folder, and the log says where.
+    const QString name = QStringLiteral("unsaved-sticky-notes-%1.txt")
+                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QByteArray bytes = allTexts().toUtf8();
+    QStringList folders{AppPaths::dataDirectory(), QStandardPaths::writableLocation(QStandardPaths::HomeLocation)};
+    for (const QString &folder : std::as_const(folders)) {
+        if (folder.isEmpty())
+            continue;
+        const QString path = QDir(folder).filePath(name);
+        QString error;
+        if (SecureFile::writeAtomically(path, bytes, &error)) {
+            m_rescuedTo = path;
+            qCWarning(lcSticky).noquote() << "sticky notes could not be saved (" + m_defaults.saveFailureReason()
+                                                 + "); their text is in" << path;
+            return;
+        }
+        qCWarning(lcSticky).noquote() << "could not keep the unsaved notes' text in" << folder + ":" << error;
+    }
+    qCCritical(lcSticky) << "sticky notes could not be saved; their latest text is lost";
 }
 
 void StickyNoteController::schedulePersist(const QUuid &id)

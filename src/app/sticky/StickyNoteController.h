@@ -6,16 +6,20 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QUuid>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class ClipboardStore;
+class FileChooser;
 class QAction;
+
 class QKeyEvent;
 class QMenu;
 class QTimer;
@@ -74,6 +78,21 @@ public:
     // Writes a pending change now (the session may end without warning).
     void flush();
 
+    // Whether an open note holds text that is not in the preferences file, because
+    // writing it fails (a full disk, a read-only folder). Such notes say so at their
+    // foot until a write succeeds.
+    bool hasUnsavedText() const;
+    // The user's quit: straight on to `quit` unless notes hold unsaved text; then asks
+    // first, offering to save their text to a file of the user's choice ("另存为文本…"),
+    // to quit anyway or to stay.
+    void confirmQuit(FileChooser &chooser, std::function<void()> quit);
+    // The question while it is open.
+    QMessageBox *quitQuestion() const { return m_quitQuestion; }
+    // Every open note's text, oldest first, as plain text.
+    QString allTexts() const;
+    // Where stop() left the text of notes that could not be saved, if it had to.
+    QString rescuedTextsPath() const { return m_rescuedTo; }
+
     // The note's commands for its context menu ("颜色", "字体", a separator,
     // "浮动在最前面", "半透明", a separator), made as children of `parent`; none for
     // a note that is not open.
@@ -95,11 +114,15 @@ public:
 
     // The panel's place: the stored frame when it gives four numbers with a width of at
     // least 120 and a height of at least 80 and lies at least partly on one of
-    // `screens`; else 260 x 220 in a cascade down and right from the top-left of
-    // `area` (48 + 26k, 100 + 26k for the k-th open note, k counted modulo 8).
+    // `screens` (fitted to that screen, fitToScreens); else 260 x 220 in a cascade down
+    // and right from the top-left of `area` (48 + 26k, 100 + 26k for the k-th open
+    // note, k counted modulo 8).
     static QRect initialFrame(const StickyNote &note, int existingCount, const QRect &area, const QList<QRect> &screens);
     // The same on the screen under the pointer (1440 x 900 at the origin without one).
     static QRect initialFrame(const StickyNote &note, int existingCount);
+    // The frame moved and shrunk onto the screen that shows most of it: no wider or
+    // taller than that screen and wholly on it. None when no screen shows any of it.
+    static std::optional<QRect> fitToScreens(const QRect &frame, const QList<QRect> &screens);
     // "x,y,width,height": the numbers among the comma-separated pieces.
     static std::optional<QRect> frameFromText(const QString &text);
     static QString frameText(const QRect &frame);
@@ -125,10 +148,18 @@ private:
 
     void show(const StickyNote &note);
     void applyAppearance(const QUuid &id);
+    // Every open panel back onto the screens there are now (the moves are recorded).
+    void fitPanelsToScreens();
     void toggle(const QUuid &id, bool (StickyNoteModel::*flag)() const, void (StickyNoteModel::*setFlag)(bool));
     void windowWillClose(const QUuid &id);
     void recordFrame(const QUuid &id);
     void cancelSave(const QUuid &id);
+    // After every write of the notes, and when the file's state changes.
+    void followSaveState();
+    bool isUnsaved(const QUuid &id) const;
+    // The text of unsaved notes in a file of its own, when the program ends without
+    // the user having been asked (a signal, the end of the session).
+    void rescueUnsavedTexts();
     bool isOpen(const QUuid &id) const { return m_windows.contains(id) && m_models.contains(id); }
 
     // The context-menu actions; each reads "<note id>|<value>" from the action's data.
@@ -143,6 +174,14 @@ private:
     QHash<QUuid, StickyNotePanel *> m_windows;
     QHash<QUuid, StickyNoteModel *> m_models;
     QHash<QUuid, QTimer *> m_saveTasks;
+    // The text of each note as the preferences file last took it, and as it was last
+    // handed to the preferences.
+    QHash<QUuid, QString> m_savedTexts;
+    QHash<QUuid, QString> m_handedTexts;
+    QPointer<QMessageBox> m_quitQuestion;
+    // The user answered the question: the end loses nothing unannounced.
+    bool m_quitAnswered = false;
+    QString m_rescuedTo;
     bool m_monitoring = false;
     bool m_stopped = false;
     bool m_quitting = false;

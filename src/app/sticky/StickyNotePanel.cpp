@@ -1,11 +1,13 @@
 #include "sticky/StickyNotePanel.h"
 
 #include "appearance/AppAppearance.h"
+#include "appearance/SystemColor.h"
 #include "platform/x11/FloatingPanel.h"
 #include "settings/Localization.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSizeGrip>
@@ -18,6 +20,7 @@ StickyNotePanel::StickyNotePanel(const QUuid &noteID, QWidget *content)
     , m_noteID(noteID)
     , m_strip(new QWidget(this))
     , m_closeButton(new QToolButton(m_strip))
+    , m_warning(new QLabel(this))
 {
     FloatingPanel::configure(this, true);
     setMinimumSize(minimumPanelSize);
@@ -49,9 +52,16 @@ StickyNotePanel::StickyNotePanel(const QUuid &noteID, QWidget *content)
     // The grip floats over the text's lower right corner.
     auto *grip = new QSizeGrip(this);
     grip->setFixedSize(14, 14);
+    m_warning->setObjectName(QStringLiteral("noteWarning"));
+    m_warning->setTextFormat(Qt::PlainText);
+    m_warning->setWordWrap(true);
+    QFont small = m_warning->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_warning->setFont(small);
+    m_warning->hide();
     auto *gripRow = new QHBoxLayout;
-    gripRow->setContentsMargins(0, 0, 0, 0);
-    gripRow->addStretch(1);
+    gripRow->setContentsMargins(6, 0, 0, 0);
+    gripRow->addWidget(m_warning, 1);
     gripRow->addWidget(grip, 0, Qt::AlignBottom | Qt::AlignRight);
     layout->addLayout(gripRow);
     setFocusProxy(content);
@@ -63,7 +73,22 @@ void StickyNotePanel::setBackground(const QColor &color)
         return;
     m_background = color;
     setPalette(notePalette(color));
+    // The system red, dark enough to read on every note colour.
+    QPalette warning = m_warning->palette();
+    warning.setColor(QPalette::WindowText, SystemColor::legibleOn(SystemColor::color(SystemColor::red, false), color, 4.5));
+    m_warning->setPalette(warning);
     update();
+}
+
+void StickyNotePanel::setWarning(const QString &text)
+{
+    m_warning->setText(text);
+    m_warning->setVisible(!text.isEmpty());
+}
+
+QString StickyNotePanel::warning() const
+{
+    return m_warning->isVisibleTo(this) ? m_warning->text() : QString();
 }
 
 QPalette StickyNotePanel::notePalette(const QColor &background)

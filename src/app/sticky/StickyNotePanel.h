@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QLabel;
 class QToolButton;
 
 // The floating window of one note: frameless, in the note's colour, with a narrow top
@@ -31,6 +32,9 @@ public:
     static QPalette notePalette(const QColor &background);
     QColor background() const { return m_background; }
     QToolButton *closeButton() const { return m_closeButton; }
+    // A line at the foot of the note saying that its text is not saved; none when empty.
+    void setWarning(const QString &text);
+    QString warning() const;
 
     // Keeps the panel above ordinary windows or not, also while it is shown.
     void setStaysOnTop(bool on);
@@ -54,6 +58,7 @@ private:
     QColor m_background;
     QWidget *m_strip;
     QToolButton *m_closeButton;
+    QLabel *m_warning;
     // Where the pointer grabbed the strip, when the window manager does not move the
     // panel itself.
     std::optional<QPoint> m_dragOffset;

@@ -4,6 +4,8 @@
 
 #include <rapidjson/error/en.h>
 
+#include <QSet>
+
 ClipListReader::InPlace ClipListReader::readInPlace(char *data, qsizetype size, bool release)
 {
     InPlace answer;
@@ -66,4 +68,20 @@ JsonListDecoding<ClipItem> ClipListReader::read(char *data, qsizetype size, cons
             return qt;
     }
     return std::move(fast.result);
+}
+
+int ClipListReader::renewRepeatedIds(QList<ClipItem> &items)
+{
+    QSet<QUuid> seen;
+    seen.reserve(items.size());
+    int renewed = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (seen.contains(items.at(i).id)) {
+            // A fresh id cannot be one of the list's: 122 random bits.
+            items[i].id = QUuid::createUuid();
+            ++renewed;
+        }
+        seen.insert(items.at(i).id);
+    }
+    return renewed;
 }

@@ -34,6 +34,12 @@ public:
     // again should Qt's reader have to decide.
     static JsonListDecoding<ClipItem> read(char *data, qsizetype size, const std::function<QByteArray()> &reread);
 
+    // Gives every clip whose id an earlier clip of the list already holds a fresh one,
+    // and answers how many were given one. Clips are found, selected and deleted by
+    // id: two clips under one id would be listed twice and deleted together. The first
+    // in the list (the newest) keeps the id its peers may know it by.
+    static int renewRepeatedIds(QList<ClipItem> &items);
+
 private:
     // The fast reader's answer, and whether Qt's reader must decide.
     struct InPlace {

@@ -1,6 +1,7 @@
 #include "clips/HistoryStorage.h"
 
 #include "support/AppPaths.h"
+#include "support/FileErrorText.h"
 #include "clips/ClipListReader.h"
 #include "clips/HistoryError.h"
 #include "settings/CountedText.h"
@@ -19,10 +20,21 @@ Q_LOGGING_CATEGORY(lcHistory, "app.vastel.clipboard.history")
 
 std::unique_ptr<HistoryStorage> HistoryStorage::create(QString *error)
 {
-    const QString folder = AppPaths::dataDirectory(error);
+    int readOnly = 0;
+    const QString folder = AppPaths::dataDirectory(error, &readOnly);
     if (folder.isEmpty())
         return nullptr;
-    return std::make_unique<HistoryStorage>(QDir(folder).filePath(QStringLiteral("history.json")));
+    auto storage = std::make_unique<HistoryStorage>(QDir(folder).filePath(QStringLiteral("history.json")));
+    if (readOnly != 0)
+        storage->keepReadOnly(FileErrorText::fromErrno(readOnly));
+    return storage;
+}
+
+void HistoryStorage::keepReadOnly(const QString &reason)
+{
+    qCWarning(lcHistory) << "the history folder cannot be made private; reading only:" << reason;
+    m_readOnlyReason = reason;
+    m_writesAllowed = false;
 }
 
 HistoryStorage::HistoryStorage(const QString &filePath, QObject *parent)
@@ -55,6 +67,9 @@ std::optional<qint64> HistoryStorage::storedBytes() const
 HistoryStorage::LoadResult HistoryStorage::load()
 {
     LoadResult result;
+    // Whatever is read, this run cannot write it back: the user learns so up front.
+    if (m_readOnlyReason)
+        result.warning = Localization::format("本地历史只能读取，无法保存：%@", *m_readOnlyReason);
     const QFileInfo info(m_filePath);
     if (!info.exists() && !info.isSymLink())
         return result;
@@ -95,11 +110,17 @@ HistoryStorage::LoadResult HistoryStorage::load()
     }
     result.items = std::move(decoded.items);
     result.skippedEntries = decoded.skipped;
+    result.renewedIds = ClipListReader::renewRepeatedIds(result.items);
+    if (result.renewedIds > 0)
+        qCWarning(lcHistory) << "history file held" << result.renewedIds << "clips under an id already used; gave them new ones";
     if (!decoded.lossy())
         return result;
 
     qCWarning(lcHistory) << "history file damaged:" << decoded.error << "skipped" << decoded.skipped << "repaired"
                          << decoded.repaired;
+    // Nothing will be written over it: what could be read is shown, the file stays.
+    if (m_readOnlyReason)
+        return result;
     result.preservedCopy = SecureFile::preserveCorrupt(m_filePath);
     if (result.preservedCopy.isEmpty())
         return refuse(Localization::text("历史文件已损坏，且未能另存副本。"));

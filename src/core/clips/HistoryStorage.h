@@ -34,10 +34,15 @@ public:
     static constexpr int saveDelayLimitMs = 2000;
 
     // Resolves and creates the data folder (0700, an existing one tightened too).
-    // Returns nothing, with the reason in `error`, when that is refused.
+    // Returns nothing, with the reason in `error`, when that is refused. A folder that
+    // is there and readable but cannot be tightened (a read-only disk, another user's
+    // folder) gives a storage that only reads (keepReadOnly).
     static std::unique_ptr<HistoryStorage> create(QString *error = nullptr);
     // A storage for a history file at an explicit place; the folder must exist.
     explicit HistoryStorage(const QString &filePath, QObject *parent = nullptr);
+    // Reads the file but never writes it in this run, for `reason` (our words): load()
+    // then warns "本地历史只能读取，无法保存：<reason>" and save() keeps nothing.
+    void keepReadOnly(const QString &reason);
     // Waits for a write in progress and writes a snapshot not written yet, so that
     // nothing handed to save() is lost; callbacks are no longer delivered.
     ~HistoryStorage() override;
@@ -62,6 +67,9 @@ public:
         std::optional<QString> warning;
         QString preservedCopy;
         int skippedEntries = 0;
+        // Clips read under an id an earlier clip already held, now under a fresh one
+        // (the next write stores it).
+        int renewedIds = 0;
 
         bool canSave() const { return !error.has_value(); }
     };
@@ -103,5 +111,6 @@ private:
     quint64 m_generation = 0;
     std::shared_ptr<std::atomic<quint64>> m_writtenGeneration = std::make_shared<std::atomic<quint64>>(0);
     bool m_writesAllowed = true;
+    std::optional<QString> m_readOnlyReason;
     qint64 m_sizeLimit = readLimit;
 };

@@ -1,5 +1,7 @@
 #include "settings/UserDefaults.h"
 
+#include "settings/Localization.h"
+#include "support/FileErrorText.h"
 #include "support/AppPaths.h"
 #include "support/JsonFields.h"
 #include "support/JsonNumber.h"
@@ -12,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+
+#include <cstring>
 
 
 Q_LOGGING_CATEGORY(lcDefaults, "app.vastel.clipboard.preferences")
@@ -35,24 +39,57 @@ QString fileNamePart(const QString &key)
 }
 } // namespace
 
-UserDefaults::UserDefaults() = default;
+UserDefaults::UserDefaults()
+{
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(retryDelayMs);
+    connect(&m_retry, &QTimer::timeout, this, &UserDefaults::save);
+}
 
 UserDefaults::UserDefaults(const QString &filePath)
-    : m_path(filePath)
+    : UserDefaults()
 {
+    m_path = filePath;
     load();
+}
+
+UserDefaults::UserDefaults(const QString &filePath, int readOnlyErrno)
+    : UserDefaults(filePath)
+{
+    qCWarning(lcDefaults).noquote() << "the configuration folder cannot be made private; reading only:"
+                                    << std::strerror(readOnlyErrno);
+    m_readOnlyErrno = readOnlyErrno;
+}
+
+QString UserDefaults::saveError() const
+{
+    if (m_readOnlyErrno != 0)
+        return Localization::format("设置无法保存：%@", saveFailureReason());
+    return m_saveError;
+}
+
+QString UserDefaults::saveFailureReason() const
+{
+    return m_readOnlyErrno != 0 ? FileErrorText::fromErrno(m_readOnlyErrno) : m_saveReason;
 }
 
 UserDefaults &UserDefaults::standard()
 {
-    static UserDefaults instance(standardFilePath());
+    static UserDefaults &instance = [] () -> UserDefaults & {
+        int readOnly = 0;
+        const QString path = standardFilePath(&readOnly);
+        // Made once and kept to the end of the process, as a static would be.
+        if (readOnly != 0)
+            return *new UserDefaults(path, readOnly);
+        return *new UserDefaults(path);
+    }();
     return instance;
 }
 
-QString UserDefaults::standardFilePath()
+QString UserDefaults::standardFilePath(int *readOnly)
 {
     QString error;
-    const QString folder = AppPaths::configDirectory(&error);
+    const QString folder = AppPaths::configDirectory(&error, readOnly);
     if (folder.isEmpty()) {
         qCWarning(lcDefaults) << "no configuration folder:" << error;
         return {};
@@ -78,8 +115,7 @@ void UserDefaults::load()
     }
     m_startedUnreadable = true;
     m_unreadablePending = true;
-    m_lastError = QStringLiteral("preferences file unreadable (%1); starting with defaults").arg(error);
-    qCWarning(lcDefaults).noquote() << m_lastError;
+    qCWarning(lcDefaults).noquote() << "preferences file unreadable:" << error << "- starting with defaults";
 }
 
 void UserDefaults::registerDefaults(const QJsonObject &values)
@@ -265,27 +301,43 @@ bool UserDefaults::moveUnreadableFileAside()
     const QString target = m_path + QStringLiteral(".corrupt-") + timestamp();
     if (QFile::rename(m_path, target))
         return true;
-    m_lastError = QStringLiteral("the unreadable preferences file could not be kept aside; not overwriting it");
-    qCWarning(lcDefaults).noquote() << m_lastError;
+    qCWarning(lcDefaults).noquote() << "the unreadable preferences file could not be kept aside; not overwriting it";
     return false;
 }
 
 void UserDefaults::save()
 {
-    if (m_path.isEmpty())
+    if (m_path.isEmpty() || m_readOnlyErrno != 0)
         return;
+    m_retry.stop();
+    QString error;
     if (m_unreadablePending) {
-        if (!moveUnreadableFileAside())
+        if (!moveUnreadableFileAside()) {
+            const QString reason = Localization::text("设置文件已损坏，且未能另存副本。");
+            setSaveError(reason, reason);
             return;
+        }
         m_unreadablePending = false;
     }
-    QString error;
     const QByteArray bytes = QJsonDocument(m_stored).toJson(QJsonDocument::Indented);
     if (!AppPaths::ensurePrivateDirectory(QFileInfo(m_path).absolutePath(), &error)
         || !SecureFile::writeAtomically(m_path, bytes, &error)) {
-        m_lastError = QStringLiteral("cannot write the preferences file: %1").arg(error);
-        qCWarning(lcDefaults).noquote() << m_lastError;
+        qCWarning(lcDefaults).noquote() << "cannot write the preferences file:" << error;
+        setSaveError(Localization::format("设置未能保存：%@", error), error);
         return;
     }
-    m_lastError.clear();
+    setSaveError(QString(), QString());
+}
+
+void UserDefaults::setSaveError(const QString &message, const QString &reason)
+{
+    m_saveReason = reason;
+    // Kept trying until it works: the next change tries at once, and this timer when
+    // no change comes (the disk freed while nothing is typed).
+    if (!message.isEmpty())
+        m_retry.start();
+    if (message == m_saveError)
+        return;
+    m_saveError = message;
+    Q_EMIT saveStateChanged();
 }

@@ -4,10 +4,12 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <optional>
 
@@ -24,12 +26,23 @@
 //
 // An unreadable preferences file is not lost: the store starts empty, and before its
 // first write it copies the old file aside as "preferences.json.corrupt-<timestamp>".
-class UserDefaults {
+//
+// A write that fails (a full disk) keeps every value in memory, says why in saveError()
+// and is tried again on the next change and every retryDelay until the file holds
+// them. A folder that cannot be made private (a read-only disk, another user's folder)
+// is read but never written in this run.
+class UserDefaults : public QObject {
+    Q_OBJECT
 public:
+    static constexpr int retryDelayMs = 5000;
+
     // An in-memory store: nothing is read from or written to disk (tests).
     UserDefaults();
     // A store backed by the JSON file at `filePath`, read now.
     explicit UserDefaults(const QString &filePath);
+    // The same, never writing the file, because making its folder private was refused
+    // with the error number `readOnlyErrno`: saveError() says so from the start.
+    UserDefaults(const QString &filePath, int readOnlyErrno);
     UserDefaults(const UserDefaults &) = delete;
     UserDefaults &operator=(const UserDefaults &) = delete;
 
@@ -37,7 +50,9 @@ public:
     // folder. Every component that keeps a setting uses this instance, so that no two
     // writers of the file overwrite each other's keys.
     static UserDefaults &standard();
-    static QString standardFilePath();
+    // With `readOnly`, a configuration folder that is there but cannot be made private
+    // is named too, and `*readOnly` is the error number of that refusal (else 0).
+    static QString standardFilePath(int *readOnly = nullptr);
 
     // Adds values to the registration layer (replacing earlier registrations of the
     // same keys). Registered values are never written to disk.
@@ -82,8 +97,17 @@ public:
     QString filePath() const { return m_path; }
     // Whether the file existed at start but could not be read as a JSON object.
     bool startedFromUnreadableFile() const { return m_startedUnreadable; }
-    // The last problem reading or writing the file; empty after a successful write.
-    QString lastError() const { return m_lastError; }
+    // Why values the program stored are not all in the file, in the interface language
+    // ("设置未能保存：磁盘空间不足", "设置无法保存：磁盘是只读的"); empty while the
+    // file holds every one of them.
+    QString saveError() const;
+    // The reason alone ("磁盘空间不足"), for texts that name what was not saved.
+    QString saveFailureReason() const;
+    // The file is not written in this run (saveError() says why).
+    bool isReadOnly() const { return m_readOnlyErrno != 0; }
+    // Tests shorten the wait before a failed write is tried again.
+    void setRetryDelay(int milliseconds) { m_retry.setInterval(milliseconds); }
+    bool retryPending() const { return m_retry.isActive(); }
 
     // Holds the file writes of several assignments made together (a template copied
     // into several preferences at once) and writes the file once when the last batch
@@ -99,12 +123,17 @@ public:
         UserDefaults &m_defaults;
     };
 
+Q_SIGNALS:
+    // saveError() changed: a write failed, or the file holds every value again.
+    void saveStateChanged();
+
 private:
     void load();
     void store(const QString &key, const std::optional<QJsonValue> &value);
     bool moveUnreadableFileAside();
     void preserveValue(const QString &key, const QJsonValue &old);
     void save();
+    void setSaveError(const QString &message, const QString &reason);
 
     QString m_path;
     QJsonObject m_stored;
@@ -115,5 +144,9 @@ private:
     bool m_unreadablePending = false;
     int m_batchDepth = 0;
     bool m_batchDirty = false;
-    QString m_lastError;
+    QString m_saveError;
+    QString m_saveReason;
+    // Made before the interface language is chosen: its words are looked up when asked.
+    int m_readOnlyErrno = 0;
+    QTimer m_retry;
 };

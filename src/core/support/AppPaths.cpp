@@ -1,32 +1,49 @@
 #include "support/AppPaths.h"
 
+#include "support/FileErrorText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 namespace {
-QString underLocation(QStandardPaths::StandardLocation location, const QString &name, QString *error)
+QString underLocation(QStandardPaths::StandardLocation location, const QString &name, QString *error, int *readOnly)
 {
+    if (readOnly)
+        *readOnly = 0;
     const QString base = QStandardPaths::writableLocation(location);
     if (base.isEmpty()) {
         if (error)
-            *error = QStringLiteral("no writable location for %1").arg(name);
+            *error = FileErrorText::fromErrno(ENOENT);
         return {};
     }
     const QString path = QDir(base).filePath(name);
-    return AppPaths::ensurePrivateDirectory(path, error) ? path : QString();
+    int tightenError = 0;
+    if (AppPaths::ensurePrivateDirectory(path, error, &tightenError))
+        return path;
+    // There, but not ours to make private: what is in it can still be read.
+    const QFileInfo folder(path);
+    if (readOnly && tightenError != 0 && folder.isDir() && folder.isReadable() && folder.isExecutable()) {
+        *readOnly = tightenError;
+        return path;
+    }
+    return {};
 }
 } // namespace
 
-QString AppPaths::dataDirectory(QString *error)
+QString AppPaths::dataDirectory(QString *error, int *readOnly)
 {
-    return underLocation(QStandardPaths::GenericDataLocation, QStringLiteral("Vastel"), error);
+    return underLocation(QStandardPaths::GenericDataLocation, QStringLiteral("Vastel"), error, readOnly);
 }
 
-QString AppPaths::configDirectory(QString *error)
+QString AppPaths::configDirectory(QString *error, int *readOnly)
 {
-    return underLocation(QStandardPaths::GenericConfigLocation, QStringLiteral("Vastel"), error);
+    return underLocation(QStandardPaths::GenericConfigLocation, QStringLiteral("Vastel"), error, readOnly);
 }
 
 QString AppPaths::dataSubdirectory(const QString &name, QString *error)
@@ -58,17 +75,26 @@ QStringList AppPaths::ownFolders()
     return folders;
 }
 
-bool AppPaths::ensurePrivateDirectory(const QString &path, QString *error)
+bool AppPaths::ensurePrivateDirectory(const QString &path, QString *error, int *tightenError)
 {
+    if (tightenError)
+        *tightenError = 0;
+    const auto fail = [error](int code) {
+        if (error)
+            *error = FileErrorText::fromErrno(code);
+        return false;
+    };
+    errno = 0;
     if (!QDir().mkpath(path)) {
-        if (error)
-            *error = QStringLiteral("cannot create folder %1").arg(path);
-        return false;
+        const int code = errno != 0 ? errno : EACCES;
+        const QFileInfo there(path);
+        return fail(there.exists() && !there.isDir() ? ENOTDIR : code);
     }
-    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-        if (error)
-            *error = QStringLiteral("cannot restrict permissions of %1").arg(path);
-        return false;
+    if (::chmod(QFile::encodeName(path).constData(), S_IRWXU) != 0) {
+        const int code = errno;
+        if (tightenError)
+            *tightenError = code;
+        return fail(code);
     }
     return true;
 }

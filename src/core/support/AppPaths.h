@@ -8,9 +8,14 @@
 class AppPaths {
 public:
     // $XDG_DATA_HOME/Vastel: history.json, deletions.json, ExportTemplates/, ...
-    static QString dataDirectory(QString *error = nullptr);
-    // $XDG_CONFIG_HOME/Vastel: preferences.json.
-    static QString configDirectory(QString *error = nullptr);
+    //
+    // With `readOnly`, a folder that exists but cannot be made private (a read-only
+    // disk, another user's folder) is handed out too, for reading only: `*readOnly` is
+    // then the error number of the refusal (0 for a folder of our own). Without it such
+    // a folder is refused like one that cannot be made.
+    static QString dataDirectory(QString *error = nullptr, int *readOnly = nullptr);
+    // $XDG_CONFIG_HOME/Vastel: preferences.json. `readOnly` as for dataDirectory.
+    static QString configDirectory(QString *error = nullptr, int *readOnly = nullptr);
     // A sub-folder of the data directory ("ExportTemplates"), created 0700.
     static QString dataSubdirectory(const QString &name, QString *error = nullptr);
 
@@ -28,6 +33,8 @@ public:
     static QStringList ownFolders();
 
     // Creates the folder with its parents if needed and tightens it to 0700 (an
-    // existing folder too). Returns false with a message when that is refused.
-    static bool ensurePrivateDirectory(const QString &path, QString *error = nullptr);
+    // existing folder too). Returns false with a message in our words (FileErrorText)
+    // when that is refused; `tightenError` is then the error number of a refused
+    // tightening of a folder that is there (0 when the folder could not be made).
+    static bool ensurePrivateDirectory(const QString &path, QString *error = nullptr, int *tightenError = nullptr);
 };

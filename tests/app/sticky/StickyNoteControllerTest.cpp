@@ -2,6 +2,7 @@
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
 #include "appearance/AppAppearance.h"
+#include "platform/fake/FakeFileChooser.h"
 #include "sticky/StickyNoteController.h"
 #include "sticky/StickyNoteModel.h"
 #include "sticky/StickyNotePanel.h"
@@ -10,7 +11,14 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QMenu>
 #include <QScrollBar>
 #include <QToolButton>
@@ -193,11 +201,56 @@ TEST_F(StickyNoteControllerTest, PlacesPanelsFromTheStoredFrameElseInACascade)
         {"garbage", QStringLiteral("left,top"), 0, first},
         // A screen that has gone: the note would be out of reach.
         {"off every screen", QStringLiteral("5000,5000,300,400"), 0, first},
+        // A window costs memory for each of its pixels: none larger than its screen.
+        {"30000 square", QStringLiteral("0,0,30000,30000"), 0, area},
+        {"a million square", QStringLiteral("-5,-5,1e6,1e6"), 0, area},
+        {"too wide only", QStringLiteral("100,200,5000,400"), 0, QRect(0, 200, 1280, 400)},
+        {"partly off the right edge", QStringLiteral("1200,100,300,400"), 0, QRect(980, 100, 300, 400)},
+        {"partly above the top", QStringLiteral("100,-100,300,400"), 0, QRect(100, 30, 300, 400)},
     };
     for (const Case &c : cases)
         EXPECT_EQ(at(c.frame, c.open), c.expected) << c.what;
     EXPECT_EQ(StickyNoteController::frameFromText(StickyNoteController::frameText(QRect(-20, 5, 300, 240))),
               QRect(-20, 5, 300, 240));
+
+    // Two screens side by side: the one that shows most of the frame holds it.
+    const QRect left(0, 0, 1920, 1080), right(1920, 0, 1280, 1024);
+    struct Fit {
+        const char *what;
+        QRect frame;
+        std::optional<QRect> expected;
+    } fits[] = {
+        {"on the left screen", QRect(100, 100, 300, 200), QRect(100, 100, 300, 200)},
+        {"mostly on the right", QRect(1800, 100, 600, 200), QRect(1920, 100, 600, 200)},
+        {"mostly on the left", QRect(1500, 100, 600, 200), QRect(1320, 100, 600, 200)},
+        // The right screen shows more of it (1280 x 1024 against 920 x 1080).
+        {"across both, larger than either", QRect(1000, 0, 4000, 3000), QRect(1920, 0, 1280, 1024)},
+        {"below both", QRect(100, 2000, 300, 200), std::nullopt},
+    };
+    for (const Fit &c : fits)
+        EXPECT_EQ(StickyNoteController::fitToScreens(c.frame, {left, right}), c.expected) << c.what;
+}
+
+TEST_F(StickyNoteControllerTest, AHugeStoredFrameOpensOnTheScreenWithItsText)
+{
+    for (const char *size : {"30000", "1e6"}) {
+        seed(QJsonArray{QJsonObject{{QStringLiteral("text"), QStringLiteral("keep me")},
+                                    {QStringLiteral("frame"), QStringLiteral("0,0,%1,%1").arg(QLatin1String(size))}}});
+        StickyNoteController restored(f.defaults, &f.store);
+        restored.restoreAll();
+        ASSERT_EQ(restored.openNotes().size(), 1) << size;
+        const QUuid id = restored.openNotes().first();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect panel = restored.panel(id)->geometry();
+        EXPECT_TRUE(screen.contains(panel)) << size << " " << panel.width() << "x" << panel.height();
+        EXPECT_EQ(restored.model(id)->text(), QStringLiteral("keep me"));
+        // Stored as it opened.
+        const QList<StickyNote> now = stored();
+        ASSERT_EQ(now.size(), 1);
+        EXPECT_EQ(now.first().frame, StickyNoteController::frameText(panel)) << size;
+        EXPECT_EQ(now.first().text, QStringLiteral("keep me"));
+        restored.stop();
+    }
 }
 
 TEST_F(StickyNoteControllerTest, ANoteLeftWhereItOpenedComesBackThere)
@@ -451,6 +504,125 @@ TEST_F(StickyNoteControllerTest, RestoringOpensEachStoredNoteOnce)
     ASSERT_EQ(f.defaults.preservedValues().size(), 1);
     EXPECT_EQ(f.defaults.preservedValues().first().first, StickyNote::defaultsKey);
     EXPECT_EQ(stored().size(), 2);
+}
+
+// The preferences of a note that can no longer be written: a file takes their folder's
+// place, as a full disk refuses every write.
+class UnsavedNotesTest : public StickyNoteControllerTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        defaults.setRetryDelay(50);
+    }
+    void breakDisk()
+    {
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    void mendDisk() { ASSERT_TRUE(QFile::remove(folder)); }
+    void typeInto(StickyNoteController &c, const QUuid &id, const QString &text)
+    {
+        auto *view = c.panel(id)->findChild<StickyNoteTextView *>();
+        view->moveCursor(QTextCursor::End);
+        view->insertPlainText(text);
+    }
+    QString fileText(const QString &path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    QTemporaryDir dir;
+    QString folder = dir.filePath(QStringLiteral("Vastel"));
+    UserDefaults defaults{QDir(folder).filePath(QStringLiteral("preferences.json"))};
+    StickyNoteController controller{defaults, &f.store};
+    const QString notSaved = QStringLiteral("便签未能保存：路径中有一项不是文件夹");
+};
+
+TEST_F(UnsavedNotesTest, TextThatCannotBeSavedIsSaidOnTheNoteAndAskedAboutBeforeQuitting)
+{
+    controller.pin(QStringLiteral("first words"), QString());
+    const QUuid id = controller.openNotes().first();
+    EXPECT_TRUE(controller.panel(id)->warning().isEmpty());
+
+    breakDisk();
+    // A failed write of something else loses no note text: nothing to say on the note.
+    controller.setColor(2, id);
+    EXPECT_EQ(defaults.saveError(), QStringLiteral("设置未能保存：路径中有一项不是文件夹"));
+    EXPECT_FALSE(controller.hasUnsavedText());
+    EXPECT_TRUE(controller.panel(id)->warning().isEmpty());
+
+    typeInto(controller, id, QStringLiteral(" and more"));
+    ASSERT_TRUE(waitUntil([&] { return controller.panel(id)->warning() == notSaved; }, 2000));
+    EXPECT_TRUE(controller.hasUnsavedText());
+
+    // The user's quit asks first. Staying changes nothing; Escape is staying.
+    FakeFileChooser chooser;
+    int quits = 0;
+    const auto ask = [&] {
+        controller.confirmQuit(chooser, [&] { ++quits; });
+        return controller.quitQuestion();
+    };
+    QMessageBox *question = ask();
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(question->informativeText().contains(QStringLiteral("路径中有一项不是文件夹")));
+    EXPECT_EQ(question->escapeButton(), question->findChild<QPushButton *>(QStringLiteral("stayButton")));
+    question->findChild<QPushButton *>(QStringLiteral("stayButton"))->click();
+    runEventLoopFor(20);
+    EXPECT_EQ(quits, 0);
+
+    // Saving the text elsewhere, then quitting; a cancelled save dialog stays.
+    chooser.answerSaves(std::nullopt);
+    ask()->findChild<QPushButton *>(QStringLiteral("saveNotesButton"))->click();
+    runEventLoopFor(20);
+    EXPECT_EQ(quits, 0);
+    const QString copy = dir.filePath(QStringLiteral("notes.txt"));
+    chooser.answerSaves(copy);
+    ask()->findChild<QPushButton *>(QStringLiteral("saveNotesButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return quits == 1; }, 2000));
+    EXPECT_EQ(fileText(copy), QStringLiteral("first words and more\n"));
+
+    // The disk comes back: the retry writes everything without another change.
+    mendDisk();
+    ASSERT_TRUE(waitUntil([&] { return defaults.saveError().isEmpty(); }, 2000));
+    EXPECT_TRUE(controller.panel(id)->warning().isEmpty());
+    UserDefaults reread(defaults.filePath());
+    const QList<StickyNote> onDisk = StickyNote::decodeList(reread.data(StickyNote::defaultsKey).value_or(QByteArray())).items;
+    ASSERT_EQ(onDisk.size(), 1);
+    EXPECT_EQ(onDisk.first().text, QStringLiteral("first words and more"));
+    EXPECT_EQ(onDisk.first().colorIndex, 2);
+    // Nothing to lose: no question.
+    controller.confirmQuit(chooser, [&] { ++quits; });
+    EXPECT_EQ(quits, 2);
+    EXPECT_FALSE(controller.quitQuestion());
+}
+
+TEST_F(UnsavedNotesTest, AnEndNobodyWasAskedAboutKeepsTheTextInAFileOfItsOwn)
+{
+    controller.pin(QStringLiteral("older note"), QString());
+    QThread::msleep(5); // a later creation time
+    breakDisk();
+    controller.pin(QStringLiteral("written while the disk was full"), QString());
+    ASSERT_TRUE(controller.hasUnsavedText());
+    // A termination signal: the program ends without asking.
+    controller.stop();
+    const QString rescued = controller.rescuedTextsPath();
+    ASSERT_FALSE(rescued.isEmpty());
+    EXPECT_EQ(fileText(rescued), QStringLiteral("older note\n\n----------\n\nwritten while the disk was full\n"));
+    EXPECT_TRUE(QFile::remove(rescued));
+
+    // Quitting after the user was asked and chose to lose it writes no such file.
+    StickyNoteController answered(defaults, &f.store);
+    answered.pin(QStringLiteral("let go"), QString());
+    FakeFileChooser chooser;
+    bool quit = false;
+    answered.confirmQuit(chooser, [&] { quit = true; });
+    ASSERT_TRUE(answered.quitQuestion());
+    answered.quitQuestion()->findChild<QPushButton *>(QStringLiteral("quitAnywayButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return quit; }, 2000));
+    answered.stop();
+    EXPECT_TRUE(answered.rescuedTextsPath().isEmpty());
 }
 
 TEST_F(StickyNoteControllerTest, AnAbsurdStoredSizeIsDrawnWithinReason)

@@ -1,11 +1,15 @@
 #include "StoreTestSupport.h"
 
+#include "support/FileErrorText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -200,6 +204,44 @@ TEST_F(StoreTest, AnUnreadableHistoryIsKeptInMemoryAndTheFileLeftUntouched)
     EXPECT_EQ(file.readAll(), original);
 }
 
+TEST_F(StoreTest, AHistoryThatCannotBeWrittenIsShownAndTheFileLeftUntouched)
+{
+    // A folder on a read-only disk or of another user: readable, never ours to write.
+    writeHistory({textClip(QStringLiteral("newer"), 1), textClip(QStringLiteral("older"), 2)});
+    QByteArray original;
+    {
+        QFile file(historyPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        original = file.readAll();
+        // Half a clip after the list: what can be read is still shown.
+        original.chop(1);
+        original += ",{\"id\":";
+    }
+    {
+        QFile file(historyPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(original);
+    }
+    const QString path = historyPath;
+    store = std::make_unique<ClipboardStore>(preferences, pasteboard, workspace, [path](QString *) {
+        auto storage = std::make_unique<HistoryStorage>(path);
+        storage->keepReadOnly(FileErrorText::fromErrno(EROFS));
+        return storage;
+    });
+    ClipboardStore &s = *store;
+    EXPECT_EQ(texts(s.items()), (QStringList{QStringLiteral("newer"), QStringLiteral("older")}));
+    EXPECT_EQ(s.persistenceError(), QStringLiteral("本地历史只能读取，无法保存：磁盘是只读的"));
+
+    s.add(textClip(QStringLiteral("captured")));
+    s.deleteItem(s.items().last());
+    EXPECT_EQ(texts(s.items()), (QStringList{QStringLiteral("captured"), QStringLiteral("newer")}));
+    s.stop();
+    QFile file(historyPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), original);
+    EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("history.json.*")}).isEmpty());
+}
+
 TEST_F(StoreTest, ADamagedHistoryIsReportedWhileLaterCapturesAreStillSaved)
 {
     QList<ClipItem> stored{textClip(QStringLiteral("readable"))};
@@ -221,6 +263,37 @@ TEST_F(StoreTest, ADamagedHistoryIsReportedWhileLaterCapturesAreStillSaved)
     EXPECT_EQ(texts(historyOnDisk()), (QStringList{QStringLiteral("later"), QStringLiteral("readable")}));
     // The damaged original is still there beside it.
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("history.json.corrupt-*")}).size(), 1);
+}
+
+TEST_F(StoreTest, ClipsStoredUnderOneIdGetIdsOfTheirOwnAndAreDeletedOneByOne)
+{
+    // Two computers' merges or a hand edit can leave one id on several clips.
+    ClipItem first = textClip(QStringLiteral("first"), 1);
+    ClipItem second = textClip(QStringLiteral("second"), 2);
+    ClipItem third = textClip(QStringLiteral("third"), 3);
+    second.id = first.id;
+    third.id = first.id;
+    writeHistory({first, second, third});
+
+    ClipboardStore &s = makeStore();
+    ASSERT_EQ(texts(s.items()), (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+    // The newest keeps the id other computers know it by.
+    EXPECT_EQ(s.items().at(0).id, first.id);
+    const QSet<QUuid> ids{s.items().at(0).id, s.items().at(1).id, s.items().at(2).id};
+    EXPECT_EQ(ids.size(), 3);
+    // The file is written with them, even if nothing else changes.
+    s.stop();
+    QList<QUuid> onDisk;
+    for (const ClipItem &clip : historyOnDisk())
+        onDisk.append(clip.id);
+    EXPECT_EQ(onDisk, (QList<QUuid>{s.items().at(0).id, s.items().at(1).id, s.items().at(2).id}));
+
+    // Deleting one deletes that one only.
+    ClipboardStore &again = makeStore();
+    again.deleteItem(again.items().at(1));
+    EXPECT_EQ(texts(again.items()), (QStringList{QStringLiteral("first"), QStringLiteral("third")}));
+    again.deleteItem(again.items().at(0));
+    EXPECT_EQ(texts(again.items()), QStringList{QStringLiteral("third")});
 }
 
 TEST_F(StoreTest, AFailedWriteIsPublishedInOurWordsUntilTheNextGoodWrite)

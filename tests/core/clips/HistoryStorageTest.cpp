@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -383,6 +384,38 @@ TEST_F(HistoryStorageTest, FileOnlyQtsReaderTakesIsReadAsBefore)
     ASSERT_EQ(loaded.items.size(), history.size());
     EXPECT_EQ(loaded.items.last().text, QStringLiteral("la\tst"));
     EXPECT_EQ(loaded.items.first().image, history.first().image);
+}
+
+TEST_F(HistoryStorageTest, ARepeatedIdGetsAFreshOneAtLoadWhicheverReaderReads)
+{
+    const QByteArray id = "\"id\":\"0F8FAD5B-D9CB-469F-A165-70867728950E\"";
+    const QByteArray other = "\"id\":\"1B4E28BA-2FA1-11D2-883F-0016D3CCA427\"";
+    const auto clip = [](const QByteArray &idField, const char *text) -> QByteArray {
+        return "{" + idField + ",\"createdAt\":1,\"kind\":\"text\",\"text\":\"" + text
+               + "\",\"source\":\"\",\"pinned\":false,\"fingerprint\":\"f" + text + "\"}";
+    };
+    struct Case {
+        const char *what;
+        QByteArray content;
+    } cases[] = {
+        {"the fast reader", QByteArray("[") + clip(id, "a") + "," + clip(other, "b") + "," + clip(id, "c") + "," + clip(id, "d") + "]"},
+        // A raw tab only Qt's reader takes.
+        {"Qt's reader", QByteArray("[") + clip(id, "a") + "," + clip(other, "b") + "," + clip(id, "c\t") + "," + clip(id, "d") + "]"},
+    };
+    for (const Case &c : cases) {
+        writeFile(path(), c.content);
+        const HistoryStorage::LoadResult loaded = storage->load();
+        ASSERT_EQ(loaded.items.size(), 4) << c.what;
+        EXPECT_EQ(loaded.renewedIds, 2) << c.what;
+        EXPECT_FALSE(loaded.warning.has_value()) << c.what;
+        // The first keeps its id, as does a clip whose id was never repeated.
+        EXPECT_EQ(loaded.items[0].id, QUuid::fromString(QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E"))) << c.what;
+        EXPECT_EQ(loaded.items[1].id, QUuid::fromString(QStringLiteral("1B4E28BA-2FA1-11D2-883F-0016D3CCA427"))) << c.what;
+        QSet<QUuid> ids;
+        for (const ClipItem &item : loaded.items)
+            ids.insert(item.id);
+        EXPECT_EQ(ids.size(), 4) << c.what;
+    }
 }
 
 TEST_F(HistoryStorageTest, UnreadableFileIsLeftUntouchedForTheRun)

@@ -5,8 +5,13 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -112,7 +117,7 @@ TEST_F(UserDefaultsTest, EveryWriteIsOnDiskPrivateAndReadBack)
         d.setStringList(QStringLiteral("list"), {QStringLiteral("x")});
         d.setDouble(QStringLiteral("ratio"), 0.25);
         d.setData(QStringLiteral("blob"), QByteArray("bytes"));
-        EXPECT_TRUE(d.lastError().isEmpty());
+        EXPECT_TRUE(d.saveError().isEmpty());
     }
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
@@ -224,7 +229,7 @@ TEST_F(UserDefaultsTest, KeysNeverLeaveTheFolderInCopyNames)
     EXPECT_EQ(filesAside(QStringLiteral("preferences.json.*corrupt-*")).size(), 1);
 }
 
-TEST_F(UserDefaultsTest, AFailedWriteKeepsTheValueInMemoryAndReportsIt)
+TEST_F(UserDefaultsTest, AFailedWriteIsSaidInOurWordsAndTriedAgainUntilItWorks)
 {
     // The folder's place is taken by a file, so nothing can be written there.
     QDir().mkpath(TestEnvironment::configHome());
@@ -232,9 +237,54 @@ TEST_F(UserDefaultsTest, AFailedWriteKeepsTheValueInMemoryAndReportsIt)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     UserDefaults d(path);
+    d.setRetryDelay(50);
+    int changes = 0;
+    QObject::connect(&d, &UserDefaults::saveStateChanged, [&changes] { ++changes; });
     d.setInteger(QStringLiteral("k"), 5);
     EXPECT_EQ(d.integer(QStringLiteral("k")), 5);
-    EXPECT_FALSE(d.lastError().isEmpty());
+    EXPECT_EQ(d.saveError(), QStringLiteral("设置未能保存：路径中有一项不是文件夹"));
+    EXPECT_EQ(d.saveFailureReason(), QStringLiteral("路径中有一项不是文件夹"));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(d.retryPending());
+    // Failing again for the same reason says nothing new.
+    d.setString(QStringLiteral("s"), QStringLiteral("later"));
+    EXPECT_EQ(changes, 1);
+
+    // Once the place is free the retry writes every value without another change.
+    ASSERT_TRUE(QFile::remove(folder));
+    QElapsedTimer clock;
+    clock.start();
+    while (changes < 2 && clock.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(d.saveError().isEmpty());
+    EXPECT_FALSE(d.retryPending());
+    UserDefaults reread(path);
+    EXPECT_EQ(reread.integer(QStringLiteral("k")), 5);
+    EXPECT_EQ(reread.string(QStringLiteral("s")), QStringLiteral("later"));
+}
+
+TEST_F(UserDefaultsTest, AFolderThatCannotBeMadePrivateIsReadButNeverWritten)
+{
+    writeRaw(R"({"theme": "dark", "historyLimit": 50})");
+    const QByteArray before = [this] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    UserDefaults d(path, EROFS);
+    EXPECT_TRUE(d.isReadOnly());
+    EXPECT_EQ(d.string(QStringLiteral("theme")), QStringLiteral("dark"));
+    EXPECT_EQ(d.integer(QStringLiteral("historyLimit")), 50);
+    EXPECT_EQ(d.saveError(), QStringLiteral("设置无法保存：磁盘是只读的"));
+    d.setString(QStringLiteral("theme"), QStringLiteral("light"));
+    EXPECT_EQ(d.string(QStringLiteral("theme")), QStringLiteral("light"));
+    EXPECT_FALSE(d.retryPending());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 } // namespace
