@@ -5,6 +5,7 @@
 #include "documents/XmlEscape.h"
 #include "styles/ColorHex.h"
 #include "styles/DocumentStyle.h"
+#include "text/LineBreaks.h"
 
 #include <cmath>
 
@@ -17,14 +18,15 @@ const QLatin1String darkRules(
     "pre,th,td{border-color:#48585e}blockquote{color:#bdccd0}a{color:#82cbd4}}");
 
 const QLatin1String baseRules(
-    "pt;line-height:1.6;color:#20262e;margin:0;overflow-wrap:anywhere}\n"
+    "pt;line-height:1.6;color:#20262e;margin:0;overflow-wrap:break-word}\n"
     "p{margin:0 0 10pt}h1,h2,h3,h4,h5,h6{line-height:1.3;margin:18pt 0 8pt;color:#24394b}\n"
     "h1{font-size:24pt}h2{font-size:19pt}h3{font-size:15pt}h4,h5,h6{font-size:12pt}\n"
     "ul,ol{padding-left:26pt;margin:0 0 10pt}li>p{margin-bottom:4pt}\n"
     "blockquote{border-left:3pt solid #95aaa9;padding-left:12pt;margin:10pt 0;color:#536266}\n"
     "pre{white-space:pre-wrap;background:#f2f4f5;padding:12pt;border:1px solid #e0e5e8;border-radius:6pt}\n"
     "code{font-family:Menlo,Consolas,monospace;font-size:10pt;background:#f2f4f5}pre code{background:transparent}\n"
-    "table{border-collapse:collapse;width:100%;margin:12pt 0;table-layout:fixed}th,td{border:1px solid "
+    "table{border-collapse:collapse;width:100%;margin:12pt 0}thead{display:table-header-group}"
+    "tr{break-inside:avoid}th,td{border:1px solid "
     "#cad3d8;padding:7pt 9pt;vertical-align:top}th{background:#eef3f3;font-weight:bold}\n"
     "a{color:#247b8a;text-decoration:underline}hr{border:0;border-top:1px solid #cad3d8;margin:18pt 0}");
 
@@ -50,6 +52,31 @@ QLatin1String cellAlignment(const QStringList &alignments, qsizetype column)
             return QLatin1String("right");
     }
     return QLatin1String("left");
+}
+
+// Characters of a word past which its cell may break it anywhere. The table lays its
+// columns out by their texts and breaks a cell's text only between words, so that an
+// amount or a name is never cut; a word this long (a link, a hash) is wider than a
+// column can be beside others and would push the table off the page.
+constexpr qsizetype longWord = 24;
+
+bool holdsLongWord(const QList<TextRun> &cell)
+{
+    QString text;
+    for (const TextRun &run : cell)
+        text += run.text;
+    if (text.size() <= longWord)
+        return false;
+    qsizetype from = 0;
+    for (const qsizetype to : LineBreaks::positions(text)) {
+        qsizetype end = to;
+        while (end > from && text.at(end - 1).isSpace())
+            --end;
+        if (end - from > longWord)
+            return true;
+        from = to;
+    }
+    return false;
 }
 
 QLatin1String weight(bool bold)
@@ -265,9 +292,14 @@ public:
             out += QLatin1String("</code></pre>");
             return;
         case DocumentBlock::Kind::table:
+            // The header row in a head of its own: a printed table repeats it on every page.
             out += QLatin1String("<table>");
             for (qsizetype r = 0; r < b.rows.size(); ++r) {
                 const QLatin1String tag = r == 0 ? QLatin1String("th") : QLatin1String("td");
+                if (r == 0)
+                    out += QLatin1String("<thead>");
+                else if (r == 1)
+                    out += QLatin1String("<tbody>");
                 out += QLatin1String("<tr>");
                 const TableRow &row = b.rows[r];
                 for (qsizetype c = 0; c < row.size(); ++c) {
@@ -275,6 +307,8 @@ public:
                     out += tag;
                     out += QLatin1String(" style=\"text-align:");
                     out += cellAlignment(b.alignments, c);
+                    if (holdsLongWord(row[c]))
+                        out += QLatin1String(";overflow-wrap:anywhere");
                     out += QLatin1String("\">");
                     runs(row[c]);
                     out += QLatin1String("</");
@@ -282,7 +316,11 @@ public:
                     out += QLatin1Char('>');
                 }
                 out += QLatin1String("</tr>");
+                if (r == 0)
+                    out += QLatin1String("</thead>");
             }
+            if (b.rows.size() > 1)
+                out += QLatin1String("</tbody>");
             out += QLatin1String("</table>");
             return;
         case DocumentBlock::Kind::rule:
