@@ -2,6 +2,8 @@
 #include "documents/HTMLRenderer.h"
 #include "documents/MarkdownDocument.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <limits>
 
@@ -147,8 +149,9 @@ TEST(HTMLRenderer, TableCellsAndAlignments)
     const MarkdownDocument document = MarkdownDocument::fromBlocks({DocumentBlock::table(
         {{{TextRun("a")}, {TextRun("b")}}, {{TextRun("1")}}}, {QStringLiteral("center"), QStringLiteral("x\"onclick")})});
     EXPECT_TRUE(document.html(DocumentStyle(QStringLiteral("Arial"), 12, TableStyle()), false).contains(QLatin1String(
-        "<table><thead><tr><th style=\"text-align:center\">a</th><th style=\"text-align:left\">b</th></tr></thead>"
-        "<tbody><tr><td style=\"text-align:center\">1</td></tr></tbody></table>")));
+        "<table><thead><tr><th style=\"text-align:center;white-space:nowrap\">a</th>"
+        "<th style=\"text-align:left;white-space:nowrap\">b</th></tr></thead>"
+        "<tbody><tr><td style=\"text-align:center;white-space:nowrap\">1</td></tr></tbody></table>")));
 }
 
 // Columns are laid out by their texts and cells break only between words, so that an
@@ -178,5 +181,52 @@ TEST(HTMLRenderer, OnlyCellsWithLongWordsBreakAnywhere)
     }
     const MarkdownDocument header = MarkdownDocument::fromBlocks({DocumentBlock::table({{{TextRun("h")}}}, {})});
     EXPECT_TRUE(header.html(DocumentStyle(QStringLiteral("Arial"), 12, TableStyle()), false)
-                    .contains(QLatin1String("<table><thead><tr><th style=\"text-align:left\">h</th></tr></thead></table>")));
+                    .contains(QLatin1String("<table><thead><tr><th style=\"text-align:left;white-space:nowrap\">h</th></tr></thead></table>")));
+    // A text of up to four characters ("序号", "项目12") stays on one line; a longer one
+    // breaks between its words.
+    const MarkdownDocument shortAndLong = MarkdownDocument::fromBlocks(
+        {DocumentBlock::table({{{TextRun(QStringLiteral("项目12"))}, {TextRun(QStringLiteral("第1行备注，说明"))}}}, {})});
+    const QString cells = shortAndLong.html(DocumentStyle(QStringLiteral("Arial"), 12, TableStyle()), false);
+    EXPECT_TRUE(cells.contains(QStringLiteral("<th style=\"text-align:left;white-space:nowrap\">项目12</th>")));
+    EXPECT_TRUE(cells.contains(QStringLiteral("<th style=\"text-align:left\">第1行备注，说明</th>")));
+}
+
+// Ten columns of amounts as wide as their words passed the A4 page, and a print cut
+// them off at its edge: the table's text and padding are set smaller, down to 7 points,
+// and only past that may its words break, so that nothing runs off the page.
+TEST(HTMLRenderer, TablesTooWideForThePageAreSetSmaller)
+{
+    const auto table = [](int columns, const QString &amount) {
+        QList<TableRow> rows(2);
+        for (int c = 0; c < columns; ++c) {
+            rows[0].append({TextRun(QStringLiteral("金额%1").arg(c))});
+            rows[1].append({TextRun(amount)});
+        }
+        return MarkdownDocument::fromBlocks({DocumentBlock::table(rows, {})});
+    };
+    // The standard template: 3.18 cm margins, 8 pt cell padding.
+    const DocumentStyle style(QStringLiteral("Arial"), 12, TableStyle(), ExportTemplateStyle());
+    const QRegularExpression size(QStringLiteral("<table style=\"font-size:([0-9.]+)%\">"));
+    const struct {
+        const char *what;
+        MarkdownDocument document;
+        double least, most; // the table's size in per cent
+        bool anywhere;
+    } cases[] = {
+        {"three amounts fit", table(3, QStringLiteral("-1,899,355.73")), 100, 100, false},
+        {"ten amounts are set smaller", table(10, QStringLiteral("237,002.8")), 50, 99.9, false},
+        {"thirty amounts: the floor, and the words may break", table(30, QStringLiteral("-1,899,355.73")), 0, 100, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString html = c.document.html(style, false);
+        const QRegularExpressionMatch found = size.match(html);
+        const double percent = found.hasMatch() ? found.captured(1).toDouble() : 100;
+        EXPECT_GE(percent, c.least);
+        EXPECT_LE(percent, c.most);
+        EXPECT_EQ(html.contains(QLatin1String("overflow-wrap:anywhere")), c.anywhere);
+        if (c.anywhere) // 7 points of the template's body size
+            EXPECT_NEAR(percent, 700.0 / double(style.templateStyle.body.size), 0.1);
+        EXPECT_EQ(html.contains(QRegularExpression(QStringLiteral("<t[dh] style=\"[^\"]*;padding:"))), found.hasMatch());
+    }
 }
