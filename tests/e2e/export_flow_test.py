@@ -256,7 +256,7 @@ class Run:
         in_order(squeeze(dom), ["<h1>季度报告 Quarterly</h1>", "<h2>列表</h2>", "<li><p>First item</p></li>",
                                 "<ol start=\"1\"><li><p>Nested one</p></li>", "<h2>表格</h2>",
                                 "<th style=\"text-align:left\">Name 名称</th>",
-                                "<td style=\"text-align:right\">3</td>", "<pre><code>let x = 1", "结束。"],
+                                "<td style=\"text-align:right;white-space:nowrap\">3</td>", "<pre><code>let x = 1", "结束。"],
                  "Chromium DOM of the HTML")
         self.screenshot("file://" + path, "export-html.png")
 
