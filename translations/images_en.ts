@@ -87,6 +87,10 @@
         </translation>
     </message>
     <message>
+        <source>%@ 个表格列数太多，部分数字或词语被折行</source>
+        <translation>some numbers or words wrap in tables with too many columns (%@)</translation>
+    </message>
+    <message>
         <source>页面太大，按 %@ 倍导出</source>
         <translation>the pages are large, so they were exported at %@x</translation>
     </message>

@@ -148,10 +148,14 @@ int main(int argc, char *argv[])
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
         QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
 
-        // A lost display ends the program at once, after writing what is pending.
+        // A lost display ends the program at once, after writing what is pending; the
+        // pages an export was staging in the user's folder go, since no launch sweeps it.
         std::optional<X11DisplayLoss> displayLoss;
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            displayLoss.emplace([&delegate] { delegate.commitData(); });
+            displayLoss.emplace([&delegate] {
+                delegate.commitData();
+                TemporaryFile::removeAllBeforeEnd();
+            });
         status = app.exec();
         displayLoss.reset();
         // Also when the loop ended without aboutToQuit (it runs once either way).
@@ -170,6 +174,7 @@ int main(int argc, char *argv[])
     while (!pool->waitForDone(endingPollMs)) {
         if (ending.elapsed() >= endingWaitMs && pool->activeThreadCount() <= RunningExportWork::count()) {
             std::fprintf(stderr, "vastel: a cancelled export is not waited for\n");
+            TemporaryFile::removeAllBeforeEnd();
             std::fflush(nullptr);
             ::_exit(status);
         }

@@ -85,8 +85,9 @@ def main():
         dom = dom.stdout.decode("utf-8")
         in_order(dom, ["<h1>Vastel Report 标题</h1>", "<h2>Items</h2>", "<li><p>First item</p></li>",
                        "<ol start=\"1\"><li><p>Nested one</p></li>", "☑ <p>Done task</p>",
-                       "<th style=\"text-align:left\">Name</th>", "<th style=\"text-align:center\">Qty</th>",
-                       "<td style=\"text-align:right\">红色</td>", "<blockquote><p>Quoted line</p></blockquote>",
+                       "<th style=\"text-align:left;white-space:nowrap\">Name</th>",
+                       "<th style=\"text-align:center;white-space:nowrap\">Qty</th>",
+                       "<td style=\"text-align:right;white-space:nowrap\">红色</td>", "<blockquote><p>Quoted line</p></blockquote>",
                        "<pre><code>let x = 1\n</code></pre>"], "Chromium DOM")
         shot = os.path.join(tmp, "page.png")
         subprocess.run(chrome + ["--screenshot=" + shot, "--window-size=800,1200", "file://" + html],

@@ -7,7 +7,7 @@
 //                                  commands (and Markdown as the history window does)
 //                                  to DIR/export.<extension>
 //   export_driver cancel DIR       the same, every dialog cancelled
-//   export_driver fail PATH        exports HTML to PATH, which cannot be written
+//   export_driver fail PATH [pdf]  exports HTML (or PDF) to PATH, which cannot be written
 //   export_driver svg IN OUT ...   exports the text of each file IN as SVG to its OUT
 //   export_driver html IN OUT ...  the same as HTML
 //   export_driver obsidian VAULT   saves the clipboard's clip to the vault twice, then
@@ -256,8 +256,13 @@ int main(int argc, char **argv)
         return driver.exportAll(args[2], false);
     if (mode == QLatin1String("cancel"))
         return driver.exportAll(args[2], true);
-    if (mode == QLatin1String("fail"))
-        return driver.run(QStringLiteral("html"), args[2], [&] { driver.router().run(AppCommand::exportCurrentHTML); }) ? 0 : 1;
+    if (mode == QLatin1String("fail")) {
+        const bool pdf = args.value(3) == QLatin1String("pdf");
+        return driver.run(pdf ? QStringLiteral("pdf") : QStringLiteral("html"), args[2],
+                          [&] { driver.router().run(pdf ? AppCommand::exportCurrentPDF : AppCommand::exportCurrentHTML); })
+            ? 0
+            : 1;
+    }
     if (mode == QLatin1String("svg"))
         return driver.exportFiles(ExportFormat::svg, args.mid(2));
     if (mode == QLatin1String("html"))

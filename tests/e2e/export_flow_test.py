@@ -256,7 +256,7 @@ class Run:
         in_order(squeeze(dom), ["<h1>季度报告 Quarterly</h1>", "<h2>列表</h2>", "<li><p>First item</p></li>",
                                 "<ol start=\"1\"><li><p>Nested one</p></li>", "<h2>表格</h2>",
                                 "<th style=\"text-align:left\">Name 名称</th>",
-                                "<td style=\"text-align:right\">3</td>", "<pre><code>let x = 1", "结束。"],
+                                "<td style=\"text-align:right;white-space:nowrap\">3</td>", "<pre><code>let x = 1", "结束。"],
                  "Chromium DOM of the HTML")
         self.screenshot("file://" + path, "export-html.png")
 
@@ -302,23 +302,25 @@ class Run:
         print("ok: cancel writes nothing, a failed write is reported and leaves nothing")
 
     def full_disk(self):
-        """An export onto a full disk says so in our words: a tmpfs of 64 KiB, filled, in a
-        mount namespace of the driver's own (root's, or a user namespace's)."""
+        """An export onto a full disk says so in our words, PDF as HTML: a tmpfs of 64 KiB,
+        filled, in a mount namespace of the driver's own (root's, or a user namespace's)."""
         disk = self.folder("full")
         isolate = ["unshare", "-m", "--propagation", "private"] if os.geteuid() == 0 \
             else ["unshare", "-Urm", "--propagation", "private"]
-        script = 'mount -t tmpfs -o size=64k vastel "$1" || exit 77; ' \
-                 'dd if=/dev/zero of="$1/filler" bs=4k 2>/dev/null; exec "$2" fail "$1/page.html"'
-        result = subprocess.run(isolate + ["sh", "-c", script, "sh", disk, self.driver], env=self.env,
-                                capture_output=True, text=True, timeout=300)
-        if result.returncode == 77 or "unshare" in result.stderr and result.returncode != 0 and not result.stdout:
-            self.skipped.append("no private mount for a full disk here: %s" % result.stderr.strip())
-            print("skipped: " + self.skipped[-1])
-            return
-        lines = [json.loads(line) for line in result.stdout.splitlines() if line.startswith("{")]
-        if len(lines) != 1 or lines[0]["written"] or lines[0]["notice"] != "导出失败：磁盘空间不足":
-            fail("an export onto a full disk: %s %s" % (lines, result.stderr[-2000:]))
-        print("ok: a full disk is reported as %s" % lines[0]["notice"])
+        for kind in ("html", "pdf"):
+            script = 'mount -t tmpfs -o size=64k vastel "$1" || exit 77; ' \
+                     'dd if=/dev/zero of="$1/filler" bs=4k 2>/dev/null; exec "$2" fail "$1/page.$3" "$3"'
+            result = subprocess.run(isolate + ["sh", "-c", script, "sh", disk, self.driver, kind], env=self.env,
+                                    capture_output=True, text=True, timeout=300)
+            if result.returncode == 77 or "unshare" in result.stderr and result.returncode != 0 and not result.stdout:
+                self.skipped.append("no private mount for a full disk here: %s" % result.stderr.strip())
+                print("skipped: " + self.skipped[-1])
+                return
+            lines = [json.loads(line) for line in result.stdout.splitlines() if line.startswith("{")]
+            if len(lines) != 1 or lines[0]["written"] or lines[0]["notice"] != "导出失败：磁盘空间不足" \
+                    or lines[0]["format"] != kind:
+                fail("an export onto a full disk: %s %s" % (lines, result.stderr[-2000:]))
+            print("ok: a full disk is reported for %s as %s" % (kind.upper(), lines[0]["notice"]))
 
     # --- a loopback server that counts what a browser asks of it
     def leak_server(self, serving, requests):

@@ -275,6 +275,22 @@ class Window:
         assert entry["enabled"], "the entry %s is disabled" % text
         self.click(entry)
 
+    def choose_more(self, text):
+        """Opens the detail's "更多导出" menu and clicks its entry `text`. A click that lands
+        while the window is still being activated can be lost: the menu is asked for
+        again until it shows."""
+        for attempt in range(4):
+            button = self.wait(lambda s: self.control("moreExportButton", s)["enabled"], "the 更多导出 button", 20)
+            self.click(self.control("moreExportButton", button))
+            try:
+                self.wait(lambda s: self.menu_entry(text, s), "the menu entry " + text, 5)
+                break
+            except AssertionError:
+                if attempt == 3:
+                    raise
+                self.key("Escape")
+        self.choose(text)
+
 
 def office_rows(root, source, arguments, env):
     """The first sheet's rows of `source` as LibreOffice Calc reads it (converted to

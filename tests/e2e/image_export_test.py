@@ -140,26 +140,22 @@ class Scenario:
             p.copy(self.markdown.encode())
         state = w.wait(lambda s: any(r["title"] == title and "rect" in r for r in s["list"]), "the sample's row", 30)
         row = w.row(title, state)
-        w.click(row["rect"], dx=60)
+        # A click that lands while the window is still being activated right after the
+        # launch can be lost: it is made again until the row is selected.
+        for attempt in range(3):
+            w.click(row["rect"], dx=60)
+            try:
+                w.wait(lambda s: w.selected(s) == row["id"], "the sample selected", 10)
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
         w.wait(lambda s: w.selected(s) == row["id"] and s["detail"]["applied"] > 0, "the sample in the detail", 60)
 
     def open_dialog(self, style):
         w, p = self.window, self.program
         texts = TEXTS[self.language]
-        entry = texts["entry"] % texts["names"][style]
-        # A click that lands while the window is still being activated can be lost: the
-        # menu is asked for again until it shows.
-        for attempt in range(4):
-            button = w.wait(lambda s: w.control("moreExportButton", s)["enabled"], "the 更多导出 button", 20)
-            w.click(w.control("moreExportButton", button))
-            try:
-                w.wait(lambda s: w.menu_entry(entry, s), "the menu entry " + entry, 5)
-                break
-            except AssertionError:
-                if attempt == 3:
-                    raise
-                w.key("Escape")
-        w.choose(entry)
+        w.choose_more(texts["entry"] % texts["names"][style])
         title = "^%s$" % texts["dialog"]
         return wait_for(lambda: (visible_windows(p.env, title) or [None])[0], 20, "the save dialog")
 

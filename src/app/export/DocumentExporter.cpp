@@ -206,12 +206,15 @@ void DocumentExporter::build(quint64 id, const ExportBuilder::Source &source, co
                     return;
                 job->work = PDFExporter::write(
                     page, style, path,
-                    [self, id, path](bool ok) {
+                    [self, id, path](bool ok, const QString &error) {
                         if (!self || !self->job(id))
                             return;
                         if (ok) {
                             self->m_chooser->savedTo(path);
                             self->post(Localization::format(exportedMessage, QFileInfo(path).fileName()), false);
+                        } else if (!error.isEmpty()) {
+                            // A PDF made but not written says why, as the other formats do.
+                            self->post(Localization::format(failedMessage, error), true);
                         } else {
                             self->post(Localization::text(pdfFailedMessage), true);
                         }

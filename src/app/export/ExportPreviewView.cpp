@@ -44,6 +44,8 @@ ExportPreviewView::ExportPreviewView(const QString &html, std::function<void()> 
     divider->setFrameShadow(QFrame::Sunken);
 
     m_preview = new MarkdownPreview(this);
+    // The page as it will be exported, in a dark desktop too: its text is dark.
+    m_preview->setPaper(Qt::white);
     m_preview->setHtml(html);
 
     auto *layout = new QVBoxLayout(this);

@@ -12,6 +12,7 @@
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "store/ImageExportTemplateStore.h"
+#include "support/MemoryAdvice.h"
 #include "support/StagedFiles.h"
 #include "support/UuidText.h"
 #include "support/WorkProgress.h"
@@ -41,6 +42,7 @@ const char *const busyMessage = QT_TRANSLATE_NOOP("Vastel", "图片导出仍在�
 const char *const truncatedNote = QT_TRANSLATE_NOOP("Vastel", "超过 %@ 页的内容没有导出");
 const char *const clippedNote = QT_TRANSLATE_NOOP("Vastel", "%@ 处高过一页的内容在页尾被截断");
 const char *const scaleNote = QT_TRANSLATE_NOOP("Vastel", "页面太大，按 %@ 倍导出");
+const char *const crowdedNote = QT_TRANSLATE_NOOP("Vastel", "%@ 个表格列数太多，部分数字或词语被折行");
 const char *const withNotes = QT_TRANSLATE_NOOP("Vastel", "%@（%@）");
 const char *const noteSeparator = QT_TRANSLATE_NOOP("Vastel", "；");
 const char *const replaceOne = QT_TRANSLATE_NOOP("Vastel", "“%@”已经存在。要替换它吗？");
@@ -216,20 +218,26 @@ void ImageExporter::render(const QString &path, ImageExportFormat format, int sc
     watcher->setFuture(QtConcurrent::run([text = job.text, style = job.style, scale, format, path,
                                           progress = job.progress, staged = job.staged, allocate = m_allocate] {
         Result result;
-        const MarkdownDocument document(text);
-        result.outcome = PageImageRenderer::render(
-            document, style, scale,
-            [&](const QImage &page, int number, int total) {
-                const std::optional<QByteArray> bytes = PageImageEncoder::encode(page, format);
-                const QString target = PageImageFiles::pagePaths(path, format, total).value(number - 1);
-                if (!bytes)
-                    result.error = PageImageEncoder::encodingError();
-                else
-                    staged->stage(target, *bytes, &result.error);
-                result.failedPage = result.error.isEmpty() ? 0 : number;
-                return result.error.isEmpty();
-            },
-            progress.get(), allocate);
+        {
+            const MarkdownDocument document(text);
+            result.outcome = PageImageRenderer::render(
+                document, style, scale,
+                [&](const QImage &page, int number, int total) {
+                    const std::optional<QByteArray> bytes = PageImageEncoder::encode(page, format);
+                    const QString target = PageImageFiles::pagePaths(path, format, total).value(number - 1);
+                    if (!bytes)
+                        result.error = PageImageEncoder::encodingError();
+                    else
+                        staged->stage(target, *bytes, &result.error);
+                    result.failedPage = result.error.isEmpty() ? 0 : number;
+                    return result.error.isEmpty();
+                },
+                progress.get(), allocate);
+        }
+        // The layouts, the pages' pixels and the encoders' buffers have gone: their
+        // memory goes back now, also after a cancel or a failure, rather than staying
+        // with the program.
+        MemoryAdvice::releaseFreeMemory();
         return result;
     }));
 }
@@ -306,6 +314,8 @@ void ImageExporter::commit(quint64 id)
         notes.append(Localization::format(truncatedNote, qint64(PageImageRenderer::maximumPages)));
     if (outcome.clipped > 0)
         notes.append(Localization::format(clippedNote, qint64(outcome.clipped)));
+    if (outcome.crowded > 0)
+        notes.append(Localization::format(crowdedNote, qint64(outcome.crowded)));
     if (outcome.scale < m_job->scale - 1e-9)
         notes.append(Localization::format(scaleNote, scaleText(outcome.scale)));
     if (!notes.isEmpty())

@@ -131,21 +131,21 @@ QByteArray PDFExporter::richTextPdf(const QString &html, const QPageLayout &layo
 }
 
 QObject *PDFExporter::write(const QString &html, const DocumentStyle &style, const QString &path,
-                            std::function<void(bool ok)> done, std::shared_ptr<WorkProgress> progress, qsizetype limit)
+                            std::function<void(bool ok, const QString &error)> done, std::shared_ptr<WorkProgress> progress, qsizetype limit)
 {
     auto finish = [path, done](const QByteArray &pdf) {
         if (pdf.isEmpty()) {
             qCWarning(lcExport, "the page could not be printed");
-            done(false);
+            done(false, QString());
             return;
         }
         QString error;
         if (!DocumentFile::write(path, pdf, &error)) {
             qCWarning(lcExport, "the PDF could not be written: %s", qPrintable(error));
-            done(false);
+            done(false, error);
             return;
         }
-        done(true);
+        done(true, QString());
     };
     const QPageLayout layout = pageLayout(style);
     if (html.size() > limit) {

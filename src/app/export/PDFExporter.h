@@ -37,13 +37,14 @@ public:
 
     // Prints `html` (the document's HTML page) and writes the PDF to `path`; `done`
     // gets true on the main thread once the file is written, false when no PDF could
-    // be made or written (nothing is left at `path` then). `progress`, when given,
+    // be made or written (nothing is left at `path` then), with the reason in the
+    // program's words (FileErrorText) when the write failed, empty when the print did. `progress`, when given,
     // hears of the pages drawn (the web engine tells nothing: its total stays 0).
     // Returns the print: deleting it before `done` ran abandons the print, and then
     // nothing is written, `done` is never called and the work on the thread pool stops
     // at its next page. `limit` is engineLimit unless a test says otherwise.
     static QObject *write(const QString &html, const DocumentStyle &style, const QString &path,
-                          std::function<void(bool ok)> done, std::shared_ptr<WorkProgress> progress = {},
+                          std::function<void(bool ok, const QString &error)> done, std::shared_ptr<WorkProgress> progress = {},
                           qsizetype limit = engineLimit);
 
     // The PDF of `html` laid out by Qt's rich text; safe on a worker thread. Empty when

@@ -143,6 +143,7 @@ PageImageRenderer::Outcome PageImageRenderer::render(const MarkdownDocument &doc
     paginator.finish();
     outcome.truncated = paginator.truncated();
     outcome.clipped = paginator.clippedCount();
+    outcome.crowded = paginator.crowdedTables();
     outcome.total = paginator.pageCount();
     if (progress && progress->isCancelled()) {
         outcome.cancelled = true;

@@ -39,6 +39,7 @@ public:
         int drawn = 0;          // pages handed on and taken
         bool truncated = false; // content left out past maximumPages
         int clipped = 0;        // rows cut at the end of their page
+        int crowded = 0;        // tables whose words break even at the smallest text
         double scale = 1;       // the scale drawn at
         bool cancelled = false;
         bool outOfMemory = false;

@@ -157,5 +157,6 @@ bool PagePaginator::placeTable(int index)
         m_y += header + height;
     }
     m_y += table.spaceAfter();
+    m_crowded += table.wordsFit() ? 0 : 1;
     return true;
 }

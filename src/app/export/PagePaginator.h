@@ -47,6 +47,8 @@ public:
     bool truncated() const { return m_truncated; }
     // How many units were cut at the end of their page.
     int clippedCount() const { return m_clipped; }
+    // How many tables placed break words even at their smallest text.
+    int crowdedTables() const { return m_crowded; }
 
 private:
     bool placeParagraph(int index);
@@ -65,5 +67,6 @@ private:
     double m_y = 0;
     bool m_truncated = false;
     int m_clipped = 0;
+    int m_crowded = 0;
     const WorkProgress *m_progress = nullptr;
 };

@@ -22,7 +22,15 @@ struct PageTable::Row {
 namespace {
 // The runs of a cell as text with looks; the header row is all in the bold body font
 // and the heading colour.
-std::unique_ptr<QTextLayout> cellLayout(const TableCell &cell, const PageLook &look, bool header)
+QFont scaled(QFont font, double scale)
+{
+    if (scale != 1)
+        font.setPointSizeF(font.pointSizeF() * scale);
+    return font;
+}
+
+// ... drawn `scale` times the size of the page's text.
+std::unique_ptr<QTextLayout> cellLayout(const TableCell &cell, const PageLook &look, bool header, double scale)
 {
     QString text;
     QList<QTextLayout::FormatRange> formats;
@@ -30,7 +38,10 @@ std::unique_ptr<QTextLayout> cellLayout(const TableCell &cell, const PageLook &l
         look.appendRuns(cell, &text, &formats, look.heading, look.boldFont);
     else
         look.appendRuns(cell, &text, &formats);
-    auto layout = std::make_unique<QTextLayout>(text, header ? look.boldFont : look.bodyFont, PageFonts::layoutDevice());
+    for (QTextLayout::FormatRange &range : formats)
+        range.format.setFont(scaled(range.format.font(), scale));
+    auto layout = std::make_unique<QTextLayout>(text, scaled(header ? look.boldFont : look.bodyFont, scale),
+                                                PageFonts::layoutDevice());
     layout->setFormats(formats);
     return layout;
 }
@@ -64,9 +75,9 @@ double inkPast(const QTextLine &line, const QString &text, int last)
 // rules let a line break. Both are read off the text laid out without wrapping; the
 // ink of a glyph that reaches past the end of a line or word counts, since the line
 // breaker counts it too and the cell has to show it.
-PageTable::ColumnText measureCell(const TableCell &cell, const PageLook &look, bool header)
+PageTable::ColumnText measureCell(const TableCell &cell, const PageLook &look, bool header, double scale)
 {
-    const std::unique_ptr<QTextLayout> layout = cellLayout(cell, look, header);
+    const std::unique_ptr<QTextLayout> layout = cellLayout(cell, look, header, scale);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
@@ -99,6 +110,12 @@ PageTable::ColumnText measureCell(const TableCell &cell, const PageLook &look, b
         measured.natural = std::max({measured.natural, line.naturalTextWidth(),
                                      span(line.textStart(), line.textStart() + line.textLength())});
     }
+    // A short text of a header or cell ("负责人", "进行中") reads as one word: broken
+    // between its characters it reads as two.
+    if (text.trimmed().size() <= PageTable::shortText) {
+        measured.word = measured.natural;
+        return measured;
+    }
     qsizetype from = 0;
     for (qsizetype to : LineBreaks::positions(text)) {
         measured.word = std::max(measured.word, span(int(from), int(to)));
@@ -109,15 +126,39 @@ PageTable::ColumnText measureCell(const TableCell &cell, const PageLook &look, b
 
 // How wide a column's text is laid out, and how far in from the column's left edge it
 // starts: the inset on both sides, but never a line narrower than minimumLine, and
-// never one wider than the column, so that what is measured is what is drawn.
-double lineWidth(double column)
+// never one wider than the column, so that what is measured is what is drawn. Insets
+// shrink with the text.
+double lineWidth(double column, double scale)
 {
-    return std::max(column - 2 * PageTable::cellInset, std::min(PageTable::minimumLine, column));
+    return std::max(column - 2 * PageTable::cellInset * scale, std::min(PageTable::minimumLine * scale, column));
 }
 
-double textInset(double column)
+double textInset(double column, double scale)
 {
-    return (column - lineWidth(column)) / 2;
+    return (column - lineWidth(column, scale)) / 2;
+}
+
+// Measures taken at a text scale, as they would be at the body's size.
+QList<PageTable::ColumnText> unscaled(QList<PageTable::ColumnText> texts, double scale)
+{
+    for (PageTable::ColumnText &text : texts) {
+        text.natural /= scale;
+        text.word /= scale;
+    }
+    return texts;
+}
+
+// Whether the columns of these texts, sharing `width`, keep every word whole that asks
+// to: all up to `longest` across. Measures at the body's size.
+bool keepsWords(const QList<PageTable::ColumnText> &texts, double width, double longest)
+{
+    const QList<double> widths = PageTable::shareWidth(texts, width);
+    for (qsizetype col = 0; col < texts.size(); ++col) {
+        const double needed = texts[col].word + 2 * PageTable::cellInset;
+        if (texts[col].word <= longest && widths[col] < needed - 1e-6)
+            return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -142,17 +183,65 @@ const QList<double> &PageTable::columnWidths()
     return m_widths;
 }
 
+double PageTable::textScale()
+{
+    columnWidths();
+    return m_textScale;
+}
+
+bool PageTable::wordsFit()
+{
+    columnWidths();
+    return m_wordsFit;
+}
+
 void PageTable::measureColumns()
 {
-    QList<ColumnText> texts(m_columns);
-    for (int r = 0; r < m_rows.size(); ++r) {
-        for (int col = 0; col < m_columns && col < m_rows[r].size(); ++col) {
-            const ColumnText cell = measureCell(m_rows[r][col], m_look, r == 0);
-            texts[col].natural = std::max(texts[col].natural, cell.natural);
-            texts[col].word = std::max(texts[col].word, cell.word);
+    // The texts measured at a scale, in the measures of the body's size.
+    const auto measure = [this](double scale) {
+        QList<ColumnText> texts(m_columns);
+        for (int r = 0; r < m_rows.size(); ++r) {
+            for (int col = 0; col < m_columns && col < m_rows[r].size(); ++col) {
+                const ColumnText cell = measureCell(m_rows[r][col], m_look, r == 0, scale);
+                texts[col].natural = std::max(texts[col].natural, cell.natural);
+                texts[col].word = std::max(texts[col].word, cell.word);
+            }
         }
+        return unscaled(texts, scale);
+    };
+    QList<ColumnText> texts = measure(1);
+    double scale = 1;
+    // A word wider than half the table is broken at any size.
+    const double longest = m_width / 2;
+    const auto keeps = [&](double at) { return keepsWords(texts, m_width / at, longest); };
+    if (!keeps(1)) {
+        // Text drawn at a scale takes that part of its width (the fonts' design metrics
+        // scale with their size), so the body's measures tell which scale keeps the
+        // words whole: the largest, found by halving, then checked on the text itself.
+        const double floor = std::min(1.0, minimumTextSize / m_look.bodySize());
+        if (!keeps(floor)) {
+            scale = floor;
+            m_wordsFit = false;
+        } else {
+            double fits = floor, breaks = 1;
+            while (breaks - fits > 0.005) {
+                const double middle = (fits + breaks) / 2;
+                (keeps(middle) ? fits : breaks) = middle;
+            }
+            scale = fits;
+        }
+        texts = measure(scale);
+        // Hinting and rounding may still want a little.
+        for (int tries = 0; m_wordsFit && tries < 4 && !keeps(scale) && scale > floor; ++tries) {
+            scale = std::max(floor, scale * 0.97);
+            texts = measure(scale);
+        }
+        m_wordsFit = keeps(scale);
     }
-    m_widths = shareWidth(texts, m_width);
+    m_textScale = scale;
+    m_widths = shareWidth(texts, m_width / scale);
+    for (double &column : m_widths)
+        column *= scale;
 }
 
 QList<double> PageTable::shareWidth(const QList<ColumnText> &texts, double width)
@@ -241,12 +330,12 @@ PageTable::Row &PageTable::row(int index)
     for (int col = 0; col < m_columns; ++col) {
         const bool present = col < m_rows[index].size();
         any = any || present;
-        auto layout = cellLayout(present ? m_rows[index][col] : TableCell(), m_look, index == 0);
+        auto layout = cellLayout(present ? m_rows[index][col] : TableCell(), m_look, index == 0, m_textScale);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         option.setUseDesignMetrics(true);
         layout->setTextOption(option);
-        const double width = lineWidth(widths[col]) + lineSlack;
+        const double width = lineWidth(widths[col], m_textScale) + lineSlack;
         double height = 0;
         layout->beginLayout();
         for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
@@ -258,7 +347,7 @@ PageTable::Row &PageTable::row(int index)
         tallest = std::max(tallest, std::ceil(height));
         slot->cells.push_back(std::move(layout));
     }
-    slot->height = (any ? tallest : m_look.bodySize()) + rowPadding;
+    slot->height = (any ? tallest : m_look.bodySize() * m_textScale) + rowPadding * m_textScale;
     return *slot;
 }
 
@@ -297,7 +386,8 @@ void PageTable::draw(QPainter *painter, double top, int first, int end, bool wit
             // is drawn whole, and only a glyph wider than the whole column is cut.
             painter->save();
             painter->setClipRect(QRectF(x, y, widths[col], cells.height), Qt::IntersectClip);
-            cells.cells[size_t(col)]->draw(painter, QPointF(x + textInset(widths[col]), y + rowPadding / 2));
+            cells.cells[size_t(col)]->draw(
+                painter, QPointF(x + textInset(widths[col], m_textScale), y + rowPadding * m_textScale / 2));
             painter->restore();
             x += widths[col];
         }

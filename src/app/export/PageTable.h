@@ -15,7 +15,11 @@ class QPainter;
 // between rows: where a page ends, the table goes on on the next page, beginning again
 // with its header row. The columns share the width available at the table's indent:
 // short columns get their text's width on one line, wide ones share the rest in
-// proportion, and together they fill the width exactly. Rows are measured only as the
+// proportion, and together they fill the width exactly. Where that would break a word
+// (an amount, a name) in two, the table's text, insets and padding are drawn smaller,
+// down to minimumTextSize, until every word keeps whole; a word wider than half the
+// table (a link, a hash) is broken at any size and asks for nothing. A text of at most
+// shortText characters ("负责人") counts as one word. Rows are measured only as the
 // pages reach them. Measures are points.
 class PageTable {
 public:
@@ -26,6 +30,10 @@ public:
     // The least a wide column gets, and the least width a cell's text is laid out at.
     static constexpr double minimumWideColumn = 48;
     static constexpr double minimumLine = 24;
+    // The least size a table's body text is drawn at, in points, to keep its words whole.
+    static constexpr double minimumTextSize = 7;
+    // Characters of a cell's text up to which it is not broken between its characters.
+    static constexpr qsizetype shortText = 4;
 
     // What a column's cell texts need across, in points: the widest on one line (the
     // header's in bold), and the widest word, which a line cannot break.
@@ -53,6 +61,11 @@ public:
     double rowHeight(int row);
     // The column widths, which add up to width().
     const QList<double> &columnWidths();
+    // How much smaller than the body the table's text is drawn (1: as large).
+    double textScale();
+    // Whether every word that asks to keep whole does, at textScale(): false when even
+    // minimumTextSize leaves some too wide for their columns.
+    bool wordsFit();
 
     // Draws rows [first, end) from `top`, the header row above them when `withHeader`.
     void draw(QPainter *painter, double top, int first, int end, bool withHeader);
@@ -69,5 +82,7 @@ private:
     double m_spaceAfter;
     int m_columns = 1;
     QList<double> m_widths;
+    double m_textScale = 1;
+    bool m_wordsFit = true;
     std::vector<std::unique_ptr<Row>> m_laidOut;
 };

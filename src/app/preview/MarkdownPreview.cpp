@@ -124,9 +124,25 @@ QColor MarkdownPreview::surroundingColour() const
     return colour;
 }
 
+QColor MarkdownPreview::backgroundColour() const
+{
+    // Paper is white, as a browser shows the exported page: the window's grey, or its
+    // dark grey under the page's dark text, would be printed.
+    if (m_printDone)
+        return QColor(Qt::white);
+    return m_paper.isValid() ? m_paper : surroundingColour();
+}
+
 void MarkdownPreview::setHtml(const QString &html)
 {
-    update(html, isDarkPalette(palette()));
+    update(html, !m_paper.isValid() && isDarkPalette(palette()));
+}
+
+void MarkdownPreview::setPaper(const QColor &paper)
+{
+    m_paper = paper;
+    if (m_hasInput)
+        setHtml(m_html);
 }
 
 void MarkdownPreview::update(const QString &html, bool dark)
@@ -134,7 +150,7 @@ void MarkdownPreview::update(const QString &html, bool dark)
     m_html = html;
     m_dark = dark;
     m_hasInput = true;
-    const QColor background = surroundingColour();
+    const QColor background = backgroundColour();
     // A light page does not hold the colour: a new one is given to the engine even when
     // the page stays as it is.
     if (m_surface)
@@ -172,7 +188,7 @@ bool MarkdownPreview::present(const QString &prepared)
     // Opaque from the first picture on: Qt WebEngine (6.4) stops showing new pictures of
     // a see-through view once the page covers it with an opaque background of its own
     // (the SVG preview's page does), until the view is resized.
-    engine->setBackground(surroundingColour());
+    engine->setBackground(backgroundColour());
     const QByteArray bytes = prepared.toUtf8();
     if (bytes.toPercentEncoding().size() <= maximumDataUrlSize) {
         engine->showPage(prepared);

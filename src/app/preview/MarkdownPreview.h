@@ -37,8 +37,11 @@ public:
     explicit MarkdownPreview(QWidget *parent = nullptr);
     ~MarkdownPreview() override;
 
-    // Shows `html` in the colour scheme of the surrounding palette.
+    // Shows `html` in the colour scheme of the surrounding palette, or as paper.
     void setHtml(const QString &html);
+    // Shows pages from now on as they are exported: in the light scheme on `paper`
+    // where the page paints nothing, whatever the surroundings. Prints always are.
+    void setPaper(const QColor &paper);
     // Shows `html` in the given colour scheme.
     void update(const QString &html, bool dark);
 
@@ -57,6 +60,9 @@ public:
     // The colour the preview stands on: that of the nearest enclosing widget that
     // fills its background (the window at the latest).
     QColor surroundingColour() const;
+    // What the engine paints where the page paints nothing: white paper for a print,
+    // the paper given, else the surroundings.
+    QColor backgroundColour() const;
 
     // What the preview says in place of a page it gave up on; empty while it has none.
     QString notice() const;
@@ -125,6 +131,8 @@ private:
     QString m_lastHTML;
     bool m_dark = false;
     bool m_hasInput = false;
+    // Invalid unless pages are shown as paper.
+    QColor m_paper;
     int m_loadCount = 0;
     // Pages too large for an in-memory load go through a private file.
     std::unique_ptr<QTemporaryDir> m_spill;

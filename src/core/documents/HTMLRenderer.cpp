@@ -5,7 +5,9 @@
 #include "documents/XmlEscape.h"
 #include "styles/ColorHex.h"
 #include "styles/DocumentStyle.h"
+#include "text/LineBreaks.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,14 +19,15 @@ const QLatin1String darkRules(
     "pre,th,td{border-color:#48585e}blockquote{color:#bdccd0}a{color:#82cbd4}}");
 
 const QLatin1String baseRules(
-    "pt;line-height:1.6;color:#20262e;margin:0;overflow-wrap:anywhere}\n"
+    "pt;line-height:1.6;color:#20262e;margin:0;overflow-wrap:break-word}\n"
     "p{margin:0 0 10pt}h1,h2,h3,h4,h5,h6{line-height:1.3;margin:18pt 0 8pt;color:#24394b}\n"
     "h1{font-size:24pt}h2{font-size:19pt}h3{font-size:15pt}h4,h5,h6{font-size:12pt}\n"
     "ul,ol{padding-left:26pt;margin:0 0 10pt}li>p{margin-bottom:4pt}\n"
     "blockquote{border-left:3pt solid #95aaa9;padding-left:12pt;margin:10pt 0;color:#536266}\n"
     "pre{white-space:pre-wrap;background:#f2f4f5;padding:12pt;border:1px solid #e0e5e8;border-radius:6pt}\n"
     "code{font-family:Menlo,Consolas,monospace;font-size:10pt;background:#f2f4f5}pre code{background:transparent}\n"
-    "table{border-collapse:collapse;width:100%;margin:12pt 0;table-layout:fixed}th,td{border:1px solid "
+    "table{border-collapse:collapse;width:100%;margin:12pt 0}thead{display:table-header-group}"
+    "tr{break-inside:avoid}th,td{border:1px solid "
     "#cad3d8;padding:7pt 9pt;vertical-align:top}th{background:#eef3f3;font-weight:bold}\n"
     "a{color:#247b8a;text-decoration:underline}hr{border:0;border-top:1px solid #cad3d8;margin:18pt 0}");
 
@@ -50,6 +53,76 @@ QLatin1String cellAlignment(const QStringList &alignments, qsizetype column)
             return QLatin1String("right");
     }
     return QLatin1String("left");
+}
+
+// Characters of a word past which its cell may break it anywhere. The table lays its
+// columns out by their texts and breaks a cell's text only between words, so that an
+// amount or a name is never cut; a word this long (a link, a hash) is wider than a
+// column can be beside others and would push the table off the page.
+constexpr qsizetype longWord = 24;
+// A cell text of up to this many characters ("负责人") is not broken between them.
+constexpr qsizetype shortText = 4;
+// The least size a crowded table's text is set at, in points.
+constexpr double minimumTableText = 7;
+constexpr double minimumCellPadding = 1.5;
+// A4's width and the centimetre, in points, and the least room left for text across.
+constexpr double pageWidth = 595;
+constexpr double pointsPerCentimetre = 72.0 / 2.54;
+constexpr double minimumTextWidth = 72;
+
+// How many ems a text takes across, reckoned generously for the fonts a browser falls
+// back to here (DejaVu Sans, whose digits are 0.64 em; Noto CJK for Chinese).
+double ems(QStringView text)
+{
+    double width = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (c.isLowSurrogate())
+            continue;
+        if (c.isHighSurrogate() || u >= 0x1100)
+            width += 1.0;
+        else if (u == u',' || u == u'.' || u == u' ' || u == u':' || u == u';')
+            width += 0.34;
+        else if (c.isUpper())
+            width += 0.75;
+        else
+            width += 0.66;
+    }
+    return width;
+}
+
+// What a cell's text needs across: its widest word in ems, a short text being one word,
+// and whether a word of it is long enough to be broken anywhere.
+struct CellWords {
+    double widest = 0;
+    bool long_ = false;
+    // A short text, kept on one line: a browser breaks "序号" between its characters
+    // when a long note beside it asks for the room.
+    bool short_ = false;
+};
+
+CellWords cellWords(const QList<TextRun> &cell)
+{
+    QString text;
+    for (const TextRun &run : cell)
+        text += run.text;
+    CellWords words;
+    if (text.trimmed().size() <= shortText) {
+        words.widest = ems(text.trimmed());
+        words.short_ = !text.trimmed().isEmpty();
+        return words;
+    }
+    qsizetype from = 0;
+    for (const qsizetype to : LineBreaks::positions(text)) {
+        qsizetype end = to;
+        while (end > from && text.at(end - 1).isSpace())
+            --end;
+        words.long_ = words.long_ || end - from > longWord;
+        if (end - from <= longWord)
+            words.widest = std::max(words.widest, ems(QStringView(text).mid(from, end - from)));
+        from = to;
+    }
+    return words;
 }
 
 QLatin1String weight(bool bold)
@@ -265,30 +338,99 @@ public:
             out += QLatin1String("</code></pre>");
             return;
         case DocumentBlock::Kind::table:
-            out += QLatin1String("<table>");
-            for (qsizetype r = 0; r < b.rows.size(); ++r) {
-                const QLatin1String tag = r == 0 ? QLatin1String("th") : QLatin1String("td");
-                out += QLatin1String("<tr>");
-                const TableRow &row = b.rows[r];
-                for (qsizetype c = 0; c < row.size(); ++c) {
-                    out += QLatin1Char('<');
-                    out += tag;
-                    out += QLatin1String(" style=\"text-align:");
-                    out += cellAlignment(b.alignments, c);
-                    out += QLatin1String("\">");
-                    runs(row[c]);
-                    out += QLatin1String("</");
-                    out += tag;
-                    out += QLatin1Char('>');
-                }
-                out += QLatin1String("</tr>");
-            }
-            out += QLatin1String("</table>");
+            table(b);
             return;
         case DocumentBlock::Kind::rule:
             out += QLatin1String("<hr>");
             return;
         }
+    }
+
+    // The page's room for text across, the body's size and a cell's padding, in points.
+    double room = pageWidth;
+    double textSize = 12;
+    double cellPadding = 8;
+
+    void table(const DocumentBlock &b)
+    {
+        // Columns as wide as their widest words would pass the page (ten columns of
+        // amounts): the table's text and padding are set smaller, down to a legible
+        // floor, until they fit, and below that its words break rather than run off
+        // the page, where a print would cut them.
+        QList<double> widest;
+        QList<QList<CellWords>> words(b.rows.size());
+        for (qsizetype r = 0; r < b.rows.size(); ++r) {
+            for (qsizetype c = 0; c < b.rows[r].size(); ++c) {
+                CellWords cell = cellWords(b.rows[r][c]);
+                if (r == 0)
+                    cell.widest *= 1.1; // bold
+                if (widest.size() <= c)
+                    widest.resize(c + 1, 0.0);
+                widest[c] = std::max(widest[c], cell.widest);
+                words[r].append(cell);
+            }
+        }
+        double text = 0;
+        for (double column : widest)
+            text += column * textSize;
+        // Each column has padding on both sides and a border.
+        const double columns = double(widest.size());
+        double scale = 1;
+        double padding = cellPadding;
+        bool crowded = false;
+        if (text + columns * (2 * padding + 1) > room) {
+            const double floor = std::min(1.0, minimumTableText / textSize);
+            scale = std::max(floor, (room - columns) / (text + 2 * columns * cellPadding));
+            padding = cellPadding * scale;
+            // At the floor the padding gives way too, down to a point and a half.
+            if (text * scale + columns * (2 * padding + 1) > room) {
+                padding = std::max(minimumCellPadding, (room - columns - text * scale) / (2 * columns));
+                crowded = text * scale + columns * (2 * padding + 1) > room;
+            }
+        }
+        // The header row in a head of its own: a printed table repeats it on every page.
+        if (scale < 1) {
+            out += QLatin1String("<table style=\"font-size:");
+            out += HTMLRenderer::number(std::floor(scale * 1000) / 10);
+            out += QLatin1String("%\">");
+        } else {
+            out += QLatin1String("<table>");
+        }
+        for (qsizetype r = 0; r < b.rows.size(); ++r) {
+            const QLatin1String tag = r == 0 ? QLatin1String("th") : QLatin1String("td");
+            if (r == 0)
+                out += QLatin1String("<thead>");
+            else if (r == 1)
+                out += QLatin1String("<tbody>");
+            out += QLatin1String("<tr>");
+            const TableRow &row = b.rows[r];
+            for (qsizetype c = 0; c < row.size(); ++c) {
+                out += QLatin1Char('<');
+                out += tag;
+                out += QLatin1String(" style=\"text-align:");
+                out += cellAlignment(b.alignments, c);
+                if (crowded || words[r][c].long_)
+                    out += QLatin1String(";overflow-wrap:anywhere");
+                else if (words[r][c].short_)
+                    out += QLatin1String(";white-space:nowrap");
+                if (scale < 1) {
+                    out += QLatin1String(";padding:");
+                    out += HTMLRenderer::number(std::floor(padding * 10) / 10);
+                    out += QLatin1String("pt");
+                }
+                out += QLatin1String("\">");
+                runs(row[c]);
+                out += QLatin1String("</");
+                out += tag;
+                out += QLatin1Char('>');
+            }
+            out += QLatin1String("</tr>");
+            if (r == 0)
+                out += QLatin1String("</thead>");
+        }
+        if (b.rows.size() > 1)
+            out += QLatin1String("</tbody>");
+        out += QLatin1String("</table>");
     }
 
     QString &out;
@@ -317,6 +459,11 @@ QString HTMLRenderer::render(const MarkdownDocument &document, const DocumentSty
     QString out;
     out.reserve(4096 + document.source().size() * 2);
     Builder b(out);
+    const ExportTemplateStyle &t = style.templateStyle;
+    const double margins = (t.margins.left + t.margins.right) * pointsPerCentimetre;
+    b.room = std::isfinite(margins) ? std::max(minimumTextWidth, pageWidth - std::max(0.0, margins)) : pageWidth;
+    b.textSize = t.body.size > 0 ? double(t.body.size) : 12;
+    b.cellPadding = std::isfinite(t.table.cellPadding) ? std::max(0.0, t.table.cellPadding) : 8;
     out += QLatin1String("<!doctype html><html><head><meta charset=\"utf-8\">");
     // Nothing of ours runs or loads; the policy holds should a renderer ever let through
     // what it should not.

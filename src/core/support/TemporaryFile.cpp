@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,26 +19,58 @@ const QByteArrayView namePrefix(".vastel-");
 const QByteArrayView nameSuffix(".tmp");
 // The characters mkostemps() puts in place of the Xs.
 constexpr int randomLength = 6;
+
+// The files made and not yet moved into place or removed, for removeAllBeforeEnd(). A
+// file is made and listed, and moved or removed and struck off, under the lock.
+std::mutex liveLock;
+std::set<QByteArray> &live()
+{
+    static auto *const files = new std::set<QByteArray>(); // never destroyed: exit() may still need it
+    return *files;
+}
 } // namespace
 
 TemporaryFile::TemporaryFile(const QString &folder)
 {
     QByteArray pattern = QFile::encodeName(folder);
     pattern.append('/').append(namePrefix).append(QByteArray(randomLength, 'X')).append(nameSuffix);
+    const std::lock_guard<std::mutex> listed(liveLock);
     m_fd = ::mkostemps(pattern.data(), int(nameSuffix.size()), O_CLOEXEC);
     if (m_fd < 0) {
         m_error = errno;
         return;
     }
     m_path = pattern;
+    live().insert(m_path);
 }
 
 TemporaryFile::~TemporaryFile()
 {
     if (m_fd >= 0)
         ::close(m_fd);
-    if (!m_path.isEmpty())
+    if (!m_path.isEmpty()) {
+        const std::lock_guard<std::mutex> listed(liveLock);
         ::unlink(m_path.constData());
+        live().erase(m_path);
+    }
+}
+
+void TemporaryFile::release()
+{
+    if (m_path.isEmpty())
+        return;
+    const std::lock_guard<std::mutex> listed(liveLock);
+    live().erase(m_path);
+    m_path.clear();
+}
+
+void TemporaryFile::removeAllBeforeEnd()
+{
+    // Never unlocked: the process ends next.
+    liveLock.lock();
+    for (const QByteArray &path : live())
+        ::unlink(path.constData());
+    live().clear();
 }
 
 bool TemporaryFile::fail(int code)
@@ -93,9 +127,15 @@ bool TemporaryFile::replace(const QByteArray &target)
         return false;
     if (m_path.isEmpty())
         return fail(m_error ? m_error : EBADF);
-    if (::rename(m_path.constData(), target.constData()) != 0)
-        return fail(errno);
-    release();
+    {
+        // Not while the files are being removed before the end: one moved into place then
+        // would be a page of a series the user was never told of.
+        const std::lock_guard<std::mutex> listed(liveLock);
+        if (::rename(m_path.constData(), target.constData()) != 0)
+            return fail(errno);
+        live().erase(m_path);
+        m_path.clear();
+    }
     return true;
 }
 

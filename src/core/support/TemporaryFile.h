@@ -39,7 +39,7 @@ public:
     // Moves the closed file over `target`, replacing what is there.
     bool replace(const QByteArray &target);
     // The caller moved the file away itself: it is no longer removed.
-    void release() { m_path.clear(); }
+    void release();
     // Records the failure of a step the caller took (its errno); always false.
     bool fail(int code);
 
@@ -62,6 +62,13 @@ public:
     // Whether `name` is one these files are given: ".vastel-", six letters or digits,
     // ".tmp".
     static bool isTemporaryName(QByteArrayView name);
+    // Removes every temporary file of this process that has not been moved into place,
+    // for an end that skips the destructors (the display lost, a cancelled export not
+    // waited for): the launch sweep covers only the program's own folders, and pages
+    // being staged lie in the user's. From then on no such file is made or moved: a
+    // thread that tries waits until the process has gone. Called at most once, just
+    // before _exit().
+    static void removeAllBeforeEnd();
     // Removes from `folder` what writes killed part-way left there (StaleTemporaries),
     // changed more than `olderThanSeconds` ago, or of any age without one: only for a
     // folder where no write of ours can be under way. The number removed.

@@ -163,10 +163,10 @@ TEST_F(DocumentExporterTest, FailedWriteKeepsTheOldFileAndLeavesNoPartialOne)
     EXPECT_EQ(f.notices.first().first, QStringLiteral("导出失败：同名的文件夹占了文件的位置"));
     EXPECT_TRUE(chooser.saved().isEmpty());
 
-    // PDF has its own notice.
+    // A PDF that was made but cannot be written says why, as the other formats do.
     f.notices.clear();
     ASSERT_TRUE(exportTo(textClip(markdown), ExportFormat::pdf, folder.filePath(QStringLiteral("blocker/out.pdf")), 60000));
-    EXPECT_EQ(f.notices, (QList<QPair<QString, bool>>{{QStringLiteral("导出失败：无法生成 PDF"), true}}));
+    EXPECT_EQ(f.notices, (QList<QPair<QString, bool>>{{QStringLiteral("导出失败：路径中有一项不是文件夹"), true}}));
     EXPECT_EQ(entries(folder.path()), (QStringList{QStringLiteral("blocker"), QStringLiteral("taken.html")}));
 
     // An existing file is replaced whole when the user confirmed.
@@ -274,7 +274,7 @@ TEST_F(DocumentExporterTest, PdfIsA4AtTheTemplateMargins)
     const QString path = folder.filePath(QStringLiteral("long.pdf"));
     std::optional<bool> written;
     const QString report = QStringLiteral("# Plan: Q2/Q3\n\n季度报告\n\n| a | b |\n|---|---|\n| 1 | 2 |");
-    PDFExporter::write(MarkdownDocument(report).html(inch, false), inch, path, [&](bool ok) { written = ok; }, {}, 0);
+    PDFExporter::write(MarkdownDocument(report).html(inch, false), inch, path, [&](bool ok, const QString &) { written = ok; }, {}, 0);
     ASSERT_TRUE(waitUntil([&] { return written.has_value(); }, 30000));
     EXPECT_TRUE(*written);
     const QByteArray info = runToEnd(QStringLiteral("pdfinfo"), {path});

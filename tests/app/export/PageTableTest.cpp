@@ -348,3 +348,84 @@ TEST(PageTableTest, ALongNoteColumnLeavesTheTableOnFewPages)
     });
     EXPECT_LE(pages, 8);
 }
+
+// Ten columns of amounts got 38 points each and every amount broke into three or four
+// pieces; thirty columns cut glyphs. The table's text is drawn smaller, down to a
+// legible floor, until every word keeps whole; where even the floor does not do, the
+// table says so. A short Chinese header ("负责人") is one word, not three characters.
+TEST(PageTableTest, ManyColumnsDrawSmallerBeforeAWordBreaks)
+{
+    const PageLook look(builtIn);
+    const double floor = PageTable::minimumTextSize / look.bodySize();
+    ASSERT_LT(floor, 1);
+    const auto amounts = [](int columns, int rows) {
+        QList<QStringList> table = {{QStringLiteral("序号")}};
+        for (int c = 1; c < columns; ++c)
+            table[0].append(QStringLiteral("金额%1").arg(c));
+        for (int r = 1; r <= rows; ++r) {
+            QStringList row = {QString::number(r)};
+            for (int c = 1; c < columns; ++c)
+                row.append(QStringLiteral("%1,%2.8").arg(237 * r + c).arg(2 + c % 7, 3, 10, QLatin1Char('0')));
+            table.append(row);
+        }
+        return table;
+    };
+    QList<QStringList> owners = {{QStringLiteral("负责人"), QStringLiteral("进行中"), QStringLiteral("审核人"),
+                                  QStringLiteral("状态"), QStringLiteral("备注人"), QStringLiteral("记录人"),
+                                  QStringLiteral("联系人"), QStringLiteral("批准人")}};
+    owners.append(QStringList(8, QStringLiteral("张三、李四、王五和赵六一起负责这一项")));
+    // The text's scale: 1, between the floor and 1, or the floor.
+    enum class Size { full, smaller, atFloor };
+    const struct {
+        const char *what;
+        QList<QStringList> rows;
+        Size size;
+        bool fits;
+        // Whether the body's rows are one line too, not only the header.
+        bool bodyOneLine;
+    } cases[] = {
+        {"short numeric columns keep the body's size", {{"#", "A", "B"}, {"1", "1,234.56", "7"}}, Size::full, true, true},
+        {"ten columns of amounts are drawn smaller, each amount on one line", amounts(10, 3), Size::smaller, true, true},
+        {"eight wide columns under short Chinese headers: no header wraps", owners, Size::smaller, true, false},
+        {"thirty columns of amounts: the floor, and the table says they still break", amounts(30, 2), Size::atFloor,
+         false, false},
+        {"a link wider than half the table breaks at any size",
+         {{QStringLiteral("#"), QStringLiteral("链接")},
+          {QStringLiteral("1"), QStringLiteral("https://example.com/") + QString(160, u'x')}},
+         Size::full, true, false},
+    };
+    // A row of one line at the body's size, less its padding: the line's height.
+    const double line = oneLineRow(look, area) - PageTable::rowPadding;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PageTable table(tableRows(markdownTable(c.rows)), look, 0, area);
+        const double scale = table.textScale();
+        EXPECT_NEAR(sum(table.columnWidths()), area, 1e-6);
+        EXPECT_EQ(table.wordsFit(), c.fits);
+        switch (c.size) {
+        case Size::full: EXPECT_EQ(scale, 1); break;
+        case Size::smaller:
+            EXPECT_LT(scale, 1);
+            EXPECT_GT(scale, floor);
+            break;
+        case Size::atFloor: EXPECT_DOUBLE_EQ(scale, floor); break;
+        }
+        if (!c.fits)
+            continue;
+        // The header, and every row of amounts, is one line at the table's size.
+        for (int row = 0; row < (c.bodyOneLine ? table.rowCount() : 1); ++row) {
+            EXPECT_LT(table.rowHeight(row), (1.5 * line + PageTable::rowPadding) * scale) << "row " << row;
+        }
+    }
+
+    // The export's outcome counts the tables that still break words.
+    const QString markdown = markdownTable(amounts(10, 3)) + QStringLiteral("\n\n") + markdownTable(owners)
+        + QStringLiteral("\n\n") + markdownTable(amounts(30, 2));
+    const QString shots = qEnvironmentVariable("VASTEL_PAGE_SHOTS");
+    const int crowded = PageImageRenderer::render(MarkdownDocument(markdown), builtIn, 2, [&](const QImage &page, int number, int) {
+                            if (!shots.isEmpty())
+                                page.save(QDir(shots).filePath(QStringLiteral("many-columns-%1.png").arg(number)));
+                            return true;
+                        }).crowded;
+    EXPECT_EQ(crowded, 1);
+}

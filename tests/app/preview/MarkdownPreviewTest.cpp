@@ -2,7 +2,12 @@
 #include "RemoteLoadTrap.h"
 #include "preview/MarkdownPreview.h"
 
+#include <QFile>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QWebEngineScript>
@@ -162,4 +167,48 @@ TEST(MarkdownPreviewTest, ShowsPagesLargerThanADataUrlCanHold)
               QStringLiteral("结尾"));
     EXPECT_EQ(evaluate(preview, QStringLiteral("getComputedStyle(document.body).paddingTop")).toString(),
               QStringLiteral("24px"));
+}
+
+// A PDF was printed on the preview's window colour: #EFEFEF in the light theme, #303030
+// under the page's dark text in the dark one. Paper is white whatever the surroundings,
+// and a preview shown as paper (the export preview windows) is light on white too, while
+// an ordinary preview keeps following its surroundings.
+TEST(MarkdownPreviewTest, PrintsOnWhitePaperAndShowsExportPagesAsPaper)
+{
+    QWidget dark;
+    QPalette palette = dark.palette();
+    palette.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+    dark.setPalette(palette);
+    auto *preview = new MarkdownPreview(&dark);
+    EXPECT_EQ(preview->backgroundColour(), QColor(0x30, 0x30, 0x30));
+
+    QTemporaryDir folder;
+    for (const char *name : {"surrounded", "paper"}) {
+        SCOPED_TRACE(name);
+        std::optional<QByteArray> pdf;
+        preview->printToPdf(page, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20)),
+                            [&](const QByteArray &bytes) { pdf = bytes; });
+        ASSERT_TRUE(waitUntil([&] { return pdf.has_value(); }, 60000));
+        ASSERT_FALSE(pdf->isEmpty());
+        const QString path = folder.filePath(QLatin1String(name) + QStringLiteral(".pdf"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(*pdf);
+        file.close();
+        runToEnd(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"),
+                                              QStringLiteral("-singlefile"), path, folder.filePath(QLatin1String(name))});
+        const QImage rendered(folder.filePath(QLatin1String(name) + QStringLiteral(".png")));
+        ASSERT_FALSE(rendered.isNull());
+        // The paper's corners and middle, where the page paints nothing.
+        for (const QPoint &at : {QPoint(1, 1), QPoint(rendered.width() - 2, rendered.height() - 2),
+                                 QPoint(rendered.width() / 2, rendered.height() / 2)})
+            EXPECT_EQ(rendered.pixelColor(at), QColor(Qt::white)) << at.x() << "," << at.y();
+        preview->setPaper(Qt::white);
+    }
+
+    // Shown as paper: the light scheme on white, in the dark surroundings too.
+    preview->setHtml(page);
+    EXPECT_EQ(preview->backgroundColour(), QColor(Qt::white));
+    EXPECT_FALSE(preview->isDark());
+    EXPECT_TRUE(preview->lastHTML().contains(QStringLiteral("content=\"light\"")));
 }

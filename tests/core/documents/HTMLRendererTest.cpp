@@ -2,6 +2,8 @@
 #include "documents/HTMLRenderer.h"
 #include "documents/MarkdownDocument.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <limits>
 
@@ -29,14 +31,15 @@ TEST(HTMLRenderer, StandardPageHead)
         "<!doctype html><html><head><meta charset=\"utf-8\">"
         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; img-src data:; font-src data:; base-uri 'none'; form-action 'none'\">"
         "<meta name=\"viewport\" content=\"width=device-width\"><style>"
-        "body{font-family:'Arial','PingFang SC',sans-serif;font-size:12pt;line-height:1.6;color:#20262e;margin:0;overflow-wrap:anywhere}\n"
+        "body{font-family:'Arial','PingFang SC',sans-serif;font-size:12pt;line-height:1.6;color:#20262e;margin:0;overflow-wrap:break-word}\n"
         "p{margin:0 0 10pt}h1,h2,h3,h4,h5,h6{line-height:1.3;margin:18pt 0 8pt;color:#24394b}\n"
         "h1{font-size:24pt}h2{font-size:19pt}h3{font-size:15pt}h4,h5,h6{font-size:12pt}\n"
         "ul,ol{padding-left:26pt;margin:0 0 10pt}li>p{margin-bottom:4pt}\n"
         "blockquote{border-left:3pt solid #95aaa9;padding-left:12pt;margin:10pt 0;color:#536266}\n"
         "pre{white-space:pre-wrap;background:#f2f4f5;padding:12pt;border:1px solid #e0e5e8;border-radius:6pt}\n"
         "code{font-family:Menlo,Consolas,monospace;font-size:10pt;background:#f2f4f5}pre code{background:transparent}\n"
-        "table{border-collapse:collapse;width:100%;margin:12pt 0;table-layout:fixed}th,td{border:1px solid #cad3d8;"
+        "table{border-collapse:collapse;width:100%;margin:12pt 0}thead{display:table-header-group}"
+        "tr{break-inside:avoid}th,td{border:1px solid #cad3d8;"
         "padding:7pt 9pt;vertical-align:top}th{background:#eef3f3;font-weight:bold}\n"
         "a{color:#247b8a;text-decoration:underline}hr{border:0;border-top:1px solid #cad3d8;margin:18pt 0}"
         "body{font-family:'Arial','PingFang SC',sans-serif;font-size:12pt;color:#20262E;"
@@ -146,6 +149,84 @@ TEST(HTMLRenderer, TableCellsAndAlignments)
     const MarkdownDocument document = MarkdownDocument::fromBlocks({DocumentBlock::table(
         {{{TextRun("a")}, {TextRun("b")}}, {{TextRun("1")}}}, {QStringLiteral("center"), QStringLiteral("x\"onclick")})});
     EXPECT_TRUE(document.html(DocumentStyle(QStringLiteral("Arial"), 12, TableStyle()), false).contains(QLatin1String(
-        "<table><tr><th style=\"text-align:center\">a</th><th style=\"text-align:left\">b</th></tr>"
-        "<tr><td style=\"text-align:center\">1</td></tr></table>")));
+        "<table><thead><tr><th style=\"text-align:center;white-space:nowrap\">a</th>"
+        "<th style=\"text-align:left;white-space:nowrap\">b</th></tr></thead>"
+        "<tbody><tr><td style=\"text-align:center;white-space:nowrap\">1</td></tr></tbody></table>")));
+}
+
+// Columns are laid out by their texts and cells break only between words, so that an
+// amount is never cut; only a word longer than a column can be beside others (a link,
+// a hash) lets its own cell break it anywhere. A table of a header alone has no body.
+TEST(HTMLRenderer, OnlyCellsWithLongWordsBreakAnywhere)
+{
+    const struct {
+        const char *name;
+        QString cell;
+        bool anywhere;
+    } cases[] = {
+        {"an amount", QStringLiteral("-1,237,002,341.85"), false},
+        {"a long note of short words", QStringLiteral("第1行备注，稍长一些的说明文字 with several ordinary English words in it"), false},
+        {"a word of 24 characters", QString(24, u'x'), false},
+        // A browser breaks a link after its slashes; a part longer than the limit is not.
+        {"a link of short parts", QStringLiteral("see https://example.com/a/very/long/path?q=1"), false},
+        {"a link with a long part", QStringLiteral("see https://example.com/3f2a9c8e7d6b5a4f3e2d1c0b9a8f7e6d"), true},
+        {"a hash in code", QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"), true},
+    };
+    for (const auto &c : cases) {
+        const MarkdownDocument document = MarkdownDocument::fromBlocks(
+            {DocumentBlock::table({{{TextRun(QStringLiteral("h"))}}, {{TextRun(c.cell)}}}, {})});
+        const QString html = document.html(DocumentStyle(QStringLiteral("Arial"), 12, TableStyle()), false);
+        EXPECT_EQ(html.contains(QLatin1String("<td style=\"text-align:left;overflow-wrap:anywhere\">")), c.anywhere) << c.name;
+        EXPECT_FALSE(html.contains(QLatin1String("table-layout"))) << c.name;
+    }
+    const MarkdownDocument header = MarkdownDocument::fromBlocks({DocumentBlock::table({{{TextRun("h")}}}, {})});
+    EXPECT_TRUE(header.html(DocumentStyle(QStringLiteral("Arial"), 12, TableStyle()), false)
+                    .contains(QLatin1String("<table><thead><tr><th style=\"text-align:left;white-space:nowrap\">h</th></tr></thead></table>")));
+    // A text of up to four characters ("序号", "项目12") stays on one line; a longer one
+    // breaks between its words.
+    const MarkdownDocument shortAndLong = MarkdownDocument::fromBlocks(
+        {DocumentBlock::table({{{TextRun(QStringLiteral("项目12"))}, {TextRun(QStringLiteral("第1行备注，说明"))}}}, {})});
+    const QString cells = shortAndLong.html(DocumentStyle(QStringLiteral("Arial"), 12, TableStyle()), false);
+    EXPECT_TRUE(cells.contains(QStringLiteral("<th style=\"text-align:left;white-space:nowrap\">项目12</th>")));
+    EXPECT_TRUE(cells.contains(QStringLiteral("<th style=\"text-align:left\">第1行备注，说明</th>")));
+}
+
+// Ten columns of amounts as wide as their words passed the A4 page, and a print cut
+// them off at its edge: the table's text and padding are set smaller, down to 7 points,
+// and only past that may its words break, so that nothing runs off the page.
+TEST(HTMLRenderer, TablesTooWideForThePageAreSetSmaller)
+{
+    const auto table = [](int columns, const QString &amount) {
+        QList<TableRow> rows(2);
+        for (int c = 0; c < columns; ++c) {
+            rows[0].append({TextRun(QStringLiteral("金额%1").arg(c))});
+            rows[1].append({TextRun(amount)});
+        }
+        return MarkdownDocument::fromBlocks({DocumentBlock::table(rows, {})});
+    };
+    // The standard template: 3.18 cm margins, 8 pt cell padding.
+    const DocumentStyle style(QStringLiteral("Arial"), 12, TableStyle(), ExportTemplateStyle());
+    const QRegularExpression size(QStringLiteral("<table style=\"font-size:([0-9.]+)%\">"));
+    const struct {
+        const char *what;
+        MarkdownDocument document;
+        double least, most; // the table's size in per cent
+        bool anywhere;
+    } cases[] = {
+        {"three amounts fit", table(3, QStringLiteral("-1,899,355.73")), 100, 100, false},
+        {"ten amounts are set smaller", table(10, QStringLiteral("237,002.8")), 50, 99.9, false},
+        {"thirty amounts: the floor, and the words may break", table(30, QStringLiteral("-1,899,355.73")), 0, 100, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString html = c.document.html(style, false);
+        const QRegularExpressionMatch found = size.match(html);
+        const double percent = found.hasMatch() ? found.captured(1).toDouble() : 100;
+        EXPECT_GE(percent, c.least);
+        EXPECT_LE(percent, c.most);
+        EXPECT_EQ(html.contains(QLatin1String("overflow-wrap:anywhere")), c.anywhere);
+        if (c.anywhere) // 7 points of the template's body size
+            EXPECT_NEAR(percent, 700.0 / double(style.templateStyle.body.size), 0.1);
+        EXPECT_EQ(html.contains(QRegularExpression(QStringLiteral("<t[dh] style=\"[^\"]*;padding:"))), found.hasMatch());
+    }
 }

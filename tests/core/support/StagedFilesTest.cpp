@@ -1,4 +1,5 @@
 #include "support/StagedFiles.h"
+#include "support/TemporaryFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -83,4 +87,38 @@ TEST(StagedFilesTest, DroppedOrFailedStagesLeaveTheFolderAsItWas)
         EXPECT_FALSE(staged.stage(dir.filePath("ro/a.png"), "x", &error));
         EXPECT_NE(error, QStringLiteral("Unknown error"));
     }
+}
+
+// An end that skips the destructors (the display lost under a page-image export) left
+// the staged pages in the user's folder, which no launch sweeps: they are removed, and
+// a page staged or committed afterwards by another thread never appears. In a child
+// process, which ends as the program does.
+TEST(StagedFilesTest, AnAbruptEndRemovesWhatWasStaged)
+{
+    QTemporaryDir dir;
+    write(dir.filePath("kept.png"), "kept");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        StagedFiles done;
+        StagedFiles staging;
+        const bool staged = done.stage(dir.filePath("done.png"), "done") && done.commit()
+            && staging.stage(dir.filePath("a.png"), "a") && staging.stage(dir.filePath("a-2.png"), "b");
+        const int before = int(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size());
+        // Another thread that stages or commits from now on waits for the end.
+        std::thread late([&] {
+            StagedFiles more;
+            more.stage(dir.filePath("late.png"), "late");
+            staging.commit();
+        });
+        late.detach();
+        TemporaryFile::removeAllBeforeEnd();
+        ::usleep(100 * 1000);
+        ::_exit(staged && before == 4 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(entries(dir.path()), (QStringList{"done.png", "kept.png"}));
 }
