@@ -22,6 +22,11 @@ SyncPass::Outcome mergedOutcome(SyncMerge::Result merged, const SyncFolder::Stam
 {
     SyncPass::Outcome outcome;
     outcome.kind = SyncPass::Outcome::Kind::merged;
+    // The clips the store takes in are prepared for the search here, off the main thread.
+    for (qsizetype i = 0; i < merged.merged.size(); ++i) {
+        if (!merged.merged.at(i).prepared())
+            merged.merged[i].prepare();
+    }
     outcome.merged = std::move(merged.merged);
     outcome.tombstones = std::move(merged.tombstones);
     outcome.stamp = stamp;
@@ -73,11 +78,14 @@ SyncPass::Outcome SyncPass::run(const Input &input)
         if (merged.refused > 0)
             qCWarning(lcSyncPass) << "left out" << merged.refused << "shared clips whose content does not match them";
         SyncPayload payload;
-        payload.deletions = SyncMerge::toDeletions(merged.tombstones);
+        payload.deletions = merged.tombstones.toDeletions();
         // A file that already holds the merge is left as it is: rewritten, it would be a
         // new version to every other computer, whose passes would rewrite it in turn, and
         // the computers would keep each other writing (and the sync tool uploading) for ever.
         const bool alreadyShared = remote && remote->items == merged.merged && remote->deletions == payload.deletions;
+        // What a newer version keeps in the file stays there.
+        if (remote)
+            payload.unknownFields = std::move(remote->unknownFields);
         remote.reset();
         if (alreadyShared)
             return mergedOutcome(std::move(merged), read.stamp, attempt);

@@ -4,7 +4,8 @@
 #include "clips/ClipMarks.h"
 #include "clips/HistoryStorage.h"
 #include "platform/SyncFolder.h"
-#include "sync/Deletion.h"
+#include "sync/SyncMerge.h"
+#include "sync/Tombstones.h"
 #include "sync/SyncError.h"
 
 #include <QDateTime>
@@ -28,7 +29,7 @@ public:
     struct Input {
         QList<ClipItem> local;
         // Marks decided here on clips the history limits have removed since.
-        QHash<QUuid, ClipMarks> departed;
+        SyncMerge::Departed departed;
         Tombstones tombstones;
         std::shared_ptr<SyncFolder::SharedFile> file;
         QDateTime now;
