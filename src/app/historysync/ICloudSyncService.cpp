@@ -131,6 +131,7 @@ void ICloudSyncService::request(bool takeAsEnabled)
     SyncPass::Input input;
     input.local = m_store->items();
     input.departed = m_departed;
+    input.limits = m_store->limits();
     input.tombstones = m_tombstones;
     input.file = location.file;
     input.now = m_folder.now();
@@ -182,7 +183,17 @@ void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64
         current.unite(outcome.tombstones);
         current = current.live(now);
         int added = 0;
-        if (ClipboardStore *store = m_store) {
+        ClipboardStore *store = m_store;
+        // Made on the pool from the history as it was when the pass started: taken as it
+        // is while nothing changed here since (the common case, which keeps the main
+        // thread free); otherwise merged again here.
+        std::optional<int> adopted;
+        if (store && outcome.local && !changedMeanwhile) {
+            adopted = store->adoptSynced(*outcome.local);
+            if (adopted)
+                added = *adopted;
+        }
+        if (store && !adopted) {
             QSet<QUuid> deletedElsewhere;
             // Read through a const list: looping over the temporary would copy every clip.
             const QList<ClipItem> allClips = store->items();

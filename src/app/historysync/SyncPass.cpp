@@ -18,15 +18,15 @@ SyncPass::Outcome failure(SyncError::Case kind, const QString &file, const QStri
     return outcome;
 }
 
-SyncPass::Outcome mergedOutcome(SyncMerge::Result merged, const SyncFolder::Stamp &stamp, int attempts)
+SyncPass::Outcome mergedOutcome(const SyncPass::Input &input, SyncMerge::Result merged, const SyncFolder::Stamp &stamp,
+                                int attempts)
 {
     SyncPass::Outcome outcome;
     outcome.kind = SyncPass::Outcome::Kind::merged;
-    // The clips the store takes in are prepared for the search here, off the main thread.
-    for (qsizetype i = 0; i < merged.merged.size(); ++i) {
-        if (!merged.merged.at(i).prepared())
-            merged.merged[i].prepare();
-    }
+    // The history this computer takes is made here, off the main thread, with its clips
+    // prepared for the search.
+    if (input.limits)
+        outcome.local = ClipboardStore::mergeSynced(input.local, merged.merged, merged.tombstones, *input.limits);
     outcome.merged = std::move(merged.merged);
     outcome.tombstones = std::move(merged.tombstones);
     outcome.stamp = stamp;
@@ -88,7 +88,7 @@ SyncPass::Outcome SyncPass::run(const Input &input)
             payload.unknownFields = std::move(remote->unknownFields);
         remote.reset();
         if (alreadyShared)
-            return mergedOutcome(std::move(merged), read.stamp, attempt);
+            return mergedOutcome(input, std::move(merged), read.stamp, attempt);
         payload.items = merged.merged;
         payload.savedAt = input.now;
         const QByteArray bytes = payload.encode();
@@ -99,7 +99,7 @@ SyncPass::Outcome SyncPass::run(const Input &input)
         const SyncFolder::WriteResult written = file.write(bytes, read.stamp, input.createFolder);
         switch (written.outcome) {
         case SyncFolder::WriteResult::Outcome::written:
-            return mergedOutcome(std::move(merged), written.stamp, attempt);
+            return mergedOutcome(input, std::move(merged), written.stamp, attempt);
         case SyncFolder::WriteResult::Outcome::failed:
             qCWarning(lcSyncPass) << "shared file not written:" << written.error;
             return failure(SyncError::Case::writeFailed, name, written.error);

@@ -377,11 +377,27 @@ std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
     return id;
 }
 
+ClipboardStore::Limits ClipboardStore::limits() const
+{
+    Limits limits;
+    // A limit that was not read from a stored value (see AppPreferences) removes nothing.
+    limits.count = m_preferences.enforcedHistoryLimit();
+    limits.retentionDays = m_preferences.historyRetentionDays();
+    for (const ClipGroup &group : m_groups)
+        limits.groups.insert(group.id);
+    return limits;
+}
+
 std::vector<bool> ClipboardStore::overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order) const
 {
-    // A limit that was not read from a stored value (see AppPreferences) removes nothing.
-    const std::optional<qint64> limit = m_preferences.enforcedHistoryLimit();
-    const qint64 days = m_preferences.historyRetentionDays();
+    return overLimits(items, order, limits());
+}
+
+std::vector<bool> ClipboardStore::overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order,
+                                             const Limits &limits)
+{
+    const std::optional<qint64> limit = limits.count;
+    const qint64 days = limits.retentionDays;
     // No clip is older than the epoch; a retention beyond it only means "keep all".
     constexpr qint64 longestRetentionDays = 1'000'000;
     const qint64 cutOff = days >= 1
@@ -390,9 +406,7 @@ std::vector<bool> ClipboardStore::overLimits(const QList<ClipItem> &items, const
 
     // Only a group that exists here protects its clips: one made on another computer
     // (or deleted here) does not lift this computer's limits.
-    QSet<QUuid> groups;
-    for (const ClipGroup &group : m_groups)
-        groups.insert(group.id);
+    const QSet<QUuid> &groups = limits.groups;
     qint64 counted = 0;
     qint64 total = pinnedBytes(items);
     std::vector<bool> dropped(order.size(), false);
@@ -609,7 +623,15 @@ void ClipboardStore::persistGroups()
 
 int ClipboardStore::applySynced(const QList<ClipItem> &incoming, const Tombstones &tombstones)
 {
-    QList<ClipItem> items = m_items;
+    return adoptSynced(mergeSynced(m_items, incoming, tombstones, limits())).value_or(0);
+}
+
+ClipboardStore::SyncedHistory ClipboardStore::mergeSynced(const QList<ClipItem> &local, const QList<ClipItem> &incoming,
+                                                          const Tombstones &tombstones, const Limits &limits)
+{
+    SyncedHistory result;
+    result.basis = local;
+    QList<ClipItem> items = local;
     const qsizetype localCount = items.size();
     QHash<QString, qsizetype> positions;
     positions.reserve(localCount + incoming.size());
@@ -683,28 +705,41 @@ int ClipboardStore::applySynced(const QList<ClipItem> &incoming, const Tombstone
     std::vector<qsizetype> sequence(ordered.size());
     for (size_t i = 0; i < sequence.size(); ++i)
         sequence[i] = qsizetype(i);
-    const std::vector<bool> dropped = overLimits(ordered, sequence);
-    QList<ClipItem> kept;
+    const std::vector<bool> dropped = overLimits(ordered, sequence, limits);
+    QList<ClipItem> &kept = result.items;
     kept.reserve(ordered.size());
-    int added = 0;
     for (qsizetype i = 0; i < ordered.size(); ++i) {
         if (dropped[size_t(i)]) {
             if (fromHere[size_t(i)])
-                rememberDeparted(ordered.at(i));
+                result.departed.append(ordered.at(i));
             continue;
         }
         if (!fromHere[size_t(i)])
-            ++added;
+            ++result.added;
         kept.append(std::move(ordered[i]));
+        if (!kept.last().prepared())
+            kept.last().prepare();
     }
+    result.changed = kept != local;
+    return result;
+}
+
+std::optional<int> ClipboardStore::adoptSynced(SyncedHistory merged)
+{
+    // Made from another history than the one here now: the caller merges again.
+    if (!merged.basis.isSharedWith(m_items) && merged.basis != m_items)
+        return std::nullopt;
+    for (const ClipItem &clip : std::as_const(merged.departed))
+        rememberDeparted(clip);
     // Nothing written when nothing changed.
-    if (kept == m_items)
+    if (!merged.changed)
         return 0;
+    const QList<ClipItem> &kept = merged.items;
     if (m_selectedID && std::none_of(kept.cbegin(), kept.cend(), [this](const ClipItem &clip) { return clip.id == *m_selectedID; }))
         setSelectedID(std::nullopt);
-    setItems(std::move(kept));
+    setItems(std::move(merged.items));
     save();
-    return added;
+    return merged.added;
 }
 
 int ClipboardStore::removeSynced(const QSet<QUuid> &ids)

@@ -192,6 +192,30 @@ public:
     // them). Returns how many clips were added and stayed. Changes and writes nothing
     // when the result is the history there is.
     int applySynced(const QList<ClipItem> &incoming, const Tombstones &tombstones = {});
+
+    // The same in two steps, so that the work can leave the main thread: mergeSynced()
+    // on any thread with the history and limits taken here before, adoptSynced() back
+    // on the main thread. Adopting gives none, and changes nothing, when the history
+    // changed meanwhile (the caller merges again).
+    struct Limits {
+        std::optional<qint64> count;
+        qint64 retentionDays = 0;
+        // The groups that exist here.
+        QSet<QUuid> groups;
+    };
+    struct SyncedHistory {
+        // The history it was made from.
+        QList<ClipItem> basis;
+        QList<ClipItem> items;
+        // The clips of this computer the limits removed.
+        QList<ClipItem> departed;
+        int added = 0;
+        bool changed = false;
+    };
+    Limits limits() const;
+    static SyncedHistory mergeSynced(const QList<ClipItem> &local, const QList<ClipItem> &incoming,
+                                     const Tombstones &tombstones, const Limits &limits);
+    std::optional<int> adoptSynced(SyncedHistory merged);
     // Removes the clips deleted on another computer. Not reported through
     // onItemsRemoved: their tombstones came with the sync. Returns how many went.
     int removeSynced(const QSet<QUuid> &ids);
@@ -251,6 +275,8 @@ private:
     // Which clips of `items` (taken in `order`, newest first) the history limits drop,
     // by position in `items`.
     std::vector<bool> overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order) const;
+    static std::vector<bool> overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order,
+                                        const Limits &limits);
     void rememberDeparted(const ClipItem &clip);
     // Prepares the clips not prepared yet, announces the change and starts the next.
     void publishItems();
