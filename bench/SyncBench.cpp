@@ -1,9 +1,15 @@
-// History sync: a pass that merges 10,000 clips of this computer with a shared file
-// holding 10,000 clips of another (read, decode, merge, encode, atomic write in a real
+// History sync: a pass that merges 20,000 clips of this computer with a shared file
+// holding 20,000 clips of another (read, decode, merge, encode, atomic write in a real
 // folder), its merge alone, and what sync adds to an idle program: the timer's pass when
 // nothing changed, which only compares the shared file's version with the last one.
 // Reports time and peak resident memory (peak_rss_mb from getrusage; pass_peak_rss_mb
 // of a process that does nothing but the pass, against the shared file's size).
+//
+// BM_ServicePass runs the whole pass as the program does, in a fresh process: the store
+// loaded from a history file of 20,000 clips, the service's pass on the pool, the result
+// applied on the main thread and the history written. Targets: no stall of the main
+// thread over 50 ms (longest_stall_ms, measured by a 2 ms timer), and a peak under three
+// times the shared file's size above the idle program (peak_over_file, under 3).
 #include "platform/fake/FakePasteboard.h"
 #include "historysync/ICloudSyncService.h"
 #include "historysync/SyncPass.h"
@@ -24,13 +30,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchMemory.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <sys/resource.h>
 
 #include <cstdio>
 
 namespace {
 
-constexpr int clipsPerSide = 10'000;
+constexpr int clipsPerSide = 20'000;
 const QDateTime now = QDateTime::currentDateTimeUtc();
 
 double peakRssMb()
@@ -191,8 +202,99 @@ void BM_IdleServiceTick(benchmark::State &state)
         state.SkipWithError("the idle pass did not end as done");
 }
 
+// One pass through the running service in this process; prints its figures on one line:
+// pass time, longest main-thread stall (ms), idle and peak resident memory, shared file
+// size (MiB).
+int servicePassOnly(const QString &root)
+{
+    const QString data = QDir(root).filePath(QStringLiteral("data"));
+    const QString shared = QDir(root).filePath(QStringLiteral("shared"));
+    QDir().mkpath(data);
+    const QString historyPath = QDir(data).filePath(QStringLiteral("history.json"));
+    writeFile(historyPath, ClipItem::encodeList(localSide()));
+    writeFile(QDir(shared).filePath(QStringLiteral("Vastel/history.json")), remoteFile());
+    const double fileMb = double(remoteFile().size()) / (1024.0 * 1024.0);
+
+    UserDefaults defaults;
+    AppPreferences preferences(defaults);
+    preferences.setHistoryLimit(2 * clipsPerSide);
+    preferences.setSyncFolder(shared);
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    ClipboardStore store(preferences, pasteboard, workspace,
+                         [historyPath](QString *) { return std::make_unique<HistoryStorage>(historyPath); });
+    int historyWrites = 0;
+    QObject::connect(&store, &ClipboardStore::storedHistoryBytesChanged, [&historyWrites] { ++historyWrites; });
+    store.flushHistory();
+    LocalSyncFolder sharedFolder([&preferences] { return preferences.syncFolder(); });
+    ICloudSyncService sync(preferences, sharedFolder, QDir(data).filePath(QStringLiteral("deletions.json")));
+    // What the benchmark itself made (the two sides' lists, the file's bytes) is dropped
+    // from the reading: it stays as it is, while the pass's own memory comes and goes.
+    const double idleMb = BenchMemory::currentRssMb();
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5"); // the peak starts again from here
+    clear.close();
+
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longestStall = 0;
+    QTimer probe;
+    probe.setInterval(2);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 at = clock.elapsed();
+        longestStall = std::max(longestStall, at - last - probe.interval());
+        last = at;
+    });
+    int ended = 0;
+    QObject::connect(&sync, &ICloudSyncService::passEnded, [&ended] { ++ended; });
+    QCoreApplication::processEvents();
+    historyWrites = 0;
+    clock.start();
+    probe.start();
+    preferences.setICloudSync(true);
+    sync.start(store);
+    while (ended < 1)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const qint64 passMs = clock.elapsed();
+    // The history written after the pass belongs to it.
+    while (historyWrites == 0 && clock.elapsed() < 120'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    probe.stop();
+    const bool ok = sync.status().kind() == SyncStatus::Case::done && store.items().size() == 2 * clipsPerSide;
+    std::printf("%lld %lld %.1f %.1f %.1f\n", static_cast<long long>(passMs), static_cast<long long>(longestStall),
+                idleMb, BenchMemory::ownPeakRssMb(), fileMb);
+    return ok ? 0 : 1;
+}
+
+void BM_ServicePass(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QTemporaryDir root;
+        QProcess alone;
+        alone.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--service-pass=") + root.path()});
+        if (!alone.waitForFinished(300000) || alone.exitCode() != 0) {
+            state.SkipWithError("the service's pass failed");
+            return;
+        }
+        const QList<QByteArray> figures = alone.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 5) {
+            state.SkipWithError("no figures");
+            return;
+        }
+        const double fileMb = figures[4].toDouble();
+        state.counters["pass_ms"] = figures[0].toDouble();
+        state.counters["longest_stall_ms"] = figures[1].toDouble();
+        state.counters["idle_mb"] = figures[2].toDouble();
+        state.counters["peak_mb"] = figures[3].toDouble();
+        state.counters["shared_mb"] = fileMb;
+        state.counters["peak_over_file"] = (figures[3].toDouble() - figures[2].toDouble()) / fileMb;
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ServicePass)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_MergePass)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_MergeOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DecodeSharedFile)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -210,6 +312,8 @@ int main(int argc, char **argv)
         std::printf("%.1f\n", peakRssMb());
         return ok ? 0 : 1;
     }
+    if (argc == 2 && qstrncmp(argv[1], "--service-pass=", 15) == 0)
+        return servicePassOnly(QString::fromLocal8Bit(argv[1] + 15));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

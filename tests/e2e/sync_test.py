@@ -2,7 +2,9 @@
 display (two computers), through one shared folder: a text copied on one arrives in the
 other's history.json; a pin, a favourite and a deletion made in one history window reach
 the other, a pin and a star made on one clip on either side both reach both, and an
-un-pin or un-star stays undone on both; a damaged shared file makes both windows show the
+un-pin or un-star stays undone on both; the same text copied on both is one clip with one
+id, and deleted on one it stays gone on both; two computers that agree leave the shared
+file as it is; a damaged shared file makes both windows show the
 failure and neither replaces the file; a file swapped between a pass's read and its write
 loses neither side's clips; a computer whose history limit is smaller than the shared
 history keeps its newest clips, counts only those as received and rewrites nothing when
@@ -188,6 +190,8 @@ class Scenario:
             self.marks_travel()
             self.both_marks_and_their_removal_travel()
             self.deletions_travel()
+            self.one_text_on_both_is_one_clip_and_stays_deleted()
+            self.computers_that_agree_rest()
             self.damaged_file_is_reported_and_kept()
             self.file_swapped_during_a_pass()
             self.a_smaller_limit_keeps_to_itself()
@@ -299,6 +303,34 @@ class Scenario:
         assert doomed not in self.shared_texts()
         # And it stays gone over further passes on both sides.
         assert stays_false(lambda: a.clip(doomed) or b.clip(doomed), 2)
+
+    def one_text_on_both_is_one_clip_and_stays_deleted(self):
+        a, b = self.a, self.b
+        text = "两台电脑都复制了 copied on both"
+        # Copied on each computer on its own, before either pass brought the other's copy.
+        a.program.copy(text.encode("utf-8"))
+        b.program.copy(text.encode("utf-8"))
+        wait_for(lambda: a.clip(text) and b.clip(text), 15, "the text in both histories")
+        wait_for(lambda: a.clip(text)["id"] == b.clip(text)["id"], 15, "one clip with one id on both")
+        wait_for(lambda: self.shared_texts().count(text) == 1, 15, "one clip in the shared file")
+        wa = a.window
+        wa.click(wa.row(text, wa.fresh())["rect"], button=3, dx=60)
+        wa.choose("删除记录")
+        wait_for(lambda: not a.clip(text) and not b.clip(text), 15, "the deletion on both")
+        # Neither copy comes back over a dozen passes of each.
+        assert stays_false(lambda: a.clip(text) or b.clip(text) or text in self.shared_texts(), 5)
+
+    def computers_that_agree_rest(self):
+        # Once both hold the same history, their passes write nothing: the shared file's
+        # version stays put pass after pass.
+        def version():
+            st = os.stat(self.shared_file)
+            return (st.st_ino, st.st_mtime_ns)
+        time.sleep(2)
+        before = version()
+        assert stays_false(lambda: version() != before, 5), "the shared file was rewritten by computers that agree"
+        assert self.a.program.history() and [c["id"] for c in self.a.program.history()] == \
+            [c["id"] for c in self.b.program.history()]
 
     def damaged_file_is_reported_and_kept(self):
         a, b = self.a, self.b

@@ -66,13 +66,13 @@ void ICloudSyncService::start(ClipboardStore &store)
     m_started = true;
     m_store = &store;
     loadTombstones();
+    loadDeparted();
     connect(&store, &ClipboardStore::itemsChanged, this, [this] { ++m_itemsVersion; });
     // The preferences hold their new values once their signals have been delivered.
     connect(&m_preferences, &AppPreferences::iCloudSyncChanged, this,
             [this](bool on) {
-                // The user turned sync on: a pass may start the shared folder anew.
-                if (on)
-                    m_mayCreateFolder = true;
+                // Turning sync on is no choice of folder: over a share that is not mounted
+                // the pass says the folder is missing instead of filling the mount point.
                 setEnabled(on);
             },
             Qt::QueuedConnection);
@@ -123,11 +123,15 @@ void ICloudSyncService::request(bool takeAsEnabled)
         return;
     }
     setSyncing(true);
-    setStatus(SyncStatus::syncing());
+    // A failure stays shown until a pass ends otherwise: the banner and the settings do
+    // not blink to another state at every pass while it lasts.
+    if (m_status.kind() != SyncStatus::Case::failed)
+        setStatus(SyncStatus::syncing());
 
     SyncPass::Input input;
     input.local = m_store->items();
-    input.departed = m_store->departedMarks();
+    input.departed = m_departed;
+    input.limits = m_store->limits();
     input.tombstones = m_tombstones;
     input.file = location.file;
     input.now = m_folder.now();
@@ -139,7 +143,7 @@ void ICloudSyncService::request(bool takeAsEnabled)
     const quint64 generation = m_generation;
     const quint64 itemsAtStart = m_itemsVersion;
     const quint64 tombstonesAtStart = m_tombstonesVersion;
-    const QList<QUuid> departed = input.departed.keys();
+    const SyncMerge::Departed departed = input.departed;
     // The watcher belongs to the service: if the service goes first, the result is
     // dropped with it; the pass itself touches only its input.
     auto *watcher = new QFutureWatcher<SyncPass::Outcome>(this);
@@ -152,7 +156,7 @@ void ICloudSyncService::request(bool takeAsEnabled)
 }
 
 void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64 tombstonesAtStart,
-                               const QList<QUuid> &departed, const SyncPass::Outcome &outcome)
+                               const SyncMerge::Departed &departed, const SyncPass::Outcome &outcome)
 {
     if (generation != m_generation) {
         qCInfo(lcSync) << "a pass for the previous sync folder ended; not applied";
@@ -175,24 +179,42 @@ void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64
         // tombstones decide, so that such a clip does not come back and no such
         // tombstone is lost.
         const bool changedMeanwhile = m_itemsVersion != itemsAtStart || m_tombstonesVersion != tombstonesAtStart;
-        const Tombstones current = SyncMerge::live(SyncMerge::unite(m_tombstones, outcome.tombstones), now);
-        QList<ClipItem> merged = outcome.merged;
-        merged.removeIf([&current](const ClipItem &clip) { return SyncMerge::isDeleted(clip, current); });
+        Tombstones current = m_tombstones;
+        current.unite(outcome.tombstones);
+        current = current.live(now);
         int added = 0;
-        if (ClipboardStore *store = m_store) {
+        ClipboardStore *store = m_store;
+        // Made on the pool from the history as it was when the pass started: taken as it
+        // is while nothing changed here since (the common case, which keeps the main
+        // thread free); otherwise merged again here.
+        std::optional<int> adopted;
+        if (store && outcome.local && !changedMeanwhile) {
+            adopted = store->adoptSynced(*outcome.local);
+            if (adopted)
+                added = *adopted;
+        }
+        if (store && !adopted) {
             QSet<QUuid> deletedElsewhere;
             // Read through a const list: looping over the temporary would copy every clip.
             const QList<ClipItem> allClips = store->items();
             for (const ClipItem &clip : allClips) {
-                if (SyncMerge::isDeleted(clip, current))
+                if (current.covers(clip))
                     deletedElsewhere.insert(clip.id);
             }
             if (const int removed = store->removeSynced(deletedElsewhere))
                 qCInfo(lcSync) << "removed" << removed << "clips deleted on another computer";
-            added = store->applySynced(merged);
-            // The shared file holds those decisions now.
-            store->forgetDeparted(departed);
+            added = store->applySynced(outcome.merged, current);
         }
+        // The shared file holds those decisions now (unless one was decided again since).
+        bool departedTaken = false;
+        for (auto it = departed.cbegin(); it != departed.cend(); ++it) {
+            if (const auto found = m_departed.constFind(it.key()); found != m_departed.cend() && *found == *it) {
+                m_departed.erase(found);
+                departedTaken = true;
+            }
+        }
+        if (departedTaken)
+            saveDeparted();
         if (current != m_tombstones) {
             m_tombstones = current;
             saveTombstones();
@@ -213,52 +235,113 @@ void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64
     Q_EMIT passEnded();
 }
 
-void ICloudSyncService::recordDeletions(const QList<QUuid> &ids)
+void ICloudSyncService::recordDeletions(const QList<ClipItem> &removed)
 {
     const QDateTime now = m_folder.now();
-    for (const QUuid &id : ids)
-        m_tombstones.insert(id, now);
+    for (const ClipItem &clip : removed) {
+        const std::optional<Deletion> earlier = m_tombstones.value(clip.id);
+        QDateTime at = ClipMarks::after(clip.createdAt, now);
+        if (earlier && earlier->at >= at)
+            at = earlier->at.addMSecs(1);
+        m_tombstones.add(Deletion{clip.id, at, SyncMerge::contentKey(clip)});
+    }
     ++m_tombstonesVersion;
     saveTombstones();
 }
 
-void ICloudSyncService::loadTombstones()
+void ICloudSyncService::recordDeparted(const QString &content, const ClipMarks &marks)
 {
-    if (m_tombstonePath.isEmpty() || !QFileInfo::exists(m_tombstonePath))
-        return;
+    const auto found = m_departed.constFind(content);
+    m_departed.insert(content, found == m_departed.cend() ? marks : ClipMarks::joined(*found, marks));
+    // Not a change of the history: the next pass need not read the shared file for it
+    // alone, but it must not be skipped either.
+    ++m_tombstonesVersion;
+    saveDeparted();
+}
+
+namespace {
+
+// One of the service's own list files (tombstones, departed marks), read entry by entry:
+// what can be read is kept, and a file not read whole is to be kept aside before it is
+// next written (`preserve`). None when there is nothing to take.
+template <typename T>
+std::optional<QList<T>> readListFile(const QString &path, const char *what, bool *preserve)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return std::nullopt;
     QByteArray bytes;
     QString error;
-    if (!SecureFile::readRegularFile(m_tombstonePath, HistoryStorage::readLimit - 1, &bytes, &error)) {
-        qCWarning(lcSync) << "tombstone file not read:" << error;
-        m_preserveTombstoneFile = true;
-        return;
+    if (!SecureFile::readRegularFile(path, HistoryStorage::readLimit - 1, &bytes, &error)) {
+        qCWarning(lcSync) << what << "not read:" << error;
+        *preserve = true;
+        return std::nullopt;
     }
-    JsonListDecoding<Deletion> decoded = Deletion::decodeList(bytes);
+    JsonListDecoding<T> decoded = T::decodeList(bytes);
     if (decoded.lossy()) {
-        qCWarning(lcSync) << "tombstone file partly unreadable:" << decoded.error << "skipped" << decoded.skipped;
-        m_preserveTombstoneFile = true;
+        qCWarning(lcSync) << what << "partly unreadable:" << decoded.error << "skipped" << decoded.skipped;
+        *preserve = true;
         if (!decoded.readable)
-            return;
+            return std::nullopt;
     }
+    return std::move(decoded.items);
+}
+
+// Writes such a file, unless what could not be read of it cannot be kept aside first.
+void writeListFile(const QString &path, const QByteArray &bytes, const char *what, bool *preserve)
+{
+    if (path.isEmpty())
+        return;
+    if (*preserve) {
+        const QString copy = SecureFile::preserveCorrupt(path);
+        if (!copy.isEmpty() || !QFileInfo::exists(path))
+            *preserve = false;
+        else
+            return; // never overwrite what could not be kept aside
+    }
+    QString error;
+    if (!SecureFile::writeAtomically(path, bytes, &error))
+        qCWarning(lcSync) << what << "not written:" << error;
+}
+
+} // namespace
+
+void ICloudSyncService::loadTombstones()
+{
     // Dead entries stay until the next save or merge drops them.
-    m_tombstones = SyncMerge::fromDeletions(decoded.items);
+    if (const auto deletions = readListFile<Deletion>(m_tombstonePath, "tombstone file", &m_preserveTombstoneFile))
+        m_tombstones = Tombstones::fromDeletions(*deletions);
 }
 
 void ICloudSyncService::saveTombstones()
 {
-    if (m_tombstonePath.isEmpty())
-        return;
-    if (m_preserveTombstoneFile) {
-        const QString copy = SecureFile::preserveCorrupt(m_tombstonePath);
-        if (!copy.isEmpty() || !QFileInfo::exists(m_tombstonePath))
-            m_preserveTombstoneFile = false;
-        else
-            return; // never overwrite what could not be kept aside
+    const QList<Deletion> deletions = m_tombstones.live(m_folder.now()).toDeletions();
+    writeListFile(m_tombstonePath, Deletion::encodeList(deletions), "tombstone file", &m_preserveTombstoneFile);
+}
+
+QString ICloudSyncService::departedPath() const
+{
+    return m_tombstonePath.isEmpty() ? QString()
+                                     : QFileInfo(m_tombstonePath).dir().filePath(QStringLiteral("departed.json"));
+}
+
+void ICloudSyncService::loadDeparted()
+{
+    if (const auto marks = readListFile<DepartedMark>(departedPath(), "departed marks", &m_preserveDepartedFile)) {
+        for (const DepartedMark &mark : *marks)
+            m_departed.insert(mark.content, mark.marks);
     }
-    const QList<Deletion> deletions = SyncMerge::toDeletions(SyncMerge::live(m_tombstones, m_folder.now()));
-    QString error;
-    if (!SecureFile::writeAtomically(m_tombstonePath, Deletion::encodeList(deletions), &error))
-        qCWarning(lcSync) << "tombstone file not written:" << error;
+}
+
+void ICloudSyncService::saveDeparted()
+{
+    const QDateTime now = m_folder.now();
+    QList<DepartedMark> marks;
+    for (auto it = m_departed.cbegin(); it != m_departed.cend(); ++it) {
+        if (Tombstones::isLive(it->latest(), now))
+            marks.append(DepartedMark{it.key(), *it});
+    }
+    std::sort(marks.begin(), marks.end(), [](const DepartedMark &a, const DepartedMark &b) { return a.content < b.content; });
+    writeListFile(departedPath(), DepartedMark::encodeList(marks), "departed marks", &m_preserveDepartedFile);
 }
 
 void ICloudSyncService::setStatus(const SyncStatus &status)

@@ -2,7 +2,9 @@
 
 #include "historysync/SyncPass.h"
 #include "platform/SyncFolder.h"
-#include "sync/Deletion.h"
+#include "sync/DepartedMark.h"
+#include "sync/SyncMerge.h"
+#include "sync/Tombstones.h"
 #include "sync/SyncStatus.h"
 
 #include <QDateTime>
@@ -48,7 +50,8 @@ public:
     static inline const char *const holdVariable = "VASTEL_TEST_SYNC_HOLD";
 
     // The tombstones live in `tombstonePath` (empty: "deletions.json" in the data
-    // folder). Both services must outlive this one.
+    // folder), the departed marks in "departed.json" beside it. Both services must
+    // outlive this one.
     ICloudSyncService(AppPreferences &preferences, SyncFolder &folder, const QString &tombstonePath = {},
                       QObject *parent = nullptr);
     ~ICloudSyncService() override;
@@ -61,14 +64,20 @@ public:
     // Asks for a pass; ignored while one runs, while the preference is off and before
     // start().
     void syncNow();
-    // Records the clips the user has just removed, all at the same moment.
-    void recordDeletions(const QList<QUuid> &ids);
+    // Records the clips the user has just removed. Each deletion is dated after the
+    // copy it removes (ClipMarks::after), so that it wins on every computer even when
+    // that copy came from a clock running ahead.
+    void recordDeletions(const QList<ClipItem> &removed);
+    // Records the marks of a clip the history limits removed (ClipboardStore::onMarksDeparted).
+    void recordDeparted(const QString &content, const ClipMarks &marks);
 
     SyncStatus status() const { return m_status; }
     std::optional<QDateTime> lastSync() const { return m_lastSync; }
     bool syncing() const { return m_syncing; }
     Tombstones tombstones() const { return m_tombstones; }
+    SyncMerge::Departed departed() const { return m_departed; }
     QString tombstonePath() const { return m_tombstonePath; }
+    QString departedPath() const;
     int intervalMs() const { return m_timer.interval(); }
     bool timerActive() const { return m_timer.isActive(); }
 
@@ -76,6 +85,10 @@ public:
     // aside before it is next written); saving writes the live entries.
     void loadTombstones();
     void saveTombstones();
+    // The same for the departed marks; entries whose latest decision is older than a
+    // tombstone's lifetime are dropped.
+    void loadDeparted();
+    void saveDeparted();
 
     // Runs on the pass's thread after its first read; tests change the shared file
     // there. Set before the pass starts.
@@ -97,8 +110,8 @@ private:
     };
     void request(bool takeAsEnabled);
     void folderChanged();
-    void finish(quint64 generation, quint64 itemsAtStart, quint64 tombstonesAtStart, const QList<QUuid> &departed,
-                const SyncPass::Outcome &outcome);
+    void finish(quint64 generation, quint64 itemsAtStart, quint64 tombstonesAtStart,
+                const SyncMerge::Departed &departed, const SyncPass::Outcome &outcome);
     void setStatus(const SyncStatus &status);
     void setLastSync(const QDateTime &date);
     void setSyncing(bool on);
@@ -113,12 +126,14 @@ private:
     std::optional<QDateTime> m_lastSync;
     bool m_syncing = false;
     Tombstones m_tombstones;
+    SyncMerge::Departed m_departed;
     bool m_started = false;
     // The tombstone file could not be read whole: keep it aside before the next save.
     bool m_preserveTombstoneFile = false;
+    bool m_preserveDepartedFile = false;
 
-    // The folder "Vastel" in the sync folder is made only by the first pass after the
-    // user chose the folder or turned sync on (until a pass succeeds there). Any other
+    // The folder "Vastel" in the sync folder is made only by the passes after the user
+    // chose the folder (until a pass succeeds there); turning sync on is no such choice. Any other
     // pass that finds it missing fails and writes nothing: the sync folder is then most
     // likely a share that is not mounted, whose empty mount point must not be filled
     // on the local disk.

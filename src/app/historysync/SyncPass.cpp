@@ -18,10 +18,15 @@ SyncPass::Outcome failure(SyncError::Case kind, const QString &file, const QStri
     return outcome;
 }
 
-SyncPass::Outcome mergedOutcome(SyncMerge::Result merged, const SyncFolder::Stamp &stamp, int attempts)
+SyncPass::Outcome mergedOutcome(const SyncPass::Input &input, SyncMerge::Result merged, const SyncFolder::Stamp &stamp,
+                                int attempts)
 {
     SyncPass::Outcome outcome;
     outcome.kind = SyncPass::Outcome::Kind::merged;
+    // The history this computer takes is made here, off the main thread, with its clips
+    // prepared for the search.
+    if (input.limits)
+        outcome.local = ClipboardStore::mergeSynced(input.local, merged.merged, merged.tombstones, *input.limits);
     outcome.merged = std::move(merged.merged);
     outcome.tombstones = std::move(merged.tombstones);
     outcome.stamp = stamp;
@@ -73,14 +78,17 @@ SyncPass::Outcome SyncPass::run(const Input &input)
         if (merged.refused > 0)
             qCWarning(lcSyncPass) << "left out" << merged.refused << "shared clips whose content does not match them";
         SyncPayload payload;
-        payload.deletions = SyncMerge::toDeletions(merged.tombstones);
+        payload.deletions = merged.tombstones.toDeletions();
         // A file that already holds the merge is left as it is: rewritten, it would be a
         // new version to every other computer, whose passes would rewrite it in turn, and
         // the computers would keep each other writing (and the sync tool uploading) for ever.
         const bool alreadyShared = remote && remote->items == merged.merged && remote->deletions == payload.deletions;
+        // What a newer version keeps in the file stays there.
+        if (remote)
+            payload.unknownFields = std::move(remote->unknownFields);
         remote.reset();
         if (alreadyShared)
-            return mergedOutcome(std::move(merged), read.stamp, attempt);
+            return mergedOutcome(input, std::move(merged), read.stamp, attempt);
         payload.items = merged.merged;
         payload.savedAt = input.now;
         const QByteArray bytes = payload.encode();
@@ -91,7 +99,7 @@ SyncPass::Outcome SyncPass::run(const Input &input)
         const SyncFolder::WriteResult written = file.write(bytes, read.stamp, input.createFolder);
         switch (written.outcome) {
         case SyncFolder::WriteResult::Outcome::written:
-            return mergedOutcome(std::move(merged), written.stamp, attempt);
+            return mergedOutcome(input, std::move(merged), written.stamp, attempt);
         case SyncFolder::WriteResult::Outcome::failed:
             qCWarning(lcSyncPass) << "shared file not written:" << written.error;
             return failure(SyncError::Case::writeFailed, name, written.error);

@@ -4,7 +4,9 @@
 #include "clips/ClipMarks.h"
 #include "clips/HistoryStorage.h"
 #include "platform/SyncFolder.h"
-#include "sync/Deletion.h"
+#include "store/ClipboardStore.h"
+#include "sync/SyncMerge.h"
+#include "sync/Tombstones.h"
 #include "sync/SyncError.h"
 
 #include <QDateTime>
@@ -28,7 +30,7 @@ public:
     struct Input {
         QList<ClipItem> local;
         // Marks decided here on clips the history limits have removed since.
-        QHash<QUuid, ClipMarks> departed;
+        SyncMerge::Departed departed;
         Tombstones tombstones;
         std::shared_ptr<SyncFolder::SharedFile> file;
         QDateTime now;
@@ -41,6 +43,9 @@ public:
         bool createFolder = false;
         // The history file's limit: neither read nor written at this size.
         qint64 sizeLimit = HistoryStorage::readLimit;
+        // This computer's limits: with them, the pass also makes the history this computer
+        // takes (ClipboardStore::mergeSynced), so that the main thread only adopts it.
+        std::optional<ClipboardStore::Limits> limits;
         // Runs after the first read, before the merge (end-to-end tests hold the pass
         // there to replace the file as a sync tool would).
         std::function<void()> afterFirstRead;
@@ -59,6 +64,8 @@ public:
         int attempts = 0;
         // Shared clips refused because they did not hold what they claimed.
         int refused = 0;
+        // For `merged`, with Input::limits: the history this computer takes.
+        std::optional<ClipboardStore::SyncedHistory> local;
     };
 
     static Outcome run(const Input &input);

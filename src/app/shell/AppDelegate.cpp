@@ -91,6 +91,7 @@ AppDelegate::~AppDelegate()
     // sync service.
     m_store->onNotice = nullptr;
     m_store->onItemsRemoved = nullptr;
+    m_store->onMarksDeparted = nullptr;
     // The About window is a top-level window without a parent.
     delete m_about;
     m_router->setStickyNotes(nullptr);
@@ -193,9 +194,14 @@ void AppDelegate::applicationDidFinishLaunching()
             self->m_toast->show(message, isError);
     };
     // 9. Clips the user removes become tombstones, so that the deletion travels.
-    m_store->onItemsRemoved = [self](const QList<QUuid> &ids) {
+    m_store->onItemsRemoved = [self](const QList<ClipItem> &removed) {
         if (self)
-            self->m_sync->recordDeletions(ids);
+            self->m_sync->recordDeletions(removed);
+    };
+    // What the limits remove with the user's marks on it is remembered until it travelled.
+    m_store->onMarksDeparted = [self](const QString &content, const ClipMarks &marks) {
+        if (self)
+            self->m_sync->recordDeparted(content, marks);
     };
     // 10. The sync service follows its preferences from now on; a failed pass shows at
     // the foot of the history window.

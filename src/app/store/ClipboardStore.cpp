@@ -5,6 +5,7 @@
 #include "clips/ClipMarks.h"
 #include "clips/ClipSearch.h"
 #include "clips/PreparedClip.h"
+#include "sync/SyncMerge.h"
 #include "documents/MarkdownDocument.h"
 #include "platform/Pasteboard.h"
 #include "platform/Workspace.h"
@@ -358,7 +359,9 @@ std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
     if (duplicate != m_items.end()) {
         ClipItem existing = std::move(*duplicate);
         m_items.erase(duplicate);
-        existing.createdAt = QDateTime::currentDateTimeUtc();
+        // Copied again: dated after the copy it renews, whatever the clock says, so that
+        // the renewal wins on every computer.
+        existing.createdAt = ClipMarks::after(existing.createdAt, QDateTime::currentDateTimeUtc());
         id = existing.id;
         m_items.prepend(std::move(existing));
     } else {
@@ -374,23 +377,42 @@ std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
     return id;
 }
 
+ClipboardStore::Limits ClipboardStore::limits() const
+{
+    Limits limits;
+    // A limit that was not read from a stored value (see AppPreferences) removes nothing.
+    limits.count = m_preferences.enforcedHistoryLimit();
+    limits.retentionDays = m_preferences.historyRetentionDays();
+    for (const ClipGroup &group : m_groups)
+        limits.groups.insert(group.id);
+    return limits;
+}
+
 std::vector<bool> ClipboardStore::overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order) const
 {
-    // A limit that was not read from a stored value (see AppPreferences) removes nothing.
-    const std::optional<qint64> limit = m_preferences.enforcedHistoryLimit();
-    const qint64 days = m_preferences.historyRetentionDays();
+    return overLimits(items, order, limits());
+}
+
+std::vector<bool> ClipboardStore::overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order,
+                                             const Limits &limits)
+{
+    const std::optional<qint64> limit = limits.count;
+    const qint64 days = limits.retentionDays;
     // No clip is older than the epoch; a retention beyond it only means "keep all".
     constexpr qint64 longestRetentionDays = 1'000'000;
     const qint64 cutOff = days >= 1
         ? QDateTime::currentMSecsSinceEpoch() - std::min(days, longestRetentionDays) * 86'400'000
         : std::numeric_limits<qint64>::min();
 
+    // Only a group that exists here protects its clips: one made on another computer
+    // (or deleted here) does not lift this computer's limits.
+    const QSet<QUuid> &groups = limits.groups;
     qint64 counted = 0;
     qint64 total = pinnedBytes(items);
     std::vector<bool> dropped(order.size(), false);
     for (qsizetype index : order) {
         const ClipItem &clip = items[index];
-        if (isProtected(clip))
+        if (clip.pinned || isFavorite(clip) || (clip.groupID && groups.contains(*clip.groupID)))
             continue;
         bool keep = false;
         if (clip.createdAt.toMSecsSinceEpoch() >= cutOff) {
@@ -406,16 +428,10 @@ std::vector<bool> ClipboardStore::overLimits(const QList<ClipItem> &items, const
 
 void ClipboardStore::rememberDeparted(const ClipItem &clip)
 {
-    // Only a decision about a mark can be lost with the clip; see departedMarks().
+    // Only a decision about a mark can be lost with the clip; see onMarksDeparted.
     const ClipMarks marks = ClipMarks::of(clip);
-    if (marks.decided())
-        m_departedMarks.insert(clip.id, marks);
-}
-
-void ClipboardStore::forgetDeparted(const QList<QUuid> &ids)
-{
-    for (const QUuid &id : ids)
-        m_departedMarks.remove(id);
+    if (marks.decided() && onMarksDeparted)
+        onMarksDeparted(SyncMerge::contentKey(clip), marks);
 }
 
 void ClipboardStore::trim()
@@ -464,6 +480,8 @@ qsizetype ClipboardStore::indexOf(const QUuid &id) const
 void ClipboardStore::deleteItem(const ClipItem &item)
 {
     const QUuid id = item.id;
+    const qsizetype index = indexOf(id);
+    const ClipItem removed = index >= 0 ? m_items.at(index) : item;
     // The selection goes first, so that whoever follows the clips never sees it naming
     // a clip that is gone.
     if (m_selectedID == id)
@@ -474,7 +492,7 @@ void ClipboardStore::deleteItem(const ClipItem &item)
     publishItems();
     // Reported even for an unknown id: another computer may still have that clip.
     if (onItemsRemoved)
-        onItemsRemoved({id});
+        onItemsRemoved({removed});
     save();
 }
 
@@ -515,11 +533,11 @@ void ClipboardStore::togglePin(const ClipItem &item)
 
 void ClipboardStore::clear(bool includePinned)
 {
-    QList<QUuid> removed;
+    QList<ClipItem> removed;
     QList<ClipItem> kept;
     for (const ClipItem &clip : std::as_const(m_items)) {
         if (includePinned || !isProtected(clip))
-            removed.append(clip.id);
+            removed.append(clip);
         else
             kept.append(clip);
     }
@@ -536,7 +554,8 @@ void ClipboardStore::move(const ClipItem &item, const std::optional<ClipGroup> &
     if (index < 0)
         return;
     Q_EMIT willChange();
-    m_items[index].groupID = group ? std::optional<QUuid>(group->id) : std::nullopt;
+    ClipMarks::setGroup(m_items[index], group ? std::optional<QUuid>(group->id) : std::nullopt,
+                        QDateTime::currentDateTimeUtc());
     noteChanged(item.id);
     trim();
     save();
@@ -581,7 +600,7 @@ void ClipboardStore::deleteGroup(const ClipGroup &group)
     Q_EMIT willChange();
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         if (m_items.at(i).groupID == group.id) {
-            m_items[i].groupID.reset();
+            ClipMarks::setGroup(m_items[i], std::nullopt, QDateTime::currentDateTimeUtc());
             noteChanged(m_items.at(i).id);
         }
     }
@@ -602,65 +621,125 @@ void ClipboardStore::persistGroups()
         defaults.setData(groupsKey, encoded);
 }
 
-int ClipboardStore::applySynced(const QList<ClipItem> &incoming)
+int ClipboardStore::applySynced(const QList<ClipItem> &incoming, const Tombstones &tombstones)
 {
-    QSet<QUuid> ids;
-    QSet<QString> keys;
-    for (const ClipItem &clip : std::as_const(m_items)) {
-        ids.insert(clip.id);
-        keys.insert(contentKey(clip));
-    }
-    QList<ClipItem> items = m_items;
+    return adoptSynced(mergeSynced(m_items, incoming, tombstones, limits())).value_or(0);
+}
+
+ClipboardStore::SyncedHistory ClipboardStore::mergeSynced(const QList<ClipItem> &local, const QList<ClipItem> &incoming,
+                                                          const Tombstones &tombstones, const Limits &limits)
+{
+    SyncedHistory result;
+    result.basis = local;
+    QList<ClipItem> items = local;
     const qsizetype localCount = items.size();
-    for (const ClipItem &clip : incoming) {
-        if (ids.contains(clip.id))
-            continue;
-        const QString key = contentKey(clip);
-        if (keys.contains(key))
-            continue;
-        items.append(clip);
-        keys.insert(key);
-    }
-    // Each mark on its own: the later decision about it wins, here or elsewhere.
-    QHash<QUuid, const ClipItem *> firstIncoming;
-    for (const ClipItem &clip : incoming) {
-        if (!firstIncoming.contains(clip.id))
-            firstIncoming.insert(clip.id, &clip);
-    }
-    QSet<QUuid> marksChanged;
+    QHash<QString, qsizetype> positions;
+    positions.reserve(localCount + incoming.size());
+    QSet<QUuid> pinnedHere;
     for (qsizetype i = 0; i < localCount; ++i) {
-        ClipItem &clip = items[i];
-        if (const ClipItem *other = firstIncoming.value(clip.id); other && ClipMarks::takeLater(clip, *other))
-            marksChanged.insert(clip.id);
+        positions.insert(SyncMerge::contentKey(items.at(i)), i);
+        if (items.at(i).pinned)
+            pinnedHere.insert(items.at(i).id);
+    }
+    // The same join as the pass's, so that what was decided here while it ran is kept.
+    for (const ClipItem &clip : incoming) {
+        const QString key = SyncMerge::contentKey(clip);
+        if (const auto found = positions.constFind(key); found != positions.cend()) {
+            SyncMerge::join(items[*found], clip);
+        } else {
+            positions.insert(key, items.size());
+            items.append(clip);
+        }
+    }
+    std::vector<bool> deleted(size_t(items.size()), false);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        deleted[size_t(i)] = !SyncMerge::settle(items[i], tombstones);
+
+    // Newest first, equal dates as every computer orders them.
+    std::vector<qsizetype> order;
+    order.reserve(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!deleted[size_t(i)])
+            order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&items](qsizetype a, qsizetype b) { return SyncMerge::newer(items.at(a), items.at(b)); });
+
+    // This computer's pin limits: the pins it held stay first, then the latest pinned.
+    // Pins beyond the limits are shown unpinned here without becoming a decision (their
+    // time stays), so the shared file keeps them and nothing travels back.
+    std::vector<qsizetype> pins;
+    for (qsizetype index : order) {
+        if (items.at(index).pinned)
+            pins.push_back(index);
+    }
+    std::stable_sort(pins.begin(), pins.end(), [&items, &pinnedHere](qsizetype a, qsizetype b) {
+        const bool hereA = pinnedHere.contains(items.at(a).id);
+        const bool hereB = pinnedHere.contains(items.at(b).id);
+        if (hereA != hereB)
+            return hereA;
+        return items.at(a).pinnedChangedAt.value_or(QDateTime()) > items.at(b).pinnedChangedAt.value_or(QDateTime());
+    });
+    int pinCount = 0;
+    qint64 pinBytes = 0;
+    for (qsizetype index : pins) {
+        const qint64 bytes = items.at(index).bytes();
+        if (pinCount < maximumPinnedCount && pinBytes + bytes <= maximumPinnedBytes) {
+            ++pinCount;
+            pinBytes += bytes;
+        } else {
+            items[index].pinned = false;
+        }
     }
 
-    // The result goes through this computer's own limits before it is taken: a clip they
-    // would drop at once is not brought back (the shared file keeps it for the others),
-    // and is not counted as received.
-    const std::vector<qsizetype> order = newestFirst(items);
-    const std::vector<bool> dropped = overLimits(items, order);
-    QList<ClipItem> kept;
-    kept.reserve(items.size());
-    int added = 0;
+    // The history limits, as for every other clip: a clip they would drop at once is not
+    // brought back (the shared file keeps it for the others) and not counted as received.
+    QList<ClipItem> ordered;
+    ordered.reserve(qsizetype(order.size()));
+    std::vector<bool> fromHere;
+    fromHere.reserve(order.size());
     for (qsizetype index : order) {
-        if (dropped[size_t(index)]) {
-            if (index < localCount)
-                rememberDeparted(items[index]);
+        ordered.append(std::move(items[index]));
+        fromHere.push_back(index < localCount);
+    }
+    std::vector<qsizetype> sequence(ordered.size());
+    for (size_t i = 0; i < sequence.size(); ++i)
+        sequence[i] = qsizetype(i);
+    const std::vector<bool> dropped = overLimits(ordered, sequence, limits);
+    QList<ClipItem> &kept = result.items;
+    kept.reserve(ordered.size());
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        if (dropped[size_t(i)]) {
+            if (fromHere[size_t(i)])
+                result.departed.append(ordered.at(i));
             continue;
         }
-        if (index >= localCount)
-            ++added;
-        kept.append(std::move(items[index]));
+        if (!fromHere[size_t(i)])
+            ++result.added;
+        kept.append(std::move(ordered[i]));
+        if (!kept.last().prepared())
+            kept.last().prepare();
     }
+    result.changed = kept != local;
+    return result;
+}
+
+std::optional<int> ClipboardStore::adoptSynced(SyncedHistory merged)
+{
+    // Made from another history than the one here now: the caller merges again.
+    if (!merged.basis.isSharedWith(m_items) && merged.basis != m_items)
+        return std::nullopt;
+    for (const ClipItem &clip : std::as_const(merged.departed))
+        rememberDeparted(clip);
     // Nothing written when nothing changed.
-    bool same = kept.size() == m_items.size();
-    for (qsizetype i = 0; same && i < kept.size(); ++i)
-        same = kept[i].id == m_items[i].id && !marksChanged.contains(kept[i].id);
-    if (same)
+    if (!merged.changed)
         return 0;
-    setItems(std::move(kept));
+    const QList<ClipItem> &kept = merged.items;
+    if (m_selectedID && std::none_of(kept.cbegin(), kept.cend(), [this](const ClipItem &clip) { return clip.id == *m_selectedID; }))
+        setSelectedID(std::nullopt);
+    setItems(std::move(merged.items));
     save();
-    return added;
+    return merged.added;
 }
 
 int ClipboardStore::removeSynced(const QSet<QUuid> &ids)

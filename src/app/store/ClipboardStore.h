@@ -6,6 +6,7 @@
 #include "clips/ClipItem.h"
 #include "clips/ClipMarks.h"
 #include "clips/HistoryStorage.h"
+#include "sync/Tombstones.h"
 #include "documents/MarkdownDocument.h"
 #include "platform/Pasteboard.h"
 #include "store/PasteboardCapture.h"
@@ -109,7 +110,13 @@ public:
     // Set once by the application after launch; while unset the reports are dropped.
     std::function<void()> onOpenAISettings;
     std::function<void(const QString &message, bool isError)> onNotice;
-    std::function<void(const QList<QUuid> &ids)> onItemsRemoved;
+    // The clips the user removed (their ids and contents travel as tombstones).
+    std::function<void(const QList<ClipItem> &removed)> onItemsRemoved;
+    // The marks of a clip the limits removed although the user had decided a mark of
+    // it (an un-pinned old clip goes at once): the sync carries that decision to the
+    // other computers, whose copy would otherwise bring the old mark back. Named by
+    // content (SyncMerge::contentKey).
+    std::function<void(const QString &content, const ClipMarks &marks)> onMarksDeparted;
 
     // Posts an outcome for the user: sets `notice` and calls onNotice. `message` is
     // already localised.
@@ -177,16 +184,38 @@ public:
     int count(const ClipGroup &group) const;
     void saveGroup(const ClipGroup &group);
     void deleteGroup(const ClipGroup &group);
-    // Merges clips from another computer, each mark taken where it was decided later;
-    // then applies the history limits to the result. Returns how many clips were added
-    // and stayed. Changes and writes nothing when the result is the history there is.
-    int applySynced(const QList<ClipItem> &incoming);
-    // The marks of clips the limits removed although the user had decided a mark of
-    // theirs (an un-pinned old clip goes at once): the sync carries that decision to the
-    // other computers, whose copy would otherwise bring the old mark back. Kept until a
-    // sync pass has taken them (forgetDeparted).
-    QHash<QUuid, ClipMarks> departedMarks() const { return m_departedMarks; }
-    void forgetDeparted(const QList<QUuid> &ids);
+    // Takes in the merged history of a sync pass: every clip joined with this
+    // computer's copy of the same content (SyncMerge::join), the clips `tombstones`
+    // cover removed, the rest added; then this computer's own rules hold: the history
+    // limits and retention (a group that does not exist here protects nothing) and the
+    // pin limits (pins beyond them are shown here unpinned, and the shared file keeps
+    // them). Returns how many clips were added and stayed. Changes and writes nothing
+    // when the result is the history there is.
+    int applySynced(const QList<ClipItem> &incoming, const Tombstones &tombstones = {});
+
+    // The same in two steps, so that the work can leave the main thread: mergeSynced()
+    // on any thread with the history and limits taken here before, adoptSynced() back
+    // on the main thread. Adopting gives none, and changes nothing, when the history
+    // changed meanwhile (the caller merges again).
+    struct Limits {
+        std::optional<qint64> count;
+        qint64 retentionDays = 0;
+        // The groups that exist here.
+        QSet<QUuid> groups;
+    };
+    struct SyncedHistory {
+        // The history it was made from.
+        QList<ClipItem> basis;
+        QList<ClipItem> items;
+        // The clips of this computer the limits removed.
+        QList<ClipItem> departed;
+        int added = 0;
+        bool changed = false;
+    };
+    Limits limits() const;
+    static SyncedHistory mergeSynced(const QList<ClipItem> &local, const QList<ClipItem> &incoming,
+                                     const Tombstones &tombstones, const Limits &limits);
+    std::optional<int> adoptSynced(SyncedHistory merged);
     // Removes the clips deleted on another computer. Not reported through
     // onItemsRemoved: their tombstones came with the sync. Returns how many went.
     int removeSynced(const QSet<QUuid> &ids);
@@ -246,6 +275,8 @@ private:
     // Which clips of `items` (taken in `order`, newest first) the history limits drop,
     // by position in `items`.
     std::vector<bool> overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order) const;
+    static std::vector<bool> overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order,
+                                        const Limits &limits);
     void rememberDeparted(const ClipItem &clip);
     // Prepares the clips not prepared yet, announces the change and starts the next.
     void publishItems();
@@ -311,7 +342,6 @@ private:
     // file found at load time stays reported).
     bool m_persistenceErrorFromWrite = false;
     std::optional<qint64> m_storedHistoryBytes;
-    QHash<QUuid, ClipMarks> m_departedMarks;
 
     std::unique_ptr<HistoryStorage> m_history;
     PasteboardCapture m_capture;

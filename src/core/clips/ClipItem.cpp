@@ -13,6 +13,7 @@
 
 #include <QCryptographicHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 namespace {
@@ -171,6 +172,18 @@ public:
             dateField("pinnedChangedAt", *clip.pinnedChangedAt);
         if (clip.favoriteChangedAt)
             dateField("favoriteChangedAt", *clip.favoriteChangedAt);
+        if (clip.groupChangedAt)
+            dateField("groupChangedAt", *clip.groupChangedAt);
+        for (auto it = clip.unknownFields.constBegin(); it != clip.unknownFields.constEnd(); ++it) {
+            if (!m_firstKey)
+                m_out.append(',');
+            m_firstKey = false;
+            string(it.key());
+            m_out.append(':');
+            // One value in an array, written by Qt's writer, without the brackets.
+            const QByteArray wrapped = QJsonDocument(QJsonArray{it.value()}).toJson(QJsonDocument::Compact);
+            m_out.append(wrapped.constData() + 1, wrapped.size() - 2);
+        }
         m_out.append('}');
     }
 
@@ -388,7 +401,8 @@ bool ClipItem::operator==(const ClipItem &other) const
         && originalHTML == other.originalHTML && originalRTF == other.originalRTF
         && sameText(source, other.source) && pinned == other.pinned && favorite == other.favorite
         && groupID == other.groupID && sameText(fingerprint, other.fingerprint)
-        && pinnedChangedAt == other.pinnedChangedAt && favoriteChangedAt == other.favoriteChangedAt;
+        && pinnedChangedAt == other.pinnedChangedAt && favoriteChangedAt == other.favoriteChangedAt
+        && groupChangedAt == other.groupChangedAt && unknownFields == other.unknownFields;
 }
 
 QString ClipItem::digest(const QByteArray &bytes)
@@ -423,6 +437,12 @@ QJsonObject ClipItem::toJson() const
         object.insert(QLatin1String("pinnedChangedAt"), ReferenceDate::toSeconds(*pinnedChangedAt));
     if (favoriteChangedAt)
         object.insert(QLatin1String("favoriteChangedAt"), ReferenceDate::toSeconds(*favoriteChangedAt));
+    if (groupChangedAt)
+        object.insert(QLatin1String("groupChangedAt"), ReferenceDate::toSeconds(*groupChangedAt));
+    for (auto it = unknownFields.constBegin(); it != unknownFields.constEnd(); ++it) {
+        if (!object.contains(it.key()))
+            object.insert(it.key(), it.value());
+    }
     return object;
 }
 

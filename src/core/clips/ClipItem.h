@@ -46,6 +46,11 @@ public:
     // clips whose mark was never changed since these dates were kept.
     std::optional<QDateTime> pinnedChangedAt;
     std::optional<QDateTime> favoriteChangedAt;
+    // When the user last moved the clip into or out of a group (see ClipMarks).
+    std::optional<QDateTime> groupChangedAt;
+    // Fields written by a newer version that this one does not know: kept as they were
+    // and written back, so that rewriting a file loses nothing of them.
+    QJsonObject unknownFields;
 
     static QString kindRawValue(Kind kind);
     static std::optional<Kind> kindFromRawValue(const QString &raw);

@@ -5,6 +5,7 @@
 #include "clips/ClipRecord.h"
 #include "support/JsonFields.h"
 #include "support/JsonList.h"
+#include "support/JsonValueBuilder.h"
 #include "support/MemoryAdvice.h"
 
 #if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
@@ -42,13 +43,24 @@ public:
     // and ours cannot tell from invalid bytes.
     bool ambiguous() const { return m_ambiguous; }
 
-    bool Null() { return scalar(ClipRecord::Type::null, [](ClipRecord::Value &) {}); }
+    bool Null()
+    {
+        keepUnknown(QJsonValue(QJsonValue::Null));
+        return scalar(ClipRecord::Type::null, [](ClipRecord::Value &) {});
+    }
     bool Bool(bool b)
     {
+        keepUnknown(QJsonValue(b));
         return scalar(ClipRecord::Type::boolean, [b](ClipRecord::Value &value) { value.boolean = b; });
     }
     bool RawNumber(const char *text, SizeType length, bool)
     {
+        if (m_keeping) {
+            const QByteArray number = QByteArray::fromRawData(text, qsizetype(length));
+            bool whole = false;
+            const qlonglong integer = number.toLongLong(&whole);
+            keepUnknown(whole ? QJsonValue(integer) : QJsonValue(number.toDouble()));
+        }
         return scalar(ClipRecord::Type::number, [text, length](ClipRecord::Value &value) {
             // Converted as Qt's reader converts: a whole number in 64 bits first.
             const QByteArray number = QByteArray::fromRawData(text, qsizetype(length));
@@ -61,6 +73,10 @@ public:
     bool String(const char *text, SizeType length, bool)
     {
         const QByteArrayView bytes(text, qsizetype(length));
+        if (m_keeping && m_depth >= 2) {
+            keepUnknown(QJsonValue(decode(bytes)));
+            return scalar(ClipRecord::Type::string, [](ClipRecord::Value &) {});
+        }
         if (m_depth == 3 && m_collecting) {
             ClipRecord::Value &value = m_record[*m_key];
             value.strings.append(decode(bytes));
@@ -80,12 +96,18 @@ public:
     }
     bool Key(const char *text, SizeType length, bool)
     {
+        const QByteArrayView name(text, qsizetype(length));
         if (m_depth == 2 && m_inRecord) {
-            const QByteArrayView name(text, qsizetype(length));
             m_key = ClipRecord::key(name);
             // A damaged name hides its value: the file has lost something.
             if (!m_key && !name.isValidUtf8())
                 decode(name);
+            // A key of a newer version: its value is kept as it is.
+            m_keeping = !m_key && name.isValidUtf8();
+            if (m_keeping)
+                m_unknownName = QString::fromUtf8(name);
+        } else if (m_keeping && m_depth >= 3) {
+            m_unknown.key(decode(name));
         }
         return true;
     }
@@ -132,10 +154,13 @@ private:
             m_tooDeep = true;
             return false;
         }
+        if (m_keeping && m_depth >= 2)
+            m_unknown.open(type == ClipRecord::Type::object);
         if (m_depth == 1) {
             m_inRecord = type == ClipRecord::Type::object;
             m_record = ClipRecord();
             m_key.reset();
+            m_keeping = false;
         } else if (m_depth == 2 && m_inRecord && m_key) {
             ClipRecord::Value &value = m_record[*m_key];
             value = ClipRecord::Value();
@@ -151,6 +176,11 @@ private:
     bool close()
     {
         --m_depth;
+        if (m_keeping && m_depth >= 2) {
+            m_unknown.close();
+            if (m_depth == 2)
+                keepUnknown(std::nullopt);
+        }
         if (m_depth == 2)
             m_collecting = false;
         if (m_depth != 1)
@@ -168,6 +198,20 @@ private:
         m_inRecord = false;
         releaseRead();
         return true;
+    }
+
+    // A scalar of an unknown key's value, or (none) the end of one that was nested.
+    void keepUnknown(const std::optional<QJsonValue> &value)
+    {
+        if (!m_keeping || m_depth < 2)
+            return;
+        if (value)
+            m_unknown.scalar(*value);
+        if (m_unknown.building())
+            return;
+        if (std::optional<QJsonValue> done = m_unknown.take())
+            m_record.unknownFields.insert(m_unknownName, *done);
+        m_keeping = false;
     }
 
     void skip(const QString &why)
@@ -216,4 +260,8 @@ private:
     bool m_notAnArray = false;
     bool m_tooDeep = false;
     bool m_ambiguous = false;
+    // Reading the value of a key this version does not know, to keep it.
+    bool m_keeping = false;
+    QString m_unknownName;
+    JsonValueBuilder m_unknown;
 };

@@ -2,61 +2,125 @@
 
 namespace {
 
-// Whether the decision (on, at) wins over (here, hereAt).
-bool wins(bool on, const std::optional<QDateTime> &at, bool here, const std::optional<QDateTime> &hereAt)
+// Whether `value` decided at `at` wins over `here` decided at `hereAt`. `preferred`
+// tells which of two different values wins between equally old decisions.
+template <typename T, typename Prefer>
+bool wins(const T &value, const std::optional<QDateTime> &at, const T &here, const std::optional<QDateTime> &hereAt,
+          Prefer preferred)
 {
-    if (on == here)
+    if (value == here)
         return false;
     if (at.has_value() != hereAt.has_value())
         return at.has_value();
     if (at && *at != *hereAt)
         return *at > *hereAt;
-    return on;
+    return preferred(value, here);
+}
+
+// The same value keeps the later time, so that an older decision arriving afterwards
+// cannot win against it.
+bool keepLaterTime(std::optional<QDateTime> &time, const std::optional<QDateTime> &other)
+{
+    if (!other || (time && *time >= *other))
+        return false;
+    time = other;
+    return true;
+}
+
+template <typename T, typename Prefer>
+bool join(T &value, std::optional<QDateTime> &time, const T &other, const std::optional<QDateTime> &otherTime,
+          Prefer preferred)
+{
+    bool changed = false;
+    if (wins(other, otherTime, value, time, preferred)) {
+        value = other;
+        time = otherTime;
+        return true;
+    }
+    if (value == other)
+        changed = keepLaterTime(time, otherTime);
+    return changed;
 }
 
 } // namespace
 
 ClipMarks ClipMarks::of(const ClipItem &clip)
 {
-    return ClipMarks{clip.pinned, clip.pinnedChangedAt, clip.favorite, clip.favoriteChangedAt};
+    return ClipMarks{clip.pinned,  clip.pinnedChangedAt, clip.favorite,
+                     clip.favoriteChangedAt, clip.groupID, clip.groupChangedAt};
+}
+
+QDateTime ClipMarks::latest() const
+{
+    QDateTime last;
+    for (const std::optional<QDateTime> &at : {pinnedChangedAt, favoriteChangedAt, groupChangedAt}) {
+        if (at && (!last.isValid() || *at > last))
+            last = *at;
+    }
+    return last;
 }
 
 bool ClipMarks::takeLater(ClipItem &clip, const ClipMarks &other)
 {
-    bool changed = false;
-    if (wins(other.pinned, other.pinnedChangedAt, clip.pinned, clip.pinnedChangedAt)) {
-        clip.pinned = other.pinned;
+    const auto setWins = [](bool value, bool) { return value; };
+    bool changed = join(clip.pinned, clip.pinnedChangedAt, other.pinned, other.pinnedChangedAt, setWins);
+    bool favourite = clip.favorite.value_or(false);
+    if (join(favourite, clip.favoriteChangedAt, other.favorite.value_or(false), other.favoriteChangedAt, setWins)) {
+        clip.favorite = favourite;
         changed = true;
     }
-    // Equal marks keep the later time, so that an older decision arriving afterwards
-    // cannot win against it.
-    if (clip.pinned == other.pinned && other.pinnedChangedAt
-        && (!clip.pinnedChangedAt || *other.pinnedChangedAt > *clip.pinnedChangedAt)) {
-        clip.pinnedChangedAt = other.pinnedChangedAt;
-        changed = true;
-    }
+    const auto groupWins = [](const std::optional<QUuid> &value, const std::optional<QUuid> &here) {
+        return value && (!here || *value < *here);
+    };
+    changed = join(clip.groupID, clip.groupChangedAt, other.groupID, other.groupChangedAt, groupWins) || changed;
+    return canonical(clip) || changed;
+}
+
+ClipMarks ClipMarks::joined(const ClipMarks &marks, const ClipMarks &other)
+{
+    ClipItem clip;
+    clip.pinned = marks.pinned;
+    clip.pinnedChangedAt = marks.pinnedChangedAt;
+    clip.favorite = marks.favorite;
+    clip.favoriteChangedAt = marks.favoriteChangedAt;
+    clip.groupID = marks.groupID;
+    clip.groupChangedAt = marks.groupChangedAt;
+    takeLater(clip, other);
+    return of(clip);
+}
+
+bool ClipMarks::canonical(ClipItem &clip)
+{
     const bool favourite = clip.favorite.value_or(false);
-    const bool otherFavourite = other.favorite.value_or(false);
-    if (wins(otherFavourite, other.favoriteChangedAt, favourite, clip.favoriteChangedAt)) {
-        clip.favorite = other.favorite;
-        changed = true;
-    }
-    if (clip.favorite.value_or(false) == otherFavourite && other.favoriteChangedAt
-        && (!clip.favoriteChangedAt || *other.favoriteChangedAt > *clip.favoriteChangedAt)) {
-        clip.favoriteChangedAt = other.favoriteChangedAt;
-        changed = true;
-    }
-    return changed;
+    const std::optional<bool> written
+        = favourite || clip.favoriteChangedAt ? std::optional<bool>(favourite) : std::nullopt;
+    if (clip.favorite == written)
+        return false;
+    clip.favorite = written;
+    return true;
+}
+
+QDateTime ClipMarks::after(const std::optional<QDateTime> &replaced, const QDateTime &now)
+{
+    if (replaced && replaced->addMSecs(1) > now)
+        return replaced->addMSecs(1);
+    return now;
 }
 
 void ClipMarks::setPinned(ClipItem &clip, bool on, const QDateTime &now)
 {
+    clip.pinnedChangedAt = after(clip.pinnedChangedAt, now);
     clip.pinned = on;
-    clip.pinnedChangedAt = now;
 }
 
 void ClipMarks::setFavorite(ClipItem &clip, bool on, const QDateTime &now)
 {
+    clip.favoriteChangedAt = after(clip.favoriteChangedAt, now);
     clip.favorite = on;
-    clip.favoriteChangedAt = now;
+}
+
+void ClipMarks::setGroup(ClipItem &clip, const std::optional<QUuid> &group, const QDateTime &now)
+{
+    clip.groupChangedAt = after(clip.groupChangedAt, now);
+    clip.groupID = group;
 }

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::array<const char *, ClipRecord::keyCount> keyNames{
     "id", "createdAt", "kind", "text", "image", "filePaths", "originalHTML", "originalRTF", "source", "pinned",
-    "favorite", "groupID", "fingerprint", "pinnedChangedAt", "favoriteChangedAt"};
+    "favorite", "groupID", "fingerprint", "pinnedChangedAt", "favoriteChangedAt", "groupChangedAt"};
 
 // Applies the rules key by key; the first failure is kept and ends the checks, as
 // JsonFields does for every other stored record.
@@ -124,6 +124,10 @@ QLatin1StringView ClipRecord::name(Key key)
 ClipRecord ClipRecord::fromJson(const QJsonObject &object)
 {
     ClipRecord record;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (!key(it.key().toUtf8()))
+            record.unknownFields.insert(it.key(), it.value());
+    }
     for (int i = 0; i < keyCount; ++i) {
         const Key key = Key(i);
         const QJsonValue json = object.value(name(key));
@@ -199,6 +203,8 @@ std::optional<ClipItem> ClipRecord::toClip(QString *error) const
     clip.fingerprint = checks.string(Key::fingerprint);
     clip.pinnedChangedAt = checks.date(Key::pinnedChangedAt, false);
     clip.favoriteChangedAt = checks.date(Key::favoriteChangedAt, false);
+    clip.groupChangedAt = checks.date(Key::groupChangedAt, false);
+    clip.unknownFields = unknownFields;
     if (!checks.ok()) {
         if (error)
             *error = checks.error();

@@ -18,8 +18,8 @@
 class ClipRecord {
 public:
     enum class Key { id, createdAt, kind, text, image, filePaths, originalHTML, originalRTF, source, pinned, favorite,
-                     groupID, fingerprint, pinnedChangedAt, favoriteChangedAt };
-    static constexpr int keyCount = 15;
+                     groupID, fingerprint, pinnedChangedAt, favoriteChangedAt, groupChangedAt };
+    static constexpr int keyCount = 16;
 
     enum class Type { absent, null, string, number, boolean, array, object };
     struct Value {
@@ -43,6 +43,9 @@ public:
     static QLatin1StringView name(Key key);
     // Whether the key's string is Base64 data.
     static bool isData(Key key) { return key == Key::image || key == Key::originalHTML || key == Key::originalRTF; }
+
+    // The keys the stored form does not know (written by a newer version), as they were.
+    QJsonObject unknownFields;
 
     Value &operator[](Key key) { return m_values[size_t(key)]; }
     const Value &operator[](Key key) const { return m_values[size_t(key)]; }

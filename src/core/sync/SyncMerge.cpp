@@ -1,183 +1,169 @@
 #include "sync/SyncMerge.h"
 
-#include "clips/ClipMarks.h"
-
 #include "support/AppPaths.h"
 #include "support/ReferenceDate.h"
-#include "support/UuidText.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
-QDateTime notAfter(const QDateTime &date, const QDateTime &now)
+// Compares two optional byte or text values: none first.
+template <typename T>
+int compareOptional(const std::optional<T> &a, const std::optional<T> &b)
 {
-    return date > now ? now : date;
+    if (a.has_value() != b.has_value())
+        return a.has_value() ? 1 : -1;
+    if (!a || *a == *b)
+        return 0;
+    return *a < *b ? -1 : 1;
 }
 
-// Positions of the clips, newest first by these dates; equal dates keep their order.
-std::vector<qsizetype> newestFirst(const std::vector<qint64> &dates)
+// Whether copy `a` stands for the content rather than `b`: the later copy, then the
+// smaller id, then (two copies of one id that differ, which only a damaged or foreign
+// file brings) the smaller source, HTML and RTF, so that the choice is the same on
+// every computer.
+bool represents(const ClipItem &a, const ClipItem &b)
 {
-    std::vector<qsizetype> order(dates.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = qsizetype(i);
-    std::stable_sort(order.begin(), order.end(), [&dates](qsizetype a, qsizetype b) { return dates[a] > dates[b]; });
-    return order;
+    if (a.createdAt != b.createdAt)
+        return a.createdAt > b.createdAt;
+    if (a.id != b.id)
+        return a.id < b.id;
+    if (a.source != b.source)
+        return a.source < b.source;
+    if (const int html = compareOptional(a.originalHTML, b.originalHTML))
+        return html < 0;
+    return compareOptional(a.originalRTF, b.originalRTF) < 0;
 }
 
-// The kinds of content a fingerprint stands for: the de-duplication key without
-// building its text for every clip.
-using ContentKeys = QHash<QString, unsigned>;
-
-unsigned kindBit(ClipItem::Kind kind)
+// Clears a decision made at or before `deleted` (an undated one too).
+template <typename T>
+bool clearBefore(T &value, const T &cleared, std::optional<QDateTime> &at, const QDateTime &deleted)
 {
-    return 1u << unsigned(kind);
+    if (at && *at > deleted)
+        return false;
+    if (value == cleared && !at)
+        return false;
+    value = cleared;
+    at.reset();
+    return true;
 }
 
 } // namespace
 
 SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstones &localTombstones,
                                    const std::optional<SyncPayload> &remote, const QDateTime &now,
-                                   const QHash<QUuid, ClipMarks> &departed)
+                                   const Departed &departed)
 {
     Result result;
     Tombstones all = localTombstones;
-    const QList<ClipItem> &incoming = remote ? remote->items : QList<ClipItem>();
-    // The shared clips' dates as this computer takes them (none after `now`).
-    std::vector<qint64> incomingDates;
-    incomingDates.reserve(size_t(incoming.size()));
     if (remote) {
-        for (const Deletion &deletion : remote->deletions) {
-            const QDateTime at = notAfter(deletion.at, now);
-            QDateTime &entry = all[deletion.id];
-            if (!entry.isValid() || at > entry)
-                entry = at;
-        }
-        const qint64 nowMs = now.toMSecsSinceEpoch();
-        for (const ClipItem &clip : incoming)
-            incomingDates.push_back(std::min(clip.createdAt.toMSecsSinceEpoch(), nowMs));
+        for (const Deletion &deletion : remote->deletions)
+            all.add(deletion);
     }
-    result.tombstones = live(all, now);
+    result.tombstones = all.live(now);
 
-    ContentKeys localKeys;
-    QHash<QUuid, qsizetype> positions;
-    localKeys.reserve(local.size());
-    positions.reserve(local.size() + incoming.size());
-    std::vector<qint64> dates;
-    dates.reserve(size_t(local.size() + incoming.size()));
-    for (qsizetype i = 0; i < local.size(); ++i) {
-        localKeys[local[i].fingerprint] |= kindBit(local[i].kind);
-        positions.insert(local[i].id, i);
-        dates.push_back(local[i].createdAt.toMSecsSinceEpoch());
+    // Every copy with its content; shared ones only when they hold what they claim.
+    struct Copy {
+        const ClipItem *clip;
+        QString content;
+    };
+    std::vector<Copy> copies;
+    copies.reserve(size_t(local.size() + (remote ? remote->items.size() : 0)));
+    for (const ClipItem &clip : local)
+        copies.push_back({&clip, contentKey(clip)});
+    if (remote) {
+        for (const ClipItem &clip : remote->items) {
+            if (acceptable(clip))
+                copies.push_back({&clip, contentKey(clip)});
+            else
+                ++result.refused;
+        }
     }
-
-    QList<ClipItem> merged = local;
-    merged.reserve(local.size() + incoming.size());
-    for (qsizetype index : newestFirst(incomingDates)) {
-        const ClipItem *shared = &incoming[index];
-        std::optional<ClipItem> decidedHere;
-        if (const auto marks = departed.constFind(shared->id); marks != departed.cend() && !positions.contains(shared->id)) {
-            decidedHere = *shared;
-            ClipMarks::takeLater(*decidedHere, *marks);
-            shared = &*decidedHere;
+    // A tombstone written without its content learns it from any copy of its clip.
+    if (!result.tombstones.isEmpty()) {
+        for (const Copy &copy : copies) {
+            if (result.tombstones.contains(copy.clip->id))
+                result.tombstones.learnContent(copy.clip->id, copy.content);
         }
-        const ClipItem &clip = *shared;
-        if (const auto found = positions.constFind(clip.id); found != positions.cend()) {
-            // Marks travel, the later decision about each winning; nothing else of a clip
-            // this computer already has changes.
-            ClipMarks::takeLater(merged[*found], clip);
-            continue;
-        }
-        const QDateTime date = notAfter(clip.createdAt, now);
-        const auto deleted = result.tombstones.constFind(clip.id);
-        if (deleted != result.tombstones.cend() && *deleted >= date)
-            continue;
-        if (localKeys.value(clip.fingerprint) & kindBit(clip.kind))
-            continue;
-        if (!acceptable(clip)) {
-            ++result.refused;
-            continue;
-        }
-        positions.insert(clip.id, merged.size());
-        merged.append(clip);
-        merged.last().createdAt = date;
-        dates.push_back(incomingDates[size_t(index)]);
     }
 
-    // Deleted clips leave, local ones too; the rest ends newest first.
-    const std::vector<qsizetype> order = newestFirst(dates);
-    bool inOrder = true;
-    for (size_t i = 0; i < order.size() && inOrder; ++i)
-        inOrder = order[i] == qsizetype(i);
-    if (inOrder && result.tombstones.isEmpty()) {
-        result.merged = std::move(merged);
-        return result;
+    QHash<QString, qsizetype> positions;
+    positions.reserve(qsizetype(copies.size()));
+    QList<ClipItem> entries;
+    entries.reserve(qsizetype(copies.size()));
+    for (const Copy &copy : copies) {
+        const auto found = positions.constFind(copy.content);
+        if (found == positions.cend()) {
+            positions.insert(copy.content, entries.size());
+            entries.append(*copy.clip);
+        } else {
+            join(entries[*found], *copy.clip);
+        }
     }
-    result.merged.reserve(merged.size());
-    for (qsizetype index : order) {
-        if (!isDeleted(merged[index], result.tombstones))
-            result.merged.append(std::move(merged[index]));
+    for (auto it = departed.cbegin(); it != departed.cend(); ++it) {
+        if (const auto found = positions.constFind(it.key()); found != positions.cend())
+            ClipMarks::takeLater(entries[*found], it.value());
     }
+
+    std::vector<qsizetype> order;
+    order.reserve(size_t(entries.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        ClipMarks::canonical(entries[i]);
+        if (settle(entries[i], result.tombstones))
+            order.push_back(i);
+    }
+    std::sort(order.begin(), order.end(), [&entries](qsizetype a, qsizetype b) { return newer(entries[a], entries[b]); });
+    result.merged.reserve(qsizetype(order.size()));
+    for (qsizetype index : order)
+        result.merged.append(std::move(entries[index]));
     return result;
 }
 
-Tombstones SyncMerge::unite(Tombstones into, const Tombstones &other)
+bool SyncMerge::join(ClipItem &entry, const ClipItem &copy)
 {
-    for (auto it = other.cbegin(); it != other.cend(); ++it) {
-        QDateTime &entry = into[it.key()];
-        if (!entry.isValid() || it.value() > entry)
-            entry = it.value();
+    bool changed = false;
+    if (represents(copy, entry)) {
+        const ClipMarks marks = ClipMarks::of(entry);
+        entry = copy;
+        ClipMarks::takeLater(entry, marks);
+        changed = true;
     }
-    return into;
+    return ClipMarks::takeLater(entry, copy) || changed;
 }
 
-bool SyncMerge::isLive(const QDateTime &at, const QDateTime &now)
+bool SyncMerge::settle(ClipItem &entry, const Tombstones &tombstones, bool *changed)
 {
-    return at > now.addSecs(-tombstoneLifetimeSeconds);
-}
-
-Tombstones SyncMerge::live(const Tombstones &tombstones, const QDateTime &now)
-{
-    Tombstones kept;
-    kept.reserve(tombstones.size());
-    for (auto it = tombstones.cbegin(); it != tombstones.cend(); ++it) {
-        if (isLive(it.value(), now))
-            kept.insert(it.key(), it.value());
+    if (changed)
+        *changed = false;
+    if (tombstones.isEmpty())
+        return true;
+    const QDateTime deleted = tombstones.deletedAt(entry.id, contentKey(entry));
+    if (!deleted.isValid())
+        return true;
+    if (deleted >= entry.createdAt)
+        return false;
+    // Copied again after its deletion: what was decided about the deleted clip is gone.
+    bool cleared = clearBefore(entry.pinned, false, entry.pinnedChangedAt, deleted);
+    bool favourite = entry.favorite.value_or(false);
+    if (clearBefore(favourite, false, entry.favoriteChangedAt, deleted)) {
+        entry.favorite = favourite;
+        cleared = true;
     }
-    return kept;
+    cleared = clearBefore(entry.groupID, std::optional<QUuid>(), entry.groupChangedAt, deleted) || cleared;
+    if (cleared)
+        ClipMarks::canonical(entry);
+    if (changed)
+        *changed = cleared;
+    return true;
 }
 
-bool SyncMerge::isDeleted(const ClipItem &clip, const Tombstones &tombstones)
+bool SyncMerge::newer(const ClipItem &a, const ClipItem &b)
 {
-    const auto found = tombstones.constFind(clip.id);
-    return found != tombstones.cend() && *found >= clip.createdAt;
-}
-
-QList<Deletion> SyncMerge::toDeletions(const Tombstones &tombstones)
-{
-    QList<Deletion> deletions;
-    deletions.reserve(tombstones.size());
-    for (auto it = tombstones.cbegin(); it != tombstones.cend(); ++it)
-        deletions.append(Deletion{it.key(), it.value()});
-    std::sort(deletions.begin(), deletions.end(),
-              [](const Deletion &a, const Deletion &b) { return a.id.toRfc4122() < b.id.toRfc4122(); });
-    return deletions;
-}
-
-Tombstones SyncMerge::fromDeletions(const QList<Deletion> &deletions)
-{
-    Tombstones tombstones;
-    tombstones.reserve(deletions.size());
-    for (const Deletion &deletion : deletions) {
-        QDateTime &entry = tombstones[deletion.id];
-        if (!entry.isValid() || deletion.at > entry)
-            entry = deletion.at;
-    }
-    return tombstones;
+    if (a.createdAt != b.createdAt)
+        return a.createdAt > b.createdAt;
+    return a.id < b.id;
 }
 
 QString SyncMerge::contentKey(const ClipItem &clip)

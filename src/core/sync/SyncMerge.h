@@ -2,8 +2,8 @@
 
 #include "clips/ClipItem.h"
 #include "clips/ClipMarks.h"
-#include "sync/Deletion.h"
 #include "sync/SyncPayload.h"
+#include "sync/Tombstones.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -15,25 +15,31 @@
 // The merge of one sync pass: this computer's clips and tombstones with the shared
 // file's. Pure: the time is handed in, nothing is read or written, any thread.
 //
-// - Tombstones are united, the later date winning for each id, and only the live ones
-//   (younger than 30 days) are kept.
-// - A clip is deleted when a live tombstone of its id is dated at or after the clip's
-//   own date; a clip copied again after its deletion (so dated later) stays.
-// - The merged list starts as the local list; a shared clip with a local id only brings
-//   its pin and favourite marks, each taken from the side that decided it later
-//   (ClipMarks), never the clip's content; a shared clip that is deleted, whose content
-//   a local clip already holds, or that does not hold what it claims, is left out;
-//   every other one is added. Deleted clips then leave the list, local ones included: a
-//   deletion on one computer removes the clip on the others. The list ends newest
-//   first, local clips ahead of added ones of the same date.
-// - Clip and tombstone dates from the file later than `now` (another computer's clock
-//   running ahead) are taken as `now`, so that no tombstone outlives its 30 days and no
-//   clip escapes a deletion by its date. The times of marks are compared as they are:
-//   taken as `now`, a mark's time would move with every pass and the computers would
-//   never agree.
+// The shared history is a replicated set of contents, merged by state:
+// - One clip per content (fingerprint and kind), whatever ids the computers gave it.
+//   Its copies are joined field by field: the content, id, source, HTML and RTF are
+//   those of the latest copy (latest `createdAt`, then the smallest id), so that copying
+//   a clip again travels and two ids of one content end as one; pin, favourite and
+//   group each come from the copy that decided them later (ClipMarks).
+// - Tombstones are united (Tombstones): the later date per id wins; a tombstone covers
+//   its id and its content. A clip whose last copy is not later than the deletion is
+//   gone; one copied again after it stays, without the marks decided before it.
+// - Only the live tombstones (30 days) are kept.
+// - The list ends newest first, equal dates by id.
+//
+// So merging is commutative, associative and idempotent (apart from tombstones
+// expiring): every computer that has met every other's state holds the same clips with
+// the same fields, and merging that state again gives it back unchanged, so a pass that
+// finds nothing new writes nothing. Dates are compared as they are, never taken as
+// "now": a decision is dated after what it replaces (ClipMarks::after), so a clock
+// running ahead cannot undo the others' decisions, and no clip escapes a deletion by
+// its date.
 class SyncMerge {
 public:
-    static constexpr qint64 tombstoneLifetimeSeconds = 2'592'000;
+    static constexpr qint64 tombstoneLifetimeSeconds = Tombstones::lifetimeSeconds;
+
+    // Marks decided on clips this computer's limits removed since, by content.
+    using Departed = QHash<QString, ClipMarks>;
 
     struct Result {
         QList<ClipItem> merged;
@@ -47,18 +53,16 @@ public:
     // against the shared copies of those clips.
     static Result merge(const QList<ClipItem> &local, const Tombstones &localTombstones,
                         const std::optional<SyncPayload> &remote, const QDateTime &now,
-                        const QHash<QUuid, ClipMarks> &departed = {});
+                        const Departed &departed = {});
 
-    // Both maps in one, the later date winning for each id.
-    static Tombstones unite(Tombstones into, const Tombstones &other);
-    // A tombstone lives while its date is strictly later than 30 days before `now`.
-    static bool isLive(const QDateTime &at, const QDateTime &now);
-    static Tombstones live(const Tombstones &tombstones, const QDateTime &now);
-    static bool isDeleted(const ClipItem &clip, const Tombstones &tombstones);
-    // As files hold them: sorted by id, so that an unchanged map writes the same bytes.
-    static QList<Deletion> toDeletions(const Tombstones &tombstones);
-    // An id listed twice keeps its later date.
-    static Tombstones fromDeletions(const QList<Deletion> &deletions);
+    // Joins another copy of the same content into `entry`; true when `entry` changed.
+    static bool join(ClipItem &entry, const ClipItem &copy);
+    // Applies the tombstones to a joined clip: false when it is deleted; otherwise the
+    // marks decided before its content's deletion are cleared. `changed` tells whether
+    // that cleared anything.
+    static bool settle(ClipItem &entry, const Tombstones &tombstones, bool *changed = nullptr);
+    // The order of the merged list: newest first, equal dates by id.
+    static bool newer(const ClipItem &a, const ClipItem &b);
     // The de-duplication key: fingerprint, "|", the kind's raw name.
     static QString contentKey(const ClipItem &clip);
     // Whether a clip from another computer may be taken in: its fingerprint is that of

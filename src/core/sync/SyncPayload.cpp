@@ -2,11 +2,13 @@
 
 #include "clips/ClipListEvents.h"
 #include "clips/ClipListReader.h"
+#include "support/JsonValueBuilder.h"
 #include "support/ReferenceDate.h"
 #include "support/UuidText.h"
 
 #include <rapidjson/error/en.h>
 
+#include <QJsonDocument>
 #include <QLocale>
 
 namespace {
@@ -54,11 +56,27 @@ public:
     QList<Deletion> &deletions() { return m_deletions; }
     bool clipsAmbiguous() const { return m_clips.ambiguous(); }
     bool notAnObject() const { return m_notAnObject; }
+    QJsonObject &unknownFields() { return m_unknownFields; }
 
-    bool Null() { return m_inItems ? forward(m_clips.Null()) : scalar("null"); }
-    bool Bool(bool b) { return m_inItems ? forward(m_clips.Bool(b)) : scalar("a boolean"); }
+    bool Null()
+    {
+        if (m_keeping)
+            return keep(QJsonValue(QJsonValue::Null));
+        return m_inItems ? forward(m_clips.Null()) : scalar("null");
+    }
+    bool Bool(bool b)
+    {
+        if (m_keeping)
+            return keep(QJsonValue(b));
+        return m_inItems ? forward(m_clips.Bool(b)) : scalar("a boolean");
+    }
     bool RawNumber(const char *text, SizeType length, bool copy)
     {
+        if (m_keeping) {
+            std::optional<qint64> whole;
+            const std::optional<double> value = toDouble(text, length, &whole);
+            return keep(whole ? QJsonValue(*whole) : QJsonValue(value.value_or(0)));
+        }
         if (m_inItems)
             return forward(m_clips.RawNumber(text, length, copy));
         if (m_depth == 1 && m_key == Field::version) {
@@ -80,14 +98,32 @@ public:
             m_deletionAt = toDouble(text, length);
             return true;
         }
+        if (m_depth == 3 && m_inDeletion && m_deletionField != DeletionField::other) {
+            m_deletionBroken = true;
+            return true;
+        }
         return scalar("a number");
     }
     bool String(const char *text, SizeType length, bool copy)
     {
+        if (m_keeping) {
+            const QByteArrayView bytes(text, qsizetype(length));
+            if (!bytes.isValidUtf8())
+                fail(QStringLiteral("\"%1\": a string that is not UTF-8").arg(m_unknownName));
+            return keep(QJsonValue(QString::fromUtf8(bytes)));
+        }
         if (m_inItems)
             return forward(m_clips.String(text, length, copy));
-        if (m_depth == 3 && m_inDeletion && m_deletionField == DeletionField::id) {
-            m_deletionID = QString::fromUtf8(text, qsizetype(length));
+        if (m_depth == 3 && m_inDeletion && m_deletionField != DeletionField::other) {
+            const QString value = QString::fromUtf8(text, qsizetype(length));
+            if (m_deletionField == DeletionField::id)
+                m_deletionID = value;
+            else if (m_deletionField == DeletionField::fingerprint)
+                m_deletionFingerprint = value;
+            else if (m_deletionField == DeletionField::kind)
+                m_deletionKind = value;
+            else
+                m_deletionBroken = true;
             return true;
         }
         return scalar("a string");
@@ -97,20 +133,37 @@ public:
         if (m_inItems)
             return forward(m_clips.Key(text, length, copy));
         const QByteArrayView name(text, qsizetype(length));
+        if (m_keeping) {
+            m_unknown.key(QString::fromUtf8(name));
+            return true;
+        }
         if (m_depth == 1) {
             m_key = name == "version" ? Field::version
                 : name == "items"     ? Field::items
                 : name == "deletions" ? Field::deletions
                 : name == "savedAt"   ? Field::savedAt
                                       : Field::other;
+            // A key of a newer version: its value is kept as it is, and written back.
+            if (m_key == Field::other && name.isValidUtf8()) {
+                m_keeping = true;
+                m_unknownName = QString::fromUtf8(name);
+            }
         } else if (m_depth == 3 && m_inDeletion) {
-            m_deletionField = name == "id" ? DeletionField::id : name == "at" ? DeletionField::at : DeletionField::other;
+            m_deletionField = name == "id"            ? DeletionField::id
+                : name == "at"                        ? DeletionField::at
+                : name == "fingerprint"               ? DeletionField::fingerprint
+                : name == "kind"                      ? DeletionField::kind
+                                                      : DeletionField::other;
         }
         return true;
     }
 
     bool StartObject()
     {
+        if (m_keeping) {
+            m_unknown.open(true);
+            return open();
+        }
         if (m_inItems)
             return forward(m_clips.StartObject());
         if (m_depth == 0) {
@@ -122,6 +175,8 @@ public:
             m_deletionField = DeletionField::other;
             m_deletionID.reset();
             m_deletionAt.reset();
+            m_deletionFingerprint.reset();
+            m_deletionKind.reset();
         } else if (m_depth == 1 && m_key != Field::other) {
             fail(QStringLiteral("\"%1\": expected %2").arg(keyName(), expected()));
         } else if (m_depth == 3 && m_inDeletion && m_deletionField != DeletionField::other) {
@@ -131,6 +186,10 @@ public:
     }
     bool StartArray()
     {
+        if (m_keeping) {
+            m_unknown.open(false);
+            return open();
+        }
         if (m_inItems)
             return forward(m_clips.StartArray());
         if (m_depth == 0) {
@@ -159,6 +218,11 @@ public:
     }
     bool EndObject(SizeType count)
     {
+        if (m_keeping) {
+            --m_depth;
+            m_unknown.close();
+            return keep(std::nullopt);
+        }
         if (m_inItems)
             return forward(m_clips.EndObject(count));
         --m_depth;
@@ -170,6 +234,11 @@ public:
     }
     bool EndArray(SizeType count)
     {
+        if (m_keeping) {
+            --m_depth;
+            m_unknown.close();
+            return keep(std::nullopt);
+        }
         if (m_inItems)
             return forward(m_clips.EndArray(count));
         --m_depth;
@@ -180,7 +249,7 @@ public:
 
 private:
     enum class Field { version, items, deletions, savedAt, other };
-    enum class DeletionField { id, at, other };
+    enum class DeletionField { id, at, fingerprint, kind, other };
 
     QString keyName() const
     {
@@ -238,6 +307,19 @@ private:
         return true;
     }
 
+    // A scalar of an unknown key's value, or (none) the end of a nested part of it.
+    bool keep(const std::optional<QJsonValue> &value)
+    {
+        if (value)
+            m_unknown.scalar(*value);
+        if (m_unknown.building())
+            return true;
+        if (std::optional<QJsonValue> done = m_unknown.take())
+            m_unknownFields.insert(m_unknownName, *done);
+        m_keeping = false;
+        return true;
+    }
+
     void closeDeletion()
     {
         const qsizetype index = m_deletions.size();
@@ -250,10 +332,16 @@ private:
             fail(QStringLiteral("deletion %1: \"at\": expected a number").arg(index));
         } else {
             const QDateTime at = ReferenceDate::fromSeconds(*m_deletionAt);
-            if (ReferenceDate::isPlausible(at))
-                m_deletions.append(Deletion{*id, at});
-            else
+            const bool namesContent = m_deletionFingerprint || m_deletionKind;
+            const QString content = namesContent ? Deletion::contentOf(m_deletionFingerprint.value_or(QString()),
+                                                                       m_deletionKind.value_or(QString()))
+                                                 : QString();
+            if (!ReferenceDate::isPlausible(at))
                 fail(QStringLiteral("deletion %1: \"at\": out of range").arg(index));
+            else if (namesContent && content.isEmpty())
+                fail(QStringLiteral("deletion %1: expected a fingerprint and a kind").arg(index));
+            else
+                m_deletions.append(Deletion{*id, at, content});
         }
         m_deletionBroken = false;
     }
@@ -266,6 +354,10 @@ private:
 
     JsonListDecoding<ClipItem> m_items;
     ClipListEvents m_clips;
+    QJsonObject m_unknownFields;
+    bool m_keeping = false;
+    QString m_unknownName;
+    JsonValueBuilder m_unknown;
     QList<Deletion> m_deletions;
     std::optional<qint64> m_version;
     std::optional<double> m_savedAt;
@@ -281,6 +373,8 @@ private:
     bool m_deletionBroken = false;
     DeletionField m_deletionField = DeletionField::other;
     std::optional<QString> m_deletionID;
+    std::optional<QString> m_deletionFingerprint;
+    std::optional<QString> m_deletionKind;
     std::optional<double> m_deletionAt;
 };
 
@@ -299,10 +393,28 @@ QByteArray SyncPayload::encode() const
         json.append("{\"id\":\"")
             .append(UuidText::toString(deletions[i].id).toLatin1())
             .append("\",\"at\":")
-            .append(number(ReferenceDate::toSeconds(deletions[i].at)))
-            .append('}');
+            .append(number(ReferenceDate::toSeconds(deletions[i].at)));
+        // Letters and digits only (contentParts()): nothing to escape.
+        if (const auto parts = deletions[i].contentParts()) {
+            json.append(",\"fingerprint\":\"")
+                .append(parts->first.toLatin1())
+                .append("\",\"kind\":\"")
+                .append(parts->second.toLatin1())
+                .append('"');
+        }
+        json.append('}');
     }
-    json.append("],\"savedAt\":").append(number(ReferenceDate::toSeconds(savedAt))).append('}');
+    json.append("],\"savedAt\":").append(number(ReferenceDate::toSeconds(savedAt)));
+    if (!unknownFields.isEmpty()) {
+        // Written by Qt's writer as one object, without its braces.
+        QJsonObject others = unknownFields;
+        for (const char *known : {"version", "items", "deletions", "savedAt"})
+            others.remove(QLatin1String(known));
+        const QByteArray members = QJsonDocument(others).toJson(QJsonDocument::Compact);
+        if (members.size() > 2)
+            json.append(',').append(members.constData() + 1, members.size() - 2);
+    }
+    json.append('}');
     return json;
 }
 
@@ -362,6 +474,7 @@ SyncPayload::Decoding SyncPayload::decode(QByteArray json)
     payload.items = std::move(items.items);
     payload.deletions = std::move(events.deletions());
     payload.savedAt = savedAt;
+    payload.unknownFields = std::move(events.unknownFields());
     result.payload = std::move(payload);
     return result;
 }

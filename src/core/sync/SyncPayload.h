@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -28,6 +29,9 @@ public:
     QList<ClipItem> items;
     QList<Deletion> deletions;
     QDateTime savedAt;
+    // Keys written by a newer version that this one does not know, kept as they were
+    // and written back after the four.
+    QJsonObject unknownFields;
 
     QByteArray encode() const;
 

@@ -66,7 +66,10 @@ protected:
     {
         preferences.setICloudSync(on);
         sync = std::make_unique<ICloudSyncService>(preferences, sharedFolder, tombstonePath);
-        clips.onItemsRemoved = [this](const QList<QUuid> &ids) { sync->recordDeletions(ids); };
+        clips.onItemsRemoved = [this](const QList<ClipItem> &removed) { sync->recordDeletions(removed); };
+        clips.onMarksDeparted = [this](const QString &content, const ClipMarks &marks) {
+            sync->recordDeparted(content, marks);
+        };
         passes = std::make_unique<QSignalSpy>(sync.get(), &ICloudSyncService::passEnded);
         sync->start(clips);
         return *sync;
@@ -79,7 +82,7 @@ protected:
     {
         SyncPayload payload;
         payload.items = items;
-        payload.deletions = SyncMerge::toDeletions(deletions);
+        payload.deletions = deletions.toDeletions();
         payload.savedAt = sharedFolder.now();
         sharedFolder.setContent(payload.encode());
     }
@@ -123,22 +126,42 @@ class Computer {
 public:
     Computer(FakeSyncFolder &shared, const QList<ClipItem> &items, qint64 historyLimit = 100)
     {
-        const QString path = folder.filePath(QStringLiteral("history.json"));
-        writeTestFile(path, ClipItem::encodeList(items));
+        writeTestFile(historyPath(), ClipItem::encodeList(items));
         preferences.setHistoryLimit(historyLimit);
         preferences.setICloudSync(true);
+        launch(shared);
+    }
+    ~Computer() { quit(); }
+
+    QString historyPath() const { return folder.filePath(QStringLiteral("history.json")); }
+
+    // The program started with the history and sync files of this computer; it passes
+    // at once.
+    void launch(FakeSyncFolder &shared)
+    {
+        const QString path = historyPath();
         store = std::make_unique<ClipboardStore>(preferences, pasteboard, workspace,
                                                  [path](QString *) { return std::make_unique<HistoryStorage>(path); });
         sync = std::make_unique<ICloudSyncService>(preferences, shared, folder.filePath(QStringLiteral("deletions.json")));
-        store->onItemsRemoved = [this](const QList<QUuid> &ids) { sync->recordDeletions(ids); };
+        store->onItemsRemoved = [this](const QList<ClipItem> &removed) { sync->recordDeletions(removed); };
+        store->onMarksDeparted = [this](const QString &content, const ClipMarks &marks) {
+            sync->recordDeparted(content, marks);
+        };
         passes = std::make_unique<QSignalSpy>(sync.get(), &ICloudSyncService::passEnded);
         sync->start(*store);
         EXPECT_TRUE(waitUntil([this] { return passes->count() == 1; }));
     }
-    ~Computer()
+    // The program ends as it does on quitting: the history written, nothing else.
+    void quit()
     {
+        if (!sync)
+            return;
         waitUntil([this] { return !sync->syncing(); }, 2000);
+        store->stop();
+        store->onItemsRemoved = nullptr;
+        store->onMarksDeparted = nullptr;
         sync.reset();
+        store.reset();
     }
 
     // One pass, run to its end.
@@ -158,6 +181,12 @@ public:
         }
         ADD_FAILURE() << "no clip " << text.toStdString();
         return {};
+    }
+
+    bool holds(const QString &text) const
+    {
+        const QList<ClipItem> items = store->items();
+        return std::any_of(items.cbegin(), items.cend(), [&text](const ClipItem &c) { return c.text == text; });
     }
 
     // "text", "text*" for pinned, "text+" for a favourite.
@@ -235,16 +264,17 @@ TEST_F(SyncServiceTest, ClipsMarksAndDeletionsFromAnotherComputerArrive)
     const ClipItem favouriteThere = here(QStringLiteral("favourite there"), 400);
     const ClipItem deletedThere = here(QStringLiteral("deleted there"), 500);
     ClipboardStore &clips = storeWith({pinnedThere, favouriteThere, deletedThere});
-    QList<QUuid> reported;
+    QList<ClipItem> reported;
     ClipItem pinnedCopy = pinnedThere;
     pinnedCopy.pinned = true;
     ClipItem favouriteCopy = favouriteThere;
     favouriteCopy.favorite = true;
-    shareFromElsewhere({elsewhere(QStringLiteral("new there")), pinnedCopy, favouriteCopy},
-                       {{deletedThere.id, sharedFolder.now().addSecs(-30)}});
+    Tombstones deleted;
+    deleted.add({deletedThere.id, sharedFolder.now().addSecs(-30), {}});
+    shareFromElsewhere({elsewhere(QStringLiteral("new there")), pinnedCopy, favouriteCopy}, deleted);
 
     ICloudSyncService &service = startSync(clips);
-    clips.onItemsRemoved = [&reported](const QList<QUuid> &ids) { reported += ids; };
+    clips.onItemsRemoved = [&reported](const QList<ClipItem> &removed) { reported += removed; };
     ASSERT_TRUE(passed());
     EXPECT_EQ(service.status(), SyncStatus::done(1));
     EXPECT_EQ(texts(clips.items()),
@@ -352,7 +382,101 @@ TEST_F(SyncServiceTest, AnUnpinThatTheLimitFollowsAtOnceStillTravels)
     ASSERT_TRUE(passInTurn(a, b));
     EXPECT_EQ(texts(a.store->items()), (QStringList{QStringLiteral("new 1"), QStringLiteral("new 2")}));
     EXPECT_EQ(b.marks(QStringLiteral("old")), QStringLiteral("old"));
-    EXPECT_TRUE(a.store->departedMarks().isEmpty());
+    EXPECT_TRUE(a.sync->departed().isEmpty());
+}
+
+// The quit comes before the pass that would carry the un-pin: what the limit dropped is
+// remembered on disk, and after the relaunch the un-pin still wins.
+TEST_F(SyncServiceTest, AnUnpinThatTheLimitFollowsIsNotUndoneByAQuitBeforeThePass)
+{
+    ClipItem old = here(QStringLiteral("old"), 5000);
+    old.pinned = true;
+    const QList<ClipItem> clips{here(QStringLiteral("new 1"), 10), here(QStringLiteral("new 2"), 20), old};
+    Computer a(sharedFolder, clips, 2);
+    Computer b(sharedFolder, clips);
+    ASSERT_TRUE(a.pass());
+    a.store->togglePin(a.clip(QStringLiteral("old")));
+    ASSERT_FALSE(a.holds(QStringLiteral("old")));
+    ASSERT_EQ(a.sync->departed().size(), 1);
+    a.quit();
+    a.launch(sharedFolder);
+    ASSERT_TRUE(passInTurn(a, b));
+    EXPECT_FALSE(a.holds(QStringLiteral("old")));
+    EXPECT_EQ(b.marks(QStringLiteral("old")), QStringLiteral("old"));
+    EXPECT_TRUE(a.sync->departed().isEmpty());
+    EXPECT_FALSE(QFileInfo(a.sync->departedPath()).size() > 2); // "[]" once carried
+}
+
+// The same text copied on two computers before they met: one clip with one id on both,
+// and a deletion on either removes it on both for good.
+TEST_F(SyncServiceTest, OneTextCopiedOnTwoComputersIsOneClipAndItsDeletionStays)
+{
+    const QString text = QStringLiteral("copied on both");
+    Computer a(sharedFolder, {here(text, 300), here(QStringLiteral("only on A"), 400)});
+    Computer b(sharedFolder, {elsewhere(text, 200)});
+    ASSERT_TRUE(passInTurn(a, b));
+    EXPECT_EQ(a.clip(text).id, b.clip(text).id);
+    EXPECT_EQ(a.clip(text).createdAt, b.clip(text).createdAt);
+    EXPECT_EQ(sharedTexts().count(text), 1);
+
+    a.store->deleteItem(a.clip(text));
+    ASSERT_TRUE(passInTurn(a, b, 3));
+    EXPECT_FALSE(a.holds(text));
+    EXPECT_FALSE(b.holds(text));
+    EXPECT_FALSE(sharedTexts().contains(text));
+}
+
+// Once two computers agree, their passes write nothing: not after a star taken back
+// within one interval, a copy made again, or the same text under two ids.
+TEST_F(SyncServiceTest, ComputersThatAgreeWriteNothingMore)
+{
+    const QString starred = QStringLiteral("starred and unstarred");
+    const QString again = QStringLiteral("copied again");
+    Computer a(sharedFolder, {here(starred, 300), here(again, 400)});
+    Computer b(sharedFolder, {});
+    ASSERT_TRUE(passInTurn(a, b));
+    a.store->toggleFavorite(a.clip(starred));
+    a.store->toggleFavorite(a.clip(starred));
+    b.store->add(b.clip(again)); // copied again on B: a new date
+    a.store->add(here(QStringLiteral("twice"), 50));
+    b.store->add(elsewhere(QStringLiteral("twice"), 40));
+    ASSERT_TRUE(passInTurn(a, b, 2));
+    EXPECT_EQ(a.clip(again).createdAt, b.clip(again).createdAt);
+    EXPECT_EQ(a.clip(QStringLiteral("twice")).id, b.clip(QStringLiteral("twice")).id);
+    EXPECT_EQ(a.store->items(), b.store->items());
+
+    const int writes = sharedFolder.writes();
+    runEventLoopFor(HistoryStorage::saveDelayLimitMs);
+    QSignalSpy aWrites(a.store.get(), &ClipboardStore::storedHistoryBytesChanged);
+    QSignalSpy bWrites(b.store.get(), &ClipboardStore::storedHistoryBytesChanged);
+    ASSERT_TRUE(passInTurn(a, b, 3));
+    EXPECT_EQ(sharedFolder.writes(), writes);
+    runEventLoopFor(HistoryStorage::saveDelayMs + 300);
+    EXPECT_TRUE(aWrites.isEmpty());
+    EXPECT_TRUE(bWrites.isEmpty());
+}
+
+// While a failure lasts, the status stays the failure during every pass: the banner and
+// the settings do not blink to "in sync" and back.
+TEST_F(SyncServiceTest, TheLastFailureStaysShownWhileAPassRuns)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("one"))});
+    sharedFolder.setContent(QByteArray("{\"version\":1,\"items\":[{\"id\""));
+    ICloudSyncService &service = startSync(clips);
+    ASSERT_TRUE(passed());
+    const SyncStatus failed = service.status();
+    ASSERT_EQ(failed.kind(), SyncStatus::Case::failed);
+    QSignalSpy changes(&service, &ICloudSyncService::statusChanged);
+    Gate gate;
+    service.afterFirstRead = gate.hook();
+    service.syncNow();
+    ASSERT_TRUE(gate.reached());
+    EXPECT_TRUE(service.syncing());
+    EXPECT_EQ(service.status(), failed);
+    gate.open();
+    ASSERT_TRUE(passed(2));
+    EXPECT_EQ(service.status(), failed);
+    EXPECT_TRUE(changes.isEmpty());
 }
 
 TEST_F(SyncServiceTest, AMissingFolderFailsEveryRequestWithoutAPass)
@@ -377,8 +501,8 @@ TEST_F(SyncServiceTest, AMissingFolderFailsEveryRequestWithoutAPass)
     EXPECT_EQ(sharedFolder.reads(), 1);
 }
 
-// The folder "Vastel" is made by the first pass after the user chose the sync folder or
-// turned sync on; at any other time its absence means the sync folder has gone (an
+// The folder "Vastel" is made by the first pass after the user chose the sync folder; at
+// any other time its absence means the sync folder has gone (an
 // unmounted share's empty mount point), and the pass fails and writes nothing.
 TEST_F(SyncServiceTest, TheFolderVastelIsMadeOnlyForAFolderTheUserJustChose)
 {
@@ -414,12 +538,13 @@ TEST_F(SyncServiceTest, TheFolderVastelIsMadeOnlyForAFolderTheUserJustChose)
     failsAsGone(service);
     const int writes = sharedFolder.writes();
 
-    // Turning sync off and on is the other way to start anew.
+    // Turning sync off and on, as the failure invites, is no choice of folder: the
+    // folder is still missing, and nothing is written on the empty mount point.
     preferences.setICloudSync(false);
     preferences.setICloudSync(true);
     ASSERT_TRUE(passed(5));
-    EXPECT_EQ(sharedFolder.writes(), writes + 1);
-    EXPECT_EQ(sharedTexts(), (QStringList{QStringLiteral("two"), QStringLiteral("one")}));
+    failsAsGone(service);
+    EXPECT_EQ(sharedFolder.writes(), writes);
 }
 
 struct BadFile {
@@ -499,8 +624,9 @@ TEST_F(SyncServiceTest, DeletionsAreRecordedAtOneMomentAndWrittenToTheTombstoneF
     ICloudSyncService &service = startSync(clips, false);
     clips.clear(false);
     ASSERT_EQ(service.tombstones().size(), 3);
-    const QList<QDateTime> dates = service.tombstones().values();
-    EXPECT_TRUE(std::all_of(dates.cbegin(), dates.cend(), [this](const QDateTime &d) { return d == sharedFolder.now(); }));
+    const QList<Deletion> deletions = service.tombstones().toDeletions();
+    EXPECT_TRUE(std::all_of(deletions.cbegin(), deletions.cend(),
+                            [this](const Deletion &d) { return d.at == sharedFolder.now() && !d.content.isEmpty(); }));
 
     QFile file(tombstonePath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -510,10 +636,11 @@ TEST_F(SyncServiceTest, DeletionsAreRecordedAtOneMomentAndWrittenToTheTombstoneF
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     // A second deletion of the same id takes the new date.
-    const QUuid first = service.tombstones().keys().first();
+    ClipItem first = here(QStringLiteral("a"));
+    first.id = deletions.first().id;
     sharedFolder.advance(10);
     service.recordDeletions({first});
-    EXPECT_EQ(service.tombstones().value(first), sharedFolder.now());
+    EXPECT_EQ(service.tombstones().value(first.id)->at, sharedFolder.now());
 
     // Read back at the next start; tombstones recorded with sync off travel once it is on.
     sync.reset();
@@ -530,7 +657,7 @@ TEST_F(SyncServiceTest, AClipDeletedDuringAPassDoesNotComeBack)
     preferences.setICloudSync(true);
     sync = std::make_unique<ICloudSyncService>(preferences, sharedFolder, tombstonePath);
     sync->afterFirstRead = gate.hook();
-    clips.onItemsRemoved = [this](const QList<QUuid> &ids) { sync->recordDeletions(ids); };
+    clips.onItemsRemoved = [this](const QList<ClipItem> &removed) { sync->recordDeletions(removed); };
     passes = std::make_unique<QSignalSpy>(sync.get(), &ICloudSyncService::passEnded);
     sync->start(clips);
     ASSERT_TRUE(gate.reached());
@@ -696,7 +823,7 @@ TEST_F(SyncServiceTest, TombstonesExpireAfterThirtyDaysTheKnownLimit)
     const ClipItem old = here(QStringLiteral("deleted long ago"), 40 * 86'400);
     ClipboardStore &clips = storeWith({here(QStringLiteral("kept"))});
     ICloudSyncService &service = startSync(clips, false);
-    service.recordDeletions({old.id});
+    service.recordDeletions({old});
     sharedFolder.advance(SyncMerge::tombstoneLifetimeSeconds);
     shareFromElsewhere({old});
     preferences.setICloudSync(true);
@@ -720,8 +847,8 @@ TEST_F(SyncServiceTest, ATombstoneFileIsReadAsFarAsItCanBeAndKeptAsideBeforeItIs
     ClipboardStore &clips = storeWith({});
     ICloudSyncService &service = startSync(clips, false);
     ASSERT_EQ(service.tombstones().size(), 1);
-    EXPECT_EQ(service.tombstones().value(id), sharedFolder.now().addSecs(-10));
-    service.recordDeletions({QUuid::createUuid()});
+    EXPECT_EQ(service.tombstones().value(id)->at, sharedFolder.now().addSecs(-10));
+    service.recordDeletions({here(QStringLiteral("gone"))});
     const QStringList copies = QDir(folder.path()).entryList({QStringLiteral("deletions.json.corrupt-*")});
     ASSERT_EQ(copies.size(), 1);
     QFile copy(QDir(folder.path()).filePath(copies.first()));

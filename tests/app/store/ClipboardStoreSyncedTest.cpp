@@ -1,5 +1,6 @@
 #include "PlatformTestSupport.h"
 #include "StoreTestSupport.h"
+#include "sync/SyncMerge.h"
 
 #include <QSignalSpy>
 
@@ -19,8 +20,8 @@ TEST_F(ClipboardStoreSyncedTest, ClipsDeletedElsewhereLeaveWithoutBeingReportedA
     const ClipItem kept = textClip(QStringLiteral("kept"), 30);
     ClipboardStore &clips = storeWith({pinned, selected, kept});
     clips.setSelectedID(selected.id);
-    QList<QUuid> reported;
-    clips.onItemsRemoved = [&reported](const QList<QUuid> &ids) { reported += ids; };
+    QList<ClipItem> reported;
+    clips.onItemsRemoved = [&reported](const QList<ClipItem> &removed) { reported += removed; };
     QSignalSpy changed(&clips, &ClipboardStore::itemsChanged);
 
     EXPECT_EQ(clips.removeSynced({pinned.id, selected.id, QUuid::createUuid()}), 2);
@@ -34,6 +35,77 @@ TEST_F(ClipboardStoreSyncedTest, ClipsDeletedElsewhereLeaveWithoutBeingReportedA
     // Nothing of ours: nothing changes, nothing is published.
     EXPECT_EQ(clips.removeSynced({QUuid::createUuid()}), 0);
     EXPECT_EQ(changed.count(), 1);
+}
+
+// The history a sync brings holds only as many pins as this computer allows: the pins
+// it held stay, then the latest; the others show unpinned here without that becoming a
+// decision (their times stay), so the next pass finds nothing to change.
+TEST_F(ClipboardStoreSyncedTest, PinsBeyondThisComputersLimitsShowUnpinnedAndStaySo)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    ClipItem mine = textClip(QStringLiteral("pinned here"), 10);
+    ClipMarks::setPinned(mine, true, now.addSecs(-3600));
+    ClipboardStore &clips = memoryStoreWith({mine});
+    QList<ClipItem> incoming{clips.items().first()};
+    for (int i = 0; i < 30; ++i) {
+        ClipItem clip = textClip(QStringLiteral("pinned elsewhere %1").arg(i), 100 + i);
+        ClipMarks::setPinned(clip, true, now.addSecs(-i));
+        incoming.append(clip);
+    }
+    // Over the pinned-size cap on its own.
+    ClipItem huge = textClip(QString(ClipboardStore::maximumPinnedBytes, QLatin1Char('x')), 5);
+    ClipMarks::setPinned(huge, true, now);
+    incoming.append(huge);
+
+    EXPECT_EQ(clips.applySynced(incoming), 31);
+    const QList<ClipItem> items = clips.items();
+    QStringList pinned;
+    for (const ClipItem &clip : items) {
+        if (clip.pinned)
+            pinned.append(*clip.text);
+        else
+            EXPECT_TRUE(clip.pinnedChangedAt.has_value()); // shown unpinned, not un-pinned
+    }
+    ASSERT_EQ(pinned.size(), ClipboardStore::maximumPinnedCount);
+    EXPECT_TRUE(pinned.contains(QStringLiteral("pinned here")));
+    for (int i = 0; i < ClipboardStore::maximumPinnedCount - 1; ++i)
+        EXPECT_TRUE(pinned.contains(QStringLiteral("pinned elsewhere %1").arg(i))) << i;
+
+    QSignalSpy changed(&clips, &ClipboardStore::itemsChanged);
+    EXPECT_EQ(clips.applySynced(incoming), 0);
+    EXPECT_TRUE(changed.isEmpty());
+}
+
+// A group made on another computer does not exist here: it protects nothing from this
+// computer's limits. One that exists here does.
+TEST_F(ClipboardStoreSyncedTest, OnlyAGroupThatExistsHereProtectsItsClips)
+{
+    preferences.setHistoryLimit(1);
+    ClipGroup work;
+    work.name = QStringLiteral("工作");
+    ClipboardStore &clips = storeWith({textClip(QStringLiteral("newest"), 1)});
+    clips.saveGroup(work);
+    ClipItem inWork = textClip(QStringLiteral("in a group here"), 100);
+    inWork.groupID = work.id;
+    ClipItem inForeign = textClip(QStringLiteral("in a group elsewhere"), 200);
+    inForeign.groupID = QUuid::createUuid();
+    EXPECT_EQ(clips.applySynced({inWork, inForeign}), 1);
+    EXPECT_EQ(texts(clips.items()), (QStringList{QStringLiteral("newest"), QStringLiteral("in a group here")}));
+}
+
+// A deletion covers the content: the same text under another id leaves too, while a copy
+// made after the deletion stays.
+TEST_F(ClipboardStoreSyncedTest, TombstonesCoverTheContentOfWhatTheyDelete)
+{
+    const ClipItem gone = textClip(QStringLiteral("gone"), 600);
+    const ClipItem again = textClip(QStringLiteral("again"), 10);
+    ClipboardStore &clips = storeWith({gone, again});
+    Tombstones tombstones;
+    const QDateTime deletedAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+    tombstones.add({QUuid::createUuid(), deletedAt, SyncMerge::contentKey(gone)});
+    tombstones.add({QUuid::createUuid(), deletedAt, SyncMerge::contentKey(again)});
+    EXPECT_EQ(clips.applySynced({textClip(QStringLiteral("gone"), 700)}, tombstones), 0);
+    EXPECT_EQ(texts(clips.items()), QStringList{QStringLiteral("again")});
 }
 
 } // namespace

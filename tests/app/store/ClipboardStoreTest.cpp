@@ -107,8 +107,12 @@ TEST_F(StoreTest, TrimExpiresUnprotectedClipsOlderThanTheRetentionDays)
 {
     ClipItem pinned = textClip(QStringLiteral("old pinned"), 25 * 3600 + 1);
     pinned.pinned = true;
+    // Only a group that exists here protects its clips.
+    ClipGroup group;
+    group.name = QStringLiteral("工作");
+    defaults.setData(ClipboardStore::groupsKey, ClipGroup::encodeList({group}));
     ClipItem grouped = textClip(QStringLiteral("old grouped"), 25 * 3600 + 2);
-    grouped.groupID = QUuid::createUuid();
+    grouped.groupID = group.id;
     const QList<ClipItem> clips{textClip(QStringLiteral("fresh"), 23 * 3600), pinned, grouped,
                                 textClip(QStringLiteral("old"), 25 * 3600 + 3)};
 
@@ -135,11 +139,19 @@ TEST_F(StoreTest, TrimHoldsTheUnprotectedAndPinnedClipsToTheSizeCap)
     pinned.pinned = true;
     ClipItem favourite = imageClip(QStringLiteral("favourite"), 60 * MiB, 20);
     favourite.favorite = true;
+    ClipGroup group;
+    group.name = QStringLiteral("工作");
+    defaults.setData(ClipboardStore::groupsKey, ClipGroup::encodeList({group}));
     ClipItem grouped = imageClip(QStringLiteral("grouped"), 60 * MiB, 30);
-    grouped.groupID = QUuid::createUuid();
-    ClipboardStore &full = memoryStoreWith({textClip(QStringLiteral("small")), pinned, favourite, grouped});
+    grouped.groupID = group.id;
+    ClipboardStore &full = memoryStoreWith({textClip(QStringLiteral("small")), favourite, grouped});
     EXPECT_EQ(full.items().size(), 3);
-    EXPECT_FALSE(texts(full.items()).contains(QStringLiteral("small")));
+    // Taken in as synced clips are: a pin over the pinned-size cap shows unpinned here,
+    // and the clip is then held to the size cap like any other.
+    EXPECT_EQ(full.applySynced({pinned}), 0);
+    const QList<ClipItem> kept = full.items();
+    EXPECT_EQ(kept.size(), 3);
+    EXPECT_TRUE(std::none_of(kept.cbegin(), kept.cend(), [&pinned](const ClipItem &c) { return c.id == pinned.id; }));
 
     // A new 20 MiB image beside 40 MiB of older clips: the newest old clips that still
     // fit stay; the first that does not is dropped, and so is every older one.
@@ -425,7 +437,13 @@ TEST_F(StoreTest, DeleteAndClearReportTheRemovedClips)
 
     ClipboardStore &s = storeWith(clips);
     QList<QList<QUuid>> reports;
-    s.onItemsRemoved = [&reports](const QList<QUuid> &ids) { reports.append(ids); };
+    const auto report = [&reports](const QList<ClipItem> &removed) {
+        QList<QUuid> ids;
+        for (const ClipItem &clip : removed)
+            ids.append(clip.id);
+        reports.append(ids);
+    };
+    s.onItemsRemoved = report;
 
     // Deleting another clip keeps the selection; deleting the selected one clears it.
     s.setSelectedID(plain1.id);
@@ -444,7 +462,7 @@ TEST_F(StoreTest, DeleteAndClearReportTheRemovedClips)
 
     ClipboardStore &keepMarked = storeWith(clips);
     reports.clear();
-    keepMarked.onItemsRemoved = [&reports](const QList<QUuid> &ids) { reports.append(ids); };
+    keepMarked.onItemsRemoved = report;
     keepMarked.setSelectedID(pinned.id);
     keepMarked.clear(false);
     EXPECT_EQ(texts(keepMarked.items()), (QStringList{QStringLiteral("pinned"), QStringLiteral("favourite"), QStringLiteral("grouped")}));
@@ -533,7 +551,7 @@ TEST_F(StoreTest, AnUnreadableGroupListIsKeptAsideBeforeTheListIsRewritten)
     }
 }
 
-TEST_F(StoreTest, SyncedClipsAreMergedByIdAndContentAndEachMarkTravelsOnItsOwn)
+TEST_F(StoreTest, SyncedClipsAreJoinedByContentAndEachMarkTravelsOnItsOwn)
 {
     const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-600);
     ClipItem local = textClip(QStringLiteral("local"), 100);
@@ -556,16 +574,19 @@ TEST_F(StoreTest, SyncedClipsAreMergedByIdAndContentAndEachMarkTravelsOnItsOwn)
     ClipItem olderPinThere = unpinnedHere;
     olderPinThere.pinned = true;
     olderPinThere.pinnedChangedAt = earlier;
-    ClipItem sameContent = textClip(QStringLiteral("local"), 10); // new id, same fingerprint and kind
+    // The same content under another id, copied later elsewhere: one clip, the later copy's.
+    ClipItem sameContent = textClip(QStringLiteral("local"), 10);
     ClipItem fresh = textClip(QStringLiteral("fresh"), 50);
     ClipItem freshTwice = fresh;
 
     EXPECT_EQ(s.applySynced({knownPinned, favouriteArrivesPinned, olderPinThere, sameContent, fresh, freshTwice}), 1);
-    EXPECT_EQ(texts(s.items()), (QStringList{QStringLiteral("fresh"), QStringLiteral("local"), QStringLiteral("favourite"),
+    EXPECT_EQ(texts(s.items()), (QStringList{QStringLiteral("local"), QStringLiteral("fresh"), QStringLiteral("favourite"),
                                              QStringLiteral("unpinned here")}));
     const QList<ClipItem> items = s.items();
-    EXPECT_TRUE(items[1].pinned);
-    EXPECT_EQ(items[1].favorite, true);
+    EXPECT_EQ(items[0].id, sameContent.id);
+    EXPECT_EQ(items[0].createdAt, sameContent.createdAt);
+    EXPECT_TRUE(items[0].pinned);
+    EXPECT_EQ(items[0].favorite, true);
     // A favourite here that was pinned elsewhere gets the pin as well, and keeps its star.
     EXPECT_TRUE(items[2].pinned);
     EXPECT_EQ(items[2].favorite, true);

@@ -16,12 +16,13 @@ struct Mark {
     std::optional<QDateTime> at;
 };
 
-ClipItem clipWith(Mark pin, Mark favourite, bool favouriteStored = true)
+// The favourite as it is written (ClipMarks::canonical): absent when off and undated.
+ClipItem clipWith(Mark pin, Mark favourite)
 {
     ClipItem clip;
     clip.pinned = pin.on;
     clip.pinnedChangedAt = pin.at;
-    if (favouriteStored || favourite.on)
+    if (favourite.on || favourite.at)
         clip.favorite = favourite.on;
     clip.favoriteChangedAt = favourite.at;
     return clip;
@@ -63,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Files written before the times were kept: a mark present is raised, as ever.
         Case{"UndatedPinArrives", clipWith(off, off), clipWith(on, off), true, false, true},
         Case{"UndatedAbsenceNeverTakesAMarkAway", clipWith(on, on), clipWith(off, off), true, true, false},
-        Case{"AnAbsentFavouriteFlagChangesNothing", clipWith(off, on), clipWith(off, off, false), false, true, false},
+        Case{"AnAbsentFavouriteFlagChangesNothing", clipWith(off, on), clipWith(off, off), false, true, false},
         // One computer pinned, the other starred: both marks stay on both.
         Case{"PinnedHereStarredThere", clipWith({true, t1}, off), clipWith(off, {true, t2}), true, true, true},
         Case{"StarredHerePinnedThere", clipWith(off, {true, t1}), clipWith({true, t2}, off), true, true, true},
@@ -97,13 +98,12 @@ TEST(ClipMarks, TheSameMarkKeepsTheLaterTimeSoThatAnOlderDecisionCannotWinAfterw
 TEST(ClipMarks, CopiesAgreeWhicheverWayTheyMeet)
 {
     const QList<ClipItem> states{
-        clipWith(off, off),           clipWith(on, off),           clipWith(off, on, false),
+        clipWith(off, off),           clipWith(on, off),           clipWith(off, on),
         clipWith({true, t1}, off),    clipWith({false, t1}, on),   clipWith({false, t2}, {true, t1}),
         clipWith({true, t2}, {false, t2}), clipWith({true, t1}, {false, t1}), clipWith(on, {true, t2}),
     };
-    const auto marks = [](const ClipItem &c) {
-        return std::tuple(c.pinned, c.pinnedChangedAt, c.favorite.value_or(false), c.favoriteChangedAt);
-    };
+    // Written alike, not only meaning alike: a file that differs is rewritten.
+    const auto marks = [](const ClipItem &c) { return ClipMarks::of(c); };
     for (const ClipItem &a : states) {
         for (const ClipItem &b : states) {
             ClipItem ab = a;

@@ -1,6 +1,6 @@
 #include "sync/SyncMerge.h"
 
-#include <QMap>
+#include <QRandomGenerator>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -12,7 +12,10 @@ namespace {
 
 const QDateTime now = QDateTime::fromString(QStringLiteral("2025-03-01T12:00:00Z"), Qt::ISODate);
 constexpr qint64 day = 86'400;
-constexpr qint64 lifetime = SyncMerge::tombstoneLifetimeSeconds;
+constexpr qint64 hour = 3'600;
+constexpr qint64 lifetime = Tombstones::lifetimeSeconds;
+const QDateTime hourAgo = now.addSecs(-hour);
+const QDateTime twoHoursAgo = now.addSecs(-2 * hour);
 
 // Clips are named: the same name gives the same id on every side.
 QUuid idOf(const QString &name)
@@ -59,6 +62,13 @@ ClipItem favouriteDecided(ClipItem c, bool on, const QDateTime &at)
     return c;
 }
 
+ClipItem groupDecided(ClipItem c, const std::optional<QString> &group, const QDateTime &at)
+{
+    c.groupID = group ? std::optional<QUuid>(idOf(*group)) : std::nullopt;
+    c.groupChangedAt = at;
+    return c;
+}
+
 ClipItem withID(ClipItem c, const QString &name)
 {
     c.id = idOf(name);
@@ -76,11 +86,18 @@ ClipItem files(const QString &name, const QStringList &paths, qint64 ageSeconds)
     return c;
 }
 
+// Tombstones by clip name; "name" covers that clip's id only (as files written before
+// deletions named their content), "=name" its content too (the text is the name).
 Tombstones tombstones(std::initializer_list<std::pair<const char *, QDateTime>> entries)
 {
     Tombstones map;
-    for (const auto &[name, at] : entries)
-        map.insert(idOf(QString::fromUtf8(name)), at);
+    for (const auto &[name, at] : entries) {
+        QString text = QString::fromUtf8(name);
+        const bool content = text.startsWith(QLatin1Char('='));
+        if (content)
+            text = text.mid(1);
+        map.add(Deletion{idOf(text), at, content ? SyncMerge::contentKey(clip(text, 0)) : QString()});
+    }
     return map;
 }
 
@@ -88,13 +105,12 @@ SyncPayload payload(const QList<ClipItem> &items, const Tombstones &deletions = 
 {
     SyncPayload p;
     p.items = items;
-    for (auto it = deletions.cbegin(); it != deletions.cend(); ++it)
-        p.deletions.append(Deletion{it.key(), it.value()});
+    p.deletions = deletions.toDeletions();
     p.savedAt = now.addSecs(-60);
     return p;
 }
 
-// "text", "text*" for pinned, "text+" for a favourite.
+// "text", "text*" for pinned, "text+" for a favourite, "text#" when in a group.
 QStringList described(const QList<ClipItem> &clips)
 {
     QStringList out;
@@ -104,9 +120,29 @@ QStringList described(const QList<ClipItem> &clips)
             label += QLatin1Char('*');
         if (c.favorite.value_or(false))
             label += QLatin1Char('+');
+        if (c.groupID)
+            label += QLatin1Char('#');
         out.append(label);
     }
     return out;
+}
+
+// One computer's state: its clips (as its store holds them) and tombstones.
+struct Side {
+    QList<ClipItem> clips;
+    Tombstones tombstones;
+    bool operator==(const Side &other) const = default;
+};
+
+Side mergedSide(const Side &local, const std::optional<SyncPayload> &remote, const QDateTime &at = now)
+{
+    const SyncMerge::Result result = SyncMerge::merge(local.clips, local.tombstones, remote, at);
+    return {result.merged, result.tombstones};
+}
+
+SyncPayload fileOf(const Side &side)
+{
+    return payload(side.clips, side.tombstones);
 }
 
 struct MergeCase {
@@ -127,6 +163,9 @@ void PrintTo(const MergeCase &c, std::ostream *out)
 
 class MergeRules : public ::testing::TestWithParam<MergeCase> {};
 
+// Every case also holds the properties the computers rely on: the other order of the
+// two sides gives the same state; merging the result again (the next pass, on either
+// computer) gives it back unchanged, so nothing is written.
 TEST_P(MergeRules, MergedListAndTombstones)
 {
     const MergeCase &c = GetParam();
@@ -136,10 +175,15 @@ TEST_P(MergeRules, MergedListAndTombstones)
     EXPECT_EQ(result.refused, c.refused);
     if (c.check)
         c.check(result);
-}
 
-const QDateTime hourAgo = now.addSecs(-3600);
-const QDateTime twoHoursAgo = now.addSecs(-7200);
+    const Side merged{result.merged, result.tombstones};
+    EXPECT_EQ(mergedSide(merged, fileOf(merged)), merged) << "a second pass would write";
+    if (c.remote && c.refused == 0) {
+        const Side swapped = mergedSide({c.remote->items, Tombstones::fromDeletions(c.remote->deletions)},
+                                        payload(c.local, c.localTombstones));
+        EXPECT_EQ(swapped, merged) << "the other computer ends elsewhere";
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(
     SyncMerge, MergeRules,
@@ -149,11 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"SharedClipThisComputerLacksIsAddedInDateOrder",
                   {clip("here", 600)}, {}, payload({clip("there", 60), clip("older", 6000)}),
                   {"there", "here", "older"}, {}},
-        MergeCase{"PinnedElsewhereOnlyPinsTheLocalClipAndLeavesItsContent",
-                  {clip("a", 600)}, {}, payload({pinned(clip("a", 5, "edited elsewhere"))}), {"a*"}, {},
-                  0, [](const SyncMerge::Result &r) { EXPECT_EQ(r.merged[0].createdAt, now.addSecs(-600)); }},
-        MergeCase{"AnUnpinnedSharedCopyNeverUnpins",
-                  {pinned(clip("a", 600))}, {}, payload({clip("a", 600)}), {"a*"}, {}},
+        MergeCase{"AnUndatedPinElsewherePinsTheClip",
+                  {clip("a", 600)}, {}, payload({pinned(clip("a", 600))}), {"a*"}, {}},
         MergeCase{"PinnedHereStarredThereKeepsBoth",
                   {pinDecided(clip("a", 600), true, hourAgo)}, {},
                   payload({favouriteDecided(clip("a", 600), true, twoHoursAgo)}), {"a*+"}, {}},
@@ -167,29 +208,56 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"AnUnstarHereIsNotUndoneByAnUndatedStarElsewhere",
                   {favouriteDecided(clip("a", 600), false, hourAgo)}, {},
                   payload({favourite(clip("a", 600))}), {"a"}, {}},
+        // Starred and un-starred between two passes: the other side never stored a flag.
+        MergeCase{"StarThenUnstarMeetsAClipThatNeverHadAFlagAndBothWriteItAlike",
+                  {favouriteDecided(clip("a", 600), false, hourAgo)}, {}, payload({clip("a", 600)}), {"a"}, {},
+                  0, [](const SyncMerge::Result &r) {
+                      EXPECT_EQ(r.merged[0].favorite, std::optional<bool>(false));
+                      EXPECT_EQ(r.merged[0].favoriteChangedAt, hourAgo);
+                  }},
+        MergeCase{"AnUntimedFalseFavouriteIsWrittenAsNone",
+                  {favourite(clip("a", 600), false)}, {}, payload({clip("a", 600)}), {"a"}, {},
+                  0, [](const SyncMerge::Result &r) { EXPECT_FALSE(r.merged[0].favorite.has_value()); }},
         MergeCase{"AMarksTimeFromAClockAheadIsKeptAsItIs",
                   {pinDecided(clip("a", 600), false, now)}, {},
                   payload({pinDecided(clip("a", 600), true, now.addSecs(day))}), {"a*"}, {},
                   0, [](const SyncMerge::Result &r) { EXPECT_EQ(r.merged[0].pinnedChangedAt, now.addSecs(day)); }},
-        MergeCase{"AFavouriteTravelsAndAnAbsentFlagChangesNothing",
-                  {favourite(clip("fav", 60)), clip("plain", 120)}, {},
-                  payload({favourite(clip("fav", 60), std::nullopt), favourite(clip("plain", 120))}),
-                  {"fav+", "plain+"}, {}},
-        MergeCase{"SameContentUnderAnotherIdIsNotAdded",
-                  {clip("a", 600)}, {}, payload({withID(clip("a", 60), QStringLiteral("other"))}), {"a"}, {}},
-        MergeCase{"SameFingerprintOfAnotherKindIsAdded",
+        // The un-pin on the slow computer was dated after the pin it replaced.
+        MergeCase{"AnUnpinDatedAfterAPinFromAClockAnHourAheadWins",
+                  {pinDecided(clip("a", 600), false, ClipMarks::after(now.addSecs(hour), now))}, {},
+                  payload({pinDecided(clip("a", 600), true, now.addSecs(hour))}), {"a"}, {}},
+        MergeCase{"AGroupMoveTravelsAndALaterRemovalFromTheGroupToo",
+                  {groupDecided(clip("a", 600), QStringLiteral("work"), twoHoursAgo), clip("b", 700)}, {},
+                  payload({groupDecided(clip("a", 600), std::nullopt, hourAgo),
+                           groupDecided(clip("b", 700), QStringLiteral("work"), hourAgo)}),
+                  {"a", "b#"}, {}},
+        MergeCase{"CopiedAgainElsewhereTheLaterCopyTravels",
+                  {clip("a", 600)}, {}, payload({clip("a", 60)}), {"a"}, {},
+                  0, [](const SyncMerge::Result &r) { EXPECT_EQ(r.merged[0].createdAt, now.addSecs(-60)); }},
+        MergeCase{"OneContentUnderTwoIdsEndsAsTheLatestCopyWithTheMarksOfBoth",
+                  {pinDecided(clip("here", 600, QStringLiteral("same")), true, hourAgo)}, {},
+                  payload({favouriteDecided(clip("there", 60, QStringLiteral("same")), true, hourAgo)}),
+                  {"same*+"}, {},
+                  0, [](const SyncMerge::Result &r) { EXPECT_EQ(r.merged[0].id, idOf(QStringLiteral("there"))); }},
+        MergeCase{"OneContentUnderTwoIdsOfTheSameDateTakesTheSmallerId",
+                  {clip("here", 60, QStringLiteral("same"))}, {}, payload({clip("there", 60, QStringLiteral("same"))}),
+                  {"same"}, {},
+                  0, [](const SyncMerge::Result &r) {
+                      EXPECT_EQ(r.merged[0].id, std::min(idOf(QStringLiteral("here")), idOf(QStringLiteral("there"))));
+                  }},
+        MergeCase{"SameFingerprintOfAnotherKindIsAnotherClip",
                   {clip("text", 600, QStringLiteral("/home/u/x"))}, {},
                   payload({files(QStringLiteral("files"), {QStringLiteral("/home/u/x")}, 60)}),
                   {"/home/u/x", "/home/u/x"}, {},
                   0, [](const SyncMerge::Result &r) { EXPECT_EQ(r.merged[0].kind, ClipItem::Kind::files); }},
-        MergeCase{"TwoSharedClipsWithOneContentAndTwoIdsAreBothAdded",
+        MergeCase{"TwoSharedClipsOfOneContentBecomeOne",
                   {}, {}, payload({clip("b1", 60, QStringLiteral("b")), clip("b2", 120, QStringLiteral("b"))}),
-                  {"b", "b"}, {}},
-        MergeCase{"OfTwoSharedClipsWithOneIdTheNewerIsAddedAndTheOtherRaisesItsMarks",
-                  {}, {}, payload({pinned(clip("x", 600, QStringLiteral("older"))), clip("x", 60, QStringLiteral("newer"))}),
-                  {"newer*"}, {}},
-        MergeCase{"LocalClipsStayAheadOfSharedOnesOfTheSameDate",
-                  {clip("local", 60)}, {}, payload({clip("shared", 60)}), {"local", "shared"}, {}},
+                  {"b"}, {}},
+        MergeCase{"EqualDatesAreOrderedById",
+                  {clip("local", 60)}, {}, payload({clip("shared", 60)}),
+                  idOf(QStringLiteral("local")) < idOf(QStringLiteral("shared")) ? QStringList{"local", "shared"}
+                                                                                 : QStringList{"shared", "local"},
+                  {}},
         MergeCase{"TheLaterTombstoneDateWinsLocalLater",
                   {}, tombstones({{"gone", hourAgo}}), payload({}, tombstones({{"gone", twoHoursAgo}})), {},
                   tombstones({{"gone", hourAgo}})},
@@ -197,24 +265,38 @@ INSTANTIATE_TEST_SUITE_P(
                   {}, tombstones({{"gone", twoHoursAgo}}), payload({}, tombstones({{"gone", hourAgo}})), {},
                   tombstones({{"gone", hourAgo}})},
         MergeCase{"ADeletedSharedClipIsNotAdded",
-                  {}, tombstones({{"gone", hourAgo}}), payload({clip("gone", 2 * 3600)}), {},
-                  tombstones({{"gone", hourAgo}})},
+                  {}, tombstones({{"gone", hourAgo}}), payload({clip("gone", 2 * hour)}), {},
+                  tombstones({{"=gone", hourAgo}})},
         MergeCase{"AClipDeletedElsewhereLeavesThisComputer",
-                  {clip("gone", 2 * 3600), clip("kept", 60)}, {}, payload({}, tombstones({{"gone", hourAgo}})),
-                  {"kept"}, tombstones({{"gone", hourAgo}})},
-        MergeCase{"AClipCopiedAgainAfterItsDeletionStays",
-                  {clip("again", 60)}, {}, payload({}, tombstones({{"again", hourAgo}})), {"again"},
-                  tombstones({{"again", hourAgo}})},
+                  {clip("gone", 2 * hour), clip("kept", 60)}, {}, payload({}, tombstones({{"=gone", hourAgo}})),
+                  {"kept"}, tombstones({{"=gone", hourAgo}})},
+        // The issue's resurrection: the same text copied on both computers under two ids.
+        MergeCase{"ADeletionCoversTheSameContentUnderAnotherId",
+                  {}, tombstones({{"=gone", hourAgo}}), payload({withID(clip("gone", 2 * hour), QStringLiteral("b"))}),
+                  {}, tombstones({{"=gone", hourAgo}})},
+        MergeCase{"AnOldTombstoneLearnsItsContentFromACopyAndCoversTheOtherIds",
+                  {clip("gone", 3 * hour)}, tombstones({{"gone", hourAgo}}),
+                  payload({withID(clip("gone", 2 * hour), QStringLiteral("b"))}), {}, tombstones({{"=gone", hourAgo}})},
+        MergeCase{"AClipCopiedAgainAfterItsDeletionStaysWithoutTheMarksOfBefore",
+                  {pinDecided(clip("again", 60), true, twoHoursAgo)}, {}, payload({}, tombstones({{"=again", hourAgo}})),
+                  {"again"}, tombstones({{"=again", hourAgo}})},
+        MergeCase{"AMarkDecidedAfterTheDeletionStaysOnTheCopyMadeAfterIt",
+                  {pinDecided(clip("again", 60), true, now.addSecs(-30))}, {},
+                  payload({}, tombstones({{"=again", hourAgo}})), {"again*"}, tombstones({{"=again", hourAgo}})},
         MergeCase{"ATombstoneOfExactlyThirtyDaysIsDeadAndItsClipReturns",
-                  {}, {}, payload({clip("back", lifetime + day)}, tombstones({{"back", now.addSecs(-lifetime)}})),
+                  {}, {}, payload({clip("back", lifetime + day)}, tombstones({{"=back", now.addSecs(-lifetime)}})),
                   {"back"}, {}},
         MergeCase{"ATombstoneOneMillisecondYoungerIsLive",
-                  {}, {}, payload({clip("out", lifetime + day)}, tombstones({{"out", now.addSecs(-lifetime).addMSecs(1)}})),
-                  {}, tombstones({{"out", now.addSecs(-lifetime).addMSecs(1)}})},
-        MergeCase{"DatesAheadOfThisClockCountAsNow",
-                  {}, {}, payload({clip("future", -day)}, tombstones({{"far", now.addSecs(40 * day)}})),
-                  {"future"}, tombstones({{"far", now}}),
-                  0, [](const SyncMerge::Result &r) { EXPECT_EQ(r.merged[0].createdAt, now); }},
+                  {}, {}, payload({clip("out", lifetime + day)}, tombstones({{"=out", now.addSecs(-lifetime).addMSecs(1)}})),
+                  {}, tombstones({{"=out", now.addSecs(-lifetime).addMSecs(1)}})},
+        // Taken as "now", these dates would move at every pass and never converge.
+        MergeCase{"DatesAheadOfThisClockAreKeptAsTheyAre",
+                  {}, {}, payload({clip("future", -hour)}, tombstones({{"far", now.addSecs(40 * day)}})),
+                  {"future"}, tombstones({{"far", now.addSecs(40 * day)}}),
+                  0, [](const SyncMerge::Result &r) { EXPECT_EQ(r.merged[0].createdAt, now.addSecs(hour)); }},
+        MergeCase{"ADeletionDatedAfterAClipFromAClockAheadRemovesIt",
+                  {clip("ahead", -hour)}, {}, payload({}, tombstones({{"=ahead", ClipMarks::after(now.addSecs(hour), now)}})),
+                  {}, tombstones({{"=ahead", now.addSecs(hour).addMSecs(1)}})},
         MergeCase{"AClipWhoseFingerprintIsNotItsContentIsRefused",
                   {}, {}, payload({[] { ClipItem c = clip("forged", 60, QStringLiteral("evil"));
                                        c.fingerprint = ClipItem::digest("good");
@@ -226,26 +308,38 @@ INSTANTIATE_TEST_SUITE_P(
                   {"/srv/report.pdf"}, {}, 1}),
     [](const ::testing::TestParamInfo<MergeCase> &info) { return std::string(info.param.name); });
 
-TEST(SyncMerge, TombstoneHelpersAgreeWithTheMerge)
+TEST(Tombstones, UniteLiveAndTheFileOrder)
 {
-    const Tombstones local = tombstones({{"a", hourAgo}, {"b", twoHoursAgo}});
-    const Tombstones other = tombstones({{"a", twoHoursAgo}, {"b", hourAgo}, {"c", now.addSecs(-lifetime)}});
-    const Tombstones united = SyncMerge::unite(local, other);
-    EXPECT_EQ(united, tombstones({{"a", hourAgo}, {"b", hourAgo}, {"c", now.addSecs(-lifetime)}}));
-    EXPECT_EQ(SyncMerge::live(united, now), tombstones({{"a", hourAgo}, {"b", hourAgo}}));
+    Tombstones united = tombstones({{"a", hourAgo}, {"b", twoHoursAgo}});
+    united.unite(tombstones({{"=a", twoHoursAgo}, {"b", hourAgo}, {"c", now.addSecs(-lifetime)}}));
+    // The later date per id, the content from whichever side knew it.
+    EXPECT_EQ(united, tombstones({{"=a", hourAgo}, {"b", hourAgo}, {"c", now.addSecs(-lifetime)}}));
+    EXPECT_EQ(united.live(now), tombstones({{"=a", hourAgo}, {"b", hourAgo}}));
 
-    // A file listing an id twice keeps the later date; written back sorted by id.
-    const QList<Deletion> twice{{idOf(QStringLiteral("a")), twoHoursAgo}, {idOf(QStringLiteral("a")), hourAgo}};
-    EXPECT_EQ(SyncMerge::fromDeletions(twice), tombstones({{"a", hourAgo}}));
-    const QList<Deletion> listed = SyncMerge::toDeletions(united);
+    const QList<Deletion> twice{{idOf(QStringLiteral("a")), twoHoursAgo, {}}, {idOf(QStringLiteral("a")), hourAgo, {}}};
+    EXPECT_EQ(Tombstones::fromDeletions(twice), tombstones({{"a", hourAgo}}));
+    const QList<Deletion> listed = united.toDeletions();
     ASSERT_EQ(listed.size(), 3);
     EXPECT_TRUE(listed[0].id.toRfc4122() < listed[1].id.toRfc4122() && listed[1].id.toRfc4122() < listed[2].id.toRfc4122());
 
-    // Deleted when the tombstone is at or after the clip's own date.
-    ClipItem c = clip("a", 3600);
-    EXPECT_TRUE(SyncMerge::isDeleted(c, tombstones({{"a", hourAgo}})));
-    EXPECT_FALSE(SyncMerge::isDeleted(c, tombstones({{"a", twoHoursAgo}})));
-    EXPECT_FALSE(SyncMerge::isDeleted(c, {}));
+    // Covered when the tombstone is at or after the clip's own date, by id or content.
+    const ClipItem c = clip("a", hour);
+    EXPECT_TRUE(tombstones({{"a", hourAgo}}).covers(c));
+    EXPECT_FALSE(tombstones({{"a", twoHoursAgo}}).covers(c));
+    EXPECT_TRUE(tombstones({{"=a", hourAgo}}).covers(withID(c, QStringLiteral("other"))));
+    EXPECT_FALSE(tombstones({{"a", hourAgo}}).covers(withID(c, QStringLiteral("other"))));
+    EXPECT_FALSE(Tombstones().covers(c));
+}
+
+TEST(ClipMarks, ADecisionIsDatedAfterTheOneItReplacesWhateverTheClock)
+{
+    ClipItem c = pinDecided(clip("a", 60), true, now.addSecs(hour));
+    ClipMarks::setPinned(c, false, now);
+    EXPECT_EQ(c.pinnedChangedAt, now.addSecs(hour).addMSecs(1));
+    ClipMarks::setFavorite(c, true, now);
+    EXPECT_EQ(c.favoriteChangedAt, now);
+    ClipMarks::setGroup(c, idOf(QStringLiteral("g")), now.addSecs(-day));
+    EXPECT_EQ(c.groupChangedAt, now.addSecs(-day));
 }
 
 TEST(SyncMerge, LargeHistoriesMergeWithoutLosingEitherSide)
@@ -268,6 +362,154 @@ TEST(SyncMerge, LargeHistoriesMergeWithoutLosingEitherSide)
         }
     }
     EXPECT_EQ(ids.size(), 4000);
+}
+
+// Three computers with clocks up to an hour apart, a few thousand random user actions
+// (copies from a small pool of texts, so that the same text is copied on several
+// computers, copies again, pins, stars, group moves, deletions) and passes against one
+// shared file in random order. At every pass the merge must be commutative and
+// idempotent on the states at hand; at the end, after passes in turn, all three hold the
+// same history, one more pass writes nothing anywhere, and no clip the user deleted is
+// back unless it was copied again after the deletion.
+TEST(SyncMerge, ThreeComputersConvergeWhateverTheOrderAndTheClocks)
+{
+    QRandomGenerator random(20250301);
+    struct Computer {
+        Side side;
+        qint64 offsetMs = 0;
+        qint64 elapsedMs = 0;
+        QDateTime clock() const { return now.addMSecs(offsetMs + elapsedMs); }
+    };
+    std::array<Computer, 3> computers;
+    computers[1].offsetMs = hour * 1000;       // an hour ahead
+    computers[2].offsetMs = -hour * 1000 + 17; // an hour behind
+    std::optional<SyncPayload> file;
+    // The latest deletion of each text, in the deleting computer's own dating.
+    QHash<QString, QDateTime> deletedAt;
+    const QUuid groups[] = {idOf(QStringLiteral("g1")), idOf(QStringLiteral("g2"))};
+
+    const auto pass = [&](Computer &computer) {
+        const SyncMerge::Result result = SyncMerge::merge(computer.side.clips, computer.side.tombstones, file,
+                                                          computer.clock());
+        const Side merged{result.merged, result.tombstones};
+        if (file) {
+            // The other order gives the same state, and merging it again changes nothing.
+            const Side fileSide{file->items, Tombstones::fromDeletions(file->deletions)};
+            ASSERT_EQ(mergedSide(fileSide, payload(computer.side.clips, computer.side.tombstones), computer.clock()),
+                      merged);
+        }
+        ASSERT_EQ(mergedSide(merged, fileOf(merged), computer.clock()), merged);
+        computer.side = merged;
+        file = fileOf(merged);
+    };
+
+    for (int step = 0; step < 4000; ++step) {
+        Computer &computer = computers[random.bounded(3)];
+        computer.elapsedMs += random.bounded(1, 400);
+        QList<ClipItem> &clips = computer.side.clips;
+        const QDateTime at = computer.clock();
+        const int action = random.bounded(100);
+        if (action < 30 || clips.isEmpty()) {
+            const QString text = QStringLiteral("text %1").arg(random.bounded(60));
+            const auto existing = std::find_if(clips.begin(), clips.end(), [&text](const ClipItem &c) { return c.text == text; });
+            if (existing != clips.end()) {
+                existing->createdAt = ClipMarks::after(existing->createdAt, at);
+            } else {
+                ClipItem c;
+                c.text = text;
+                c.source = QStringLiteral("Editor %1").arg(random.bounded(3));
+                c.createdAt = at;
+                c.fingerprint = ClipItem::digest(text.toUtf8());
+                clips.append(c);
+            }
+        } else if (action < 65) {
+            ClipItem &c = clips[random.bounded(clips.size())];
+            switch (random.bounded(3)) {
+            case 0: ClipMarks::setPinned(c, !c.pinned, at); break;
+            case 1: ClipMarks::setFavorite(c, !c.favorite.value_or(false), at); break;
+            default:
+                ClipMarks::setGroup(c, random.bounded(3) == 0 ? std::nullopt : std::optional<QUuid>(groups[random.bounded(2)]), at);
+            }
+        } else if (action < 72) {
+            const qsizetype index = random.bounded(clips.size());
+            const ClipItem &c = clips[index];
+            Deletion deletion{c.id, ClipMarks::after(c.createdAt, at), SyncMerge::contentKey(c)};
+            if (const std::optional<Deletion> earlier = computer.side.tombstones.value(c.id); earlier && earlier->at >= deletion.at)
+                deletion.at = earlier->at.addMSecs(1);
+            computer.side.tombstones.add(deletion);
+            QDateTime &latest = deletedAt[*c.text];
+            latest = std::max(latest, deletion.at);
+            clips.removeAt(index);
+        } else {
+            pass(computer);
+        }
+        if (HasFatalFailure())
+            return;
+    }
+    // Passes in turn until each has seen the others' last state.
+    for (int round = 0; round < 2; ++round) {
+        for (Computer &computer : computers)
+            pass(computer);
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(computers[0].side, computers[1].side);
+    EXPECT_EQ(computers[1].side, computers[2].side);
+    for (Computer &computer : computers) {
+        const SyncMerge::Result again = SyncMerge::merge(computer.side.clips, computer.side.tombstones, file, computer.clock());
+        EXPECT_EQ(again.merged, file->items) << "a pass with nothing new would write";
+        EXPECT_EQ(again.tombstones.toDeletions(), file->deletions);
+    }
+    QSet<QString> texts;
+    for (const ClipItem &c : std::as_const(computers[0].side.clips)) {
+        EXPECT_FALSE(texts.contains(*c.text)) << "one content, two clips";
+        texts.insert(*c.text);
+        if (const auto deleted = deletedAt.constFind(*c.text); deleted != deletedAt.cend()) {
+            EXPECT_GT(c.createdAt, *deleted) << "a deleted clip came back";
+        }
+    }
+    EXPECT_GT(deletedAt.size(), 20);
+    EXPECT_GT(texts.size(), 5);
+}
+
+// Merging is associative: three random states met in either grouping end the same (but
+// for one corner, which the next exchange settles).
+TEST(SyncMerge, ThreeStatesMetInEitherGroupingEndTheSame)
+{
+    QRandomGenerator random(7);
+    int corners = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+        std::array<Side, 3> sides;
+        for (Side &side : sides) {
+            for (int i = 0; i < 6; ++i) {
+                const QString text = QStringLiteral("t%1").arg(random.bounded(8));
+                ClipItem c = withID(clip(text, random.bounded(600)), QStringLiteral("%1/%2").arg(text).arg(random.bounded(3)));
+                if (random.bounded(2))
+                    c = pinDecided(c, random.bounded(2), now.addSecs(-random.bounded(600)));
+                if (random.bounded(3) == 0)
+                    c = favourite(c, random.bounded(2) == 0);
+                side.clips.append(c);
+            }
+            if (random.bounded(2)) {
+                const QString text = QStringLiteral("t%1").arg(random.bounded(8));
+                // By content, or by one copy's id only (as older files name them).
+                side.tombstones.add(Deletion{idOf(QStringLiteral("%1/%2").arg(text).arg(random.bounded(3))),
+                                             now.addSecs(-random.bounded(600)),
+                                             random.bounded(2) ? SyncMerge::contentKey(clip(text, 0)) : QString()});
+            }
+        }
+        const Side left = mergedSide(mergedSide(sides[0], fileOf(sides[1])), fileOf(sides[2]));
+        const Side right = mergedSide(sides[0], fileOf(mergedSide(sides[1], fileOf(sides[2]))));
+        if (left == right)
+            continue;
+        // The one corner: a mark decided on a copy after another computer deleted that
+        // copy, and the text copied again later. Met before the deletion, the later copy
+        // keeps the mark; met after it, the mark went with the deleted clip. Either way
+        // the next exchange agrees.
+        ++corners;
+        ASSERT_EQ(mergedSide(left, fileOf(right)), mergedSide(right, fileOf(left))) << "trial " << trial;
+        ASSERT_EQ(mergedSide(mergedSide(left, fileOf(right)), fileOf(left)), mergedSide(left, fileOf(right)));
+    }
+    EXPECT_LT(corners, 20);
 }
 
 } // namespace

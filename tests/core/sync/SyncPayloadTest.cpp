@@ -222,4 +222,35 @@ TEST(Deletion, TombstoneFileReadsEntryByEntry)
     EXPECT_TRUE(partly.lossy());
 }
 
+// Keys a newer version wrote, in the file and in its clips, are kept as they were and
+// written back, and a tombstone's content travels with it.
+TEST(SyncPayload, KeepsWhatANewerVersionWroteAndTheContentOfTombstones)
+{
+    const QByteArray text = "newer";
+    const QByteArray fingerprint = ClipItem::digest(text).toLatin1();
+    const QByteArray file = "{\"version\":1,\"items\":[{\"id\":\"6B2E4D6A-6F0B-4C57-9C59-1E9E8F0C2A11\",\"createdAt\":700000000,"
+                            "\"kind\":\"text\",\"text\":\"" + text + "\",\"source\":\"Editor\",\"pinned\":false,"
+                            "\"fingerprint\":\"" + fingerprint + "\",\"colour\":{\"name\":\"red\",\"tones\":[1,2.5,null,true]}}],"
+                            "\"deletions\":[{\"id\":\"0B2E4D6A-6F0B-4C57-9C59-1E9E8F0C2A11\",\"at\":700000001,"
+                            "\"fingerprint\":\"" + fingerprint + "\",\"kind\":\"text\"}],"
+                            "\"savedAt\":700000002,\"devices\":[\"a\",\"b\"]}";
+    const SyncPayload::Decoding decoded = SyncPayload::decode(file);
+    ASSERT_TRUE(decoded.payload) << decoded.detail.toStdString();
+    const SyncPayload &payload = *decoded.payload;
+    ASSERT_EQ(payload.items.size(), 1);
+    EXPECT_EQ(payload.items[0].unknownFields.value(QStringLiteral("colour")).toObject().value(QStringLiteral("tones")).toArray().size(), 4);
+    EXPECT_EQ(payload.unknownFields.value(QStringLiteral("devices")).toArray().size(), 2);
+    ASSERT_EQ(payload.deletions.size(), 1);
+    EXPECT_EQ(payload.deletions[0].content, QString::fromLatin1(fingerprint) + QStringLiteral("|text"));
+
+    const QByteArray written = payload.encode();
+    const SyncPayload::Decoding again = SyncPayload::decode(written);
+    ASSERT_TRUE(again.payload);
+    EXPECT_EQ(again.payload->items, payload.items);
+    EXPECT_EQ(again.payload->deletions, payload.deletions);
+    EXPECT_EQ(again.payload->unknownFields, payload.unknownFields);
+    EXPECT_EQ(QJsonDocument::fromJson(written).object().value(QStringLiteral("items")).toArray()[0].toObject().value(QStringLiteral("colour")),
+              QJsonDocument::fromJson(file).object().value(QStringLiteral("items")).toArray()[0].toObject().value(QStringLiteral("colour")));
+}
+
 } // namespace
