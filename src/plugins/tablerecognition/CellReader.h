@@ -107,6 +107,7 @@ public:
         QString text;
         float confidence = 0;
         double squareness = 0; // width per letter over height: about 1 for Chinese characters
+        bool spaceBefore = true; // the picture shows a space before it (none before the first)
     };
     // A word of Latin letters that may well be Chinese characters misread.
     static bool isDoubtfulLatin(const Word &word);
