@@ -165,6 +165,13 @@ void forEachCellRead(LocalTableRecognizer &recognizer, const TableDrawing &base,
     }
 }
 
+// Where the letters themselves are read right, the spaces are too.
+void spacesRightWhereLettersAre(const QString &got, const QString &want, const std::string &where)
+{
+    if (QString(got).remove(u' ') == QString(want).remove(u' '))
+        EXPECT_EQ(got, want) << where;
+}
+
 } // namespace
 
 // Readable failure messages.
@@ -675,11 +682,7 @@ TEST(LocalTableRecognizer, KeepsTheSpaceBetweenAWordAndANumberButNoneInsideAnIde
                                                    {"Approved 6", "X9-Y8", "Ai2"}});
     forEachCellRead(recognizer, base,
                     {{"Noto Sans CJK SC", 10}, {"Noto Serif CJK SC", 16}, {"Noto Sans Mono CJK SC", 14}, {"DejaVu Sans", 12}},
-                    [](const QString &got, const QString &want, const std::string &where) {
-                        // Where the letters themselves are read right, the spaces are too.
-                        if (QString(got).remove(u' ') == QString(want).remove(u' '))
-                            EXPECT_EQ(got, want) << where;
-                    });
+                    spacesRightWhereLettersAre);
 }
 
 TEST(LocalTableRecognizer, PutsNoSpaceBetweenChineseAndDigitsUnlessThePictureShowsOne)
@@ -693,10 +696,7 @@ TEST(LocalTableRecognizer, PutsNoSpaceBetweenChineseAndDigitsUnlessThePictureSho
                                                    {"第12节", "2024年11月3日", "B座5楼"},
                                                    {"型号A", "城市 City", "产品 Product"}});
     forEachCellRead(recognizer, base, {{"Noto Sans CJK SC", 14}, {"Noto Serif CJK SC", 20}, {"DejaVu Sans", 16}},
-                    [](const QString &got, const QString &want, const std::string &where) {
-                        if (QString(got).remove(u' ') == QString(want).remove(u' '))
-                            EXPECT_EQ(got, want) << where;
-                    });
+                    spacesRightWhereLettersAre);
 }
 
 TEST(LocalTableRecognizer, ReadsSmallBoldCharactersWhoseStrokesRunTogether)
