@@ -60,7 +60,8 @@ public:
         int textHeight = 0;
     };
     static Layout layout(const cv::Mat &gray);
-    // Puts right the cells a look at their column shows misread (ColumnCheck).
+    // Puts right the cells a look at their column shows misread, and marks those whose
+    // number it doubts (ColumnCheck).
     static void checkColumns(RecognizedTable &table);
 
 private:
