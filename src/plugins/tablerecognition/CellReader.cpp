@@ -679,7 +679,12 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
         text = text.chopped(1).trimmed();
     if (!text.isEmpty())
         text += raised;
-    return {text, text.isEmpty() && inked};
+    float digitConfidence = 100;
+    for (const Word &word : reading.words) {
+        if (std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isDigit(); }))
+            digitConfidence = std::min(digitConfidence, word.confidence);
+    }
+    return {text, text.isEmpty() && inked, digitConfidence};
 }
 
 QString CellReader::tidy(const QString &raw)

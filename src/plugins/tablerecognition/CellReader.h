@@ -77,6 +77,9 @@ public:
     struct Result {
         QString text;
         bool unread = false; // ink was there, but no reading gave text
+        // How sure Tesseract was of the least sure word holding digits (0 to 100; 100 when
+        // no word holds one).
+        float digitConfidence = 100;
     };
     // The text inside `box` of the picture: `gray` the picture, `ink` its letters only
     // (binarised, lines taken out), `textHeight` the height of a typical letter. Empty
