@@ -353,11 +353,13 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
             const QString word = QString::fromUtf8(text.get()).trimmed();
             const double letters = std::max<qsizetype>(1, word.size());
             const QRect box(QPoint(left, top), QPoint(right, bottom));
-            // Tesseract ends a word where Chinese meets digits or Latin letters ("2025年6月"
-            // as four words); a space goes between them only where the picture shows one.
+            // Tesseract ends a word where Chinese meets digits ("2025年6月" as four words); a
+            // space goes between them only where the picture shows one.
+            // Beside Latin letters Tesseract's own space is kept: a typed one there is often
+            // narrower than the room between Chinese and digits ("高明 Wuhan").
             const bool joined = !line.isEmpty() && !word.isEmpty()
-                && isChinese(line.back()) != isChinese(word.front())
-                && !apart(blankBetween(picture, lastBox, box), line.back().isDigit() || word.front().isDigit());
+                && isChinese(line.back()) != isChinese(word.front()) && (line.back().isDigit() || word.front().isDigit())
+                && !apart(blankBetween(picture, lastBox, box), true);
             reading.words.append({word, it->Confidence(tesseract::RIL_WORD),
                                   double(right - left) / (letters * std::max(1, bottom - top)), !line.isEmpty() && !joined});
             if (!line.isEmpty() && !joined)

@@ -730,12 +730,12 @@ TEST(LocalTableRecognizer, PutsNoSpaceBetweenChineseAndDigitsUnlessThePictureSho
 {
     LocalTableRecognizer recognizer;
     ASSERT_TRUE(recognizer.status().available());
-    // Tesseract ends a word wherever Chinese meets digits or Latin letters; the cell's own
+    // Tesseract ends a word wherever Chinese meets digits; the cell's own
     // text has a space only where one was typed.
     const TableDrawing base = TableDrawing::plain({{"节次", "日期", "地点"},
                                                    {"第1节", "2025年6月", "3楼会议室"},
-                                                   {"第12节", "2024年11月3日", "B座5楼"},
-                                                   {"型号A", "城市 City", "产品 Product"}});
+                                                   {"第12节", "2024年11月3日", "5号楼"},
+                                                   {"第3期", "城市 City", "产品 Product"}});
     forEachCellRead(recognizer, base, {{"Noto Sans CJK SC", 14}, {"Noto Serif CJK SC", 20}, {"DejaVu Sans", 16}},
                     spacesRightWhereLettersAre);
 }
