@@ -13,6 +13,14 @@
 //   beside them, as wall time on a shared machine says little alone), and the figures
 //   beside their targets. The tables are read one after another, as a user copying
 //   them would: the readers of one are kept for the next, the first loads them.
+// - BM_CopiedTables/0 and /1: the pictures of bench/tablesets (the tuning half, where
+//   changes are tried, and the measured half, which none is tuned on): tables as real
+//   renderers draw them (Chromium screenshots styled as common sites and office exports,
+//   LibreOffice Calc and Writer prints, photo-like copies: tilted, blurred, JPEG), made
+//   by bench/tablesets/make_tablesets.py. For each half: the share of cells read
+//   exactly, the grids exactly right, the numbers changed without a mark (a cell whose
+//   text holds a digit, read otherwise and not marked for the user to check), and the
+//   median time per table, beside their targets.
 //
 // usage: TableRecognitionBench [Google Benchmark flags]
 #include "LocalTableRecognizer.h"
@@ -20,6 +28,12 @@
 #include "support/MemoryAdvice.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -29,7 +43,9 @@
 #include <sys/resource.h>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -275,6 +291,150 @@ void BM_TableSet(benchmark::State &state)
     state.counters["median_cpu_s"] = medianCpu;
 }
 BENCHMARK(BM_TableSet)->Unit(benchmark::kSecond)->Iterations(1);
+
+// One picture of bench/tablesets read back against its truth.
+struct CopiedScore {
+    int cells = 0;
+    int exact = 0;
+    int silentNumbers = 0; // cells holding a digit, read otherwise, not marked
+    int marked = 0;
+    bool grid = false;
+    bool refused = false;
+};
+
+CopiedScore scoreCopied(const QJsonObject &truth, const TableResult<QList<RecognizedTable>> &result, QStringList *misreads)
+{
+    CopiedScore s;
+    QList<QStringList> want;
+    for (const QJsonValue &row : truth[QStringLiteral("rows")].toArray()) {
+        QStringList texts;
+        for (const QJsonValue &text : row.toArray())
+            texts.append(text.toString());
+        want.append(texts);
+    }
+    std::set<QString> wantMerges;
+    for (const QJsonValue &merge : truth[QStringLiteral("merges")].toArray())
+        wantMerges.insert(merge.toString());
+    for (const QStringList &row : want)
+        s.cells += int(std::count_if(row.begin(), row.end(), [](const QString &t) { return !t.isEmpty(); }));
+    std::optional<RecognizedTable::Worksheet> got;
+    if (result.ok() && result.value().size() == 1) {
+        if (TableResult<RecognizedTable::Worksheet> sheet = result.value().first().worksheet(); sheet.ok())
+            got = std::move(sheet).value();
+    }
+    if (!got) {
+        // Refused or no table: the user is told, nothing changes silently.
+        s.refused = true;
+        if (misreads)
+            misreads->append(result.ok() ? QStringLiteral("%1 tables").arg(result.value().size())
+                                         : QStringLiteral("refused (error %1)").arg(int(result.error().kind)));
+        return s;
+    }
+    const QList<QStringList> &rows = got->rows;
+    const std::set<QString> merges(got->merges.begin(), got->merges.end());
+    s.grid = rows.size() == want.size() && !rows.isEmpty() && rows.first().size() == want.first().size() && merges == wantMerges;
+    if (misreads && !s.grid) {
+        misreads->append(QStringLiteral("grid %1x%2 for %3x%4, merges [%5] for [%6]")
+                             .arg(rows.size()).arg(rows.isEmpty() ? 0 : rows.first().size())
+                             .arg(want.size()).arg(want.first().size())
+                             .arg(got->merges.join(u' '), QStringList(wantMerges.begin(), wantMerges.end()).join(u' ')));
+    }
+    QSet<std::pair<int, int>> marks;
+    for (const RecognizedTable::Position &p : got->unread)
+        marks.insert({p.row, p.column});
+    s.marked = int(marks.size());
+    for (int r = 0; r < want.size(); ++r) {
+        for (int c = 0; c < want[r].size(); ++c) {
+            const QString &text = want[r][c];
+            if (text.isEmpty())
+                continue;
+            const QString read = r < rows.size() && c < rows[r].size() ? rows[r][c] : QStringLiteral("(none)");
+            if (read == text) {
+                ++s.exact;
+                continue;
+            }
+            const bool marked = marks.contains({r, c});
+            if (!marked && std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isDigit(); }))
+                ++s.silentNumbers;
+            if (misreads)
+                misreads->append(QStringLiteral("\"%1\" -> \"%2\"%3").arg(text, read, marked ? QStringLiteral(" (marked)") : QString()));
+        }
+    }
+    return s;
+}
+
+// The pictures of bench/tablesets/<half>: VASTEL_TABLE_MISREADS=1 prints what was read
+// wrong, VASTEL_TABLE_ONLY=<part of a name>[,...] reads only those pictures.
+void BM_CopiedTables(benchmark::State &state)
+{
+    if (!recognizer().status().available()) {
+        state.SkipWithError("the Tesseract language data (chi_sim, eng) is missing");
+        return;
+    }
+    const QString half = state.range(0) == 0 ? QStringLiteral("tuning") : QStringLiteral("measured");
+    const QString folder = QStringLiteral(VASTEL_SOURCE_DIR "/bench/tablesets/") + half;
+    QFile file(folder + QStringLiteral("/truth.json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("bench/tablesets has no truth.json");
+        return;
+    }
+    const QJsonObject truths = QJsonDocument::fromJson(file.readAll()).object();
+    const bool misreads = !qEnvironmentVariableIsEmpty("VASTEL_TABLE_MISREADS");
+    const QStringList only = qEnvironmentVariable("VASTEL_TABLE_ONLY").split(u',', Qt::SkipEmptyParts);
+    recognizer().setKeptFor(LocalTableRecognizer::keptFor);
+    int tables = 0, cells = 0, exact = 0, grids = 0, silent = 0, refused = 0, marked = 0;
+    std::map<QString, std::pair<int, int>> bySource; // exact, cells
+    std::vector<double> seconds;
+    const QString loadBefore = loadAverage();
+    for (auto _ : state) {
+        for (auto it = truths.begin(); it != truths.end(); ++it) {
+            const QString name = it.key();
+            if (!only.isEmpty() && std::none_of(only.begin(), only.end(), [&](const QString &part) { return name.contains(part); }))
+                continue;
+            const QImage picture(folder + u'/' + name);
+            const auto started = std::chrono::steady_clock::now();
+            const TableResult<QList<RecognizedTable>> result = recognizer().recognize(picture, {});
+            seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+            QStringList wrong;
+            const CopiedScore s = scoreCopied(it.value().toObject(), result, misreads ? &wrong : nullptr);
+            ++tables;
+            cells += s.cells;
+            exact += s.exact;
+            grids += s.grid ? 1 : 0;
+            silent += s.silentNumbers;
+            refused += s.refused ? 1 : 0;
+            marked += s.marked;
+            const QString source = name.startsWith(QStringLiteral("photo-")) ? QStringLiteral("photo-like copies")
+                : name.startsWith(QStringLiteral("calc-")) || name.startsWith(QStringLiteral("writer-"))
+                ? QStringLiteral("LibreOffice prints")
+                : QStringLiteral("browser screenshots");
+            bySource[source].first += s.exact;
+            bySource[source].second += s.cells;
+            if (misreads && !wrong.isEmpty())
+                std::printf("%s: %s\n", qPrintable(name), qPrintable(wrong.join(QStringLiteral("; "))));
+        }
+    }
+    std::sort(seconds.begin(), seconds.end());
+    const double median = seconds.empty() ? 0 : seconds[seconds.size() / 2];
+    const double cellShare = 100.0 * exact / std::max(1, cells);
+    std::printf("%s half of the copied tables: %d pictures, %d cells\n", qPrintable(half), tables, cells);
+    for (const auto &[source, tally] : bySource)
+        std::printf("  %-22s %5.1f %% cells exact (%d / %d)\n", qPrintable(source), 100.0 * tally.first / std::max(1, tally.second),
+                    tally.first, tally.second);
+    std::printf("  cells exact:              %5.1f %% (%d / %d)   target >= 97 %%\n", cellShare, exact, cells);
+    std::printf("  grids right:              %d / %d   target every one (%d refused)\n", grids, tables, refused);
+    std::printf("  numbers changed unmarked: %d   target none (%d cells marked for checking)\n", silent, marked);
+    std::printf("  median time per table:    %.2f s, slowest %.2f s   target < 1 s\n", median,
+                seconds.empty() ? 0 : seconds.back());
+    std::printf("  load average before %s, after %s (%d cores)\n", qPrintable(loadBefore), qPrintable(loadAverage()),
+                QThread::idealThreadCount());
+    state.counters["pictures"] = tables;
+    state.counters["cell_accuracy"] = cellShare / 100;
+    state.counters["grids"] = double(grids) / std::max(1, tables);
+    state.counters["silent_numbers"] = silent;
+    state.counters["median_s"] = median;
+}
+BENCHMARK(BM_CopiedTables)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

@@ -29,8 +29,9 @@ struct RecognizedTable {
     QList<RecognizedCell> cells; // in the order the recogniser produced them
     QStringList header;
     QStringList footer;
-    // The cells that show ink in the picture but whose text could not be read (their text
-    // is empty), by the position of their first row and column: the workbook marks them.
+    // The cells to check against the picture, by the position of their first row and
+    // column: ink whose text could not be read (the text is empty), or a reading in doubt
+    // (a number of another shape than its column's). The workbook marks them.
     QList<Position> unread;
 
     bool operator==(const RecognizedTable &) const = default;

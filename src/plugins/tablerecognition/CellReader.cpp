@@ -138,6 +138,39 @@ bool isAsciiLetter(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+// The widest run of blank columns between the middles of two words' boxes, over the
+// height both take: the room the picture shows between them (Tesseract's boxes of Chinese
+// characters are too loose to measure it by).
+int blankBetween(const cv::Mat &picture, const QRect &before, const QRect &after)
+{
+    const int from = std::max(0, before.center().x());
+    const int to = std::min(picture.cols - 1, after.center().x());
+    const int top = std::max(0, std::min(before.top(), after.top()));
+    const int bottom = std::min(picture.rows - 1, std::max(before.bottom(), after.bottom()));
+    if (to <= from || bottom < top)
+        return 0;
+    int widest = 0;
+    int run = 0;
+    for (int x = from; x <= to; ++x) {
+        double lowest = 255;
+        cv::minMaxLoc(picture(cv::Range(top, bottom + 1), cv::Range(x, x + 1)), &lowest);
+        run = lowest >= 128 ? run + 1 : 0;
+        widest = std::max(widest, run);
+    }
+    return widest;
+}
+
+// Whether letters `gap` pixels apart at the reading size have a space between them.
+// Letters of one word, also a Chinese character beside a Latin letter, stand up to a fifth
+// of the line's height apart, a space puts a quarter or more between them. Beside a digit
+// it takes a little more: digits stand on an even width, narrow ones ("1", "3") with room
+// on both sides. (A word processor's room between Chinese and digits, "第 1 节" as Writer
+// prints 第1节, is as wide as a typed space and stays.)
+bool apart(int gap, bool digit)
+{
+    return gap * 40 >= CellReader::readingLineHeight * (digit ? 11 : 10);
+}
+
 } // namespace
 
 QString CellReader::dataPath()
@@ -297,7 +330,7 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
                 // them lost; letters and digits of one word ("hr1", "E4524") stand closer.
                 const bool numberAndWord = (isAsciiLetter(before.text.back()) && after.text.front().isDigit())
                     || (before.text.back().isDigit() && isAsciiLetter(after.text.front()));
-                if ((changes && gap > tallest / 4) || (numberAndWord && gap * 4 > tallest && widerThanTheOthers(i - 1)))
+                if ((changes && apart(gap, before.text.back().isDigit() || after.text.front().isDigit())) || (numberAndWord && gap * 4 > tallest && widerThanTheOthers(i - 1)))
                     out += u' ';
             }
             out += inside[i].text;
@@ -306,6 +339,7 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
     };
     QStringList lines;
     QString line;
+    QRect lastBox;
     if (std::unique_ptr<tesseract::ResultIterator> it{api.GetIterator()}) {
         do {
             std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
@@ -318,11 +352,20 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
             }
             const QString word = QString::fromUtf8(text.get()).trimmed();
             const double letters = std::max<qsizetype>(1, word.size());
+            const QRect box(QPoint(left, top), QPoint(right, bottom));
+            // Tesseract ends a word where Chinese meets digits ("2025年6月" as four words); a
+            // space goes between them only where the picture shows one.
+            // Beside Latin letters Tesseract's own space is kept: a typed one there is often
+            // narrower than the room between Chinese and digits ("高明 Wuhan").
+            const bool joined = !line.isEmpty() && !word.isEmpty()
+                && isChinese(line.back()) != isChinese(word.front()) && (line.back().isDigit() || word.front().isDigit())
+                && !apart(blankBetween(picture, lastBox, box), true);
             reading.words.append({word, it->Confidence(tesseract::RIL_WORD),
-                                  double(right - left) / (letters * std::max(1, bottom - top))});
-            if (!line.isEmpty())
+                                  double(right - left) / (letters * std::max(1, bottom - top)), !line.isEmpty() && !joined});
+            if (!line.isEmpty() && !joined)
                 line += u' ';
-            line += spaced(word, QRect(QPoint(left, top), QPoint(right, bottom)));
+            line += spaced(word, box);
+            lastBox = box;
         } while (it->Next(tesseract::RIL_WORD));
     }
     if (!line.isEmpty())
@@ -638,7 +681,12 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
         text = text.chopped(1).trimmed();
     if (!text.isEmpty())
         text += raised;
-    return {text, text.isEmpty() && inked};
+    float digitConfidence = 100;
+    for (const Word &word : reading.words) {
+        if (std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isDigit(); }))
+            digitConfidence = std::min(digitConfidence, word.confidence);
+    }
+    return {text, text.isEmpty() && inked, digitConfidence};
 }
 
 QString CellReader::tidy(const QString &raw)
@@ -726,13 +774,15 @@ QString CellReader::preferOther(const QList<Word> &first, const QString &second,
     for (const Word &word : first)
         words.append(word.text);
     const QStringList other = second.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    // As many words in both: word by word.
+    // As many words in both: word by word, with the first reading's spaces.
     if (other.size() == words.size()) {
+        QString out;
         for (qsizetype i = 0; i < words.size(); ++i) {
-            if (doubtful(first[i]) && expected(other[i]))
-                words[i] = other[i];
+            if (i > 0 && first[i].spaceBefore)
+                out += u' ';
+            out += doubtful(first[i]) && expected(other[i]) ? other[i] : words[i];
         }
-        return tidy(words.join(u' '));
+        return tidy(out);
     }
     qsizetype start = 0;
     while (start < words.size() && start < other.size() && words[start] == other[start])
@@ -748,8 +798,24 @@ QString CellReader::preferOther(const QList<Word> &first, const QString &second,
         replace = doubtful(first[i]);
     for (const QString &word : replacement)
         replace = replace && expected(word);
+    // Each word with the space the picture shows before it; the replacing words take the
+    // spaces of the words they replace at either end.
+    QList<bool> spaces;
+    for (const Word &word : first)
+        spaces.append(word.spaceBefore);
     if (replace) {
         words = words.mid(0, start) + replacement + words.mid(words.size() - end);
+        QList<bool> replaced = spaces.mid(0, start);
+        for (qsizetype i = 0; i < replacement.size(); ++i)
+            replaced.append(i == 0 ? spaces[start] : true);
+        replaced.append(spaces.mid(spaces.size() - end));
+        spaces = replaced;
     }
-    return tidy(words.join(u' '));
+    QString out;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i > 0 && spaces[i])
+            out += u' ';
+        out += words[i];
+    }
+    return tidy(out);
 }

@@ -77,6 +77,9 @@ public:
     struct Result {
         QString text;
         bool unread = false; // ink was there, but no reading gave text
+        // How sure Tesseract was of the least sure word holding digits (0 to 100; 100 when
+        // no word holds one).
+        float digitConfidence = 100;
     };
     // The text inside `box` of the picture: `gray` the picture, `ink` its letters only
     // (binarised, lines taken out), `textHeight` the height of a typical letter. Empty
@@ -107,6 +110,7 @@ public:
         QString text;
         float confidence = 0;
         double squareness = 0; // width per letter over height: about 1 for Chinese characters
+        bool spaceBefore = true; // the picture shows a space before it (none before the first)
     };
     // A word of Latin letters that may well be Chinese characters misread.
     static bool isDoubtfulLatin(const Word &word);

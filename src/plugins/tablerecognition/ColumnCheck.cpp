@@ -1,6 +1,7 @@
 #include "ColumnCheck.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -92,7 +93,12 @@ QString ColumnCheck::shape(const QString &text)
     return out;
 }
 
-QStringList ColumnCheck::corrected(const QStringList &column)
+namespace {
+
+// The shape most cells of the column share, by `shapeOf`: at least three of them, and most
+// of the cells (a first cell of a shape no other has, the column's name, not counted, and
+// said by `named`). Empty when none is.
+QString commonShape(const QStringList &column, QString (*shapeOf)(const QString &), bool *named = nullptr)
 {
     QHash<QString, int> counts;
     int cells = 0;
@@ -100,11 +106,12 @@ QStringList ColumnCheck::corrected(const QStringList &column)
         if (text.isEmpty())
             continue;
         ++cells;
-        ++counts[shape(text)];
+        ++counts[shapeOf(text)];
     }
-    // A first cell of a shape no other cell has is the column's name: it does not count
-    // against the body's.
-    if (column.size() >= 4 && !column.first().isEmpty() && counts.value(shape(column.first())) == 1)
+    const bool name = column.size() >= 4 && !column.first().isEmpty() && counts.value(shapeOf(column.first())) == 1;
+    if (named)
+        *named = name;
+    if (name)
         --cells;
     QString common;
     int most = 0;
@@ -114,8 +121,38 @@ QStringList ColumnCheck::corrected(const QStringList &column)
             common = it.key();
         }
     }
-    // Most of the cells, and at least three of them, share the shape.
-    if (most < 3 || most * 2 <= cells)
+    return most < 3 || most * 2 <= cells ? QString() : common;
+}
+
+bool hasDigit(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+}
+
+} // namespace
+
+QString ColumnCheck::numberShape(const QString &text)
+{
+    static const QRegularExpression grouped(QStringLiteral("\\d+(,\\d{3})+(?!\\d)"));
+    return shape(QString(text).replace(grouped, QStringLiteral("0")));
+}
+
+QList<bool> ColumnCheck::doubtful(const QStringList &column)
+{
+    QList<bool> out(column.size(), false);
+    bool named = false;
+    const QString common = commonShape(column, numberShape, &named);
+    if (!common.contains(u'9'))
+        return out;
+    for (qsizetype i = named ? 1 : 0; i < column.size(); ++i)
+        out[i] = hasDigit(column[i]) && numberShape(column[i]) != common;
+    return out;
+}
+
+QStringList ColumnCheck::corrected(const QStringList &column)
+{
+    const QString common = commonShape(column, shape);
+    if (common.isEmpty())
         return column;
     QStringList out = column;
     for (QString &text : out) {

@@ -15,4 +15,12 @@ struct ColumnCheck {
     static QString shape(const QString &text);
     // The column's texts (empty ones are no cells) with the misreads put right.
     static QStringList corrected(const QStringList &column);
+    // The shape of a number's text: a whole number however it is grouped ("964",
+    // "1,280", "24,870,895") one shape, a decimal point and what follows another.
+    static QString numberShape(const QString &text);
+    // For each cell of the column, whether its reading is in doubt: it holds digits, and
+    // its number's shape is not the one most of the column's numbers share ("18.500" in
+    // a column of "9,985" and "12,040": a point read for a comma, or the other way round;
+    // "86.6" among "12.5M").
+    static QList<bool> doubtful(const QStringList &column);
 };

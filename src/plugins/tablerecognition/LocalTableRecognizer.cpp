@@ -34,8 +34,16 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table)
         for (const qsizetype i : cells)
             texts.append(table.cells[i].text);
         const QStringList checked = ColumnCheck::corrected(texts);
-        for (qsizetype k = 0; k < cells.size(); ++k)
+        const QList<bool> doubtful = ColumnCheck::doubtful(checked);
+        for (qsizetype k = 0; k < cells.size(); ++k) {
+            const RecognizedCell &cell = table.cells[cells[k]];
             table.cells[cells[k]].text = checked[k];
+            // A number in doubt is marked for the user to check, as an unread cell is:
+            // a changed number must never pass unseen.
+            const RecognizedTable::Position position{cell.rows.lower, cell.columns.lower};
+            if (doubtful[k] && !table.unread.contains(position))
+                table.unread.append(position);
+        }
     }
 }
 
@@ -334,7 +342,8 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
             tables.append(RecognizedTable{});
         const TableGrid::Cell &cell = found.grids[jobs[i].table].cells[jobs[i].cell];
         tables.last().cells.append({texts[i].text, cell.rows, cell.columns});
-        if (texts[i].unread)
+        // Digits Tesseract was unsure of are as likely misread as not: marked for checking.
+        if (texts[i].unread || (!texts[i].text.isEmpty() && texts[i].digitConfidence < doubtedBelow))
             tables.last().unread.append({cell.rows.lower, cell.columns.lower});
     }
     for (RecognizedTable &table : tables)

@@ -34,6 +34,9 @@ public:
     static int readerCount();
     // A table gets another reader for every so many cells.
     static constexpr int cellsPerReader = 30;
+    // A cell whose digits Tesseract was less sure of than this (0 to 100) is marked for
+    // checking: below it a third of such readings were wrong, above it one in sixteen.
+    static constexpr float doubtedBelow = 80;
     // How long the readers are kept after a picture.
     static constexpr std::chrono::milliseconds keptFor{60'000};
     void setKeptFor(std::chrono::milliseconds duration);
@@ -60,7 +63,8 @@ public:
         int textHeight = 0;
     };
     static Layout layout(const cv::Mat &gray);
-    // Puts right the cells a look at their column shows misread (ColumnCheck).
+    // Puts right the cells a look at their column shows misread, and marks those whose
+    // number it doubts (ColumnCheck).
     static void checkColumns(RecognizedTable &table);
 
 private:

@@ -165,6 +165,13 @@ void forEachCellRead(LocalTableRecognizer &recognizer, const TableDrawing &base,
     }
 }
 
+// Where the letters themselves are read right, the spaces are too.
+void spacesRightWhereLettersAre(const QString &got, const QString &want, const std::string &where)
+{
+    if (QString(got).remove(u' ') == QString(want).remove(u' '))
+        EXPECT_EQ(got, want) << where;
+}
+
 } // namespace
 
 // Readable failure messages.
@@ -626,6 +633,47 @@ TEST(ColumnCheck, PutsRightWhatTheRestOfTheColumnShowsMisread)
         EXPECT_EQ(ColumnCheck::corrected(c.column), c.corrected) << c.what;
 }
 
+TEST(ColumnCheck, DoubtsANumberOfAnotherShapeThanItsColumns)
+{
+    using Marks = QList<bool>;
+    const struct Case {
+        const char *what;
+        QStringList column;
+        Marks doubtful;
+    } cases[] = {
+        {"a point read for a thousands comma", {"Total", "9,985", "12,040", "18.500", "3,310"},
+         {false, false, false, true, false}},
+        {"a comma read for a decimal point", {"价格", "¥12.50", "¥1,280.00", "¥7,40", "¥960.25"},
+         {false, false, false, true, false}},
+        {"a point lost before a unit", {"Size", "12.5M", "866M", "3.1M", "40.0M"}, {false, false, true, false, false}},
+        // Numbers however many groups of thousands they have are one shape.
+        {"groups of thousands", {"Revenue", "964", "1,280", "24,870,895", "2,244"}, {false, false, false, false, false}},
+        // The column's name and cells without digits are not numbers to doubt; a column
+        // whose numbers share no shape is left alone.
+        {"words", {"Q1", "Revenue", "Cost", "12", "14"}, {false, false, false, false, false}},
+        {"no shape most share", {"Spec", "120㎡", "±0.5%", "¥3,999", "2.5m³"}, {false, false, false, false, false}},
+        {"a name of its own", {"Q1", "3,545,196", "518,091", "9,134,157"}, {false, false, false, false}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ColumnCheck::doubtful(c.column), c.doubtful) << c.what;
+}
+
+TEST(LocalTableRecognizer, MarksANumberItDoubtsForTheUserToCheck)
+{
+    RecognizedTable table;
+    const QStringList column = {"Amount", "9,985", "12,040", "18.500", "3,310"};
+    for (int r = 0; r < column.size(); ++r) {
+        table.cells.append({QStringLiteral("R%1").arg(r), {r, r}, {0, 0}});
+        table.cells.append({column[r], {r, r}, {1, 1}});
+    }
+    table.unread = {{1, 0}};
+    LocalTableRecognizer::checkColumns(table);
+    // Marked beside the unread cell, and counted with it in the save's notice.
+    EXPECT_EQ(table.unread, (QList<RecognizedTable::Position>{{1, 0}, {3, 1}}));
+    EXPECT_EQ(RecognizedTable::unreadCount({table}), 2);
+    EXPECT_EQ(table.cells[7].text, "18.500");
+}
+
 TEST(CellReader, KnowsATickFromLettersThatLookLikeOne)
 {
     const auto inkOf = [](const QString &text, const QString &family) { return inkOfText(text, family, 40, {60, 60}); };
@@ -675,11 +723,21 @@ TEST(LocalTableRecognizer, KeepsTheSpaceBetweenAWordAndANumberButNoneInsideAnIde
                                                    {"Approved 6", "X9-Y8", "Ai2"}});
     forEachCellRead(recognizer, base,
                     {{"Noto Sans CJK SC", 10}, {"Noto Serif CJK SC", 16}, {"Noto Sans Mono CJK SC", 14}, {"DejaVu Sans", 12}},
-                    [](const QString &got, const QString &want, const std::string &where) {
-                        // Where the letters themselves are read right, the spaces are too.
-                        if (QString(got).remove(u' ') == QString(want).remove(u' '))
-                            EXPECT_EQ(got, want) << where;
-                    });
+                    spacesRightWhereLettersAre);
+}
+
+TEST(LocalTableRecognizer, PutsNoSpaceBetweenChineseAndDigitsUnlessThePictureShowsOne)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    // Tesseract ends a word wherever Chinese meets digits; the cell's own
+    // text has a space only where one was typed.
+    const TableDrawing base = TableDrawing::plain({{"节次", "日期", "地点"},
+                                                   {"第1节", "2025年6月", "3楼会议室"},
+                                                   {"第12节", "2024年11月3日", "5号楼"},
+                                                   {"第3期", "城市 City", "产品 Product"}});
+    forEachCellRead(recognizer, base, {{"Noto Sans CJK SC", 14}, {"Noto Serif CJK SC", 20}, {"DejaVu Sans", 16}},
+                    spacesRightWhereLettersAre);
 }
 
 TEST(LocalTableRecognizer, ReadsSmallBoldCharactersWhoseStrokesRunTogether)
