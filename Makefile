@@ -1,5 +1,7 @@
 # The two commands of the README: `make run` and `make test`. Both install the Debian
 # packages they need first (scripts/install-deps.sh, a no-op when all are present).
+# `make run` builds the program and its modules only; `make test` the tests, their
+# helper programs and the program the end-to-end tests drive; `make bench` the benchmarks.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -20,7 +22,8 @@ build: configure
 run: build
 	$(BUILD_DIR)/bin/vastel $(ARGS)
 
-test: build
+test: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tests
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 900
 
 bench: configure

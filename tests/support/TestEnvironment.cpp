@@ -57,13 +57,19 @@ int TestEnvironment::runAllTests()
     const ::testing::UnitTest &unit = *::testing::UnitTest::GetInstance();
     std::string skipped;
     int count = 0;
+    int ran = 0;
+    int leftToScripts = 0;
     for (int s = 0; s < unit.total_test_suite_count(); ++s) {
         const ::testing::TestSuite &suite = *unit.GetTestSuite(s);
         for (int t = 0; t < suite.total_test_count(); ++t) {
             const ::testing::TestInfo &info = *suite.GetTestInfo(t);
             const ::testing::TestResult &outcome = *info.result();
-            if (!info.should_run() || !outcome.Skipped())
+            if (!info.should_run())
                 continue;
+            if (!outcome.Skipped()) {
+                ++ran;
+                continue;
+            }
             std::string why;
             bool leftToScript = false;
             for (int p = 0; p < outcome.total_part_count(); ++p) {
@@ -73,11 +79,18 @@ int TestEnvironment::runAllTests()
                 why = part.message();
                 leftToScript = leftToScript || why.find(leftToMarker) != std::string::npos;
             }
-            if (leftToScript)
+            if (leftToScript) {
+                ++leftToScripts;
                 continue;
+            }
             ++count;
             skipped += std::string("  ") + suite.name() + "." + info.name() + ": " + why + "\n";
         }
+    }
+    if (count == 0 && ran == 0 && leftToScripts > 0) {
+        std::printf("every test here is left to its end-to-end script: nothing ran, so this program counts as skipped\n");
+        std::fflush(stdout);
+        return skipCode;
     }
     if (count == 0)
         return 0;

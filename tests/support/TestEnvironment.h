@@ -22,7 +22,8 @@ public:
     static void install();
     // RUN_ALL_TESTS(), but a run that failed nothing and skipped a test (a tool, a peer or
     // a right missing here) ends with `skipCode`, so that ctest shows the program as
-    // skipped instead of passed. Tests left to their end-to-end script do not count.
+    // skipped instead of passed. Tests left to their end-to-end script do not count,
+    // unless they were all there was: a program that ran nothing never passes.
     static int runAllTests();
     // The temporary home of this test process.
     static QString home();

@@ -11,22 +11,26 @@
 
 TEST(SkipReporting, AProgramThatSkipsATestEndsAsSkippedUnlessOneFailed)
 {
-    struct Case { const char *asked; int exitCode; };
+    struct Case { const char *asked; const char *filter; int exitCode; };
     const Case cases[] = {
-        {"", 0},             // a test left to its script is no skip
-        {"skip", TestEnvironment::skipCode},
-        {"skip,fail", 1},    // a failure is never hidden behind a skip
-        {"fail", 1},
+        {"", "*", 0},        // a test left to its script is no skip
+        {"skip", "*", TestEnvironment::skipCode},
+        {"skip,fail", "*", 1}, // a failure is never hidden behind a skip
+        {"fail", "*", 1},
+        // a program whose every test was left to its script ran nothing: never a pass
+        {"", "SkipProbe.LeavesItselfToAScript", TestEnvironment::skipCode},
+        {"", "SkipProbe.Passes:SkipProbe.LeavesItselfToAScript", 0},
     };
     for (const Case &c : cases) {
         QProcess probe;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("VASTEL_SKIP_PROBE"), QString::fromLatin1(c.asked));
         probe.setProcessEnvironment(environment);
-        probe.start(QStringLiteral(VASTEL_SKIP_PROBE), {});
-        ASSERT_TRUE(probe.waitForFinished(60000)) << c.asked;
-        EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << c.asked;
-        EXPECT_EQ(probe.exitCode(), c.exitCode) << c.asked << "\n" << probe.readAllStandardOutput().toStdString();
+        probe.start(QStringLiteral(VASTEL_SKIP_PROBE), {QStringLiteral("--gtest_filter=") + QLatin1String(c.filter)});
+        ASSERT_TRUE(probe.waitForFinished(60000)) << c.asked << " " << c.filter;
+        EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << c.asked << " " << c.filter;
+        EXPECT_EQ(probe.exitCode(), c.exitCode) << c.asked << " " << c.filter << "\n"
+                                                << probe.readAllStandardOutput().toStdString();
     }
 }
 
