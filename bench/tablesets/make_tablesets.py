@@ -98,7 +98,7 @@ def timetable(rng):
     return rows, 1, "timetable"
 
 
-def spec(rng):
+def datasheet(rng):
     rows = [["参数", "型号A", "型号B", "型号C"]]
     makers = [
         ("建筑面积", lambda: f"{rng.randint(60, 300)}㎡"),
@@ -114,7 +114,7 @@ def spec(rng):
     ]
     for label, make in rng.sample(makers, 8):
         rows.append([label, make(), make(), make()])
-    return rows, 1, "spec"
+    return rows, 1, "datasheet"
 
 
 def science(rng):
@@ -451,7 +451,7 @@ CONFIGS = [
     ("dark-header-science-2x", science, dict(look="dark-header", scale=2)),
     ("blue-header-finance-1x", finance, dict(look="blue-header", scale=1)),
     ("blue-header-orders-2x", orders, dict(look="blue-header", scale=2)),
-    ("sheet-green-spec-1x", spec, dict(look="sheet-green", scale=1)),
+    ("sheet-green-datasheet-1x", datasheet, dict(look="sheet-green", scale=1)),
     ("sheet-green-finance-2x", finance, dict(look="sheet-green", scale=2)),
     ("stripes-only-orders-1x", orders, dict(look="stripes-only", scale=1)),
     ("stripes-only-cities-2x", cities, dict(look="stripes-only", scale=2)),
@@ -459,22 +459,22 @@ CONFIGS = [
     ("no-lines-two-level-2x", two_level, dict(look="no-lines", scale=2)),
     ("financial-finance-1x", finance, dict(look="financial", scale=1)),
     ("chat-schedule-1x", schedule, dict(look="chat", scale=1)),
-    ("chat-spec-2x", spec, dict(look="chat", scale=2)),
+    ("chat-datasheet-2x", datasheet, dict(look="chat", scale=2)),
     ("dense-wide-1x", wide, dict(look="dense", scale=1)),
     ("dense-wide-2x", wide, dict(look="dense", scale=2)),
     ("dark-striped-kpi-1x", kpi, dict(look="dark-striped", scale=1)),
     ("notes-inventory-1x", inventory, dict(look="notes", scale=1)),
-    ("yellow-header-spec-1x", spec, dict(look="yellow-header", scale=1)),
+    ("yellow-header-datasheet-1x", datasheet, dict(look="yellow-header", scale=1)),
     ("teal-header-schedule-2x", schedule, dict(look="teal-header", scale=2)),
     ("calc-orders-96dpi", orders, dict(office=("calc", 96), header="4472C4")),
     ("calc-finance-120dpi", finance, dict(office=("calc", 120), header=None)),
     ("calc-timetable-150dpi", timetable, dict(office=("calc", 150), header="217346")),
-    ("writer-spec-96dpi", spec, dict(office=("writer", 96))),
+    ("writer-datasheet-96dpi", datasheet, dict(office=("writer", 96))),
     ("writer-versions-150dpi", versions, dict(office=("writer", 150))),
     ("photo-blue-finance-tilt1.5", finance, dict(look="blue-header", scale=1, photo=(1.5, 0.6, None))),
     ("photo-striped-orders-tilt0.5", orders, dict(look="striped-rules", scale=1, photo=(-0.5, 0, None))),
     ("photo-encyclopedia-cities-tilt2", cities, dict(look="encyclopedia", scale=1, photo=(2.0, 0.5, None))),
-    ("photo-green-spec-tilt1-jpeg70", spec, dict(look="sheet-green", scale=1, photo=(-1.0, 0, 70))),
+    ("photo-green-datasheet-tilt1-jpeg70", datasheet, dict(look="sheet-green", scale=1, photo=(-1.0, 0, 70))),
     ("photo-code-host-versions-blur", versions, dict(look="code-host", scale=1, photo=(0, 0.8, None))),
     ("photo-dense-wide-jpeg40", wide, dict(look="dense", scale=2, photo=(0, 0, 40))),
     ("photo-dark-header-kpi-jpeg60", kpi, dict(look="dark-header", scale=1, photo=(0, 0, 60))),
