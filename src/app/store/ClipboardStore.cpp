@@ -377,7 +377,20 @@ std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
 std::vector<bool> ClipboardStore::overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order) const
 {
     // A limit that was not read from a stored value (see AppPreferences) removes nothing.
-    const std::optional<qint64> limit = m_preferences.enforcedHistoryLimit();
+    return overLimits(items, order, m_preferences.enforcedHistoryLimit());
+}
+
+qsizetype ClipboardStore::clipsOverLimit(qint64 limit) const
+{
+    const std::vector<qsizetype> order = newestFirst(m_items);
+    const std::vector<bool> now = overLimits(m_items, order);
+    const std::vector<bool> then = overLimits(m_items, order, limit);
+    return std::max<qsizetype>(0, std::count(then.begin(), then.end(), true) - std::count(now.begin(), now.end(), true));
+}
+
+std::vector<bool> ClipboardStore::overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order,
+                                             std::optional<qint64> limit) const
+{
     const qint64 days = m_preferences.historyRetentionDays();
     // No clip is older than the epoch; a retention beyond it only means "keep all".
     constexpr qint64 longestRetentionDays = 1'000'000;

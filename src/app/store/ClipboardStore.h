@@ -166,6 +166,9 @@ public:
     // stay; the rest go when expired, beyond the count limit or beyond the size cap,
     // oldest first. Leaves the clips newest first.
     void trim();
+    // How many clips a count limit of `limit` would remove beyond those the limits in
+    // force remove: what lowering the limit to it deletes.
+    qsizetype clipsOverLimit(qint64 limit) const;
 
     // Clip and group operations. Clips are named by their id.
     void deleteItem(const ClipItem &item);
@@ -246,6 +249,9 @@ private:
     // Which clips of `items` (taken in `order`, newest first) the history limits drop,
     // by position in `items`.
     std::vector<bool> overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order) const;
+    // The same with `limit` as the count limit (none: no count limit).
+    std::vector<bool> overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order,
+                                 std::optional<qint64> limit) const;
     void rememberDeparted(const ClipItem &clip);
     // Prepares the clips not prepared yet, announces the change and starts the next.
     void publishItems();
