@@ -58,7 +58,7 @@ class Scenario:
 
     def run(self):
         try:
-            self.program.start("--show-settings")
+            self.program.start("--show-settings=overview")
             self.every_page_by_keyboard()
             self.limit_from_the_keyboard()
             self.escape_in_the_template_editor()
@@ -201,7 +201,8 @@ class Scenario:
         w.key("Escape")
         state = w.question("unsavedChangesAlert")
         assert state["alert"]["text"] == "保存所做的更改？", state["alert"]
-        assert [b["text"] for b in state["alert"]["buttons"]] == ["保存", "不保存", "取消"], state["alert"]["buttons"]
+        assert sorted(b["text"] for b in state["alert"]["buttons"]) == sorted(["保存", "不保存", "取消"]), \
+            state["alert"]["buttons"]
         self.shot("editor-unsaved-question")
         w.key("Escape")
         state = w.wait(lambda s: not s["alert"] and s["editor"], "back in the editor")

@@ -50,6 +50,8 @@ EditorFrame::Parts EditorFrame::build(QWidget *owner, const QString &title, cons
     parts.scroll->setWidgetResizable(true);
     parts.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     parts.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The form follows the control that has the keyboard; the area is no Tab stop.
+    parts.scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(parts.scroll, 1);
     parts.error = new QLabel(owner);
     parts.error->setObjectName(QStringLiteral("editorError"));

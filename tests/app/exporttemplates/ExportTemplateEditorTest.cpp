@@ -236,10 +236,12 @@ TEST_F(ExportTemplateEditorTest, CloseCancelAndEscapeAskBeforeDroppingChanges)
             }
             EXPECT_EQ(closes, c.closes);
             ASSERT_EQ(saves.size(), c.saves);
-            if (c.saves)
+            if (c.saves) {
                 EXPECT_EQ(saves[0].file.name, QStringLiteral("改过"));
-            if (c.answer == Answer::keepEditing)
+            }
+            if (c.answer == Answer::keepEditing) {
                 EXPECT_EQ(editor->draft().name, QStringLiteral("改过"));
+            }
         }
     }
 }

@@ -38,6 +38,7 @@ struct KeyboardFixture : SettingsFixture {
         QMainWindow *window = controller->window();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        runEventLoopFor(20);
     }
     ~KeyboardFixture()
     {
@@ -69,9 +70,9 @@ std::string describe(const QWidget *widget)
 {
     if (!widget)
         return "nothing";
-    return (QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName()
-            + QLatin1Char(' ') + widget->accessibleName())
-        .toStdString();
+    const QString text = QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ')
+        + widget->objectName() + QLatin1Char(' ') + widget->accessibleName();
+    return text.toStdString();
 }
 
 TEST(SettingsKeyboardTest, EveryPageIsReachedFromTheToolbarsTabStopAndWithCtrlPageDown)
@@ -155,7 +156,8 @@ TEST(SettingsKeyboardTest, EveryTabStopOfEveryPageShowsThatItHasTheKeyboard)
                 f.press(QKeyCombination(Qt::Key_Tab));
                 stop = QApplication::focusWidget();
             }
-            EXPECT_GT(seen.size(), 1) << "the page has no stop of its own";
+            // The overview only shows figures: its toolbar item is its one stop.
+            EXPECT_EQ(seen.size() > 1, page != SettingsPage::overview) << seen.size() << " stops";
             EXPECT_EQ(QApplication::focusWidget(), start) << "Tab comes round to the toolbar";
         }
     }
