@@ -125,9 +125,13 @@ class Scenario:
             item = state["toolbar"][page]
             with_ring = self.picture(item)
             w.key("Tab")
-            state = self.focused(lambda f: f and not f.get("name", "").startswith("toolbar."), "the keyboard in " + page)
-            self.shot(page + "-first-stop")
-            assert differing(with_ring, self.picture(item)) >= 12, "the toolbar item %s draws no ring" % page
+            if page == "overview":
+                # Figures only: Tab comes round to the toolbar item, the page's one stop.
+                assert stays_false(lambda: w.state()["focus"].get("name") != "toolbar.overview", 1.0)
+            else:
+                self.focused(lambda f: f and not f.get("name", "").startswith("toolbar."), "the keyboard in " + page)
+                self.shot(page + "-first-stop")
+                assert differing(with_ring, self.picture(item)) >= 12, "the toolbar item %s draws no ring" % page
             w.key("ctrl+Page_Down" if index % 2 == 0 else "ctrl+Tab")
             following = PAGES[(index + 1) % len(PAGES)][0]
             w.wait(lambda s: s["page"] == following, "the page after " + page)
