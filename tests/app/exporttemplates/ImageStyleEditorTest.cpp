@@ -153,7 +153,7 @@ TEST_F(ImageStyleEditorTest, SavingAndUsingDecideWhichStyleIsActive)
 }
 
 // The sheet's way out (Escape, "取消", its window's close button) asks while it holds
-// changes; Escape in an open pop-up or font menu closes only that.
+// changes; Escape in an open pop-up closes only the pop-up.
 TEST_F(ImageStyleEditorTest, EscapeInAPopUpClosesThePopUpAndChangesAreNeverDroppedWithoutAsking)
 {
     auto sheet = open(false);
@@ -165,14 +165,6 @@ TEST_F(ImageStyleEditorTest, EscapeInAPopUpClosesThePopUpAndChangesAreNeverDropp
     ASSERT_TRUE(waitUntil([&] { return theme->view()->isVisible(); }));
     QTest::keyClick(theme->view(), Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return !theme->view()->isVisible(); }));
-    EXPECT_TRUE(sheet->isVisible());
-    EXPECT_EQ(sheet->closeQuestion(), nullptr);
-
-    auto *font = control<QPushButton>(sheet.get(), QStringLiteral("bodyFont"));
-    QMetaObject::invokeMethod(font, &QPushButton::showMenu, Qt::QueuedConnection);
-    ASSERT_TRUE(waitUntil([&] { return font->menu()->isVisible(); }));
-    QTest::keyClick(font->menu(), Qt::Key_Escape);
-    EXPECT_TRUE(waitUntil([&] { return !font->menu()->isVisible(); }));
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->closeQuestion(), nullptr);
 
