@@ -595,5 +595,21 @@
         <source>无法读取图片 %@：%@</source>
         <translation>Could not read the picture %@: %@</translation>
     </message>
+    <message>
+        <source>未保存的更改</source>
+        <translation>Unsaved changes</translation>
+    </message>
+    <message>
+        <source>保存所做的更改？</source>
+        <translation>Save your changes?</translation>
+    </message>
+    <message>
+        <source>不保存就关闭，所做的更改将会丢失。</source>
+        <translation>If you close without saving, your changes are lost.</translation>
+    </message>
+    <message>
+        <source>不保存</source>
+        <translation>Don’t save</translation>
+    </message>
 </context>
 </TS>

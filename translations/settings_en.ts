@@ -266,5 +266,17 @@
         <source>隐私</source>
         <translation>Privacy</translation>
     </message>
+    <message>
+        <source>把历史数量降到 %@ 条？</source>
+        <translation>Lower the history size to %@?</translation>
+    </message>
+    <message>
+        <source>将删除最早的 %@ 条普通记录；固定、收藏和分组中的记录保留。此操作无法撤销。</source>
+        <translation>Ordinary clips to delete, oldest first: %@. Pinned, favorite and grouped clips stay. This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>删除并降低上限</source>
+        <translation>Delete and lower</translation>
+    </message>
 </context>
 </TS>

@@ -254,8 +254,11 @@ class Scenario:
         w.click(w.editor("saveButton"))
         w.wait(lambda s: s["editor"].get("error") == "模板名称已存在，请使用其他名称。", "the name refused")
         assert len(self.stored(self.templates)) == 2
+        # Escape with a changed name asks first; "不保存" drops the change.
         w.key("Escape")
+        w.answer("unsavedChangesAlert", "不保存")
         w.wait(lambda s: not s["editor"], "the editor closed by Escape")
+        assert len(self.stored(self.templates)) == 2
 
     def import_word(self, path, label):
         w = self.page

@@ -67,9 +67,11 @@ void PromptTemplateRowDelegate::paint(QPainter *painter, const QStyleOptionViewI
     const QColor secondary = SystemColor::secondary(colours);
 
     if (focused) {
-        painter->setPen(Qt::NoPen);
+        // The row with the keyboard: tinted and ringed in the accent colour (the tint alone
+        // hardly showed on the light window).
+        painter->setPen(QPen(colours.color(QPalette::Active, QPalette::Highlight), 2));
         painter->setBrush(SystemColor::faded(colours.color(QPalette::Highlight), 0.10));
-        painter->drawRoundedRect(QRectF(row).adjusted(0, 1, 0, -1), 6, 6);
+        painter->drawRoundedRect(QRectF(row).adjusted(1, 2, -1, -2), 6, 6);
     }
     if (index.row() + 1 < index.model()->rowCount(index.parent()))
         painter->fillRect(QRect(textLeft(row), row.bottom(), row.right() - textLeft(row), 1),

@@ -150,6 +150,10 @@ void PromptTemplatesSection::confirmRestore()
 
 bool PromptTemplatesSection::eventFilter(QObject *watched, QEvent *event)
 {
+    // Reached with Tab, the list shows its first row as the one the keys act on.
+    if (watched == m_list && event->type() == QEvent::FocusIn && !m_list->currentIndex().isValid()
+        && m_model->rowCount() > 0)
+        m_list->setCurrentIndex(m_model->index(0, 0));
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const QModelIndex current = m_list->currentIndex();
         if (current.isValid()) {

@@ -42,6 +42,14 @@ void ApplicationRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
         shape.addRoundedRect(QRectF(row).adjusted(0, 2, 0, -2), 8, 8);
         painter->fillPath(shape, SystemColor::faded(colours.color(QPalette::Highlight), 0.12));
     }
+    if (option.state.testFlag(QStyle::State_HasFocus)) {
+        // The row the keys act on while the list has the keyboard.
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(row).adjusted(1, 3, -1, -3), 8, 8);
+        painter->setPen(QPen(colours.color(QPalette::Active, QPalette::Highlight), 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(ring);
+    }
     if (m_look.dividers && index.row() + 1 < index.model()->rowCount(index.parent())) {
         painter->fillRect(QRect(row.left() + textInset(), row.bottom(), row.width() - textInset(), 1),
                           RoundedListBox::separatorColour(colours));

@@ -4,8 +4,11 @@
 
 #include "appearance/SystemColor.h"
 
+#include <functional>
+
 class QFrame;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -36,4 +39,9 @@ public:
     static void showError(QLabel *line, const QString &message);
     // A thin horizontal line across its parent's width.
     static QFrame *divider(QWidget *parent);
+    // The question an editor with changes asks before it closes ("unsavedChangesAlert",
+    // window modal over `owner`'s window): "保存" runs `save`, "不保存" runs `discard`,
+    // "取消" and Escape keep the editor as it is. Returns the open question.
+    static QMessageBox *askToSave(QWidget *owner, const std::function<void()> &save,
+                                  const std::function<void()> &discard);
 };

@@ -26,8 +26,10 @@
 #include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -73,6 +75,8 @@ struct ReadWord {
 ExportTemplateEditor::ExportTemplateEditor(const ExportTemplateFile &profile, bool makeDefault, bool isNew,
                                            FileChooser &chooser, QWidget *parent)
     : QWidget(parent)
+    , m_original(profile)
+    , m_originalMakeDefault(makeDefault)
     , m_draft(profile)
     , m_makeDefault(makeDefault)
     , m_isNew(isNew)
@@ -84,21 +88,16 @@ ExportTemplateEditor::ExportTemplateEditor(const ExportTemplateFile &profile, bo
                            SystemColor::red);
     m_scroll = frame.scroll;
     m_error = frame.error;
-    const auto close = [this] {
-        if (onClose)
-            onClose();
-    };
-    connect(frame.close, &QToolButton::clicked, this, close);
-    connect(frame.cancel, &QPushButton::clicked, this, close);
+    connect(frame.close, &QToolButton::clicked, this, &ExportTemplateEditor::requestClose);
+    connect(frame.cancel, &QPushButton::clicked, this, &ExportTemplateEditor::requestClose);
     connect(frame.save, &QPushButton::clicked, this, [this] { save(false); });
     connect(frame.saveAndUse, &QPushButton::clicked, this, [this] { save(true); });
 
     auto *saveKey = new QShortcut(QKeySequence::Save, this);
     saveKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(saveKey, &QShortcut::activated, this, [this] { save(false); });
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, close);
+    // Escape is no shortcut: a shortcut is matched before an open pop-up sees the key,
+    // and closed the editor instead of the pop-up.
 
     buildForm();
     setFocusProxy(m_name);
@@ -107,6 +106,39 @@ ExportTemplateEditor::ExportTemplateEditor(const ExportTemplateFile &profile, bo
 // The reads on the pool hold nothing of the editor: a result for an editor that has gone
 // is dropped with its watcher.
 ExportTemplateEditor::~ExportTemplateEditor() = default;
+
+bool ExportTemplateEditor::hasChanges() const
+{
+    return m_draft != m_original || m_makeDefault != m_originalMakeDefault;
+}
+
+void ExportTemplateEditor::closeNow()
+{
+    if (m_closeQuestion)
+        m_closeQuestion->close();
+    if (onClose)
+        onClose();
+}
+
+void ExportTemplateEditor::requestClose()
+{
+    if (m_closeQuestion)
+        return;
+    if (!hasChanges()) {
+        closeNow();
+        return;
+    }
+    m_closeQuestion = EditorFrame::askToSave(this, [this] { save(false); }, [this] { closeNow(); });
+}
+
+void ExportTemplateEditor::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        requestClose();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 QString ExportTemplateEditor::errorMessage() const
 {
@@ -539,8 +571,7 @@ bool ExportTemplateEditor::save(bool activate)
         showError(error.isEmpty() ? Localization::text(nameTaken) : error);
         return false;
     }
-    if (onClose)
-        onClose();
+    closeNow();
     return true;
 }
 

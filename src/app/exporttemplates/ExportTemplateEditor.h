@@ -11,6 +11,7 @@ class FileChooser;
 class QAbstractButton;
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QScrollArea;
 class QVBoxLayout;
 class SegmentedPicker;
@@ -21,7 +22,9 @@ struct TemplateTextStyleBinding;
 // title, heading and body styles, the table style, the header, footer and page number,
 // and an import of the whole style from a Word (.docx) file. It works on a working copy:
 // nothing is stored until a save hands the copy to `onSave`, which decides how it is
-// stored; closing, "取消" or Escape drop every change.
+// stored. The close button, "取消" and Escape close it at once while nothing changed;
+// with changes they first ask whether to save them. Escape in an open pop-up closes
+// only the pop-up.
 //
 // Word files and background pictures are read on the thread pool (a generation counter
 // drops the result of a read that was started again or whose editor has gone); the form
@@ -47,6 +50,12 @@ public:
 
     const ExportTemplateFile &draft() const { return m_draft; }
     bool makeDefault() const { return m_makeDefault; }
+    // The working copy or the default switch differ from what the editor started with.
+    bool hasChanges() const;
+    // The close button, "取消" and Escape: closes, or asks first when there are changes.
+    void requestClose();
+    // The open question about unsaved changes, or null.
+    QMessageBox *closeQuestion() const { return m_closeQuestion; }
     // The last error shown under the form, or empty.
     QString errorMessage() const;
     bool isReading() const { return m_reading > 0; }
@@ -68,6 +77,10 @@ Q_SIGNALS:
     // A Word file or picture has been read and taken or refused.
     void readFinished();
 
+protected:
+    // Escape comes here only when no pop-up or field of the form took it.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void buildForm();
     QWidget *section(const QString &title, const QString &symbol, QWidget *content);
@@ -82,8 +95,14 @@ private:
     void showError(const QString &message);
     void setReading(bool reading);
 
+    // Closes without asking (a question still open goes too).
+    void closeNow();
+
+    const ExportTemplateFile m_original;
+    const bool m_originalMakeDefault;
     ExportTemplateFile m_draft;
     bool m_makeDefault;
+    QPointer<QMessageBox> m_closeQuestion;
     bool m_isNew;
     FileChooser &m_chooser;
     QScrollArea *m_scroll = nullptr;

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -293,6 +294,22 @@ QWidget *ImageStyleEditor::colorWell(const QString &label, QString ImageExportSt
     connect(well, &HexColorWell::picked, this, [this, field](const QString &hex) { m_profile.style.*field = hex; });
     layout->addWidget(well);
     return holder;
+}
+
+bool ImageStyleEditor::hasChanges() const
+{
+    return m_name->text() != m_session.profile.name || m_profile != m_session.profile;
+}
+
+void ImageStyleEditor::reject()
+{
+    if (m_closeQuestion)
+        return;
+    if (!hasChanges()) {
+        QDialog::reject();
+        return;
+    }
+    m_closeQuestion = EditorFrame::askToSave(this, [this] { save(false); }, [this] { QDialog::reject(); });
 }
 
 void ImageStyleEditor::showError(const QString &message)

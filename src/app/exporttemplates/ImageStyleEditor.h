@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 
 #include <optional>
 
@@ -11,12 +12,14 @@ class ImageExportTemplateStore;
 class NumberField;
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 
 // The sheet in which an image style for page images is created or edited: its name, the
 // cover title's and the body's fonts, sizes and colours, the line height, theme and
 // colours, the page's size and margin, and the page number, lines and breaks. It edits a
-// working copy; nothing reaches the store until "保存风格" or "保存并使用", and closing,
-// "取消" or Escape drop every change. Numbers are brought into their ranges when Return
+// working copy; nothing reaches the store until "保存风格" or "保存并使用". Closing, "取消"
+// and Escape close it at once while nothing changed, and with changes first ask whether to
+// save them; Escape in an open pop-up or menu closes only that. Numbers are brought into their ranges when Return
 // is pressed, when their field is left and when the style is saved. Window modal over
 // the settings window. Main thread only.
 class ImageStyleEditor final : public QDialog {
@@ -36,6 +39,12 @@ public:
     bool save(bool activate);
 
     const ImageExportTemplateFile &profile() const { return m_profile; }
+    // The name or the working copy differ from what the sheet started with.
+    bool hasChanges() const;
+    // The open question about unsaved changes, or null.
+    QMessageBox *closeQuestion() const { return m_closeQuestion; }
+    // Closing, "取消" and Escape: closes, or asks first when there are changes.
+    void reject() override;
     const ImageStyleEditorSession &session() const { return m_session; }
     QString errorMessage() const { return m_errorText; }
 
@@ -55,4 +64,5 @@ private:
     QLabel *m_error = nullptr;
     QList<NumberField *> m_numbers;
     QString m_errorText;
+    QPointer<QMessageBox> m_closeQuestion;
 };

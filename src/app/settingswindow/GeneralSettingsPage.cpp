@@ -1,14 +1,17 @@
 #include "settingswindow/GeneralSettingsPage.h"
 
+#include "appearance/SystemColor.h"
 #include "clips/HistoryRetention.h"
 #include "commands/CommandRouter.h"
 #include "platform/LoginItem.h"
 #include "settings/Localization.h"
 #include "settingswindow/SettingsServices.h"
+#include "settingswindow/SettlingPicker.h"
 #include "settingswindow/SettlingSlider.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "support/PathText.h"
+#include "views/MenuAction.h"
 #include "views/PreferenceBinding.h"
 #include "views/PreferenceNote.h"
 #include "views/PreferenceRow.h"
@@ -179,13 +182,11 @@ GeneralSettingsPage::GeneralSettingsPage(SettingsServices &services, QWidget *pa
 
     // 8. The count limit of unpinned clips.
     auto *limit = new PreferenceRow(Localization::text("历史数量"), this);
-    m_historyLimit = new QComboBox(limit);
+    // Each limit stepped past on the way would remove the clips beyond it.
+    m_historyLimit = new SettlingPicker(limit);
     showHistoryLimit();
-    connect(m_historyLimit, &QComboBox::activated, this, [this, &preferences](int index) {
-        const qint64 count = m_historyLimit->itemData(index).toLongLong();
-        if (count != preferences.historyLimit())
-            preferences.setHistoryLimit(count);
-    });
+    connect(m_historyLimit, &SettlingPicker::settled, this,
+            [this](int index) { chooseHistoryLimit(m_historyLimit->itemData(index).toLongLong()); });
     connect(&preferences, &AppPreferences::historyLimitChanged, this, &GeneralSettingsPage::showHistoryLimit);
     m_historyLimit->setObjectName(QStringLiteral("historyLimitPicker"));
     m_historyLimit->setAccessibleName(Localization::text("未固定记录上限"));
@@ -318,11 +319,16 @@ QWidget *GeneralSettingsPage::retentionGroup()
     });
     connect(&m_services.preferences, &AppPreferences::historyRetentionDaysChanged, this,
             &GeneralSettingsPage::showRetention);
+    // The summary names the period under the handle while it moves; the period applies
+    // once settled.
+    connect(m_retention, &QAbstractSlider::sliderMoved, this, &GeneralSettingsPage::showRetentionSummary);
+    connect(m_retention, &QAbstractSlider::valueChanged, this, &GeneralSettingsPage::showRetentionSummary);
 
-    auto *clear = new QPushButton(Localization::text("删除历史…"), retention);
+    QPushButton *clear = MenuAction{Localization::text("删除历史…"), QString(), MenuAction::Role::destructive,
+                                    [this] { confirmClearHistory(); }}
+                             .makeButton(retention);
     clear->setObjectName(QStringLiteral("clearHistoryButton"));
     m_clearHistory = clear;
-    connect(clear, &QPushButton::clicked, this, &GeneralSettingsPage::confirmClearHistory);
     layout->addWidget(clear, 0, Qt::AlignLeading);
     layout->addWidget(new PreferenceNote(Localization::text("到期后自动移除未固定的记录；固定内容保留。"), retention));
     return retention;
@@ -354,6 +360,50 @@ void GeneralSettingsPage::showRetention()
     }
     const std::optional<HistoryRetention> retention = historyRetentionFromDays(count);
     m_retentionSummary->setText(summary(retention.value_or(HistoryRetention::forever)));
+}
+
+void GeneralSettingsPage::showRetentionSummary(int position)
+{
+    const std::optional<qint64> count = retentionDays(position);
+    const std::optional<HistoryRetention> retention = count ? historyRetentionFromDays(*count) : std::nullopt;
+    m_retentionSummary->setText(summary(retention.value_or(HistoryRetention::forever)));
+}
+
+void GeneralSettingsPage::chooseHistoryLimit(qint64 count)
+{
+    AppPreferences &preferences = m_services.preferences;
+    if (m_limitAlert || count == preferences.historyLimit())
+        return;
+    const qsizetype removed = m_services.store.clipsOverLimit(count);
+    if (removed == 0) {
+        preferences.setHistoryLimit(count);
+        return;
+    }
+    // Lowering the limit deletes at once and for good, as deleting the history does:
+    // it asks first, with the number of clips that go.
+    auto *alert = new QMessageBox(this);
+    alert->setObjectName(QStringLiteral("historyLimitAlert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setIcon(QMessageBox::Warning);
+    alert->setWindowTitle(Localization::text("历史数量"));
+    alert->setText(Localization::format("把历史数量降到 %@ 条？", count));
+    alert->setInformativeText(Localization::format(
+        "将删除最早的 %@ 条普通记录；固定、收藏和分组中的记录保留。此操作无法撤销。", qint64(removed)));
+    QPushButton *cancel = alert->addButton(Localization::text("取消"), QMessageBox::RejectRole);
+    QPushButton *lower = alert->addButton(Localization::text("删除并降低上限"), QMessageBox::DestructiveRole);
+    lower->setObjectName(QStringLiteral("confirmHistoryLimit"));
+    SystemColor::tint(lower, QPalette::ButtonText, &SystemColor::destructive);
+    alert->setDefaultButton(cancel);
+    alert->setEscapeButton(cancel);
+    connect(alert, &QMessageBox::finished, this, [this, alert, lower, count] {
+        if (alert->clickedButton() == lower)
+            m_services.preferences.setHistoryLimit(count);
+        else
+            showHistoryLimit(); // the picker shows the limit that stays
+    });
+    m_limitAlert = alert;
+    alert->open();
 }
 
 void GeneralSettingsPage::confirmClearHistory()

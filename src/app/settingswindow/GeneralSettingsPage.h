@@ -11,6 +11,7 @@ class QComboBox;
 class QLabel;
 #include <QMessageBox>
 class QVBoxLayout;
+class SettlingPicker;
 class SettlingSlider;
 struct SettingsServices;
 
@@ -40,15 +41,21 @@ public:
     void promptRestart();
     // Registers or removes the login start and shows the outcome.
     void updateLogin(bool enabled);
+    // The limit the user settled on: stored at once when it deletes no clip; otherwise
+    // the page first says how many clips go and asks, and the picker goes back to the
+    // stored limit unless confirmed.
+    void chooseHistoryLimit(qint64 count);
 
     QCheckBox *loginToggle() const { return m_login; }
     QLabel *loginError() const { return m_loginError; }
     SettlingSlider *retentionSlider() const { return m_retention; }
     QLabel *retentionSummary() const { return m_retentionSummary; }
-    QComboBox *historyLimitPicker() const { return m_historyLimit; }
+    SettlingPicker *historyLimitPicker() const { return m_historyLimit; }
     QAbstractButton *clearHistoryButton() const { return m_clearHistory; }
     // The open confirmation of "删除历史…", or null.
     QMessageBox *clearHistoryAlert() const { return m_clearAlert; }
+    // The open question before a lower limit deletes clips, or null.
+    QMessageBox *historyLimitAlert() const { return m_limitAlert; }
 
 private:
     QWidget *obsidianGroup();
@@ -57,6 +64,7 @@ private:
     QWidget *retentionGroup();
     void showHistoryLimit();
     void showRetention();
+    void showRetentionSummary(int position);
     void confirmClearHistory();
 
     SettingsServices &m_services;
@@ -64,9 +72,10 @@ private:
     QLabel *m_loginError = nullptr;
     QWidget *m_obsidian = nullptr;
     QVBoxLayout *m_obsidianLayout = nullptr;
-    QComboBox *m_historyLimit = nullptr;
+    SettlingPicker *m_historyLimit = nullptr;
     SettlingSlider *m_retention = nullptr;
     QLabel *m_retentionSummary = nullptr;
     QAbstractButton *m_clearHistory = nullptr;
     QPointer<QMessageBox> m_clearAlert;
+    QPointer<QMessageBox> m_limitAlert;
 };

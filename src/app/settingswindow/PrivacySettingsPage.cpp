@@ -15,6 +15,7 @@
 #include "views/SettingsPageParts.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,6 +93,7 @@ PrivacySettingsPage::PrivacySettingsPage(AppPreferences &preferences, InstalledA
     m_list->setUniformItemSizes(true);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAccessibleName(Localization::text("忽略应用"));
+    m_list->installEventFilter(this);
     m_listBox->rows()->addWidget(m_list);
     stack->addWidget(m_listBox);
 
@@ -211,4 +213,12 @@ void PrivacySettingsPage::showStorage()
     const QString history = folder.isEmpty() ? QStringLiteral("~/.local/share/Vastel/history.json")
                                              : QDir(folder).filePath(QStringLiteral("history.json"));
     m_storage->setText(storageText(history, m_preferences.iCloudSync(), m_preferences.syncFolder()));
+}
+
+bool PrivacySettingsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::FocusIn && !m_list->currentIndex().isValid()
+        && m_model->rowCount() > 0)
+        m_list->setCurrentIndex(m_model->index(0, 0));
+    return QWidget::eventFilter(watched, event);
 }

@@ -48,6 +48,10 @@ public:
     // The chooser while it is open.
     ApplicationChooserDialog *chooser() const;
 
+protected:
+    // Reached with Tab, the list makes its first row the one the keys act on.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void showList();
     void showStorage();

@@ -127,6 +127,9 @@ void SettingsView::showPage()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop of its own (it drew none): the page follows the control that has the
+    // keyboard, and the wheel scrolls it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *content = new QWidget(scroll);
     auto *padding = new QVBoxLayout(content);
     padding->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);

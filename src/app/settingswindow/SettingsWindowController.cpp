@@ -5,13 +5,17 @@
 #include "commands/MainMenu.h"
 #include "desktop/WindowPresenter.h"
 #include "settingswindow/SettingsNavigation.h"
+#include "settingswindow/SettingsPageKeys.h"
 #include "settingswindow/SettingsView.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMainWindow>
+#include <QShortcut>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 SettingsWindowController::SettingsWindowController(SettingsServices &services, CommandRouter &router,
@@ -22,7 +26,9 @@ SettingsWindowController::SettingsWindowController(SettingsServices &services, C
 {
     m_window = makeWindow(services, router);
     connect(m_navigation, &SettingsNavigation::modalPresentedChanged, this, &SettingsWindowController::followModal);
+    connect(m_navigation, &SettingsNavigation::pageChanged, this, &SettingsWindowController::followPage);
     followModal(m_navigation->isModalPresented());
+    followPage();
 }
 
 SettingsWindowController::~SettingsWindowController()
@@ -66,9 +72,21 @@ QMainWindow *SettingsWindowController::makeWindow(SettingsServices &services, Co
             button->setObjectName(QStringLiteral("toolbar.") + SettingsPages::rawValue(page));
             button->setAccessibleName(title);
             button->setAutoRaise(true);
+            button->installEventFilter(this);
         }
     }
     window->addToolBar(Qt::TopToolBarArea, m_toolbar);
+    window->installEventFilter(this);
+    // Shortcuts rather than key handlers: a focused slider or pop-up would take
+    // Ctrl+Page Up as its own page step.
+    for (QKeyCombination keys : SettingsPageKeys::windowKeys()) {
+        auto *shortcut = new QShortcut(QKeySequence(keys), window);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, keys] {
+            if (const std::optional<SettingsPage> page = SettingsPageKeys::pageFor(keys, m_navigation->page(), false))
+                selectPageByKeyboard(*page);
+        });
+    }
 
     m_view = new SettingsView(services, *m_navigation, window);
     m_view->setFixedSize(contentWidth, contentHeight);
@@ -123,6 +141,49 @@ void SettingsWindowController::selectPage(SettingsPage page)
     m_window->setWindowTitle(SettingsPages::title(page));
     if (QAction *chosen = action(page))
         chosen->setChecked(true);
+}
+
+void SettingsWindowController::selectPageByKeyboard(SettingsPage page)
+{
+    selectPage(page);
+    if (m_navigation->page() != page)
+        return; // the editor is open
+    if (QWidget *button = m_toolbar->widgetForAction(action(page)))
+        button->setFocus(Qt::TabFocusReason);
+}
+
+bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::WindowActivate) {
+        // The control the window gives the keyboard when it comes forward (the toolbar's
+        // current item) draws its ring like every later Tab stop; otherwise the first stop
+        // showed nothing until Tab had already moved on from it. Qt gives the keyboard and
+        // clears the window's flag after this event.
+        QTimer::singleShot(0, m_window, [window = m_window] {
+            if (!window)
+                return;
+            window->setAttribute(Qt::WA_KeyboardFocusChange);
+            if (QWidget *focused = window->focusWidget())
+                focused->update();
+        });
+    }
+    if (event->type() == QEvent::KeyPress && watched->parent() == m_toolbar) {
+        const auto *press = static_cast<QKeyEvent *>(event);
+        if (const std::optional<SettingsPage> page =
+                SettingsPageKeys::pageFor(press->keyCombination(), m_navigation->page(), true)) {
+            selectPageByKeyboard(*page);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SettingsWindowController::followPage()
+{
+    for (SettingsPage page : SettingsPages::all()) {
+        if (QWidget *button = m_toolbar->widgetForAction(action(page)))
+            button->setFocusPolicy(page == m_navigation->page() ? Qt::TabFocus : Qt::NoFocus);
+    }
 }
 
 void SettingsWindowController::followModal(bool presented)

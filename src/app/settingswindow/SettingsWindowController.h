@@ -23,7 +23,10 @@ struct SettingsServices;
 // them and the main menu at its top. Made once, at the first request, and kept for the
 // run: closing only hides it, and it comes back on the page last chosen. While the
 // content shows its modal editor, every toolbar item is disabled and no page can be
-// chosen. The router's settings target. Main thread only.
+// chosen. The pages are reached from the keyboard too (SettingsPageKeys): the toolbar's
+// current item is a Tab stop whose arrows change the page, and Ctrl+Page Down/Up and
+// Ctrl+(Shift+)Tab change it from anywhere; a page chosen so leaves the keyboard on its
+// toolbar item. The router's settings target. Main thread only.
 class SettingsWindowController final : public QObject, public SettingsTarget {
     Q_OBJECT
 public:
@@ -46,6 +49,8 @@ public:
     void selectPage(SettingsPage page);
     // The same by a toolbar identifier (the page's raw value); other names do nothing.
     void selectPage(const QString &identifier);
+    // A page asked for with the keys: chosen, with the keyboard on its toolbar item.
+    void selectPageByKeyboard(SettingsPage page);
 
     QMainWindow *window() const { return m_window; }
     SettingsNavigation &navigation() const { return *m_navigation; }
@@ -54,9 +59,15 @@ public:
     // The toolbar item of a page.
     QAction *action(SettingsPage page) const;
 
+protected:
+    // The toolbar items' arrows, Home and End.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QMainWindow *makeWindow(SettingsServices &services, CommandRouter &router);
     void followModal(bool presented);
+    // Only the current page's toolbar item is a Tab stop.
+    void followPage();
 
     WindowPresenter &m_presenter;
     SettingsNavigation *m_navigation = nullptr;

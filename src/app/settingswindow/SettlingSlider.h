@@ -1,19 +1,20 @@
 #pragma once
 
+#include "settingswindow/KeyboardSettling.h"
+
 #include <QSlider>
-#include <QTimer>
 
 // A slider whose value counts once the user has settled on it: a drag of the handle or
 // a press on the groove when the mouse button is released, steps with the keys once the
 // keys have rested for `restMilliseconds` or the slider loses the keyboard. The
 // positions passed on the way are never reported, so a setting that removes something
-// (the history's retention period) does not act on each of them. `settled` may repeat
-// the value already applied (a drag back to where it started); the receiver compares.
-// Main thread only.
+// (the history's retention period) does not act on each of them; `sliderMoved` tells
+// where the handle is meanwhile. `settled` may repeat the value already applied (a drag
+// back to where it started); the receiver compares. Main thread only.
 class SettlingSlider final : public QSlider {
     Q_OBJECT
 public:
-    static constexpr int restMilliseconds = 600;
+    static constexpr int restMilliseconds = KeyboardSettling::restMilliseconds;
 
     explicit SettlingSlider(Qt::Orientation orientation, QWidget *parent = nullptr);
 
@@ -32,10 +33,5 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    void waitForRest();
-
-    QTimer m_rest;
-    bool m_unsettled = false;
-    bool m_keyDown = false;
-    bool m_buttonDown = false;
+    KeyboardSettling m_settling;
 };

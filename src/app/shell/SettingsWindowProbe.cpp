@@ -100,6 +100,16 @@ QJsonObject SettingsWindowProbe::state() const
     }
     state.insert(QLatin1String("toolbar"), toolbar);
 
+    // The control that has the keyboard, where it is and what it is called.
+    QJsonObject focus;
+    if (QWidget *focused = QApplication::focusWidget(); focused && focused->window() == window) {
+        focus = rectOf(focused);
+        focus.insert(QLatin1String("name"), focused->objectName());
+        focus.insert(QLatin1String("class"), QString::fromLatin1(focused->metaObject()->className()));
+        focus.insert(QLatin1String("accessibleName"), focused->accessibleName());
+    }
+    state.insert(QLatin1String("focus"), focus);
+
     // The page's named controls.
     QJsonObject controls;
     if (QWidget *page = m_controller->view()->page()) {
@@ -172,6 +182,11 @@ QJsonObject SettingsWindowProbe::state() const
     state.insert(QLatin1String("dialog"), dialog);
     // An open pop-up menu (a template's actions, the agent tools to connect).
     state.insert(QLatin1String("menus"), UiStateFile::openMenus());
+    // Any open pop-up (a picker's list too): its class, or empty.
+    QWidget *popup = QApplication::activePopupWidget();
+    state.insert(QLatin1String("popup"), popup && UiStateFile::isOnScreen(popup)
+                                             ? QString::fromLatin1(popup->metaObject()->className())
+                                             : QString());
 
     // An open alert (the relaunch question, the deletion's confirmation).
     QJsonObject alert;

@@ -393,6 +393,18 @@ std::vector<bool> ClipboardStore::overLimits(const QList<ClipItem> &items, const
     return overLimits(items, order, limits());
 }
 
+qsizetype ClipboardStore::clipsOverLimit(qint64 limit) const
+{
+    const std::vector<qsizetype> order = newestFirst(m_items);
+    const Limits now = limits();
+    Limits then = now;
+    then.count = limit;
+    const std::vector<bool> overNow = overLimits(m_items, order, now);
+    const std::vector<bool> overThen = overLimits(m_items, order, then);
+    return std::max<qsizetype>(0, std::count(overThen.begin(), overThen.end(), true)
+                                      - std::count(overNow.begin(), overNow.end(), true));
+}
+
 std::vector<bool> ClipboardStore::overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order,
                                              const Limits &limits)
 {

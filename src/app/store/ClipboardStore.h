@@ -173,6 +173,9 @@ public:
     // stay; the rest go when expired, beyond the count limit or beyond the size cap,
     // oldest first. Leaves the clips newest first.
     void trim();
+    // How many clips a count limit of `limit` would remove beyond those the limits in
+    // force remove: what lowering the limit to it deletes.
+    qsizetype clipsOverLimit(qint64 limit) const;
 
     // Clip and group operations. Clips are named by their id.
     void deleteItem(const ClipItem &item);

@@ -14,6 +14,8 @@ ChoiceTile::ChoiceTile(const QString &title, int glyphSide, GlyphPainter glyph, 
     setFixedHeight(tileHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    // Reached with Tab, chosen with Space; a click does not leave a ring behind.
+    setFocusPolicy(Qt::TabFocus);
     setText(title);
     setAccessibleName(title);
 }
@@ -49,6 +51,14 @@ void ChoiceTile::paintEvent(QPaintEvent *)
     outline.setAlphaF(0.12f);
     painter.setPen(QPen(selected ? accent : outline, border));
     painter.drawPath(shape);
+    if (hasFocus()) {
+        // A second ring inside the outline, so that the tile that has the keyboard shows,
+        // chosen or not.
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(4.5, 4.5, -4.5, -4.5), 7, 7);
+        painter.setPen(QPen(accent, 2));
+        painter.drawPath(ring);
+    }
 
     const QColor foreground = selected ? accent : primary;
     const QFont titleFont = this->titleFont();

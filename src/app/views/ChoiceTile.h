@@ -7,7 +7,8 @@
 // One large choice of a row of choices (the appearance, the shelf mode): a glyph over
 // a title in a rounded tile, tinted and outlined in the accent colour while checked.
 // The owner checks it and listens to clicked(); the glyph is drawn by a callback in the
-// tile's foreground colour.
+// tile's foreground colour. A Tab stop: Space chooses it, and while it has the keyboard a
+// ring in the accent colour lies inside its outline.
 class ChoiceTile final : public QAbstractButton {
     Q_OBJECT
 public:

@@ -19,7 +19,8 @@ ToggleSwitch::ToggleSwitch(const QString &label, QWidget *parent)
 void ToggleSwitch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()), palette(), isChecked(), isEnabled(), hasFocus());
+    const QRectF track = QRectF(rect()).adjusted(focusMargin, focusMargin, -focusMargin, -focusMargin);
+    paint(painter, track, palette(), isChecked(), isEnabled(), hasFocus());
 }
 
 void ToggleSwitch::paint(QPainter &painter, const QRectF &area, const QPalette &colours, bool checked, bool enabled,
@@ -39,8 +40,13 @@ void ToggleSwitch::paint(QPainter &painter, const QRectF &area, const QPalette &
     shape.addRoundedRect(track, radius, radius);
     painter.fillPath(shape, fill);
     if (focused) {
-        painter.setPen(QPen(SystemColor::faded(colours.color(QPalette::Highlight), 0.6), 2));
-        painter.drawPath(shape);
+        // Outside the track with a gap, so that it shows on the accent fill of a switch
+        // that is on as well.
+        const qreal gap = 1.5;
+        const QRectF ring = track.adjusted(-gap - 1, -gap - 1, gap + 1, gap + 1);
+        painter.setPen(QPen(SystemColor::faded(colours.color(QPalette::Active, QPalette::Highlight), 0.75), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
     }
 
     const qreal inset = 2;

@@ -1,3 +1,4 @@
+#include "LoopbackTestClient.h"
 #include "PlatformTestSupport.h"
 #include "TestEnvironment.h"
 
@@ -21,10 +22,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QAbstractItemView>
 
 #include <gtest/gtest.h>
 
@@ -184,19 +187,93 @@ TEST_F(ExportTemplateEditorTest, SavingChecksTheNameAndHandsTheCopyToTheHostWith
     EXPECT_EQ(closes, 1);
 }
 
-TEST_F(ExportTemplateEditorTest, CloseCancelAndEscapeDropTheEditsWithoutSaving)
+// The close button, "取消" and Escape close an editor without changes at once; with
+// changes they ask first: "不保存" drops them, "保存" saves and closes, "取消" keeps the
+// editor with its edits.
+TEST_F(ExportTemplateEditorTest, CloseCancelAndEscapeAskBeforeDroppingChanges)
 {
-    for (const QString &way : {QStringLiteral("closeEditorButton"), QStringLiteral("cancelButton"), QStringLiteral("escape")}) {
+    enum class Answer { unchanged, discard, save, keepEditing };
+    const QString ways[] = {QStringLiteral("closeEditorButton"), QStringLiteral("cancelButton"), QStringLiteral("escape")};
+    const struct Case {
+        const char *what;
+        Answer answer;
+        int closes;
+        int saves;
+    } cases[] = {
+        {"nothing changed", Answer::unchanged, 1, 0},
+        {"不保存", Answer::discard, 1, 0},
+        {"保存", Answer::save, 1, 1},
+        {"取消", Answer::keepEditing, 0, 0},
+    };
+    for (const QString &way : ways) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(way.toStdString() + ", " + c.what);
+            closes = 0;
+            saves.clear();
+            auto editor = open(profile(), true);
+            EXPECT_EQ(control<QLabel>(editor.get(), QStringLiteral("editorTitle"))->text(), QStringLiteral("新建模板"));
+            auto *name = control<QLineEdit>(editor.get(), QStringLiteral("templateName"));
+            if (c.answer != Answer::unchanged)
+                type(name, QStringLiteral("改过"));
+            EXPECT_EQ(editor->hasChanges(), c.answer != Answer::unchanged);
+            if (way == QStringLiteral("escape"))
+                QTest::keyClick(name, Qt::Key_Escape);
+            else
+                control<QAbstractButton>(editor.get(), way)->click();
+            if (c.answer != Answer::unchanged) {
+                QMessageBox *question = editor->closeQuestion();
+                ASSERT_NE(question, nullptr);
+                EXPECT_TRUE(question->isVisible());
+                EXPECT_EQ(question->text(), QStringLiteral("保存所做的更改？"));
+                EXPECT_EQ(closes, 0);
+                if (c.answer == Answer::keepEditing)
+                    QTest::keyClick(question, Qt::Key_Escape); // its "取消"
+                else
+                    control<QAbstractButton>(question, c.answer == Answer::save ? QStringLiteral("saveChanges")
+                                                                                : QStringLiteral("discardChanges"))
+                        ->click();
+                EXPECT_TRUE(waitUntil([&] { return editor->closeQuestion() == nullptr; }));
+            }
+            EXPECT_EQ(closes, c.closes);
+            ASSERT_EQ(saves.size(), c.saves);
+            if (c.saves) {
+                EXPECT_EQ(saves[0].file.name, QStringLiteral("改过"));
+            }
+            if (c.answer == Answer::keepEditing) {
+                EXPECT_EQ(editor->draft().name, QStringLiteral("改过"));
+            }
+        }
+    }
+}
+
+// Escape in an open pop-up of the form closes the pop-up and nothing else; the editor
+// keeps its edits, and only the next Escape is the editor's (which then asks). The
+// editor's Escape shortcut used to take the key before the pop-up saw it.
+TEST_F(ExportTemplateEditorTest, EscapeInAnOpenPopUpClosesOnlyThePopUp)
+{
+    for (const char *pickerName : {"table.fontSize", "table.kind", "pageNumber.position", "title.alignment"}) {
+        SCOPED_TRACE(pickerName);
         closes = 0;
-        auto editor = open(profile(), true);
-        EXPECT_EQ(control<QLabel>(editor.get(), QStringLiteral("editorTitle"))->text(), QStringLiteral("新建模板"));
-        type(control<QLineEdit>(editor.get(), QStringLiteral("templateName")), QStringLiteral("改过"));
-        if (way == QStringLiteral("escape"))
-            QTest::keyClick(control<QLineEdit>(editor.get(), QStringLiteral("templateName")), Qt::Key_Escape);
-        else
-            control<QAbstractButton>(editor.get(), way)->click();
-        EXPECT_EQ(closes, 1) << way.toStdString();
-        EXPECT_TRUE(saves.isEmpty());
+        auto editor = open(profile());
+        type(control<QLineEdit>(editor.get(), QStringLiteral("templateName")), QStringLiteral("季度报告"));
+        control<QDoubleSpinBox>(editor.get(), QStringLiteral("margin.top"))->setValue(3.5);
+        auto *picker = control<QComboBox>(editor.get(), QString::fromLatin1(pickerName));
+        picker->setFocus();
+        picker->showPopup();
+        ASSERT_TRUE(waitUntil([&] { return picker->view()->isVisible(); }));
+        // Where the desktop sends the key: the open list.
+        QTest::keyClick(picker->view(), Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !picker->view()->isVisible(); }));
+        EXPECT_EQ(closes, 0);
+        EXPECT_EQ(editor->closeQuestion(), nullptr);
+        EXPECT_EQ(editor->draft().name, QStringLiteral("季度报告"));
+        EXPECT_DOUBLE_EQ(editor->draft().style.margins.top, 3.5);
+        // The next Escape is the editor's: with changes, it asks.
+        QTest::keyClick(picker, Qt::Key_Escape);
+        ASSERT_NE(editor->closeQuestion(), nullptr);
+        EXPECT_EQ(closes, 0);
+        control<QAbstractButton>(editor->closeQuestion(), QStringLiteral("discardChanges"))->click();
+        EXPECT_EQ(closes, 1);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "LoopbackTestClient.h"
 #include "PlatformTestSupport.h"
 #include "TestEnvironment.h"
 
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -135,12 +138,55 @@ TEST_F(ImageStyleEditorTest, SavingAndUsingDecideWhichStyleIsActive)
     EXPECT_TRUE(use.save(true));
     EXPECT_EQ(store->activeTemplateID(), other.id);
 
-    // Cancel and Escape store nothing.
+    // Escape without changes closes at once; with changes it asks, and "不保存" stores nothing.
+    auto unchanged = open(false);
+    QTest::keyClick(control<QLineEdit>(unchanged.get(), QStringLiteral("styleName")), Qt::Key_Escape);
+    EXPECT_FALSE(unchanged->isVisible());
     auto cancelled = open(false);
     type(control<QLineEdit>(cancelled.get(), QStringLiteral("styleName")), QStringLiteral("改名"));
     QTest::keyClick(control<QLineEdit>(cancelled.get(), QStringLiteral("styleName")), Qt::Key_Escape);
+    ASSERT_NE(cancelled->closeQuestion(), nullptr);
+    EXPECT_TRUE(cancelled->isVisible());
+    control<QAbstractButton>(cancelled->closeQuestion(), QStringLiteral("discardChanges"))->click();
     EXPECT_FALSE(cancelled->isVisible());
     EXPECT_FALSE(named(QStringLiteral("改名")));
+}
+
+// The sheet's way out (Escape, "取消", its window's close button) asks while it holds
+// changes; Escape in an open pop-up closes only the pop-up.
+TEST_F(ImageStyleEditorTest, EscapeInAPopUpClosesThePopUpAndChangesAreNeverDroppedWithoutAsking)
+{
+    auto sheet = open(false);
+    control<QCheckBox>(sheet.get(), QStringLiteral("pageLines"))->click();
+    EXPECT_TRUE(sheet->hasChanges());
+    auto *theme = control<QComboBox>(sheet.get(), QStringLiteral("theme"));
+    theme->setFocus();
+    theme->showPopup();
+    ASSERT_TRUE(waitUntil([&] { return theme->view()->isVisible(); }));
+    QTest::keyClick(theme->view(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !theme->view()->isVisible(); }));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->closeQuestion(), nullptr);
+
+    // "取消" and the window's close button ask; "取消" in the question keeps every edit.
+    for (const char *way : {"cancelButton", "window"}) {
+        SCOPED_TRACE(way);
+        if (QByteArray(way) == "window")
+            sheet->close();
+        else
+            control<QAbstractButton>(sheet.get(), QString::fromLatin1(way))->click();
+        ASSERT_NE(sheet->closeQuestion(), nullptr);
+        QTest::keyClick(sheet->closeQuestion(), Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return sheet->closeQuestion() == nullptr; }));
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_TRUE(sheet->hasChanges());
+    }
+    // "保存" stores the style and closes.
+    const bool lines = sheet->profile().style.pageLines;
+    QTest::keyClick(control<QLineEdit>(sheet.get(), QStringLiteral("styleName")), Qt::Key_Escape);
+    control<QAbstractButton>(sheet->closeQuestion(), QStringLiteral("saveChanges"))->click();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_EQ(store->activeTemplate().style.pageLines, lines);
 }
 
 TEST_F(ImageStyleEditorTest, NumbersComeIntoTheirRangesOnReturnOnLeavingAndOnSaving)

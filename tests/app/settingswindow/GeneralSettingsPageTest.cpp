@@ -3,6 +3,7 @@
 #include "appearance/SystemColor.h"
 #include "settings/Localization.h"
 #include "settingswindow/GeneralSettingsPage.h"
+#include "settingswindow/SettlingPicker.h"
 #include "settingswindow/SettlingSlider.h"
 #include "views/ThemePicker.h"
 
@@ -218,6 +219,137 @@ TEST(GeneralSettingsPageTest, TheHistoryLimitPickerOffersThreeLimitsAndShowsAnyO
     }
 }
 
+// The history limit applies what the user settles on, and a limit that deletes clips
+// asks first with their number. Steps with the keys on the closed picker used to apply
+// each entry passed: Up then Down from 200 with 150 clips read 200 again and had deleted 50.
+TEST(GeneralSettingsPageTest, TheHistoryLimitAppliesTheSettledChoiceAndAsksBeforeItDeletes)
+{
+    enum class By { keys, list };
+    enum class Answer { none, cancel, confirm };
+    const struct Case {
+        const char *what;
+        qint64 stored;
+        int clips;
+        By by;
+        QList<Qt::Key> keys; // the keys, or for the list the one entry chosen (Key_0 + index)
+        qint64 asked;        // the clips the question names; 0: no question
+        Answer answer;
+        qint64 limit;        // stored in the end
+        int kept;
+    } cases[] = {
+        {"Up and Down back to where it was", 200, 150, By::keys, {Qt::Key_Up, Qt::Key_Down}, 0, Answer::none, 200, 150},
+        {"Home and End back to where it was", 200, 150, By::keys, {Qt::Key_Home, Qt::Key_End}, 0, Answer::none, 200, 150},
+        {"Up, then cancelled", 200, 150, By::keys, {Qt::Key_Up}, 50, Answer::cancel, 200, 150},
+        {"Up, then confirmed", 200, 150, By::keys, {Qt::Key_Up}, 50, Answer::confirm, 100, 100},
+        {"Up twice, then confirmed", 200, 150, By::keys, {Qt::Key_Up, Qt::Key_Up}, 100, Answer::confirm, 50, 50},
+        {"Up with room to spare: no question", 200, 40, By::keys, {Qt::Key_Up}, 0, Answer::none, 100, 40},
+        {"Down, a higher limit: no question", 50, 50, By::keys, {Qt::Key_Down}, 0, Answer::none, 100, 50},
+        {"50 chosen in the list, cancelled", 200, 150, By::list, {Qt::Key(Qt::Key_0 + 0)}, 100, Answer::cancel, 200, 150},
+        {"100 chosen in the list, confirmed", 200, 150, By::list, {Qt::Key(Qt::Key_0 + 1)}, 50, Answer::confirm, 100, 100},
+        {"200 chosen in the list", 100, 100, By::list, {Qt::Key(Qt::Key_0 + 2)}, 0, Answer::none, 200, 100},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PageFixture f;
+        f.preferences.setHistoryLimit(c.stored);
+        QList<ClipItem> clips;
+        for (int i = 0; i < c.clips; ++i)
+            clips.append(textClip(QStringLiteral("clip %1").arg(i)));
+        f.setHistory(clips);
+        ASSERT_EQ(f.store.items().size(), c.clips);
+        f.open();
+        SettlingPicker *picker = f.page->historyLimitPicker();
+        picker->setFocus();
+        const auto nothingYet = [&] {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(f.preferences.historyLimit(), c.stored);
+            EXPECT_EQ(f.store.items().size(), c.clips);
+            EXPECT_EQ(f.page->historyLimitAlert(), nullptr);
+        };
+        if (c.by == By::keys) {
+            for (Qt::Key key : c.keys) {
+                QTest::keyClick(picker, key);
+                nothingYet();
+            }
+        } else {
+            // As a click in the open list reports it.
+            const int index = c.keys.first() - Qt::Key_0;
+            picker->setCurrentIndex(index);
+            Q_EMIT picker->activated(index);
+        }
+        if (c.asked > 0) {
+            ASSERT_TRUE(waitUntil([&] { return f.page->historyLimitAlert() != nullptr; }));
+            QMessageBox *alert = f.page->historyLimitAlert();
+            EXPECT_EQ(alert->informativeText(),
+                      Localization::format("将删除最早的 %@ 条普通记录；固定、收藏和分组中的记录保留。此操作无法撤销。", c.asked));
+            // Asked, nothing is gone yet.
+            EXPECT_EQ(f.store.items().size(), c.clips);
+            EXPECT_EQ(f.preferences.historyLimit(), c.stored);
+            if (c.answer == Answer::confirm)
+                alert->findChild<QPushButton *>(QStringLiteral("confirmHistoryLimit"))->click();
+            else
+                QTest::keyClick(alert, Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return f.page->historyLimitAlert() == nullptr; }));
+        } else {
+            // Settled after the rest, without a question.
+            QTest::qWait(SettlingPicker::restMilliseconds + 200);
+            EXPECT_EQ(f.page->historyLimitAlert(), nullptr);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.preferences.historyLimit(), c.limit);
+        EXPECT_EQ(f.store.items().size(), c.kept);
+        EXPECT_EQ(picker->currentText(), Localization::format("%@ 条", c.limit));
+    }
+}
+
+// Steps with the keys settle when the picker loses the keyboard, before the rest.
+TEST(GeneralSettingsPageTest, TheHistoryLimitSettlesWhenThePickerLosesTheKeyboard)
+{
+    PageFixture f;
+    f.preferences.setHistoryLimit(50);
+    f.open();
+    SettlingPicker *picker = f.page->historyLimitPicker();
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Down);
+    EXPECT_EQ(f.preferences.historyLimit(), 50);
+    f.page->clearHistoryButton()->setFocus();
+    EXPECT_EQ(f.preferences.historyLimit(), 100);
+}
+
+// While the handle is dragged the summary names the period under it; the period itself
+// applies when the handle is let go.
+TEST(GeneralSettingsPageTest, TheRetentionSummaryFollowsTheHandleWhileItIsDragged)
+{
+    PageFixture f;
+    f.preferences.setHistoryRetentionDays(0);
+    f.open();
+    SettlingSlider *slider = f.page->retentionSlider();
+    const int length = slider->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, slider);
+    const auto at = [&](int position) {
+        return QPoint(QStyle::sliderPositionFromValue(0, 4, position, slider->width() - length) + length / 2,
+                      slider->height() / 2);
+    };
+    QTest::mousePress(slider, Qt::LeftButton, {}, at(4));
+    const struct Step {
+        int position;
+        const char *summary;
+    } steps[] = {{3, "保留最近一年"}, {1, "保留最近一周"}, {0, "保留最近一天"}, {2, "保留最近一个月"}};
+    for (const Step &step : steps) {
+        QTest::mouseMove(slider, at(step.position));
+        EXPECT_EQ(f.page->retentionSummary()->text(), QString::fromUtf8(step.summary));
+        EXPECT_EQ(f.preferences.historyRetentionDays(), 0);
+    }
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, at(2));
+    EXPECT_EQ(f.preferences.historyRetentionDays(), 30);
+    EXPECT_EQ(f.page->retentionSummary()->text(), QStringLiteral("保留最近一个月"));
+    // A key step shows its period at once and applies after the rest.
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Left);
+    EXPECT_EQ(f.page->retentionSummary()->text(), QStringLiteral("保留最近一周"));
+    EXPECT_EQ(f.preferences.historyRetentionDays(), 30);
+    ASSERT_TRUE(waitUntil([&] { return f.preferences.historyRetentionDays() == 7; }));
+}
+
 TEST(GeneralSettingsPageTest, ThemeRecordingAndClickActionAreBoundToTheirPreferences)
 {
     PageFixture f;
@@ -301,6 +433,10 @@ TEST(GeneralSettingsPageTest, DeletingTheHistoryAsksFirstAndThenRemovesPinnedCli
     ASSERT_NE(alert, nullptr);
     alert->findChild<QPushButton *>(QStringLiteral("confirmClearHistory"))->click();
     EXPECT_TRUE(f.store.items().isEmpty());
+    // The button says that it deletes, as other destructive buttons do.
+    EXPECT_EQ(f.page->clearHistoryButton()->property("buttonRole").toString(), QStringLiteral("destructive"));
+    EXPECT_EQ(f.page->clearHistoryButton()->palette().color(QPalette::ButtonText),
+              SystemColor::destructive(f.page->palette()));
 }
 
 TEST(GeneralSettingsPageTest, ALanguageChangeOffersARelaunchThatQuitsOnlyWhenTheNewProgramStarted)

@@ -190,6 +190,7 @@ TEST(SettingsLiveThemeTest, PiecesTakeTheColoursOfTheAppearanceAfterEachSwitch)
         {"the prompt editor's 删除", buttonReading(&editor, QStringLiteral("删除")), QPalette::ButtonText,
          &SystemColor::destructive},
         {"the MCP list's 断开", buttonReading(&mcp, QStringLiteral("断开")), QPalette::ButtonText, &SystemColor::destructive},
+        {"the general page's 删除历史…", general.clearHistoryButton(), QPalette::ButtonText, &SystemColor::destructive},
     };
     for (const Piece &piece : pieces)
         ASSERT_NE(piece.widget, nullptr) << piece.name;

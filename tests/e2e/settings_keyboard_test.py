@@ -1,0 +1,230 @@
+"""The settings window of the running program driven from the keyboard alone, under Xvfb
+with openbox, light and dark: every page is reached with the toolbar's arrows and with
+Ctrl+Page Down / Ctrl+Tab, and the control with the keyboard is drawn so (the toolbar item
+looks different once Tab has left it). The history limit is stepped with the keys: with 150
+clips and the limit 200, Up and Down read 200 again and history.json keeps its 150 clips;
+Up alone asks first with the number of clips that would go, and Escape keeps them all. In
+the Word template editor, Escape in the open "字号" list closes only the list; the editor keeps
+its new name and margin, and the next Escape asks before anything is lost ("保存" then
+stores them). With VASTEL_E2E_SHOTS set, a picture of each page reached by the keyboard is
+kept there as keyboard-<theme>-<page>.png, to be looked at."""
+
+import json
+import os
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
+
+from clipboard_history_test import on_private_display, stays_false, wait_for  # noqa: E402
+from damaged_preferences_test import history_of  # noqa: E402
+from history_window_support import Program  # noqa: E402
+from settings_window_test import PAGES, SettingsWindow  # noqa: E402
+
+NEEDED = ["Xvfb", "openbox", "xdotool"]
+CLIPS = 150
+
+
+def main():
+    status = on_private_display(__file__, NEEDED, ["Xlib"])
+    if status is not None:
+        return status
+    for theme in ("light", "dark"):
+        with tempfile.TemporaryDirectory(prefix="vastel-keyboard-") as root:
+            Scenario(root, theme).run()
+    print("ok")
+    return 0
+
+
+def differing(a, b):
+    """How many pixels of two pictures of one place differ clearly."""
+    return sum(1 for row_a, row_b in zip(a, b) for p, q in zip(row_a, row_b) if sum(abs(x - y) for x, y in zip(p, q)) > 60)
+
+
+class Scenario:
+    def __init__(self, root, theme):
+        self.theme = theme
+        self.program = Program(root, {"hasOpened": True, "AppleLanguages": ["zh-Hans"], "language": "chinese",
+                                      "theme": theme, "historyLimit": 200, "historyRetentionDays": 365})
+        os.makedirs(os.path.dirname(self.program.history_path), mode=0o700, exist_ok=True)
+        with open(self.program.history_path, "w") as f:
+            # One an hour back: only the count limit can remove any.
+            json.dump(history_of(CLIPS), f)
+        self.window = SettingsWindow(self.program)
+        self.templates = os.path.join(root, "data", "Vastel", "ExportTemplates")
+
+    def run(self):
+        try:
+            self.program.start("--show-settings=overview")
+            self.every_page_by_keyboard()
+            self.limit_from_the_keyboard()
+            self.escape_in_the_template_editor()
+        except BaseException:
+            print(self.program.read_log())
+            raise
+        finally:
+            self.program.stop()
+
+    # --- helpers
+
+    def focused(self, condition, what, timeout=10):
+        return self.window.wait(lambda s: s["window"]["active"] and condition(s["focus"]), what, timeout)
+
+    def on_toolbar(self, page):
+        return self.focused(lambda f: f.get("name") == "toolbar." + page, "the keyboard on the toolbar item " + page)
+
+    def picture(self, rect):
+        from xshot import screen_pixels
+        return screen_pixels(area=(rect["x"] - 3, rect["y"] - 3, rect["w"] + 6, rect["h"] + 6))[2]
+
+    def shot(self, name):
+        shots = os.environ.get("VASTEL_E2E_SHOTS")
+        if shots:
+            from xshot import grab
+            os.makedirs(shots, exist_ok=True)
+            time.sleep(0.3)  # let the last paint land
+            grab(os.path.join(shots, "keyboard-%s-%s.png" % (self.theme, name)),
+                 int(self.window.state()["window"]["window"]))
+
+    def tab_to(self, name, limit=40):
+        """Presses Tab until the control `name` has the keyboard."""
+        w = self.window
+        for _ in range(limit):
+            state = w.fresh()
+            if state["focus"].get("name") == name:
+                return state
+            w.key("Tab")
+            w.wait(lambda s: s["focus"] != state["focus"], "the keyboard to move on")
+        raise AssertionError("Tab never reached " + name)
+
+    # --- the scenarios
+
+    def every_page_by_keyboard(self):
+        w = self.window
+        state = w.wait(lambda s: s["window"]["visible"] and s["page"] == "overview", "the settings window", 30)
+        if not state["window"]["active"]:
+            w.xdotool("windowactivate", state["window"]["window"])
+        # The window opens with the keyboard on the toolbar's current item.
+        self.on_toolbar("overview")
+        # The arrows walk the toolbar: each page shows under its title.
+        for page, title in PAGES[1:]:
+            w.key("Right")
+            state = w.wait(lambda s: s["page"] == page and s["window"]["title"] == title, "the page " + page)
+            assert [p for p, item in state["toolbar"].items() if item["checked"]] == [page], state["toolbar"]
+            self.on_toolbar(page)
+            self.shot(page)
+        w.key("Home")
+        w.wait(lambda s: s["page"] == "overview", "Home back to the overview")
+        # From inside each page: Tab leaves the toolbar item, which then looks different
+        # (it drew the keyboard's ring), and Ctrl+Page Down or Ctrl+Tab goes on.
+        for index, (page, title) in enumerate(PAGES):
+            state = self.on_toolbar(page)
+            item = state["toolbar"][page]
+            with_ring = self.picture(item)
+            w.key("Tab")
+            if page == "overview":
+                # Figures only: Tab comes round to the toolbar item, the page's one stop.
+                assert stays_false(lambda: w.state()["focus"].get("name") != "toolbar.overview", 1.0)
+            else:
+                self.focused(lambda f: f and not f.get("name", "").startswith("toolbar."), "the keyboard in " + page)
+                self.shot(page + "-first-stop")
+                assert differing(with_ring, self.picture(item)) >= 12, "the toolbar item %s draws no ring" % page
+            w.key("ctrl+Page_Down" if index % 2 == 0 else "ctrl+Tab")
+            following = PAGES[(index + 1) % len(PAGES)][0]
+            w.wait(lambda s: s["page"] == following, "the page after " + page)
+        self.on_toolbar("overview")
+        w.key("ctrl+Page_Up")
+        w.wait(lambda s: s["page"] == "about", "Ctrl+Page Up round to the last page")
+        w.key("ctrl+shift+Tab")
+        w.wait(lambda s: s["page"] == "sync", "Ctrl+Shift+Tab back a page")
+
+    def limit_from_the_keyboard(self):
+        w, p = self.window, self.program
+        w.key("Home", "Right")
+        self.on_toolbar("general")
+        state = self.tab_to("historyLimitPicker")
+        assert state["controls"]["historyLimitPicker"]["text"] == "200 条", state["controls"]["historyLimitPicker"]
+        # Up and Down: 100 passed on the way, 200 settled on; nothing is deleted or asked.
+        w.key("Up", "Down")
+        w.wait(lambda s: s["controls"]["historyLimitPicker"]["text"] == "200 条", "the picker on 200 again")
+        assert stays_false(lambda: w.state()["alert"] or len(p.history()) != CLIPS
+                           or p.preferences().get("historyLimit") != 200, 2.0), (w.state()["alert"], len(p.history()))
+        # Up alone asks, with the number of clips that would go; Escape keeps them all.
+        w.key("Up")
+        state = w.question("historyLimitAlert")
+        assert state["alert"]["text"] == "把历史数量降到 100 条？", state["alert"]
+        assert "将删除最早的 50 条普通记录" in state["alert"]["informative"], state["alert"]
+        assert len(p.history()) == CLIPS
+        self.shot("general-limit-question")
+        w.key("Escape")
+        state = w.wait(lambda s: not s["alert"] and s["controls"]["historyLimitPicker"]["text"] == "200 条",
+                       "the question gone and the picker back on 200")
+        assert stays_false(lambda: len(p.history()) != CLIPS or p.preferences().get("historyLimit") != 200, 1.5)
+        # Confirmed, the limit applies and the oldest clips go.
+        self.tab_to("historyLimitPicker")
+        w.key("Up")
+        state = w.question("historyLimitAlert")
+        w.answer("historyLimitAlert", "删除并降低上限")
+        wait_for(lambda: p.preferences().get("historyLimit") == 100 and len(p.history()) == 100, 10,
+                 "the limit 100 and 100 clips in history.json")
+        kept = [clip["text"] for clip in p.history()]
+        assert kept == ["clip number %d" % n for n in range(100)], kept[-3:]
+
+    def escape_in_the_template_editor(self):
+        w, p = self.window, self.program
+        w.key("ctrl+Page_Down", "ctrl+Page_Down", "ctrl+Page_Down")
+        w.wait(lambda s: s["page"] == "export", "the export page")
+        self.tab_to("editTemplateButton")
+        w.key("space")
+        state = w.wait(lambda s: s["editor"].get("controls", {}).get("templateName"), "the template editor")
+        assert state["focus"].get("name") == "templateName", state["focus"]
+        (path,) = [os.path.join(self.templates, name) for name in os.listdir(self.templates)]
+        with open(path, encoding="utf-8") as f:
+            before = json.load(f)
+        # A new name, a margin a step higher, then the "字号" list opened from the keyboard.
+        w.key("ctrl+a")
+        w.type("Quarterly")
+        self.tab_to("margin.top")
+        w.key("Up")
+        w.wait(lambda s: s["editor"]["controls"]["margin.top"]["text"] != "%.1f" % before["style"]["margins"]["top"],
+               "the margin stepped")
+        margin = w.state()["editor"]["controls"]["margin.top"]["text"]
+        self.tab_to("table.fontSize", 80)
+        w.key("alt+Down")
+        w.wait(lambda s: s["popup"], "the 字号 list open")
+        self.shot("editor-size-list")
+        w.key("Escape")
+        state = w.wait(lambda s: not s["popup"], "the list closed")
+        assert stays_false(lambda: not w.state()["editor"], 1.0), "Escape in the list closed the editor"
+        controls = w.state()["editor"]["controls"]
+        assert controls["templateName"]["text"] == "Quarterly" and controls["margin.top"]["text"] == margin, controls
+        # The next Escape is the editor's: it asks; Escape there keeps the editor and its edits.
+        w.key("Escape")
+        state = w.question("unsavedChangesAlert")
+        assert state["alert"]["text"] == "保存所做的更改？", state["alert"]
+        assert sorted(b["text"] for b in state["alert"]["buttons"]) == sorted(["保存", "不保存", "取消"]), \
+            state["alert"]["buttons"]
+        self.shot("editor-unsaved-question")
+        w.key("Escape")
+        state = w.wait(lambda s: not s["alert"] and s["editor"], "back in the editor")
+        assert state["editor"]["controls"]["templateName"]["text"] == "Quarterly"
+        with open(path, encoding="utf-8") as f:
+            assert json.load(f) == before
+        # Asked again, "保存" stores the edits and closes the editor.
+        w.key("Escape")
+        w.answer("unsavedChangesAlert", "保存")
+        w.wait(lambda s: not s["editor"] and not s["modal"], "the editor closed after saving")
+
+        def stored():
+            with open(path, encoding="utf-8") as f:
+                return json.load(f)
+        saved = wait_for(lambda: (lambda t: t if t["name"] == "Quarterly" else None)(stored()), 10,
+                         "the template renamed on disk")
+        assert saved["style"]["margins"]["top"] == float(margin), saved["style"]["margins"]
+
+
+if __name__ == "__main__":
+    sys.exit(main())
