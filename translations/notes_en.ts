@@ -184,15 +184,15 @@
     </message>
     <message>
         <source>另存为文本…</source>
-        <translation>Save as Text…</translation>
+        <translation>Save as text…</translation>
     </message>
     <message>
         <source>仍然退出</source>
-        <translation>Quit Anyway</translation>
+        <translation>Quit anyway</translation>
     </message>
     <message>
         <source>另存便签文字</source>
-        <translation>Save the Sticky Notes' Text</translation>
+        <translation>Save the sticky notes' text</translation>
     </message>
     <message>
         <source>便签文字未能另存：%@</source>

@@ -336,9 +336,12 @@ class Scenario:
         # The folder set in the preferences is named beside its button, with room to be read.
         folder = state["controls"]["syncFolderPath"]
         assert folder["text"] == self.sync_folder and folder["w"] > 200, folder
+        # Switching sync on makes no "Vastel" folder (only choosing a folder does, so that an
+        # unmounted share is never written to): here another computer has made it already.
+        os.makedirs(os.path.join(self.sync_folder, "Vastel"), mode=0o700)
         w.click(w.control("syncSwitch"))
         wait_for(lambda: p.preferences().get("iCloudSync") is True, 10, "iCloudSync on in preferences.json")
-        # The folder chosen in the preferences: the first pass writes the shared file.
+        # The first pass writes the shared file.
         shared = os.path.join(self.sync_folder, "Vastel", "history.json")
         wait_for(lambda: os.path.exists(shared), 20, "the shared file after the first pass")
         w.wait(lambda s: s["controls"]["syncStatus"]["text"] in ("历史已与同步文件夹保持一致。",)

@@ -320,9 +320,15 @@ struct RouterFixture {
     }
     void copyNothing() { pasteboard.setContent({}); }
 
-    // The history holds exactly these clips, newest first by their times.
-    void setHistory(const QList<ClipItem> &items)
+    // The history holds exactly these clips in this order, newest first. Clips made one
+    // after another carry equal or rising times, and the merge orders by time: each is
+    // made a millisecond older than the one before it where it is not already older.
+    void setHistory(QList<ClipItem> items)
     {
+        for (qsizetype i = 1; i < items.size(); ++i) {
+            if (items[i].createdAt >= items[i - 1].createdAt)
+                items[i].createdAt = items[i - 1].createdAt.addMSecs(-1);
+        }
         store.clear(true);
         store.applySynced(items);
     }
