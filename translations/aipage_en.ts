@@ -36,6 +36,10 @@
         <translation>Leave empty for a local service without authentication</translation>
     </message>
     <message>
+        <source>API Key</source>
+        <translation>API key</translation>
+    </message>
+    <message>
         <source>保存密钥</source>
         <translation>Save key</translation>
     </message>

@@ -102,12 +102,12 @@ QWidget *AISettingsPage::aiConfiguration()
     SettingsPageParts::spanningLine(modelRow, 0)->addWidget(m_model);
     column->addWidget(modelRow);
 
-    auto *keyRow = new PreferenceRow(QStringLiteral("API Key"), section);
+    auto *keyRow = new PreferenceRow(Localization::text("API Key"), section);
     m_key = new QLineEdit(keyRow);
     m_key->setObjectName(QStringLiteral("aiKeyField"));
     m_key->setEchoMode(QLineEdit::Password);
     m_key->setPlaceholderText(Localization::text("本地无认证服务可留空"));
-    m_key->setAccessibleName(QStringLiteral("API Key"));
+    m_key->setAccessibleName(Localization::text("API Key"));
     SettingsPageParts::spanningLine(keyRow, 0)->addWidget(m_key);
     QHBoxLayout *keyButtons = SettingsPageParts::spanningLine(keyRow, 8);
     m_saveKey = new QPushButton(Localization::text("保存密钥"), keyButtons->parentWidget());

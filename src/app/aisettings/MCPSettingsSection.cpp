@@ -228,13 +228,14 @@ void MCPSettingsSection::showClients()
     }
     const QList<MCPClient> clients = m_preferences.mcpClients();
     for (const MCPClient &client : clients) {
+        const QString shownName = mcpClientShownName(client.kind, client.name);
         auto *line = new QWidget(m_clientBox);
         line->setObjectName(QStringLiteral("mcpClient.") + client.kind);
         auto *layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *text = new QVBoxLayout;
         text->setSpacing(2);
-        auto *name = new QLabel(client.name, line);
+        auto *name = new QLabel(shownName, line);
         name->setTextFormat(Qt::PlainText);
         text->addWidget(name);
         auto *date = new QLabel(QLocale().toString(client.connectedAt.toLocalTime(), QLocale::ShortFormat), line);
@@ -251,7 +252,7 @@ void MCPSettingsSection::showClients()
                                              [this, id] { m_agents.disconnectClient(id); }}
                                       .makeButton(line);
         disconnect->setObjectName(QStringLiteral("mcpDisconnect.") + client.kind);
-        disconnect->setAccessibleName(Localization::substitute(Localization::text("断开 %@"), {client.name}));
+        disconnect->setAccessibleName(Localization::substitute(Localization::text("断开 %@"), {shownName}));
         layout->addWidget(disconnect);
         m_clientLines->addWidget(line);
     }

@@ -2,6 +2,10 @@
 
 #include "settings/Localization.h"
 
+namespace {
+const char *const otherToolName = "其他工具（复制配置）";
+}
+
 const std::array<MCPTool, 6> &allMCPTools()
 {
     static const std::array<MCPTool, 6> tools{MCPTool::claudeCode, MCPTool::claudeDesktop, MCPTool::codex,
@@ -39,7 +43,18 @@ QString mcpToolDisplayName(MCPTool tool)
     case MCPTool::codex: return QStringLiteral("Codex");
     case MCPTool::cursor: return QStringLiteral("Cursor");
     case MCPTool::workBuddy: return QStringLiteral("WorkBuddy");
-    case MCPTool::other: return Localization::text("其他工具（复制配置）");
+    case MCPTool::other: return Localization::text(otherToolName);
     }
     return {};
+}
+
+QString mcpClientShownName(const QString &kind, const QString &recordedName)
+{
+    if (mcpToolFromRawValue(kind) == MCPTool::other) {
+        for (const QString &language : Localization::shippedLanguages()) {
+            if (recordedName == Localization::text(QString::fromUtf8(otherToolName), language))
+                return mcpToolDisplayName(MCPTool::other);
+        }
+    }
+    return recordedName;
 }

@@ -17,3 +17,7 @@ std::optional<MCPTool> mcpToolFromRawValue(const QString &raw);
 // The name shown in the connect menu and the list of connected tools: the products'
 // own names as written, "其他工具（复制配置）" in the interface language.
 QString mcpToolDisplayName(MCPTool tool);
+// The name a registered client is shown under. A client of the `other` kind was recorded
+// under that kind's name in the interface language of the day; it is shown in today's.
+// Any other name stays as recorded.
+QString mcpClientShownName(const QString &kind, const QString &recordedName);
