@@ -320,14 +320,18 @@ struct RouterFixture {
     }
     void copyNothing() { pasteboard.setContent({}); }
 
-    // The history holds exactly these clips in this order, newest first. Clips made one
-    // after another carry equal or rising times, and the merge orders by time: each is
-    // made a millisecond older than the one before it where it is not already older.
+    // The history holds exactly these clips, newest first by their times. Clips a test
+    // makes one after another carry the time of the moment, equal or a millisecond apart,
+    // and the merge orders by time: a list whose times all lie within a second is taken
+    // in the order given, each clip a millisecond older than the one before it.
     void setHistory(QList<ClipItem> items)
     {
-        for (qsizetype i = 1; i < items.size(); ++i) {
-            if (items[i].createdAt >= items[i - 1].createdAt)
-                items[i].createdAt = items[i - 1].createdAt.addMSecs(-1);
+        const auto [oldest, newest] = std::minmax_element(
+            items.cbegin(), items.cend(), [](const ClipItem &a, const ClipItem &b) { return a.createdAt < b.createdAt; });
+        if (!items.isEmpty() && oldest->createdAt.msecsTo(newest->createdAt) < 1000) {
+            const QDateTime first = newest->createdAt;
+            for (qsizetype i = 0; i < items.size(); ++i)
+                items[i].createdAt = first.addMSecs(-i);
         }
         store.clear(true);
         store.applySynced(items);
