@@ -651,7 +651,7 @@ TEST(ColumnCheck, DoubtsANumberOfAnotherShapeThanItsColumns)
         // The column's name and cells without digits are not numbers to doubt; a column
         // whose numbers share no shape is left alone.
         {"words", {"Q1", "Revenue", "Cost", "12", "14"}, {false, false, false, false, false}},
-        {"no shape most share", {"Spec", "120㎡", "±0.5%", "¥3,999", "2.5m³"}, {false, false, false, false, false}},
+        {"no shape most share", {"Detail", "120㎡", "±0.5%", "¥3,999", "2.5m³"}, {false, false, false, false, false}},
         {"a name of its own", {"Q1", "3,545,196", "518,091", "9,134,157"}, {false, false, false, false}},
     };
     for (const Case &c : cases)
