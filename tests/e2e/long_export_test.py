@@ -83,9 +83,10 @@ class private_display:
             self.name = ":" + numbers.readline().strip()
         self.wm = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=self.name), stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
+        # Under a full parallel run openbox can take longer than ten seconds to take the screen.
         wait_for(lambda: "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                                                        env=dict(os.environ, DISPLAY=self.name), capture_output=True,
-                                                       text=True, timeout=10).stdout, 10, "openbox on its display")
+                                                       text=True, timeout=10).stdout, 60, "openbox on its display")
         return self
 
     def kill(self):
