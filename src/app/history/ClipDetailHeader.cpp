@@ -4,6 +4,7 @@
 #include "appearance/VastelBrandStyle.h"
 #include "clipmenu/CleanURLMenu.h"
 #include "clipmenu/HistoryClipMenu.h"
+#include "clips/ClipSourceName.h"
 #include "commands/CommandRouter.h"
 #include "documents/TableExtractor.h"
 #include "groups/MoveToGroupMenu.h"
@@ -299,7 +300,7 @@ QString ClipDetailHeader::metadata(const ClipItem &item)
     const QLocale locale;
     const QString when = locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
         + locale.toString(local.time(), QLocale::ShortFormat);
-    return Localization::substitute(Localization::text("%@ · %@"), {item.source, when});
+    return Localization::substitute(Localization::text("%@ · %@"), {ClipSourceName::shown(item.source), when});
 }
 
 void ClipDetailHeader::setItem(const ClipItem &item)

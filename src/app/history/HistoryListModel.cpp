@@ -1,5 +1,6 @@
 #include "history/HistoryListModel.h"
 
+#include "clips/ClipSourceName.h"
 #include "history/ClipFacts.h"
 #include "history/HistoryFilter.h"
 #include "settings/Localization.h"
@@ -21,7 +22,7 @@ int HistoryListModel::rowCount(const QModelIndex &parent) const
 QString HistoryListModel::subtitle(const ClipItem &clip, ClipFacts &facts)
 {
     const QString kind = facts.isMarkdown(clip) ? QStringLiteral("Markdown") : facts.type(clip).title();
-    return Localization::substitute(Localization::text("%@ · %@"), {kind, clip.source});
+    return Localization::substitute(Localization::text("%@ · %@"), {kind, ClipSourceName::shown(clip.source)});
 }
 
 QString HistoryListModel::symbol(const ClipItem &clip, ClipFacts &facts)

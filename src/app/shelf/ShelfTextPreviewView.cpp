@@ -1,6 +1,7 @@
 #include "shelf/ShelfTextPreviewView.h"
 
 #include "appearance/SystemColor.h"
+#include "clips/ClipSourceName.h"
 #include "documents/MarkdownDocument.h"
 #include "preview/MarkdownPreview.h"
 #include "settings/Localization.h"
@@ -100,7 +101,7 @@ void ShelfTextPreviewView::setItem(const ClipItem &item)
     m_markdown = item.isMarkdown();
     m_showSource = false;
     m_html.clear();
-    m_source->setText(item.source);
+    m_source->setText(ClipSourceName::shown(item.source));
     m_picker->setVisible(m_markdown);
     m_renderedButton->setChecked(true);
     m_text->setPlainText(item.text.value_or(QString()));

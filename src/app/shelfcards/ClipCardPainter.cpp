@@ -2,6 +2,7 @@
 
 #include "appearance/SoftShadow.h"
 #include "appearance/SystemColor.h"
+#include "clips/ClipSourceName.h"
 #include "clothesline/ClotheslinePeg.h"
 #include "groups/GroupIcon.h"
 #include "shelfcards/ShelfGlyphs.h"
@@ -222,7 +223,7 @@ void ClipCardPainter::paintBody(QPainter &painter, const QPointF &origin, const 
     painter.setPen(secondary);
     const QRectF sourceBox(footer.left(), footer.top(), sourceRight - footer.left(), footer.height());
     painter.drawText(sourceBox, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(sourceFont).elidedText(content.item.source, Qt::ElideRight, sourceBox.width()));
+                     QFontMetricsF(sourceFont).elidedText(ClipSourceName::shown(content.item.source), Qt::ElideRight, sourceBox.width()));
     painter.restore();
 }
 

@@ -2,6 +2,7 @@
 
 #include "appearance/ClipTypeStyle.h"
 #include "appearance/SystemColor.h"
+#include "clips/ClipSourceName.h"
 #include "groups/GroupIcon.h"
 #include "shelfcards/ClipCardPainter.h"
 #include "shelfcards/ClipThumbnailCache.h"
@@ -194,5 +195,5 @@ void ShelfGridView::paintCell(QPainter &painter, const QRect &cell, int row) con
     painter.setPen(secondary);
     const QRectF sourceBox(footer.left(), footer.top(), std::max(0.0, footerRight - footer.left()), footer.height());
     painter.drawText(sourceBox, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(sourceFont).elidedText(item.source, Qt::ElideRight, sourceBox.width()));
+                     QFontMetricsF(sourceFont).elidedText(ClipSourceName::shown(item.source), Qt::ElideRight, sourceBox.width()));
 }

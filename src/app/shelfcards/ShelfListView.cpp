@@ -2,6 +2,7 @@
 
 #include "appearance/ClipTypeStyle.h"
 #include "appearance/SystemColor.h"
+#include "clips/ClipSourceName.h"
 #include "groups/GroupIcon.h"
 #include "settings/Localization.h"
 #include "shelfcards/ClipCardPainter.h"
@@ -179,7 +180,7 @@ void ShelfListView::paintCell(QPainter &painter, const QRect &cell, int row) con
                      QFontMetricsF(titleFont).elidedText(item.title().simplified(), Qt::ElideRight, width));
     painter.setFont(lineFont);
     painter.setPen(secondary);
-    const QString line = ClipTypeStyle::label(kind) + QStringLiteral(" · ") + item.source;
+    const QString line = ClipTypeStyle::label(kind) + QStringLiteral(" · ") + ClipSourceName::shown(item.source);
     painter.drawText(QRectF(left, top + titleHeight + 3, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(lineFont).elidedText(line, Qt::ElideRight, width));
 }

@@ -1,6 +1,7 @@
 #include "splitter/BangSplitController.h"
 
 #include "clips/ClipItem.h"
+#include "clips/ClipSourceName.h"
 #include "desktop/WindowPresenter.h"
 #include "platform/Pasteboard.h"
 #include "settings/Localization.h"
@@ -80,7 +81,7 @@ void BangSplitController::show(const ClipItem &item)
         report(QT_TRANSLATE_NOOP("Vastel", "这段内容里没有可分的文字"));
         return;
     }
-    present(TextCut::prefix(*item.text, maximumCharacters), shownTitle(item), item.source);
+    present(TextCut::prefix(*item.text, maximumCharacters), shownTitle(item), ClipSourceName::shown(item.source));
 }
 
 void BangSplitController::present(const QString &text, const QString &title, const QString &source)

@@ -4,6 +4,7 @@
 
 #include "clips/ClipMarks.h"
 #include "clips/ClipSearch.h"
+#include "clips/ClipSourceName.h"
 #include "clips/PreparedClip.h"
 #include "sync/SyncMerge.h"
 #include "documents/MarkdownDocument.h"
@@ -859,7 +860,9 @@ QList<ClipItem> ClipboardStore::shelfItems(qsizetype limit) const
             return false;
         if (source) {
             const PreparedClip *form = clip.prepared();
-            if ((form ? form->composedSource() : clip.source.normalized(QString::NormalizationForm_C)) != *source)
+            const QString composed = form ? form->composedSource()
+                                          : ClipSourceName::shown(clip.source).normalized(QString::NormalizationForm_C);
+            if (composed != *source)
                 return false;
         }
         if (m_shelfGroupFilter && clip.groupID != m_shelfGroupFilter)
@@ -919,10 +922,11 @@ QStringList ClipboardStore::availableSources() const
     QHash<QString, int> counts;
     QHash<QString, QString> shown;
     for (const ClipItem &clip : m_items) {
-        const QString key = clip.source.normalized(QString::NormalizationForm_C);
+        const QString source = ClipSourceName::shown(clip.source);
+        const QString key = source.normalized(QString::NormalizationForm_C);
         ++counts[key];
         if (!shown.contains(key))
-            shown.insert(key, clip.source);
+            shown.insert(key, source);
     }
     QStringList keys = counts.keys();
     std::sort(keys.begin(), keys.end(), [&counts](const QString &a, const QString &b) {

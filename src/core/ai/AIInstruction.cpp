@@ -12,17 +12,26 @@ QString AIInstruction::runMarker()
     return QStringLiteral("AI \u00B7 ");
 }
 
-QString AIInstruction::title(AIAction action)
+namespace {
+
+const char *titleKey(AIAction action)
 {
     switch (action) {
     case AIAction::summarize:
-        return Localization::text(QT_TRANSLATE_NOOP("Vastel", "总结"));
+        return QT_TRANSLATE_NOOP("Vastel", "总结");
     case AIAction::translate:
-        return Localization::text(QT_TRANSLATE_NOOP("Vastel", "翻译"));
+        return QT_TRANSLATE_NOOP("Vastel", "翻译");
     case AIAction::polish:
         break;
     }
-    return Localization::text(QT_TRANSLATE_NOOP("Vastel", "润色"));
+    return QT_TRANSLATE_NOOP("Vastel", "润色");
+}
+
+} // namespace
+
+QString AIInstruction::title(AIAction action)
+{
+    return Localization::text(titleKey(action));
 }
 
 QString AIInstruction::windowTitle(AIAction action)
@@ -66,4 +75,18 @@ QString AIInstruction::templateInstruction(const QString &prompt)
 QString AIInstruction::resultSource(const QString &title)
 {
     return title.startsWith(runMarker()) ? title : runMarker() + title;
+}
+
+std::optional<QString> AIInstruction::shownResultSource(const QString &stored)
+{
+    if (!stored.startsWith(runMarker()))
+        return std::nullopt;
+    const QString storedTitle = stored.mid(runMarker().size());
+    for (AIAction action : {AIAction::summarize, AIAction::translate, AIAction::polish}) {
+        for (const QString &language : Localization::shippedLanguages()) {
+            if (storedTitle == Localization::text(QString::fromUtf8(titleKey(action)), language))
+                return windowTitle(action);
+        }
+    }
+    return std::nullopt;
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // What each built-in AI action asks of the model (English instructions, sent as the
 // system message) and how its runs are named; the guard sentence that ends every
 // instruction, built-in or a user's template; and the source label of a clip saved
@@ -29,4 +31,8 @@ public:
     // The source label of a clip saved from a run titled `title`: the title with the
     // marker in front, standing once.
     static QString resultSource(const QString &title);
+    // A built-in run's source as the current interface language names it, whichever
+    // shipped language it was saved under; nothing for any other source (a template's
+    // title is the user's own and stays as written).
+    static std::optional<QString> shownResultSource(const QString &stored);
 };

@@ -1,6 +1,7 @@
 #include "clips/ClipSearch.h"
 
 #include "clips/ClipItem.h"
+#include "clips/ClipSourceName.h"
 #include "clips/PreparedClip.h"
 
 #include <cstring>
@@ -173,5 +174,6 @@ bool ClipSearch::matches(const ClipItem &clip, const QString &preparedQuery)
     if (const PreparedClip *form = clip.prepared())
         return form->matches(preparedQuery);
     return (!PreparedClip::titleIsInText(clip) && containsPrepared(clip.title(), preparedQuery))
-        || (clip.text && containsPrepared(*clip.text, preparedQuery)) || containsPrepared(clip.source, preparedQuery);
+        || (clip.text && containsPrepared(*clip.text, preparedQuery))
+        || containsPrepared(ClipSourceName::shown(clip.source), preparedQuery);
 }

@@ -1,6 +1,7 @@
 #include "clips/PreparedClip.h"
 
 #include "clips/ClipSearch.h"
+#include "clips/ClipSourceName.h"
 
 #include <algorithm>
 
@@ -40,8 +41,9 @@ std::shared_ptr<const PreparedClip> PreparedClip::make(const ClipItem &clip)
         form->m_text = ClipSearch::searchable(*clip.text);
         form->m_textBytes = ClipItem::utf8Length(*clip.text);
     }
-    form->m_source = ClipSearch::searchable(clip.source);
-    form->m_composedSource = clip.source.normalized(QString::NormalizationForm_C);
+    const QString shownSource = ClipSourceName::shown(clip.source);
+    form->m_source = ClipSearch::searchable(shownSource);
+    form->m_composedSource = shownSource.normalized(QString::NormalizationForm_C);
     return form;
 }
 

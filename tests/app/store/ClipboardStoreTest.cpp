@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 
+#include "settings/Localization.h"
 #include "support/FileErrorText.h"
 
 #include <QDir>
@@ -777,6 +778,28 @@ TEST_F(StoreTest, AvailableTypesAndSourcesAreOrderedForTheFilterPanel)
     EXPECT_EQ(sources.size(), 5); // with the files' and the image's sources
 
     EXPECT_TRUE(storeWith({}).availableTypes().isEmpty());
+}
+
+// Clips an AI run saved under either interface language are one source in the filter
+// panel, named in the language in use, and the filter shows them all.
+TEST_F(StoreTest, SourcesSavedUnderAnotherLanguageAreOneSourceInTheFilter)
+{
+    struct LanguageGuard {
+        ~LanguageGuard() { Localization::install(Localization::sourceLanguage); }
+    } guard;
+    Localization::install(QStringLiteral("en"));
+    QList<ClipItem> clips;
+    const QStringList saved{QStringLiteral("AI · 总结"), QStringLiteral("AI · Summarize"), QStringLiteral("AI · 总结"),
+                            QStringLiteral("Firefox")};
+    for (const QString &source : saved) {
+        ClipItem clip = textClip(QStringLiteral("clip ") + QString::number(clips.size()), 100 + clips.size());
+        clip.source = source;
+        clips.append(clip);
+    }
+    ClipboardStore &s = storeWith(clips);
+    EXPECT_EQ(s.availableSources(), (QStringList{QStringLiteral("AI · Summarize"), QStringLiteral("Firefox")}));
+    s.setShelfSourceFilter(QStringLiteral("AI · Summarize"));
+    EXPECT_EQ(s.shelfItems().size(), 3);
 }
 
 // Whoever follows the clips learns which ones a change touched: the clip that came (or
