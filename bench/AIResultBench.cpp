@@ -4,6 +4,7 @@
 // thread went without turning its event loop meanwhile (a pause over 100 ms is felt).
 // Also split: the transfer and decoding, and the showing alone (the reply handed to the
 // editor until its first paint).
+#include "BenchMain.h"
 #include "aiactions/AIResultModel.h"
 #include "FakeChatServer.h"
 #include "aiactions/AIResultView.h"
@@ -173,11 +174,5 @@ BENCHMARK_CAPTURE(replyToFirstPaint, one_line, oneLine())->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv, {.application = BenchMain::Application::widgets});
 }

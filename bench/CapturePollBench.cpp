@@ -1,5 +1,6 @@
 // The poll of the clipboard every 0.6 s when nothing was copied: the common case, which
 // must cost no clipboard access at all.
+#include "BenchMain.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "store/PasteboardCapture.h"
 #include "platform/x11/X11Pasteboard.h"
@@ -32,10 +33,5 @@ BENCHMARK(pollWithoutChange);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv, {.application = BenchMain::Application::gui});
 }

@@ -3,6 +3,7 @@
 // first paint after showing the shelf or changing the theme costs, and what a later paint
 // from the kept picture costs (hovering cards repaint the area beneath them). The target:
 // a first paint well inside one frame (16 ms) for every theme; a kept paint far below it.
+#include "BenchMain.h"
 #include "settings/ClotheslineTheme.h"
 #include "clothesline/ClotheslineScenery.h"
 
@@ -50,11 +51,5 @@ BENCHMARK(keptPaint)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv, {.application = BenchMain::Application::widgets});
 }

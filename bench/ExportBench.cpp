@@ -11,6 +11,7 @@
 // Without a file a generated document of just under 2 MiB (UTF-8) is used. Without a
 // --benchmark_filter each format runs in a process of its own, so that one format's
 // memory does not count against the next.
+#include "BenchMain.h"
 #include "documents/MarkdownDocument.h"
 #include "export/DocumentExporter.h"
 #include "platform/fake/FakeFileChooser.h"
@@ -36,7 +37,6 @@
 #include <cstdio>
 #include <thread>
 #include <cstring>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -192,65 +192,37 @@ void exportFormat(benchmark::State &state, ExportFormat format)
 
 } // namespace
 
-// Runs this program once per format, with the same arguments and a filter.
-int runEachFormatAlone(int argc, char **argv)
-{
-    int status = 0;
-    for (ExportFormat format : allExportFormats()) {
-        QList<QByteArray> arguments;
-        for (int i = 0; i < argc; ++i)
-            arguments.append(argv[i]);
-        arguments.append("--benchmark_filter=^Export/" + fileExtension(format).toLatin1() + "/");
-        std::vector<char *> pointers;
-        for (QByteArray &argument : arguments)
-            pointers.push_back(argument.data());
-        pointers.push_back(nullptr);
-        std::fflush(stdout);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::execv("/proc/self/exe", pointers.data());
-            ::_exit(127);
-        }
-        int childStatus = 0;
-        ::waitpid(child, &childStatus, 0);
-        if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0)
-            status = 1;
-    }
-    return status;
-}
-
 int main(int argc, char **argv)
 {
-    bool filtered = false;
-    for (int i = 1; i < argc; ++i)
-        filtered = filtered || std::strncmp(argv[i], "--benchmark_filter", 18) == 0;
-    if (!filtered)
-        return runEachFormatAlone(argc, argv);
+    // Each format in a process of its own: their memory figures must not share a heap.
+    QList<QByteArray> formats;
+    for (ExportFormat format : allExportFormats())
+        formats.append("^Export/" + fileExtension(format).toLatin1() + "/");
+    if (const std::optional<int> status = BenchMain::runEachAlone(argc, argv, formats))
+        return *status;
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (argc > 1) {
-        QFile file(QString::fromLocal8Bit(argv[1]));
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "cannot read %s\n", argv[1]);
-            return 2;
+    BenchMain::Setup setup{.application = BenchMain::Application::widgets};
+    setup.beforeRun = [](int argc, char **argv) {
+        if (argc > 1) {
+            QFile file(QString::fromLocal8Bit(argv[1]));
+            if (!file.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "cannot read %s\n", argv[1]);
+                return 2;
+            }
+            markdownText = QString::fromUtf8(file.readAll());
+        } else {
+            markdownText = generatedMarkdown();
         }
-        markdownText = QString::fromUtf8(file.readAll());
-    } else {
-        markdownText = generatedMarkdown();
-    }
-    for (ExportFormat format : allExportFormats()) {
-        benchmark::RegisterBenchmark(QString(QStringLiteral("Export/") + fileExtension(format)).toStdString().c_str(),
-                                     [format](benchmark::State &state) { exportFormat(state, format); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(3);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        for (ExportFormat format : allExportFormats()) {
+            benchmark::RegisterBenchmark(QString(QStringLiteral("Export/") + fileExtension(format)).toStdString().c_str(),
+                                         [format](benchmark::State &state) { exportFormat(state, format); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(3);
+        }
+        return 0;
+    };
+    return BenchMain::run(argc, argv, setup);
 }

@@ -3,6 +3,7 @@
 // step and the process's peak resident memory (peak_rss_mb, from getrusage); the load
 // also reports the peak of a process that does nothing but load the file
 // (load_peak_rss_mb, and load_peak_per_file_size against the file's size).
+#include "BenchMain.h"
 #include "clips/ClipItem.h"
 #include "clips/HistoryStorage.h"
 
@@ -169,9 +170,10 @@ BENCHMARK(BM_LoadHistoryFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    MemoryAdvice::tuneAllocator(); // as the program does
-    QCoreApplication app(argc, argv);
-    if (argc == 2 && qstrncmp(argv[1], "--load-only=", 12) == 0) {
+    BenchMain::Setup setup{.tuneAllocator = true, .strictArguments = true};
+    setup.instead = [](int argc, char **argv) -> std::optional<int> {
+        if (argc != 2 || qstrncmp(argv[1], "--load-only=", 12) != 0)
+            return std::nullopt;
         // Loads the file and prints the seconds it took and the peak resident size in MiB.
         HistoryStorage storage(QString::fromLocal8Bit(argv[1] + 12));
         QElapsedTimer timer;
@@ -180,17 +182,17 @@ int main(int argc, char **argv)
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         std::printf("%.4f %.1f\n", seconds, BenchMemory::ownPeakRssMb());
         return loaded.canSave() && !loaded.items.isEmpty() ? 0 : 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    history(); // built once, outside the timings
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_loadAlone.seconds >= 0) {
-        std::printf("history load in a process that only loads: %.3f s (target under 0.3 s), peak %.2fx the file "
-                    "(target under 1.5x)\n",
-                    g_loadAlone.seconds, g_loadAlone.peakPerFileSize);
-    }
-    return 0;
+    };
+    setup.beforeRun = [](int, char **) {
+        history(); // built once, outside the timings
+        return 0;
+    };
+    setup.afterRun = [] {
+        if (g_loadAlone.seconds >= 0) {
+            std::printf("history load in a process that only loads: %.3f s (target under 0.3 s), peak %.2fx the file "
+                        "(target under 1.5x)\n",
+                        g_loadAlone.seconds, g_loadAlone.peakPerFileSize);
+        }
+    };
+    return BenchMain::run(argc, argv, setup);
 }

@@ -2,6 +2,7 @@
 // paint, one keystroke in the search field (the list filtered and repainted), switching
 // the sidebar filter, and the memory the open window takes. A keystroke should fit in
 // one 16 ms frame.
+#include "BenchMain.h"
 #include "history/HistoryFilter.h"
 #include "commands/CommandRouter.h"
 #include "history/HistoryListModel.h"
@@ -240,22 +241,19 @@ BENCHMARK(captureWithoutWindow)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
     FastestReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    BenchMain::Setup setup{.application = BenchMain::Application::widgets, .reporter = &reporter};
     // Real time is what the user waits; on a busy machine it also counts the time other
     // programs had the processor, which CPU time leaves out.
-    const auto line = [&reporter](const char *name, const char *what, const char *target) {
-        const auto real = reporter.real.find(name);
-        const auto cpu = reporter.cpu.find(name);
-        if (real != reporter.real.end() && cpu != reporter.cpu.end())
-            std::printf("%s: %.2f ms (CPU %.2f ms)%s\n", what, real->second, cpu->second, target);
+    setup.afterRun = [&reporter] {
+        const auto line = [&reporter](const char *name, const char *what, const char *target) {
+            const auto real = reporter.real.find(name);
+            const auto cpu = reporter.cpu.find(name);
+            if (real != reporter.real.end() && cpu != reporter.cpu.end())
+                std::printf("%s: %.2f ms (CPU %.2f ms)%s\n", what, real->second, cpu->second, target);
+        };
+        line("captureWhileOpen", "one capture with the history window open, 10,000 clips", " (target under 5 ms)");
+        line("captureWithoutWindow", "one capture with the window closed", "");
     };
-    line("captureWhileOpen", "one capture with the history window open, 10,000 clips", " (target under 5 ms)");
-    line("captureWithoutWindow", "one capture with the window closed", "");
-    return 0;
+    return BenchMain::run(argc, argv, setup);
 }

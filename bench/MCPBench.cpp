@@ -3,6 +3,7 @@
 // request, as the endpoint serves them). Reports requests per second and the 50th and
 // 99th percentile latency of one bounded run, and the same search without HTTP.
 
+#include "BenchMain.h"
 #include "store/AppPreferences.h"
 #include "clips/ClipHistorySource.h"
 #include "mcp/HTTPRequestParser.h"
@@ -223,12 +224,5 @@ BENCHMARK(BM_ParseLargeRequestInSmallReads)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    MemoryAdvice::tuneAllocator(); // as the program does
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv, {.tuneAllocator = true, .strictArguments = true});
 }

@@ -13,6 +13,7 @@
 // Without a file a generated document is used. The --docx, --xlsx and --xmind paths
 // receive what the writers made of the Markdown, so that their output can be checked
 // on documents nobody here wrote.
+#include "BenchMain.h"
 #include "office/DOCXWriter.h"
 #include "documents/MarkdownDocument.h"
 #include "office/XLSXWriter.h"
@@ -316,70 +317,70 @@ public:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-
-    QString docxOut, xlsxOut, xmindOut;
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (argument.startsWith(QStringLiteral("--docx=")))
-            docxOut = argument.mid(7);
-        else if (argument.startsWith(QStringLiteral("--xlsx=")))
-            xlsxOut = argument.mid(7);
-        else if (argument.startsWith(QStringLiteral("--xmind=")))
-            xmindOut = argument.mid(8);
-        else if (!argument.startsWith(QStringLiteral("--")))
-            markdownPath = argument;
-        else {
-            std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
-            return 2;
-        }
-    }
-
     QTemporaryDir dir;
     scratch = &dir;
-    if (markdownPath.isEmpty()) {
-        markdownText = generatedMarkdown();
-        markdownPath = dir.filePath(QStringLiteral("generated.md"));
-        writeFile(markdownPath, markdownText.toUtf8());
-    } else {
-        QFile file(markdownPath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "cannot read %s\n", qPrintable(markdownPath));
-            return 2;
-        }
-        markdownText = QString::fromUtf8(file.readAll());
-    }
-    std::printf("Markdown: %s (%lld bytes)\n", qPrintable(markdownPath), qlonglong(markdownText.toUtf8().size()));
-
-    const MarkdownDocument document(markdownText);
-    struct Output { QString path; QByteArray bytes; };
-    for (const Output &o : {Output {docxOut, docxOut.isEmpty() ? QByteArray()
-                                       : DOCXWriter::docx(document, QStringLiteral("Arial"), TableStyle(), ExportTemplateStyle::standard())},
-             Output {xlsxOut, xlsxOut.isEmpty() ? QByteArray() : XLSXWriter::workbook(markdownText, std::nullopt, TableStyle())},
-             Output {xmindOut, xmindOut.isEmpty() ? QByteArray() : XMindWriter::xmind(document, QStringLiteral("Vastel"))}}) {
-        if (o.path.isEmpty())
-            continue;
-        if (!writeFile(o.path, o.bytes)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(o.path));
-            return 1;
-        }
-        std::printf("wrote %s\n", qPrintable(o.path));
-    }
-
-    // One conversion before the clock starts, so that the first measured iteration does
-    // not pay for first-touch page faults alone (a run of a second has one iteration).
-    benchmark::DoNotOptimize(
-        DOCXWriter::docx(document, QStringLiteral("Arial"), TableStyle(), ExportTemplateStyle::standard()).size());
-
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("DOCX: pandoc time / Vastel time (parse and write)", "BM_DocxPandoc", "BM_DocxVastel",
-        "target: at least 80x");
-    reporter.printRatio("DOCX: pandoc time / Vastel writer time (parsed document)", "BM_DocxPandoc",
-        "BM_DocxVastelWriter", "for reference");
-    reporter.printRatio("XLSX: Vastel time / libxlsxwriter time", "BM_XlsxVastel", "BM_XlsxLibxlsxwriter",
-        "target: at most 1.5x");
-    benchmark::Shutdown();
-    return 0;
+    BenchMain::Setup setup{.reporter = &reporter};
+    setup.beforeRun = [&dir](int argc, char **argv) {
+        QString docxOut, xlsxOut, xmindOut;
+        for (int i = 1; i < argc; ++i) {
+            const QString argument = QString::fromLocal8Bit(argv[i]);
+            if (argument.startsWith(QStringLiteral("--docx=")))
+                docxOut = argument.mid(7);
+            else if (argument.startsWith(QStringLiteral("--xlsx=")))
+                xlsxOut = argument.mid(7);
+            else if (argument.startsWith(QStringLiteral("--xmind=")))
+                xmindOut = argument.mid(8);
+            else if (!argument.startsWith(QStringLiteral("--")))
+                markdownPath = argument;
+            else {
+                std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
+                return 2;
+            }
+        }
+
+        if (markdownPath.isEmpty()) {
+            markdownText = generatedMarkdown();
+            markdownPath = dir.filePath(QStringLiteral("generated.md"));
+            writeFile(markdownPath, markdownText.toUtf8());
+        } else {
+            QFile file(markdownPath);
+            if (!file.open(QIODevice::ReadOnly)) {
+                std::fprintf(stderr, "cannot read %s\n", qPrintable(markdownPath));
+                return 2;
+            }
+            markdownText = QString::fromUtf8(file.readAll());
+        }
+        std::printf("Markdown: %s (%lld bytes)\n", qPrintable(markdownPath), qlonglong(markdownText.toUtf8().size()));
+
+        const MarkdownDocument document(markdownText);
+        struct Output { QString path; QByteArray bytes; };
+        for (const Output &o : {Output {docxOut, docxOut.isEmpty() ? QByteArray()
+                                           : DOCXWriter::docx(document, QStringLiteral("Arial"), TableStyle(), ExportTemplateStyle::standard())},
+                 Output {xlsxOut, xlsxOut.isEmpty() ? QByteArray() : XLSXWriter::workbook(markdownText, std::nullopt, TableStyle())},
+                 Output {xmindOut, xmindOut.isEmpty() ? QByteArray() : XMindWriter::xmind(document, QStringLiteral("Vastel"))}}) {
+            if (o.path.isEmpty())
+                continue;
+            if (!writeFile(o.path, o.bytes)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(o.path));
+                return 1;
+            }
+            std::printf("wrote %s\n", qPrintable(o.path));
+        }
+
+        // One conversion before the clock starts, so that the first measured iteration does
+        // not pay for first-touch page faults alone (a run of a second has one iteration).
+        benchmark::DoNotOptimize(
+            DOCXWriter::docx(document, QStringLiteral("Arial"), TableStyle(), ExportTemplateStyle::standard()).size());
+        return 0;
+    };
+    setup.afterRun = [&reporter] {
+        reporter.printRatio("DOCX: pandoc time / Vastel time (parse and write)", "BM_DocxPandoc", "BM_DocxVastel",
+            "target: at least 80x");
+        reporter.printRatio("DOCX: pandoc time / Vastel writer time (parsed document)", "BM_DocxPandoc",
+            "BM_DocxVastelWriter", "for reference");
+        reporter.printRatio("XLSX: Vastel time / libxlsxwriter time", "BM_XlsxVastel", "BM_XlsxLibxlsxwriter",
+            "target: at most 1.5x");
+    };
+    return BenchMain::run(argc, argv, setup);
 }

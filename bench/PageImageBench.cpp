@@ -9,6 +9,7 @@
 // only one page's pixels exist at a time.
 //
 // usage: PageImageBench [Google Benchmark flags]
+#include "BenchMain.h"
 #include "documents/MarkdownDocument.h"
 #include "export/ImageExporter.h"
 #include "platform/fake/FakeFileChooser.h"
@@ -30,7 +31,6 @@
 
 #include <cstdio>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -116,58 +116,27 @@ void pages(benchmark::State &state, int kib)
     state.counters["input_kb"] = double(clip.text->toUtf8().size()) / 1024.0;
 }
 
-// Runs this program once per size, with the same arguments and a filter.
-int runEachSizeAlone(int argc, char **argv)
-{
-    int status = 0;
-    for (int kib : sizesKib) {
-        QList<QByteArray> arguments;
-        for (int i = 0; i < argc; ++i)
-            arguments.append(argv[i]);
-        arguments.append("--benchmark_filter=^PageImages/" + QByteArray::number(kib) + "/");
-        std::vector<char *> pointers;
-        for (QByteArray &argument : arguments)
-            pointers.push_back(argument.data());
-        pointers.push_back(nullptr);
-        std::fflush(stdout);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::execv("/proc/self/exe", pointers.data());
-            ::_exit(127);
-        }
-        int childStatus = 0;
-        ::waitpid(child, &childStatus, 0);
-        if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0)
-            status = 1;
-    }
-    return status;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    bool filtered = false;
-    for (int i = 1; i < argc; ++i)
-        filtered = filtered || qstrncmp(argv[i], "--benchmark_filter", 18) == 0;
-    if (!filtered)
-        return runEachSizeAlone(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Each size in a process of its own: their peak memory must not share a heap.
+    QList<QByteArray> sizes;
+    for (int kib : sizesKib)
+        sizes.append("^PageImages/" + QByteArray::number(kib) + "/");
+    if (const std::optional<int> status = BenchMain::runEachAlone(argc, argv, sizes))
+        return *status;
     // The styles' folder of a throwaway home.
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    for (int kib : sizesKib) {
-        benchmark::RegisterBenchmark(QStringLiteral("PageImages/%1").arg(kib).toStdString().c_str(),
-                                     [kib](benchmark::State &state) { pages(state, kib); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->Iterations(1);
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchMain::Setup setup{.application = BenchMain::Application::widgets, .privateHome = true};
+    setup.beforeRun = [](int, char **) {
+        for (int kib : sizesKib) {
+            benchmark::RegisterBenchmark(QStringLiteral("PageImages/%1").arg(kib).toStdString().c_str(),
+                                         [kib](benchmark::State &state) { pages(state, kib); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(1);
+        }
+        return 0;
+    };
+    return BenchMain::run(argc, argv, setup);
 }

@@ -4,6 +4,7 @@
 // the web engine or an OpenGL driver is mapped by the program (none should be: on X11 the
 // previews draw in a helper process). "Idle" is a later launch: the first one opens the
 // history window with a preview; that case is measured on its own.
+#include "BenchMain.h"
 #include "BenchProgram.h"
 #include "clips/ClipItem.h"
 #include "support/MemoryAdvice.h"
@@ -99,12 +100,5 @@ BENCHMARK(BM_FirstLaunchWithTenThousandClips)->Iterations(1)->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
-    MemoryAdvice::tuneAllocator();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv, {.tuneAllocator = true, .strictArguments = true});
 }

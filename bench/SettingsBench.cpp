@@ -3,6 +3,7 @@
 // the resident memory, how long a switch to each page takes until painted, and what the
 // open overview adds to a capture. Runs on the offscreen platform; peak_rss_mb is the
 // process's peak, window_rss_mb what the first showing added.
+#include "BenchMain.h"
 #include "mcpserver/MCPAgentConnections.h"
 #include "commands/CommandRouter.h"
 #include "desktop/WindowPresenter.h"
@@ -190,17 +191,5 @@ BENCHMARK(captureWhileOverviewIsOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisec
 
 int main(int argc, char **argv)
 {
-    MemoryAdvice::tuneAllocator();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The stores write their templates and styles: into a folder of the run, never the user's.
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv, {.application = BenchMain::Application::widgets, .tuneAllocator = true, .privateHome = true});
 }

@@ -3,6 +3,7 @@
 // painted frame, what it costs in memory, and how long the line takes to show a new
 // capture while the shelf is up. Runs on the offscreen platform; peak_rss_mb is the
 // process's peak, shelf_rss_mb what the first showing added to the resident memory.
+#include "BenchMain.h"
 #include "platform/fake/FakeGlobalHotKeys.h"
 #include "commands/CommandRouter.h"
 #include "platform/fake/FakePasteboard.h"
@@ -174,12 +175,5 @@ BENCHMARK(repaintAfterCapture)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv, {.application = BenchMain::Application::widgets});
 }

@@ -4,6 +4,7 @@
 // repaint each step, as a user's fling would. Pictures are decoded off the main thread
 // at the size shown and kept by the thumbnail cache; frame_max_ms is the slowest
 // frame of the scroll. Runs on the offscreen platform; peak_rss_mb is the process's peak.
+#include "BenchMain.h"
 #include "platform/fake/FakeGlobalHotKeys.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
@@ -175,12 +176,5 @@ BENCHMARK(gridFullScroll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv, {.application = BenchMain::Application::widgets});
 }

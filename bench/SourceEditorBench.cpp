@@ -2,6 +2,7 @@
 // into the editor until its first paint, a key typed at the end of the line, and a jump
 // to the middle. Each should stay well under the 100 ms in which a window feels as if it
 // answered at once; a plain paragraph of that length took minutes.
+#include "BenchMain.h"
 #include "history/SourceEditor.h"
 
 #include <QApplication>
@@ -103,11 +104,5 @@ BENCHMARK(jumpToTheMiddle)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv, {.application = BenchMain::Application::widgets});
 }

@@ -1,6 +1,7 @@
 // The clip store on a long-used history of 10,000 clips: adding one clip (with its
 // de-duplication, trim and save), searching as the user types, and the 0.6 s poll when
 // nothing was copied, which must not touch the clipboard at all.
+#include "BenchMain.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "platform/fake/FakePasteboard.h"
@@ -120,10 +121,5 @@ BENCHMARK(pollWithoutChange);
 
 int main(int argc, char **argv)
 {
-    MemoryAdvice::tuneAllocator(); // as the program does
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv, {.tuneAllocator = true});
 }

@@ -10,6 +10,7 @@
 // applied on the main thread and the history written. Targets: no stall of the main
 // thread over 50 ms (longest_stall_ms, measured by a 2 ms timer), and a peak under three
 // times the shared file's size above the idle program (peak_over_file, under 3).
+#include "BenchMain.h"
 #include "platform/fake/FakePasteboard.h"
 #include "historysync/ICloudSyncService.h"
 #include "historysync/SyncPass.h"
@@ -303,23 +304,23 @@ BENCHMARK(BM_IdleServiceTick)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    MemoryAdvice::tuneAllocator(); // as the program does
-    QCoreApplication app(argc, argv);
-    if (argc == 2 && qstrncmp(argv[1], "--pass-only=", 12) == 0) {
-        // One pass on a local history of 10,000 clips; prints the peak resident size in MiB.
-        const QString folder = QString::fromLocal8Bit(argv[1] + 12);
-        const bool ok = runPass(folder);
-        std::printf("%.1f\n", peakRssMb());
-        return ok ? 0 : 1;
-    }
-    if (argc == 2 && qstrncmp(argv[1], "--service-pass=", 15) == 0)
-        return servicePassOnly(QString::fromLocal8Bit(argv[1] + 15));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    localSide();
-    remoteFile();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchMain::Setup setup{.tuneAllocator = true, .strictArguments = true};
+    setup.instead = [](int argc, char **argv) -> std::optional<int> {
+        if (argc == 2 && qstrncmp(argv[1], "--pass-only=", 12) == 0) {
+            // One pass on a local history of 10,000 clips; prints the peak resident size in MiB.
+            const QString folder = QString::fromLocal8Bit(argv[1] + 12);
+            const bool ok = runPass(folder);
+            std::printf("%.1f\n", peakRssMb());
+            return ok ? 0 : 1;
+        }
+        if (argc == 2 && qstrncmp(argv[1], "--service-pass=", 15) == 0)
+            return servicePassOnly(QString::fromLocal8Bit(argv[1] + 15));
+        return std::nullopt;
+    };
+    setup.beforeRun = [](int, char **) {
+        localSide();
+        remoteFile();
+        return 0;
+    };
+    return BenchMain::run(argc, argv, setup);
 }

@@ -1,6 +1,7 @@
 // Table extraction from copied HTML: a large spreadsheet copy, and crafted markup that
 // makes a backtracking scan quadratic. The complexity fit (BigO) of the crafted cases
 // should read N (linear), never N^2.
+#include "BenchMain.h"
 #include "documents/TableExtractor.h"
 
 #include <benchmark/benchmark.h>
@@ -50,4 +51,7 @@ BENCHMARK_CAPTURE(crafted, spans, QStringLiteral("<tr><td colspan=1000 rowspan=6
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return BenchMain::run(argc, argv, {});
+}

@@ -23,6 +23,7 @@
 //   median time per table, beside their targets.
 //
 // usage: TableRecognitionBench [Google Benchmark flags]
+#include "BenchMain.h"
 #include "LocalTableRecognizer.h"
 #include "TableRecognitionSet.h"
 #include "support/MemoryAdvice.h"
@@ -440,13 +441,5 @@ BENCHMARK(BM_CopiedTables)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations
 
 int main(int argc, char **argv)
 {
-    MemoryAdvice::tuneAllocator();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv, {.application = BenchMain::Application::widgets, .tuneAllocator = true, .strictArguments = true});
 }

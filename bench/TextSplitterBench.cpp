@@ -3,6 +3,7 @@
 // whenever the unit or the punctuation choice changes, so each split should stay well
 // under the 100 ms in which a click still feels immediate (target: word < 50 ms; the
 // chips for the result, measured beside it, < 100 ms).
+#include "BenchMain.h"
 #include "splitter/BangChipArea.h"
 #include "support/TextCut.h"
 #include "text/TextSplitter.h"
@@ -67,11 +68,5 @@ BENCHMARK(chips)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv, {.application = BenchMain::Application::widgets});
 }

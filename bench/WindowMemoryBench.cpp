@@ -4,6 +4,7 @@
 // minute after the window was closed as its title bar's close button closes it. Reports
 // VmRSS of the program (and of everything it started, the preview's processes included)
 // at each step, beside the target: one minute after, within 20 MiB of the idle figure.
+#include "BenchMain.h"
 #include "BenchProgram.h"
 #include "clips/ClipItem.h"
 #include "platform/x11/XcbConnection.h"
@@ -212,12 +213,5 @@ BENCHMARK(historyWindowThenClosed)->Iterations(1)->Unit(benchmark::kSecond)->Use
 
 int main(int argc, char **argv)
 {
-    MemoryAdvice::tuneAllocator();
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain::run(argc, argv, {.tuneAllocator = true, .strictArguments = true});
 }

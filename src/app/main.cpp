@@ -1,6 +1,6 @@
 #include "shell/AppDelegate.h"
 #include "appearance/SymbolIcon.h"
-#include "desktop/BackgroundWork.h"
+#include "desktop/RunningExportWork.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"

@@ -1,9 +1,7 @@
 #include "appchooser/InstalledApplications.h"
 
 #include "appearance/AppIconLookup.h"
-
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
+#include "support/BackgroundWork.h"
 
 InstalledApplications::InstalledApplications(QStringList folders, QObject *parent)
     : QObject(parent)
@@ -14,20 +12,19 @@ InstalledApplications::InstalledApplications(QStringList folders, QObject *paren
 void InstalledApplications::refresh()
 {
     const quint64 generation = ++m_generation;
-    auto *watcher = new QFutureWatcher<QList<DesktopEntries::Entry>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        if (generation != m_generation)
-            return;
-        m_entries = watcher->result();
-        m_byId.clear();
-        for (qsizetype i = 0; i < m_entries.size(); ++i)
-            m_byId.insert(m_entries.at(i).id, i);
-        m_icons.clear();
-        m_loaded = true;
-        Q_EMIT changed();
-    });
-    watcher->setFuture(QtConcurrent::run([folders = m_folders] { return DesktopEntries(folders).entries(); }));
+    inBackground<QList<DesktopEntries::Entry>>(
+        this, [folders = m_folders] { return DesktopEntries(folders).entries(); },
+        [this, generation](const QList<DesktopEntries::Entry> &entries) {
+            if (generation != m_generation)
+                return;
+            m_entries = entries;
+            m_byId.clear();
+            for (qsizetype i = 0; i < m_entries.size(); ++i)
+                m_byId.insert(m_entries.at(i).id, i);
+            m_icons.clear();
+            m_loaded = true;
+            Q_EMIT changed();
+        });
 }
 
 std::optional<DesktopEntries::Entry> InstalledApplications::entry(const QString &id) const

@@ -1,5 +1,7 @@
 #include "desktop/UiStateFile.h"
 
+#include "support/TemporaryFile.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -12,7 +14,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QSlider>
 #include <QWindow>
 
@@ -29,11 +30,7 @@ void UiStateFile::write(QJsonObject state)
     if (json == m_last && m_lastWrite.isValid() && m_lastWrite.elapsed() < heartbeat)
         return;
     state.insert(QLatin1String("written"), QDateTime::currentMSecsSinceEpoch());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(QJsonDocument(state).toJson(QJsonDocument::Compact));
-    if (file.commit()) {
+    if (TemporaryFile::replaceFile(m_path, QJsonDocument(state).toJson(QJsonDocument::Compact), std::nullopt) == 0) {
         m_last = json;
         m_lastWrite.start();
     }

@@ -1,6 +1,7 @@
 #include "export/DocumentExporter.h"
 
-#include "desktop/BackgroundWork.h"
+#include "desktop/RunningExportWork.h"
+#include "support/BackgroundWork.h"
 #include "desktop/ExportProgressWindow.h"
 #include "desktop/WindowPresenter.h"
 #include "documents/ExportPage.h"

@@ -12,18 +12,17 @@
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "store/ImageExportTemplateStore.h"
+#include "support/BackgroundWork.h"
 #include "support/MemoryAdvice.h"
 #include "support/StagedFiles.h"
 #include "support/UuidText.h"
 #include "support/WorkProgress.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QtConcurrent>
 
 Q_LOGGING_CATEGORY(lcImageExport, "app.vastel.clipboard.imageexport")
 
@@ -209,37 +208,34 @@ void ImageExporter::render(const QString &path, ImageExportFormat format, int sc
     const quint64 id = job.id;
     QTimer::singleShot(progressDelay, this, [this, id] { showProgress(id); });
 
-    auto *watcher = new QFutureWatcher<Result>(this);
-    job.work = watcher;
-    connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, id] {
-        watcher->deleteLater();
-        rendered(id, watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run([text = job.text, style = job.style, scale, format, path,
-                                          progress = job.progress, staged = job.staged, allocate = m_allocate] {
-        Result result;
-        {
-            const MarkdownDocument document(text);
-            result.outcome = PageImageRenderer::render(
-                document, style, scale,
-                [&](const QImage &page, int number, int total) {
-                    const std::optional<QByteArray> bytes = PageImageEncoder::encode(page, format);
-                    const QString target = PageImageFiles::pagePaths(path, format, total).value(number - 1);
-                    if (!bytes)
-                        result.error = PageImageEncoder::encodingError();
-                    else
-                        staged->stage(target, *bytes, &result.error);
-                    result.failedPage = result.error.isEmpty() ? 0 : number;
-                    return result.error.isEmpty();
-                },
-                progress.get(), allocate);
-        }
-        // The layouts, the pages' pixels and the encoders' buffers have gone: their
-        // memory goes back now, also after a cancel or a failure, rather than staying
-        // with the program.
-        MemoryAdvice::releaseFreeMemory();
-        return result;
-    }));
+    job.work = inBackground<Result>(
+        this,
+        [text = job.text, style = job.style, scale, format, path, progress = job.progress, staged = job.staged,
+         allocate = m_allocate] {
+            Result result;
+            {
+                const MarkdownDocument document(text);
+                result.outcome = PageImageRenderer::render(
+                    document, style, scale,
+                    [&](const QImage &page, int number, int total) {
+                        const std::optional<QByteArray> bytes = PageImageEncoder::encode(page, format);
+                        const QString target = PageImageFiles::pagePaths(path, format, total).value(number - 1);
+                        if (!bytes)
+                            result.error = PageImageEncoder::encodingError();
+                        else
+                            staged->stage(target, *bytes, &result.error);
+                        result.failedPage = result.error.isEmpty() ? 0 : number;
+                        return result.error.isEmpty();
+                    },
+                    progress.get(), allocate);
+            }
+            // The layouts, the pages' pixels and the encoders' buffers have gone: their
+            // memory goes back now, also after a cancel or a failure, rather than staying
+            // with the program.
+            MemoryAdvice::releaseFreeMemory();
+            return result;
+        },
+        [this, id](const Result &result) { rendered(id, result); });
 }
 
 void ImageExporter::rendered(quint64 id, const Result &result)

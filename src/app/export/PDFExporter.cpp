@@ -1,6 +1,7 @@
 #include "export/PDFExporter.h"
 
-#include "desktop/BackgroundWork.h"
+#include "desktop/RunningExportWork.h"
+#include "support/BackgroundWork.h"
 #include "preview/MarkdownPreview.h"
 #include "styles/DocumentStyle.h"
 #include "support/DocumentFile.h"
@@ -9,7 +10,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
-#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QPageSize>
 #include <QPainter>
@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QtConcurrent>
 
 #include <cmath>
 
@@ -151,23 +150,21 @@ QObject *PDFExporter::write(const QString &html, const DocumentStyle &style, con
     if (html.size() > limit) {
         if (!progress)
             progress = std::make_shared<WorkProgress>();
-        auto *watcher = new QFutureWatcher<QByteArray>();
-        QObject::connect(watcher, &QFutureWatcher<QByteArray>::finished, watcher, [watcher, finish] {
-            finish(watcher->result());
-            watcher->deleteLater();
-        });
+        QObject *work = inBackground<QByteArray>(
+            nullptr,
+            [html, layout, progress] {
+                const RunningExportWork running;
+                QByteArray pdf = richTextPdf(html, layout, progress.get());
+                // The laid-out document, hundreds of megabytes for a long page, has gone: its
+                // memory goes back now, also for an export that was cancelled, rather than
+                // staying with the program.
+                MemoryAdvice::releaseFreeMemory();
+                return pdf;
+            },
+            finish);
         // An abandoned print stops drawing at its next page.
-        QObject::connect(watcher, &QObject::destroyed, [progress] { progress->cancel(); });
-        watcher->setFuture(QtConcurrent::run([html, layout, progress] {
-            const RunningExportWork running;
-            QByteArray pdf = richTextPdf(html, layout, progress.get());
-            // The laid-out document, hundreds of megabytes for a long page, has gone: its
-            // memory goes back now, also for an export that was cancelled, rather than
-            // staying with the program.
-            MemoryAdvice::releaseFreeMemory();
-            return pdf;
-        }));
-        return watcher;
+        QObject::connect(work, &QObject::destroyed, [progress] { progress->cancel(); });
+        return work;
     }
     // A preview of its own that is never shown: it loads only this page.
     auto *printer = new MarkdownPreview();

@@ -12,6 +12,7 @@
 #include "office/WordTemplateImporter.h"
 #include "platform/FileChooser.h"
 #include "settings/Localization.h"
+#include "support/BackgroundWork.h"
 #include "views/PreferenceNote.h"
 #include "views/SegmentedPicker.h"
 #include "views/SettingsPageParts.h"
@@ -23,7 +24,6 @@
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QFrame>
-#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -37,7 +37,6 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -590,13 +589,18 @@ void ExportTemplateEditor::importWordFile(const QString &path)
 {
     const quint64 generation = ++m_wordGeneration;
     setReading(true);
-    auto *watcher = new QFutureWatcher<ReadWord>(this);
-    connect(watcher, &QFutureWatcher<ReadWord>::finished, this, [this, watcher, generation, path] {
-        watcher->deleteLater();
+    const auto read = [path] {
+        WordTemplateImportError error;
+        ReadWord result;
+        result.style = WordTemplateImporter::read(path, &error);
+        if (!result.style)
+            result.error = error.localizedDescription();
+        return result;
+    };
+    inBackground<ReadWord>(this, read, [this, generation, path](const ReadWord &result) {
         setReading(false);
         if (generation != m_wordGeneration)
             return; // another read was started since
-        const ReadWord result = watcher->result();
         if (!result.style) {
             showError(result.error);
         } else {
@@ -607,14 +611,6 @@ void ExportTemplateEditor::importWordFile(const QString &path)
         }
         Q_EMIT readFinished();
     });
-    watcher->setFuture(QtConcurrent::run([path] {
-        WordTemplateImportError error;
-        ReadWord result;
-        result.style = WordTemplateImporter::read(path, &error);
-        if (!result.style)
-            result.error = error.localizedDescription();
-        return result;
-    }));
 }
 
 void ExportTemplateEditor::choosePicture()
@@ -633,21 +629,19 @@ void ExportTemplateEditor::takePicture(const QString &path)
 {
     const quint64 generation = ++m_pictureGeneration;
     setReading(true);
-    auto *watcher = new QFutureWatcher<BackgroundPicture::Result>(this);
-    connect(watcher, &QFutureWatcher<BackgroundPicture::Result>::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        setReading(false);
-        if (generation != m_pictureGeneration)
-            return;
-        const BackgroundPicture::Result result = watcher->result();
-        if (!result.bytes) {
-            showError(result.error);
-        } else {
-            m_draft.style.background.imageData = result.bytes;
-            m_draft.style.background.imageName = result.name;
-            showBackgroundDetail();
-        }
-        Q_EMIT readFinished();
-    });
-    watcher->setFuture(QtConcurrent::run([path] { return BackgroundPicture::read(path); }));
+    inBackground<BackgroundPicture::Result>(
+        this, [path] { return BackgroundPicture::read(path); },
+        [this, generation](const BackgroundPicture::Result &result) {
+            setReading(false);
+            if (generation != m_pictureGeneration)
+                return;
+            if (!result.bytes) {
+                showError(result.error);
+            } else {
+                m_draft.style.background.imageData = result.bytes;
+                m_draft.style.background.imageName = result.name;
+                showBackgroundDetail();
+            }
+            Q_EMIT readFinished();
+        });
 }

@@ -10,6 +10,7 @@
 #include "groups/MoveToGroupMenu.h"
 #include "settings/Localization.h"
 #include "store/ClipboardStore.h"
+#include "support/BackgroundWork.h"
 #include "views/FavoriteStarButton.h"
 #include "views/FlowLayout.h"
 #include "views/MenuAction.h"
@@ -24,7 +25,6 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -258,12 +258,6 @@ ClipDetailHeader::ClipDetailHeader(ClipboardStore &store, CommandRouter &router,
     connect(&m_router, &CommandRouter::exportsChanged, this, &ClipDetailHeader::refresh);
     // The recognition of a picture ends with a notice.
     connect(&m_store, &ClipboardStore::noticeChanged, this, &ClipDetailHeader::refresh);
-
-    m_tableWatcher = new QFutureWatcher<std::optional<TableExtractor::Table>>(this);
-    connect(m_tableWatcher, &QFutureWatcherBase::finished, this, [this, clips] {
-        if (clips)
-            clips->writeTable(m_tableWatcher->result());
-    });
 }
 
 QPushButton *ClipDetailHeader::textButton(const char *title, const char *objectName, const char *symbol)
@@ -423,5 +417,11 @@ void ClipDetailHeader::copyTable()
     // A long text is searched off the main thread; the newest request wins.
     const std::optional<QString> text = clip.text;
     const std::optional<QByteArray> html = clip.originalHTML;
-    m_tableWatcher->setFuture(QtConcurrent::run([text, html] { return TableExtractor::rows(text, html); }));
+    const quint64 generation = ++m_tableGeneration;
+    inBackground<std::optional<TableExtractor::Table>>(
+        this, [text, html] { return TableExtractor::rows(text, html); },
+        [this, generation, clips = QPointer<ClipboardStore>(&m_store)](const std::optional<TableExtractor::Table> &table) {
+            if (generation == m_tableGeneration && clips)
+                clips->writeTable(table);
+        });
 }

@@ -2,7 +2,6 @@
 
 #include "clips/ClipItem.h"
 
-#include <QFutureWatcher>
 #include <QWidget>
 
 #include <functional>
@@ -90,5 +89,6 @@ private:
     QPushButton *m_imageTable = nullptr;
     QPushButton *m_copyContent = nullptr;
 
-    QFutureWatcher<std::optional<QList<QStringList>>> *m_tableWatcher = nullptr;
+    // Drops a table search that a newer request made stale.
+    quint64 m_tableGeneration = 0;
 };

@@ -14,19 +14,18 @@
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "styles/DocumentStyle.h"
+#include "support/BackgroundWork.h"
 #include "views/PreferenceNote.h"
 #include "views/SegmentedPicker.h"
 
 #include <QAbstractButton>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -360,34 +359,29 @@ void ClipDetailView::startRender()
     // Image and files clips render the empty text, as the pane always renders.
     const QString source = m_item.kind == ClipItem::Kind::text ? m_source : QString();
     const DocumentStyle style = m_store.preferences().documentStyle();
-    auto *watcher = new QFutureWatcher<Rendering>(this);
-    const QPointer<ClipDetailView> self(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [self, watcher, generation] {
-        watcher->deleteLater();
-        if (!self)
-            return;
-        self->m_rendering = false;
-        if (generation != self->m_renderGeneration) {
-            // The text, the font or the clip changed while this ran: its page is stale.
-            ++self->m_dropped;
-            self->startRender();
-            return;
-        }
-        const Rendering rendering = watcher->result();
-        self->m_renderedHTML = rendering.html;
-        self->m_warnings = rendering.warnings;
-        ++self->m_applied;
-        // A page of megabytes takes the main thread a while to hand over: while the source
-        // is edited, only the page shown last goes, when the preview is shown again.
-        if (self->m_preview && self->m_mode == Mode::source)
-            self->m_previewBehind = true;
-        else if (self->m_preview)
-            self->m_preview->setHtml(rendering.html);
-        self->m_header->setCleanOffer(rendering.cleaned);
-        self->showWarnings();
-        Q_EMIT self->rendered();
-    });
-    watcher->setFuture(QtConcurrent::run([source, style] { return renderPage(source, style); }));
+    inBackground<Rendering>(
+        this, [source, style] { return renderPage(source, style); },
+        [this, generation](const Rendering &rendering) {
+            m_rendering = false;
+            if (generation != m_renderGeneration) {
+                // The text, the font or the clip changed while this ran: its page is stale.
+                ++m_dropped;
+                startRender();
+                return;
+            }
+            m_renderedHTML = rendering.html;
+            m_warnings = rendering.warnings;
+            ++m_applied;
+            // A page of megabytes takes the main thread a while to hand over: while the source
+            // is edited, only the page shown last goes, when the preview is shown again.
+            if (m_preview && m_mode == Mode::source)
+                m_previewBehind = true;
+            else if (m_preview)
+                m_preview->setHtml(rendering.html);
+            m_header->setCleanOffer(rendering.cleaned);
+            showWarnings();
+            Q_EMIT rendered();
+        });
 }
 
 void ClipDetailView::showWarnings()

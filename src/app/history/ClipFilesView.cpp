@@ -2,16 +2,14 @@
 
 #include "appearance/SymbolIcon.h"
 #include "settings/Localization.h"
+#include "support/BackgroundWork.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -105,24 +103,23 @@ void ClipFilesView::setPaths(const QStringList &paths)
     m_model->setStringList(paths);
     m_existing.clear();
     const quint64 generation = ++m_generation;
-    auto *watcher = new QFutureWatcher<QSet<QString>>(this);
-    QPointer<ClipFilesView> self(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [self, watcher, generation] {
-        watcher->deleteLater();
-        if (!self || generation != self->m_generation)
-            return;
-        self->m_existing = watcher->result();
-        self->viewport()->update();
-        Q_EMIT self->checked();
-    });
-    watcher->setFuture(QtConcurrent::run([paths] {
-        QSet<QString> existing;
-        for (const QString &path : paths) {
-            if (!path.isEmpty() && QFileInfo::exists(path))
-                existing.insert(path);
-        }
-        return existing;
-    }));
+    inBackground<QSet<QString>>(
+        this,
+        [paths] {
+            QSet<QString> existing;
+            for (const QString &path : paths) {
+                if (!path.isEmpty() && QFileInfo::exists(path))
+                    existing.insert(path);
+            }
+            return existing;
+        },
+        [this, generation](const QSet<QString> &existing) {
+            if (generation != m_generation)
+                return;
+            m_existing = existing;
+            viewport()->update();
+            Q_EMIT checked();
+        });
 }
 
 QStringList ClipFilesView::paths() const

@@ -1,10 +1,9 @@
 #include "history/ClipImageView.h"
 
 #include "platform/ImageSafety.h"
+#include "support/BackgroundWork.h"
 
 #include <QPainter>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 ClipImageView::ClipImageView(QWidget *parent)
     : QWidget(parent)
@@ -24,22 +23,19 @@ void ClipImageView::setImageData(const QByteArray &data)
 {
     clear();
     const quint64 generation = m_generation;
-    auto *watcher = new QFutureWatcher<std::optional<QImage>>(this);
-    QPointer<ClipImageView> self(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [self, watcher, generation] {
-        watcher->deleteLater();
-        if (!self || generation != self->m_generation)
-            return; // another clip was shown meanwhile
-        const std::optional<QImage> image = watcher->result();
-        if (!image || image->isNull()) {
-            Q_EMIT self->failed();
-            return;
-        }
-        self->m_image = *image;
-        self->update();
-        Q_EMIT self->decoded();
-    });
-    watcher->setFuture(QtConcurrent::run([data] { return ImageSafety::decode(data); }));
+    inBackground<std::optional<QImage>>(
+        this, [data] { return ImageSafety::decode(data); },
+        [this, generation](const std::optional<QImage> &image) {
+            if (generation != m_generation)
+                return; // another clip was shown meanwhile
+            if (!image || image->isNull()) {
+                Q_EMIT failed();
+                return;
+            }
+            m_image = *image;
+            update();
+            Q_EMIT decoded();
+        });
 }
 
 void ClipImageView::paintEvent(QPaintEvent *)

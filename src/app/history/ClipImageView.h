@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFutureWatcher>
 #include <QImage>
 #include <QWidget>
 

@@ -4,6 +4,7 @@
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "support/AppPaths.h"
+#include "support/BackgroundWork.h"
 #include "support/PathText.h"
 #include "support/SecureFile.h"
 #include "sync/SyncMerge.h"
@@ -11,11 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 
@@ -144,15 +143,13 @@ void ICloudSyncService::request(bool takeAsEnabled)
     const quint64 itemsAtStart = m_itemsVersion;
     const quint64 tombstonesAtStart = m_tombstonesVersion;
     const SyncMerge::Departed departed = input.departed;
-    // The watcher belongs to the service: if the service goes first, the result is
-    // dropped with it; the pass itself touches only its input.
-    auto *watcher = new QFutureWatcher<SyncPass::Outcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, generation, itemsAtStart, tombstonesAtStart, departed] {
-                watcher->deleteLater();
-                finish(generation, itemsAtStart, tombstonesAtStart, departed, watcher->result());
-            });
-    watcher->setFuture(QtConcurrent::run([input] { return SyncPass::run(input); }));
+    // If the service goes first, the result is dropped with it; the pass itself touches
+    // only its input.
+    inBackground<SyncPass::Outcome>(
+        this, [input] { return SyncPass::run(input); },
+        [this, generation, itemsAtStart, tombstonesAtStart, departed](const SyncPass::Outcome &outcome) {
+            finish(generation, itemsAtStart, tombstonesAtStart, departed, outcome);
+        });
 }
 
 void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64 tombstonesAtStart,

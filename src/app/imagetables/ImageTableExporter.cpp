@@ -1,6 +1,6 @@
 #include "imagetables/ImageTableExporter.h"
 
-#include "desktop/BackgroundWork.h"
+#include "support/BackgroundWork.h"
 #include "desktop/ExportProgressWindow.h"
 #include "desktop/WindowPresenter.h"
 #include "imagetables/LocalTableEngineLoader.h"

@@ -2,6 +2,7 @@
 
 #include "mcpserver/MCPServer.h"
 #include "store/AppPreferences.h"
+#include "support/BackgroundWork.h"
 
 MCPAgentConnections::MCPAgentConnections(AppPreferences &preferences, MCPServer &server, QObject *parent)
     : QObject(parent)
@@ -58,23 +59,17 @@ void MCPAgentConnections::runNext()
     m_running = true;
     if (job.connect) {
         // The address as it is when the tool is told, after any port change before it.
-        auto *watcher = new QFutureWatcher<MCPConnectResult>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, job] {
-            watcher->deleteLater();
-            const MCPConnectResult result = watcher->future().resultCount() > 0 ? watcher->result() : MCPConnectResult{};
-            m_running = false;
-            finishConnect(job, result);
-            runNext();
-        });
-        watcher->setFuture(MCPConnector::connectInBackground(job.tool, m_server.url(), job.token));
+        whenFinished<MCPConnectResult>(this, MCPConnector::connectInBackground(job.tool, m_server.url(), job.token),
+                                       [this, job](const MCPConnectResult &result) {
+                                           m_running = false;
+                                           finishConnect(job, result);
+                                           runNext();
+                                       });
     } else {
-        auto *watcher = new QFutureWatcher<void>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-            watcher->deleteLater();
+        whenFinished(this, MCPConnector::disconnectInBackground(job.tool), [this] {
             m_running = false;
             runNext();
         });
-        watcher->setFuture(MCPConnector::disconnectInBackground(job.tool));
     }
 }
 

@@ -3,7 +3,6 @@
 #include "mcpserver/MCPConnector.h"
 #include "mcpserver/MCPTool.h"
 
-#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QPointer>

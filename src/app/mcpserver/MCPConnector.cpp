@@ -6,8 +6,9 @@
 #include "mcp/TOMLWriter.h"
 #include "mcpserver/ClaudeCommandLine.h"
 #include "settings/Localization.h"
-#include "support/PathText.h"
+#include "support/BackgroundWork.h"
 #include "support/FileErrorText.h"
+#include "support/PathText.h"
 #include "support/SecureFile.h"
 #include "support/TemporaryFile.h"
 
@@ -22,14 +23,12 @@
 #include <QMutex>
 #include <QPromise>
 #include <QStringDecoder>
-#include <QThreadPool>
 
 #include <sys/random.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 namespace {
 const QString serverKey = QStringLiteral("vastel");
@@ -278,23 +277,6 @@ MCPConnectResult connectOther(const QString &url, const QString &token)
         return {false, Localization::text("无法访问剪贴板")};
     return {true, Localization::text("连接配置已复制，请粘贴到该工具的 MCP 设置中。")};
 }
-
-template <typename T, typename Work>
-QFuture<T> runInPool(Work work)
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, work]() mutable {
-        if constexpr (std::is_void_v<T>) {
-            work();
-        } else {
-            promise->addResult(work());
-        }
-        promise->finish();
-    });
-    return future;
-}
 } // namespace
 
 const QString MCPConnector::clipboardMarkerType = QStringLiteral("app.vastel.internal");
@@ -400,10 +382,10 @@ QFuture<MCPConnectResult> MCPConnector::connectInBackground(MCPTool tool, const 
         promise.finish();
         return promise.future();
     }
-    return runInPool<MCPConnectResult>([tool, url, token] { return connect(tool, url, token); });
+    return runOnPool<MCPConnectResult>([tool, url, token] { return connect(tool, url, token); });
 }
 
 QFuture<void> MCPConnector::disconnectInBackground(MCPTool tool)
 {
-    return runInPool<void>([tool] { disconnect(tool); });
+    return runOnPool<void>([tool] { disconnect(tool); });
 }

@@ -6,19 +6,18 @@
 #include "preview/MarkdownPreview.h"
 #include "settings/Localization.h"
 #include "store/AppPreferences.h"
+#include "support/BackgroundWork.h"
 #include "views/Divider.h"
 
 #include <QButtonGroup>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 namespace {
 QPushButton *segment(const QString &title, QWidget *parent)
@@ -141,15 +140,14 @@ void ShelfTextPreviewView::render()
         return;
     const QString text = m_item.text.value_or(QString());
     const DocumentStyle style = m_preferences.documentStyle();
-    auto *watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        if (generation != m_generation)
-            return;
-        m_html = watcher->result();
-        if (m_preview)
-            m_preview->setHtml(m_html);
-        Q_EMIT rendered();
-    });
-    watcher->setFuture(QtConcurrent::run([text, style] { return MarkdownDocument(text).html(style, true); }));
+    inBackground<QString>(
+        this, [text, style] { return MarkdownDocument(text).html(style, true); },
+        [this, generation](const QString &html) {
+            if (generation != m_generation)
+                return;
+            m_html = html;
+            if (m_preview)
+                m_preview->setHtml(m_html);
+            Q_EMIT rendered();
+        });
 }

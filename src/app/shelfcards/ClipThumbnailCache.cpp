@@ -2,12 +2,10 @@
 
 #include "clips/ClipItem.h"
 #include "platform/ImageSafety.h"
+#include "support/BackgroundWork.h"
 
 #include <QBuffer>
-#include <QFutureWatcher>
 #include <QImageReader>
-#include <QPointer>
-#include <QtConcurrent>
 
 namespace {
 // About 64 MiB of decoded pictures.
@@ -69,18 +67,16 @@ std::optional<QImage> ClipThumbnailCache::thumbnail(const ClipItem &item, const 
     if (m_failed.contains(key) || m_pending.contains(key))
         return std::nullopt;
     m_pending.insert(key);
-    auto *watcher = new QFutureWatcher<std::optional<QImage>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, key] {
-        const std::optional<QImage> image = watcher->result();
-        watcher->deleteLater();
-        m_pending.remove(key);
-        if (image)
-            m_images.insert(key, new QImage(*image), costOf(*image));
-        else
-            m_failed.insert(key);
-        Q_EMIT ready(key.id);
-    });
     const QByteArray data = *item.image;
-    watcher->setFuture(QtConcurrent::run([data, box, fit] { return decode(data, box, fit); }));
+    inBackground<std::optional<QImage>>(
+        this, [data, box, fit] { return decode(data, box, fit); },
+        [this, key](const std::optional<QImage> &image) {
+            m_pending.remove(key);
+            if (image)
+                m_images.insert(key, new QImage(*image), costOf(*image));
+            else
+                m_failed.insert(key);
+            Q_EMIT ready(key.id);
+        });
     return std::nullopt;
 }

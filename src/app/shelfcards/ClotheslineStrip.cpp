@@ -2,7 +2,6 @@
 
 #include "appearance/SoftShadow.h"
 #include "clothesline/ClotheslinePeg.h"
-#include "documents/TableExtractor.h"
 #include "settings/Localization.h"
 #include "shelfcards/ClipDragPayload.h"
 #include "shelfcards/ClipThumbnailCache.h"
@@ -19,13 +18,11 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMimeData>
-#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QPainter>
 #include <QScrollBar>
-#include <QToolTip>
 
 #include <cmath>
 
@@ -209,61 +206,23 @@ void ClotheslineStrip::activate(int row, Part part)
 {
     if (row < 0 || row >= m_model.rowCount())
         return;
-    const ClipItem item = m_model.clip(row);
-    const auto dismiss = [this] {
-        if (dismissAfterAction)
-            dismissAfterAction();
-    };
-    switch (part) {
-    case Part::favorite:
-        m_store.toggleFavorite(item);
-        break;
-    case Part::copyTable:
-        m_store.writeTable(TableExtractor::rows(item.text, item.originalHTML));
-        dismiss();
-        break;
-    case Part::copyWord:
-        m_store.convert(item);
-        dismiss();
-        break;
-    case Part::card:
-        // The preference is read at the moment of the click.
-        switch (m_store.preferences().cardClickAction()) {
-        case CardClickAction::none:
-            break;
-        case CardClickAction::preview:
-            if (previewItem)
-                previewItem(item);
-            break;
-        case CardClickAction::copy:
-            m_store.copy(item);
-            dismiss();
-            break;
-        case CardClickAction::copyAndPreview:
-            m_store.copy(item);
-            if (previewItem)
-                previewItem(item);
-            break;
+    using Action = ShelfCardActions::Action;
+    const Action action = [part] {
+        switch (part) {
+        case Part::card: return Action::body;
+        case Part::favorite: return Action::favorite;
+        case Part::copyTable: return Action::copyTable;
+        case Part::copyWord: return Action::copyWord;
+        case Part::none: break;
         }
-        break;
-    case Part::none:
-        break;
-    }
+        return Action::none;
+    }();
+    m_actions.activate(m_model.clip(row), action);
 }
 
 void ClotheslineStrip::setHovered(const std::optional<QUuid> &id)
 {
-    // The same card again still counts when the store forgot it (the shelf was hidden).
-    if (m_hovered == id && (!id || m_store.shelfHoveredID() == id))
-        return;
-    // Leaving clears the store's hovered clip only while it still names this card: the
-    // pointer may already have entered a neighbour.
-    if (m_hovered && m_store.shelfHoveredID() == m_hovered)
-        m_store.setShelfHoveredID(std::nullopt);
-    m_hovered = id;
-    if (id)
-        m_store.setShelfHoveredID(id);
-    if (!m_animation.isActive()) {
+    if (m_actions.setHovered(id) && !m_animation.isActive()) {
         m_clock.start();
         m_animation.start();
     }
@@ -274,10 +233,11 @@ void ClotheslineStrip::animate()
     const qreal step = std::max<qint64>(1, m_clock.restart()) / hoverDuration;
     bool moving = false;
     QHash<QUuid, qreal> next;
-    if (m_hovered && !m_hoverProgress.contains(*m_hovered))
-        m_hoverProgress.insert(*m_hovered, 0);
+    const std::optional<QUuid> &hovered = m_actions.hovered();
+    if (hovered && !m_hoverProgress.contains(*hovered))
+        m_hoverProgress.insert(*hovered, 0);
     for (auto it = m_hoverProgress.cbegin(); it != m_hoverProgress.cend(); ++it) {
-        const qreal target = (m_hovered && it.key() == *m_hovered) ? 1 : 0;
+        const qreal target = (hovered && it.key() == *hovered) ? 1 : 0;
         const qreal value = target > it.value() ? std::min(target, it.value() + step) : std::max(target, it.value() - step);
         if (value != target)
             moving = true;
@@ -367,7 +327,7 @@ void ClotheslineStrip::paintEvent(QPaintEvent *event)
     for (int row = 0; row < count; ++row) {
         if (!visualRect(m_model.index(row)).intersects(exposed))
             continue;
-        if (m_hovered && m_model.clip(row).id == *m_hovered) {
+        if (m_actions.hovered() && m_model.clip(row).id == *m_actions.hovered()) {
             hoveredRow = row;
             continue;
         }
@@ -498,15 +458,8 @@ void ClotheslineStrip::wheelEvent(QWheelEvent *event)
 
 bool ClotheslineStrip::viewportEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        const QString tip = toolTipAt(help->pos());
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), tip, viewport());
+    if (ShelfCardActions::showToolTip(event, viewport(), [this](const QPoint &point) { return toolTipAt(point); }))
         return true;
-    }
     if (event->type() == QEvent::Leave)
         setHovered(std::nullopt);
     return QAbstractItemView::viewportEvent(event);

@@ -4,6 +4,7 @@
 #include "settings/ClotheslineTheme.h"
 #include "shelfcards/CardClick.h"
 #include "shelfcards/ClipCardPainter.h"
+#include "shelfcards/ShelfCardActions.h"
 #include "tables/RecognizedTable.h"
 
 #include <QAbstractItemView>
@@ -107,7 +108,15 @@ private:
     ClipboardStore &m_store;
     ShelfItemsModel &m_model;
     ClotheslineTheme m_theme = ClotheslineTheme::minimal;
-    std::optional<QUuid> m_hovered;
+    ShelfCardActions m_actions{m_store,
+                               [this](const ClipItem &item) {
+                                   if (previewItem)
+                                       previewItem(item);
+                               },
+                               [this] {
+                                   if (dismissAfterAction)
+                                       dismissAfterAction();
+                               }};
     // How far each card is into its hover look (0 to 1), while it changes or holds.
     QHash<QUuid, qreal> m_hoverProgress;
     QTimer m_animation;

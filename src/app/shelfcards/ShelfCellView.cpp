@@ -4,19 +4,16 @@
 #include "settings/Localization.h"
 #include "shelfcards/ClipThumbnailCache.h"
 #include "shelfcards/ShelfItemsModel.h"
-#include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "views/FavoriteStarButton.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QToolTip>
 
 // Hands the painting of each visible cell to its view.
 class ShelfCellDelegate final : public QStyledItemDelegate {
@@ -129,47 +126,18 @@ void ShelfCellView::activate(int row, Part part)
 {
     if (row < 0 || row >= m_model.rowCount())
         return;
-    const ClipItem item = m_model.clip(row);
-    const auto dismiss = [this] {
-        if (dismissAfterAction)
-            dismissAfterAction();
-    };
-    const auto preview = [this, id = item.id] {
-        if (openHistory)
-            openHistory(id);
-    };
-    switch (part) {
-    case Part::favorite:
-        m_store.toggleFavorite(item);
-        break;
-    case Part::word:
-        m_store.convert(item);
-        dismiss();
-        break;
-    case Part::pin:
-        m_store.togglePin(item);
-        break;
-    case Part::cell:
-        // The preference is read at the moment of the click.
-        switch (m_store.preferences().cardClickAction()) {
-        case CardClickAction::none:
-            break;
-        case CardClickAction::preview:
-            preview();
-            break;
-        case CardClickAction::copy:
-            m_store.copy(item);
-            dismiss();
-            break;
-        case CardClickAction::copyAndPreview:
-            m_store.copy(item);
-            preview();
-            break;
+    using Action = ShelfCardActions::Action;
+    const Action action = [part] {
+        switch (part) {
+        case Part::cell: return Action::body;
+        case Part::favorite: return Action::favorite;
+        case Part::word: return Action::copyWord;
+        case Part::pin: return Action::pin;
+        case Part::none: break;
         }
-        break;
-    case Part::none:
-        break;
-    }
+        return Action::none;
+    }();
+    m_actions.activate(m_model.clip(row), action);
 }
 
 QString ShelfCellView::relativeTime(const QDateTime &time, const QDateTime &now)
@@ -186,16 +154,7 @@ QString ShelfCellView::relativeTime(const QDateTime &time, const QDateTime &now)
 
 void ShelfCellView::setHovered(const std::optional<QUuid> &id)
 {
-    // The same cell again still counts when the store forgot it (the shelf was hidden).
-    if (m_hovered == id && (!id || m_store.shelfHoveredID() == id))
-        return;
-    // Leaving clears the store's hovered clip only while it still names this cell: the
-    // pointer may already have entered another one.
-    if (m_hovered && m_store.shelfHoveredID() == m_hovered)
-        m_store.setShelfHoveredID(std::nullopt);
-    m_hovered = id;
-    if (id)
-        m_store.setShelfHoveredID(id);
+    m_actions.setHovered(id);
 }
 
 void ShelfCellView::paintEvent(QPaintEvent *event)
@@ -255,15 +214,8 @@ void ShelfCellView::contextMenuEvent(QContextMenuEvent *event)
 
 bool ShelfCellView::viewportEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(event);
-        const QString tip = toolTipAt(help->pos());
-        if (tip.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), tip, viewport());
+    if (ShelfCardActions::showToolTip(event, viewport(), [this](const QPoint &point) { return toolTipAt(point); }))
         return true;
-    }
     if (event->type() == QEvent::Leave)
         setHovered(std::nullopt);
     return QListView::viewportEvent(event);

@@ -2,6 +2,7 @@
 
 #include "clips/ClipItem.h"
 #include "shelfcards/CardClick.h"
+#include "shelfcards/ShelfCardActions.h"
 
 #include <QListView>
 #include <QUuid>
@@ -78,6 +79,14 @@ private:
 
     ClipboardStore &m_store;
     ShelfItemsModel &m_model;
-    std::optional<QUuid> m_hovered;
+    ShelfCardActions m_actions{m_store,
+                               [this](const ClipItem &item) {
+                                   if (openHistory)
+                                       openHistory(item.id);
+                               },
+                               [this] {
+                                   if (dismissAfterAction)
+                                       dismissAfterAction();
+                               }};
     CardClick<Part> m_click{[this](const QPoint &point, Part *part) { return rowAt(point, part); }};
 };

@@ -33,7 +33,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
-#include <QSaveFile>
 
 namespace {
 

@@ -28,7 +28,6 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QSlider>
 #include <QToolBar>
 

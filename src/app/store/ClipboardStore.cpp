@@ -1,5 +1,6 @@
 #include "store/ClipboardStore.h"
 
+#include "support/BackgroundWork.h"
 #include "support/FileErrorText.h"
 
 #include "clips/ClipMarks.h"
@@ -15,8 +16,6 @@
 #include "styles/DocumentStyle.h"
 #include "support/UuidText.h"
 
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <QFile>
 #include <QFileInfo>
@@ -1094,11 +1093,13 @@ void ClipboardStore::convert(const QString &text, qint64 expectedCount)
     ++m_tableGeneration;
     setConverting(true);
     const DocumentStyle style = m_preferences.documentStyle();
-    // The watcher belongs to the store: if the store goes first, the result is dropped
-    // with it. The work itself is not interrupted.
-    auto *watcher = new QFutureWatcher<Conversion>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, expectedCount, text] {
-        watcher->deleteLater();
+    // If the store goes first, the result is dropped with it. The work itself is not
+    // interrupted.
+    const auto convertInBackground = [text, style] {
+        const MarkdownDocument document(text);
+        return Conversion{document.rtf(style), document.plainText(), !document.warnings().isEmpty()};
+    };
+    inBackground<Conversion>(this, convertInBackground, [this, generation, expectedCount, text](const Conversion &result) {
         if (generation != m_conversionGeneration)
             return; // superseded by a newer conversion or another write
         setConverting(false);
@@ -1106,7 +1107,6 @@ void ClipboardStore::convert(const QString &text, qint64 expectedCount)
             post(Localization::text("剪贴板已更新，未覆盖你刚复制的内容；请再次转换"), true);
             return;
         }
-        const Conversion result = watcher->result();
         PasteboardContent content;
         content.rtf = result.rtf;
         content.text = result.plainText;
@@ -1120,10 +1120,6 @@ void ClipboardStore::convert(const QString &text, qint64 expectedCount)
                                   result.hasWarnings ? Localization::text("（图片/HTML 保留为说明或原文）") : QString()),
              false);
     });
-    watcher->setFuture(QtConcurrent::run([text, style] {
-        const MarkdownDocument document(text);
-        return Conversion{document.rtf(style), document.plainText(), !document.warnings().isEmpty()};
-    }));
 }
 
 void ClipboardStore::convertToPlainText()
@@ -1213,19 +1209,18 @@ void ClipboardStore::writeCurrentTable()
     // goes on: only a table that is really written cancels it (in writeTable()).
     const quint64 generation = ++m_tableGeneration;
     m_tableExpectedCount = m_pasteboard.changeCount();
-    auto *watcher = new QFutureWatcher<std::optional<TableExtractor::Table>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        if (generation != m_tableGeneration)
-            return;
-        if (m_pasteboard.changeCount() != m_tableExpectedCount) {
-            post(Localization::text("剪贴板已更新，未覆盖你刚复制的内容；请再次转换"), true);
-            return;
-        }
-        writeTable(watcher->result());
-    });
     const std::optional<QString> plain = text ? std::optional<QString>(QString::fromUtf8(*text)) : std::nullopt;
-    watcher->setFuture(QtConcurrent::run([plain, html] { return TableExtractor::rows(plain, html); }));
+    inBackground<std::optional<TableExtractor::Table>>(
+        this, [plain, html] { return TableExtractor::rows(plain, html); },
+        [this, generation](const std::optional<TableExtractor::Table> &table) {
+            if (generation != m_tableGeneration)
+                return;
+            if (m_pasteboard.changeCount() != m_tableExpectedCount) {
+                post(Localization::text("剪贴板已更新，未覆盖你刚复制的内容；请再次转换"), true);
+                return;
+            }
+            writeTable(table);
+        });
 }
 
 void ClipboardStore::writeCleanedURL(const QString &text, const QString &source)

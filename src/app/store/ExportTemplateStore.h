@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/TemplateFolder.h"
 #include "styles/ExportTemplateFile.h"
 
 #include <QHash>
@@ -41,11 +42,11 @@ public:
     ExportTemplateStore(const ExportTemplateStyle &defaultStyle, const QString &defaultName,
         const QStringList &defaultNameVariants, UserDefaults &defaults, QObject *parent = nullptr);
 
-    const QList<ExportTemplateFile> &templates() const { return m_templates; }
-    QUuid activeTemplateID() const { return m_activeTemplateID; }
-    QString directory() const { return m_directory; }
+    const QList<ExportTemplateFile> &templates() const { return m_folder.templates(); }
+    QUuid activeTemplateID() const { return m_folder.activeID(); }
+    QString directory() const { return m_folder.directory(); }
     // The last failed write, as a message for the user; empty after a good write.
-    QString lastError() const { return m_lastError; }
+    QString lastError() const { return m_folder.lastError(); }
 
     // The active template, or the first when the id names none.
     ExportTemplateFile activeTemplate() const;
@@ -83,21 +84,10 @@ Q_SIGNALS:
     void lastErrorChanged();
 
 private:
-    QList<ExportTemplateFile> readTemplates();
-    qsizetype indexOf(const QUuid &id) const;
-    QString filePath(const QUuid &id) const;
-    bool write(const ExportTemplateFile &file);
     // Writes the templates of `next` whose ids are listed, then takes `next` as the
     // list. When a write fails, files already written get their old content back.
     bool commit(const QList<ExportTemplateFile> &next, const QList<QUuid> &changed);
-    void setLastError(const QString &message);
 
-    QList<ExportTemplateFile> m_templates;
-    QUuid m_activeTemplateID;
-    QString m_directory;
-    UserDefaults &m_defaults;
+    TemplateFolder<ExportTemplateFile> m_folder;
     bool m_loading = false;
-    QString m_lastError;
-    // Files read under another name than "<ID>.json" keep being written there.
-    QHash<QUuid, QString> m_readPaths;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/TemplateFolder.h"
 #include "styles/ImageExportTemplateFile.h"
 
 #include <QHash>
@@ -43,11 +44,11 @@ public:
     explicit ImageExportTemplateStore(UserDefaults &defaults, QObject *parent = nullptr);
 
     // In the order pickers and menus show them.
-    const QList<ImageExportTemplateFile> &templates() const { return m_templates; }
-    QUuid activeTemplateID() const { return m_activeTemplateID; }
-    QString directory() const { return m_directory; }
+    const QList<ImageExportTemplateFile> &templates() const { return m_folder.templates(); }
+    QUuid activeTemplateID() const { return m_folder.activeID(); }
+    QString directory() const { return m_folder.directory(); }
     // The last failed write or removal, as a message for the user; empty after a good one.
-    QString lastError() const { return m_lastError; }
+    QString lastError() const { return m_folder.lastError(); }
 
     // The active style (the first when the id names none).
     ImageExportTemplateFile activeTemplate() const;
@@ -79,18 +80,5 @@ Q_SIGNALS:
     void lastErrorChanged();
 
 private:
-    QList<ImageExportTemplateFile> readTemplates();
-    qsizetype indexOf(const QUuid &id) const;
-    QString filePath(const QUuid &id) const;
-    bool write(const ImageExportTemplateFile &file);
-    void setLastError(const QString &message);
-
-    QList<ImageExportTemplateFile> m_templates;
-    QUuid m_activeTemplateID;
-    QString m_directory;
-    UserDefaults &m_defaults;
-    QString m_lastError;
-    // Files read under another name than "<ID>.json" keep being written there, so
-    // that a style never ends up in two files.
-    QHash<QUuid, QString> m_readPaths;
+    TemplateFolder<ImageExportTemplateFile> m_folder;
 };

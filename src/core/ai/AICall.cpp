@@ -1,15 +1,11 @@
 #include "ai/AICall.h"
 
+#include "support/BackgroundWork.h"
 #include "support/LimitedReplyBody.h"
 
-#include <QFutureWatcher>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPromise>
-#include <QThreadPool>
-
-#include <memory>
 
 Q_LOGGING_CATEGORY(lcAI, "app.vastel.clipboard.ai")
 
@@ -167,18 +163,12 @@ void AICall::transferEnded()
     m_reply = nullptr;
 
     // Decoding a long reply would pause the interface: it runs on the thread pool.
-    auto promise = std::make_shared<QPromise<AIClient::Reply>>();
-    m_decoding = new QFutureWatcher<AIClient::Reply>(this);
-    connect(m_decoding, &QFutureWatcherBase::finished, this, [this] {
-        if (m_decoding)
-            finish(m_decoding->result());
-    });
-    m_decoding->setFuture(promise->future());
-    QThreadPool::globalInstance()->start([promise, data = std::move(data), code = *status] {
-        promise->start();
-        promise->addResult(AIClient::result(data, code));
-        promise->finish();
-    });
+    m_decoding = inBackground<AIClient::Reply>(
+        this, [data = std::move(data), code = *status] { return AIClient::result(data, code); },
+        [this](const AIClient::Reply &reply) {
+            if (m_decoding)
+                finish(reply);
+        });
 }
 
 void AICall::fail(AIClientError::Kind kind, int code)

@@ -9,8 +9,6 @@
 
 #include <optional>
 
-template <typename T>
-class QFutureWatcher;
 class LimitedReplyBody;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -55,7 +53,8 @@ private:
     QPointer<QNetworkReply> m_reply;
     // The reply's body; a child of the reply.
     QPointer<LimitedReplyBody> m_body;
-    QFutureWatcher<AIClient::Reply> *m_decoding = nullptr;
+    // The decoding of the reply on the thread pool; deleting it drops its result.
+    QPointer<QObject> m_decoding;
     QTimer m_idle;
     QTimer m_total;
     bool m_done = false;

@@ -2,33 +2,12 @@
 
 #include "support/MemoryAdvice.h"
 
-#include <array>
 #include <cstring>
 #include <limits>
 
+#include <zlib.h>
+
 namespace {
-
-// Eight tables let the checksum take eight bytes a step (slicing by eight); table 0 is
-// the classic byte-at-a-time table. Built once, at first use, thread-safely.
-using CrcTables = std::array<std::array<quint32, 256>, 8>;
-
-const CrcTables &crcTables()
-{
-    static const CrcTables tables = [] {
-        CrcTables t {};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-            t[0][i] = c;
-        }
-        for (quint32 i = 0; i < 256; ++i)
-            for (int s = 1; s < 8; ++s)
-                t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
-        return t;
-    }();
-    return tables;
-}
 
 constexpr qint64 maxU32 = std::numeric_limits<quint32>::max();
 constexpr qint64 maxU16 = std::numeric_limits<quint16>::max();
@@ -65,20 +44,8 @@ public:
 
 quint32 StoredZIP::crc32(QByteArrayView data)
 {
-    const CrcTables &t = crcTables();
-    quint32 crc = 0xFFFFFFFFu;
-    auto *p = reinterpret_cast<const uchar *>(data.data());
-    qsizetype n = data.size();
-    while (n >= 8) {
-        const quint32 lo = crc ^ (quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
-        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24]
-            ^ t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
-        p += 8;
-        n -= 8;
-    }
-    while (n-- > 0)
-        crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFF];
-    return ~crc;
+    // zlib's, which every unzip checks against.
+    return quint32(::crc32_z(::crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef *>(data.data()), size_t(data.size())));
 }
 
 QByteArray StoredZIP::archive(const QList<Entry> &entries)

@@ -5,6 +5,7 @@
 #include "settings/Localization.h"
 #include "support/MemoryAdvice.h"
 #include "support/StaleTemporaries.h"
+#include "support/TemporaryFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,23 +94,6 @@ int openOwnFolder(int parent, bool *missing, QString *why)
     return -1;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(std::min<qsizetype>(left, 1 << 30)));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
 bool isOurTemporary(QByteArrayView view)
 {
     return view.size() > temporaryPrefix.size() + temporarySuffix.size() && view.startsWith(temporaryPrefix)
@@ -196,9 +180,10 @@ public:
         const auto discard = [&directory, &temporary] { ::unlinkat(directory.get(), temporary.constData(), 0); };
         struct stat written {};
         // The umask cannot widen 0600, but a file system may have given another mode.
-        if (::fchmod(file.get(), 0600) != 0 || !writeAll(file.get(), bytes) || ::fsync(file.get()) != 0
-            || ::fstat(file.get(), &written) != 0 || !file.close()) {
-            const int error = errno;
+        int error = ::fchmod(file.get(), 0600) == 0 ? TemporaryFile::writeAndSync(file.get(), bytes) : errno;
+        if (error == 0 && (::fstat(file.get(), &written) != 0 || !file.close()))
+            error = errno;
+        if (error != 0) {
             discard();
             return fail(error);
         }

@@ -16,6 +16,7 @@
 #include "platform/fake/FakeFileChooser.h"
 #include "preview/MarkdownPreview.h"
 #include "settings/Localization.h"
+#include "support/BackgroundWork.h"
 #include "support/WorkProgress.h"
 
 #include <QDir>
@@ -26,7 +27,6 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QWebEnginePage>
-#include <QtConcurrent>
 
 #include <gtest/gtest.h>
 
@@ -317,7 +317,7 @@ TEST_F(DocumentExporterTest, RichTextPdfCountsItsPagesAndStopsAtTheNextPageWhenC
 
     // Cancelled while drawing: it stops at the next page, long before the last.
     auto drawing = std::make_shared<WorkProgress>();
-    QFuture<QByteArray> running = QtConcurrent::run([&] { return PDFExporter::richTextPdf(page, layout, drawing.get()); });
+    QFuture<QByteArray> running = runOnPool<QByteArray>([&] { return PDFExporter::richTextPdf(page, layout, drawing.get()); });
     ASSERT_TRUE(waitUntil([&] { return drawing->done() >= 1; }, 60000));
     drawing->cancel();
     const qint64 seen = drawing->done();
