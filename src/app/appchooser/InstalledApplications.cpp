@@ -5,16 +5,16 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
-InstalledApplications::InstalledApplications(QStringList folders, QObject *parent)
+InstalledApplications::InstalledApplications(ApplicationEntries &entries, QObject *parent)
     : QObject(parent)
-    , m_folders(std::move(folders))
+    , m_source(entries)
 {
 }
 
 void InstalledApplications::refresh()
 {
     const quint64 generation = ++m_generation;
-    auto *watcher = new QFutureWatcher<QList<DesktopEntries::Entry>>(this);
+    auto *watcher = new QFutureWatcher<QList<ApplicationEntry>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
         if (generation != m_generation)
@@ -27,10 +27,10 @@ void InstalledApplications::refresh()
         m_loaded = true;
         Q_EMIT changed();
     });
-    watcher->setFuture(QtConcurrent::run([folders = m_folders] { return DesktopEntries(folders).entries(); }));
+    watcher->setFuture(QtConcurrent::run(m_source.reading()));
 }
 
-std::optional<DesktopEntries::Entry> InstalledApplications::entry(const QString &id) const
+std::optional<ApplicationEntry> InstalledApplications::entry(const QString &id) const
 {
     if (const auto found = m_byId.constFind(id); found != m_byId.constEnd())
         return m_entries.at(*found);
@@ -41,7 +41,7 @@ QIcon InstalledApplications::icon(const QString &id)
 {
     if (const auto known = m_icons.constFind(id); known != m_icons.constEnd())
         return *known;
-    const std::optional<DesktopEntries::Entry> found = entry(id);
+    const std::optional<ApplicationEntry> found = entry(id);
     const QIcon icon = found ? AppIconLookup::entryIcon(found->icon) : QIcon();
     m_icons.insert(id, icon);
     return icon;
