@@ -16,6 +16,7 @@
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/FakeSyncFolder.h"
+#include "platform/fake/FakeTaskbarPresence.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "settings/UserDefaults.h"
 #include "settingswindow/SettingsNavigation.h"
@@ -94,7 +95,8 @@ struct Services {
     FakeFileChooser fileChooser;
     FakeLoginItem loginItem;
     ImageExportTemplateStore imageStyles{defaults};
-    WindowPresenter presenter;
+    FakeTaskbarPresence taskbar;
+    WindowPresenter presenter{taskbar};
     // This machine's table recogniser, loaded when the OCR page is first shown.
     LocalTableEngineLoader localTables;
     SettingsServices services{preferences, shortcuts, store, mcp, agents, secrets, sync, router, fileChooser, workspace, loginItem,

@@ -84,7 +84,7 @@ struct LongShelf {
         load();
         QCoreApplication::processEvents();
         historyRss = currentRssMb();
-        controller = std::make_unique<ShelfController>(f.router, f.shortcuts, f.workspace,
+        controller = std::make_unique<ShelfController>(f.router, f.shortcuts, f.workspace, f.floating,
                                                        [](const std::optional<QUuid> &) {});
         f.router.setShelf(controller.get());
         controller->start();

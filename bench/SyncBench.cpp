@@ -15,7 +15,7 @@
 #include "historysync/ICloudSyncService.h"
 #include "historysync/SyncPass.h"
 #include "platform/fake/FakeWorkspace.h"
-#include "platform/x11/LocalSyncFolder.h"
+#include "platform/freedesktop/LocalSyncFolder.h"
 #include "settings/UserDefaults.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"

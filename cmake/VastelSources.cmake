@@ -9,6 +9,9 @@
 function(vastel_add_globbed_library target dir)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.c)
     list(FILTER sources EXCLUDE REGEX ".*/main\\.cpp$")
+    # Fakes are for the tests, which link them from a library of their own; the shipped
+    # libraries hold none.
+    list(FILTER sources EXCLUDE REGEX "/fake/[^/]+$")
     add_library(${target} SHARED ${sources})
     # No export macro is used, so no <target>_EXPORTS definition: the objects compile as
     # those of any other target do.

@@ -4,9 +4,11 @@
 #include "platform/GlobalHotKeys.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
-#include "platform/x11/SessionBus.h"
+#include "platform/freedesktop/SessionBus.h"
 #include "platform/x11/X11DisplayLoss.h"
+#include "platform/x11/X11GlobalHotKeys.h"
 #include "platform/x11/X11Pasteboard.h"
+#include "platform/x11/X11WindowEmbedding.h"
 #include "platform/x11/X11Workspace.h"
 #include "preview/MarkdownPreview.h"
 #include "preview/PreviewHost.h"
@@ -57,8 +59,10 @@ int main(int argc, char *argv[])
     // by a library and left behind when the program ends.
     SessionBus::pinAddress();
     // This program started again to draw the previews for the running one.
-    if (argc > 1 && std::strcmp(argv[1], "--preview-host") == 0)
-        return PreviewHost::run(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--preview-host") == 0) {
+        X11WindowEmbedding embedding;
+        return PreviewHost::run(argc, argv, embedding);
+    }
     // A native Wayland client can neither read the clipboard in the background nor
     // grab global keys, so prefer XWayland when it is there.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -131,16 +135,18 @@ int main(int argc, char *argv[])
         // On X11 the previews draw in a helper process, whose memory goes when no preview
         // is left; elsewhere (no window of another process can be embedded) in this one.
         // Made before the windows, gone after them.
+        X11WindowEmbedding embedding;
         std::optional<PreviewHostClient> previewHost;
         if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            previewHost.emplace();
+            previewHost.emplace(embedding);
             MarkdownPreview::setEngine(&*previewHost);
         }
 
         X11Pasteboard pasteboard;
         X11Workspace workspace;
-        const std::unique_ptr<GlobalHotKeys> hotKeys = GlobalHotKeys::create();
-        AppDelegate delegate(AppPreferences::shared(), pasteboard, workspace, *hotKeys, QCoreApplication::arguments());
+        // Off X11 (native Wayland, offscreen) the X11 facility reports itself unavailable.
+        X11GlobalHotKeys hotKeys;
+        AppDelegate delegate(AppPreferences::shared(), pasteboard, workspace, hotKeys, QCoreApplication::arguments());
 
         QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
         QObject::connect(&instance, &SingleInstance::showHistoryRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);

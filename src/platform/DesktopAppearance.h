@@ -16,10 +16,6 @@ public:
 
     using QObject::QObject;
 
-    // The desktop's setting for this session: the freedesktop settings portal, read on
-    // the session bus when there is one.
-    static std::unique_ptr<DesktopAppearance> create();
-
     virtual Scheme scheme() const = 0;
 
 Q_SIGNALS:

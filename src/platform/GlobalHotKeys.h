@@ -34,10 +34,6 @@ public:
 
     using QObject::QObject;
 
-    // The facility for the current session: X11 when the application runs on xcb,
-    // otherwise one whose install() reports `unavailable`.
-    static std::unique_ptr<GlobalHotKeys> create();
-
     // Starts listening for hot-key presses. Grabs made before install() are held but
     // their presses are only reported once it succeeded.
     virtual Status install() = 0;

@@ -5,7 +5,7 @@
 #include <optional>
 
 // Whether the program starts when the user logs in. On the Linux desktop this is an
-// entry in the user's XDG autostart folder (x11/XdgAutostartEntry); tests use
+// entry in the user's XDG autostart folder (freedesktop/XdgAutostartEntry); tests use
 // fake/FakeLoginItem. Main thread only.
 class LoginItem {
 public:

@@ -79,6 +79,10 @@ public:
     };
 
     virtual ~SyncFolder() = default;
+    // The absolute folder a choice as the preference "syncFolder" holds it names (an
+    // absolute path, or one starting with "~/" expanded against the home folder), or an
+    // empty text when it names none. Whether the folder exists is not looked at.
+    static QString resolve(const QString &chosen);
     // The shared file in the chosen folder, looked for afresh at every call.
     virtual Location locate() = 0;
     virtual QDateTime now() const = 0;

@@ -23,8 +23,8 @@
 #include "commands/CommandRouter.h"
 #include "export/ExportPreviewView.h"
 #include "export/ExportPreviewWindowController.h"
-#include "platform/GlobalHotKeys.h"
 #include "platform/fake/FakeFileChooser.h"
+#include "platform/x11/X11GlobalHotKeys.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Workspace.h"
 #include "preview/MarkdownPreview.h"
@@ -89,7 +89,7 @@ bool showsADocument(const QImage &picture)
 class Driver {
 public:
     Driver()
-        : hotKeys(GlobalHotKeys::create())
+        : hotKeys(std::make_unique<X11GlobalHotKeys>())
         , delegate(AppPreferences::shared(), pasteboard, workspace, *hotKeys, {QStringLiteral("export_driver")})
     {
         delegate.applicationDidFinishLaunching();

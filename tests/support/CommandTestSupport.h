@@ -13,6 +13,7 @@
 #include "commands/ShelfTarget.h"
 #include "commands/StickyNotesTarget.h"
 #include "commands/WordSplitterTarget.h"
+#include "platform/fake/FakeFloatingPanel.h"
 #include "platform/fake/FakeGlobalHotKeys.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
@@ -279,6 +280,7 @@ struct RouterFixture {
     GlobalShortcuts shortcuts{defaults, hotKeys};
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
+    FakeFloatingPanel floating;
     ClipboardStore store{preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
     CommandRouter router{store};
     // Every notice the store posted: the message and whether it is an error.

@@ -13,6 +13,7 @@
 #include "imagetables/LocalTableEngineLoader.h"
 #include "mcpserver/MCPAgentConnections.h"
 #include "mcpserver/MCPServer.h"
+#include "platform/fake/FakeApplicationEntries.h"
 #include "platform/fake/FakeFileChooser.h"
 #include "platform/fake/FakeLoginItem.h"
 #include "platform/fake/FakeSecretStore.h"
@@ -46,8 +47,9 @@ struct SettingsFixture : RouterFixture {
     std::optional<QString> relaunchFailure;
     FakeLocalTableEngine localEngine;
     LocalTableEngineLoader localTables{&localEngine};
+    FakeApplicationEntries applications;
     SettingsServices services{preferences, shortcuts, store, mcp, agents, secrets, sync, router, fileChooser, workspace, loginItem,
-                              imageStyles, localTables,
+                              imageStyles, localTables, applications,
                               [this] { ++vaultChoices; },
                               [this](QString *error) {
                                   ++relaunches;

@@ -3,18 +3,18 @@
 #include "appearance/AppIconLookup.h"
 #include "support/BackgroundWork.h"
 
-InstalledApplications::InstalledApplications(QStringList folders, QObject *parent)
+InstalledApplications::InstalledApplications(ApplicationEntries &entries, QObject *parent)
     : QObject(parent)
-    , m_folders(std::move(folders))
+    , m_source(entries)
 {
 }
 
 void InstalledApplications::refresh()
 {
     const quint64 generation = ++m_generation;
-    inBackground<QList<DesktopEntries::Entry>>(
-        this, [folders = m_folders] { return DesktopEntries(folders).entries(); },
-        [this, generation](const QList<DesktopEntries::Entry> &entries) {
+    inBackground<QList<ApplicationEntry>>(
+        this, m_source.reading(),
+        [this, generation](const QList<ApplicationEntry> &entries) {
             if (generation != m_generation)
                 return;
             m_entries = entries;
@@ -27,7 +27,7 @@ void InstalledApplications::refresh()
         });
 }
 
-std::optional<DesktopEntries::Entry> InstalledApplications::entry(const QString &id) const
+std::optional<ApplicationEntry> InstalledApplications::entry(const QString &id) const
 {
     if (const auto found = m_byId.constFind(id); found != m_byId.constEnd())
         return m_entries.at(*found);
@@ -38,7 +38,7 @@ QIcon InstalledApplications::icon(const QString &id)
 {
     if (const auto known = m_icons.constFind(id); known != m_icons.constEnd())
         return *known;
-    const std::optional<DesktopEntries::Entry> found = entry(id);
+    const std::optional<ApplicationEntry> found = entry(id);
     const QIcon icon = found ? AppIconLookup::entryIcon(found->icon) : QIcon();
     m_icons.insert(id, icon);
     return icon;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/x11/DesktopEntries.h"
+#include "platform/ApplicationEntries.h"
 
 #include <QHash>
 #include <QIcon>
@@ -18,7 +18,8 @@
 class InstalledApplications final : public QObject {
     Q_OBJECT
 public:
-    explicit InstalledApplications(QStringList folders = DesktopEntries::defaultFolders(), QObject *parent = nullptr);
+    // `entries` outlives this.
+    explicit InstalledApplications(ApplicationEntries &entries, QObject *parent = nullptr);
 
     // Reads the entries anew in the background (an application installed meanwhile
     // appears).
@@ -26,8 +27,8 @@ public:
     // Whether a reading has finished.
     bool isLoaded() const { return m_loaded; }
     // Every application entry of the last reading, hidden ones (NoDisplay) included.
-    const QList<DesktopEntries::Entry> &entries() const { return m_entries; }
-    std::optional<DesktopEntries::Entry> entry(const QString &id) const;
+    const QList<ApplicationEntry> &entries() const { return m_entries; }
+    std::optional<ApplicationEntry> entry(const QString &id) const;
     // The icon the entry of `id` names; null when there is no entry or no such icon.
     QIcon icon(const QString &id);
 
@@ -35,8 +36,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    QStringList m_folders;
-    QList<DesktopEntries::Entry> m_entries;
+    ApplicationEntries &m_source;
+    QList<ApplicationEntry> m_entries;
     QHash<QString, qsizetype> m_byId;
     QHash<QString, QIcon> m_icons;
     quint64 m_generation = 0;

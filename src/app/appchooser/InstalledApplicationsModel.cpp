@@ -27,7 +27,7 @@ QVariant InstalledApplicationsModel::data(const QModelIndex &index, int role) co
 {
     if (!index.isValid() || index.row() >= m_entries.size())
         return {};
-    const DesktopEntries::Entry &entry = m_entries.at(index.row());
+    const ApplicationEntry &entry = m_entries.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -48,8 +48,8 @@ QVariant InstalledApplicationsModel::data(const QModelIndex &index, int role) co
 
 void InstalledApplicationsModel::reload()
 {
-    QList<DesktopEntries::Entry> listed;
-    for (const DesktopEntries::Entry &entry : m_applications.entries()) {
+    QList<ApplicationEntry> listed;
+    for (const ApplicationEntry &entry : m_applications.entries()) {
         if (!entry.noDisplay && !entry.name.trimmed().isEmpty())
             listed.append(entry);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/x11/DesktopEntries.h"
+#include "platform/ApplicationEntries.h"
 
 #include <QAbstractListModel>
 #include <QSet>
@@ -27,5 +27,5 @@ private:
 
     InstalledApplications &m_applications;
     QSet<QString> m_marked;
-    QList<DesktopEntries::Entry> m_entries;
+    QList<ApplicationEntry> m_entries;
 };

@@ -2,15 +2,27 @@
 
 #include <QFileInfo>
 
-AppIconLookup::AppIconLookup(QStringList desktopFolders)
-    : m_entries(std::move(desktopFolders))
+AppIconLookup::AppIconLookup(ApplicationEntries *entries)
+    : m_entries(entries)
 {
 }
 
+namespace {
+AppIconLookup &sharedLookup()
+{
+    static AppIconLookup lookup(nullptr);
+    return lookup;
+}
+} // namespace
+
 QIcon AppIconLookup::icon(const QString &name)
 {
-    static AppIconLookup lookup;
-    return lookup.find(name);
+    return sharedLookup().find(name);
+}
+
+void AppIconLookup::install(ApplicationEntries *entries)
+{
+    sharedLookup() = AppIconLookup(entries);
 }
 
 bool AppIconLookup::acceptable(const QString &name)
@@ -54,7 +66,7 @@ QIcon AppIconLookup::entryIcon(const QString &iconName)
 
 QIcon AppIconLookup::resolve(const QString &name)
 {
-    if (const std::optional<DesktopEntries::Entry> entry = m_entries.find(name)) {
+    if (const std::optional<ApplicationEntry> entry = m_entries ? m_entries->find(name) : std::nullopt) {
         if (const QIcon icon = entryIcon(entry->icon); !icon.isNull())
             return icon;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/x11/DesktopEntries.h"
+#include "platform/ApplicationEntries.h"
 
 #include <QHash>
 #include <QIcon>
@@ -13,12 +13,19 @@
 // Source names can come from other machines through sync, so a name is only ever
 // compared with the entries already read; one holding "/" or ".." is refused outright
 // and never reaches the icon theme. Main thread only.
+//
+// The running program's lookup reads the entries the application delegate installs at
+// start; before that (and in tests that install none) only the icon theme is asked.
 class AppIconLookup {
 public:
-    explicit AppIconLookup(QStringList desktopFolders = DesktopEntries::defaultFolders());
+    // Without `entries` only the icon theme is asked. `entries` outlives the lookup.
+    explicit AppIconLookup(ApplicationEntries *entries);
 
     // The running program's lookup.
     static QIcon icon(const QString &name);
+    // The entries the running program's lookup reads from now on (null: none), each
+    // answer found before forgotten; `entries` outlives its use here.
+    static void install(ApplicationEntries *entries);
     // Null when nothing is found.
     QIcon find(const QString &name);
 
@@ -31,6 +38,6 @@ public:
 private:
     QIcon resolve(const QString &name);
 
-    DesktopEntries m_entries;
+    ApplicationEntries *m_entries;
     QHash<QString, QIcon> m_cache;
 };

@@ -1,14 +1,15 @@
 #include "desktop/ToastController.h"
 
 #include "desktop/ToastPanel.h"
-#include "platform/x11/FloatingPanel.h"
+#include "platform/FloatingPanel.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
-ToastController::ToastController(QObject *parent)
+ToastController::ToastController(FloatingPanel &floating, QObject *parent)
     : QObject(parent)
+    , m_floating(floating)
 {
     m_closeWork.setSingleShot(true);
     m_closeWork.setTimerType(Qt::PreciseTimer);
@@ -32,8 +33,8 @@ void ToastController::show(const QString &message, bool error)
         m_panel->close(); // deletes itself
     m_panel = nullptr;
 
-    auto *panel = new ToastPanel(message, error);
-    FloatingPanel::showOnAllDesktops(panel);
+    auto *panel = new ToastPanel(message, error, m_floating.translucencyAvailable());
+    m_floating.showOnAllDesktops(panel);
 
     QRect frame(0, 0, 1200, 800);
     if (QScreen *screen = QGuiApplication::screenAt(QCursor::pos()))

@@ -4,10 +4,12 @@
 #include <QPointer>
 #include <QTimer>
 
+class FloatingPanel;
 class ToastPanel;
 
 // Shows one short message at a time near the bottom of the screen under the pointer
-// and closes it by itself. A new message replaces the one on screen at once.
+// and closes it by itself. A new message replaces the one on screen at once. `floating`
+// asks the desktop for the panel's place and must outlive the controller.
 class ToastController final : public QObject {
     Q_OBJECT
 public:
@@ -16,7 +18,7 @@ public:
     // Distance of the panel's lower edge above the bottom of the usable screen area.
     static constexpr int bottomOffset = 64;
 
-    explicit ToastController(QObject *parent = nullptr);
+    explicit ToastController(FloatingPanel &floating, QObject *parent = nullptr);
     ~ToastController() override;
 
     // `message` is already localised; `error` selects the error look and the longer time.
@@ -28,6 +30,7 @@ public:
     int remainingTime() const;
 
 private:
+    FloatingPanel &m_floating;
     QPointer<ToastPanel> m_panel;
     QTimer m_closeWork;
 };

@@ -1,6 +1,6 @@
 #include "desktop/ToastPanel.h"
 
-#include "platform/x11/FloatingPanel.h"
+#include "platform/FloatingPanel.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -12,7 +12,7 @@ const QColor successTint(0x30, 0xb0, 0xc7); // teal
 const QColor errorTint(0xff, 0x95, 0x00);   // orange
 } // namespace
 
-ToastPanel::ToastPanel(const QString &message, bool error, QWidget *parent)
+ToastPanel::ToastPanel(const QString &message, bool error, bool translucent, QWidget *parent)
     : QWidget(parent)
     , m_message(message)
     , m_error(error)
@@ -26,7 +26,7 @@ ToastPanel::ToastPanel(const QString &message, bool error, QWidget *parent)
     m_textFont.setWeight(QFont::Medium);
     layoutText();
     resize(sizeHint());
-    if (!FloatingPanel::translucencyAvailable()) {
+    if (!translucent) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(boxRect()), cornerRadius, cornerRadius);
         setMask(QRegion(shape.toFillPolygon().toPolygon()));

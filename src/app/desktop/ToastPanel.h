@@ -17,7 +17,9 @@ public:
     static constexpr int maximumLines = 3;
     static constexpr int cornerRadius = 13;
 
-    ToastPanel(const QString &message, bool error, QWidget *parent = nullptr);
+    // Without `translucent` drawing the transparent margin comes out black, so the
+    // panel cuts its shape out instead.
+    ToastPanel(const QString &message, bool error, bool translucent, QWidget *parent = nullptr);
 
     QString message() const { return m_message; }
     bool isError() const { return m_error; }

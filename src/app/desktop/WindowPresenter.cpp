@@ -1,6 +1,6 @@
 #include "desktop/WindowPresenter.h"
 
-#include "platform/x11/TaskbarPresence.h"
+#include "platform/TaskbarPresence.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -8,8 +8,9 @@
 #include <QTimer>
 #include <QWindow>
 
-WindowPresenter::WindowPresenter(QObject *parent)
+WindowPresenter::WindowPresenter(TaskbarPresence &taskbar, QObject *parent)
     : QObject(parent)
+    , m_taskbar(taskbar)
 {
 }
 
@@ -26,7 +27,7 @@ void WindowPresenter::setActivationPolicy(ActivationPolicy policy)
 
 void WindowPresenter::applyTaskbarPresence(QWidget *window) const
 {
-    TaskbarPresence::setShown(window, m_policy == ActivationPolicy::regular);
+    m_taskbar.setShown(window, m_policy == ActivationPolicy::regular);
 }
 
 void WindowPresenter::setStatusItemShown(bool shown)

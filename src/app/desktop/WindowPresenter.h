@@ -7,10 +7,12 @@
 #include <QRect>
 #include <QWidget>
 
+class TaskbarPresence;
+
 // Brings the program's ordinary windows forward and keeps the application's state:
 // "accessory" while it lives only in the tray, "regular" while one of its windows is
 // open. There is no Dock here; the state decides whether the presented windows have
-// an entry in the taskbar.
+// an entry in the taskbar, which `taskbar` (outliving the presenter) gives them.
 class WindowPresenter final : public QObject {
     Q_OBJECT
     Q_PROPERTY(ActivationPolicy activationPolicy READ activationPolicy NOTIFY activationPolicyChanged)
@@ -24,7 +26,7 @@ public:
     static constexpr int screenMargin = 4;
 
     // Starts as an accessory, as the program does.
-    explicit WindowPresenter(QObject *parent = nullptr);
+    explicit WindowPresenter(TaskbarPresence &taskbar, QObject *parent = nullptr);
 
     ActivationPolicy activationPolicy() const { return m_policy; }
     void setActivationPolicy(ActivationPolicy policy);
@@ -80,6 +82,7 @@ private:
     };
     void applyTaskbarPresence(QWidget *window) const;
 
+    TaskbarPresence &m_taskbar;
     ActivationPolicy m_policy = ActivationPolicy::accessory;
     bool m_statusItemShown = true;
     QList<QPointer<QWidget>> m_presented;

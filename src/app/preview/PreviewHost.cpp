@@ -1,6 +1,6 @@
 #include "preview/PreviewHost.h"
 
-#include "platform/x11/X11Support.h"
+#include "platform/WindowEmbedding.h"
 #include "preview/MarkdownPreview.h"
 #include "preview/PreviewEngine.h"
 #include "preview/PreviewEngineModule.h"
@@ -23,7 +23,6 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,27 +39,9 @@ constexpr int hostDescriptor = 3;
 // screen, so that it never shows on its own.
 constexpr QPoint offScreen(-30000, -30000);
 
-// Keys pressed over the window then go on to the program's window around it (X hands
-// an event nobody asked for on to the window's parent): the program gives the page
-// the keys meant for it, and keeps its own.
-void listenForNoKeys(WId window)
-{
-    xcb_connection_t *c = X11Support::connection();
-    if (!c)
-        return;
-    xcb_get_window_attributes_reply_t *attributes =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(window)), nullptr);
-    if (!attributes)
-        return;
-    const quint32 mask = attributes->your_event_mask & ~quint32(XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE);
-    std::free(attributes);
-    xcb_change_window_attributes(c, xcb_window_t(window), XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(c);
-}
-
 } // namespace
 
-int PreviewHost::run(int &argc, char **argv)
+int PreviewHost::run(int &argc, char **argv, WindowEmbedding &embedding)
 {
     struct stat status {};
     if (::fstat(hostDescriptor, &status) != 0 || !S_ISSOCK(status.st_mode)) {
@@ -84,14 +65,15 @@ int PreviewHost::run(int &argc, char **argv)
         return 2;
     }
     QObject::connect(&channel, &PreviewHostChannel::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    PreviewHost host(channel, PreviewEngineModule::load());
+    PreviewHost host(channel, PreviewEngineModule::load(), embedding);
     return app.exec();
 }
 
-PreviewHost::PreviewHost(PreviewHostChannel &channel, PreviewEngine *engine, QObject *parent)
+PreviewHost::PreviewHost(PreviewHostChannel &channel, PreviewEngine *engine, WindowEmbedding &embedding, QObject *parent)
     : QObject(parent)
     , m_channel(channel)
     , m_engine(engine)
+    , m_embedding(embedding)
 {
     connect(&m_channel, &PreviewHostChannel::received, this, &PreviewHost::receive);
 }
@@ -190,7 +172,9 @@ void PreviewHost::create(quint32 id, const QSize &size)
     window->setWindowTitle(QStringLiteral("vastel-preview-surface"));
     window->setGeometry(QRect(offScreen, size.expandedTo(QSize(1, 1))));
     const WId native = window->winId();
-    listenForNoKeys(native);
+    // Keys pressed over the window then go on to the program's window around it: the
+    // program gives the page the keys meant for it, and keeps its own.
+    m_embedding.passKeysToParent(native);
     window->show();
     window->windowHandle()->installEventFilter(this);
     m_surfaces.insert(id, surface);

@@ -8,6 +8,7 @@ class PreviewEngine;
 class PreviewHostChannel;
 class PreviewSurface;
 class QWidget;
+class WindowEmbedding;
 struct PreviewHostMessage;
 
 // The preview host: the program started as `vastel --preview-host` by PreviewHostClient,
@@ -20,10 +21,11 @@ struct PreviewHostMessage;
 class PreviewHost final : public QObject {
     Q_OBJECT
 public:
-    // Runs the host with main()'s arguments; the process's exit status.
-    static int run(int &argc, char **argv);
+    // Runs the host with main()'s arguments; the process's exit status. `embedding`
+    // outlives the host, as do the channel and the engine below.
+    static int run(int &argc, char **argv, WindowEmbedding &embedding);
 
-    PreviewHost(PreviewHostChannel &channel, PreviewEngine *engine, QObject *parent = nullptr);
+    PreviewHost(PreviewHostChannel &channel, PreviewEngine *engine, WindowEmbedding &embedding, QObject *parent = nullptr);
     ~PreviewHost() override;
 
 protected:
@@ -39,6 +41,7 @@ private:
 
     PreviewHostChannel &m_channel;
     PreviewEngine *m_engine;
+    WindowEmbedding &m_embedding;
     QHash<quint32, PreviewSurface *> m_surfaces;
     // Which surface each window belongs to, for the clicks seen on it.
     QHash<QObject *, quint32> m_windows;

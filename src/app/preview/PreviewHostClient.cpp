@@ -26,8 +26,9 @@ constexpr int hostDescriptor = 3;
 constexpr int endingMs = 5000;
 } // namespace
 
-PreviewHostClient::PreviewHostClient(QObject *parent)
+PreviewHostClient::PreviewHostClient(WindowEmbedding &embedding, QObject *parent)
     : QObject(parent)
+    , m_embedding(embedding)
     , m_program(QCoreApplication::applicationFilePath())
 {
     m_idle.setSingleShot(true);

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 class PreviewHostChannel;
+class WindowEmbedding;
 class RemotePreviewSurface;
 struct PreviewHostMessage;
 
@@ -27,7 +28,8 @@ public:
     // How long the helper outlives the last surface, unless told otherwise.
     static constexpr int defaultIdleMs = 10'000;
 
-    explicit PreviewHostClient(QObject *parent = nullptr);
+    // `embedding` outlives the client and its surfaces.
+    explicit PreviewHostClient(WindowEmbedding &embedding, QObject *parent = nullptr);
     ~PreviewHostClient() override;
 
     PreviewSurface *createSurface(QWidget *parent, PreviewSurface::Events events) override;
@@ -42,6 +44,7 @@ public:
     // For RemotePreviewSurface: a surface's number on the connection, the helper
     // started for it if need be; 0 when the helper cannot be started.
     quint32 attach(RemotePreviewSurface *surface);
+    WindowEmbedding &embedding() const { return m_embedding; }
     // The surface is gone: the helper drops it.
     void detach(quint32 id);
     void send(const PreviewHostMessage &message);
@@ -56,6 +59,7 @@ private:
     void end();
     void sendAppearance();
 
+    WindowEmbedding &m_embedding;
     QString m_program;
     QProcess *m_process = nullptr;
     PreviewHostChannel *m_channel = nullptr;

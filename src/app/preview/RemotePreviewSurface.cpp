@@ -1,6 +1,6 @@
 #include "preview/RemotePreviewSurface.h"
 
-#include "platform/x11/X11Support.h"
+#include "platform/WindowEmbedding.h"
 #include "preview/PreviewHostClient.h"
 #include "preview/PreviewHostMessage.h"
 #include "settings/Localization.h"
@@ -12,8 +12,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
-
-#include <cstdlib>
 
 Q_DECLARE_LOGGING_CATEGORY(lcPreview)
 
@@ -177,8 +175,8 @@ void RemotePreviewSurface::letGoOfWindow(bool hostHasIt)
         m_window->setParent(nullptr);
         // A round trip: the X server has done both before the host hears of it. (Not
         // QGuiApplication::sync(), which also runs the program's pending events.)
-        if (xcb_connection_t *c = X11Support::connection())
-            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        if (m_host)
+            m_host->embedding().roundTrip();
         delete m_window;
     }
     delete m_container;

@@ -5,6 +5,7 @@
 #include <functional>
 
 class AppPreferences;
+class ApplicationEntries;
 class ClipboardStore;
 class CommandRouter;
 class FileChooser;
@@ -38,6 +39,8 @@ struct SettingsServices {
     ImageExportTemplateStore &imageStyles;
     // The OCR page: whether this machine can recognise tables.
     LocalTableEngineLoader &localTables;
+    // The installed applications the privacy page offers.
+    ApplicationEntries &applications;
     // Asks for the Obsidian vault folder and stores it in the preferences.
     std::function<void()> chooseObsidianVault;
     // Starts the program anew so that it takes the place of this one (which then

@@ -110,7 +110,7 @@ QWidget *SettingsView::makePage(SettingsPage page, QWidget *parent)
         return new OCRSettingsSection(s.preferences.defaults(), s.secrets, s.localTables, parent);
     case SettingsPage::privacy:
         if (!m_installedApplications)
-            m_installedApplications = std::make_unique<InstalledApplications>();
+            m_installedApplications = std::make_unique<InstalledApplications>(s.applications);
         return new PrivacySettingsPage(s.preferences, *m_installedApplications, parent);
     case SettingsPage::sync: return new SyncSettingsPage(s.preferences, s.sync, s.fileChooser, parent);
     case SettingsPage::about: return new AboutSettingsPage(parent);

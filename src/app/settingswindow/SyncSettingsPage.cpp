@@ -2,7 +2,7 @@
 
 #include "historysync/ICloudSyncService.h"
 #include "platform/FileChooser.h"
-#include "platform/x11/LocalSyncFolder.h"
+#include "platform/SyncFolder.h"
 #include "settings/Localization.h"
 #include "store/AppPreferences.h"
 #include "support/PathText.h"
@@ -131,7 +131,7 @@ void SyncSettingsPage::chooseFolder()
 void SyncSettingsPage::showFolder()
 {
     const QString chosen = m_preferences.syncFolder();
-    const QString resolved = LocalSyncFolder::resolve(chosen);
+    const QString resolved = SyncFolder::resolve(chosen);
     m_folder->setText(folderText(chosen));
     m_folder->setToolTip(resolved.isEmpty() ? chosen : resolved);
     // A folder that is not there (an unmounted share) is named at once, also while the

@@ -1,16 +1,17 @@
 #include "shelf/ShelfCompanionWindows.h"
 
 #include "desktop/WindowPresenter.h"
-#include "platform/x11/FloatingPanel.h"
+#include "platform/FloatingPanel.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWindow>
 
-ShelfCompanionWindows::ShelfCompanionWindows(QWidget *shelf, QObject *parent)
+ShelfCompanionWindows::ShelfCompanionWindows(QWidget *shelf, FloatingPanel &floating, QObject *parent)
     : QObject(parent)
     , m_shelf(shelf)
+    , m_floating(floating)
 {
 }
 
@@ -183,7 +184,7 @@ void ShelfCompanionWindows::keep(QWidget *window)
 {
     if (!m_showing || !window || !window->isVisible() || !m_shelf->isVisible())
         return;
-    FloatingPanel::keepOver(window, m_shelf);
+    m_floating.keepOver(window, m_shelf);
     m_kept.removeAll(nullptr);
     if (!m_kept.contains(window))
         m_kept.append(window);
@@ -195,7 +196,7 @@ void ShelfCompanionWindows::letGo()
     m_active = nullptr;
     for (const QPointer<QWidget> &window : std::as_const(m_kept)) {
         if (window)
-            FloatingPanel::keepOver(window, nullptr);
+            m_floating.keepOver(window, nullptr);
     }
     m_kept.clear();
     m_arriving.clear();

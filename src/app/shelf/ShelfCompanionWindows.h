@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class FloatingPanel;
 class QWindow;
 
 // The program's own windows that come up while the shelf is showing: an export's
@@ -26,7 +27,8 @@ class QWindow;
 class ShelfCompanionWindows final : public QObject {
     Q_OBJECT
 public:
-    explicit ShelfCompanionWindows(QWidget *shelf, QObject *parent = nullptr);
+    // `floating` asks the desktop to keep windows over the shelf; it outlives this.
+    ShelfCompanionWindows(QWidget *shelf, FloatingPanel &floating, QObject *parent = nullptr);
     ~ShelfCompanionWindows() override;
 
     // Watches the program's windows while the shelf is showing; when it goes, the
@@ -59,6 +61,7 @@ private:
     void hidden(QWidget *window);
 
     QWidget *m_shelf;
+    FloatingPanel &m_floating;
     bool m_showing = false;
     QList<QPointer<QWidget>> m_kept;
     // Shown, not yet on screen.

@@ -2,7 +2,7 @@
 
 #include "commands/AppCommand.h"
 #include "commands/CommandRouter.h"
-#include "platform/x11/FloatingPanel.h"
+#include "platform/FloatingPanel.h"
 #include "settings/Localization.h"
 #include "shelf/ShelfCompanionWindows.h"
 #include "shelf/ShelfFrame.h"
@@ -50,6 +50,7 @@ constexpr int layoutSettleDelay = 150;
 } // namespace
 
 ShelfController::ShelfController(CommandRouter &router, GlobalShortcuts &shortcuts, Workspace &workspace,
+                                 FloatingPanel &floating,
                                  std::function<void(const std::optional<QUuid> &)> openHistory, QObject *parent)
     : QObject(parent)
     , m_router(router)
@@ -57,6 +58,7 @@ ShelfController::ShelfController(CommandRouter &router, GlobalShortcuts &shortcu
     , m_preferences(router.preferences())
     , m_shortcuts(shortcuts)
     , m_workspace(workspace)
+    , m_floating(floating)
     , m_openHistory(std::move(openHistory))
 {
     m_release.setSingleShot(true);
@@ -66,7 +68,7 @@ ShelfController::ShelfController(CommandRouter &router, GlobalShortcuts &shortcu
         ClipThumbnailCache::shared().clear();
         MemoryAdvice::releaseFreeMemory();
     });
-    m_panel = new ShelfPanel;
+    m_panel = new ShelfPanel(m_floating.translucencyAvailable());
     auto *layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new ShelfView(m_store, m_shortcuts, m_preferences, m_panel);
@@ -145,9 +147,9 @@ ShelfController::ShelfController(CommandRouter &router, GlobalShortcuts &shortcu
     // The window exists from now on, so that the window manager learns before the first
     // show that it belongs on every desktop.
     m_panel->winId();
-    FloatingPanel::showOnAllDesktops(m_panel);
+    m_floating.showOnAllDesktops(m_panel);
     watchKeys(m_panel);
-    m_companions = new ShelfCompanionWindows(m_panel, this);
+    m_companions = new ShelfCompanionWindows(m_panel, m_floating, this);
 }
 
 ShelfController::~ShelfController()

@@ -17,6 +17,7 @@
 class AppPreferences;
 class ClipboardStore;
 class CommandRouter;
+class FloatingPanel;
 class GlobalShortcuts;
 class QKeyEvent;
 class QMenu;
@@ -44,8 +45,8 @@ class ShelfController final : public QObject, public ShelfTarget {
     Q_OBJECT
 public:
     // `openHistory` opens the history window with that clip selected. The router, the
-    // registrar and the desktop must outlive the controller.
-    ShelfController(CommandRouter &router, GlobalShortcuts &shortcuts, Workspace &workspace,
+    // registrar, the desktop and the floating panels must outlive the controller.
+    ShelfController(CommandRouter &router, GlobalShortcuts &shortcuts, Workspace &workspace, FloatingPanel &floating,
                     std::function<void(const std::optional<QUuid> &clipID)> openHistory, QObject *parent = nullptr);
     ~ShelfController() override;
 
@@ -124,6 +125,7 @@ private:
     AppPreferences &m_preferences;
     GlobalShortcuts &m_shortcuts;
     Workspace &m_workspace;
+    FloatingPanel &m_floating;
     std::function<void(const std::optional<QUuid> &)> m_openHistory;
     ShelfPanel *m_panel = nullptr;
     ShelfView *m_view = nullptr;

@@ -1,7 +1,7 @@
 #include "shelf/ShelfPanel.h"
 
 #include "appearance/SystemColor.h"
-#include "platform/x11/FloatingPanel.h"
+#include "platform/FloatingPanel.h"
 #include "settings/Localization.h"
 
 #include <QPainter>
@@ -22,9 +22,9 @@ QPainterPath panelShape(const QRectF &rect)
 }
 } // namespace
 
-ShelfPanel::ShelfPanel(QWidget *parent)
+ShelfPanel::ShelfPanel(bool translucent, QWidget *parent)
     : QWidget(parent)
-    , m_translucent(FloatingPanel::translucencyAvailable())
+    , m_translucent(translucent)
 {
     FloatingPanel::configure(this, true);
     setObjectName(QStringLiteral("shelfPanel"));

@@ -9,7 +9,8 @@
 class ShelfPanel final : public QWidget {
     Q_OBJECT
 public:
-    explicit ShelfPanel(QWidget *parent = nullptr);
+    // `translucent`: whether the desktop draws translucent windows see-through.
+    explicit ShelfPanel(bool translucent, QWidget *parent = nullptr);
 
     // Whether the panel is drawn see-through (a compositing manager runs).
     bool isTranslucent() const { return m_translucent; }

@@ -2,6 +2,7 @@
 
 #include "aiactions/AIActionController.h"
 #include "appearance/AppAppearance.h"
+#include "appearance/AppIconLookup.h"
 #include "commands/CommandRouter.h"
 #include "desktop/ToastController.h"
 #include "desktop/ToastPanel.h" // completes the type that ToastController.h only declares
@@ -19,10 +20,14 @@
 #include "mcpserver/MCPServer.h"
 #include "platform/DesktopAppearance.h"
 #include "platform/Pasteboard.h"
-#include "platform/x11/DesktopFileChooser.h"
-#include "platform/x11/LocalSyncFolder.h"
-#include "platform/x11/SecretServiceStore.h"
-#include "platform/x11/XdgAutostartEntry.h"
+#include "platform/freedesktop/DesktopEntries.h"
+#include "platform/freedesktop/DesktopFileChooser.h"
+#include "platform/freedesktop/LocalSyncFolder.h"
+#include "platform/freedesktop/PortalDesktopAppearance.h"
+#include "platform/freedesktop/SecretServiceStore.h"
+#include "platform/freedesktop/XdgAutostartEntry.h"
+#include "platform/x11/X11FloatingPanel.h"
+#include "platform/x11/X11TaskbarPresence.h"
 #include "settingswindow/AboutView.h"
 #include "settingswindow/SettingsServices.h"
 #include "settingswindow/SettingsWindowController.h"
@@ -55,23 +60,27 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
     , m_pasteboard(pasteboard)
     , m_workspace(workspace)
     , m_arguments(arguments)
+    , m_floatingPanel(std::make_unique<X11FloatingPanel>())
+    , m_taskbar(std::make_unique<X11TaskbarPresence>())
+    , m_applications(std::make_unique<DesktopEntries>())
     , m_store(std::make_unique<ClipboardStore>(preferences, pasteboard, workspace))
     , m_shortcuts(std::make_unique<GlobalShortcuts>(preferences.defaults(), hotKeys))
-    , m_toast(std::make_unique<ToastController>())
-    , m_presenter(std::make_unique<WindowPresenter>())
+    , m_toast(std::make_unique<ToastController>(*m_floatingPanel))
+    , m_presenter(std::make_unique<WindowPresenter>(*m_taskbar))
     , m_router(std::make_unique<CommandRouter>(*m_store))
     , m_statusItem(std::make_unique<StatusItem>(*m_router, *m_shortcuts, preferences, *m_presenter))
     , m_secrets(std::make_unique<SecretServiceStore>())
     , m_localTables(std::make_unique<LocalTableEngineLoader>())
-    , m_stickyNotes(std::make_unique<StickyNoteController>(preferences.defaults(), m_store.get()))
+    , m_stickyNotes(std::make_unique<StickyNoteController>(preferences.defaults(), m_store.get(), *m_floatingPanel))
     , m_wordSplitter(std::make_unique<BangSplitController>(*m_store, pasteboard, m_presenter.get()))
-    , m_desktopAppearance(DesktopAppearance::create())
+    , m_desktopAppearance(std::make_unique<PortalDesktopAppearance>())
     , m_appearance(std::make_unique<AppAppearance>(preferences, *m_desktopAppearance))
     , m_syncFolder(std::make_unique<LocalSyncFolder>([&preferences] { return preferences.syncFolder(); }))
     , m_sync(std::make_unique<ICloudSyncService>(preferences, *m_syncFolder))
     , m_loginItem(std::make_unique<XdgAutostartEntry>())
     , m_history(std::make_unique<HistoryWindowController>(*m_store, *m_shortcuts, *m_router, *m_presenter, workspace))
 {
+    AppIconLookup::install(m_applications.get());
 }
 
 AppDelegate::~AppDelegate()
@@ -99,6 +108,7 @@ AppDelegate::~AppDelegate()
     m_router->setQuit(nullptr);
     // Nor may the agent connectors write through a clipboard that is about to go.
     MCPConnector::setClipboardWriter(nullptr);
+    AppIconLookup::install(nullptr);
 }
 
 MCPServer &AppDelegate::mcp()
@@ -177,7 +187,7 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(m_imageExporter.get(), &ImageExporter::exportsChanged, m_router.get(), &CommandRouter::exportsChanged);
     // 5. The shelf controller: its hot key and the status menu toggle it through the
     // router.
-    m_shelf = std::make_unique<ShelfController>(*m_router, *m_shortcuts, m_workspace,
+    m_shelf = std::make_unique<ShelfController>(*m_router, *m_shortcuts, m_workspace, *m_floatingPanel,
                                                 [self](const std::optional<QUuid> &clipID) {
                                                     if (self)
                                                         self->showHistory(clipID);
@@ -370,7 +380,7 @@ SettingsWindowController &AppDelegate::settingsWindow()
         QPointer<AppDelegate> self(this);
         m_settingsServices.reset(new SettingsServices{
             m_preferences, *m_shortcuts, *m_store, mcp(), agents(), *m_secrets, *m_sync, *m_router, *m_fileChooser, m_workspace,
-            *m_loginItem, *m_imageStyles, *m_localTables,
+            *m_loginItem, *m_imageStyles, *m_localTables, *m_applications,
             [self] {
                 if (self && self->m_exporter)
                     self->m_exporter->obsidian().chooseVault();

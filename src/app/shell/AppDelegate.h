@@ -22,6 +22,8 @@ class DesktopAppearance;
 class DocumentExporter;
 class FileChooser;
 class GlobalHotKeys;
+class ApplicationEntries;
+class FloatingPanel;
 class GlobalShortcuts;
 class HistoryWindowController;
 class ImageTableExporter;
@@ -41,6 +43,7 @@ class ShelfController;
 class StatusItem;
 class StickyNoteController;
 class SyncFolder;
+class TaskbarPresence;
 class ToastController;
 struct SettingsServices;
 class WindowPresenter;
@@ -152,6 +155,11 @@ private:
     Pasteboard &m_pasteboard;
     Workspace &m_workspace;
     QStringList m_arguments;
+    // The desktop's side of the program's own windows and of the installed
+    // applications, before everything that is handed them.
+    std::unique_ptr<FloatingPanel> m_floatingPanel;
+    std::unique_ptr<TaskbarPresence> m_taskbar;
+    std::unique_ptr<ApplicationEntries> m_applications;
     std::unique_ptr<ClipboardStore> m_store;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
     std::unique_ptr<MCPServer> m_mcp;

@@ -6,7 +6,7 @@
 #include "platform/FileChooser.h"
 #include "support/AppPaths.h"
 #include "support/SecureFile.h"
-#include "platform/x11/FloatingPanel.h"
+#include "platform/FloatingPanel.h"
 #include "sticky/StickyNoteContentView.h"
 #include "sticky/StickyNoteModel.h"
 #include "sticky/StickyNotePanel.h"
@@ -80,10 +80,12 @@ int StickyNoteController::paletteIndex(qint64 colorIndex)
     return int(((colorIndex % count) + count) % count);
 }
 
-StickyNoteController::StickyNoteController(UserDefaults &defaults, ClipboardStore *store, QObject *parent)
+StickyNoteController::StickyNoteController(UserDefaults &defaults, ClipboardStore *store, FloatingPanel &floating,
+                                           QObject *parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_store(store)
+    , m_floating(floating)
 {
     // A screen that goes (a monitor unplugged) takes no note out of reach.
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -206,7 +208,7 @@ void StickyNoteController::show(const StickyNote &note)
     applyAppearance(id);
     persist();
     panel->winId();
-    FloatingPanel::showOnAllDesktops(panel);
+    m_floating.showOnAllDesktops(panel);
     panel->show();
     panel->raise();
     panel->activateWindow();

@@ -18,6 +18,7 @@
 
 class ClipboardStore;
 class FileChooser;
+class FloatingPanel;
 class QAction;
 
 class QKeyEvent;
@@ -60,9 +61,9 @@ public:
     static constexpr qint64 maximumNoteBytes = 100'000;
     static constexpr qint64 maximumOpenBytes = 2'000'000;
 
-    // `defaults` holds the stored notes; `store` (may be null) receives the refusals.
-    // Both must outlive the controller.
-    StickyNoteController(UserDefaults &defaults, ClipboardStore *store, QObject *parent = nullptr);
+    // `defaults` holds the stored notes; `store` (may be null) receives the refusals;
+    // `floating` puts the panels on every desktop. All must outlive the controller.
+    StickyNoteController(UserDefaults &defaults, ClipboardStore *store, FloatingPanel &floating, QObject *parent = nullptr);
     ~StickyNoteController() override;
 
     // A new note with the text as it is; a text of only white space opens nothing and
@@ -171,6 +172,7 @@ private:
 
     UserDefaults &m_defaults;
     QPointer<ClipboardStore> m_store;
+    FloatingPanel &m_floating;
     QHash<QUuid, StickyNotePanel *> m_windows;
     QHash<QUuid, StickyNoteModel *> m_models;
     QHash<QUuid, QTimer *> m_saveTasks;

@@ -2,7 +2,7 @@
 
 #include "appearance/AppAppearance.h"
 #include "appearance/SystemColor.h"
-#include "platform/x11/FloatingPanel.h"
+#include "platform/FloatingPanel.h"
 #include "settings/Localization.h"
 
 #include <QCloseEvent>

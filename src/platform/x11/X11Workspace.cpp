@@ -1,6 +1,6 @@
 #include "platform/x11/X11Workspace.h"
 
-#include "platform/x11/FileManagerReveal.h"
+#include "platform/freedesktop/FileManagerReveal.h"
 #include "platform/x11/XcbConnection.h"
 
 #include <QDesktopServices>

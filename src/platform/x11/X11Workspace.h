@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/x11/DesktopEntries.h"
 #include "platform/Workspace.h"
+#include "platform/freedesktop/DesktopEntries.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 #include "FakeChatServer.h"
 #include "TestEnvironment.h"
 #include "platform/fake/FakeSecretStore.h"
-#include "platform/x11/SecretServiceStore.h"
+#include "platform/freedesktop/SecretServiceStore.h"
 
 #include <QProcess>
 

@@ -1,6 +1,7 @@
 #include "appearance/AppIconLookup.h"
 
 #include "PlatformTestSupport.h"
+#include "platform/freedesktop/DesktopEntries.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,8 @@ protected:
 
 TEST_F(AppIconLookupTest, FindsTheIconOfAnInstalledEntryByNameOrId)
 {
-    AppIconLookup lookup({applications});
+    DesktopEntries entries({applications});
+    AppIconLookup lookup(&entries);
     struct Case {
         const char *what;
         QString name;
@@ -63,7 +65,8 @@ TEST_F(AppIconLookupTest, RefusesNamesThatCouldBecomePaths)
         QStringLiteral("Writer\\..\\x"), QStringLiteral("Writer\n"),
         QString(),                       QStringLiteral("   "),
     };
-    AppIconLookup lookup({applications});
+    DesktopEntries entries({applications});
+    AppIconLookup lookup(&entries);
     for (const QString &name : names) {
         EXPECT_FALSE(AppIconLookup::acceptable(name)) << qPrintable(name);
         EXPECT_TRUE(lookup.find(name).isNull()) << qPrintable(name);
@@ -74,14 +77,16 @@ TEST_F(AppIconLookupTest, RefusesNamesThatCouldBecomePaths)
 
 TEST_F(AppIconLookupTest, RemembersEveryAnswerAMissIncluded)
 {
-    AppIconLookup lookup({applications});
+    DesktopEntries entries({applications});
+    AppIconLookup lookup(&entries);
     EXPECT_TRUE(lookup.find(QStringLiteral("Painter")).isNull());
     writeTestFile(applications + QStringLiteral("/painter.desktop"),
                   "[Desktop Entry]\nType=Application\nName=Painter\nExec=painter\nIcon=" + iconFile.toUtf8() + "\n");
     // Installed later in the run: still no icon, as first answered.
     EXPECT_TRUE(lookup.find(QStringLiteral("Painter")).isNull());
     // A fresh lookup sees it.
-    EXPECT_FALSE(AppIconLookup({applications}).find(QStringLiteral("Painter")).isNull());
+    DesktopEntries fresh({applications});
+    EXPECT_FALSE(AppIconLookup(&fresh).find(QStringLiteral("Painter")).isNull());
 }
 
 } // namespace

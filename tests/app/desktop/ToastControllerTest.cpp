@@ -1,6 +1,7 @@
 #include "PlatformTestSupport.h"
 #include "desktop/ToastController.h"
 #include "desktop/ToastPanel.h"
+#include "platform/fake/FakeFloatingPanel.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -11,7 +12,8 @@
 
 TEST(ToastControllerTest, ShowsANonActivatingPanelThatClosesByItself)
 {
-    ToastController toasts;
+    FakeFloatingPanel floating;
+    ToastController toasts{floating};
     toasts.show(QStringLiteral("已复制"), false);
     QPointer<ToastPanel> panel = toasts.panel();
     ASSERT_TRUE(panel);
@@ -35,7 +37,8 @@ TEST(ToastControllerTest, ShowsANonActivatingPanelThatClosesByItself)
 
 TEST(ToastControllerTest, ErrorsStayLongerAndANewMessageReplacesTheOldAtOnce)
 {
-    ToastController toasts;
+    FakeFloatingPanel floating;
+    ToastController toasts{floating};
     toasts.show(QStringLiteral("第一条"), false);
     QPointer<ToastPanel> first = toasts.panel();
     runEventLoopFor(1000);
@@ -51,7 +54,8 @@ TEST(ToastControllerTest, ErrorsStayLongerAndANewMessageReplacesTheOldAtOnce)
 
 TEST(ToastControllerTest, SitsCentredAboveTheBottomOfTheScreen)
 {
-    ToastController toasts;
+    FakeFloatingPanel floating;
+    ToastController toasts{floating};
     toasts.show(QStringLiteral("已转换，回到 Word 按 Ctrl+V 粘贴"), false);
     ToastPanel *panel = toasts.panel();
     ASSERT_TRUE(panel);
@@ -65,7 +69,8 @@ TEST(ToastControllerTest, SitsCentredAboveTheBottomOfTheScreen)
 
 TEST(ToastControllerTest, LongMessagesAreCutToThreeLinesAtTheMaximumWidth)
 {
-    ToastController toasts;
+    FakeFloatingPanel floating;
+    ToastController toasts{floating};
     const QString longText = QStringLiteral("这是一条很长的提示。").repeated(40);
     toasts.show(longText, true);
     ToastPanel *panel = toasts.panel();

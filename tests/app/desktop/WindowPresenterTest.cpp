@@ -1,5 +1,6 @@
 #include "PlatformTestSupport.h"
 #include "desktop/WindowPresenter.h"
+#include "platform/fake/FakeTaskbarPresence.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,7 +30,8 @@ protected:
 
 TEST(WindowPresenterTest, PresentingMakesTheProgramRegularAndClosingTheLastWatchedWindowReturnsToAccessory)
 {
-    WindowPresenter presenter;
+    FakeTaskbarPresence taskbar;
+    WindowPresenter presenter{taskbar};
     EXPECT_EQ(presenter.activationPolicy(), Policy::accessory);
     presenter.present(nullptr);
     EXPECT_EQ(presenter.activationPolicy(), Policy::accessory);
@@ -65,7 +67,8 @@ TEST(WindowPresenterTest, PresentingMakesTheProgramRegularAndClosingTheLastWatch
 
 TEST(WindowPresenterTest, WithoutTheTrayIconTheProgramStaysRegular)
 {
-    WindowPresenter presenter;
+    FakeTaskbarPresence taskbar;
+    WindowPresenter presenter{taskbar};
     presenter.setStatusItemShown(false);
     QWidget history;
     presenter.watchClosing(&history);
@@ -77,7 +80,8 @@ TEST(WindowPresenterTest, WithoutTheTrayIconTheProgramStaysRegular)
 
 TEST(WindowPresenterTest, ARefusedCloseOrAWindowThatDoesNotKeepTheProgramRegularChangesNothing)
 {
-    WindowPresenter presenter;
+    FakeTaskbarPresence taskbar;
+    WindowPresenter presenter{taskbar};
     StubbornWindow editor;
     QWidget splitter, history;
     presenter.watchClosing(&editor);
@@ -104,7 +108,8 @@ TEST(WindowPresenterTest, ClosingPresentedWindowsNeverEndsTheProgram)
     // Even with Qt's quit-on-last-window rule on, closing a presented window must not
     // end the running event loop; only the timer below may.
     QApplication::setQuitOnLastWindowClosed(true);
-    WindowPresenter presenter;
+    FakeTaskbarPresence taskbar;
+    WindowPresenter presenter{taskbar};
     QWidget window;
     bool endedByTimer = false;
     QTimer::singleShot(0, &presenter, [&] {

@@ -7,6 +7,7 @@
 #include "appearance/SystemColor.h"
 #include "desktop/WindowPresenter.h"
 #include "history/WelcomeView.h"
+#include "platform/fake/FakeTaskbarPresence.h"
 #include "settings/Localization.h"
 
 #include <QApplication>
@@ -43,7 +44,8 @@ TEST(WelcomeViewTest, NamesTheTrayIconOnlyWhileThereIsOne)
 
     // The icon switched on and off, or a tray that comes and goes, reaches the text
     // through the window presenter.
-    WindowPresenter presenter;
+    FakeTaskbarPresence taskbar;
+    WindowPresenter presenter{taskbar};
     QObject::connect(&presenter, &WindowPresenter::statusItemShownChanged, &view, &WelcomeView::setTrayShown);
     view.setTrayShown(true);
     presenter.setStatusItemShown(false);

@@ -9,6 +9,7 @@
 #include "appearance/SystemColor.h"
 #include "commands/CommandRouter.h"
 #include "documents/MarkdownDocument.h"
+#include "platform/x11/X11WindowEmbedding.h"
 #include "preview/MarkdownPreview.h"
 #include "preview/PreviewHostClient.h"
 #include "preview/RemotePreviewSurface.h"
@@ -129,7 +130,7 @@ protected:
         VASTEL_REQUIRE_X11();
         const QString program = qEnvironmentVariable("VASTEL_BIN");
         ASSERT_FALSE(program.isEmpty()) << "VASTEL_BIN names the program the host is started from";
-        host = std::make_unique<PreviewHostClient>();
+        host = std::make_unique<PreviewHostClient>(embedding);
         host->setProgram(program);
         host->setIdleTimeout(300);
         MarkdownPreview::setEngine(host.get());
@@ -140,6 +141,7 @@ protected:
         host.reset();
     }
 
+    X11WindowEmbedding embedding;
     std::unique_ptr<PreviewHostClient> host;
 };
 

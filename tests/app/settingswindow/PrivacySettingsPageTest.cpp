@@ -6,6 +6,7 @@
 #include "appchooser/ApplicationRowDelegate.h"
 #include "appchooser/IgnoredApplicationsModel.h"
 #include "appchooser/InstalledApplications.h"
+#include "platform/freedesktop/DesktopEntries.h"
 #include "settings/Localization.h"
 #include "store/AppPreferences.h"
 #include "views/PreferenceNote.h"
@@ -48,7 +49,8 @@ protected:
                       "[Desktop Entry]\nType=Application\nName=Key Safe\nExec=keys\n");
         writeTestFile(applications + QStringLiteral("/handler.desktop"),
                       "[Desktop Entry]\nType=Application\nName=URL Handler\nExec=handler %u\nNoDisplay=true\n");
-        installed = std::make_unique<InstalledApplications>(QStringList{applications});
+        desktopEntries = std::make_unique<DesktopEntries>(QStringList{applications});
+        installed = std::make_unique<InstalledApplications>(*desktopEntries);
         preferences.setIgnoredApps(QStringLiteral("org.example.Zeta\nbeta\nunknown.app"));
     }
     void TearDown() override { Localization::install(Localization::sourceLanguage); }
@@ -71,6 +73,7 @@ protected:
     QTemporaryDir root;
     UserDefaults defaults;
     AppPreferences preferences{defaults};
+    std::unique_ptr<DesktopEntries> desktopEntries;
     std::unique_ptr<InstalledApplications> installed;
 };
 

@@ -7,6 +7,7 @@
 #include "appearance/SystemColor.h"
 #include "desktop/WindowPresenter.h"
 #include "platform/fake/FakeDesktopAppearance.h"
+#include "platform/fake/FakeTaskbarPresence.h"
 #include "settings/Localization.h"
 #include "settingswindow/SettingsNavigation.h"
 #include "settingswindow/SettingsView.h"
@@ -26,7 +27,8 @@ namespace {
 struct KeyboardFixture : SettingsFixture {
     FakeDesktopAppearance desktop;
     AppAppearance appearance{preferences, desktop};
-    WindowPresenter presenter;
+    FakeTaskbarPresence taskbar;
+    WindowPresenter presenter{taskbar};
     std::unique_ptr<SettingsWindowController> controller;
 
     explicit KeyboardFixture(AppTheme theme)

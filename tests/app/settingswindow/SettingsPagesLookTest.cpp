@@ -23,6 +23,7 @@
 #include "platform/fake/FakeGlobalHotKeys.h"
 #include "platform/fake/FakeSecretStore.h"
 #include "platform/fake/FakeSyncFolder.h"
+#include "platform/freedesktop/DesktopEntries.h"
 #include "settings/Localization.h"
 #include "settingswindow/CaptureSettingsPage.h"
 #include "settingswindow/PrivacySettingsPage.h"
@@ -179,7 +180,8 @@ protected:
                           "[Desktop Entry]\nType=Application\nName=" + QByteArray(e.name) + "\nExec=x\nIcon=" + icon.toUtf8()
                               + "\n");
         }
-        installed = std::make_unique<InstalledApplications>(QStringList{applications});
+        desktopEntries = std::make_unique<DesktopEntries>(QStringList{applications});
+        installed = std::make_unique<InstalledApplications>(*desktopEntries);
         preferences.setIgnoredApps(QStringLiteral("org.keepassxc.KeePassXC\norg.gnome.World.Secrets\nkeepassxc\n1password"));
         PromptTemplate weekly;
         weekly.id = QStringLiteral("custom.weekly");
@@ -258,6 +260,7 @@ protected:
 
     QTemporaryDir apps;
     QTemporaryDir syncDir;
+    std::unique_ptr<DesktopEntries> desktopEntries;
     std::unique_ptr<InstalledApplications> installed;
     FakeGlobalHotKeys hotKeys;
     GlobalShortcuts shortcuts{defaults, hotKeys};

@@ -5,6 +5,7 @@
 #include "desktop/WindowPresenter.h"
 #include "exporttemplates/ExportSettingsPage.h"
 #include "imagetables/ImageTableExporter.h"
+#include "platform/fake/FakeTaskbarPresence.h"
 #include "settings/Localization.h"
 #include "settingswindow/GeneralSettingsPage.h"
 #include "settingswindow/OCRSettingsSection.h"
@@ -31,7 +32,8 @@
 namespace {
 
 struct WindowFixture : SettingsFixture {
-    WindowPresenter presenter;
+    FakeTaskbarPresence taskbar;
+    WindowPresenter presenter{taskbar};
     SettingsWindowController controller{services, router, presenter};
 
     QString checkedPage() const

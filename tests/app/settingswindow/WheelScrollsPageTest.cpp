@@ -4,6 +4,7 @@
 #include "exporttemplates/ExportSettingsPage.h"
 #include "exporttemplates/ExportTemplateEditor.h"
 #include "exporttemplates/ImageStyleEditor.h"
+#include "platform/fake/FakeTaskbarPresence.h"
 #include "settingswindow/SettingsNavigation.h"
 #include "settingswindow/SettingsView.h"
 #include "settingswindow/SettingsWindowController.h"
@@ -33,7 +34,8 @@ constexpr int clipCount = 150;
 // has somewhere to go. A question to restart (the language) is answered "稍后" and
 // counted, so that a turned language picker fails the test instead of holding it.
 struct WheelFixture : SettingsFixture {
-    WindowPresenter presenter;
+    FakeTaskbarPresence taskbar;
+    WindowPresenter presenter{taskbar};
     SettingsWindowController controller{services, router, presenter};
     int restartQuestions = 0;
     QTimer answering;

@@ -1,6 +1,7 @@
 #include "PlatformTestSupport.h"
 
 #include "desktop/WindowPresenter.h"
+#include "platform/fake/FakeFloatingPanel.h"
 #include "shelf/ShelfCompanionWindows.h"
 
 #include <QDialog>
@@ -83,7 +84,8 @@ protected:
     int belowShelf() const { return shelf->frameGeometry().bottom() + 1 + WindowPresenter::shelfGap; }
 
     std::unique_ptr<QWidget> shelf = makeShelf();
-    ShelfCompanionWindows companions{shelf.get()};
+    FakeFloatingPanel floating;
+    ShelfCompanionWindows companions{shelf.get(), floating};
 };
 
 TEST_F(ShelfCompanionWindowsShownTest, AWindowShownWhileTheShelfIsUpComesBelowAndIsKeptOverIt)

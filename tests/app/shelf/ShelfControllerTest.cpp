@@ -72,7 +72,7 @@ protected:
 
     RouterFixture f;
     QStringList historyOpened;
-    ShelfController controller{f.router, f.shortcuts, f.workspace,
+    ShelfController controller{f.router, f.shortcuts, f.workspace, f.floating,
                                [this](const std::optional<QUuid> &id) {
                                    historyOpened.append(id ? id->toString() : QStringLiteral("none"));
                                }};

@@ -3,6 +3,7 @@
 #include "aiactions/AICredentials.h"
 #include "desktop/WindowPresenter.h"
 #include "imagetables/ImageTableExporter.h"
+#include "platform/fake/FakeTaskbarPresence.h"
 #include "settingswindow/SettingsView.h"
 #include "settingswindow/SettingsWindowController.h"
 #include "shell/SettingsWindowProbe.h"
@@ -20,7 +21,8 @@
 TEST(SettingsWindowProbe, TheStateFileSaysHowLongAKeyIsNeverWhatItIs)
 {
     SettingsFixture f;
-    WindowPresenter presenter;
+    FakeTaskbarPresence taskbar;
+    WindowPresenter presenter{taskbar};
     SettingsWindowController controller{f.services, f.router, presenter};
     const QString aiKey = QStringLiteral("sk-probe-0123456789");
     const BaiduKeys ocrKeys{QStringLiteral("ocr-api-4567"), QStringLiteral("ocr-secret-89ab")};

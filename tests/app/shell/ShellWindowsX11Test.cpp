@@ -7,8 +7,9 @@
 #include "desktop/ToastPanel.h"
 #include "desktop/WindowPresenter.h"
 #include "documents/ExportPage.h"
-#include "platform/x11/TaskbarPresence.h"
+#include "platform/x11/X11FloatingPanel.h"
 #include "platform/x11/X11Support.h"
+#include "platform/x11/X11TaskbarPresence.h"
 #include "preview/MarkdownPreview.h"
 #include "settingswindow/AboutView.h"
 #include "settingswindow/LicenseWindow.h"
@@ -87,7 +88,8 @@ protected:
 
 TEST_F(ShellWindowsX11Test, WindowsComeToTheFrontAndCloseWithoutEndingTheProgram)
 {
-    WindowPresenter presenter;
+    X11TaskbarPresence taskbar;
+    WindowPresenter presenter{taskbar};
     std::unique_ptr<QWidget> about(AboutView::makeWindow(QStringLiteral("0.1.0")));
     QWidget history;
     history.setWindowTitle(QStringLiteral("history"));
@@ -101,7 +103,7 @@ TEST_F(ShellWindowsX11Test, WindowsComeToTheFrontAndCloseWithoutEndingTheProgram
 
     presenter.present(&history);
     ASSERT_TRUE(waitUntil([&] { return isFrontmost(&history); }));
-    EXPECT_TRUE(TaskbarPresence::isShown(&history));
+    EXPECT_TRUE(taskbar.isShown(&history));
 
     // Opening About again brings it in front of the other window.
     presenter.present(about.get());
@@ -117,13 +119,14 @@ TEST_F(ShellWindowsX11Test, WindowsComeToTheFrontAndCloseWithoutEndingTheProgram
     // that is still open leaves the taskbar.
     history.close();
     EXPECT_TRUE(waitUntil([&] { return presenter.activationPolicy() == WindowPresenter::ActivationPolicy::accessory; }));
-    EXPECT_TRUE(waitUntil([&] { return !TaskbarPresence::isShown(about.get()); }));
+    EXPECT_TRUE(waitUntil([&] { return !taskbar.isShown(about.get()); }));
     about->close();
 }
 
 TEST_F(ShellWindowsX11Test, LicenceWindowOpensFromAboutAndComesBackToTheFront)
 {
-    WindowPresenter presenter;
+    X11TaskbarPresence taskbar;
+    WindowPresenter presenter{taskbar};
     std::unique_ptr<QWidget> about(AboutView::makeWindow(QStringLiteral("0.1.0")));
     presenter.present(about.get());
     ASSERT_TRUE(waitUntil([&] { return isFrontmost(about.get()); }));
@@ -144,13 +147,15 @@ TEST_F(ShellWindowsX11Test, LicenceWindowOpensFromAboutAndComesBackToTheFront)
 
 TEST_F(ShellWindowsX11Test, ToastsTakeNoFocusAndShowOnEveryDesktop)
 {
-    WindowPresenter presenter;
+    X11TaskbarPresence taskbar;
+    WindowPresenter presenter{taskbar};
     QWidget editor;
     editor.resize(500, 300);
     presenter.present(&editor);
     ASSERT_TRUE(waitUntil([&] { return isFrontmost(&editor); }));
 
-    ToastController toasts;
+    X11FloatingPanel floating;
+    ToastController toasts{floating};
     toasts.show(QStringLiteral("已转换，回到 Word 按 Ctrl+V 粘贴"), false);
     ToastPanel *panel = toasts.panel();
     ASSERT_TRUE(panel);

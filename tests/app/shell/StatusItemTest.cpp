@@ -1,6 +1,7 @@
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
 #include "desktop/WindowPresenter.h"
+#include "platform/fake/FakeTaskbarPresence.h"
 #include "shell/StatusBarIcon.h"
 #include "shell/StatusItem.h"
 #include "shell/StatusMenuModel.h"
@@ -43,7 +44,8 @@ protected:
     }
 
     RouterFixture f;
-    WindowPresenter presenter;
+    FakeTaskbarPresence taskbar;
+    WindowPresenter presenter{taskbar};
     StatusItem item{f.router, f.shortcuts, f.preferences, presenter};
     bool trayAvailable = true;
     bool windowsOpen = false;

@@ -4,6 +4,7 @@
 #include "PlatformTestSupport.h"
 #include "CommandTestSupport.h"
 #include "desktop/WindowPresenter.h"
+#include "platform/x11/X11TaskbarPresence.h"
 #include "shell/StatusItem.h"
 
 #include <QAction>
@@ -37,7 +38,8 @@ protected:
 TEST_F(StatusItemX11Test, EitherButtonOpensTheMenuAndItsEntriesRun)
 {
     RouterFixture f;
-    WindowPresenter presenter;
+    X11TaskbarPresence taskbar;
+    WindowPresenter presenter{taskbar};
     StatusItem item(f.router, f.shortcuts, f.preferences, presenter);
     f.preferences.setRecording(false);
     item.start();

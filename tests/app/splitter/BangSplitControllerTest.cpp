@@ -3,6 +3,7 @@
 #include "PlatformTestSupport.h"
 #include "appearance/AppAppearance.h"
 #include "desktop/WindowPresenter.h"
+#include "platform/fake/FakeTaskbarPresence.h"
 #include "settings/Localization.h"
 #include "splitter/BangChipArea.h"
 #include "splitter/BangSplitController.h"
@@ -25,7 +26,8 @@ const QString marker = QStringLiteral("app.vastel.internal");
 class BangSplitControllerTest : public ::testing::Test {
 protected:
     RouterFixture f;
-    WindowPresenter presenter;
+    FakeTaskbarPresence taskbar;
+    WindowPresenter presenter{taskbar};
     BangSplitController splitter{f.store, f.pasteboard, &presenter};
 
     BangSplitView *open(const QString &text)

@@ -30,7 +30,7 @@ namespace {
 class StickyNoteControllerTest : public ::testing::Test {
 protected:
     RouterFixture f;
-    std::unique_ptr<StickyNoteController> notes = std::make_unique<StickyNoteController>(f.defaults, &f.store);
+    std::unique_ptr<StickyNoteController> notes = std::make_unique<StickyNoteController>(f.defaults, &f.store, f.floating);
 
     // The notes as stored now.
     QList<StickyNote> stored() const
@@ -127,7 +127,7 @@ TEST_F(StickyNoteControllerTest, PinningOpensAFloatingNoteAndStoresIt)
     EXPECT_EQ(notes->openNotes().size(), 21);
     EXPECT_EQ(f.notices.size(), 3);
     // Without a store to report to, nothing at all happens.
-    StickyNoteController silent(f.defaults, nullptr);
+    StickyNoteController silent(f.defaults, nullptr, f.floating);
     silent.pin(QString(), QString());
     EXPECT_TRUE(silent.openNotes().isEmpty());
 }
@@ -236,7 +236,7 @@ TEST_F(StickyNoteControllerTest, AHugeStoredFrameOpensOnTheScreenWithItsText)
     for (const char *size : {"30000", "1e6"}) {
         seed(QJsonArray{QJsonObject{{QStringLiteral("text"), QStringLiteral("keep me")},
                                     {QStringLiteral("frame"), QStringLiteral("0,0,%1,%1").arg(QLatin1String(size))}}});
-        StickyNoteController restored(f.defaults, &f.store);
+        StickyNoteController restored(f.defaults, &f.store, f.floating);
         restored.restoreAll();
         ASSERT_EQ(restored.openNotes().size(), 1) << size;
         const QUuid id = restored.openNotes().first();
@@ -268,7 +268,7 @@ TEST_F(StickyNoteControllerTest, ANoteLeftWhereItOpenedComesBackThere)
     notes->panel(first)->close();
     ASSERT_EQ(notes->openNotes(), QList<QUuid>{second});
     notes.reset();
-    StickyNoteController next(f.defaults, &f.store);
+    StickyNoteController next(f.defaults, &f.store, f.floating);
     next.restoreAll();
     ASSERT_EQ(next.openNotes(), QList<QUuid>{second});
     EXPECT_EQ(next.panel(second)->geometry(), place);
@@ -462,7 +462,7 @@ TEST_F(StickyNoteControllerTest, StoppingWritesWhatIsPendingAndKeepsEveryNote)
     EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("draft final")});
 
     // The next launch brings it back as it was.
-    StickyNoteController next(f.defaults, &f.store);
+    StickyNoteController next(f.defaults, &f.store, f.floating);
     next.restoreAll();
     ASSERT_EQ(next.openNotes(), QList<QUuid>{id});
     EXPECT_EQ(next.model(id)->text(), QStringLiteral("draft final"));
@@ -536,7 +536,7 @@ protected:
     QTemporaryDir dir;
     QString folder = dir.filePath(QStringLiteral("Vastel"));
     UserDefaults defaults{QDir(folder).filePath(QStringLiteral("preferences.json"))};
-    StickyNoteController controller{defaults, &f.store};
+    StickyNoteController controller{defaults, &f.store, f.floating};
     const QString notSaved = QStringLiteral("便签未能保存：路径中有一项不是文件夹");
 };
 
@@ -613,7 +613,7 @@ TEST_F(UnsavedNotesTest, AnEndNobodyWasAskedAboutKeepsTheTextInAFileOfItsOwn)
     EXPECT_TRUE(QFile::remove(rescued));
 
     // Quitting after the user was asked and chose to lose it writes no such file.
-    StickyNoteController answered(defaults, &f.store);
+    StickyNoteController answered(defaults, &f.store, f.floating);
     answered.pin(QStringLiteral("let go"), QString());
     FakeFileChooser chooser;
     bool quit = false;

@@ -1,4 +1,4 @@
-#include "platform/x11/LocalSyncFolder.h"
+#include "platform/freedesktop/LocalSyncFolder.h"
 
 #include "support/FileErrorText.h"
 
@@ -296,16 +296,6 @@ private:
 LocalSyncFolder::LocalSyncFolder(std::function<QString()> chosen)
     : m_chosen(std::move(chosen))
 {
-}
-
-QString LocalSyncFolder::resolve(const QString &chosen)
-{
-    QString path = chosen.trimmed();
-    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
-        path = QDir::homePath() + path.mid(1);
-    if (!QDir::isAbsolutePath(path))
-        return {};
-    return QDir::cleanPath(path);
 }
 
 SyncFolder::Location LocalSyncFolder::locate()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ApplicationEntries.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -10,16 +12,9 @@
 
 // The installed applications' desktop entries (XDG_DATA_HOME and XDG_DATA_DIRS
 // "applications" folders), to put an application id and a readable name on a window.
-class DesktopEntries {
+class DesktopEntries final : public ApplicationEntries {
 public:
-    struct Entry {
-        QString id;             // "org.gnome.TextEditor" for .../org.gnome.TextEditor.desktop
-        QString name;           // Name in the user's language
-        QString startupWMClass;
-        QString program;        // file name of the Exec (or TryExec) program
-        QString icon;           // Icon: a theme icon name, or an absolute file path
-        bool noDisplay = false; // NoDisplay=true: not to be offered in lists of applications
-    };
+    using Entry = ApplicationEntry;
 
     // The folders searched, earlier ones first; by default the XDG ones.
     explicit DesktopEntries(QStringList folders = defaultFolders());
@@ -32,7 +27,9 @@ public:
 
     // The entry whose displayed name is exactly `name`, else the one whose id is. Only
     // the entries already read are searched: the name never becomes part of a path.
-    std::optional<Entry> find(const QString &name);
+    std::optional<Entry> find(const QString &name) override;
+    // A reading of its own of the same folders.
+    std::function<QList<Entry>()> reading() const override;
     // The entry of exactly this id.
     std::optional<Entry> entry(const QString &id);
     // Every application entry, earlier folders first (an id once only).

@@ -1,6 +1,6 @@
-#include "platform/x11/SecretServiceStore.h"
+#include "platform/freedesktop/SecretServiceStore.h"
 
-#include "platform/x11/SessionBus.h"
+#include "platform/freedesktop/SessionBus.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

@@ -2,7 +2,7 @@
 // back with secret-tool as any other program of the desktop would. Run by
 // tests/e2e/secret_service_test.sh, which starts the bus and the keyring (or a bus with
 // no secret service at all, or no bus); in the plain test run the tests skip.
-#include "platform/x11/SecretServiceStore.h"
+#include "platform/freedesktop/SecretServiceStore.h"
 #include "PlatformTestSupport.h"
 
 #include <QDBusConnection>

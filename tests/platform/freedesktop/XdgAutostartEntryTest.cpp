@@ -1,4 +1,4 @@
-#include "platform/x11/XdgAutostartEntry.h"
+#include "platform/freedesktop/XdgAutostartEntry.h"
 #include "TestEnvironment.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/x11/DesktopEntries.h"
+#include "platform/freedesktop/DesktopEntries.h"
 
 #include "support/SecureFile.h"
 
@@ -197,6 +197,11 @@ std::optional<DesktopEntries::Entry> DesktopEntries::entry(const QString &id)
     if (const auto found = m_byId.constFind(id); found != m_byId.constEnd())
         return m_entries.at(*found);
     return std::nullopt;
+}
+
+std::function<QList<DesktopEntries::Entry>()> DesktopEntries::reading() const
+{
+    return [folders = m_folders] { return DesktopEntries(folders).entries(); };
 }
 
 QList<DesktopEntries::Entry> DesktopEntries::entries()

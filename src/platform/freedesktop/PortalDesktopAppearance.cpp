@@ -1,6 +1,6 @@
-#include "platform/x11/PortalDesktopAppearance.h"
+#include "platform/freedesktop/PortalDesktopAppearance.h"
 
-#include "platform/x11/SessionBus.h"
+#include "platform/freedesktop/SessionBus.h"
 
 #include <QDBusError>
 #include <QDBusMessage>

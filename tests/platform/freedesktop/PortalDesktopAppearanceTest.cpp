@@ -1,6 +1,6 @@
 // The desktop's colour scheme read from a settings portal on a private D-Bus session
 // bus (a real dbus-daemon); the portal itself is played by this test.
-#include "platform/x11/PortalDesktopAppearance.h"
+#include "platform/freedesktop/PortalDesktopAppearance.h"
 #include "PlatformTestSupport.h"
 
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "platform/x11/DesktopFileChooser.h"
+#include "platform/freedesktop/DesktopFileChooser.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -25,9 +25,6 @@ public:
     Location locate() override;
     QDateTime now() const override;
 
-    // The absolute folder the choice names ("~/" expanded against the home folder), or
-    // an empty text when it names none.
-    static QString resolve(const QString &chosen);
     // The shared file of an existing folder, without checking the choice: tests.
     static std::shared_ptr<SharedFile> sharedFile(const QString &folder);
 

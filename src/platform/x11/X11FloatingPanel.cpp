@@ -1,4 +1,4 @@
-#include "platform/x11/FloatingPanel.h"
+#include "platform/x11/X11FloatingPanel.h"
 
 #include "platform/x11/X11Support.h"
 
@@ -7,16 +7,7 @@
 
 #include <cstdlib>
 
-void FloatingPanel::configure(QWidget *widget, bool takesInput)
-{
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
-    if (!takesInput)
-        flags |= Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput;
-    widget->setWindowFlags(flags);
-    widget->setAttribute(Qt::WA_ShowWithoutActivating, !takesInput);
-}
-
-void FloatingPanel::showOnAllDesktops(QWidget *widget)
+void X11FloatingPanel::showOnAllDesktops(QWidget *widget)
 {
     xcb_connection_t *connection = X11Support::connection();
     if (!connection)
@@ -33,7 +24,7 @@ void FloatingPanel::showOnAllDesktops(QWidget *widget)
     xcb_flush(connection);
 }
 
-bool FloatingPanel::translucencyAvailable()
+bool X11FloatingPanel::translucencyAvailable() const
 {
     xcb_connection_t *connection = X11Support::connection();
     if (!connection)
@@ -46,7 +37,7 @@ bool FloatingPanel::translucencyAvailable()
     return composited;
 }
 
-void FloatingPanel::keepOver(QWidget *window, const QWidget *panel)
+void X11FloatingPanel::keepOver(QWidget *window, const QWidget *panel)
 {
     xcb_connection_t *connection = X11Support::connection();
     if (!connection || !window || !window->internalWinId())

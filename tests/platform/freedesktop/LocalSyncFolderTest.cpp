@@ -1,4 +1,4 @@
-#include "platform/x11/LocalSyncFolder.h"
+#include "platform/freedesktop/LocalSyncFolder.h"
 
 #include "TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "platform/x11/XdgAutostartEntry.h"
+#include "platform/freedesktop/XdgAutostartEntry.h"
 
 #include "settings/Localization.h"
 #include "support/AppPaths.h"

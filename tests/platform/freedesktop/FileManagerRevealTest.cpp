@@ -1,4 +1,4 @@
-#include "platform/x11/FileManagerReveal.h"
+#include "platform/freedesktop/FileManagerReveal.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

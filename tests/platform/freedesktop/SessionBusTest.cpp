@@ -1,4 +1,4 @@
-#include "platform/x11/SessionBus.h"
+#include "platform/freedesktop/SessionBus.h"
 #include "PlatformTestSupport.h"
 
 #include <QLocalServer>

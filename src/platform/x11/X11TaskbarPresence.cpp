@@ -1,4 +1,4 @@
-#include "platform/x11/TaskbarPresence.h"
+#include "platform/x11/X11TaskbarPresence.h"
 
 #include "platform/x11/X11Support.h"
 
@@ -25,7 +25,7 @@ QList<xcb_atom_t> states(xcb_connection_t *c, xcb_window_t window, xcb_atom_t pr
 }
 } // namespace
 
-void TaskbarPresence::setShown(QWidget *window, bool shown)
+void X11TaskbarPresence::setShown(QWidget *window, bool shown)
 {
     xcb_connection_t *c = X11Support::connection();
     if (!window || !c)
@@ -62,7 +62,7 @@ void TaskbarPresence::setShown(QWidget *window, bool shown)
     xcb_flush(c);
 }
 
-bool TaskbarPresence::isShown(QWidget *window)
+bool X11TaskbarPresence::isShown(QWidget *window)
 {
     xcb_connection_t *c = X11Support::connection();
     if (!window || !c)
