@@ -450,8 +450,7 @@ class Scenario:
         w, p = self.window, self.program
         w.open_page("shortcuts", "快捷键")
         w.click(w.control("templateShortcut." + template_id))
-        w.wait(lambda s: s["window"]["active"] and s["focus"].get("name") == "templateShortcut." + template_id,
-               "the recorder listening")
+        w.wait(lambda s: s["window"]["active"] and s["focus"].get("class") == "ShortcutRecorder", "the recorder listening")
         w.key("ctrl+alt+super+j")
         wait_until(lambda: ((self.template("Minutes") or {}).get("shortcut") or {}).get("key", "").lower() == "j", 10,
                  "the template's key in preferences.json")

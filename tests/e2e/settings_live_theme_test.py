@@ -192,7 +192,10 @@ class Scenario:
     def check(self, theme, name, window=None, area=None):
         """The window (or the area of the screen) is drawn in the theme."""
         from xshot import screen_pixels, settled
-        settled(window_id=None if area is not None else int(window), area=area)
+        if area is None:
+            settled(window_id=int(window))
+        else:
+            settled(area=(area["x"], area["y"], area["w"], area["h"]))
         if area is None:
             _, _, rows = screen_pixels(window_id=int(window))
         else:

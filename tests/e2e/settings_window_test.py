@@ -178,7 +178,7 @@ class Scenario:
         w.open_page("shortcuts", "快捷键")
         # A new key for the shelf is grabbed at once: it shows the shelf.
         w.click(w.control("shortcut.shelf"))
-        w.wait(lambda s: s["window"]["active"] and s["focus"].get("name") == "shortcut.shelf", "the recorder listening")
+        w.wait(lambda s: s["window"]["active"] and s["focus"].get("class") == "ShortcutRecorder", "the recorder listening")
         w.key("ctrl+alt+super+k")
         wait_until(lambda: (self.stored_shortcut("shelf") or {}).get("key", "").lower() == "k", 10,
                  "the shelf's new key in preferences.json")
@@ -194,7 +194,7 @@ class Scenario:
         w.xdotool("windowactivate", w.state()["window"]["window"])
         w.wait(lambda s: s["window"]["active"], "the settings window in front")
         w.click(w.control("shortcut.shelf"))
-        w.wait(lambda s: s["window"]["active"] and s["focus"].get("name") == "shortcut.shelf", "the recorder listening")
+        w.wait(lambda s: s["window"]["active"] and s["focus"].get("class") == "ShortcutRecorder", "the recorder listening")
         w.key("ctrl+alt+super+w")
         w.wait(lambda s: s["controls"]["shortcutError"]["text"] == "两个快捷键不能相同。", "the conflict in the error line")
         w.key("Escape")
