@@ -8,6 +8,7 @@ import hashlib
 import json
 import os
 import queue
+import select
 import shutil
 import socket
 import subprocess
@@ -169,13 +170,15 @@ class SlowClient:
             self.mark_closed()
 
     def poll(self):
-        """Notices a close by the server without blocking."""
+        """Notices a close by the server without blocking. (The socket has a timeout, under
+        which a recv waits for it even with MSG_DONTWAIT, and a timeout is no close: so it is
+        asked whether anything came first.)"""
         if self.closed_after is not None:
             return
-        try:
-            chunk = self.socket.recv(65536, socket.MSG_DONTWAIT)
-        except BlockingIOError:
+        if not select.select([self.socket], [], [], 0)[0]:
             return
+        try:
+            chunk = self.socket.recv(65536)
         except OSError:
             self.mark_closed()
             return
