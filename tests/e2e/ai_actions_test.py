@@ -19,17 +19,13 @@ import base64
 import contextlib
 import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from clipboard_history_test import on_private_display, stays_false, wait_for  # noqa: E402
-from history_window_support import Program, Window  # noqa: E402
-from settings_window_test import SettingsWindow  # noqa: E402
+from ai_support import ChatService, header, is_warning, luminance, messages, on_private_keyring, window_pixels
+from e2e_support import on_private_display, stays_false, wait_until
+from history_window_support import Program, Window
+from settings_window_support import SettingsWindow
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "dbus-run-session", "gnome-keyring-daemon", "secret-tool"]
 KEY = "sk-e2e-0123456789abcdef"
@@ -48,94 +44,6 @@ def main():
     Scenario(root).run()
     print("ok")
     return 0
-
-
-def on_private_keyring(script):
-    """Runs `script` again on a session bus of its own with gnome-keyring unlocked, its
-    files in a folder of the test's (VASTEL_E2E_ROOT)."""
-    root = tempfile.mkdtemp(prefix="vastel-ai-")
-    try:
-        keyring = os.path.join(root, "keyring")
-        for name in ("home", "data", "runtime"):
-            os.makedirs(os.path.join(keyring, name), mode=0o700)
-        env = dict(os.environ, VASTEL_E2E_KEYRING="1", VASTEL_E2E_ROOT=root, HOME=os.path.join(keyring, "home"),
-                   XDG_DATA_HOME=os.path.join(keyring, "data"), XDG_RUNTIME_DIR=os.path.join(keyring, "runtime"))
-        return subprocess.call(["dbus-run-session", "--", "bash", "-c",
-                                'printf %s test-password | gnome-keyring-daemon --unlock --components=secrets >/dev/null'
-                                ' && exec "$0" "$1"', sys.executable, os.path.abspath(script)], env=env)
-    finally:
-        shutil.rmtree(root, ignore_errors=True)
-
-
-class ChatService:
-    """The scripted service, its answers in turn, its requests as recorded."""
-
-    def __init__(self, root, name, script):
-        self.record = os.path.join(root, name + "-requests.jsonl")
-        path = os.path.join(root, name + "-script.json")
-        with open(path, "w") as f:
-            json.dump(script, f)
-        self.process = subprocess.Popen([sys.executable, os.path.join(os.environ["VASTEL_TEST_SUPPORT"],
-                                                                      "fake_chat_server.py"),
-                                         "--script", path, "--record", self.record], stdout=subprocess.PIPE, text=True)
-        line = self.process.stdout.readline()
-        assert line.startswith("port "), line
-        self.base_url = "http://127.0.0.1:%d/v1" % int(line.split()[1])
-
-    def records(self):
-        try:
-            with open(self.record, encoding="utf-8") as f:
-                return [json.loads(line) for line in f if line.strip()]
-        except FileNotFoundError:
-            return []
-
-    def requests(self):
-        return [r for r in self.records() if "method" in r]
-
-    def closed(self, index):
-        return any(r.get("closed") == index for r in self.records())
-
-    def stop(self):
-        self.process.kill()
-        self.process.wait()
-
-
-def messages(request):
-    body = json.loads(base64.b64decode(request["bodyBase64"]))
-    return {m["role"]: m["content"] for m in body["messages"]}, body
-
-
-def header(request, name):
-    for key, value in request["headers"].items():
-        if key.lower() == name.lower():
-            return value
-    return None
-
-
-def window_pixels(rect):
-    """The window's pixels on the X screen, as rows of (r, g, b)."""
-    from Xlib import X, display
-
-    d = display.Display()
-    data = d.screen().root.get_image(rect["x"], rect["y"], rect["w"], rect["h"], X.ZPixmap, 0xFFFFFFFF).data
-    d.close()
-    width = rect["w"]
-    return [[(data[(r * width + c) * 4 + 2], data[(r * width + c) * 4 + 1], data[(r * width + c) * 4])
-             for c in range(width)] for r in range(rect["h"])]
-
-
-def is_warning(pixel):
-    """Whether a pixel is drawn in the warning orange: the system orange, made darker on a
-    light window so that it reads (#FF9500 becomes a deep amber there), as it is in dark."""
-    import colorsys
-
-    hue, saturation, value = colorsys.rgb_to_hsv(*(channel / 255.0 for channel in pixel))
-    return 0.06 < hue < 0.13 and saturation > 0.6 and value > 0.45
-
-
-def luminance(pixel):
-    r, g, b = pixel
-    return 0.299 * r + 0.587 * g + 0.114 * b
 
 
 class Scenario:
@@ -217,7 +125,7 @@ class Scenario:
 
     def copy(self, program, text):
         program.copy(text.encode())
-        wait_for(lambda: program.clip_by_text(text), 10, "the copied text in the history")
+        wait_until(lambda: program.clip_by_text(text), 10, "the copied text in the history")
 
     def from_row_menu(self, program, window, text, entry):
         """Copies `text`, then chooses `entry` in its history row's menu."""
@@ -297,7 +205,7 @@ class Scenario:
         # Save: the reply as a new clip, once.
         assert done["saveButton"]["text"] == "保存为新记录" and done["saveButton"]["enabled"]
         window.click(done["saveButton"])
-        saved = wait_for(lambda: program.clip_by_text("摘要：" + text), 10, "the saved clip in history.json")
+        saved = wait_until(lambda: program.clip_by_text("摘要：" + text), 10, "the saved clip in history.json")
         assert saved["source"] == "AI · 总结", saved
         self.ai_state(window, lambda a: a["saveButton"]["text"] == "已保存" and not a["saveButton"]["enabled"],
                       "the Save button saying it is saved")
@@ -305,7 +213,7 @@ class Scenario:
         # Copy: on the clipboard, and no clip more.
         count = len(program.history())
         window.click(done["copyButton"])
-        wait_for(lambda: program.clipboard("UTF8_STRING") == ("摘要：" + text).encode(), 10, "the reply on the clipboard")
+        wait_until(lambda: program.clipboard("UTF8_STRING") == ("摘要：" + text).encode(), 10, "the reply on the clipboard")
         assert b"app.vastel.internal" in (program.clipboard("TARGETS") or b"")
         assert stays_false(lambda: len(program.history()) != count, 1.5), program.history()
 
@@ -326,7 +234,7 @@ class Scenario:
         title = "AI · Polish" if dark else "AI · 润色"
         running = self.ai_state(window, lambda a: a["window"]["title"] == title and a["busy"] and a["body"] == "progress",
                                 "the request under way")
-        wait_for(lambda: len(self.service.requests()) == before + 1, 10, "the request at the service")
+        wait_until(lambda: len(self.service.requests()) == before + 1, 10, "the request at the service")
         assert running["runButton"]["text"] == ("Cancel" if dark else "取消")
         assert not running["saveButton"]["enabled"] and not running["copyButton"]["enabled"]
         self.look(program, window, running, "ai-%s-running" % name, dark)
@@ -334,7 +242,7 @@ class Scenario:
         window.click(running["runButton"])
         cancelled = self.ai_state(window, lambda a: not a["busy"] and a["body"] == "error", "the cancelled run")
         assert cancelled["error"] == ("Canceled" if dark else "已取消"), cancelled["error"]
-        wait_for(lambda: self.service.closed(before), 10, "the aborted request at the service")
+        wait_until(lambda: self.service.closed(before), 10, "the aborted request at the service")
 
         window.click(cancelled["runButton"])
         failed = self.ai_state(window, lambda a: not a["busy"] and a["body"] == "error" and "401" in a["error"],

@@ -27,16 +27,12 @@ import socket
 import stat
 import subprocess
 import sys
-import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from ai_actions_test import ChatService, is_warning, luminance, messages, header, on_private_keyring, window_pixels  # noqa: E402
-from clipboard_history_test import on_private_display, stays_false, wait_for  # noqa: E402
-from history_window_support import Program, Window  # noqa: E402
-from mcp_server_support import free_port  # noqa: E402
-from settings_window_test import SettingsWindow  # noqa: E402
+from ai_support import ChatService, header, is_warning, luminance, messages, on_private_keyring, window_pixels
+from e2e_support import on_private_display, stays_false, wait_until
+from history_window_support import Program, Window
+from mcp_server_support import free_port
+from settings_window_support import SettingsWindow
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "curl", "dbus-run-session", "gnome-keyring-daemon", "secret-tool"]
 KEY = "sk-page-0123456789abcdef"
@@ -177,7 +173,7 @@ class Scenario:
         # An empty field deletes the key, and says that, not "saved".
         self.type_key("")
         self.save_key("已删除保存的 API Key。")
-        wait_for(lambda: lookup_key() is None, 10, "no key in the keyring")
+        wait_until(lambda: lookup_key() is None, 10, "no key in the keyring")
         self.type_key(KEY)
         self.save_key("API Key 已保存到系统钥匙环。")
         assert lookup_key() == KEY
@@ -199,11 +195,11 @@ class Scenario:
         w.click(w.control("aiTestButton"))
         state = w.wait(lambda s: s["controls"]["aiCancelTest"]["visible"], "the test under way")
         assert state["controls"]["aiTestButton"]["text"] == "测试中…" and not state["controls"]["aiTestButton"]["enabled"]
-        wait_for(lambda: len(service.requests()) == before + 1, 10, "the test's request at the service")
+        wait_until(lambda: len(service.requests()) == before + 1, 10, "the test's request at the service")
         w.click(w.control("aiCancelTest"))
         state = w.wait(lambda s: s["controls"]["aiResult"]["text"] == "已取消", "the cancelled test")
         assert not state["controls"]["aiResult"]["isError"] and state["controls"]["aiTestButton"]["text"] == "测试连接"
-        wait_for(lambda: service.closed(before), 10, "the request given up at the service")
+        wait_until(lambda: service.closed(before), 10, "the request given up at the service")
 
         # Refused: the service's error in orange.
         w.click(w.control("aiTestButton"))
@@ -216,7 +212,8 @@ class Scenario:
         """The content area's pixels: light or dark as a whole; the outcome line, when
         `outcome` says how it shows ("error" or "plain"), in orange or standing out."""
         w = self.window
-        time.sleep(0.4)
+        from xshot import settled
+        settled(area=tuple(w.state()["content"][k] for k in ("x", "y", "w", "h")))
         self.program.shot(name)
         state = w.state()
         pixels = window_pixels(state["content"])
@@ -312,7 +309,7 @@ class Scenario:
         before = [c["id"] for c in self.clients()]
         w.click(w.control("mcpConnectButton"))
         w.choose(entry)
-        wait_for(lambda: [c["id"] for c in self.clients()] != before, 20, "the tool recorded")
+        wait_until(lambda: [c["id"] for c in self.clients()] != before, 20, "the tool recorded")
         w.wait(lambda s: s["controls"]["mcpResult"]["text"] == expected and s["controls"]["mcpResult"]["visible"]
                and s["controls"]["mcpConnectButton"]["enabled"], "the connection's outcome: " + expected, 20)
 
@@ -352,7 +349,7 @@ class Scenario:
 
         # Disconnected: only our entry goes, byte for byte; the token stops working at once.
         w.click(w.control("mcpDisconnect.cursor"))
-        wait_for(lambda: open(path, "rb").read() == CURSOR_FILE, 10, "Cursor's file as it was")
+        wait_until(lambda: open(path, "rb").read() == CURSOR_FILE, 10, "Cursor's file as it was")
         assert post(url, second) == "401"
         w.wait(lambda s: s["controls"]["mcpNoClients"]["visible"], "no tool listed")
 
@@ -362,7 +359,7 @@ class Scenario:
 
     def other_tool(self):
         self.connect("其他工具（复制配置）", "连接配置已复制，请粘贴到该工具的 MCP 设置中。")
-        text = wait_for(lambda: self.program.clipboard("UTF8_STRING"), 10, "the configuration on the clipboard")
+        text = wait_until(lambda: self.program.clipboard("UTF8_STRING"), 10, "the configuration on the clipboard")
         configuration = json.loads(text)
         entry = configuration["mcpServers"]["vastel"]
         assert entry["url"] == self.address, entry
@@ -375,7 +372,7 @@ class Scenario:
         assert [c["kind"] for c in self.clients()] == ["other"] and self.clients()[0]["name"] == "其他工具（复制配置）"
 
         # The MCP SDK client, given nothing but that text.
-        from mcp_sdk_test import prepare_sdk
+        from mcp_server_support import prepare_sdk
         folder = prepare_sdk()
         snippet = os.path.join(self.root, "snippet.json")
         with open(snippet, "wb") as f:
@@ -415,35 +412,35 @@ class Scenario:
         state = w.wait(lambda s: s["controls"]["promptNameField"]["visible"], "the add sheet")
         assert not state["controls"]["promptSaveButton"]["enabled"] and "promptDeleteButton" not in state["controls"]
         self.fill_editor("Meeting notes", "Turn this into meeting notes.")
-        added = wait_for(lambda: self.template("Meeting notes"), 10, "the new template in preferences.json")
+        added = wait_until(lambda: self.template("Meeting notes"), 10, "the new template in preferences.json")
         assert added["id"].startswith("custom.") and added["enabled"] and added["icon"] == "sparkles", added
         assert added["prompt"] == "Turn this into meeting notes.", added
 
         # Edited: the same id, in its place.
         w.click(self.template_part("Meeting notes", "edit"))
         self.fill_editor("Minutes")
-        edited = wait_for(lambda: self.template("Minutes"), 10, "the edited template")
+        edited = wait_until(lambda: self.template("Minutes"), 10, "the edited template")
         assert edited["id"] == added["id"] and [t["id"] for t in templates(p)][-1] == added["id"]
 
         # Off, and on again.
         w.click(self.template_part("Minutes", "toggle"))
-        wait_for(lambda: self.template("Minutes")["enabled"] is False, 10, "the template switched off")
+        wait_until(lambda: self.template("Minutes")["enabled"] is False, 10, "the template switched off")
         w.click(self.template_part("Minutes", "toggle"))
-        wait_for(lambda: self.template("Minutes")["enabled"] is True, 10, "the template switched on")
+        wait_until(lambda: self.template("Minutes")["enabled"] is True, 10, "the template switched on")
 
         self.template_hot_key(added["id"])
 
         # Deleted at once.
         w.open_page("ai", "智能")
         w.click(self.template_part("提取待办", "remove"))
-        wait_for(lambda: "preset.todos" not in [t["id"] for t in templates(p)], 10, "the preset deleted")
+        wait_until(lambda: "preset.todos" not in [t["id"] for t in templates(p)], 10, "the preset deleted")
 
         # The presets back, without hot keys: the template's key is free again.
         w.click(w.control("restorePromptTemplates"))
         state = w.question("restorePromptsAlert")
         assert state["alert"]["text"] == "恢复默认提示词？", state["alert"]
         w.answer("restorePromptsAlert", "恢复默认")
-        wait_for(lambda: [t["id"] for t in templates(p)] == presets, 10, "the presets restored")
+        wait_until(lambda: [t["id"] for t in templates(p)] == presets, 10, "the presets restored")
         assert all("shortcut" not in t for t in templates(p))
         before = len(self.service.requests())
         self.history.key("ctrl+alt+super+j")
@@ -453,13 +450,13 @@ class Scenario:
         w, p = self.window, self.program
         w.open_page("shortcuts", "快捷键")
         w.click(w.control("templateShortcut." + template_id))
-        time.sleep(0.3)
+        w.wait(lambda s: s["window"]["active"] and s["focus"].get("class") == "ShortcutRecorder", "the recorder listening")
         w.key("ctrl+alt+super+j")
-        wait_for(lambda: ((self.template("Minutes") or {}).get("shortcut") or {}).get("key", "").lower() == "j", 10,
+        wait_until(lambda: ((self.template("Minutes") or {}).get("shortcut") or {}).get("key", "").lower() == "j", 10,
                  "the template's key in preferences.json")
         text = "周一评审，周三上线。"
         p.copy(text.encode())
-        wait_for(lambda: p.clip_by_text(text), 10, "the copied text in the history")
+        wait_until(lambda: p.clip_by_text(text), 10, "the copied text in the history")
         w.key("ctrl+alt+super+j")
         done = self.history.wait(lambda s: s.get("aiResult") and s["aiResult"]["window"]["title"] == "Minutes"
                                  and not s["aiResult"]["busy"] and s["aiResult"]["result"], "the template's run", 20)

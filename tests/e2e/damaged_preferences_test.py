@@ -7,13 +7,9 @@ import json
 import os
 import sys
 import tempfile
-import time
-import uuid
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+from e2e_support import ProgramRun, history_of, on_private_display, wait_until
 
-REFERENCE_EPOCH = 978307200  # 2001-01-01, the history's zero
 CLIPS = 500
 
 DAMAGED = {
@@ -22,30 +18,13 @@ DAMAGED = {
 }
 
 
-def history_of(count, apart=3600):
-    """`count` text clips, newest first, one every `apart` seconds back from now (an hour:
-    most are older than any retention period the damaged file might have named)."""
-    import hashlib
-
-    now = time.time() - REFERENCE_EPOCH
-    clips = []
-    for n in range(count):
-        text = "clip number %d" % n
-        clips.append({"id": str(uuid.uuid4()).upper(), "createdAt": now - apart * (n + 1), "kind": "text",
-                      "text": text, "source": "Editor", "pinned": False,
-                      "fingerprint": hashlib.sha256(text.encode()).hexdigest()})
-    return clips
-
-
 def main():
-    from clipboard_history_test import Scenario, on_private_display, wait_for
-
     status = on_private_display(__file__, ["Xvfb", "openbox", "xclip"], ["Xlib"])
     if status is not None:
         return status
     for name, preferences in DAMAGED.items():
         with tempfile.TemporaryDirectory(prefix="vastel-e2e-") as root:
-            scenario = Scenario(root)
+            scenario = ProgramRun(root)
             scenario.env["QT_LOGGING_RULES"] = "app.vastel.clipboard.store.debug=true"
             os.makedirs(os.path.dirname(scenario.history_path), mode=0o700)
             os.makedirs(os.path.dirname(scenario.preferences_path), mode=0o700)
@@ -59,7 +38,7 @@ def main():
                 for launch, copied in enumerate(["copied after the damage", "copied at the next start"]):
                     scenario.start()
                     scenario.xclip_copy(copied.encode())
-                    wait_for(lambda: scenario.top_text_is(copied), 10, "%s (%s)" % (copied, name))
+                    wait_until(lambda: scenario.top_text_is(copied), 10, "%s (%s)" % (copied, name))
                     kept = {item["id"] for item in scenario.history()}
                     missing = ids - kept
                     assert not missing, "%s: %d of %d clips deleted" % (name, len(missing), CLIPS)

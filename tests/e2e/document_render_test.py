@@ -11,21 +11,13 @@ import subprocess
 import sys
 import tempfile
 
-SKIP = 77
+from e2e_support import SKIP
+from export_flow_support import in_order
 
 
 def fail(message):
     print("FAIL: " + message)
     sys.exit(1)
-
-
-def in_order(text, expected, what):
-    at = 0
-    for piece in expected:
-        found = text.find(piece, at)
-        if found < 0:
-            fail("%s: %r missing after position %d in:\n%s" % (what, piece, at, text))
-        at = found + len(piece)
 
 
 def main():

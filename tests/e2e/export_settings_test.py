@@ -20,15 +20,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
-
-from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from history_window_support import Program, Window, save_word_export, visible_windows  # noqa: E402
-from settings_window_test import SettingsWindow  # noqa: E402
+from e2e_support import on_private_display, wait_until
+from history_window_support import Program, Window, save_word_export, visible_windows
+from settings_window_support import SettingsWindow
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "soffice", "pdftoppm", "pdffonts"]
 MODULES = ["Xlib", "docx", "PIL"]
@@ -70,18 +65,10 @@ class ExportPage(SettingsWindow):
     def in_form(self, part, name):
         """The control `name` of the editor or the sheet, its form scrolled with the wheel
         until the control is inside the form's visible part."""
-        def check():
-            state = self.state()
-            rect, area = state[part]["controls"][name], state[part]["viewport"]
-            if name in self.FRAME:
-                return rect
-            if area["y"] <= rect["y"] and rect["y"] + rect["h"] <= area["y"] + area["h"]:
-                return rect
-            self.move(area)
-            self.xdotool("click", "5" if rect["y"] > area["y"] else "4")
-            time.sleep(0.2)
-            return None
-        return wait_for(check, 20, "the control %s of the %s in sight" % (name, part))
+        if name in self.FRAME:
+            return self.state()[part]["controls"][name]
+        return self.in_sight(lambda state: state[part]["controls"][name], "the control %s of the %s" % (name, part),
+                             area=lambda state: state[part]["viewport"], timeout=20)
 
     def editor(self, name):
         return self.in_form("editor", name)
@@ -92,16 +79,19 @@ class ExportPage(SettingsWindow):
     def fill(self, rect, text):
         """Clicks into a field, selects what it holds and types `text`."""
         self.click(rect)
-        time.sleep(0.1)
+        # The keys go where the window manager put the keyboard after the click: the
+        # open sheet, or else the settings window.
+        self.wait(lambda s: self.active_window() == (s["dialog"] or s["window"])["window"],
+                  "the window of the field with the keyboard")
         self.key("ctrl+a")
         self.type(text)
 
     def choose_in(self, rect, keys, check, what):
         """Opens the pop-up at `rect` and picks with `keys` (then Return)."""
         self.click(rect)
-        time.sleep(0.3)
+        self.wait(lambda s: s["popup"], "the pop-up open")
         self.key(*(list(keys) + ["Return"]))
-        wait_for(check, 10, what)
+        wait_until(check, 10, what)
 
     def menu(self, button, entry, enabled=True):
         """Opens the page's menu `button` and chooses `entry` (or only looks at it)."""
@@ -166,7 +156,7 @@ class Scenario:
         return result
 
     def templates_named(self, *names):
-        return wait_for(lambda: (lambda s: s if sorted(s) == sorted(names) else None)(self.stored(self.templates)),
+        return wait_until(lambda: (lambda s: s if sorted(s) == sorted(names) else None)(self.stored(self.templates)),
                         10, "the templates %s on disk" % (names,))
 
     def soffice(self, target, source, out):
@@ -180,7 +170,7 @@ class Scenario:
     def open_export_page(self):
         h, w = self.history, self.page
         h.wait(lambda s: s["window"]["visible"] and s["window"]["active"], "the history window", 20)
-        wait_for(lambda: w.state().get("window", {}).get("visible") or h.key("ctrl+comma"), 15, "the settings window")
+        wait_until(lambda: w.state().get("window", {}).get("visible") or h.key("ctrl+comma"), 15, "the settings window")
         state = w.open_page("export", "导出")
         assert state["controls"]["templatePicker"]["items"] == ["标准模板 · 默认"], state["controls"]["templatePicker"]
         assert len(state["controls"]["stylePicker"]["items"]) == 10
@@ -204,11 +194,11 @@ class Scenario:
         files = self.templates_named("标准模板", "标准模板 副本")
         copy = files["标准模板 副本"]
         assert copy["isDefault"] is False and copy["style"] == style
-        wait_for(lambda: p.preferences().get("activeExportTemplateID") == copy["id"], 10, "the copy in use")
+        wait_until(lambda: p.preferences().get("activeExportTemplateID") == copy["id"], 10, "the copy in use")
         w.wait(lambda s: s["controls"]["templatePicker"]["text"] == "标准模板 副本", "the picker on the copy")
 
         w.menu("templateMenuButton", "设为默认")
-        wait_for(lambda: self.stored(self.templates)["标准模板 副本"]["isDefault"]
+        wait_until(lambda: self.stored(self.templates)["标准模板 副本"]["isDefault"]
                  and not self.stored(self.templates)["标准模板"]["isDefault"], 10, "the copy the default on disk")
         state = w.wait(lambda s: s["controls"]["templatePicker"]["text"] == "标准模板 副本 · 默认",
                        "the default's mark on the copy")
@@ -228,7 +218,7 @@ class Scenario:
         w.menu("templateMenuButton", "删除模板")
         w.answer("deleteTemplateAlert", "删除模板")
         self.templates_named("标准模板 副本")
-        wait_for(lambda: p.preferences().get("activeExportTemplateID") == copy["id"], 10, "the default in use again")
+        wait_until(lambda: p.preferences().get("activeExportTemplateID") == copy["id"], 10, "the default in use again")
 
     def create_template(self):
         w, p = self.page, self.program
@@ -347,9 +337,9 @@ class Scenario:
     def export_with_the_template(self):
         h, p = self.history, self.program
         p.copy(MARKDOWN.encode())
-        wait_for(lambda: p.clip_by_text(MARKDOWN), 10, "the clip in history.json")
+        wait_until(lambda: p.clip_by_text(MARKDOWN), 10, "the clip in history.json")
         title = h.wait(lambda s: s["window"]["visible"], "the history window")["window"]["title"]
-        history_window = wait_for(lambda: visible_windows(p.env, "^%s$" % title), 10, "the history window's id")[0]
+        history_window = wait_until(lambda: visible_windows(p.env, "^%s$" % title), 10, "the history window's id")[0]
         subprocess.run(["xdotool", "windowactivate", "--sync", history_window], env=p.env, timeout=10)
         state = h.wait(lambda s: s["window"]["active"] and any(r["title"] == "Quarterly Report" and "rect" in r
                                                                for r in s["list"]), "the clip's row")
@@ -358,7 +348,7 @@ class Scenario:
         h.wait(lambda s: h.selected(s) == row["id"] and s["detail"]["applied"] > 0, "the clip in the detail")
         target = os.path.join(self.files, "quarterly.docx")
         save_word_export(h, p, target)
-        wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 0, 20, "the Word file")
+        wait_until(lambda: os.path.exists(target) and os.path.getsize(target) > 0, 20, "the Word file")
 
         import docx
         document = docx.Document(target)
@@ -409,7 +399,7 @@ class Scenario:
     # --- image styles
 
     def styles_named(self, count):
-        return wait_for(lambda: (lambda s: s if len(s) == count else None)(self.stored(self.styles)), 10,
+        return wait_until(lambda: (lambda s: s if len(s) == count else None)(self.stored(self.styles)), 10,
                         "%d image styles on disk" % count)
 
     def image_styles(self):
@@ -426,7 +416,7 @@ class Scenario:
         w.menu("styleMenuButton", "复制风格")
         copy = self.styles_named(11)["浅色 副本"]
         assert copy["style"] == first["style"]
-        wait_for(lambda: p.preferences().get("activeImageExportTemplateID") == copy["id"], 10, "the copy in use")
+        wait_until(lambda: p.preferences().get("activeImageExportTemplateID") == copy["id"], 10, "the copy in use")
 
         # A new style: numbers past their ranges come back on Return and on leaving.
         w.click(w.control("newStyleButton"))
@@ -445,7 +435,7 @@ class Scenario:
         w.wait(lambda s: not s["dialog"], "the sheet closed")
         made = self.styles_named(12)["新建风格"]
         assert made["style"]["pageWidth"] == 2000 and made["style"]["pageMargin"] == 12
-        wait_for(lambda: p.preferences().get("activeImageExportTemplateID") == made["id"], 10, "the new style in use")
+        wait_until(lambda: p.preferences().get("activeImageExportTemplateID") == made["id"], 10, "the new style in use")
 
         # Edited: renamed, without page numbers, and a height saved with Ctrl+S while typed.
         w.click(w.control("editStyleButton"))
@@ -472,7 +462,7 @@ class Scenario:
             w.answer("deleteStyleAlert", "删除风格")
             self.styles_named(count)
         (last,) = self.stored(self.styles).values()
-        wait_for(lambda: p.preferences().get("activeImageExportTemplateID") == last["id"], 10, "the last in use")
+        wait_until(lambda: p.preferences().get("activeImageExportTemplateID") == last["id"], 10, "the last in use")
         w.menu("styleMenuButton", "删除风格", enabled=False)
         state = w.wait(lambda s: len(s["controls"]["stylePicker"]["items"]) == 1, "one style left")
 
@@ -516,8 +506,8 @@ class Scenario:
 
     def lightness(self, area, what, light):
         """The area on the screen is drawn light (or dark) as the theme says."""
-        from xshot import screen_pixels
-        time.sleep(0.4)
+        from xshot import screen_pixels, settled
+        settled(area=(area["x"], area["y"], area["w"], area["h"]))
         width, height, rows = screen_pixels(area=(area["x"], area["y"], area["w"], area["h"]))
         mean = sum(sum(c) for row in rows for c in row) / (3 * 255 * width * height)
         assert (mean > 0.75) if light else (mean < 0.35), "%s: mean lightness %.2f" % (what, mean)

@@ -22,13 +22,9 @@ import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
-
-from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from history_window_support import screenshot, visible_windows  # noqa: E402
-from image_export_test import Scenario as ExportScenario  # noqa: E402
+from e2e_support import on_private_display, wait_until
+from history_window_support import screenshot, visible_windows
+from image_export_support import ImageExportRun
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xprop", "chromium", "pdftoppm", "pdftotext"]
 
@@ -87,7 +83,7 @@ def main():
     return 0
 
 
-class Tables(ExportScenario):
+class Tables(ImageExportRun):
     def __init__(self, root):
         super().__init__(root)
         stored = self.program.preferences()
@@ -149,14 +145,14 @@ class Tables(ExportScenario):
     def save_as(self, dialog_title, name):
         w, p = self.window, self.program
         title = "^%s$" % dialog_title
-        dialog = wait_for(lambda: (visible_windows(p.env, title) or [None])[0], 20, "the save dialog")
+        dialog = wait_until(lambda: (visible_windows(p.env, title) or [None])[0], 20, "the save dialog")
         subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=p.env, timeout=10)
         w.key("ctrl+a")
         w.type(os.path.join(self.out, name))
         w.key("Return")
-        wait_for(lambda: not visible_windows(p.env, title), 20, "the dialog closed")
+        wait_until(lambda: not visible_windows(p.env, title), 20, "the dialog closed")
         path = os.path.join(self.out, name)
-        wait_for(lambda: os.path.exists(path) and not w.state().get("exports"), 120, "the file " + name)
+        wait_until(lambda: os.path.exists(path) and not w.state().get("exports"), 120, "the file " + name)
         return path
 
     def export_pdf(self, name):
@@ -175,7 +171,7 @@ class Tables(ExportScenario):
         from PIL import Image
         p = self.program
         self.window.choose_more("预览 HTML")
-        window = wait_for(lambda: (visible_windows(p.env, "^预览 HTML$") or [None])[0], 30, "the preview window")
+        window = wait_until(lambda: (visible_windows(p.env, "^预览 HTML$") or [None])[0], 30, "the preview window")
         geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], env=p.env, capture_output=True,
                                   text=True, timeout=10).stdout
         g = dict(line.split("=", 1) for line in geometry.split())
@@ -192,7 +188,7 @@ class Tables(ExportScenario):
             return (white, text) if white > 0.6 and text > 0.002 and band > 0.002 else None
 
         try:
-            white, text = wait_for(drawn, 40, "the page drawn on white in the preview window")
+            white, text = wait_until(drawn, 40, "the page drawn on white in the preview window")
         finally:
             self.keep(shot)
         print("ok: the dark theme's HTML preview is white paper (%.0f %%) with dark text (%.1f %%)"

@@ -11,11 +11,8 @@ import os
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from history_window_support import Program, Window, save_word_export, visible_windows  # noqa: E402
+from e2e_support import on_private_display, wait_until
+from history_window_support import Program, Window, save_word_export, visible_windows
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool"]
 
@@ -56,7 +53,7 @@ class Scenario:
     def copy_and_select(self):
         w, p = self.window, self.program
         p.copy(MARKDOWN.encode())
-        wait_for(lambda: p.clip_by_text(MARKDOWN), 5, "the clip in history.json")
+        wait_until(lambda: p.clip_by_text(MARKDOWN), 5, "the clip in history.json")
         state = w.wait(lambda s: any(r["title"] == "季度报告 Quarterly" and "rect" in r for r in s["list"]), "the row")
         row = w.row("季度报告 Quarterly", state)
         w.click(row["rect"], dx=60)
@@ -67,7 +64,7 @@ class Scenario:
         w, p = self.window, self.program
         target = os.path.join(self.root, "files", "quarterly.docx")
         self.save_through_dialog(target)
-        wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 0, 20, "the Word file")
+        wait_until(lambda: os.path.exists(target) and os.path.getsize(target) > 0, 20, "the Word file")
         import docx
 
         paragraphs = [para.text for para in docx.Document(target).paragraphs if para.text.strip()]
@@ -83,7 +80,7 @@ class Scenario:
         self.save_through_dialog("/proc/quarterly.docx")
         self.save_through_dialog("second.docx", shot="save-dialog-after-proc")
         target = os.path.join(self.root, "files", "second.docx")
-        wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 0, 20,
+        wait_until(lambda: os.path.exists(target) and os.path.getsize(target) > 0, 20,
                  "the Word file in the folder last saved to")
 
     def open_menu_and_choose(self, entry):
@@ -100,13 +97,13 @@ class Scenario:
             return json.loads(base64.b64decode(stored)) if stored else []
 
         self.open_menu_and_choose("钉为便签")
-        wait_for(lambda: [n.get("text") for n in notes()] == [MARKDOWN], 10, "the note in preferences.json")
-        wait_for(lambda: visible_windows(p.env, "^便签$"), 10, "the note on screen")
+        wait_until(lambda: [n.get("text") for n in notes()] == [MARKDOWN], 10, "the note in preferences.json")
+        wait_until(lambda: visible_windows(p.env, "^便签$"), 10, "the note on screen")
 
     def word_splitter(self):
         p = self.program
         self.open_menu_and_choose("分词（大爆炸）…")
-        wait_for(lambda: visible_windows(p.env, "^大爆炸分词$"), 10, "the word splitter on screen")
+        wait_until(lambda: visible_windows(p.env, "^大爆炸分词$"), 10, "the word splitter on screen")
         p.shot("history-actions")
 
 

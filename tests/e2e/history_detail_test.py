@@ -13,12 +13,8 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
-
-from clipboard_history_test import on_private_display, png_bytes, wait_for  # noqa: E402
-from history_window_support import Program, Window, office_rows, visible_windows  # noqa: E402
+from e2e_support import on_private_display, png_bytes, stays_false, wait_until
+from history_window_support import Program, Window, office_rows, visible_windows
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "soffice"]
 
@@ -92,7 +88,7 @@ class Scenario:
         state = self.select("季度表格")
         assert state["detail"]["page"] == "text"
         w.click(w.control("copyTableButton", state))
-        wait_for(lambda: "app.vastel.internal" in (p.clipboard("TARGETS") or b"").decode(), 10, "the table written")
+        wait_until(lambda: "app.vastel.internal" in (p.clipboard("TARGETS") or b"").decode(), 10, "the table written")
         html = p.clipboard("text/html")
         tsv = p.clipboard("UTF8_STRING")
         page = os.path.join(self.root, "office", "table.html")
@@ -104,8 +100,8 @@ class Scenario:
             f.write(tsv)
         assert office_rows(self.root, sheet, ["--infilter=Text - txt - csv (StarCalc):9,34,76,1"], p.env) == TABLE
         # The table write is ours: it does not come back as a clip.
-        time.sleep(1.0)
-        assert [c.get("text") for c in p.history()] == [MARKDOWN_TABLE]
+        assert stays_false(lambda: [c.get("text") for c in p.history()] != [MARKDOWN_TABLE], 1.0), \
+            [c.get("text") for c in p.history()]
 
     def shows(self, what, picture, least):
         """Waits until the X server's picture (a function giving (width, height, rows))
@@ -119,7 +115,7 @@ class Scenario:
             return all(seen[c] >= least[c] for c in least)
 
         try:
-            wait_for(enough, 30, what)
+            wait_until(enough, 30, what)
         except AssertionError as error:
             raise AssertionError("%s; colour shares %s, wanted at least %s" % (error, seen, least))
 
@@ -127,7 +123,7 @@ class Scenario:
         import xshot
         w, p = self.window, self.program
         p.copy(SVG.encode())
-        wait_for(lambda: p.history()[0].get("text") == SVG, 5, "the SVG clip in history.json")
+        wait_until(lambda: p.history()[0].get("text") == SVG, 5, "the SVG clip in history.json")
         svg_title = w.wait(lambda s: s["list"] and "rect" in s["list"][0], "the SVG clip listed")["list"][0]["title"]
         # The detail pane's own preview of the Markdown clip.
         state = self.select("季度表格")
@@ -147,14 +143,14 @@ class Scenario:
             state = self.select(title)
             w.click(w.control("moreExportButton", state))
             w.choose(entry)
-            window = wait_for(lambda: (visible_windows(p.env, "^%s$" % entry) or [None])[0], 20, "the window " + entry)
+            window = wait_until(lambda: (visible_windows(p.env, "^%s$" % entry) or [None])[0], 20, "the window " + entry)
             self.shows("%s of %s, never resized" % (entry, title),
                        lambda: xshot.screen_pixels(window_id=int(window)), least)
             p.shot("history-%s-%s" % (entry.split()[-1].lower(), "svg-clip" if title == svg_title else "markdown"))
             # Closed as a person would, so the history window is in front again.
             subprocess.run(["xdotool", "windowactivate", "--sync", window], env=p.env, timeout=10)
             w.key("alt+F4")
-            wait_for(lambda: not visible_windows(p.env, "^%s$" % entry), 10, "the window %s closed" % entry)
+            wait_until(lambda: not visible_windows(p.env, "^%s$" % entry), 10, "the window %s closed" % entry)
 
     def helper_pids(self):
         """The preview helpers (`vastel --preview-host`) the program started."""
@@ -184,23 +180,23 @@ class Scenario:
         self.shows("the detail pane's preview before the kill", detail, {HEADER: 0.005})
         w.click(w.control("moreExportButton", state))
         w.choose("预览 HTML")
-        window = wait_for(lambda: (visible_windows(p.env, "^预览 HTML$") or [None])[0], 20, "the window 预览 HTML")
+        window = wait_until(lambda: (visible_windows(p.env, "^预览 HTML$") or [None])[0], 20, "the window 预览 HTML")
         preview = lambda: xshot.screen_pixels(window_id=int(window))  # noqa: E731
         self.shows("预览 HTML before the kill", preview, {HEADER: 0.005})
         # The window covers part of the detail pane: the pane is looked at once it is closed,
         # the second time with the pane alone.
         for death in (1, 2):
-            helpers = wait_for(self.helper_pids, 10, "the preview helper")
+            helpers = wait_until(self.helper_pids, 10, "the preview helper")
             for pid in helpers:
                 os.kill(pid, 9)
-            wait_for(lambda: not set(self.helper_pids()) & set(helpers), 10, "the helper gone")
-            wait_for(lambda: set(self.helper_pids()) - set(helpers), 15, "a new helper")
+            wait_until(lambda: not set(self.helper_pids()) & set(helpers), 10, "the helper gone")
+            wait_until(lambda: set(self.helper_pids()) - set(helpers), 15, "a new helper")
             if death == 1:
                 self.shows("预览 HTML after the helper was killed", preview, {HEADER: 0.005})
                 p.shot("history-preview-html-after-helper-died")
                 subprocess.run(["xdotool", "windowactivate", "--sync", window], env=p.env, timeout=10)
                 w.key("alt+F4")
-                wait_for(lambda: not visible_windows(p.env, "^预览 HTML$"), 10, "the window 预览 HTML closed")
+                wait_until(lambda: not visible_windows(p.env, "^预览 HTML$"), 10, "the window 预览 HTML closed")
             self.shows("the detail pane's preview after helper death %d" % death, detail, {HEADER: 0.005})
         p.shot("history-detail-after-helper-died")
         print("ok: the previews were drawn again after the preview helper was killed")
@@ -213,14 +209,14 @@ class Scenario:
         assert w.control("cleanURLButton", state)["toolTip"] == "清理后：" + CLEANED
         p.shot("history-clean-url")
         w.click(w.control("cleanURLButton", state))
-        wait_for(lambda: p.clipboard("UTF8_STRING") == CLEANED.encode(), 5, "the cleaned link on the clipboard")
-        wait_for(lambda: p.history()[0].get("text") == CLEANED, 5, "the cleaned link at the top of history.json")
+        wait_until(lambda: p.clipboard("UTF8_STRING") == CLEANED.encode(), 5, "the cleaned link on the clipboard")
+        wait_until(lambda: p.history()[0].get("text") == CLEANED, 5, "the cleaned link at the top of history.json")
         assert p.history()[0]["source"] == p.clip_by_text(LINK)["source"]
 
     def picture_and_files(self):
         w, p = self.window, self.program
         p.copy(png_bytes(60, 40, (30, 140, 220)), "image/png")
-        wait_for(lambda: p.history()[0]["kind"] == "image", 5, "the picture in history.json")
+        wait_until(lambda: p.history()[0]["kind"] == "image", 5, "the picture in history.json")
         state = self.select("复制的图片")
         assert state["detail"]["page"] == "image", state["detail"]
         assert w.control("imageTableButton", state)["visible"] and w.control("copyContentButton", state)["visible"]
@@ -234,7 +230,7 @@ class Scenario:
             paths.append(path)
         from urllib.parse import quote
         p.copy("".join("file://" + quote(path) + "\r\n" for path in paths).encode(), "text/uri-list")
-        wait_for(lambda: p.history()[0]["kind"] == "files", 5, "the files in history.json")
+        wait_until(lambda: p.history()[0]["kind"] == "files", 5, "the files in history.json")
         state = self.select("2 个文件")
         assert state["detail"]["page"] == "files"
         assert [row["path"] for row in state["detail"]["files"]] == paths
@@ -245,7 +241,7 @@ class Scenario:
         w, p = self.window, self.program
         text = big_text()
         p.copy(text.encode())
-        wait_for(lambda: p.history()[0].get("text", "")[:20] == text[:20], 20, "the long clip in history.json")
+        wait_until(lambda: p.history()[0].get("text", "")[:20] == text[:20], 20, "the long clip in history.json")
         title = w.wait(lambda s: s["list"][0]["title"].startswith("第 00000 行"), "the long clip listed")["list"][0]
         other = w.row("季度表格")
         # Select it, then watch the window's heartbeat while it renders: the state file is

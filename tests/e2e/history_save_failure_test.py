@@ -9,11 +9,8 @@ import shutil
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from history_window_support import Program, Window  # noqa: E402
+from e2e_support import on_private_display, wait_until
+from history_window_support import Program, Window
 
 NEEDED = ["Xvfb", "openbox", "xclip"]
 BANNERS = {
@@ -41,7 +38,7 @@ def run(root, language, banner):
         program.start("--show-history")
         window.wait(lambda s: s["window"]["visible"], "the window on screen", 20)
         program.copy(b"first clip")
-        wait_for(lambda: program.clip_by_text("first clip"), 10, "the first clip in history.json")
+        wait_until(lambda: program.clip_by_text("first clip"), 10, "the first clip in history.json")
         assert window.wait(lambda s: "banner" in s, "the window's state")["banner"] == ""
 
         # The folder is moved away and a file takes its place.

@@ -10,12 +10,8 @@ import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
-
-from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from history_window_support import Program, Window, visible_windows  # noqa: E402
+from e2e_support import on_private_display, wait_until
+from history_window_support import Program, Window, visible_windows
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool"]
 
@@ -98,9 +94,9 @@ class Scenario:
         def drawn():
             width, height, rows = xshot.screen_pixels(area=(area["x"], area["y"], area["w"], area["h"]))
             return xshot.share(rows, (0, 0, width, height), xshot.near(HEADER)) > 0.005
-        wait_for(drawn, 30, "the table's header on the screen")
+        wait_until(drawn, 30, "the table's header on the screen")
         pid = p.process.pid
-        found = wait_for(lambda: helpers(pid), 10, "the preview's helper process")
+        found = wait_until(lambda: helpers(pid), 10, "the preview's helper process")
         assert len(found) == 1, found
         assert ENGINE in maps(found[0]), "the helper does not draw with the web engine"
         own = maps(pid)
@@ -113,7 +109,7 @@ class Scenario:
         from Xlib.protocol import event
 
         w, p = self.window, self.program
-        window = wait_for(lambda: visible_windows(p.env, "^%s$" % TITLE), 10, "the history window's id")[0]
+        window = wait_until(lambda: visible_windows(p.env, "^%s$" % TITLE), 10, "the history window's id")[0]
         d = display.Display(p.env["DISPLAY"])
         try:
             target = d.create_resource_object("window", int(window))
@@ -124,7 +120,7 @@ class Scenario:
         finally:
             d.close()
         w.wait(lambda s: not s["window"]["visible"], "the window closed")
-        wait_for(lambda: not os.path.exists("/proc/%d" % helper), 30, "the helper to end after the window closed")
+        wait_until(lambda: not os.path.exists("/proc/%d" % helper), 30, "the helper to end after the window closed")
         assert p.process.poll() is None, "the program ended with its window"
         assert not helpers(p.process.pid)
         assert ENGINE not in maps(p.process.pid)

@@ -9,11 +9,8 @@ import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from history_window_support import Program, Window  # noqa: E402
+from e2e_support import on_private_display, wait_until
+from history_window_support import Program, Window
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xprop"]
 
@@ -94,7 +91,7 @@ class Scenario:
         w, p = self.window, self.program
         for text in CLIPS:
             p.copy(text.encode())
-            wait_for(lambda: p.history() and p.history()[0].get("text") == text, 5, "the copy in history.json")
+            wait_until(lambda: p.history() and p.history()[0].get("text") == text, 5, "the copy in history.json")
         expected = [title_of(text) for text in reversed(CLIPS)]
         state = w.wait(lambda s: w.listed(s) == expected, "the copies listed newest first: %r" % expected)
         assert state["count"] == "5 条", state["count"]
@@ -188,7 +185,7 @@ class Scenario:
         # change (openbox draws its buttons whatever a window asks; its maximise then
         # does nothing).
         window = state["sheet"]["window"]
-        actions = wait_for(lambda: w.allowed_actions(window), 5, "the sheet's window actions")
+        actions = wait_until(lambda: w.allowed_actions(window), 5, "the sheet's window actions")
         p.shot("history-sheet")
         assert "_NET_WM_ACTION_CLOSE" in actions, actions
         assert not {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"} & actions, \
@@ -198,7 +195,7 @@ class Scenario:
         assert not functions & (0x1 | 0x8 | 0x10) and not decorations & (0x1 | 0x20 | 0x40), (functions, decorations)
         w.type("Work")
         w.key("Return")
-        wait_for(lambda: [g["name"] for g in p.groups()] == ["Work"], 5, "the group in preferences.json")
+        wait_until(lambda: [g["name"] for g in p.groups()] == ["Work"], 5, "the group in preferences.json")
         group = p.groups()[0]
         assert group["symbol"] == "folder" and group["color"] == "blue", group
         tag = "group:" + group["id"]
@@ -215,7 +212,7 @@ class Scenario:
         w.click(state["sheet"]["colors"]["green"])
         w.click(state["sheet"]["symbols"]["star"])
         w.click(w.fresh()["sheet"]["done"])
-        wait_for(lambda: p.groups() and p.groups()[0]["name"] == "Projects", 5, "the renamed group")
+        wait_until(lambda: p.groups() and p.groups()[0]["name"] == "Projects", 5, "the renamed group")
         edited = p.groups()[0]
         assert (edited["id"], edited["color"], edited["symbol"]) == (group["id"], "green", "star"), edited
         p.shot("history-group")
@@ -224,7 +221,7 @@ class Scenario:
         state = w.wait(lambda s: not s["sheet"] and w.sidebar_row(tag, s)["title"] == "Projects", "the edited row")
         w.click(w.sidebar_row(tag, state), button=3)
         w.choose("删除分组")
-        wait_for(lambda: p.groups() == [], 5, "the group gone from preferences.json")
+        wait_until(lambda: p.groups() == [], 5, "the group gone from preferences.json")
         w.wait(lambda s: all(r["tag"] != tag for r in s["sidebar"]), "the group's row gone")
 
     def marks(self):
@@ -235,7 +232,7 @@ class Scenario:
         w.wait(lambda s: sheet_has_keyboard(s, "新建分组"), "the new-group sheet")
         w.type("Docs")
         w.key("Return")
-        wait_for(lambda: p.groups(), 5, "the group Docs")
+        wait_until(lambda: p.groups(), 5, "the group Docs")
         docs = p.groups()[0]
 
         target = "Meeting notes: ship the history window on Friday."
@@ -246,26 +243,26 @@ class Scenario:
         entry = w.wait(lambda s: w.menu_entry("移到分组", s), "the clip menu")
         w.move(w.menu_entry("移到分组", entry))
         w.choose("Docs", "the move-to-group submenu")
-        wait_for(lambda: p.clip_by_text(target).get("groupID") == docs["id"], 5, "the clip in the group on disk")
+        wait_until(lambda: p.clip_by_text(target).get("groupID") == docs["id"], 5, "the clip in the group on disk")
         w.wait(lambda s: w.sidebar_row("group:" + docs["id"], s)["count"] == 1, "the group's count")
 
         # Pin through the menu.
         w.click(w.row(target, w.fresh())["rect"], button=3, dx=60)
         w.choose("固定内容")
-        wait_for(lambda: p.clip_by_text(target).get("pinned") is True, 5, "the pin on disk")
+        wait_until(lambda: p.clip_by_text(target).get("pinned") is True, 5, "the pin on disk")
         w.wait(lambda s: w.listed(s)[0] == target, "the pinned clip first")
 
         # Favourite through the row's star, then the menu takes it back.
         w.click(w.row(target, w.fresh())["star"])
-        wait_for(lambda: p.clip_by_text(target).get("favorite") is True, 5, "the favourite on disk")
+        wait_until(lambda: p.clip_by_text(target).get("favorite") is True, 5, "the favourite on disk")
         w.click(w.row(target, w.fresh())["rect"], button=3, dx=60)
         w.choose("取消收藏")
-        wait_for(lambda: p.clip_by_text(target).get("favorite") is False, 5, "the favourite taken back")
+        wait_until(lambda: p.clip_by_text(target).get("favorite") is False, 5, "the favourite taken back")
 
         # Delete through the menu.
         w.click(w.row(target, w.fresh())["rect"], button=3, dx=60)
         w.choose("删除记录")
-        wait_for(lambda: all(c["id"] != clip_id for c in p.history()), 5, "the clip gone from history.json")
+        wait_until(lambda: all(c["id"] != clip_id for c in p.history()), 5, "the clip gone from history.json")
         w.wait(lambda s: target not in w.listed(s), "the clip gone from the list")
 
     def edit_and_save(self):
@@ -285,7 +282,7 @@ class Scenario:
                        "the save button for the edited text")
         p.shot("history-edit")
         w.click(w.control("saveEditedButton", state))
-        wait_for(lambda: p.history()[0].get("text") == MARKDOWN + "done", 5, "the edited clip on disk")
+        wait_until(lambda: p.history()[0].get("text") == MARKDOWN + "done", 5, "the edited clip on disk")
         saved = p.history()[0]
         assert saved["source"] == "Vastel编辑" and saved["id"] != original["id"], saved
         assert not saved["pinned"] and "favorite" not in saved and "groupID" not in saved, saved

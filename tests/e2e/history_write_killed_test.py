@@ -10,17 +10,13 @@ import json
 import os
 import re
 import signal
-import subprocess
 import sys
 import tempfile
 import time
 import uuid
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from history_window_support import Program  # noqa: E402
+from e2e_support import on_private_display, wait_until
+from history_window_support import Program
 
 NEEDED = ["Xvfb", "openbox", "xclip"]
 REFERENCE_EPOCH = 978307200  # 2001-01-01
@@ -114,7 +110,7 @@ def main():
             assert [c["id"] for c in p.history()][:len(last_whole)] == last_whole
             saved = "copied after the restart"
             p.copy(saved.encode())
-            wait_for(lambda: p.clip_by_text(saved), 20, "the next copy in history.json")
+            wait_until(lambda: p.clip_by_text(saved), 20, "the next copy in history.json")
             assert leftovers(data) == [], leftovers(data)
         except BaseException:
             print(p.read_log()[-4000:])

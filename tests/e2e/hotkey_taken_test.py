@@ -2,24 +2,21 @@
 convert hot key: the grab is refused, the program reports it at launch and keeps
 running, and once the other client lets go a new launch takes the key."""
 
-import os
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
 
 CONVERT_ID = 1  # the convert slot's hot key id
 
 
 def main():
-    from clipboard_history_test import Scenario, on_private_display
+    from e2e_support import on_private_display, ProgramRun
 
     status = on_private_display(__file__, ["Xvfb", "openbox"], ["Xlib"])
     if status is not None:
         return status
     with tempfile.TemporaryDirectory(prefix="vastel-e2e-") as root:
-        scenario = Scenario(root)
+        scenario = ProgramRun(root)
         scenario.env["QT_LOGGING_RULES"] = "app.vastel.clipboard.shortcuts.info=true"
         holder = KeyHolder()
         try:

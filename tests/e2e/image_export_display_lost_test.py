@@ -12,12 +12,8 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from image_export_test import NEEDED, Scenario as ExportScenario  # noqa: E402
-from long_export_test import private_display  # noqa: E402
+from e2e_support import on_private_display, private_display, wait_until
+from image_export_support import ImageExportRun, NEEDED
 
 TITLE = "长图 Long pages"
 # About a hundred pages of the light style: each page at 4x is encoded and staged in
@@ -37,7 +33,7 @@ def main():
     return 0
 
 
-class Lost(ExportScenario):
+class Lost(ImageExportRun):
     def __init__(self, root, display):
         super().__init__(root)
         self.display = display
@@ -58,10 +54,10 @@ class Lost(ExportScenario):
             p.start("--show-history")
             self.select_sample(TITLE)
             self.export("light", "Long.png", expect_question=True)
-            wait_for(self.staged, 60, "the first staged page")
+            wait_until(self.staged, 60, "the first staged page")
             self.display.kill()
             started = time.monotonic()
-            status = wait_for(lambda: p.process.poll(), 20, "the end of the program")
+            status = wait_until(lambda: p.process.poll(), 20, "the end of the program")
             ended = time.monotonic() - started
             assert status != 0, "the program ended as if nothing had happened"
             assert "the connection to the display is gone" in p.read_log(), p.read_log()[-3000:]

@@ -11,15 +11,11 @@ each row of the notes the same two lines, each page beginning with the header ba
 
 Contact sheets of the pages are copied to $VASTEL_E2E_SHOTS when it is set."""
 
-import os
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from clipboard_history_test import on_private_display  # noqa: E402
-from image_export_test import NEEDED, Scenario as ExportScenario, blend, close  # noqa: E402
+from e2e_support import on_private_display
+from image_export_support import ImageExportRun, NEEDED, blend, close
 
 TITLE = "表格 Tables"
 SCALE = 2
@@ -126,7 +122,7 @@ def ink(image, box):
     return min(xs), max(xs)
 
 
-class Tables(ExportScenario):
+class Tables(ImageExportRun):
     def __init__(self, root):
         super().__init__(root)
         self.markdown = markdown()

@@ -16,29 +16,14 @@ $VASTEL_E2E_SHOTS when it is set."""
 import glob
 import json
 import os
-import shutil
 import stat
 import subprocess
 import sys
 import tempfile
-import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from history_window_support import Program, Window, screenshot, visible_windows  # noqa: E402
-
-NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xprop", "webpinfo"]
-SAMPLE = os.path.join(os.environ.get("VASTEL_SOURCE_DIR", os.path.join(HERE, "..", "..")), "tests", "data",
-                      "document", "pages.md")
-TEXTS = {
-    "zh": {"dialog": "导出图片", "entry": "导出图片：%s", "names": {"light": "浅色", "dark": "深色", "mint": "薄荷"}},
-    "en": {"dialog": "Export images", "entry": "Export image: %s", "names": {"light": "Light", "dark": "Dark",
-                                                                            "mint": "Mint"}},
-}
-BACKGROUNDS = {"light": (0xFF, 0xFF, 0xFF), "dark": (0x1E, 0x21, 0x26), "mint": (0xF1, 0xFB, 0xF6)}
-HEADINGS = {"light": (0x2F, 0x6F, 0xED), "dark": (0x6F, 0xB3, 0xFF), "mint": (0x2F, 0xA3, 0x7C)}
+from e2e_support import on_private_display, wait_until
+from history_window_support import visible_windows
+from image_export_support import BACKGROUNDS, HEADINGS, ImageExportRun, NEEDED, TEXTS, blend, close
 
 
 def main():
@@ -51,26 +36,7 @@ def main():
     return 0
 
 
-def close(colour, expected, tolerance=8):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
-
-
-def blend(top, alpha, bottom):
-    return tuple(round(t * alpha + b * (1 - alpha)) for t, b in zip(top, bottom))
-
-
-class Scenario:
-    def __init__(self, root):
-        self.root = root
-        self.out = os.path.join(root, "out")
-        os.makedirs(self.out)
-        with open(SAMPLE, encoding="utf-8") as f:
-            self.markdown = f.read()
-        self.shots = os.environ.get("VASTEL_E2E_SHOTS")
-        self.program = Program(os.path.join(root, "app"), {"hasOpened": True, "AppleLanguages": ["zh-Hans"]})
-        self.window = Window(self.program)
-        self.language = "zh"
-
+class Scenario(ImageExportRun):
     def run(self):
         p = self.program
         try:
@@ -126,69 +92,6 @@ class Scenario:
         assert sorted(names) == sorted(["浅色", "象牙", "纸张", "深色", "午夜", "复古", "粉色", "薄荷", "海洋", "薰衣草"]), names
         print("ok: the first start wrote the ten built-in styles")
 
-    def restart(self, preferences):
-        stored = self.program.preferences()
-        stored.update(preferences)
-        with open(self.program.preferences_path, "w") as f:
-            json.dump(stored, f)
-        self.program.start("--show-history")
-
-    def select_sample(self, title="季度笔记 Quarterly Notes"):
-        w, p = self.window, self.program
-        w.wait(lambda s: s["window"]["visible"], "the window on screen", 20)
-        if not any(r["title"] == title for r in w.state()["list"]):
-            p.copy(self.markdown.encode())
-        state = w.wait(lambda s: any(r["title"] == title and "rect" in r for r in s["list"]), "the sample's row", 30)
-        row = w.row(title, state)
-        # A click that lands while the window is still being activated right after the
-        # launch can be lost: it is made again until the row is selected.
-        for attempt in range(3):
-            w.click(row["rect"], dx=60)
-            try:
-                w.wait(lambda s: w.selected(s) == row["id"], "the sample selected", 10)
-                break
-            except AssertionError:
-                if attempt == 2:
-                    raise
-        w.wait(lambda s: w.selected(s) == row["id"] and s["detail"]["applied"] > 0, "the sample in the detail", 60)
-
-    def open_dialog(self, style):
-        w, p = self.window, self.program
-        texts = TEXTS[self.language]
-        w.choose_more(texts["entry"] % texts["names"][style])
-        title = "^%s$" % texts["dialog"]
-        return wait_for(lambda: (visible_windows(p.env, title) or [None])[0], 20, "the save dialog")
-
-    def export(self, style, name, expect_question=False):
-        """Exports the selected clip in `style` under `name`; the pages written."""
-        w, p = self.window, self.program
-        dialog = self.open_dialog(style)
-        subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=p.env, timeout=10)
-        w.key("ctrl+a")
-        w.type(os.path.join(self.out, name))
-        self.shot("image-export-dialog-" + self.language)
-        w.key("Return")
-        title = "^%s$" % TEXTS[self.language]["dialog"]
-        wait_for(lambda: dialog not in visible_windows(p.env, title), 20, "the dialog closed")
-        if expect_question:
-            return None
-        return self.finished(name)
-
-    def finished(self, name):
-        stem, extension = os.path.splitext(name)
-
-        def done():
-            if glob.glob(os.path.join(self.out, ".vastel-*")) or self.window.state().get("exports"):
-                return None
-            first = os.path.join(self.out, name)
-            return first if os.path.exists(first) else None
-
-        wait_for(done, 60, "the pages of " + name)
-        pages = [os.path.join(self.out, name)]
-        while os.path.exists(os.path.join(self.out, "%s-%d%s" % (stem, len(pages) + 1, extension))):
-            pages.append(os.path.join(self.out, "%s-%d%s" % (stem, len(pages) + 1, extension)))
-        return pages
-
     def check_pages(self, pages, kind, size, style):
         from PIL import Image
 
@@ -228,50 +131,24 @@ class Scenario:
         # "取消": every file as it was, nothing new.
         before = sorted(os.listdir(self.out))
         self.export("light", "Keep.png", expect_question=True)
-        question = wait_for(lambda: (visible_windows(p.env, title) or [None])[0], 60, "the question")
+        question = wait_until(lambda: (visible_windows(p.env, title) or [None])[0], 60, "the question")
         self.shot("image-export-question")
         subprocess.run(["xdotool", "windowactivate", "--sync", question], env=p.env, timeout=10)
         w.key("Escape")
-        wait_for(lambda: not visible_windows(p.env, title), 20, "the question closed")
-        wait_for(lambda: not glob.glob(os.path.join(self.out, ".vastel-*")), 20, "no temporary file left")
+        wait_until(lambda: not visible_windows(p.env, title), 20, "the question closed")
+        wait_until(lambda: not glob.glob(os.path.join(self.out, ".vastel-*")), 20, "no temporary file left")
         assert sorted(os.listdir(self.out)) == before, sorted(os.listdir(self.out))
         for name in ("Keep-2.png", "Keep-3.png"):
             with open(os.path.join(self.out, name), "rb") as f:
                 assert f.read() == b"earlier"
         # "替换" (the default button): the series is written over them.
         self.export("dark", "Again.png", expect_question=True)
-        question = wait_for(lambda: (visible_windows(p.env, title) or [None])[0], 60, "the question")
+        question = wait_until(lambda: (visible_windows(p.env, title) or [None])[0], 60, "the question")
         subprocess.run(["xdotool", "windowactivate", "--sync", question], env=p.env, timeout=10)
         w.key("Return")
         pages = self.finished("Again.png")
         self.check_pages(pages, "PNG", (880, 1172), "dark")
         print("ok: one question before replacing; 取消 kept the files, 替换 replaced them")
-
-    # --- pictures for a person
-    def shot(self, name):
-        if not self.shots:
-            return
-        os.makedirs(self.shots, exist_ok=True)
-        time.sleep(0.4)  # the last paint
-        screenshot(os.path.join(self.shots, name + ".png"))
-
-    def sheet(self, pages, name):
-        if not self.shots:
-            return
-        from PIL import Image
-
-        images = [Image.open(page).convert("RGB") for page in pages]
-        width, height = images[0].size
-        columns = min(4, len(images))
-        rows = (len(images) + columns - 1) // columns
-        sheet = Image.new("RGB", (columns * (width + 10), rows * (height + 10)), (128, 128, 128))
-        for i, image in enumerate(images):
-            sheet.paste(image, ((i % columns) * (width + 10), (i // columns) * (height + 10)))
-        factor = min(1.0, 2000 / sheet.size[0])
-        os.makedirs(self.shots, exist_ok=True)
-        sheet.resize((int(sheet.size[0] * factor), int(sheet.size[1] * factor))).save(
-            os.path.join(self.shots, name + ".png"))
-
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -25,14 +25,10 @@ import threading
 import time
 import urllib.parse
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
-
-from clipboard_history_test import SKIP, on_private_display, stays_false, wait_for  # noqa: E402
-from history_window_support import Program, Window  # noqa: E402
-from image_table_test import check_workbook, copy_picture, save_in_dialog, trimmed  # noqa: E402
-from settings_window_test import SettingsWindow  # noqa: E402
+from e2e_support import SKIP, on_private_display, stays_false, wait_until
+from history_window_support import Program, Window
+from image_table_support import check_workbook, copy_picture, save_in_dialog, trimmed
+from settings_window_support import SettingsWindow
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "dbus-run-session", "gnome-keyring-daemon", "secret-tool"]
 SERVICE, ACCOUNT = "app.vastel.clipboard.table-ocr", "baidu-credentials"
@@ -202,7 +198,7 @@ class Scenario:
     # The OCR page
     def ocr_page(self):
         s, p = self.settings, self.program
-        wait_for(lambda: s.state().get("window", {}).get("visible") or self.window.key("ctrl+comma"), 15,
+        wait_until(lambda: s.state().get("window", {}).get("visible") or self.window.key("ctrl+comma"), 15,
                  "the settings window")
         state = s.open_page("ocr", "OCR")
         engine = state["controls"]["ocrEngine"]
@@ -227,7 +223,7 @@ class Scenario:
         s.click(s.control("ocrSave"))
         state = s.wait(lambda st: st["controls"]["ocrMessage"]["visible"], "the outcome under the buttons")
         assert state["controls"]["ocrMessage"]["text"] == "OCR 密钥已保存到系统钥匙环。", state["controls"]["ocrMessage"]
-        wait_for(lambda: stored_keys() == {"apiKey": "my api+key", "secretKey": "s3cret/key="}, 10,
+        wait_until(lambda: stored_keys() == {"apiKey": "my api+key", "secretKey": "s3cret/key="}, 10,
                  "the pair in the keyring")
         p.shot("ocr-page-cloud")
         # Another program of the desktop replaces the pair: the page shows it when shown again.
@@ -336,7 +332,7 @@ class Scenario:
         engine = state["controls"]["ocrEngine"]
         assert engine["items"] == ["本地识别（不可用）", "百度云端识别"] and engine["index"] == 1, engine
         s.click(s.control("ocrEngine"))
-        time.sleep(0.3)
+        s.wait(lambda st: st["popup"], "the engine's list open")
         s.key("Up", "Return")
         assert stays_false(lambda: p.preferences().get("defaultImageTableEngine") != "baidu", 1), \
             "chose an engine that cannot run"

@@ -18,15 +18,11 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
-
-from clipboard_history_test import on_private_display, stays_false, wait_for  # noqa: E402
-from history_window_support import Program, Window, visible_windows  # noqa: E402
+from e2e_support import on_private_display, stays_false, wait_until
+from history_window_support import Program, Window, visible_windows
+from image_table_support import DIALOG, check_workbook, copy_picture, save_in_dialog, trimmed
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "soffice", "pdftoppm"]
-DIALOG = "^导出 Excel$"
 
 # The sheet LibreOffice renders: its rows as openpyxl writes them, its merged ranges.
 SHEET = [["地区 Region", "2024 销售额", None, "备注"], [None, "上半年", "下半年", None],
@@ -43,63 +39,6 @@ def main():
         Scenario(root).run()
     print("ok")
     return 0
-
-
-def workbook(path):
-    """The first sheet's rows (trailing empty cells dropped, empty cells "") and merges."""
-    import openpyxl
-
-    sheet = openpyxl.load_workbook(path).worksheets[0]
-    rows = []
-    for row in sheet.iter_rows(values_only=True):
-        cells = ["" if value is None else str(value) for value in row]
-        while cells and cells[-1] == "":
-            cells.pop()
-        rows.append(cells)
-    return rows, sorted(str(r) for r in sheet.merged_cells.ranges)
-
-
-def trimmed(rows):
-    out = []
-    for row in rows:
-        cells = ["" if value is None else value for value in row]
-        while cells and cells[-1] == "":
-            cells.pop()
-        out.append(cells)
-    return out
-
-
-def copy_picture(program, path):
-    """Copies the picture with xclip and waits until the history holds it."""
-    p = program
-    with open(path, "rb") as f:
-        data = f.read()
-    before = len(p.history())
-    moved = [clip for clip in p.history() if clip.get("kind") == "image"]
-    p.copy(data, "image/png")
-    wait_for(lambda: len(p.history()) > before or (moved and p.history()[0].get("kind") == "image"
-                                                   and p.history()[0].get("id") != moved[0].get("id")),
-             10, "the picture in history.json")
-
-
-def save_in_dialog(program, window, target, started):
-    """Answers the save dialog with `target` once it shows; the seconds it took to show
-    from `started` (a monotonic time)."""
-    dialog = wait_for(lambda: visible_windows(program.env, DIALOG), 60, "the save dialog")[0]
-    shown = time.monotonic() - started
-    subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=program.env, timeout=10)
-    window.key("ctrl+a")
-    window.type(target)
-    window.key("Return")
-    wait_for(lambda: not visible_windows(program.env, DIALOG), 10, "the dialog closed")
-    wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 0, 20, "the workbook")
-    return shown
-
-
-def check_workbook(path, want_rows, want_merges, what):
-    rows, merges = workbook(path)
-    assert rows == want_rows, "%s: %s\n!= %s" % (what, rows, want_rows)
-    assert merges == want_merges, "%s: %s != %s" % (what, merges, want_merges)
 
 
 class Scenario:
@@ -237,20 +176,24 @@ class Scenario:
         assert progress["cancel"]["text"] == "取消" and progress["cancel"]["enabled"], progress["cancel"]
         # Clicked once the window manager has placed it and given it the keyboard; a
         # click lost meanwhile is given again.
-        window = wait_for(lambda: visible_windows(p.env, "^正在识别表格$"), 20, "the progress window on screen")[0]
+        window = wait_until(lambda: visible_windows(p.env, "^正在识别表格$"), 20, "the progress window on screen")[0]
         subprocess.run(["xdotool", "windowactivate", "--sync", window], env=p.env, timeout=10)
         p.shot("image-table-progress")
+
+        clicked = [0.0]
 
         def cancelled():
             state = w.state()
             if state.get("toast", {}).get("message") == "已取消表格识别":
                 return state
+            # Clicked again only when a click has had a second to end the run: one can be
+            # lost while the window manager settles the progress window.
             for entry in state.get("exports", []):
-                if entry["window"] == "正在识别表格":
+                if entry["window"] == "正在识别表格" and time.monotonic() - clicked[0] > 1:
                     w.click(entry["cancel"])
-                    time.sleep(0.3)
+                    clicked[0] = time.monotonic()
             return None
-        state = wait_for(cancelled, 20, "the notice of the cancelled run")
+        state = wait_until(cancelled, 20, "the notice of the cancelled run")
         assert not state["toast"]["error"], state["toast"]
         assert not any(e["window"] == "正在识别表格" for e in state["exports"]), state["exports"]
         p.shot("image-table-cancelled")

@@ -25,11 +25,8 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from history_window_support import Program, Window, screenshot, visible_windows  # noqa: E402
+from e2e_support import on_private_display, private_display, stays_false, wait_until
+from history_window_support import Program, Window, screenshot, visible_windows
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xprop"]
 
@@ -69,35 +66,6 @@ def main():
             english.run(english.display_lost)
     print("ok")
     return 0
-
-
-class private_display:
-    """An Xvfb with openbox of its own, to be killed by the test."""
-
-    def __enter__(self):
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten",
-                                      "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as numbers:
-            self.name = ":" + numbers.readline().strip()
-        self.wm = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=self.name), stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        # Under a full parallel run openbox can take longer than ten seconds to take the screen.
-        wait_for(lambda: "window id" in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
-                                                       env=dict(os.environ, DISPLAY=self.name), capture_output=True,
-                                                       text=True, timeout=10).stdout, 60, "openbox on its display")
-        return self
-
-    def kill(self):
-        self.xvfb.kill()
-        self.xvfb.wait(10)
-
-    def __exit__(self, *exc):
-        for process in (self.wm, self.xvfb):
-            if process.poll() is None:
-                process.kill()
-            process.wait(10)
 
 
 class Scenario:
@@ -183,12 +151,12 @@ class Scenario:
         button = w.wait(lambda s: w.control("exportPDFButton", s)["enabled"], "an enabled PDF button", 20)
         w.click(w.control("exportPDFButton", button))
         title = "^%s$" % self.texts["dialog"]
-        dialog = wait_for(lambda: visible_windows(p.env, title), 20, "the save dialog")[0]
+        dialog = wait_until(lambda: visible_windows(p.env, title), 20, "the save dialog")[0]
         subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=p.env, timeout=10)
         w.key("ctrl+a")
         w.type(os.path.join(self.folder, name))
         w.key("Return")
-        wait_for(lambda: not visible_windows(p.env, title), 20, "the dialog closed")
+        wait_until(lambda: not visible_windows(p.env, title), 20, "the dialog closed")
 
     def wait_for_progress(self, name):
         """The progress window once pages are being drawn."""
@@ -224,7 +192,8 @@ class Scenario:
 
         progress = filled(w.wait(filled, "a tenth of the pages drawn", 120))
         path = os.path.join(self.root, name + ".png")
-        time.sleep(0.4)  # the last paint
+        from xshot import settled
+        settled(display_name=self.display.name if self.display else None)
         screenshot(path, self.display.name if self.display else None)
         shots = os.environ.get("VASTEL_E2E_SHOTS")
         if shots:
@@ -252,8 +221,7 @@ class Scenario:
         assert os.listdir(self.folder) == [], os.listdir(self.folder)
         # Still answering: the window's state keeps coming.
         w.fresh()
-        time.sleep(1)
-        assert os.listdir(self.folder) == [], os.listdir(self.folder)
+        assert stays_false(lambda: os.listdir(self.folder) != [], 1), os.listdir(self.folder)
         print("ok: the cancel left nothing and the program answers")
 
     def copy_just_before(self, text):
@@ -303,7 +271,7 @@ class Scenario:
 
         # The launch made meanwhile handed over to the first, or started after it.
         try:
-            wait_for(lambda: second.poll() is not None or "launched" in open(second_log.name).read(), 30,
+            wait_until(lambda: second.poll() is not None or "launched" in open(second_log.name).read(), 30,
                      "the second launch to hand over or start")
             if second.poll() is None:
                 second.send_signal(signal.SIGTERM)

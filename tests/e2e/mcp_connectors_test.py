@@ -12,8 +12,7 @@ import sys
 import tempfile
 import tomllib
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from mcp_server_support import check, outcome, server_program  # noqa: E402
+from mcp_server_support import check, outcome, server_program
 
 URL = "http://127.0.0.1:39817/mcp"
 TOKEN = "Xy_9-connector-token-abcdefghijklmnopqrstuv"

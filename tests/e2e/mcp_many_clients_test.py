@@ -7,17 +7,12 @@ without a word."""
 
 import http.client
 import json
-import os
 import sys
 import threading
 import time
 from collections import Counter
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from mcp_slow_clients_test import (PING, TOKEN, SlowClient, against_running_program, ask,  # noqa: E402
-                                   refused_properly)
+from mcp_server_support import PING, SlowClient, TOKEN, against_running_program, ask, refused_properly
 
 TIMEOUT = 60  # generous: the point is that nothing is reset, not how fast
 EXPECTED = {"jsonrpc": "2.0", "id": 7, "result": {}}
@@ -109,6 +104,7 @@ def check_crowd(port, clients, requests, kind):
 def check_crowd_beside_slow_clients(port):
     slow = [SlowClient(port) for _ in range(32)]
     stop = threading.Event()
+    dripped = threading.Event()
 
     def keep_dripping():
         # Reads before it drips, so that a refusal is seen before the write that the
@@ -117,12 +113,14 @@ def check_crowd_beside_slow_clients(port):
             for c in slow:
                 c.poll()
                 c.drip()
+            dripped.set()
             stop.wait(0.3)
 
     dripper = threading.Thread(target=keep_dripping)
     dripper.start()
     try:
-        time.sleep(0.2)
+        # The crowd comes once every slow connection has sent something.
+        assert dripped.wait(10), "the slow connections never dripped"
         counts = crowd(port, 40, 5, "one-shot")
     finally:
         stop.set()

@@ -12,14 +12,11 @@ import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from history_window_support import Program, Window  # noqa: E402
+from e2e_support import on_private_display, wait_until
+from history_window_support import Program, Window
 
 NEEDED = ["Xvfb", "openbox", "dbus-daemon", "xdotool"]
-PORTAL = os.path.join(HERE, "fake_settings_portal.py")
+PORTAL = os.path.join(os.environ["VASTEL_TEST_SUPPORT"], "fake_settings_portal.py")
 LIGHT, DARK, NONE = 2, 1, 0
 
 
@@ -137,14 +134,14 @@ class Scenario:
                 return None
             value = lightness(rect)
             return value if (value < 0.3 if dark else value > 0.6) else None
-        return wait_for(looks, 20, what)
+        return wait_until(looks, 20, what)
 
     def follows(self):
         w, p = self.window, self.program
         w.wait(lambda s: s["window"]["visible"] and s["window"]["w"] >= 600, "the history window on screen", 30)
         # The desktop asks for light at the start: the window is light.
         self.shows(False, "the window light at the start")
-        wait_for(lambda: "desktop colour scheme: light" in p.read_log(), 20, "the scheme read from the portal")
+        wait_until(lambda: "desktop colour scheme: light" in p.read_log(), 20, "the scheme read from the portal")
         # No failure to follow the portal is reported.
         assert "cannot follow" not in p.read_log(), p.read_log()
         p.shot("portal-%s-light" % self.tag)
@@ -153,7 +150,7 @@ class Scenario:
             dark = scheme == DARK
             self.switch(scheme)
             expected = "appearance: dark" if dark else "appearance: "
-            wait_for(lambda: p.read_log().count("desktop colour scheme: " + ("dark" if dark else "light"))
+            wait_until(lambda: p.read_log().count("desktop colour scheme: " + ("dark" if dark else "light"))
                      >= (1 if dark and round_ == 0 else 2), 20,
                      "the switch to %s announced and heard" % ("dark" if dark else "light"))
             self.shows(dark, "the window %s after the desktop switched" % ("dark" if dark else "light"))
@@ -162,7 +159,7 @@ class Scenario:
         # A desktop that states no preference gives the window back to the desktop's own
         # palette (light here).
         self.switch(NONE)
-        wait_for(lambda: "desktop colour scheme: none" in p.read_log(), 20, "the preference withdrawn")
+        wait_until(lambda: "desktop colour scheme: none" in p.read_log(), 20, "the preference withdrawn")
         self.shows(False, "the window in the desktop's own look")
 
 

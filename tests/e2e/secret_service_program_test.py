@@ -19,15 +19,11 @@ import os
 import re
 import subprocess
 import sys
-import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from ai_actions_test import ChatService, is_warning, header, on_private_keyring, window_pixels  # noqa: E402
-from clipboard_history_test import on_private_display, stays_false, wait_for  # noqa: E402
-from history_window_support import Program, Window  # noqa: E402
-from settings_window_test import SettingsWindow  # noqa: E402
+from ai_support import ChatService, header, is_warning, on_private_keyring, window_pixels
+from e2e_support import on_private_display, stays_false, wait_until
+from history_window_support import Program, Window
+from settings_window_support import SettingsWindow
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "dbus-run-session", "gnome-keyring-daemon", "secret-tool", "gdbus"]
 PASSWORD = "test-password"  # the one on_private_keyring unlocks the keyring with
@@ -74,10 +70,10 @@ def restart_keyring():
                   "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", "org.freedesktop.secrets")
     pid = int(re.search(r"uint32 (\d+)", reply).group(1))
     os.kill(pid, 15)
-    wait_for(lambda: not os.path.exists("/proc/%d" % pid), 20, "the keyring daemon gone")
+    wait_until(lambda: not os.path.exists("/proc/%d" % pid), 20, "the keyring daemon gone")
     subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"], input=PASSWORD, text=True,
                    stdout=subprocess.DEVNULL, check=True, timeout=30)
-    wait_for(lambda: lookup() == KEY, 20, "secret-tool reading the key from the new daemon")
+    wait_until(lambda: lookup() == KEY, 20, "secret-tool reading the key from the new daemon")
 
 
 def lock_keyring():
@@ -182,9 +178,9 @@ class Scenario:
         """The summary hot key on copied text: the request carries the stored key."""
         before = len(self.service.requests())
         self.program.copy(text.encode())
-        wait_for(lambda: self.program.clip_by_text(text), 10, "the copied text in the history")
+        wait_until(lambda: self.program.clip_by_text(text), 10, "the copied text in the history")
         self.history.key("ctrl+alt+super+s")
-        wait_for(lambda: len(self.service.requests()) > before or self.error_notice(), 20, "the summary's request")
+        wait_until(lambda: len(self.service.requests()) > before or self.error_notice(), 20, "the summary's request")
         assert not self.error_notice(), self.error_notice()
         request = self.service.requests()[before]
         assert header(request, "Authorization") == "Bearer " + KEY, request["headers"]
@@ -201,12 +197,12 @@ class Scenario:
             result = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "gcr-prompter"],
                                     env=self.program.env, capture_output=True, text=True, timeout=10)
             return result.stdout.split()
-        prompt = wait_for(shown, 30, "the keyring's unlock prompt")[0]
+        prompt = wait_until(shown, 30, "the keyring's unlock prompt")[0]
         self.program.shot("keyring-prompt")
         self.window.xdotool("windowactivate", "--sync", prompt)
-        wait_for(lambda: self.active() == prompt, 10, "the prompt in front")
+        wait_until(lambda: self.active() == prompt, 10, "the prompt in front")
         self.window.key("Escape")
-        wait_for(lambda: not shown(), 20, "the prompt gone")
+        wait_until(lambda: not shown(), 20, "the prompt gone")
         self.activate_settings()
 
     def active(self):
@@ -236,8 +232,9 @@ class Scenario:
 
     def look_at_the_outcome(self, name):
         """The AI page's outcome line, scrolled into sight: drawn in orange."""
-        self.window.control("aiResult")
-        time.sleep(0.4)
+        result = self.window.control("aiResult")
+        from xshot import settled
+        settled(area=(result["x"], result["y"], result["w"], result["h"]))
         self.program.shot(name)
         line = [p for row in window_pixels(self.window.state()["controls"]["aiResult"]) for p in row]
         oranges = sum(1 for p in line if is_warning(p))
@@ -247,10 +244,10 @@ class Scenario:
         before = len(self.service.requests())
         text = "请总结：钥匙环已锁定。"
         self.program.copy(text.encode())
-        wait_for(lambda: self.program.clip_by_text(text), 10, "the copied text in the history")
+        wait_until(lambda: self.program.clip_by_text(text), 10, "the copied text in the history")
         self.history.key("ctrl+alt+super+s")
         self.dismiss_prompt()
-        notice = wait_for(self.error_notice, 10, "the action's notice")
+        notice = wait_until(self.error_notice, 10, "the action's notice")
         assert notice == "无法读取 AI 密钥：" + DENIED, notice
         assert stays_false(lambda: len(self.service.requests()) != before, 1.5), self.service.requests()[before:]
         # No window for it: the one of the earlier run stays as it was.
@@ -283,8 +280,7 @@ class Scenario:
             raise
         finally:
             program.stop()
-        time.sleep(1)
-        assert left_behind(program.env["HOME"]) == []
+        wait_until(lambda: left_behind(program.env["HOME"]) == [], 10, "the buses and keyrings of the run to end")
 
 
 if __name__ == "__main__":

@@ -65,14 +65,23 @@ VASTEL_SECRET_SERVICE=none dbus-run-session --config-file="$home/bare-bus.conf" 
 (unset DBUS_SESSION_BUS_ADDRESS; VASTEL_SECRET_SERVICE=nobus \
     bash "$VASTEL_TEST_SUPPORT/with-xvfb.sh" "$binary" --gtest_filter="SecretServiceStore.*")
 
-# Nothing of the desktop's started for this home folder is left running.
-sleep 1
-for process in /proc/[0-9]*; do
-    case "$(cat "$process/comm" 2>/dev/null)" in dbus-daemon | dbus-launch | gnome-keyring-d*) ;; *) continue ;; esac
-    if tr '\0' '\n' <"$process/environ" 2>/dev/null | grep -qx "HOME=$home"; then
-        echo "left running: ${process#/proc/} $(cat "$process/comm")"
-        kill "${process#/proc/}"
-        exit 1
-    fi
+# Nothing of the desktop's started for this home folder is left running, once the
+# buses of the runs above have had ten seconds to end.
+left_running() {
+    for process in /proc/[0-9]*; do
+        case "$(cat "$process/comm" 2>/dev/null)" in dbus-daemon | dbus-launch | gnome-keyring-d*) ;; *) continue ;; esac
+        if tr '\0' '\n' <"$process/environ" 2>/dev/null | grep -qx "HOME=$home"; then
+            echo "${process#/proc/}"
+        fi
+    done
+}
+for _ in $(seq 100); do
+    [[ -z "$(left_running)" ]] && break
+    sleep 0.1
+done
+for pid in $(left_running); do
+    echo "left running: $pid $(cat "/proc/$pid/comm")"
+    kill "$pid"
+    exit 1
 done
 echo ok

@@ -13,16 +13,10 @@ import json
 import os
 import sys
 import tempfile
-import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
-
-from clipboard_history_test import on_private_display, stays_false, wait_for  # noqa: E402
-from damaged_preferences_test import history_of  # noqa: E402
-from history_window_support import Program  # noqa: E402
-from settings_window_test import PAGES, SettingsWindow  # noqa: E402
+from e2e_support import history_of, on_private_display, stays_false, wait_until
+from history_window_support import Program
+from settings_window_support import PAGES, SettingsWindow
 
 NEEDED = ["Xvfb", "openbox", "xdotool"]
 CLIPS = 150
@@ -83,9 +77,9 @@ class Scenario:
     def shot(self, name):
         shots = os.environ.get("VASTEL_E2E_SHOTS")
         if shots:
-            from xshot import grab
+            from xshot import grab, settled
             os.makedirs(shots, exist_ok=True)
-            time.sleep(0.3)  # let the last paint land
+            settled(window_id=int(self.window.state()["window"]["window"]))
             grab(os.path.join(shots, "keyboard-%s-%s.png" % (self.theme, name)),
                  int(self.window.state()["window"]["window"]))
 
@@ -168,7 +162,7 @@ class Scenario:
         w.key("Up")
         state = w.question("historyLimitAlert")
         w.answer("historyLimitAlert", "删除并降低上限")
-        wait_for(lambda: p.preferences().get("historyLimit") == 100 and len(p.history()) == 100, 10,
+        wait_until(lambda: p.preferences().get("historyLimit") == 100 and len(p.history()) == 100, 10,
                  "the limit 100 and 100 clips in history.json")
         kept = [clip["text"] for clip in p.history()]
         assert kept == ["clip number %d" % n for n in range(100)], kept[-3:]
@@ -221,7 +215,7 @@ class Scenario:
         def stored():
             with open(path, encoding="utf-8") as f:
                 return json.load(f)
-        saved = wait_for(lambda: (lambda t: t if t["name"] == "Quarterly" else None)(stored()), 10,
+        saved = wait_until(lambda: (lambda t: t if t["name"] == "Quarterly" else None)(stored()), 10,
                          "the template renamed on disk")
         assert saved["style"]["margins"]["top"] == float(margin), saved["style"]["margins"]
 

@@ -10,18 +10,12 @@ import base64
 import hashlib
 import json
 import os
-import subprocess
 import sys
 import tempfile
-import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
-
-from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from history_window_support import Program  # noqa: E402
-from settings_window_test import PAGES, SettingsWindow  # noqa: E402
+from e2e_support import on_private_display, wait_until
+from history_window_support import Program
+from settings_window_support import PAGES, SettingsWindow
 
 NEEDED = ["Xvfb", "openbox", "xdotool", "xclip"]
 # The secondary colour of notes: the placeholder text of each palette as it lands on the
@@ -96,7 +90,7 @@ class Scenario:
             for number, text in enumerate(["Quarterly report: revenue up 12%", "https://example.com/report?id=7",
                                            "# Minutes\n\n- budget approved\n- next meeting on Friday"]):
                 p.copy(text.encode())
-                wait_for(lambda: len(p.history()) == number + 1, 10, "clip %d in history.json" % (number + 1))
+                wait_until(lambda: len(p.history()) == number + 1, 10, "clip %d in history.json" % (number + 1))
             for theme in ("dark", "light"):
                 self.switch(theme)
                 self.every_page(theme)
@@ -116,14 +110,15 @@ class Scenario:
         third = picker["w"] // 3
         tile = dict(picker, x=picker["x"] + (2 if theme == "dark" else 1) * third, w=third)
         w.click(tile)
-        wait_for(lambda: p.preferences().get("theme") == theme, 10, "the theme %s stored" % theme)
+        wait_until(lambda: p.preferences().get("theme") == theme, 10, "the theme %s stored" % theme)
         content = w.state()["content"]
-        wait_for(lambda: (lightness(self.pixels(content)) < 0.35) == (theme == "dark"), 10,
+        wait_until(lambda: (lightness(self.pixels(content)) < 0.35) == (theme == "dark"), 10,
                  "the window drawn %s" % theme)
         # The note under the clipboard switch, in the new secondary colour: as grey as the
         # appearance says, on the right side of the window's lightness.
         note = w.control("recordingNote")
-        time.sleep(0.3)
+        from xshot import settled
+        settled(area=(note["x"], note["y"], note["w"], note["h"]))
         ground, ink = ground_and_ink(self.pixels(note))
         expected = SECONDARY[theme]
         assert all(abs(a - b) <= 12 for a, b in zip(ink, expected)), (theme, ink, expected, ground)
@@ -134,7 +129,8 @@ class Scenario:
         for page, _ in PAGES:
             state = self.open_page(page)
             content = state["content"]
-            time.sleep(0.3)
+            from xshot import settled
+            settled(area=(content["x"], content["y"], content["w"], content["h"]))
             mean = lightness(self.pixels(content))
             assert (mean < 0.35) if theme == "dark" else (mean > 0.7), (page, theme, mean)
             # The page's scroll bar lies inside the content, at its right edge.
@@ -186,7 +182,7 @@ class Scenario:
                 return state
             w.click(state["toolbar"][page])
             return None
-        return wait_for(shown, 15, "the page " + page)
+        return wait_until(shown, 15, "the page " + page)
 
     def pixels(self, rect):
         from xshot import screen_pixels
@@ -195,8 +191,11 @@ class Scenario:
 
     def check(self, theme, name, window=None, area=None):
         """The window (or the area of the screen) is drawn in the theme."""
-        from xshot import screen_pixels
-        time.sleep(0.4)
+        from xshot import screen_pixels, settled
+        if area is None:
+            settled(window_id=int(window))
+        else:
+            settled(area=(area["x"], area["y"], area["w"], area["h"]))
         if area is None:
             _, _, rows = screen_pixels(window_id=int(window))
         else:
@@ -213,7 +212,8 @@ class Scenario:
                 return
             self.window.move(dict(area, x=area["x"] + area["w"] + 5, w=1))
             self.window.xdotool("click", "--repeat", "6", "--delay", "20", "5")
-            time.sleep(0.4)
+            from xshot import settled
+            settled(window_id=int(window))
             shot = self.shot(theme, "%s-%d" % (name, screen), window)
             if open(previous, "rb").read() == open(shot, "rb").read():
                 os.remove(shot)

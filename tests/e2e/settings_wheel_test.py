@@ -11,14 +11,9 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
-
-from clipboard_history_test import on_private_display  # noqa: E402
-from damaged_preferences_test import history_of  # noqa: E402
-from history_window_support import Program  # noqa: E402
-from settings_window_test import SettingsWindow  # noqa: E402
+from e2e_support import history_of, on_private_display, stays_false
+from history_window_support import Program
+from settings_window_support import SettingsWindow
 
 CLIPS = 150
 PREFERENCES = {"hasOpened": True, "AppleLanguages": ["zh-Hans"], "language": "chinese", "historyLimit": 200,
@@ -68,18 +63,19 @@ def scroll_over_the_general_page(program, window):
     w.xdotool("mousemove", str(content["x"] + 40), str(content["y"] + content["h"] // 2))
     for _ in range(6):
         w.xdotool("click", "5")
-        time.sleep(0.15)
+        time.sleep(0.15)  # a hand's pace between notches
     slider = w.wait(lambda s: s["controls"]["retentionSlider"]["y"] + s["controls"]["retentionSlider"]["h"]
                     <= content["y"] + content["h"], "the slider in sight")["controls"]["retentionSlider"]
     # Where the slider and, a notch or two away, the picker above it pass.
     point = (limit["x"] + limit["w"] // 2, slider["y"] + slider["h"] // 2)
     w.xdotool("mousemove", str(point[0]), str(point[1]))
-    time.sleep(0.3)
+    time.sleep(0.3)  # the pointer at rest, as a hand's is before it turns the wheel
     passed = set()
     places = set()
     # Up the page and down again, twice, one notch at a time.
     for button in ["4"] * 4 + ["5"] * 4 + ["4"] * 4 + ["5"] * 4:
         w.xdotool("click", button)
+        # A notch that turns nothing (the point of the test) is reported by nothing.
         time.sleep(0.3)
         state = w.fresh()
         places.add(state["controls"]["historyLimitPicker"]["y"])
@@ -90,7 +86,8 @@ def scroll_over_the_general_page(program, window):
     assert state["controls"]["languagePicker"]["text"] == "简体中文", state["controls"]["languagePicker"]
     assert not state["alert"], state["alert"]
     # A change would have been written within a second (the history's write waits 0.4 s).
-    time.sleep(1.5)
+    assert stays_false(lambda: p.preferences().get("historyLimit") != 200
+                       or p.preferences().get("historyRetentionDays") != 365, 1.5), p.preferences()
     preferences = p.preferences()
     assert preferences.get("historyLimit") == 200, preferences
     assert preferences.get("historyRetentionDays") == 365, preferences

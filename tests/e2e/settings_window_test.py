@@ -12,24 +12,16 @@ import json
 import os
 import signal
 import stat
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import zlib
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
-
-from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from history_window_support import Program, Window  # noqa: E402
+from e2e_support import on_private_display, png_bytes, stays_false, wait_until
+from history_window_support import Program, Window
+from settings_window_support import PAGES, SettingsWindow
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xprop", "desktop-file-validate"]
-PAGES = [("overview", "概览"), ("general", "通用"), ("capture", "类型"), ("appearance", "外观"),
-         ("export", "导出"), ("shortcuts", "快捷键"), ("ai", "智能"), ("ocr", "OCR"), ("privacy", "隐私"),
-         ("sync", "同步"), ("about", "关于")]
 TYPES = ["text", "link", "image", "video", "pdf", "files", "audio"]
 
 
@@ -43,16 +35,6 @@ def main():
     return 0
 
 
-def png_bytes(width, height, colour):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    row = b"\x00" + bytes(colour) * width
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(row * height)) \
-        + chunk(b"IEND", b"")
-
-
 def file_size_text(size):
     """A stored history's size as the overview writes it."""
     if size == 0:
@@ -62,99 +44,6 @@ def file_size_text(size):
     if size < 999500:
         return "%d KB" % round(size / 1e3)
     return ("%.1f" % (size / 1e6)).rstrip("0").rstrip(".") + " MB"
-
-
-class SettingsWindow(Window):
-    """The settings window as its state file (beside the history window's) describes it."""
-
-    def __init__(self, program):
-        super().__init__(program)
-        self.path = os.path.join(os.path.dirname(program.state_path), "settings-" + os.path.basename(program.state_path))
-
-    def state(self):
-        try:
-            with open(self.path, encoding="utf-8") as f:
-                return json.load(f)
-        except (FileNotFoundError, json.JSONDecodeError):
-            return {}
-
-    def control(self, name, state=None):
-        """The named control of the page, scrolled into sight first (with the wheel, as a
-        user scrolls a long page)."""
-        return self.in_sight(lambda state: state["controls"][name], "the control " + name)
-
-    def in_sight(self, find, what):
-        """The place `find` reads from the state, once the page has been scrolled with the
-        wheel so that it lies in the window's content area."""
-        def seen():
-            state = self.state()
-            rect, content = find(state), state["content"]
-            if content["y"] <= rect["y"] and rect["y"] + rect["h"] <= content["y"] + content["h"]:
-                return rect
-            self.move(content)
-            self.xdotool("click", "5" if rect["y"] > content["y"] else "4")
-            time.sleep(0.2)
-            return None
-        return wait_for(seen, 15, what + " in sight")
-
-    def in_front_of(self, history, condition, what, timeout=20):
-        """The state once the settings window, opened at launch together with the history
-        window, is in front and meets `condition`. Under load the window manager may map
-        the history window after the settings window, over it: the settings window is
-        brought forward once both are on the screen."""
-        history.wait(lambda s: s["window"]["visible"], "the history window on the screen", timeout)
-        state = self.wait(lambda s: s["window"]["visible"] and condition(s), what, timeout)
-        if not state["window"]["active"]:
-            self.xdotool("windowactivate", state["window"]["window"])
-        return self.wait(lambda s: s["window"]["active"] and condition(s), what + " in front", timeout)
-
-    def button(self, state, text):
-        for button in state["alert"]["buttons"]:
-            if button["text"] == text:
-                return button
-        raise AssertionError("no button %s in %r" % (text, state["alert"]))
-
-    def question(self, alert):
-        """The state once the question `alert` is up with its buttons in place: it is
-        named in the state file before the window manager has shown it, when its buttons
-        have no place on the screen yet."""
-        return self.wait(lambda s: s["alert"].get("name") == alert
-                         and all("x" in button for button in s["alert"]["buttons"]), "the question " + alert)
-
-    def answer(self, alert, text, tries=3):
-        """Clicks `text` on the question `alert`. One that has just come up may still be
-        moved into place by the window manager after its place was read, so while it stays
-        up the click is made again at its new place."""
-        state = self.question(alert)
-        for attempt in range(tries):
-            self.click(self.button(state, text))
-            try:
-                return self.wait(lambda s: s["alert"].get("name") != alert, "the question answered", timeout=3)
-            except AssertionError:
-                if attempt == tries - 1:
-                    raise
-            state = self.state()
-            if state["alert"].get("name") != alert:
-                return state
-
-    def open_page(self, page, title):
-        """A click on the page's toolbar item, until the page shows (a click can be lost
-        while the window manager settles)."""
-        def shown():
-            state = self.state()
-            if state.get("page") == page and state["window"]["title"] == title:
-                return state
-            self.click(state["toolbar"][page])
-            return None
-        return wait_for(shown, 15, "the page " + page)
-
-    def choose_entry(self, name, steps, check, what):
-        """Opens the pop-up `name` and moves `steps` entries down (negative: up) with the keys."""
-        self.click(self.control(name))
-        time.sleep(0.3)
-        keys = ["Down"] * steps if steps > 0 else ["Up"] * -steps
-        self.key(*(keys + ["Return"]))
-        wait_for(check, 10, what)
 
 
 class Scenario:
@@ -204,7 +93,7 @@ class Scenario:
         h, w = self.history_window, self.window
         state = h.wait(lambda s: s["window"]["visible"] and s["window"]["active"], "the history window", 20)
         # Ctrl+, is the main menu's "设置…".
-        wait_for(lambda: w.state().get("window", {}).get("visible") or h.key("ctrl+comma"), 15, "the settings window")
+        wait_until(lambda: w.state().get("window", {}).get("visible") or h.key("ctrl+comma"), 15, "the settings window")
         state = w.wait(lambda s: s["window"]["visible"] and s["window"]["active"], "the settings window in front")
         assert state["page"] == "overview" and state["window"]["title"] == "概览", state["window"]
         assert (state["content"]["w"], state["content"]["h"]) == (660, 440), state["content"]
@@ -216,12 +105,12 @@ class Scenario:
     def overview_follows_the_store(self):
         w, p = self.window, self.program
         p.copy("Quarterly report: revenue up 12%".encode())
-        wait_for(lambda: len(p.history()) == 1, 10, "the first clip in history.json")
+        wait_until(lambda: len(p.history()) == 1, 10, "the first clip in history.json")
         w.wait(lambda s: s["overview"]["total"] == "1" and s["overview"]["types"]["text"] == "1", "one text clip")
         p.copy("https://example.com/report?id=7".encode())
-        wait_for(lambda: len(p.history()) == 2, 10, "the link in history.json")
+        wait_until(lambda: len(p.history()) == 2, 10, "the link in history.json")
         p.copy(png_bytes(40, 30, (200, 40, 40)), "image/png")
-        wait_for(lambda: len(p.history()) == 3, 10, "three clips in history.json")
+        wait_until(lambda: len(p.history()) == 3, 10, "three clips in history.json")
         expected = {"text": "1", "link": "1", "image": "1", "video": "0", "pdf": "0", "files": "0", "audio": "0"}
         size = lambda: os.path.getsize(p.history_path)  # noqa: E731
         state = w.wait(lambda s: s["overview"]["total"] == "3" and s["overview"]["types"] == expected
@@ -232,8 +121,8 @@ class Scenario:
         p.shot("settings-overview")
         # What the screen shows: a third of the link and image rows filled in their
         # colours (purple, pink), nothing of the video row's indigo.
-        from xshot import near, screen_pixels, share
-        time.sleep(0.5)
+        from xshot import near, screen_pixels, settled, share
+        settled()
         for row, colour, filled in (("type.link", (0xAF, 0x52, 0xDE), True), ("type.image", (0xFF, 0x2D, 0x55), True),
                                     ("type.video", (0x58, 0x56, 0xD6), False)):
             rect = w.control(row)
@@ -273,10 +162,10 @@ class Scenario:
         state = w.open_page("capture", "类型")
         assert all(state["controls"]["captureSwitch." + t]["checked"] for t in TYPES), state["controls"]
         w.click(w.control("captureSwitch.audio"))
-        wait_for(lambda: sorted(p.preferences().get("captureTypes") or TYPES) == sorted(set(TYPES) - {"audio"}), 10,
+        wait_until(lambda: sorted(p.preferences().get("captureTypes") or TYPES) == sorted(set(TYPES) - {"audio"}), 10,
                  "captureTypes without audio in preferences.json")
         w.click(w.control("captureSwitch.audio"))
-        wait_for(lambda: sorted(p.preferences().get("captureTypes") or []) == sorted(TYPES), 10,
+        wait_until(lambda: sorted(p.preferences().get("captureTypes") or []) == sorted(TYPES), 10,
                  "captureTypes with audio again")
 
     def stored_shortcut(self, slot):
@@ -289,23 +178,23 @@ class Scenario:
         w.open_page("shortcuts", "快捷键")
         # A new key for the shelf is grabbed at once: it shows the shelf.
         w.click(w.control("shortcut.shelf"))
-        time.sleep(0.3)
+        w.wait(lambda s: s["window"]["active"] and s["focus"].get("class") == "ShortcutRecorder", "the recorder listening")
         w.key("ctrl+alt+super+k")
-        wait_for(lambda: (self.stored_shortcut("shelf") or {}).get("key", "").lower() == "k", 10,
+        wait_until(lambda: (self.stored_shortcut("shelf") or {}).get("key", "").lower() == "k", 10,
                  "the shelf's new key in preferences.json")
         w.wait(lambda s: not s["controls"]["shortcutError"]["visible"] or not s["controls"]["shortcutError"]["text"],
                "no error line")
         w.key("ctrl+alt+super+k")
         shelf = lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^晾衣架 · Vastel$"],  # noqa: E731
                                        env=w.env, capture_output=True, text=True).stdout.strip()
-        wait_for(shelf, 10, "the shelf shown by its new key")
+        wait_until(shelf, 10, "the shelf shown by its new key")
         w.key("ctrl+alt+super+k")
-        wait_for(lambda: not shelf(), 10, "the shelf hidden by its new key")
+        wait_until(lambda: not shelf(), 10, "the shelf hidden by its new key")
         # The key of another action is refused in place and the old key stays.
         w.xdotool("windowactivate", w.state()["window"]["window"])
         w.wait(lambda s: s["window"]["active"], "the settings window in front")
         w.click(w.control("shortcut.shelf"))
-        time.sleep(0.3)
+        w.wait(lambda s: s["window"]["active"] and s["focus"].get("class") == "ShortcutRecorder", "the recorder listening")
         w.key("ctrl+alt+super+w")
         w.wait(lambda s: s["controls"]["shortcutError"]["text"] == "两个快捷键不能相同。", "the conflict in the error line")
         w.key("Escape")
@@ -316,14 +205,14 @@ class Scenario:
         w, p = self.window, self.program
         w.open_page("privacy", "隐私")
         w.click(w.control("addIgnoredApp"))
-        chooser = wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^选择要忽略的应用$"],
+        chooser = wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^选择要忽略的应用$"],
                                                   env=w.env, capture_output=True, text=True).stdout.split(),
                            10, "the application chooser")
-        time.sleep(0.5)
+        wait_until(lambda: w.active_window() in chooser, 10, "the application chooser with the keyboard")
         w.xdotool("type", "--delay", "40", "Vault")
-        time.sleep(0.5)
+        time.sleep(0.5)  # the chooser's list follows the typed filter, and reports nothing
         w.key("Return")
-        wait_for(lambda: "org.example.Vault" in (p.preferences().get("ignoredApps") or "").splitlines(), 10,
+        wait_until(lambda: "org.example.Vault" in (p.preferences().get("ignoredApps") or "").splitlines(), 10,
                  "the chosen application in preferences.json")
         assert chooser
         state = w.wait(lambda s: "ignoredApplications" in s["controls"], "the list of ignored applications")
@@ -340,21 +229,21 @@ class Scenario:
         # unmounted share is never written to): here another computer has made it already.
         os.makedirs(os.path.join(self.sync_folder, "Vastel"), mode=0o700)
         w.click(w.control("syncSwitch"))
-        wait_for(lambda: p.preferences().get("iCloudSync") is True, 10, "iCloudSync on in preferences.json")
+        wait_until(lambda: p.preferences().get("iCloudSync") is True, 10, "iCloudSync on in preferences.json")
         # The first pass writes the shared file.
         shared = os.path.join(self.sync_folder, "Vastel", "history.json")
-        wait_for(lambda: os.path.exists(shared), 20, "the shared file after the first pass")
+        wait_until(lambda: os.path.exists(shared), 20, "the shared file after the first pass")
         w.wait(lambda s: s["controls"]["syncStatus"]["text"] in ("历史已与同步文件夹保持一致。",)
                or s["controls"]["syncStatus"]["text"].startswith("上次同步"), "the sync status after a pass", 20)
         p.shot("settings-sync")
         w.click(w.control("syncSwitch"))
-        wait_for(lambda: p.preferences().get("iCloudSync") is False, 10, "iCloudSync off again")
+        wait_until(lambda: p.preferences().get("iCloudSync") is False, 10, "iCloudSync off again")
 
     def login_start(self):
         w = self.window
         assert not os.path.exists(self.autostart)
         w.click(w.control("loginToggle"))
-        wait_for(lambda: os.path.exists(self.autostart), 10, "the autostart entry")
+        wait_until(lambda: os.path.exists(self.autostart), 10, "the autostart entry")
         w.wait(lambda s: s["controls"]["loginToggle"]["checked"], "the toggle on")
         with open(self.autostart, encoding="utf-8") as f:
             entry = f.read()
@@ -363,7 +252,7 @@ class Scenario:
         result = subprocess.run(["desktop-file-validate", self.autostart], capture_output=True, text=True, timeout=30)
         assert result.returncode == 0 and not result.stdout.strip(), result
         w.click(w.control("loginToggle"))
-        wait_for(lambda: not os.path.exists(self.autostart), 10, "the autostart entry to go")
+        wait_until(lambda: not os.path.exists(self.autostart), 10, "the autostart entry to go")
         w.wait(lambda s: not s["controls"]["loginToggle"]["checked"], "the toggle off")
 
     def delete_history(self):
@@ -377,12 +266,11 @@ class Scenario:
         p.shot("settings-delete-history")
         w.answer("clearHistoryAlert", "取消")
         w.wait(lambda s: not s["alert"], "the confirmation to close")
-        time.sleep(1)
-        assert len(p.history()) == 3
+        assert stays_false(lambda: len(p.history()) != 3, 1), "the cancelled deletion deleted"
         # Confirmed, the file is emptied.
         w.click(w.control("clearHistoryButton"))
         w.answer("clearHistoryAlert", "删除历史")
-        wait_for(lambda: os.path.exists(p.history_path) and p.history() == [], 10, "history.json emptied")
+        wait_until(lambda: os.path.exists(p.history_path) and p.history() == [], 10, "history.json emptied")
         w.open_page("overview", "概览")
         w.wait(lambda s: s["overview"]["total"] == "0" and s["overview"]["types"]["image"] == "0", "an empty overview")
 
@@ -393,24 +281,24 @@ class Scenario:
         picker = state["controls"]["shelfModePicker"]
         # The three tiles share the picker's width: the middle one is the grid.
         w.click(dict(picker, x=picker["x"] + picker["w"] // 3, w=picker["w"] // 3))
-        wait_for(lambda: p.preferences().get("shelfMode") == "grid", 10, "shelfMode grid in preferences.json")
+        wait_until(lambda: p.preferences().get("shelfMode") == "grid", 10, "shelfMode grid in preferences.json")
         w.wait(lambda s: not s["controls"]["clotheslineThemeRow"]["visible"], "the theme row to go")
         w.click(dict(picker, w=picker["w"] // 3))
-        wait_for(lambda: p.preferences().get("shelfMode") == "clothesline", 10, "shelfMode clothesline")
+        wait_until(lambda: p.preferences().get("shelfMode") == "clothesline", 10, "shelfMode clothesline")
         w.wait(lambda s: s["controls"]["clotheslineThemeRow"]["visible"], "the theme row back")
         themes = w.control("clotheslineThemePicker")
         # The second tile of the first row: Christmas.
         w.click(dict(themes, x=themes["x"] + themes["w"] // 3, w=themes["w"] // 3, h=40))
-        wait_for(lambda: p.preferences().get("clotheslineTheme") == "christmas", 10, "the Christmas theme stored")
+        wait_until(lambda: p.preferences().get("clotheslineTheme") == "christmas", 10, "the Christmas theme stored")
         w.click(w.control("statusItemToggle"))
-        wait_for(lambda: p.preferences().get("showStatusItem") is False, 10, "showStatusItem false stored")
+        wait_until(lambda: p.preferences().get("showStatusItem") is False, 10, "showStatusItem false stored")
         p.shot("settings-appearance")
 
     def about_page(self):
         w = self.window
         state = w.open_page("about", "关于")
         w.click(state["controls"]["aboutLicenses"])
-        result = wait_for(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^开源许可$"],
+        result = wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^开源许可$"],
                                                  env=w.env, capture_output=True, text=True).stdout.strip(),
                           10, "the licences window")
         assert result
@@ -431,7 +319,7 @@ class Scenario:
         p.shot("settings-restart")
         w.click(w.button(state, "立即重启"))
         # The old process quits; the new one takes over and comes back at the general page.
-        wait_for(lambda: p.process.poll() is not None, 20, "the old process to end")
+        wait_until(lambda: p.process.poll() is not None, 20, "the old process to end")
         assert p.process.returncode == 0, p.process.returncode
         state = w.wait(lambda s: s.get("pid") not in (None, old) and s["window"]["visible"], "the new process's window",
                        30)
@@ -443,7 +331,7 @@ class Scenario:
         result = subprocess.run([os.environ["VASTEL_BIN"]], env=p.env, capture_output=True, timeout=30)
         assert result.returncode == 0, result
         os.kill(self.relaunched, signal.SIGTERM)
-        wait_for(lambda: not os.path.exists("/proc/%d" % self.relaunched)
+        wait_until(lambda: not os.path.exists("/proc/%d" % self.relaunched)
                  or open("/proc/%d/stat" % self.relaunched).read().split()[2] == "Z", 20, "the new process to end")
         self.relaunched = None
 

@@ -16,12 +16,8 @@ import tempfile
 import time
 import uuid
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
-
-from clipboard_history_test import SKIP, wait_for  # noqa: E402
-from shelf_x11_test import REFERENCE, Scenario as ShelfRun  # noqa: E402
+from e2e_support import SKIP, wait_until
+from shelf_support import REFERENCE, ShelfRun
 
 NEEDED = ["Xvfb", "xdotool", "soffice"]
 
@@ -109,8 +105,8 @@ class Scenario(ShelfRun):
     def show(self):
         logged = self.read_log().count("search button")
         self.key("ctrl+alt+space")
-        wait_for(self.shelf_window, 10, "the shelf")
-        wait_for(lambda: self.read_log().count("search button") > logged, 10, "the shelf's layout")
+        wait_until(self.shelf_window, 10, "the shelf")
+        wait_until(lambda: self.read_log().count("search button") > logged, 10, "the shelf's layout")
 
     def drops(self):
         if not os.path.exists(self.report):
@@ -123,8 +119,9 @@ class Scenario(ShelfRun):
         before = len(self.drops())
         x, y = self.centre("card %d" % card)
         xdo = lambda *a: subprocess.run(["xdotool"] + [str(v) for v in a], env=self.env, check=True, timeout=10)
+        dragging = self.read_log().count("dragging clip as")
         xdo("mousemove", x, y)
-        time.sleep(0.3)
+        time.sleep(0.3)  # the hover, which nothing reports
         if modifier:
             xdo("keydown", modifier)
         xdo("mousedown", 1)
@@ -132,13 +129,15 @@ class Scenario(ShelfRun):
         for step in range(1, 16):
             xdo("mousemove", x + (640 - x) * step // 15, y + (610 - y) * step // 15)
             time.sleep(0.05)
-        time.sleep(0.3)
+        wait_until(lambda: self.read_log().count("dragging clip as") > dragging, 10, "the drag of card %d" % card)
         xdo("mousemove", 645, 612)
+        # The receiver's answer to the drag's position goes between the two programs
+        # over X and is reported by neither.
         time.sleep(0.3)
         xdo("mouseup", 1)
         if modifier:
             xdo("keyup", modifier)
-        wait_for(lambda: len(self.drops()) > before or None, 10, "the drop of card %d" % card)
+        wait_until(lambda: len(self.drops()) > before or None, 10, "the drop of card %d" % card)
         drop = self.drops()[-1]
         return drop["formats"], {k: base64.b64decode(v) for k, v in drop["data"].items()}
 
@@ -148,7 +147,7 @@ class Scenario(ShelfRun):
         self.receiver = subprocess.Popen([os.path.join(os.environ["VASTEL_BUILD_DIR"], "tests", "e2e",
                                                        "drop_receiver"), self.report], env=self.env)
         try:
-            wait_for(lambda: self.visible_windows("^drop-receiver$"), 10, "the receiver")
+            wait_until(lambda: self.visible_windows("^drop-receiver$"), 10, "the receiver")
             self.mouse(640, 100)
             self.show()
             self.screenshot("shelf-drag-cards")
@@ -191,16 +190,6 @@ class Scenario(ShelfRun):
             text = f.read()
         for words in ("周报 Weekly", "粗体 bold", "italic"):
             assert words in text, text
-
-    def office(self, source, arguments, extension):
-        out = os.path.join(self.root, "office", "out")
-        subprocess.run(["soffice", "--headless", "--norestore",
-                        "-env:UserInstallation=file://" + os.path.join(self.root, "office", "profile")]
-                       + arguments + ["--outdir", out, source], env=self.env, check=True, timeout=180,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        result = os.path.join(out, os.path.splitext(os.path.basename(source))[0] + "." + extension)
-        assert os.path.exists(result), "LibreOffice wrote nothing for " + source
-        return result
 
     def excel(self):
         formats, data = self.drag(2, "shift")

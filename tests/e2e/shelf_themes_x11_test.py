@@ -12,12 +12,8 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
-
-from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from shelf_x11_test import CLIPS, Scenario as ShelfRun  # noqa: E402
+from e2e_support import on_private_display, wait_until
+from shelf_support import CLIPS, ShelfRun
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xmessage"]
 THEMES = ["christmas", "springFestival", "stars", "neon", "botanical", "sunnySky", "morningGarden", "minimal"]
@@ -75,17 +71,22 @@ class Scenario(ShelfRun):
 
     def appearance_page(self):
         """The settings window at its appearance page, in front."""
+        clicked = [0.0]
+
         def shown():
             state = self.settings()
             if not state or not state["window"]["visible"]:
                 return None
             if state["page"] == "appearance" and state["window"]["active"]:
                 return state
-            button = state["toolbar"]["appearance"]
-            self.click(button["x"] + button["w"] // 2, button["y"] + button["h"] // 2)
-            time.sleep(0.3)
+            # Clicked again only when a click has had a second to show the page: one can
+            # be lost while the window manager settles the window.
+            if time.monotonic() - clicked[0] > 1:
+                button = state["toolbar"]["appearance"]
+                self.click(button["x"] + button["w"] // 2, button["y"] + button["h"] // 2)
+                clicked[0] = time.monotonic()
             return None
-        return wait_for(shown, 15, "the appearance page")
+        return wait_until(shown, 15, "the appearance page")
 
     def choose(self, theme):
         window = self.show_shelf()
@@ -102,12 +103,12 @@ class Scenario(ShelfRun):
         x = picker["x"] + (index % 3) * (width + 10) + width // 2
         y = picker["y"] + (index // 3) * 106 + 40
         self.click(x, y)
-        wait_for(lambda: self.stored("clotheslineTheme") == theme or None, 10, "the theme " + theme + " to be stored")
+        wait_until(lambda: self.stored("clotheslineTheme") == theme or None, 10, "the theme " + theme + " to be stored")
         self.screenshot("settings-theme-%s" % theme)
         # The shelf wears it: 20 taller for ornaments, 281 for the plain rope.
         window = self.show_shelf()
         expected = 281 if theme == "minimal" else 301
-        wait_for(lambda: self.geometry(window)[3] == expected or None, 10, "the shelf to take the theme's height")
+        wait_until(lambda: self.geometry(window)[3] == expected or None, 10, "the shelf to take the theme's height")
         self.screenshot("shelf-theme-%s" % theme)
         assert before[2] == self.geometry(window)[2], "the width changed with the theme"
         self.key("ctrl+alt+space")
@@ -125,11 +126,11 @@ class Scenario(ShelfRun):
         assert self.visible_windows("^" + re.escape("筛选") + "$"), "a chip closed the popover"
         left, top, width, height = self.geometry(window)
         self.click(left + 4, top + height - 4)
-        wait_for(lambda: not self.visible_windows("^" + re.escape("筛选") + "$") or None, 5, "the popover to close")
+        wait_until(lambda: not self.visible_windows("^" + re.escape("筛选") + "$") or None, 5, "the popover to close")
         self.screenshot("shelf-filtered")
         # The first clip of the narrowed shelf is the group's only one.
         self.key("ctrl+1")
-        wait_for(lambda: self.clipboard() == CLIPS[2][0] or None, 10, "the group's clip on the clipboard")
+        wait_until(lambda: self.clipboard() == CLIPS[2][0] or None, 10, "the group's clip on the clipboard")
         self.wait_hidden()
 
 if __name__ == "__main__":

@@ -16,14 +16,9 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
-
-from clipboard_history_test import on_private_display, stays_false, wait_for  # noqa: E402
-from shelf_x11_test import CLIPS, Scenario as ShelfRun  # noqa: E402
+from e2e_support import on_private_display, stays_false, wait_until
+from shelf_support import CLIPS, ShelfRun
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xmessage"]
 SCREEN = (1280, 800)
@@ -170,7 +165,7 @@ class Scenario(ShelfRun):
 
         self.screenshot(name + "-" + self.theme)
         path = os.path.join(self.root, name + "-" + self.theme + ".png")
-        time.sleep(0.3)  # the last paint lands
+        xshot.settled()
         xshot.grab(path)
         return path
 
@@ -245,13 +240,13 @@ class Scenario(ShelfRun):
                          "the card's menu", button=3)
         entry = self.menu_entries(logged)["预览 HTML"]
         preview = self.click_until(self.middle(entry), lambda: self.window_named("预览 HTML"), "the export preview")
-        wait_for(lambda: self.active_is(preview), 10, "the export preview to take the keyboard")
+        wait_until(lambda: self.active_is(preview), 10, "the export preview to take the keyboard")
         assert self.shelf_window() == shelf, "the shelf went away"
         # The window manager may still be placing the frame when it first reports it: wait for
         # where it ends up, which must be on the screen.
         on_screen = lambda g: g if g and g[1] >= 0 and g[1] + g[3] <= SCREEN[1] else None
         try:
-            left, top, width, height = wait_for(lambda: on_screen(self.frame_geometry(preview)), 10,
+            left, top, width, height = wait_until(lambda: on_screen(self.frame_geometry(preview)), 10,
                                                 "the preview's frame on the screen")
         except AssertionError:
             raise AssertionError("the preview's frame is off the screen: %r" % (self.frame_geometry(preview),))
@@ -260,7 +255,7 @@ class Scenario(ShelfRun):
         # over the shelf where the two overlap.
         title = (left + width // 4, top + 6)
         export = (client[0] + client[2] - 16 - 24, client[1] + 25)
-        wait_for(lambda: self.window_at(*title) == preview, 10, "the preview's title bar over the shelf")
+        wait_until(lambda: self.window_at(*title) == preview, 10, "the preview's title bar over the shelf")
         assert self.window_at(*export) == preview, "the preview's export button is hidden"
         shot = self.grab("shelf-export-preview")
         if title[1] < 281:
@@ -268,41 +263,39 @@ class Scenario(ShelfRun):
 
         # "导出…" opens the save dialog, over the shelf as well.
         dialog = self.click_until(export, lambda: self.window_named("导出 HTML"), "the save dialog")
-        wait_for(lambda: self.active_is(dialog), 10, "the save dialog to take the keyboard")
+        wait_until(lambda: self.active_is(dialog), 10, "the save dialog to take the keyboard")
         # Below the shelf where the screen leaves room, once the window manager has placed it
         # and the shelf has moved it there (its first reported frame may precede that move).
         below = lambda g: g if g and g[1] >= 281 and g[1] + g[3] <= SCREEN[1] else None
         try:
-            left, top, width, height = wait_for(lambda: below(self.frame_geometry(dialog)), 10,
+            left, top, width, height = wait_until(lambda: below(self.frame_geometry(dialog)), 10,
                                                 "the dialog's frame below the shelf")
         except AssertionError:
             raise AssertionError("the dialog's frame is not below the shelf: %r" % (self.frame_geometry(dialog),))
-        wait_for(lambda: self.window_at(left + width // 2, top + 4) == dialog, 10, "the dialog's title bar in sight")
+        wait_until(lambda: self.window_at(left + width // 2, top + 4) == dialog, 10, "the dialog's title bar in sight")
         self.grab("shelf-save-dialog")
         self.key("Escape")
-        wait_for(lambda: not self.window_named("导出 HTML"), 10, "the dialog to close")
+        wait_until(lambda: not self.window_named("导出 HTML"), 10, "the dialog to close")
 
         # The shelf goes: the preview is an ordinary window again, and another program's
         # window comes up over it.
-        wait_for(lambda: self.active_is(preview), 10, "the preview to have the keyboard again")
+        wait_until(lambda: self.active_is(preview), 10, "the preview to have the keyboard again")
         self.hide_shelf()
-        wait_for(lambda: self.transient_for(preview) != shelf, 10, "the preview to be let go")
+        wait_until(lambda: self.transient_for(preview) != shelf, 10, "the preview to be let go")
         subprocess.run(["xdotool", "windowactivate", "--sync", self.target], env=self.env, check=True, timeout=10)
         target = self.frame_geometry(self.target)
         point = (target[0] + target[2] // 2, target[1] + target[3] // 2)
-        wait_for(lambda: self.window_at(*point) == self.target, 10, "the other program's window over the preview")
+        wait_until(lambda: self.window_at(*point) == self.target, 10, "the other program's window over the preview")
         self.close_as_title_bar_does(preview)
-        wait_for(lambda: not self.window_named("预览 HTML"), 10, "the preview to close")
+        wait_until(lambda: not self.window_named("预览 HTML"), 10, "the preview to close")
 
     def open_text_preview(self, row, card):
         """Space over a card: the text preview, with the keyboard."""
-        self.mouse(*self.middle(card))
-        time.sleep(0.2)
-        self.key("space")
+        self.key_on_card(self.middle(card), "space", 0x20, self.PREVIEW, "Space on the card")
         title = "全文预览 · " + CLIPS[row][0].splitlines()[0].lstrip("# ")
-        preview = wait_for(lambda: self.window_named(title), 10, "the preview")
+        preview = wait_until(lambda: self.window_named(title), 10, "the preview")
         if row != MARKDOWN:
-            wait_for(lambda: self.active_is(preview), 10, "the preview to take the keyboard")
+            wait_until(lambda: self.active_is(preview), 10, "the preview to take the keyboard")
         return title, preview
 
     def markdown_preview_takes_the_keyboard(self):
@@ -313,14 +306,14 @@ class Scenario(ShelfRun):
             title, _ = self.open_text_preview(MARKDOWN, card)
             # The rendered page shows in a web view (for which the window may be made
             # anew): the preview has the keyboard once the page is there.
-            wait_for(lambda: self.window_named(title) and self.page_drawn(self.window_named(title)), 20,
+            wait_until(lambda: self.window_named(title) and self.page_drawn(self.window_named(title)), 20,
                      "the rendered page")
             preview = self.window_named(title)
-            wait_for(lambda: self.active_is(preview), 10, "the Markdown preview to take the keyboard")
+            wait_until(lambda: self.active_is(preview), 10, "the Markdown preview to take the keyboard")
             self.grab("shelf-markdown-preview")
             self.key(key)
-            wait_for(lambda: not self.window_named(title), 10, "%s to close the Markdown preview" % key)
-            wait_for(lambda: self.active_is(shelf), 10, "the shelf to take the keyboard back")
+            wait_until(lambda: not self.window_named(title), 10, "%s to close the Markdown preview" % key)
+            wait_until(lambda: self.active_is(shelf), 10, "the shelf to take the keyboard back")
         self.hide_shelf()
 
     def title_bar_close_gives_the_keyboard_back(self):
@@ -331,8 +324,8 @@ class Scenario(ShelfRun):
         title, preview = self.open_text_preview(PLAIN, card)
         left, top, width, height = self.frame_geometry(preview)
         self.click(left + width - 11, top + 9)
-        wait_for(lambda: not self.window_named(title), 10, "the title bar's close button to close the preview")
-        wait_for(lambda: self.active_is(shelf), 10, "the shelf to take the keyboard back")
+        wait_until(lambda: not self.window_named(title), 10, "the title bar's close button to close the preview")
+        wait_until(lambda: self.active_is(shelf), 10, "the shelf to take the keyboard back")
         assert stays_false(lambda: self.shelf_window() is None, 1.0), "closing the preview hid the shelf"
 
         # The window manager is busy for a while when the preview closes: the shelf waits
@@ -340,10 +333,10 @@ class Scenario(ShelfRun):
         title, preview = self.open_text_preview(PLAIN, card)
         with self.window_manager_paused():
             self.close_as_title_bar_does(preview)
-            wait_for(lambda: not self.is_viewable(preview), 10, "the preview to close")
+            wait_until(lambda: not self.is_viewable(preview), 10, "the preview to close")
             hidden = not stays_false(lambda: self.shelf_window() is None, 1.2)
         assert not hidden, "the shelf went away while the window manager was busy"
-        wait_for(lambda: self.active_is(shelf), 10, "the shelf to take the keyboard back")
+        wait_until(lambda: self.active_is(shelf), 10, "the shelf to take the keyboard back")
         assert stays_false(lambda: self.shelf_window() is None, 1.0), "the shelf went away"
         self.hide_shelf()
 
@@ -354,8 +347,8 @@ class Scenario(ShelfRun):
         way back to the shelf; the shelf's cards stay in sight."""
         second = subprocess.run([os.environ["VASTEL_BIN"]], env=self.env, capture_output=True, timeout=30)
         assert second.returncode == 0, second
-        history = wait_for(lambda: self.window_named("Vastel · 剪贴板"), 15, "the history window")
-        wait_for(lambda: self.active_is(history), 10, "the history window to have the keyboard")
+        history = wait_until(lambda: self.window_named("Vastel · 剪贴板"), 15, "the history window")
+        wait_until(lambda: self.active_is(history), 10, "the history window to have the keyboard")
         # Settled: a presentation still on its way under load would bring it up over the
         # shelf as a window the program shows (rightly), and this is not about that.
         assert stays_false(lambda: not self.active_is(history), 1.0), "the history window lost the keyboard"
@@ -364,16 +357,16 @@ class Scenario(ShelfRun):
         card = self.logged_rects(r"(card \d+)")["card %d" % PLAIN]
         # A point of the shelf over the history window, beside the card (where the
         # pointer rests while the preview is open).
-        left, top, width, height = wait_for(lambda: self.frame_geometry(history), 10, "the history window's frame")
+        left, top, width, height = wait_until(lambda: self.frame_geometry(history), 10, "the history window's frame")
         shelf_frame = self.frame_geometry(shelf)
         point = (max(left, shelf_frame[0]) + 20, max(top, shelf_frame[1]) + 20)
         assert point[1] < min(top + height, shelf_frame[1] + shelf_frame[3]), (shelf_frame, (left, top, width, height))
-        wait_for(lambda: self.window_at(*point) == shelf, 10, "the shelf over the history window")
+        wait_until(lambda: self.window_at(*point) == shelf, 10, "the shelf over the history window")
         for key in ("Escape", "space"):
             title, preview = self.open_text_preview(PLAIN, card)
             self.key(key)
-            wait_for(lambda: not self.window_named(title), 10, "%s to close the preview" % key)
-            wait_for(lambda: self.active_is(shelf), 10, "the shelf to take the keyboard back")
+            wait_until(lambda: not self.window_named(title), 10, "%s to close the preview" % key)
+            wait_until(lambda: self.active_is(shelf), 10, "the shelf to take the keyboard back")
             if not stays_false(lambda: self.window_at(*point) != shelf, 1.5):
                 top = self.window_at(*point)
                 raise AssertionError("%s (%s) came up over the shelf after %s closed the preview (history %s, owned by %s)"
@@ -383,7 +376,7 @@ class Scenario(ShelfRun):
         self.grab("shelf-over-an-open-window")
         self.hide_shelf()
         self.close_as_title_bar_does(history)
-        wait_for(lambda: not self.window_named("Vastel · 剪贴板"), 10, "the history window to close")
+        wait_until(lambda: not self.window_named("Vastel · 剪贴板"), 10, "the history window to close")
 
     def favourite(self, text):
         return any(item.get("favorite") for item in self.history() if item["text"] == text)
@@ -414,7 +407,7 @@ class Scenario(ShelfRun):
                 expected = not self.favourite(first)
                 self.show_shelf()
                 self.key("ctrl+d")
-                wait_for(lambda: self.favourite(first) == expected, 5,
+                wait_until(lambda: self.favourite(first) == expected, 5,
                          "Ctrl+D under a resting pointer (%s, turn %d)" % (mode, turn + 1))
                 self.key("Escape")
                 self.wait_hidden()
@@ -424,15 +417,15 @@ class Scenario(ShelfRun):
         self.show_shelf()
         opened = self.read_log().count("note opened")
         self.key("ctrl+p")
-        wait_for(lambda: self.read_log().count("note opened") > opened, 10, "Ctrl+P to pin a note")
-        note = wait_for(lambda: self.window_named("便签"), 10, "the note's window")
-        wait_for(lambda: self.active_is(note), 10, "the note to take the keyboard")
+        wait_until(lambda: self.read_log().count("note opened") > opened, 10, "Ctrl+P to pin a note")
+        note = wait_until(lambda: self.window_named("便签"), 10, "the note's window")
+        wait_until(lambda: self.active_is(note), 10, "the note to take the keyboard")
         self.key("alt+F4")
-        wait_for(lambda: not self.window_named("便签"), 10, "the note to close")
+        wait_until(lambda: not self.window_named("便签"), 10, "the note to close")
         self.hide_shelf()
         self.show_shelf()
         self.key("Delete")
-        wait_for(lambda: self.history() and all(item["id"] != first["id"] for item in self.history()), 10,
+        wait_until(lambda: self.history() and all(item["id"] != first["id"] for item in self.history()), 10,
                  "Delete under a resting pointer")
         self.key("Escape")
         self.wait_hidden()

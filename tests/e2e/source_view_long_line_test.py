@@ -9,17 +9,12 @@ a second one ends the program at once."""
 
 import os
 import signal
-import subprocess
 import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
-
-from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from history_window_support import Program, Window  # noqa: E402
+from e2e_support import on_private_display, wait_until
+from history_window_support import Program, Window
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool"]
 LIMIT = 2 * 1024 * 1024
@@ -88,7 +83,7 @@ class Scenario:
     def source_view(self, name, text):
         w, p = self.window, self.program
         p.copy(text.encode())
-        wait_for(lambda: (p.history() or [{}])[0].get("text", "")[:40] == text[:40]
+        wait_until(lambda: (p.history() or [{}])[0].get("text", "")[:40] == text[:40]
                  and len(p.history()[0]["text"]) == len(text), 30, "the %s clip in history.json" % name)
         clip_id = p.history()[0]["id"]
         state = w.wait(lambda s: s["list"] and s["list"][0]["id"] == clip_id and "rect" in s["list"][0],
@@ -115,7 +110,7 @@ class Scenario:
         pause = self.longest_pause(2)
         assert pause < LONGEST_PAUSE_MS, "%s: the window stood still for %d ms after a key" % (name, pause)
         w.click(w.control("saveEditedButton", state))
-        wait_for(lambda: (p.history() or [{}])[0].get("text") == text + "Z", 30, "the edit saved whole")
+        wait_until(lambda: (p.history() or [{}])[0].get("text") == text + "Z", 30, "the edit saved whole")
         print("%s: source view of %d characters, longest pause %d ms" % (name, len(text), pause))
         # The next clip starts from the preview.
         w.click(w.control("previewModeButton", w.fresh()))
@@ -124,7 +119,7 @@ class Scenario:
         p = self.program
         count = len(p.history())
         p.copy(b"the last clip before the end")
-        wait_for(lambda: p.clip_by_text("the last clip before the end"), 10, "the last clip in history.json")
+        wait_until(lambda: p.clip_by_text("the last clip before the end"), 10, "the last clip in history.json")
         p.process.send_signal(signal.SIGTERM)
         assert p.process.wait(20) == 0, "a first SIGTERM ends in order"
         assert len(p.history()) == count + 1
@@ -153,7 +148,7 @@ class Scenario:
             print("signals %d then %d: ended by signal %d in %.2f s" % (first, second, -status, took))
             p.log.close()
             # The preview helper goes with it.
-            wait_for(lambda: not self.processes_of_this_run(), 20, "the program's helpers gone")
+            wait_until(lambda: not self.processes_of_this_run(), 20, "the program's helpers gone")
 
     def processes_of_this_run(self):
         """The program's processes of this run (the xclip serving the last copy aside)."""

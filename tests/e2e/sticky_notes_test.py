@@ -13,11 +13,7 @@ import sys
 import tempfile
 import uuid
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-import clipboard_history_test  # noqa: E402
-from clipboard_history_test import on_private_display, wait_for  # noqa: E402
+from e2e_support import ProgramRun, on_private_display, wait_until
 
 NEEDED = ["Xvfb", "openbox", "xdotool", "xprop"]
 FIRST = str(uuid.uuid4()).upper()
@@ -40,7 +36,7 @@ def xdotool(*args):
     return result.stdout.strip() if result.returncode == 0 else ""
 
 
-class Scenario(clipboard_history_test.Scenario):
+class Scenario(ProgramRun):
     """The running program of the history test (its folders, launch and SIGTERM), here
     with an English interface: the panels are titled "Sticky note"."""
 
@@ -49,13 +45,6 @@ class Scenario(clipboard_history_test.Scenario):
         self.env.update(LANGUAGE="en")
 
     # What is stored.
-    def preferences(self):
-        try:
-            with open(self.preferences_path, encoding="utf-8") as f:
-                return json.load(f)
-        except (FileNotFoundError, json.JSONDecodeError):
-            return {}
-
     def notes(self):
         stored = self.preferences().get("stickyNotes")
         return {note["id"]: note for note in json.loads(base64.b64decode(stored))} if stored else {}
@@ -92,7 +81,7 @@ class Scenario(clipboard_history_test.Scenario):
 
     def activate(self, window):
         xdotool("windowactivate", "--sync", window)
-        wait_for(lambda: xdotool("getactivewindow") == window, 5, "the note to have the keyboard")
+        wait_until(lambda: xdotool("getactivewindow") == window, 5, "the note to have the keyboard")
 
     def run(self):
         self.seed([
@@ -102,7 +91,7 @@ class Scenario(clipboard_history_test.Scenario):
             {"id": THIRD, "text": "third note", "createdAt": 700000200, "source": ""},
         ])
         self.start()
-        wait_for(lambda: len(self.windows()) == 3, 10, "the notes to open")
+        wait_until(lambda: len(self.windows()) == 3, 10, "the notes to open")
         first = self.window_at(400, 300)
         assert first, [self.geometry(w) for w in self.windows()]
         assert self.geometry(first) == (400, 300, 300, 240), self.geometry(first)
@@ -112,28 +101,28 @@ class Scenario(clipboard_history_test.Scenario):
 
         # Never moved, the third note's place is stored as it showed.
         third_place = self.frame_of(third)
-        wait_for(lambda: self.notes()[THIRD].get("frame") == third_place, 5, "the unmoved note's place to be stored")
+        wait_until(lambda: self.notes()[THIRD].get("frame") == third_place, 5, "the unmoved note's place to be stored")
         assert self.notes()[SECOND].get("frame") == self.frame_of(second), self.notes()[SECOND]
 
         # The keys of a note, from the keyboard.
         self.activate(first)
         for keys in ("ctrl+b", "ctrl+i", "ctrl+3", "ctrl+equal", "ctrl+alt+t"):
             xdotool("key", "--clearmodifiers", keys)
-        wait_for(lambda: self.notes().get(FIRST, {}).get("translucent") is True, 5, "the restyled note to be stored")
+        wait_until(lambda: self.notes().get(FIRST, {}).get("translucent") is True, 5, "the restyled note to be stored")
         note = self.notes()[FIRST]
         assert (note["bold"], note["italic"], note["colorIndex"], note["fontSize"]) == (True, True, 2, 14), note
         xdotool("type", "--delay", "20", " + more")
-        wait_for(lambda: self.notes()[FIRST]["text"] == "first note + more", 5, "the typing to be stored")
+        wait_until(lambda: self.notes()[FIRST]["text"] == "first note + more", 5, "the typing to be stored")
 
         # Moved by the window manager: the new place is kept.
         xdotool("windowmove", "--sync", first, "500", "350")
-        wait_for(lambda: self.notes()[FIRST].get("frame") == "500,350,300,240", 5, "the new place to be stored")
+        wait_until(lambda: self.notes()[FIRST].get("frame") == "500,350,300,240", 5, "the new place to be stored")
 
         # Quitting keeps them all; the next launch brings them back as they were.
         self.stop()
         assert set(self.notes()) == {FIRST, SECOND, THIRD}, self.read_log()
         self.start()
-        wait_for(lambda: len(self.windows()) == 3, 10, "the notes to come back")
+        wait_until(lambda: len(self.windows()) == 3, 10, "the notes to come back")
         first = self.window_at(500, 350)
         assert first, [self.geometry(w) for w in self.windows()]
         second = [w for w in self.windows() if w != first and not self.floats(w)][0]
@@ -142,14 +131,14 @@ class Scenario(clipboard_history_test.Scenario):
         # The user closes the second one through the window manager: it is gone.
         self.activate(second)
         xdotool("key", "--clearmodifiers", "alt+F4")
-        wait_for(lambda: len(self.windows()) == 2, 5, "the closed note to go")
-        wait_for(lambda: set(self.notes()) == {FIRST, THIRD}, 5, "the closed note to leave the stored list")
+        wait_until(lambda: len(self.windows()) == 2, 5, "the closed note to go")
+        wait_until(lambda: set(self.notes()) == {FIRST, THIRD}, 5, "the closed note to leave the stored list")
         self.stop()
 
         # The third, never moved, comes back where it was, not one step up the cascade
         # into the closed one's place.
         self.start()
-        wait_for(lambda: len(self.windows()) == 2, 10, "the kept notes to come back")
+        wait_until(lambda: len(self.windows()) == 2, 10, "the kept notes to come back")
         places = sorted(self.frame_of(w) for w in self.windows())
         assert places == sorted(["500,350,300,240", third_place]), (places, third_place)
         note = self.notes()[FIRST]

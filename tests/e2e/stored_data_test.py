@@ -10,17 +10,13 @@
 import base64
 import json
 import os
-import subprocess
 import sys
 import tempfile
 import time
 import uuid
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from clipboard_history_test import on_private_display, wait_for  # noqa: E402
-from history_window_support import Program, Window  # noqa: E402
+from e2e_support import on_private_display, wait_until
+from history_window_support import Program, Window
 
 NEEDED = ["Xvfb", "openbox", "xdotool", "xclip"]
 SCREEN = (1280, 800)  # with-xvfb.sh
@@ -58,12 +54,12 @@ def repeated_id(root):
         assert window.listed(state) == ["alpha", "beta", "gamma"], window.listed(state)
         assert len(set(ids)) == 3 and ids[0] == shared and ids[2] == other, ids
         # The file has them at once, without any change by the user.
-        wait_for(lambda: [c["id"] for c in program.history()] == ids, 10, "the new id in history.json")
+        wait_until(lambda: [c["id"] for c in program.history()] == ids, 10, "the new id in history.json")
 
         window.click(window.row("beta", window.fresh())["rect"], button=3, dx=60)
         window.choose("删除记录")
         window.wait(lambda s: window.listed(s) == ["alpha", "gamma"], "beta gone from the list")
-        wait_for(lambda: [c["text"] for c in program.history()] == ["alpha", "gamma"], 10, "beta gone from history.json")
+        wait_until(lambda: [c["text"] for c in program.history()] == ["alpha", "gamma"], 10, "beta gone from history.json")
         assert program.history()[0]["id"] == shared
         print("ok   two clips under one id are listed and deleted one by one")
     except BaseException:

@@ -19,19 +19,15 @@ import json
 import os
 import re
 import signal
-import subprocess
 import sys
 import tempfile
 import time
 import uuid
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from ai_actions_test import is_warning  # noqa: E402
-from clipboard_history_test import on_private_display, stays_false, wait_for  # noqa: E402
-from history_window_support import Program, Window, screenshot  # noqa: E402
-from settings_window_test import SettingsWindow  # noqa: E402
+from ai_support import is_warning
+from e2e_support import on_private_display, private_display, stays_false, wait_until
+from history_window_support import Program, Window, screenshot
+from settings_window_support import SettingsWindow
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool"]
 INTERVAL_MS = "400"
@@ -43,37 +39,11 @@ def main():
     if status is not None:
         return status
     with tempfile.TemporaryDirectory(prefix="vastel-sync-") as root:
-        second = SecondDisplay()
-        try:
-            Scenario(root, second.display).run()
-        finally:
-            second.stop()
+        # The second computer's desktop: another private display with openbox.
+        with private_display() as second:
+            Scenario(root, second.name).run()
     print("ok")
     return 0
-
-
-class SecondDisplay:
-    """Another private X display with openbox: the second computer's desktop."""
-
-    def __init__(self):
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten",
-                                      "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as numbers:
-            self.display = ":" + numbers.readline().strip()
-        env = dict(os.environ, DISPLAY=self.display)
-        self.wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
-                                        capture_output=True).returncode == 0, 10, "openbox on the second display")
-
-    def stop(self):
-        for process in (self.wm, self.xvfb):
-            process.terminate()
-            try:
-                process.wait(10)
-            except subprocess.TimeoutExpired:
-                process.kill()
 
 
 def text_clip(text, age=0.0):
@@ -130,17 +100,19 @@ class Computer:
 
     def copy(self, text):
         self.program.copy(text.encode("utf-8"))
-        wait_for(lambda: self.clip(text), 10, "the copy in %s's history.json" % self.name)
+        wait_until(lambda: self.clip(text), 10, "the copy in %s's history.json" % self.name)
 
     def shot(self, name):
         shots = os.environ.get("VASTEL_E2E_SHOTS")
         if not shots:
             return
+        import xshot
+
         os.makedirs(shots, exist_ok=True)
-        time.sleep(0.4)  # let the last paint land
         display = os.environ.get("DISPLAY")
         os.environ["DISPLAY"] = self.program.env["DISPLAY"]
         try:
+            xshot.settled()
             screenshot(os.path.join(shots, name + ".png"))
         finally:
             os.environ["DISPLAY"] = display
@@ -228,13 +200,13 @@ class Scenario:
         os.rename(incoming, self.shared_file)
 
     def copies_travel(self):
-        wait_for(self.payload, 15, "the shared file written")
+        wait_until(self.payload, 15, "the shared file written")
         assert os.stat(self.shared_file).st_mode & 0o777 == 0o600
         assert os.stat(os.path.dirname(self.shared_file)).st_mode & 0o777 == 0o700
         self.a.copy("在 A 上复制的文字")
-        wait_for(lambda: self.b.clip("在 A 上复制的文字"), 15, "A's copy in B's history.json")
+        wait_until(lambda: self.b.clip("在 A 上复制的文字"), 15, "A's copy in B's history.json")
         self.b.copy("Copied on B")
-        wait_for(lambda: self.a.clip("Copied on B"), 15, "B's copy in A's history.json")
+        wait_until(lambda: self.a.clip("Copied on B"), 15, "B's copy in A's history.json")
         assert self.a.clip("在 A 上复制的文字")["id"] == self.b.clip("在 A 上复制的文字")["id"]
         self.b.window.wait(lambda s: "在 A 上复制的文字" in self.b.window.listed(s), "A's copy in B's window")
 
@@ -245,14 +217,14 @@ class Scenario:
         wa = a.window
         wa.click(wa.row(target, wa.fresh())["rect"], button=3, dx=60)
         wa.choose("固定内容")
-        wait_for(lambda: a.clip(target).get("pinned") is True, 5, "the pin in A's history.json")
-        wait_for(lambda: b.clip(target).get("pinned") is True, 15, "the pin in B's history.json")
+        wait_until(lambda: a.clip(target).get("pinned") is True, 5, "the pin in A's history.json")
+        wait_until(lambda: b.clip(target).get("pinned") is True, 15, "the pin in B's history.json")
         # A favourite from B's window.
         other = "在 A 上复制的文字"
         wb = b.window
         wb.click(wb.row(other, wb.fresh())["star"])
-        wait_for(lambda: b.clip(other).get("favorite") is True, 5, "the favourite in B's history.json")
-        wait_for(lambda: a.clip(other).get("favorite") is True, 15, "the favourite in A's history.json")
+        wait_until(lambda: b.clip(other).get("favorite") is True, 5, "the favourite in B's history.json")
+        wait_until(lambda: a.clip(other).get("favorite") is True, 15, "the favourite in A's history.json")
         a.shot("sync-a-after-marks")
 
     def both_marks_and_their_removal_travel(self):
@@ -267,7 +239,7 @@ class Scenario:
         wa.choose("固定内容")
         for computer in (a, b):
             for text in (pinned_on_a, starred_on_b):
-                wait_for(lambda: computer.marks(text) == text + "*+", 15,
+                wait_until(lambda: computer.marks(text) == text + "*+", 15,
                          "both marks of %s on %s" % (text, computer.name))
         a.shot("sync-a-both-marks")
         # Un-pinned on A, un-starred on B: taken away on both, and not brought back by
@@ -276,11 +248,11 @@ class Scenario:
         wa.choose("取消固定")
         # B's list moves when the un-pin arrives (pinned clips come first): the star is
         # clicked once it has, or the click can land on the row that took its place.
-        wait_for(lambda: b.marks(pinned_on_a) == pinned_on_a + "+", 15, "the un-pin on b")
+        wait_until(lambda: b.marks(pinned_on_a) == pinned_on_a + "+", 15, "the un-pin on b")
         wb.click(wb.row(starred_on_b, wb.fresh())["star"])
         for computer in (a, b):
-            wait_for(lambda: computer.marks(pinned_on_a) == pinned_on_a + "+", 15, "the un-pin on " + computer.name)
-            wait_for(lambda: computer.marks(starred_on_b) == starred_on_b + "*", 15, "the un-star on " + computer.name)
+            wait_until(lambda: computer.marks(pinned_on_a) == pinned_on_a + "+", 15, "the un-pin on " + computer.name)
+            wait_until(lambda: computer.marks(starred_on_b) == starred_on_b + "*", 15, "the un-star on " + computer.name)
         assert stays_false(lambda: a.marks(pinned_on_a) != pinned_on_a + "+" or b.marks(pinned_on_a) != pinned_on_a + "+"
                            or a.marks(starred_on_b) != starred_on_b + "*" or b.marks(starred_on_b) != starred_on_b + "*",
                            3), [c.marks(t) for c in (a, b) for t in (pinned_on_a, starred_on_b)]
@@ -290,13 +262,13 @@ class Scenario:
         a, b = self.a, self.b
         doomed = "删掉我 delete me"
         a.copy(doomed)
-        wait_for(lambda: b.clip(doomed), 15, "the clip to delete in B's history.json")
+        wait_until(lambda: b.clip(doomed), 15, "the clip to delete in B's history.json")
         clip_id = b.clip(doomed)["id"]
         wb = b.window
         wb.click(wb.row(doomed, wb.fresh())["rect"], button=3, dx=60)
         wb.choose("删除记录")
-        wait_for(lambda: not b.clip(doomed), 5, "the clip gone from B's history.json")
-        wait_for(lambda: not a.clip(doomed), 15, "the deletion reaching A's history.json")
+        wait_until(lambda: not b.clip(doomed), 5, "the clip gone from B's history.json")
+        wait_until(lambda: not a.clip(doomed), 15, "the deletion reaching A's history.json")
         a.window.wait(lambda s: doomed not in a.window.listed(s), "the clip gone from A's window")
         payload = self.payload()
         assert any(d["id"] == clip_id for d in payload["deletions"]), payload["deletions"]
@@ -310,13 +282,13 @@ class Scenario:
         # Copied on each computer on its own, before either pass brought the other's copy.
         a.program.copy(text.encode("utf-8"))
         b.program.copy(text.encode("utf-8"))
-        wait_for(lambda: a.clip(text) and b.clip(text), 15, "the text in both histories")
-        wait_for(lambda: a.clip(text)["id"] == b.clip(text)["id"], 15, "one clip with one id on both")
-        wait_for(lambda: self.shared_texts().count(text) == 1, 15, "one clip in the shared file")
+        wait_until(lambda: a.clip(text) and b.clip(text), 15, "the text in both histories")
+        wait_until(lambda: a.clip(text)["id"] == b.clip(text)["id"], 15, "one clip with one id on both")
+        wait_until(lambda: self.shared_texts().count(text) == 1, 15, "one clip in the shared file")
         wa = a.window
         wa.click(wa.row(text, wa.fresh())["rect"], button=3, dx=60)
         wa.choose("删除记录")
-        wait_for(lambda: not a.clip(text) and not b.clip(text), 15, "the deletion on both")
+        wait_until(lambda: not a.clip(text) and not b.clip(text), 15, "the deletion on both")
         # Neither copy comes back over a dozen passes of each.
         assert stays_false(lambda: a.clip(text) or b.clip(text) or text in self.shared_texts(), 5)
 
@@ -326,7 +298,7 @@ class Scenario:
         def version():
             st = os.stat(self.shared_file)
             return (st.st_ino, st.st_mtime_ns)
-        time.sleep(2)
+        time.sleep(2)  # a pass under way when they came to agree may still write; passes report no end
         before = version()
         assert stays_false(lambda: version() != before, 5), "the shared file was rewritten by computers that agree"
         assert self.a.program.history() and [c["id"] for c in self.a.program.history()] == \
@@ -357,29 +329,29 @@ class Scenario:
         os.remove(self.shared_file)
         for computer in (a, b):
             computer.window.wait(lambda s: not s.get("syncBanner"), computer.name + "'s banner gone", 15)
-        wait_for(lambda: b.clip("损坏期间复制"), 15, "sync going on after the file was removed")
+        wait_until(lambda: b.clip("损坏期间复制"), 15, "sync going on after the file was removed")
 
     def file_swapped_during_a_pass(self):
         a, b = self.a, self.b
         mine = "A 在交换前复制"
         a.copy(mine)
-        wait_for(lambda: mine in self.shared_texts(), 15, "A's clip shared")
+        wait_until(lambda: mine in self.shared_texts(), 15, "A's clip shared")
         # A's next pass stops after its read; meanwhile the sync tool brings a third
         # computer's version, which lacks A's newest clip and holds one of its own. An idle
         # pass reads nothing, so the hold is armed before the copy that makes A read.
         open(self.hold + ".armed", "w").close()
         a.copy("A 的最新文字")
-        wait_for(lambda: os.path.exists(self.hold + ".reading"), 15, "A's pass held after its read")
+        wait_until(lambda: os.path.exists(self.hold + ".reading"), 15, "A's pass held after its read")
         payload = self.payload()
         third = text_clip("第三台电脑的文字")
         payload["items"] = [clip for clip in payload["items"] if clip.get("text") != "A 的最新文字"] + [third]
         self.replace_shared(json.dumps(payload, ensure_ascii=False).encode("utf-8"))
         open(self.hold, "w").close()
-        wait_for(lambda: "merging again" in a.program.read_log(), 15, "A merging again")
-        wait_for(lambda: {"A 的最新文字", "第三台电脑的文字", mine} <= set(self.shared_texts()), 15,
+        wait_until(lambda: "merging again" in a.program.read_log(), 15, "A merging again")
+        wait_until(lambda: {"A 的最新文字", "第三台电脑的文字", mine} <= set(self.shared_texts()), 15,
                  "both sides' clips in the shared file")
-        wait_for(lambda: a.clip("第三台电脑的文字"), 15, "the third computer's clip in A's history")
-        wait_for(lambda: b.clip("A 的最新文字") and b.clip("第三台电脑的文字"), 15, "all of it in B's history")
+        wait_until(lambda: a.clip("第三台电脑的文字"), 15, "the third computer's clip in A's history")
+        wait_until(lambda: b.clip("A 的最新文字") and b.clip("第三台电脑的文字"), 15, "all of it in B's history")
         shared_ids = {clip["id"] for clip in self.payload()["items"]}
         assert {clip["id"] for clip in a.program.history()} <= shared_ids
 
@@ -398,8 +370,8 @@ class Scenario:
         def unprotected(computer):
             return [c for c in computer.program.history()
                     if not (c.get("pinned") or c.get("favorite") or c.get("groupID"))]
-        wait_for(lambda: len(unprotected(a)) == 50, 15, "A's history at its limit")
-        wait_for(lambda: len([t for t in b.texts() if t in old_texts]) == 70, 15, "all of the old clips on B")
+        wait_until(lambda: len(unprotected(a)) == 50, 15, "A's history at its limit")
+        wait_until(lambda: len([t for t in b.texts() if t in old_texts]) == 70, 15, "all of the old clips on B")
         # What A received is what stayed: the newest of the old clips, up to its limit.
         received = len([t for t in a.texts() if t in old_texts])
         assert 0 < received < 70, received
@@ -407,7 +379,7 @@ class Scenario:
 
         def added_per_pass():
             return [int(n) for n in re.findall(r"pass merged; added (\d+)", a.program.read_log())]
-        wait_for(added_per_pass, 15, "A's first pass")
+        wait_until(added_per_pass, 15, "A's first pass")
         time.sleep(3)  # let the history write after A's first pass land
         before = os.stat(a.program.history_path)
         passes = len(added_per_pass())
@@ -417,8 +389,8 @@ class Scenario:
         payload = self.payload()
         payload["items"].append(text_clip("第三台电脑最旧的文字", age=3 * 86400))
         self.replace_shared(json.dumps(payload, ensure_ascii=False).encode("utf-8"))
-        wait_for(lambda: b.clip("第三台电脑最旧的文字"), 15, "the oldest clip on B")
-        wait_for(lambda: len(added_per_pass()) > passes, 15, "A's pass over the new file")
+        wait_until(lambda: b.clip("第三台电脑最旧的文字"), 15, "the oldest clip on B")
+        wait_until(lambda: len(added_per_pass()) > passes, 15, "A's pass over the new file")
         assert stays_false(lambda: a.clip("第三台电脑最旧的文字"), 2)
         counts = added_per_pass()
         assert counts[0] == received and not any(counts[1:]), (received, counts)
@@ -446,7 +418,7 @@ class Scenario:
         os.rename(away, folder)
         for computer in (a, b):
             computer.window.wait(lambda s: not s.get("syncBanner"), computer.name + "'s banner gone", 15)
-        wait_for(lambda: b.clip("共享盘卸载时复制"), 15, "the copy made while unmounted on B")
+        wait_until(lambda: b.clip("共享盘卸载时复制"), 15, "the copy made while unmounted on B")
 
     def kill_during_a_write(self):
         a, b = self.a, self.b
@@ -489,11 +461,11 @@ class Scenario:
         # B reads it and merges a new copy.
         b.start()
         b.copy("B 在 A 崩溃后复制")
-        wait_for(lambda: "B 在 A 崩溃后复制" in self.shared_texts(), 15, "B's pass after A was killed")
+        wait_until(lambda: "B 在 A 崩溃后复制" in self.shared_texts(), 15, "B's pass after A was killed")
         assert not b.window.state().get("syncBanner"), b.window.state().get("syncBanner")
         # A starts again and goes on.
         a.start()
-        wait_for(lambda: a.clip("B 在 A 崩溃后复制"), 30, "B's copy in A's history")
+        wait_until(lambda: a.clip("B 在 A 崩溃后复制"), 30, "B's copy in A's history")
         assert len(self.shared_texts()) > 15000
 
     def english_banner(self):

@@ -7,20 +7,18 @@ import os
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
 
 EXPECTED = {"dark": "appearance: dark", "light": "appearance: light", "system": "appearance: the desktop's"}
 
 
 def main():
-    from clipboard_history_test import Scenario, on_private_display
+    from e2e_support import on_private_display, ProgramRun
 
     status = on_private_display(__file__, ["Xvfb", "openbox"], ["Xlib"])
     if status is not None:
         return status
     with tempfile.TemporaryDirectory(prefix="vastel-e2e-") as root:
-        scenario = Scenario(root)
+        scenario = ProgramRun(root)
         scenario.env["QT_LOGGING_RULES"] = "app.vastel.clipboard.theme.info=true"
         scenario.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         os.makedirs(os.path.dirname(scenario.preferences_path), mode=0o700)

@@ -20,17 +20,13 @@ import hashlib
 import json
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import uuid
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from clipboard_history_test import SKIP, on_private_display, wait_for  # noqa: E402
-from history_window_support import Program, Window  # noqa: E402
+from e2e_support import SKIP, on_private_display, wait_until
+from history_window_support import Program, Window
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "unshare", "mount"]
 FULL = {
@@ -268,7 +264,7 @@ def start(program, wrapper, *arguments):
     program.log = open(program.log_path, "a")
     program.process = subprocess.Popen([*wrapper, os.environ["VASTEL_BIN"], *arguments], env=program.env,
                                        stdout=program.log, stderr=subprocess.STDOUT)
-    wait_for(lambda: "launched" in program.read_log() or program.process.poll() is not None, 30, "the launch")
+    wait_until(lambda: "launched" in program.read_log() or program.process.poll() is not None, 30, "the launch")
     assert program.process.poll() is None, "vastel ended at start:\n" + program.read_log()
 
 

@@ -52,7 +52,7 @@ QString TestEnvironment::testData(const QString &relative)
 int TestEnvironment::runAllTests()
 {
     const int result = RUN_ALL_TESTS();
-    if (result != 0)
+    if (result != 0 || ::testing::GTEST_FLAG(list_tests))
         return result;
     const ::testing::UnitTest &unit = *::testing::UnitTest::GetInstance();
     std::string skipped;
@@ -89,6 +89,11 @@ int TestEnvironment::runAllTests()
     }
     if (count == 0 && ran == 0 && leftToScripts > 0) {
         std::printf("every test here is left to its end-to-end script: nothing ran, so this program counts as skipped\n");
+        std::fflush(stdout);
+        return skipCode;
+    }
+    if (count == 0 && ran == 0) {
+        std::printf("no test ran (none matched, or none is linked in), so this program counts as skipped\n");
         std::fflush(stdout);
         return skipCode;
     }

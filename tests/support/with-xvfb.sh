@@ -13,7 +13,13 @@ if [[ "${WITH_WM:-0}" == 1 ]]; then
     openbox >/dev/null 2>&1 & wm_pid=$!
     # Scenarios that play a slow window manager pause and resume it by this number.
     export VASTEL_E2E_WM_PID="$wm_pid"
-    sleep 0.5
+    # Openbox has taken the screen once it names its check window on the root; under a
+    # full parallel run that can take many seconds.
+    for _ in $(seq 600); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        kill -0 "$wm_pid" 2>/dev/null || { echo "openbox ended at start" >&2; break; }
+        sleep 0.1
+    done
 fi
 cleanup() { [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null || true; }
 trap cleanup EXIT

@@ -77,10 +77,11 @@ def near(colour, tolerance=2):
     return lambda pixel: all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
 
 
-def read_screen(window_id=None, area=None):
-    """What the X server shows of the root window, or of `area` (x, y, width, height)
-    of it, or of the window's area: (width, height, rows), each row RGB bytes."""
-    d = display.Display()
+def read_screen(window_id=None, area=None, display_name=None):
+    """What the X server shows (of $DISPLAY unless named) of the root window, or of `area`
+    (x, y, width, height) of it, or of the window's area: (width, height, rows), each row
+    RGB bytes."""
+    d = display.Display(display_name)
     try:
         root = d.screen().root
         if window_id is not None:
@@ -112,6 +113,22 @@ def screen_pixels(window_id=None, area=None):
     """read_screen's picture with each row a list of (r, g, b), as read_png gives it."""
     width, height, rows = read_screen(window_id, area)
     return width, height, [[tuple(row[i:i + 3]) for i in range(0, width * 3, 3)] for row in rows]
+
+
+def settled(window_id=None, area=None, timeout=3, display_name=None):
+    """Waits until read_screen's picture stays the same over three reads in a row (the
+    last paint has landed, an animation has ended); whether it did within `timeout`
+    seconds. Something that keeps moving (a busy indicator) is taken as it stands then."""
+    from e2e_support import stays_false
+
+    reads = []
+
+    def still():
+        reads.append(read_screen(window_id, area, display_name)[2])
+        del reads[:-3]
+        return len(reads) == 3 and reads[0] == reads[1] == reads[2]
+
+    return not stays_false(still, timeout)
 
 
 def grab(path, window_id=None, area=None):

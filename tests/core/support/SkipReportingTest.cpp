@@ -20,6 +20,8 @@ TEST(SkipReporting, AProgramThatSkipsATestEndsAsSkippedUnlessOneFailed)
         // a program whose every test was left to its script ran nothing: never a pass
         {"", "SkipProbe.LeavesItselfToAScript", TestEnvironment::skipCode},
         {"", "SkipProbe.Passes:SkipProbe.LeavesItselfToAScript", 0},
+        // nor is one that ran no test at all (a filter that matches nothing)
+        {"", "NoSuchSuite.*", TestEnvironment::skipCode},
     };
     for (const Case &c : cases) {
         QProcess probe;

@@ -12,7 +12,8 @@ import subprocess
 import time
 import zlib
 
-from clipboard_history_test import wait_for
+import xshot
+from e2e_support import wait_until
 
 
 def png(width, height, rows):
@@ -84,7 +85,7 @@ class Program:
         self.log = open(self.log_path, "a")
         self.process = subprocess.Popen([os.environ["VASTEL_BIN"], *arguments], env=self.env, stdout=self.log,
                                         stderr=subprocess.STDOUT)
-        wait_for(lambda: "launched" in self.read_log() or self.process.poll() is not None, 30, "the launch")
+        wait_until(lambda: "launched" in self.read_log() or self.process.poll() is not None, 30, "the launch")
         assert self.process.poll() is None, "vastel ended at start:\n" + self.read_log()
 
     def read_log(self):
@@ -104,7 +105,7 @@ class Program:
     def shot(self, name):
         if self.shots:
             os.makedirs(self.shots, exist_ok=True)
-            time.sleep(0.4)  # let the last paint land
+            xshot.settled()
             screenshot(os.path.join(self.shots, name + ".png"))
 
     # Files.
@@ -156,7 +157,7 @@ def save_word_export(window, program, typed, shot=None):
     for attempt in range(3):
         w.click(w.control("exportDocxButton", w.fresh()))
         try:
-            dialog = wait_for(lambda: visible_windows(p.env, "^导出 Word 文档$"), 15, "the save dialog")[0]
+            dialog = wait_until(lambda: visible_windows(p.env, "^导出 Word 文档$"), 15, "the save dialog")[0]
             break
         except AssertionError:
             if attempt == 2:
@@ -168,7 +169,7 @@ def save_word_export(window, program, typed, shot=None):
     w.key("ctrl+a")
     w.type(typed)
     w.key("Return")
-    wait_for(lambda: not visible_windows(p.env, "^导出 Word 文档$"), 10, "the dialog closed")
+    wait_until(lambda: not visible_windows(p.env, "^导出 Word 文档$"), 10, "the dialog closed")
 
 
 class Window:
@@ -193,7 +194,7 @@ class Window:
             except (KeyError, IndexError, TypeError):
                 return None
         try:
-            return wait_for(check, timeout, what)
+            return wait_until(check, timeout, what)
         except AssertionError:
             print("the window's last state:", json.dumps(self.state(), ensure_ascii=False)[:4000])
             raise
@@ -248,6 +249,12 @@ class Window:
         values = [int(value.strip(), 16) for value in result.stdout.split("=", 1)[1].split(",")]
         return values[0], values[1], values[2]
 
+    def active_window(self):
+        """The X window the window manager gave the keyboard (decimal, as the state names windows)."""
+        result = subprocess.run(["xdotool", "getactivewindow"], env=self.env, capture_output=True, text=True,
+                                timeout=10)
+        return result.stdout.strip()
+
     # A user's hands.
     def xdotool(self, *arguments):
         subprocess.run(["xdotool", *arguments], env=self.env, check=True, timeout=10)
@@ -259,7 +266,7 @@ class Window:
 
     def click(self, rect, button=1, dx=None):
         self.move(rect, dx)
-        time.sleep(0.05)
+        time.sleep(0.05)  # a hand's pause between arriving and pressing
         self.xdotool("click", str(button))
 
     def key(self, *keys):

@@ -1,0 +1,269 @@
+"""What the end-to-end scripts share: a private X display with a window manager, waits
+on what the program reports, and the program started with private data and settings
+folders beside the other programs of the desktop (xclip, xdotool, LibreOffice). The
+scripts in tests/e2e hold only tests; ctest puts this folder on PYTHONPATH."""
+
+import contextlib
+import hashlib
+import json
+import os
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import time
+import uuid
+import zlib
+
+SKIP = 77
+REFERENCE_EPOCH = 978307200  # 2001-01-01 in Unix time, the history's zero
+
+
+def on_private_display(script, tools, modules):
+    """None when the script already runs on a private X display with a window manager
+    and has the tools and Python modules it needs; else the exit code to end with:
+    skipped when something is missing, or the script's own run on such a display."""
+    missing = [tool for tool in tools if shutil.which(tool) is None]
+    if missing:
+        print("skipped: missing " + ", ".join(missing))
+        return SKIP
+    for module in modules:
+        try:
+            __import__(module)
+        except ImportError as error:
+            print("skipped: %s" % error)
+            return SKIP
+    if os.environ.get("VASTEL_E2E_DISPLAY") == "1":
+        return None
+    env = dict(os.environ, WITH_WM="1", VASTEL_E2E_DISPLAY="1")
+    return subprocess.call([os.path.join(os.environ["VASTEL_TEST_SUPPORT"], "with-xvfb.sh"),
+                            sys.executable, os.path.abspath(script)], env=env)
+
+
+def window_manager_running(env=None):
+    """Whether a window manager has taken the screen of the display of `env`."""
+    result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True, text=True,
+                            timeout=10)
+    return "window id" in result.stdout
+
+
+class private_display:
+    """An Xvfb with openbox of its own, to be killed by the test."""
+
+    def __enter__(self):
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten",
+                                      "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as numbers:
+            self.name = ":" + numbers.readline().strip()
+        self.wm = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=self.name), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        # Under a full parallel run openbox can take longer than ten seconds to take the screen.
+        wait_until(lambda: window_manager_running(dict(os.environ, DISPLAY=self.name)), 60, "openbox on its display")
+        return self
+
+    def kill(self):
+        self.xvfb.kill()
+        self.xvfb.wait(10)
+
+    def __exit__(self, *exc):
+        for process in (self.wm, self.xvfb):
+            if process.poll() is None:
+                process.kill()
+            process.wait(10)
+
+
+def wait_until(predicate, timeout, what):
+    """The first true answer of `predicate`, asked every 50 ms; after `timeout` seconds
+    without one, an AssertionError naming `what` and the time waited."""
+    started = time.monotonic()
+    deadline = started + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out after %.1f s waiting for %s" % (time.monotonic() - started, what))
+        time.sleep(0.05)
+
+
+# The name the scripts used before wait_until, for scripts written against it.
+wait_for = wait_until
+
+
+def stays_false(condition, duration):
+    """Checks for `duration` seconds (well over one poll and one save) that nothing happens."""
+    deadline = time.monotonic() + duration
+    while time.monotonic() < deadline:
+        if condition():
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def png_bytes(width, height, rgb):
+    """A PNG of one colour."""
+    raw = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+
+
+def history_of(count, apart=3600):
+    """`count` text clips, newest first, one every `apart` seconds back from now (an hour:
+    most are older than any retention period a damaged preferences file might name)."""
+    now = time.time() - REFERENCE_EPOCH
+    clips = []
+    for n in range(count):
+        text = "clip number %d" % n
+        clips.append({"id": str(uuid.uuid4()).upper(), "createdAt": now - apart * (n + 1), "kind": "text",
+                      "text": text, "source": "Editor", "pinned": False,
+                      "fingerprint": hashlib.sha256(text.encode()).hexdigest()})
+    return clips
+
+
+class ProgramRun:
+    """The program with its data, settings, home and runtime folders in `root`, started
+    and stopped by the test, its log kept; and the other programs of the desktop around
+    it (xclip, an X client owning the clipboard, xdotool, LibreOffice)."""
+
+    def __init__(self, root):
+        self.root = root
+        self.env = dict(os.environ)
+        for name in ("data", "config", "home", "runtime", "office", "files"):
+            os.makedirs(os.path.join(root, name), mode=0o700)
+        self.env.update(XDG_DATA_HOME=os.path.join(root, "data"), XDG_CONFIG_HOME=os.path.join(root, "config"),
+                        HOME=os.path.join(root, "home"), XDG_RUNTIME_DIR=os.path.join(root, "runtime"),
+                        QT_LOGGING_RULES="app.vastel.clipboard.store.debug=true", LC_ALL="C.UTF-8")
+        self.env.pop("QT_QPA_PLATFORM", None)  # the program chooses xcb itself
+        self.history_path = os.path.join(root, "data", "Vastel", "history.json")
+        self.preferences_path = os.path.join(root, "config", "Vastel", "preferences.json")
+        self.process = None
+        self.log_path = None
+        self.launches = 0
+        self.owners = []
+
+    # The program.
+    def start(self):
+        self.launches += 1
+        self.log_path = os.path.join(self.root, "vastel-%d.log" % self.launches)
+        self.log = open(self.log_path, "w")
+        self.process = subprocess.Popen([os.environ["VASTEL_BIN"]], env=self.env, stdout=self.log,
+                                        stderr=subprocess.STDOUT)
+        wait_until(lambda: "launched" in self.read_log() or self.process.poll() is not None, 20, "the launch")
+        assert self.process.poll() is None, "vastel ended at start:\n" + self.read_log()
+
+    def read_log(self):
+        with open(self.log_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    @contextlib.contextmanager
+    def reporting(self):
+        """Prints the program's log when the block fails, and never leaves it running."""
+        try:
+            yield self
+        except BaseException:
+            if self.log_path:
+                print(self.read_log())
+            raise
+        finally:
+            if self.process and self.process.poll() is None:
+                self.process.kill()
+
+    def stop(self):
+        self.process.send_signal(signal.SIGTERM)
+        assert self.process.wait(20) == 0, "vastel did not end cleanly:\n" + self.read_log()
+        self.log.close()
+
+    def history(self):
+        try:
+            with open(self.history_path, encoding="utf-8") as f:
+                return json.load(f)
+        except (FileNotFoundError, json.JSONDecodeError):
+            return []
+
+    def preferences(self):
+        try:
+            with open(self.preferences_path, encoding="utf-8") as f:
+                return json.load(f)
+        except (FileNotFoundError, json.JSONDecodeError):
+            return {}
+
+    def top(self):
+        items = self.history()
+        return items[0] if items else None
+
+    def top_text_is(self, text):
+        top = self.top()
+        return top is not None and top.get("text") == text
+
+    def texts(self):
+        return [item.get("text") for item in self.history()]
+
+    # Other programs on the clipboard.
+    def xclip_copy(self, data, target=None):
+        command = ["xclip", "-selection", "clipboard", "-i"]
+        if target:
+            command += ["-t", target]
+        subprocess.run(command, input=data, env=self.env, check=True, timeout=10)
+
+    def owner_copy(self, targets):
+        from clipboard_owner import ClipboardOwner
+
+        for owner in self.owners:
+            owner.close()
+        self.owners = [ClipboardOwner(targets)]
+
+    def clipboard(self, target):
+        result = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", target], env=self.env,
+                                capture_output=True, timeout=10)
+        return result.stdout if result.returncode == 0 else None
+
+    def targets(self):
+        data = self.clipboard("TARGETS")
+        return data.decode().split() if data else []
+
+    def press(self, keys):
+        subprocess.run(["xdotool", "key", "--clearmodifiers", keys], env=self.env, check=True, timeout=10)
+
+    def active_window_class(self):
+        result = subprocess.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], env=self.env, capture_output=True, text=True)
+        window = result.stdout.strip().split()[-1] if result.returncode == 0 else "0x0"
+        if window in ("0x0", "found."):
+            return ""
+        result = subprocess.run(["xprop", "-id", window, "WM_CLASS"], env=self.env, capture_output=True, text=True)
+        return result.stdout
+
+    # LibreOffice, with a private profile.
+    def office(self, source, arguments, extension):
+        out = os.path.join(self.root, "office", "out")
+        subprocess.run(["soffice", "--headless", "--norestore",
+                        "-env:UserInstallation=file://" + os.path.join(self.root, "office", "profile")]
+                       + arguments + ["--outdir", out, source], env=self.env, check=True, timeout=180,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        result = os.path.join(out, os.path.splitext(os.path.basename(source))[0] + "." + extension)
+        assert os.path.exists(result), "LibreOffice wrote nothing for " + source
+        return result
+
+    def workbook_rows(self, path):
+        import openpyxl
+
+        rows = []
+        for row in openpyxl.load_workbook(path).active.iter_rows(values_only=True):
+            cells = ["" if value is None else str(value) for value in row]
+            while cells and cells[-1] == "":
+                cells.pop()
+            rows.append(cells)
+        return rows
+
+    def save(self, name, data):
+        path = os.path.join(self.root, "office", name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+

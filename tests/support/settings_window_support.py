@@ -1,0 +1,112 @@
+"""The running program's settings window as its state file describes it (written beside
+the history window's when VASTEL_TEST_UI_STATE names one), and a user's hands on it."""
+
+import json
+import os
+import time
+
+from e2e_support import wait_until
+from history_window_support import Window
+
+PAGES = [("overview", "概览"), ("general", "通用"), ("capture", "类型"), ("appearance", "外观"),
+         ("export", "导出"), ("shortcuts", "快捷键"), ("ai", "智能"), ("ocr", "OCR"), ("privacy", "隐私"),
+         ("sync", "同步"), ("about", "关于")]
+
+
+class SettingsWindow(Window):
+    """The settings window as its state file (beside the history window's) describes it."""
+
+    def __init__(self, program):
+        super().__init__(program)
+        self.path = os.path.join(os.path.dirname(program.state_path), "settings-" + os.path.basename(program.state_path))
+
+    def state(self):
+        try:
+            with open(self.path, encoding="utf-8") as f:
+                return json.load(f)
+        except (FileNotFoundError, json.JSONDecodeError):
+            return {}
+
+    def control(self, name, state=None):
+        """The named control of the page, scrolled into sight first (with the wheel, as a
+        user scrolls a long page)."""
+        return self.in_sight(lambda state: state["controls"][name], "the control " + name)
+
+    def in_sight(self, find, what, area=lambda state: state["content"], timeout=15):
+        """The place `find` reads from the state, once the page has been scrolled with the
+        wheel so that it lies in the visible part `area` reads (the window's content area)."""
+        scrolled = {"from": None, "at": 0.0}
+
+        def seen():
+            state = self.state()
+            rect, content = find(state), area(state)
+            if content["y"] <= rect["y"] and rect["y"] + rect["h"] <= content["y"] + content["h"]:
+                return rect
+            # One notch, the next once the state shows the page moved; a notch lost while
+            # the window settles is given again after a second.
+            if rect == scrolled["from"] and time.monotonic() - scrolled["at"] < 1:
+                return None
+            self.move(content)
+            self.xdotool("click", "5" if rect["y"] > content["y"] else "4")
+            scrolled.update({"from": rect, "at": time.monotonic()})
+            return None
+        return wait_until(seen, timeout, what + " in sight")
+
+    def in_front_of(self, history, condition, what, timeout=20):
+        """The state once the settings window, opened at launch together with the history
+        window, is in front and meets `condition`. Under load the window manager may map
+        the history window after the settings window, over it: the settings window is
+        brought forward once both are on the screen."""
+        history.wait(lambda s: s["window"]["visible"], "the history window on the screen", timeout)
+        state = self.wait(lambda s: s["window"]["visible"] and condition(s), what, timeout)
+        if not state["window"]["active"]:
+            self.xdotool("windowactivate", state["window"]["window"])
+        return self.wait(lambda s: s["window"]["active"] and condition(s), what + " in front", timeout)
+
+    def button(self, state, text):
+        for button in state["alert"]["buttons"]:
+            if button["text"] == text:
+                return button
+        raise AssertionError("no button %s in %r" % (text, state["alert"]))
+
+    def question(self, alert):
+        """The state once the question `alert` is up with its buttons in place: it is
+        named in the state file before the window manager has shown it, when its buttons
+        have no place on the screen yet."""
+        return self.wait(lambda s: s["alert"].get("name") == alert
+                         and all("x" in button for button in s["alert"]["buttons"]), "the question " + alert)
+
+    def answer(self, alert, text, tries=3):
+        """Clicks `text` on the question `alert`. One that has just come up may still be
+        moved into place by the window manager after its place was read, so while it stays
+        up the click is made again at its new place."""
+        state = self.question(alert)
+        for attempt in range(tries):
+            self.click(self.button(state, text))
+            try:
+                return self.wait(lambda s: s["alert"].get("name") != alert, "the question answered", timeout=3)
+            except AssertionError:
+                if attempt == tries - 1:
+                    raise
+            state = self.state()
+            if state["alert"].get("name") != alert:
+                return state
+
+    def open_page(self, page, title):
+        """A click on the page's toolbar item, until the page shows (a click can be lost
+        while the window manager settles)."""
+        def shown():
+            state = self.state()
+            if state.get("page") == page and state["window"]["title"] == title:
+                return state
+            self.click(state["toolbar"][page])
+            return None
+        return wait_until(shown, 15, "the page " + page)
+
+    def choose_entry(self, name, steps, check, what):
+        """Opens the pop-up `name` and moves `steps` entries down (negative: up) with the keys."""
+        self.click(self.control(name))
+        self.wait(lambda s: s["popup"], "the pop-up of " + name)
+        keys = ["Down"] * steps if steps > 0 else ["Up"] * -steps
+        self.key(*(keys + ["Return"]))
+        wait_until(check, 10, what)
