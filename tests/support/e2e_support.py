@@ -75,11 +75,23 @@ class private_display:
             process.wait(10)
 
 
+def patience():
+    """How many times longer than on a quiet machine a wait may take: the load over the
+    cores, from 1 to 4 (VASTEL_TEST_PATIENCE sets it). A wait ends as soon as what it
+    waits for comes, so a longer limit costs a passing run nothing; under a run of twice
+    the cores beside busy loops the program answers several times slower, and a limit
+    tuned on a quiet machine failed tests that were right."""
+    if os.environ.get("VASTEL_TEST_PATIENCE"):
+        return max(1.0, float(os.environ["VASTEL_TEST_PATIENCE"]))
+    return min(4.0, max(1.0, os.getloadavg()[0] / (os.cpu_count() or 1)))
+
+
 def wait_until(predicate, timeout, what):
     """The first true answer of `predicate`, asked every 50 ms; after `timeout` seconds
-    without one, an AssertionError naming `what` and the time waited."""
+    (stretched by patience()) without one, an AssertionError naming `what` and the time
+    waited."""
     started = time.monotonic()
-    deadline = started + timeout
+    deadline = started + timeout * patience()
     while True:
         value = predicate()
         if value:
