@@ -2,7 +2,7 @@
 
 #include "CellReader.h"
 #include "ColumnCheck.h"
-#include "CompressionHalos.h"
+#include "FalseLines.h"
 #include "RulingLines.h"
 #include "TextLayout.h"
 #include "TiltCorrection.h"
@@ -235,9 +235,10 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
     // run of such faint ink. Beside dark letters the surroundings' mean darkens and a pale
     // line vanishes from that ink: it is also measured against the lightest pixels just
     // above and below it (beside it, for a line down), which are paper.
-    // A JPEG's ringing beside a rule is faint ink as straight as the rule: not a line.
-    const RulingLines lines = CompressionHalos::without(
-        RulingLines::find(inkOf(gray, layout.textHeight, 8) | lineInkOf(gray, layout.textHeight), layout.textHeight), gray);
+    const cv::Mat faintInk = inkOf(gray, layout.textHeight, 8) | lineInkOf(gray, layout.textHeight);
+    // A JPEG's ringing beside a rule, blurred letters run together: straight, but no lines.
+    const RulingLines lines = FalseLines::withoutRunsThroughText(
+        FalseLines::withoutHalos(RulingLines::find(faintInk, layout.textHeight), gray), faintInk);
     layout.textInk = ink & ~lines.mask();
     TableGrid::Found ruled = TableGrid::ruled(lines, gray.size(), layout.textHeight);
     layout.grids = std::move(ruled.grids);

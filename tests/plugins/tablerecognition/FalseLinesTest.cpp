@@ -1,7 +1,7 @@
 // Tables saved as JPEG at a low quality, as chat programs and web pages pass screenshots
 // on: the faint copies the compression rings beside each rule are no lines, so the grid
 // keeps its columns and every cell its text.
-#include "CompressionHalos.h"
+#include "FalseLines.h"
 #include "LocalTableRecognizer.h"
 #include "TableImages.h"
 
@@ -68,7 +68,7 @@ void PrintTo(const QString &text, std::ostream *os)
     *os << '"' << text.toStdString() << '"';
 }
 
-TEST(CompressionHalos, KeepsTheGridOfATableSavedAtLowQuality)
+TEST(FalseLines, KeepsTheGridOfATableSavedAtLowQuality)
 {
     for (const qreal scale : {1.0, 1.5, 2.0}) {
         for (const int quality : {40, 60}) {
@@ -83,7 +83,7 @@ TEST(CompressionHalos, KeepsTheGridOfATableSavedAtLowQuality)
     }
 }
 
-TEST(CompressionHalos, DropsOnlyFaintCopiesBesideARule)
+TEST(FalseLines, DropsOnlyFaintCopiesBesideARule)
 {
     const struct Case {
         const char *what;
@@ -106,7 +106,7 @@ TEST(CompressionHalos, DropsOnlyFaintCopiesBesideARule)
         lines.verticalSegments = c.found;
         lines.vertical = 255 - gray > 0;
         lines.horizontal = cv::Mat::zeros(gray.size(), CV_8U);
-        const RulingLines without = CompressionHalos::without(lines, gray);
+        const RulingLines without = FalseLines::withoutHalos(lines, gray);
         std::vector<int> kept;
         for (const RulingLines::Segment &s : without.verticalSegments)
             kept.push_back(s.position);
@@ -119,7 +119,7 @@ TEST(CompressionHalos, DropsOnlyFaintCopiesBesideARule)
     }
 }
 
-TEST(CompressionHalos, ReadsEveryFigureOfATableSavedAtQuality40)
+TEST(FalseLines, ReadsEveryFigureOfATableSavedAtQuality40)
 {
     LocalTableRecognizer recognizer;
     ASSERT_TRUE(recognizer.status().available()) << "tesseract-ocr-chi-sim and tesseract-ocr-eng are needed";
@@ -137,4 +137,29 @@ TEST(CompressionHalos, ReadsEveryFigureOfATableSavedAtQuality40)
     // compression's noise is its own matter: CellReader.)
     EXPECT_EQ(got.first().size(), want.first().size());
     EXPECT_EQ(got.mid(1), want.mid(1));
+}
+
+TEST(FalseLines, DropsALevelRunThroughLettersButNotARuleUnderThem)
+{
+    // Paper with a rule at y 10, a row of letters run together over y 30 to 40 whose
+    // middle makes a run at y 35, and a rule at y 50 that the letters' feet touch in
+    // places.
+    cv::Mat ink = cv::Mat::zeros(60, 200, CV_8U);
+    ink.row(10).setTo(255);
+    for (int x = 20; x < 180; x += 12)
+        ink(cv::Rect(x, 30, 9, 11)).setTo(255);
+    ink.row(35).colRange(20, 180).setTo(255);
+    ink.row(50).setTo(255);
+    for (int x = 20; x < 180; x += 40)
+        ink(cv::Rect(x, 46, 4, 8)).setTo(255);
+    RulingLines lines;
+    lines.horizontalSegments = {{10, 0, 199, 1}, {35, 20, 179, 1}, {50, 0, 199, 1}};
+    lines.horizontal = ink.clone();
+    lines.vertical = cv::Mat::zeros(ink.size(), CV_8U);
+    const RulingLines kept = FalseLines::withoutRunsThroughText(lines, ink);
+    std::vector<int> rows;
+    for (const RulingLines::Segment &s : kept.horizontalSegments)
+        rows.push_back(s.position);
+    EXPECT_EQ(rows, (std::vector<int>{10, 50}));
+    EXPECT_EQ(cv::countNonZero(kept.horizontal.row(35)), 0);
 }

@@ -1,4 +1,4 @@
-#include "CompressionHalos.h"
+#include "FalseLines.h"
 
 #include <algorithm>
 #include <vector>
@@ -22,12 +22,24 @@ cv::Mat keptPixels(const cv::Mat &mask, const std::vector<Segment> &kept, bool h
     return out;
 }
 
-std::vector<Segment> withoutHalos(const std::vector<Segment> &segments, const cv::Mat &gray, bool horizontal)
+// `lines` with only the segments `across` and `down` of theirs, and their pixels.
+RulingLines keptOnly(const RulingLines &lines, std::vector<Segment> across, std::vector<Segment> down)
+{
+    RulingLines out;
+    out.horizontal = across.size() == lines.horizontalSegments.size() ? lines.horizontal
+                                                                       : keptPixels(lines.horizontal, across, true);
+    out.vertical = down.size() == lines.verticalSegments.size() ? lines.vertical : keptPixels(lines.vertical, down, false);
+    out.horizontalSegments = std::move(across);
+    out.verticalSegments = std::move(down);
+    return out;
+}
+
+std::vector<Segment> unhaloed(const std::vector<Segment> &segments, const cv::Mat &gray, bool horizontal)
 {
     std::vector<double> contrast;
     contrast.reserve(segments.size());
     for (const Segment &s : segments)
-        contrast.push_back(CompressionHalos::contrastOf(gray, s, horizontal));
+        contrast.push_back(FalseLines::contrastOf(gray, s, horizontal));
     std::vector<Segment> kept;
     for (size_t i = 0; i < segments.size(); ++i) {
         const Segment &s = segments[i];
@@ -36,8 +48,8 @@ std::vector<Segment> withoutHalos(const std::vector<Segment> &segments, const cv
             const int apart = std::abs(rule.position - s.position);
             const int slack = std::max(s.thickness, rule.thickness) + 1;
             // Beside the rule, along it or a part of it, and far fainter.
-            return j != i && apart > 0 && apart <= CompressionHalos::reach && rule.from <= s.from + slack
-                && rule.to >= s.to - slack && contrast[i] * CompressionHalos::fainter <= contrast[j];
+            return j != i && apart > 0 && apart <= FalseLines::reach && rule.from <= s.from + slack
+                && rule.to >= s.to - slack && contrast[i] * FalseLines::fainter <= contrast[j];
         });
         if (!halo)
             kept.push_back(s);
@@ -47,7 +59,7 @@ std::vector<Segment> withoutHalos(const std::vector<Segment> &segments, const cv
 
 } // namespace
 
-double CompressionHalos::contrastOf(const cv::Mat &gray, const Segment &segment, bool horizontal)
+double FalseLines::contrastOf(const cv::Mat &gray, const Segment &segment, bool horizontal)
 {
     // The ground is looked at past the line's thickness and its own ringing, on both sides;
     // the lighter side counts, as a rule along a shaded row is darker than the row too.
@@ -73,16 +85,33 @@ double CompressionHalos::contrastOf(const cv::Mat &gray, const Segment &segment,
     return count > 0 ? sum / count : 0;
 }
 
-RulingLines CompressionHalos::without(const RulingLines &lines, const cv::Mat &gray)
+double FalseLines::inkBesideOf(const cv::Mat &ink, const Segment &segment)
 {
-    RulingLines out;
-    out.horizontalSegments = withoutHalos(lines.horizontalSegments, gray, true);
-    out.verticalSegments = withoutHalos(lines.verticalSegments, gray, false);
-    out.horizontal = out.horizontalSegments.size() == lines.horizontalSegments.size()
-        ? lines.horizontal
-        : keptPixels(lines.horizontal, out.horizontalSegments, true);
-    out.vertical = out.verticalSegments.size() == lines.verticalSegments.size()
-        ? lines.vertical
-        : keptPixels(lines.vertical, out.verticalSegments, false);
-    return out;
+    const int off = segment.thickness / 2 + 2;
+    int along = 0;
+    int inked = 0;
+    for (int x = std::max(0, segment.from); x <= std::min(ink.cols - 1, segment.to); ++x) {
+        if (segment.position - off < 0 || segment.position + off >= ink.rows)
+            continue;
+        ++along;
+        if (ink.at<uchar>(segment.position - off, x) && ink.at<uchar>(segment.position + off, x))
+            ++inked;
+    }
+    return along > 0 ? double(inked) / along : 0;
+}
+
+RulingLines FalseLines::withoutHalos(const RulingLines &lines, const cv::Mat &gray)
+{
+    return keptOnly(lines, unhaloed(lines.horizontalSegments, gray, true),
+                    unhaloed(lines.verticalSegments, gray, false));
+}
+
+RulingLines FalseLines::withoutRunsThroughText(const RulingLines &lines, const cv::Mat &ink)
+{
+    std::vector<Segment> across;
+    for (const Segment &s : lines.horizontalSegments) {
+        if (inkBesideOf(ink, s) < inkBesideText)
+            across.push_back(s);
+    }
+    return keptOnly(lines, std::move(across), lines.verticalSegments);
 }
