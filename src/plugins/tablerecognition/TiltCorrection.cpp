@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -21,11 +22,13 @@ double gathering(const std::vector<cv::Point> &ink, cv::Size size, double degree
     const int columnShift = int(std::ceil(std::abs(slope) * size.height)) + 1;
     std::vector<int> rows(size_t(size.height + 2 * rowShift), 0);
     std::vector<int> columns(size_t(size.width + 2 * columnShift), 0);
+    // In 65536ths of a pixel (fixed point): this runs for every point at every angle tried.
+    const std::int64_t step = std::llround(slope * 65536);
     for (const cv::Point &p : ink) {
         // Turned counter-clockwise by `degrees`, a point moves up by its distance from the
         // left edge times the slope, and right by its distance from the top.
-        ++rows[size_t(std::lround(p.y - p.x * slope) + rowShift)];
-        ++columns[size_t(std::lround(p.x + p.y * slope) + columnShift)];
+        ++rows[size_t(p.y - ((p.x * step + 32768) >> 16) + rowShift)];
+        ++columns[size_t(p.x + ((p.y * step + 32768) >> 16) + columnShift)];
     }
     double sum = 0;
     for (const int n : rows)
@@ -49,17 +52,16 @@ double TiltCorrection::tiltOf(const cv::Mat &gray)
     cv::findNonZero(ink, points);
     if (points.size() < 200)
         return 0;
-    // Every other point of a large picture measures its tilt as well, in half the time.
-    constexpr size_t enough = 250'000;
-    if (points.size() > enough) {
-        const size_t step = (points.size() + enough - 1) / enough;
-        std::vector<cv::Point> some;
-        some.reserve(points.size() / step + 1);
+    // Every so many points of a large picture measure its tilt as well, in less time.
+    const auto some = [&](size_t most) {
+        const size_t step = (points.size() + most - 1) / most;
+        std::vector<cv::Point> out;
+        out.reserve(points.size() / step + 1);
         for (size_t i = 0; i < points.size(); i += step)
-            some.push_back(points[i]);
-        points = std::move(some);
-    }
-    const auto best = [&](double from, double to, double step) {
+            out.push_back(points[i]);
+        return out;
+    };
+    const auto best = [&](const std::vector<cv::Point> &points, double from, double to, double step) {
         double bestAngle = 0;
         double bestScore = -1;
         for (double a = from; a <= to + step / 2; a += step) {
@@ -75,12 +77,14 @@ double TiltCorrection::tiltOf(const cv::Mat &gray)
     };
     // Coarse steps short enough that a rule across a wide picture still falls in a few
     // rows at the step nearest its tilt, then finer ones about that step.
-    const double coarse = best(-largestTilt, largestTilt, 0.05);
-    const double fine = best(coarse - 0.05, coarse + 0.05, 0.005);
+    // The coarse search looks at many angles, each on fewer points.
+    const double coarse = best(some(50'000), -largestTilt, largestTilt, 0.05);
+    const std::vector<cv::Point> many = some(250'000);
+    const double fine = best(many, coarse - 0.05, coarse + 0.05, 0.005);
     // A tilted picture gathers a sixth more or better when turned level (a third and more
     // from a degree up); a level one may gather a hair more at some small angle, where
     // light letters on a dark ground make ink of uneven edges: that is no tilt.
-    if (fine == 0 || gathering(points, gray.size(), fine) < clearGain * gathering(points, gray.size(), 0))
+    if (fine == 0 || gathering(many, gray.size(), fine) < clearGain * gathering(many, gray.size(), 0))
         return 0;
     return fine;
 }
