@@ -2,8 +2,10 @@
 
 #include "CellReader.h"
 #include "ColumnCheck.h"
+#include "FalseLines.h"
 #include "RulingLines.h"
 #include "TextLayout.h"
+#include "TiltCorrection.h"
 
 #include <QImage>
 #include <QThread>
@@ -233,8 +235,10 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
     // run of such faint ink. Beside dark letters the surroundings' mean darkens and a pale
     // line vanishes from that ink: it is also measured against the lightest pixels just
     // above and below it (beside it, for a line down), which are paper.
-    const RulingLines lines = RulingLines::find(inkOf(gray, layout.textHeight, 8) | lineInkOf(gray, layout.textHeight),
-                                                layout.textHeight);
+    const cv::Mat faintInk = inkOf(gray, layout.textHeight, 8) | lineInkOf(gray, layout.textHeight);
+    // A JPEG's ringing beside a rule, blurred letters run together: straight, but no lines.
+    const RulingLines lines = FalseLines::withoutRunsThroughText(
+        FalseLines::withoutHalos(RulingLines::find(faintInk, layout.textHeight), gray), faintInk);
     layout.textInk = ink & ~lines.mask();
     TableGrid::Found ruled = TableGrid::ruled(lines, gray.size(), layout.textHeight);
     layout.grids = std::move(ruled.grids);
@@ -267,7 +271,11 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     if (image.isNull())
         return TableRecognitionError::of(Kind::unreadableImage);
 
-    const cv::Mat gray = letterPicture(image);
+    // A photo or a scan is turned level first: the grid is looked for along level lines,
+    // and shaded rows are told from the ground along level edges.
+    cv::Mat gray = letterPicture(image);
+    if (const QImage level = TiltCorrection::levelled(image, gray); level.cacheKey() != image.cacheKey())
+        gray = letterPicture(level);
     const Layout found = layout(gray);
     if (progress && !progress(0, 0))
         return TableRecognitionError::of(Kind::cancelled);

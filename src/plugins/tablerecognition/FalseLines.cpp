@@ -1,0 +1,117 @@
+#include "FalseLines.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using Segment = RulingLines::Segment;
+
+// The pixels of `mask` along each of `kept`, and none elsewhere.
+cv::Mat keptPixels(const cv::Mat &mask, const std::vector<Segment> &kept, bool horizontal)
+{
+    cv::Mat out = cv::Mat::zeros(mask.size(), CV_8U);
+    const cv::Rect whole(0, 0, mask.cols, mask.rows);
+    for (const Segment &s : kept) {
+        const int half = s.thickness / 2 + 1;
+        const cv::Rect box = (horizontal ? cv::Rect(s.from, s.position - half, s.length(), 2 * half + 1)
+                                         : cv::Rect(s.position - half, s.from, 2 * half + 1, s.length()))
+                             & whole;
+        mask(box).copyTo(out(box));
+    }
+    return out;
+}
+
+// `lines` with only the segments `across` and `down` of theirs, and their pixels.
+RulingLines keptOnly(const RulingLines &lines, std::vector<Segment> across, std::vector<Segment> down)
+{
+    RulingLines out;
+    out.horizontal = across.size() == lines.horizontalSegments.size() ? lines.horizontal
+                                                                       : keptPixels(lines.horizontal, across, true);
+    out.vertical = down.size() == lines.verticalSegments.size() ? lines.vertical : keptPixels(lines.vertical, down, false);
+    out.horizontalSegments = std::move(across);
+    out.verticalSegments = std::move(down);
+    return out;
+}
+
+std::vector<Segment> unhaloed(const std::vector<Segment> &segments, const cv::Mat &gray, bool horizontal)
+{
+    std::vector<double> contrast;
+    contrast.reserve(segments.size());
+    for (const Segment &s : segments)
+        contrast.push_back(FalseLines::contrastOf(gray, s, horizontal));
+    std::vector<Segment> kept;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const Segment &s = segments[i];
+        const bool halo = std::any_of(segments.begin(), segments.end(), [&](const Segment &rule) {
+            const size_t j = size_t(&rule - segments.data());
+            const int apart = std::abs(rule.position - s.position);
+            const int slack = std::max(s.thickness, rule.thickness) + 1;
+            // Beside the rule, along it or a part of it, and far fainter.
+            return j != i && apart > 0 && apart <= FalseLines::reach && rule.from <= s.from + slack
+                && rule.to >= s.to - slack && contrast[i] * FalseLines::fainter <= contrast[j];
+        });
+        if (!halo)
+            kept.push_back(s);
+    }
+    return kept;
+}
+
+} // namespace
+
+double FalseLines::contrastOf(const cv::Mat &gray, const Segment &segment, bool horizontal)
+{
+    // The ground is looked at past the line's thickness and its own ringing, on both sides;
+    // the lighter side counts, as a rule along a shaded row is darker than the row too.
+    const int off = segment.thickness / 2 + 3;
+    double sum = 0;
+    int count = 0;
+    for (int t = segment.from; t <= segment.to; ++t) {
+        const cv::Point at = horizontal ? cv::Point(t, segment.position) : cv::Point(segment.position, t);
+        const cv::Point step = horizontal ? cv::Point(0, off) : cv::Point(off, 0);
+        const cv::Point before = at - step;
+        const cv::Point after = at + step;
+        const cv::Rect whole(0, 0, gray.cols, gray.rows);
+        if (!whole.contains(at))
+            continue;
+        int ground = gray.at<uchar>(at);
+        if (whole.contains(before))
+            ground = std::max<int>(ground, gray.at<uchar>(before));
+        if (whole.contains(after))
+            ground = std::max<int>(ground, gray.at<uchar>(after));
+        sum += ground - gray.at<uchar>(at);
+        ++count;
+    }
+    return count > 0 ? sum / count : 0;
+}
+
+double FalseLines::inkBesideOf(const cv::Mat &ink, const Segment &segment)
+{
+    const int off = segment.thickness / 2 + 2;
+    int along = 0;
+    int inked = 0;
+    for (int x = std::max(0, segment.from); x <= std::min(ink.cols - 1, segment.to); ++x) {
+        if (segment.position - off < 0 || segment.position + off >= ink.rows)
+            continue;
+        ++along;
+        if (ink.at<uchar>(segment.position - off, x) && ink.at<uchar>(segment.position + off, x))
+            ++inked;
+    }
+    return along > 0 ? double(inked) / along : 0;
+}
+
+RulingLines FalseLines::withoutHalos(const RulingLines &lines, const cv::Mat &gray)
+{
+    return keptOnly(lines, unhaloed(lines.horizontalSegments, gray, true),
+                    unhaloed(lines.verticalSegments, gray, false));
+}
+
+RulingLines FalseLines::withoutRunsThroughText(const RulingLines &lines, const cv::Mat &ink)
+{
+    std::vector<Segment> across;
+    for (const Segment &s : lines.horizontalSegments) {
+        if (inkBesideOf(ink, s) < inkBesideText)
+            across.push_back(s);
+    }
+    return keptOnly(lines, std::move(across), lines.verticalSegments);
+}

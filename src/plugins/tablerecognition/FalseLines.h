@@ -1,0 +1,43 @@
+#pragma once
+
+#include "RulingLines.h"
+
+#include <opencv2/core.hpp>
+
+// Straight runs of ink that pass for ruling lines but are none, in pictures that are not
+// clean screenshots; each would add a row or a column of slivers and shift every cell
+// after it.
+// - Compression halos: a picture saved as JPEG at a low quality rings beside every sharp
+//   edge, and a faint copy of a rule runs a few pixels beside it, inside the 8×8 block
+//   that holds the rule. A halo lies within a block of a real rule, runs along it or a
+//   part of it, and is far fainter than the rule it copies; a double rule's two lines are
+//   as dark as each other, and are kept.
+// - Runs through text: blurred (a photo, a scan, a picture turned level) bold letters run
+//   together along their middle into a long level run. A rule has paper on both sides
+//   along most of its length; such a run has ink on both sides wherever it crosses a
+//   letter.
+//
+// Pure functions; safe on any thread.
+struct FalseLines {
+    // A halo lies this many pixels or less from the rule it copies: JPEG works on blocks
+    // of eight pixels, whatever the picture's scale.
+    static constexpr int reach = 8;
+    // A halo is this many times fainter than its rule, or more.
+    static constexpr double fainter = 3;
+    // A level run with ink on both sides along this share of its length or more runs
+    // through text.
+    static constexpr double inkBesideText = 0.45;
+
+    // How much darker than the ground beside it `segment` is, on average along its length
+    // (0 to 255); `horizontal` says which way it runs.
+    static double contrastOf(const cv::Mat &gray, const RulingLines::Segment &segment, bool horizontal);
+    // The share of `segment`'s length (a level one) along which `ink` is set on both sides
+    // of it, just past its thickness.
+    static double inkBesideOf(const cv::Mat &ink, const RulingLines::Segment &segment);
+    // `lines`, found in `gray` (dark letters on a light ground), without the halos beside
+    // their rules.
+    static RulingLines withoutHalos(const RulingLines &lines, const cv::Mat &gray);
+    // `lines` without the level runs through text, judged on `ink`, the ink they were
+    // found in.
+    static RulingLines withoutRunsThroughText(const RulingLines &lines, const cv::Mat &ink);
+};

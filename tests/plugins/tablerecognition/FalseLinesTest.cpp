@@ -1,0 +1,165 @@
+// Tables saved as JPEG at a low quality, as chat programs and web pages pass screenshots
+// on: the faint copies the compression rings beside each rule are no lines, so the grid
+// keeps its columns and every cell its text.
+#include "FalseLines.h"
+#include "LocalTableRecognizer.h"
+#include "TableImages.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A wide table of figures under a shaded header, with pale rules, as a finance page shows
+// it.
+TableDrawing figures()
+{
+    TableDrawing d = TableDrawing::plain({{"地区", "1月", "2月", "3月", "4月", "5月", "6月"},
+                                          {"华东", "24,870,895", "1,204", "3,318", "980", "12,450", "7,731"},
+                                          {"华南", "18,500", "2,260", "4,105", "1,377", "9,982", "6,004"},
+                                          {"华北", "9,985", "3,870", "2,946", "2,015", "11,306", "5,519"},
+                                          {"合计", "53,356,380", "7,334", "10,369", "4,372", "33,738", "19,254"}});
+    d.headerFill = QColor(0xee, 0xee, 0xee);
+    d.line = QColor(0xbb, 0xbb, 0xbb);
+    return d;
+}
+
+QImage asJpeg(const QImage &picture, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(picture.save(&buffer, "JPG", quality));
+    return QImage::fromData(bytes, "JPG");
+}
+
+struct Shape {
+    int rows = 0;
+    int columns = 0;
+    bool operator==(const Shape &) const = default;
+};
+
+void PrintTo(const Shape &shape, std::ostream *os)
+{
+    *os << shape.rows << "x" << shape.columns;
+}
+
+// A grey picture of `size` with dark lines down it, each at its x and darkness below
+// white.
+cv::Mat linesDown(cv::Size size, const std::vector<std::pair<int, int>> &lines)
+{
+    cv::Mat gray(size, CV_8U, cv::Scalar(255));
+    for (const auto &[x, darkness] : lines)
+        gray.col(x).setTo(255 - darkness);
+    return gray;
+}
+
+RulingLines::Segment down(int x, int from, int to)
+{
+    return {x, from, to, 1};
+}
+
+} // namespace
+
+// Readable failure messages.
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+TEST(FalseLines, KeepsTheGridOfATableSavedAtLowQuality)
+{
+    for (const qreal scale : {1.0, 1.5, 2.0}) {
+        for (const int quality : {40, 60}) {
+            TableDrawing drawing = figures();
+            drawing.scale = scale;
+            const QImage picture = asJpeg(drawing.draw(), quality);
+            const LocalTableRecognizer::Layout layout = LocalTableRecognizer::layout(LocalTableRecognizer::letterPicture(picture));
+            ASSERT_EQ(layout.grids.size(), 1u) << scale << "x, quality " << quality;
+            EXPECT_EQ((Shape{layout.grids.front().rowCount, layout.grids.front().columnCount}), (Shape{5, 7}))
+                << scale << "x, quality " << quality;
+        }
+    }
+}
+
+TEST(FalseLines, DropsOnlyFaintCopiesBesideARule)
+{
+    const struct Case {
+        const char *what;
+        std::vector<std::pair<int, int>> drawn; // x, darkness
+        std::vector<RulingLines::Segment> found;
+        std::vector<int> kept; // x of the segments kept
+    } cases[] = {
+        {"a faint copy beside a rule", {{20, 120}, {25, 15}}, {down(20, 0, 99), down(25, 0, 99)}, {20}},
+        {"a faint copy along a part of it", {{20, 120}, {16, 12}}, {down(20, 0, 99), down(16, 10, 40)}, {20}},
+        // A double rule's lines are both dark.
+        {"a double rule", {{20, 120}, {24, 110}}, {down(20, 0, 99), down(24, 0, 99)}, {20, 24}},
+        // Further than a compression block reaches, a pale rule is a rule.
+        {"a pale rule a cell away", {{20, 120}, {40, 15}}, {down(20, 0, 99), down(40, 0, 99)}, {20, 40}},
+        // A faint line longer than the rule beside it is no copy of it.
+        {"a faint line past the rule's end", {{20, 120}, {25, 15}}, {down(20, 30, 60), down(25, 0, 99)}, {20, 25}},
+    };
+    for (const Case &c : cases) {
+        const cv::Mat gray = linesDown({60, 100}, c.drawn);
+        RulingLines lines;
+        lines.verticalSegments = c.found;
+        lines.vertical = 255 - gray > 0;
+        lines.horizontal = cv::Mat::zeros(gray.size(), CV_8U);
+        const RulingLines without = FalseLines::withoutHalos(lines, gray);
+        std::vector<int> kept;
+        for (const RulingLines::Segment &s : without.verticalSegments)
+            kept.push_back(s.position);
+        EXPECT_EQ(kept, c.kept) << c.what;
+        // The pixels of a dropped copy leave the mask too, so they are no ink of a line.
+        for (const RulingLines::Segment &s : c.found) {
+            const bool wasKept = std::find(kept.begin(), kept.end(), s.position) != kept.end();
+            EXPECT_EQ(cv::countNonZero(without.vertical.col(s.position)) > 0, wasKept) << c.what << " at " << s.position;
+        }
+    }
+}
+
+TEST(FalseLines, ReadsEveryFigureOfATableSavedAtQuality40)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available()) << "tesseract-ocr-chi-sim and tesseract-ocr-eng are needed";
+    // At this size the halos used to add a row and a column, and shift the cells after them.
+    const TableDrawing drawing = figures();
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(asJpeg(drawing.draw(), 40), {});
+    ASSERT_TRUE(result.ok()) << int(result.error().kind);
+    ASSERT_EQ(result.value().size(), 1);
+    const TableResult<RecognizedTable::Worksheet> sheet = result.value().first().worksheet();
+    ASSERT_TRUE(sheet.ok());
+    const QList<QStringList> want = drawing.expected().worksheet().value().rows;
+    const QList<QStringList> &got = sheet.value().rows;
+    ASSERT_EQ(got.size(), want.size());
+    // Every figure in its own cell. (How the reader takes the header's "1月" through the
+    // compression's noise is its own matter: CellReader.)
+    EXPECT_EQ(got.first().size(), want.first().size());
+    EXPECT_EQ(got.mid(1), want.mid(1));
+}
+
+TEST(FalseLines, DropsALevelRunThroughLettersButNotARuleUnderThem)
+{
+    // Paper with a rule at y 10, a row of letters run together over y 30 to 40 whose
+    // middle makes a run at y 35, and a rule at y 50 that the letters' feet touch in
+    // places.
+    cv::Mat ink = cv::Mat::zeros(60, 200, CV_8U);
+    ink.row(10).setTo(255);
+    for (int x = 20; x < 180; x += 12)
+        ink(cv::Rect(x, 30, 9, 11)).setTo(255);
+    ink.row(35).colRange(20, 180).setTo(255);
+    ink.row(50).setTo(255);
+    for (int x = 20; x < 180; x += 40)
+        ink(cv::Rect(x, 46, 4, 8)).setTo(255);
+    RulingLines lines;
+    lines.horizontalSegments = {{10, 0, 199, 1}, {35, 20, 179, 1}, {50, 0, 199, 1}};
+    lines.horizontal = ink.clone();
+    lines.vertical = cv::Mat::zeros(ink.size(), CV_8U);
+    const RulingLines kept = FalseLines::withoutRunsThroughText(lines, ink);
+    std::vector<int> rows;
+    for (const RulingLines::Segment &s : kept.horizontalSegments)
+        rows.push_back(s.position);
+    EXPECT_EQ(rows, (std::vector<int>{10, 50}));
+    EXPECT_EQ(cv::countNonZero(kept.horizontal.row(35)), 0);
+}
