@@ -3,6 +3,7 @@
 // painted frame, what it costs in memory, and how long the line takes to show a new
 // capture while the shelf is up. Runs on the offscreen platform; peak_rss_mb is the
 // process's peak, shelf_rss_mb what the first showing added to the resident memory.
+#include "platform/fake/FakeFloatingPanel.h"
 #include "platform/fake/FakeGlobalHotKeys.h"
 #include "commands/CommandRouter.h"
 #include "platform/fake/FakePasteboard.h"
@@ -72,6 +73,7 @@ struct Services {
     GlobalShortcuts shortcuts{defaults, hotKeys};
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
+    FakeFloatingPanel floating;
     ClipboardStore store{preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
     CommandRouter router{store};
 };
