@@ -18,6 +18,7 @@
 #include "platform/fake/FakeSyncFolder.h"
 #include "platform/fake/FakeTaskbarPresence.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "platform/freedesktop/DesktopEntries.h"
 #include "settings/UserDefaults.h"
 #include "settingswindow/SettingsNavigation.h"
 #include "settingswindow/SettingsServices.h"
@@ -99,8 +100,10 @@ struct Services {
     WindowPresenter presenter{taskbar};
     // This machine's table recogniser, loaded when the OCR page is first shown.
     LocalTableEngineLoader localTables;
+    // The privacy page lists this machine's installed applications, as the program does.
+    DesktopEntries applications;
     SettingsServices services{preferences, shortcuts, store, mcp, agents, secrets, sync, router, fileChooser, workspace, loginItem,
-                              imageStyles, localTables, [] {}, [](QString *) { return false; }};
+                              imageStyles, localTables, applications, [] {}, [](QString *) { return false; }};
 };
 
 // Shows the window and paints it once, as the screen would.

@@ -4,6 +4,7 @@
 // capture while the shelf is up. Runs on the offscreen platform; peak_rss_mb is the
 // process's peak, shelf_rss_mb what the first showing added to the resident memory.
 #include "BenchMain.h"
+#include "platform/fake/FakeFloatingPanel.h"
 #include "platform/fake/FakeGlobalHotKeys.h"
 #include "commands/CommandRouter.h"
 #include "platform/fake/FakePasteboard.h"
@@ -73,6 +74,7 @@ struct Services {
     GlobalShortcuts shortcuts{defaults, hotKeys};
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
+    FakeFloatingPanel floating;
     ClipboardStore store{preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
     CommandRouter router{store};
 };
