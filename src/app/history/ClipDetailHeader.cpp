@@ -189,7 +189,6 @@ ClipDetailHeader::ClipDetailHeader(ClipboardStore &store, CommandRouter &router,
     m_textBar = new QWidget(this);
     auto *bar = new FlowLayout(10, m_textBar);
     bar->setContentsMargins(0, 0, 0, 0);
-    QPointer<ClipboardStore> clips(&store);
     QPointer<CommandRouter> target(&router);
     m_copyWord = textButton("复制为 Word 格式", "copyWordButton", "doc.richtext");
     VastelBrandStyle::makeProminent(m_copyWord);
