@@ -470,6 +470,119 @@ bool CellReader::endsInMark(const cv::Mat &ink)
     return height * 2 <= line && (foot - top) * 2 >= line;
 }
 
+int CellReader::plusMinusSigns(const cv::Mat &ink)
+{
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    const auto rect = [&](int i) {
+        return cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                        stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    };
+    int signs = 0;
+    for (int a = 1; a < count; ++a) {
+        const cv::Rect cross = rect(a);
+        if (cross.width < 4 || cross.height < 4 || cross.width * 10 < cross.height * 6 || cross.height * 10 < cross.width * 6)
+            continue;
+        // A cross: ink across most of its width at mid height and down most of its
+        // height at mid width, and little ink besides.
+        const cv::Mat own = labels(cross) == a;
+        int widest = 0;
+        for (int y = cross.height / 3; y <= cross.height * 2 / 3; ++y)
+            widest = std::max(widest, cv::countNonZero(own.row(y)));
+        int tallest = 0;
+        for (int x = cross.width / 3; x <= cross.width * 2 / 3; ++x)
+            tallest = std::max(tallest, cv::countNonZero(own.col(x)));
+        if (widest * 10 < cross.width * 8 || tallest * 10 < cross.height * 8
+            || cv::countNonZero(own) * 2 > cross.width * cross.height)
+            continue;
+        for (int b = 1; b < count; ++b) {
+            const cv::Rect bar = rect(b);
+            const int shared = std::min(bar.br().x, cross.br().x) - std::max(bar.x, cross.x);
+            if (b != a && bar.height * 3 <= bar.width && bar.y >= cross.br().y - 1 && bar.y - cross.br().y <= cross.height / 2
+                && shared * 10 >= std::max(bar.width, cross.width) * 7) {
+                ++signs;
+                break;
+            }
+        }
+    }
+    return signs;
+}
+
+bool CellReader::startsWithYen(const cv::Mat &ink)
+{
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    int tallest = 0;
+    for (int i = 1; i < count; ++i)
+        tallest = std::max(tallest, stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    // The first letter: the leftmost mark as tall as most of the line.
+    int first = 0;
+    for (int i = 1; i < count; ++i) {
+        if (stats.at<int>(i, cv::CC_STAT_HEIGHT) * 10 >= tallest * 6
+            && (first == 0 || stats.at<int>(i, cv::CC_STAT_LEFT) < stats.at<int>(first, cv::CC_STAT_LEFT)))
+            first = i;
+    }
+    if (first == 0)
+        return false;
+    const cv::Rect box(stats.at<int>(first, cv::CC_STAT_LEFT), stats.at<int>(first, cv::CC_STAT_TOP),
+                       stats.at<int>(first, cv::CC_STAT_WIDTH), stats.at<int>(first, cv::CC_STAT_HEIGHT));
+    if (box.height < 8)
+        return false;
+    const cv::Mat own = labels(box) == first;
+    // Below where the arms meet a "Y" is its stem alone; a "¥" has bars across it there.
+    std::vector<int> widths;
+    for (int y = box.height * 3 / 5; y < box.height * 19 / 20; ++y) {
+        std::vector<cv::Point> points;
+        cv::findNonZero(own.row(y), points);
+        if (points.empty())
+            return false;
+        widths.push_back(cv::boundingRect(points).width);
+    }
+    if (widths.empty())
+        return false;
+    const int stem = *std::min_element(widths.begin(), widths.end());
+    const int widest = *std::max_element(widths.begin(), widths.end());
+    return widest >= std::max(3 * stem, box.width / 2);
+}
+
+QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
+{
+    QString out = text;
+    static const QString plusMinusLookAlikes = QStringLiteral("+士土干");
+    const auto lookAlike = [&](QChar c) { return plusMinusLookAlikes.contains(c); };
+    const qsizetype readAsOther = std::count_if(out.begin(), out.end(), lookAlike);
+    if (readAsOther > 0 && readAsOther == plusMinusSigns(ink)) {
+        for (QChar &c : out) {
+            if (lookAlike(c))
+                c = u'±';
+        }
+    }
+    static const QRegularExpression yBeforeNumber(QStringLiteral("^Y(?=\\d)"));
+    if (out.contains(yBeforeNumber) && startsWithYen(ink))
+        out[0] = u'¥';
+    // A small letter is about two thirds as tall as the digits after it, a capital as
+    // tall. Only a cell of one line: the first letter is then the leftmost mark.
+    static const QString sizedOnly = QStringLiteral("CcOoSsVvWwXxZz");
+    if (out.size() >= 2 && sizedOnly.contains(out[0]) && out[1].isDigit() && !out.contains(u'\n')) {
+        cv::Mat labels, stats, centroids;
+        const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+        int first = 0, tallest = 0;
+        for (int i = 1; i < count; ++i) {
+            tallest = std::max(tallest, stats.at<int>(i, cv::CC_STAT_HEIGHT));
+            if (first == 0 || stats.at<int>(i, cv::CC_STAT_LEFT) < stats.at<int>(first, cv::CC_STAT_LEFT))
+                first = i;
+        }
+        if (first != 0 && tallest >= 8) {
+            const int height = stats.at<int>(first, cv::CC_STAT_HEIGHT);
+            if (height * 10 <= tallest * 8)
+                out[0] = out[0].toLower();
+            else if (height * 10 >= tallest * 9)
+                out[0] = out[0].toUpper();
+        }
+    }
+    return out;
+}
+
 QString CellReader::superscripts(cv::Mat &letters, const cv::Mat &letterInk)
 {
     static const QString raised = QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹");
@@ -679,6 +792,8 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     static const QString marks = QStringLiteral("，。、,.");
     if (!block && text.size() > 1 && marks.contains(text.back()) && !endsInMark(letterInk))
         text = text.chopped(1).trimmed();
+    if (!block)
+        text = asDrawn(text, letterInk);
     if (!text.isEmpty())
         text += raised;
     float digitConfidence = 100;
@@ -715,6 +830,10 @@ QString CellReader::tidy(const QString &raw)
         out.replace(yuan, QStringLiteral("¥"));
         if (yuanAmount.match(out).hasMatch())
             out.replace(u' ', u',');
+        // A colon between Chinese words is the full-width one, read as an ASCII colon
+        // with room on both sides ("单位 : 元").
+        static const QRegularExpression colon(QStringLiteral("(?<=[\\x{3400}-\\x{9FFF}]) ?[:：] ?(?=[\\x{3400}-\\x{9FFF}])"));
+        out.replace(colon, QStringLiteral("："));
         // A zero that starts a word of small letters is a capital O ("0pen", "0wner":
         // fixed-width fonts draw both alike); "0x1f" stays.
         static const QRegularExpression zeroForO(QStringLiteral("(?<![A-Za-z0-9.,])0(?=[a-wyz][a-z]+(?![A-Za-z0-9]))"));
