@@ -171,6 +171,15 @@ bool apart(int gap, bool digit)
     return gap * 40 >= CellReader::readingLineHeight * (digit ? 11 : 10);
 }
 
+// Whether a mark `b` on a line `line` pixels tall from `top` is a digit's size, raised (its
+// foot in the upper three fifths of the line), taller than wide (a degree sign is round,
+// an apostrophe small).
+bool isRaisedDigit(const cv::Rect &b, int top, int line)
+{
+    return (b.y + b.height - top) * 5 <= line * 3 && b.height * 10 >= line * 3 && b.height * 5 <= line * 3
+        && b.height * 10 >= b.width * 11;
+}
+
 } // namespace
 
 QString CellReader::dataPath()
@@ -355,11 +364,15 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
             const QRect box(QPoint(left, top), QPoint(right, bottom));
             // Tesseract ends a word where Chinese meets digits ("2025年6月" as four words); a
             // space goes between them only where the picture shows one.
-            // Beside Latin letters Tesseract's own space is kept: a typed one there is often
-            // narrower than the room between Chinese and digits ("高明 Wuhan").
-            const bool joined = !line.isEmpty() && !word.isEmpty()
-                && isChinese(line.back()) != isChinese(word.front()) && (line.back().isDigit() || word.front().isDigit())
-                && !apart(blankBetween(picture, lastBox, box), true);
+            // Beside Latin letters a typed space is often narrower than the room between
+            // Chinese and digits ("高明 Wuhan"): Tesseract's own space is kept there unless
+            // the letters all but touch ("型号A").
+            const bool scripts = !line.isEmpty() && !word.isEmpty() && isChinese(line.back()) != isChinese(word.front());
+            const bool digit = scripts && (line.back().isDigit() || word.front().isDigit());
+            const bool joined = scripts
+                && (digit ? !apart(blankBetween(picture, lastBox, box), true)
+                          : (isAsciiLetter(line.back()) || isAsciiLetter(word.front()))
+                              && blankBetween(picture, lastBox, box) * 40 < readingLineHeight * 5);
             reading.words.append({word, it->Confidence(tesseract::RIL_WORD),
                                   double(right - left) / (letters * std::max(1, bottom - top)), !line.isEmpty() && !joined});
             if (!line.isEmpty() && !joined)
@@ -560,6 +573,28 @@ QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
     static const QRegularExpression yBeforeNumber(QStringLiteral("^Y(?=\\d)"));
     if (out.contains(yBeforeNumber) && startsWithYen(ink))
         out[0] = u'¥';
+    // A square or cubic unit whose raised digit Tesseract read as a sign or a letter
+    // ("km?" before a closing bracket, where the digit is not the line's last mark).
+    static const QRegularExpression power(QStringLiteral("(?<=m)[?z:²³23](?=\\)?$)"));
+    if (const QRegularExpressionMatch unit = power.match(out); unit.hasMatch()) {
+        cv::Mat labels, stats, centroids;
+        const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+        int top = INT_MAX, bottom = -1;
+        for (int i = 1; i < count; ++i) {
+            top = std::min(top, stats.at<int>(i, cv::CC_STAT_TOP));
+            bottom = std::max(bottom, stats.at<int>(i, cv::CC_STAT_TOP) + stats.at<int>(i, cv::CC_STAT_HEIGHT) - 1);
+        }
+        bool raised = false;
+        for (int i = 1; i < count && !raised; ++i) {
+            raised = isRaisedDigit(cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                                            stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT)),
+                                   top, bottom - top + 1);
+        }
+        if (raised) {
+            const QChar read = unit.captured().front();
+            out.replace(unit.capturedStart(), 1, read == u'3' || read == u'³' ? u'³' : u'²');
+        }
+    }
     // A small letter is about two thirds as tall as the digits after it, a capital as
     // tall. Only a cell of one line: the first letter is then the leftmost mark.
     static const QString sizedOnly = QStringLiteral("CcOoSsVvWwXxZz");
@@ -610,10 +645,7 @@ QString CellReader::superscripts(cv::Mat &letters, const cv::Mat &letterInk)
     }
     // A digit's size, raised (its foot in the upper three fifths of the line), taller than
     // wide (a degree sign is round, an apostrophe small).
-    const auto isRaised = [&](const cv::Rect &b) {
-        return (b.y + b.height - top) * 5 <= line * 3 && b.height * 10 >= line * 3 && b.height * 5 <= line * 3
-            && b.height * 10 >= b.width * 11;
-    };
+    const auto isRaised = [&](const cv::Rect &b) { return isRaisedDigit(b, top, line); };
     if (!isRaised(box)) {
         // Small letters run the raised digit into the letter before it ("m²" one blot):
         // the columns at the end whose ink all stands high, right after a stroke of a

@@ -794,6 +794,9 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
         {"a Y stays a Y", QStringLiteral("Y2025"), QStringLiteral("Y2025"), QStringLiteral("Y2025")},
         {"a small v read as a capital", QStringLiteral("v2.4.1"), QStringLiteral("V2.4.1"), QStringLiteral("v2.4.1")},
         {"a capital V read small", QStringLiteral("V10"), QStringLiteral("v10"), QStringLiteral("V10")},
+        {"a raised 2 before a bracket", QStringLiteral("Area (km²)"), QStringLiteral("Area (km?)"), QStringLiteral("Area (km²)")},
+        {"a raised 2 read as z", QStringLiteral("14.2m²"), QStringLiteral("14.2mz"), QStringLiteral("14.2m²")},
+        {"m2 written plainly", QStringLiteral("120m2"), QStringLiteral("120m2"), QStringLiteral("120m2")},
     };
     for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}) {
         for (const Case &c : cases) {
