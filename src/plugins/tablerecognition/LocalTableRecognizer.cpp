@@ -381,11 +381,21 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     }
     for (size_t i = 0; i < strays.size(); ++i) {
         RecognizedTable &table = tables[std::min(strays[i].table, int(tables.size()) - 1)];
-        if (strayTexts[i].isEmpty())
+        const QStringList lines = strayTexts[i].split(u'\n', Qt::SkipEmptyParts);
+        // Within what a sheet holds: a page of text around a table is told, not refused.
+        if (lines.isEmpty() || table.header.size() + table.footer.size() + lines.size() > RecognizedTable::maxHeaderAndFooterLines)
             ++table.unplaced;
         else
-            (strays[i].place == StrayText::Line::Place::header ? table.header : table.footer)
-                .append(strayTexts[i].split(u'\n'));
+            (strays[i].place == StrayText::Line::Place::header ? table.header : table.footer).append(lines);
+    }
+    // More tables than a workbook holds (a picture of many small grids): the first ones
+    // are saved, and the notice says that the rest of the picture was not read.
+    if (tables.size() > RecognizedTable::maxTables) {
+        int left = 0;
+        for (qsizetype t = RecognizedTable::maxTables; t < tables.size(); ++t)
+            left += 1 + tables[t].unplaced;
+        tables.resize(RecognizedTable::maxTables);
+        tables.last().unplaced += left;
     }
     return tables;
 }
