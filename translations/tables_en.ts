@@ -10,6 +10,20 @@
             <numerusform>Exported: %@. %@ cells could not be read; they are marked with comments, please fill them in from the picture.</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>已导出：%@。图片中有 %@ 处文字未能放入表格，请对照原图补全。</source>
+        <translation>
+            <numerusform>Exported: %@. %@ line of text in the picture is in no cell of the table; please add it from the picture.</numerusform>
+            <numerusform>Exported: %@. %@ lines of text in the picture are in no cell of the table; please add them from the picture.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已导出：%@。有 %@ 格未能识别，已用批注标出；图片中另有 %@ 处文字未能放入表格。请对照原图填写、补全。</source>
+        <translation>
+            <numerusform>Exported: %@. %@ cell could not be read and is marked with a comment; lines of text in the picture that are in no cell: %@. Please fill in and add them from the picture.</numerusform>
+            <numerusform>Exported: %@. %@ cells could not be read and are marked with comments; lines of text in the picture that are in no cell: %@. Please fill in and add them from the picture.</numerusform>
+        </translation>
+    </message>
     <message>
         <source>此格有文字但未能识别，请对照原图填写。</source>
         <translation>This cell holds text that could not be read. Please fill it in from the picture.</translation>

@@ -37,6 +37,10 @@ const char *const keysUnreadableMessage = QT_TRANSLATE_NOOP("Vastel", "无法读
 const char *const saveTitle = QT_TRANSLATE_NOOP("Vastel", "导出 Excel");
 const char *const suggestedName = QT_TRANSLATE_NOOP("Vastel", "识别的表格");
 const char *const exportedUnreadMessage = QT_TRANSLATE_NOOP("Vastel", "已导出：%@。有 %@ 格未能识别，已用批注标出，请对照原图填写。");
+const char *const exportedUnplacedMessage =
+    QT_TRANSLATE_NOOP("Vastel", "已导出：%@。图片中有 %@ 处文字未能放入表格，请对照原图补全。");
+const char *const exportedUnreadUnplacedMessage = QT_TRANSLATE_NOOP(
+    "Vastel", "已导出：%@。有 %@ 格未能识别，已用批注标出；图片中另有 %@ 处文字未能放入表格。请对照原图填写、补全。");
 // Shared with the exports of clips (their translations live with them).
 const char *const exportedMessage = "已导出：%@";
 const char *const failedMessage = "导出失败：%@";
@@ -130,7 +134,7 @@ void ImageTableExporter::exportTable(const ClipItem &item, Engine engine)
     const QString key = TableWorkbookCache::key(*item.image, engineName(engine), style);
     if (const std::optional<TableWorkbookCache::Entry> hit = m_cache.find(key)) {
         qCInfo(lcImageTables, "table of this picture recognised before");
-        offer(hit->workbook, RecognizedTable::unreadCount(hit->tables));
+        offer(hit->workbook, RecognizedTable::unreadCount(hit->tables), RecognizedTable::unplacedCount(hit->tables));
         return;
     }
     m_run = std::make_unique<Run>();
@@ -278,10 +282,12 @@ void ImageTableExporter::succeed(quint64 generation, const QByteArray &workbook,
         return;
     m_cache.insert(m_run->cacheKey, {workbook, tables});
     const int unread = RecognizedTable::unreadCount(tables);
-    qCInfo(lcImageTables, "table recognised: %lld tables, %d cells unread", qint64(tables.size()), unread);
+    const int unplaced = RecognizedTable::unplacedCount(tables);
+    qCInfo(lcImageTables, "table recognised: %lld tables, %d cells unread, %d lines outside the cells",
+           qint64(tables.size()), unread, unplaced);
     end(false);
     Q_EMIT finished(std::nullopt);
-    offer(workbook, unread);
+    offer(workbook, unread, unplaced);
 }
 
 void ImageTableExporter::fail(quint64 generation, const TableRecognitionError &error, const QString &notice)
@@ -354,7 +360,7 @@ void ImageTableExporter::showProgress(quint64 generation)
     WindowPresenter::presentPassing(m_presenter, window);
 }
 
-void ImageTableExporter::offer(const QByteArray &workbook, int unread)
+void ImageTableExporter::offer(const QByteArray &workbook, int unread, int unplaced)
 {
     FileChooser::SaveRequest request;
     request.title = Localization::text(saveTitle);
@@ -362,7 +368,7 @@ void ImageTableExporter::offer(const QByteArray &workbook, int unread)
     request.extension = QStringLiteral("xlsx");
     request.typeName = QStringLiteral("Excel");
     const QPointer<ImageTableExporter> self(this);
-    m_chooser->chooseSaveLocation(request, [self, workbook, unread](const std::optional<QString> &path) {
+    m_chooser->chooseSaveLocation(request, [self, workbook, unread, unplaced](const std::optional<QString> &path) {
         if (!self || !path || path->isEmpty())
             return;
         QString error;
@@ -373,13 +379,19 @@ void ImageTableExporter::offer(const QByteArray &workbook, int unread)
             return;
         }
         self->m_chooser->savedTo(*path);
-        self->post(savedMessage(QFileInfo(*path).fileName(), unread), false);
+        self->post(savedMessage(QFileInfo(*path).fileName(), unread, unplaced), false);
         Q_EMIT self->saved(*path, true);
     });
 }
 
-QString ImageTableExporter::savedMessage(const QString &fileName, int unread)
+QString ImageTableExporter::savedMessage(const QString &fileName, int unread, int unplaced)
 {
+    if (unplaced > 0 && unread > 0) {
+        return Localization::substitute(CountedText::text(exportedUnreadUnplacedMessage, unread),
+                                        {fileName, QString::number(unread), QString::number(unplaced)});
+    }
+    if (unplaced > 0)
+        return Localization::substitute(CountedText::text(exportedUnplacedMessage, unplaced), {fileName, QString::number(unplaced)});
     if (unread <= 0)
         return Localization::format(exportedMessage, fileName);
     return Localization::substitute(CountedText::text(exportedUnreadMessage, unread), {fileName, QString::number(unread)});

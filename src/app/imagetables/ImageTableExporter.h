@@ -81,9 +81,10 @@ public:
 
     // What keeps this machine from recognising, in the user's words.
     static QString missingParts(const LocalTableEngine::Status &status);
-    // The notice of a saved workbook: its file name, and how many cells could not be read
-    // (marked in the workbook) when there are any.
-    static QString savedMessage(const QString &fileName, int unread);
+    // The notice of a saved workbook: its file name, how many cells could not be read
+    // (marked in the workbook) when there are any, and how many lines of the picture's
+    // text no cell holds (`unplaced`) when there are any.
+    static QString savedMessage(const QString &fileName, int unread, int unplaced = 0);
     // The user's text for a failed recognition.
     static QString message(const TableRecognitionError &error, Engine engine);
     // The picture as the cloud service takes it: the bytes as they are when the request
@@ -135,8 +136,8 @@ private:
     void end(bool abandon);
     void showProgress(quint64 generation);
     // The save dialog for the workbook, whose tables hold `unread` cells that could not
-    // be read.
-    void offer(const QByteArray &workbook, int unread);
+    // be read and leave `unplaced` lines of the picture's text out.
+    void offer(const QByteArray &workbook, int unread, int unplaced);
     void post(const QString &message, bool isError);
 
     ClipboardStore &m_store;

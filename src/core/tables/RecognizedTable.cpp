@@ -105,6 +105,14 @@ int RecognizedTable::unreadCount(const QList<RecognizedTable> &tables)
     return count;
 }
 
+int RecognizedTable::unplacedCount(const QList<RecognizedTable> &tables)
+{
+    int count = 0;
+    for (const RecognizedTable &table : tables)
+        count += table.unplaced;
+    return count;
+}
+
 QString RecognizedTable::unreadComment()
 {
     return Localization::text(QT_TRANSLATE_NOOP("Vastel", "此格有文字但未能识别，请对照原图填写。"));

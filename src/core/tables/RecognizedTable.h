@@ -33,6 +33,10 @@ struct RecognizedTable {
     // column: ink whose text could not be read (the text is empty), or a reading in doubt
     // (a number of another shape than its column's). The workbook marks them.
     QList<Position> unread;
+    // Lines of text near the table that no cell, header or footer line holds (beside it,
+    // or ink that could not be read): the user is told that part of the picture was not
+    // read.
+    int unplaced = 0;
 
     bool operator==(const RecognizedTable &) const = default;
 
@@ -66,6 +70,8 @@ struct RecognizedTable {
     static QList<QStringList> joinedRows(const QList<RecognizedTable> &tables);
     // How many cells of the tables could not be read.
     static int unreadCount(const QList<RecognizedTable> &tables);
+    // How many lines of text near the tables none of them holds.
+    static int unplacedCount(const QList<RecognizedTable> &tables);
     // The comment on an unread cell, in the user's language.
     static QString unreadComment();
     // Column letters of a 0-based index: 0 A, 25 Z, 26 AA, 999 ALL.

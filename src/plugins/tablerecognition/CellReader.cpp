@@ -171,6 +171,15 @@ bool apart(int gap, bool digit)
     return gap * 40 >= CellReader::readingLineHeight * (digit ? 11 : 10);
 }
 
+// Whether a mark `b` on a line `line` pixels tall from `top` is a digit's size, raised (its
+// foot in the upper three fifths of the line), taller than wide (a degree sign is round,
+// an apostrophe small).
+bool isRaisedDigit(const cv::Rect &b, int top, int line)
+{
+    return (b.y + b.height - top) * 5 <= line * 3 && b.height * 10 >= line * 3 && b.height * 5 <= line * 3
+        && b.height * 10 >= b.width * 11;
+}
+
 } // namespace
 
 QString CellReader::dataPath()
@@ -355,11 +364,15 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
             const QRect box(QPoint(left, top), QPoint(right, bottom));
             // Tesseract ends a word where Chinese meets digits ("2025年6月" as four words); a
             // space goes between them only where the picture shows one.
-            // Beside Latin letters Tesseract's own space is kept: a typed one there is often
-            // narrower than the room between Chinese and digits ("高明 Wuhan").
-            const bool joined = !line.isEmpty() && !word.isEmpty()
-                && isChinese(line.back()) != isChinese(word.front()) && (line.back().isDigit() || word.front().isDigit())
-                && !apart(blankBetween(picture, lastBox, box), true);
+            // Beside Latin letters a typed space is often narrower than the room between
+            // Chinese and digits ("高明 Wuhan"): Tesseract's own space is kept there unless
+            // the letters all but touch ("型号A").
+            const bool scripts = !line.isEmpty() && !word.isEmpty() && isChinese(line.back()) != isChinese(word.front());
+            const bool digit = scripts && (line.back().isDigit() || word.front().isDigit());
+            const bool joined = scripts
+                && (digit ? !apart(blankBetween(picture, lastBox, box), true)
+                          : (isAsciiLetter(line.back()) || isAsciiLetter(word.front()))
+                              && blankBetween(picture, lastBox, box) * 40 < readingLineHeight * 5);
             reading.words.append({word, it->Confidence(tesseract::RIL_WORD),
                                   double(right - left) / (letters * std::max(1, bottom - top)), !line.isEmpty() && !joined});
             if (!line.isEmpty() && !joined)
@@ -470,6 +483,141 @@ bool CellReader::endsInMark(const cv::Mat &ink)
     return height * 2 <= line && (foot - top) * 2 >= line;
 }
 
+int CellReader::plusMinusSigns(const cv::Mat &ink)
+{
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    const auto rect = [&](int i) {
+        return cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                        stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    };
+    int signs = 0;
+    for (int a = 1; a < count; ++a) {
+        const cv::Rect cross = rect(a);
+        if (cross.width < 4 || cross.height < 4 || cross.width * 10 < cross.height * 6 || cross.height * 10 < cross.width * 6)
+            continue;
+        // A cross: ink across most of its width at mid height and down most of its
+        // height at mid width, and little ink besides.
+        const cv::Mat own = labels(cross) == a;
+        int widest = 0;
+        for (int y = cross.height / 3; y <= cross.height * 2 / 3; ++y)
+            widest = std::max(widest, cv::countNonZero(own.row(y)));
+        int tallest = 0;
+        for (int x = cross.width / 3; x <= cross.width * 2 / 3; ++x)
+            tallest = std::max(tallest, cv::countNonZero(own.col(x)));
+        if (widest * 10 < cross.width * 8 || tallest * 10 < cross.height * 8
+            || cv::countNonZero(own) * 2 > cross.width * cross.height)
+            continue;
+        for (int b = 1; b < count; ++b) {
+            const cv::Rect bar = rect(b);
+            const int shared = std::min(bar.br().x, cross.br().x) - std::max(bar.x, cross.x);
+            if (b != a && bar.height * 3 <= bar.width && bar.y >= cross.br().y - 1 && bar.y - cross.br().y <= cross.height / 2
+                && shared * 10 >= std::max(bar.width, cross.width) * 7) {
+                ++signs;
+                break;
+            }
+        }
+    }
+    return signs;
+}
+
+bool CellReader::startsWithYen(const cv::Mat &ink)
+{
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    int tallest = 0;
+    for (int i = 1; i < count; ++i)
+        tallest = std::max(tallest, stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    // The first letter: the leftmost mark as tall as most of the line.
+    int first = 0;
+    for (int i = 1; i < count; ++i) {
+        if (stats.at<int>(i, cv::CC_STAT_HEIGHT) * 10 >= tallest * 6
+            && (first == 0 || stats.at<int>(i, cv::CC_STAT_LEFT) < stats.at<int>(first, cv::CC_STAT_LEFT)))
+            first = i;
+    }
+    if (first == 0)
+        return false;
+    const cv::Rect box(stats.at<int>(first, cv::CC_STAT_LEFT), stats.at<int>(first, cv::CC_STAT_TOP),
+                       stats.at<int>(first, cv::CC_STAT_WIDTH), stats.at<int>(first, cv::CC_STAT_HEIGHT));
+    if (box.height < 8)
+        return false;
+    const cv::Mat own = labels(box) == first;
+    // Below where the arms meet a "Y" is its stem alone; a "¥" has bars across it there.
+    std::vector<int> widths;
+    for (int y = box.height * 3 / 5; y < box.height * 19 / 20; ++y) {
+        std::vector<cv::Point> points;
+        cv::findNonZero(own.row(y), points);
+        if (points.empty())
+            return false;
+        widths.push_back(cv::boundingRect(points).width);
+    }
+    if (widths.empty())
+        return false;
+    const int stem = *std::min_element(widths.begin(), widths.end());
+    const int widest = *std::max_element(widths.begin(), widths.end());
+    return widest >= std::max(3 * stem, box.width / 2);
+}
+
+QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
+{
+    QString out = text;
+    static const QString plusMinusLookAlikes = QStringLiteral("+士土干");
+    const auto lookAlike = [&](QChar c) { return plusMinusLookAlikes.contains(c); };
+    const qsizetype readAsOther = std::count_if(out.begin(), out.end(), lookAlike);
+    if (readAsOther > 0 && readAsOther == plusMinusSigns(ink)) {
+        for (QChar &c : out) {
+            if (lookAlike(c))
+                c = u'±';
+        }
+    }
+    static const QRegularExpression yBeforeNumber(QStringLiteral("^Y(?=\\d)"));
+    if (out.contains(yBeforeNumber) && startsWithYen(ink))
+        out[0] = u'¥';
+    // A square or cubic unit whose raised digit Tesseract read as a sign or a letter
+    // ("km?" before a closing bracket, where the digit is not the line's last mark).
+    static const QRegularExpression power(QStringLiteral("(?<=m)[?z:²³23](?=\\)?$)"));
+    if (const QRegularExpressionMatch unit = power.match(out); unit.hasMatch()) {
+        cv::Mat labels, stats, centroids;
+        const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+        int top = INT_MAX, bottom = -1;
+        for (int i = 1; i < count; ++i) {
+            top = std::min(top, stats.at<int>(i, cv::CC_STAT_TOP));
+            bottom = std::max(bottom, stats.at<int>(i, cv::CC_STAT_TOP) + stats.at<int>(i, cv::CC_STAT_HEIGHT) - 1);
+        }
+        bool raised = false;
+        for (int i = 1; i < count && !raised; ++i) {
+            raised = isRaisedDigit(cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                                            stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT)),
+                                   top, bottom - top + 1);
+        }
+        if (raised) {
+            const QChar read = unit.captured().front();
+            out.replace(unit.capturedStart(), 1, read == u'3' || read == u'³' ? u'³' : u'²');
+        }
+    }
+    // A small letter is about two thirds as tall as the digits after it, a capital as
+    // tall. Only a cell of one line: the first letter is then the leftmost mark.
+    static const QString sizedOnly = QStringLiteral("CcOoSsVvWwXxZz");
+    if (out.size() >= 2 && sizedOnly.contains(out[0]) && out[1].isDigit() && !out.contains(u'\n')) {
+        cv::Mat labels, stats, centroids;
+        const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+        int first = 0, tallest = 0;
+        for (int i = 1; i < count; ++i) {
+            tallest = std::max(tallest, stats.at<int>(i, cv::CC_STAT_HEIGHT));
+            if (first == 0 || stats.at<int>(i, cv::CC_STAT_LEFT) < stats.at<int>(first, cv::CC_STAT_LEFT))
+                first = i;
+        }
+        if (first != 0 && tallest >= 8) {
+            const int height = stats.at<int>(first, cv::CC_STAT_HEIGHT);
+            if (height * 10 <= tallest * 8)
+                out[0] = out[0].toLower();
+            else if (height * 10 >= tallest * 9)
+                out[0] = out[0].toUpper();
+        }
+    }
+    return out;
+}
+
 QString CellReader::superscripts(cv::Mat &letters, const cv::Mat &letterInk)
 {
     static const QString raised = QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹");
@@ -497,10 +645,7 @@ QString CellReader::superscripts(cv::Mat &letters, const cv::Mat &letterInk)
     }
     // A digit's size, raised (its foot in the upper three fifths of the line), taller than
     // wide (a degree sign is round, an apostrophe small).
-    const auto isRaised = [&](const cv::Rect &b) {
-        return (b.y + b.height - top) * 5 <= line * 3 && b.height * 10 >= line * 3 && b.height * 5 <= line * 3
-            && b.height * 10 >= b.width * 11;
-    };
+    const auto isRaised = [&](const cv::Rect &b) { return isRaisedDigit(b, top, line); };
     if (!isRaised(box)) {
         // Small letters run the raised digit into the letter before it ("m²" one blot):
         // the columns at the end whose ink all stands high, right after a stroke of a
@@ -679,6 +824,8 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     static const QString marks = QStringLiteral("，。、,.");
     if (!block && text.size() > 1 && marks.contains(text.back()) && !endsInMark(letterInk))
         text = text.chopped(1).trimmed();
+    if (!block)
+        text = asDrawn(text, letterInk);
     if (!text.isEmpty())
         text += raised;
     float digitConfidence = 100;
@@ -715,6 +862,10 @@ QString CellReader::tidy(const QString &raw)
         out.replace(yuan, QStringLiteral("¥"));
         if (yuanAmount.match(out).hasMatch())
             out.replace(u' ', u',');
+        // A colon between Chinese words is the full-width one, read as an ASCII colon
+        // with room on both sides ("单位 : 元").
+        static const QRegularExpression colon(QStringLiteral("(?<=[\\x{3400}-\\x{9FFF}]) ?[:：] ?(?=[\\x{3400}-\\x{9FFF}])"));
+        out.replace(colon, QStringLiteral("："));
         // A zero that starts a word of small letters is a capital O ("0pen", "0wner":
         // fixed-width fonts draw both alike); "0x1f" stays.
         static const QRegularExpression zeroForO(QStringLiteral("(?<![A-Za-z0-9.,])0(?=[a-wyz][a-z]+(?![A-Za-z0-9]))"));

@@ -97,6 +97,16 @@ public:
     // Whether the ink (255 on ink) ends in a mark low on the line, standing apart from
     // what comes before it: a comma or a full stop.
     static bool endsInMark(const cv::Mat &ink);
+    // How many plus-minus signs the ink (255 on ink) shows: a cross with a bar of its
+    // width standing apart below it.
+    static int plusMinusSigns(const cv::Mat &ink);
+    // Whether the ink's first letter is a yuan sign: a "Y" whose stem two bars cross.
+    static bool startsWithYen(const cv::Mat &ink);
+    // `text` with what Tesseract reads as look-alikes put right where the ink (255 on ink)
+    // shows it: "+" or "士" for "±", "Y" for "¥", and a letter drawn small or capital
+    // whose two cases differ in size only ("v2.4.1" read "V2.4.1"), before a number.
+    // As it is otherwise.
+    static QString asDrawn(const QString &text, const cv::Mat &ink);
     // How many Chinese characters ink `width` wide and `height` tall has room for.
     static int chineseRoom(int width, int height);
 

@@ -163,3 +163,39 @@ QStringList ColumnCheck::corrected(const QStringList &column)
     }
     return out;
 }
+
+QStringList ColumnCheck::correctedRow(const QStringList &row)
+{
+    QHash<QString, int> counts;
+    for (const QString &text : row) {
+        if (!text.isEmpty())
+            ++counts[shape(text)];
+    }
+    QStringList out = row;
+    for (QString &text : out) {
+        if (text.isEmpty() || text.contains(u' '))
+            continue;
+        const QString own = shape(text);
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.key() == own || it.value() < 2 || !it.key().contains(u'9') || it.key().size() > 4)
+                continue;
+            const std::optional<QString> fixed = reshaped(text, it.key());
+            // One look-alike only, a letter taken for a digit.
+            if (fixed && fixed->size() == text.size()) {
+                int changed = 0;
+                bool digitsOnly = true;
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    if ((*fixed)[i] != text[i]) {
+                        ++changed;
+                        digitsOnly = digitsOnly && (*fixed)[i].isDigit();
+                    }
+                }
+                if (changed == 1 && digitsOnly) {
+                    text = *fixed;
+                    break;
+                }
+            }
+        }
+    }
+    return out;
+}

@@ -4,6 +4,8 @@
 #include "ColumnCheck.h"
 #include "FalseLines.h"
 #include "RulingLines.h"
+#include "SoundTable.h"
+#include "StrayText.h"
 #include "TextLayout.h"
 #include "TiltCorrection.h"
 
@@ -22,24 +24,42 @@ namespace {
 
 using Kind = TableRecognitionError::Kind;
 
+// The cells of one row (`Span` RecognizedCell::rows) or column (::columns) each, by
+// their index: the texts of each line, and where the cells are.
+struct Line {
+    QList<qsizetype> cells;
+    QStringList texts;
+};
+std::map<int, Line> linesOf(const RecognizedTable &table, RecognizedCell::Span RecognizedCell::*along)
+{
+    std::map<int, Line> lines;
+    for (qsizetype i = 0; i < table.cells.size(); ++i) {
+        const RecognizedCell::Span &span = table.cells[i].*along;
+        if (span.count() == 1) {
+            lines[span.lower].cells.append(i);
+            lines[span.lower].texts.append(table.cells[i].text);
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 void LocalTableRecognizer::checkColumns(RecognizedTable &table)
 {
-    std::map<int, QList<qsizetype>> columns;
-    for (qsizetype i = 0; i < table.cells.size(); ++i) {
-        if (table.cells[i].columns.count() == 1)
-            columns[table.cells[i].columns.lower].append(i);
+    // The labels of a series along a row first ("Q1", "Q2", ...): a header row has no
+    // column to check it by.
+    for (const auto &[row, line] : linesOf(table, &RecognizedCell::rows)) {
+        const QStringList checked = ColumnCheck::correctedRow(line.texts);
+        for (qsizetype k = 0; k < line.cells.size(); ++k)
+            table.cells[line.cells[k]].text = checked[k];
     }
-    for (const auto &[column, cells] : columns) {
-        QStringList texts;
-        for (const qsizetype i : cells)
-            texts.append(table.cells[i].text);
-        const QStringList checked = ColumnCheck::corrected(texts);
+    for (const auto &[column, line] : linesOf(table, &RecognizedCell::columns)) {
+        const QStringList checked = ColumnCheck::corrected(line.texts);
         const QList<bool> doubtful = ColumnCheck::doubtful(checked);
-        for (qsizetype k = 0; k < cells.size(); ++k) {
-            const RecognizedCell &cell = table.cells[cells[k]];
-            table.cells[cells[k]].text = checked[k];
+        for (qsizetype k = 0; k < line.cells.size(); ++k) {
+            RecognizedCell &cell = table.cells[line.cells[k]];
+            cell.text = checked[k];
             // A number in doubt is marked for the user to check, as an unread cell is:
             // a changed number must never pass unseen.
             const RecognizedTable::Position position{cell.rows.lower, cell.columns.lower};
@@ -276,11 +296,14 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     cv::Mat gray = letterPicture(image);
     if (const QImage level = TiltCorrection::levelled(image, gray); level.cacheKey() != image.cacheKey())
         gray = letterPicture(level);
-    const Layout found = layout(gray);
+    Layout found = layout(gray);
     if (progress && !progress(0, 0))
         return TableRecognitionError::of(Kind::cancelled);
     if (found.grids.empty())
         return TableRecognitionError::of(Kind::noTables);
+    // Text no cell holds is never dropped: rows at a table's edge join it, other lines are
+    // read as its header and footer lines, and the rest is counted for the notice.
+    const std::vector<StrayText::Line> strays = StrayText::place(found.textInk, found.grids, found.textHeight);
 
     struct Job {
         int table;
@@ -337,6 +360,11 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     work(0);
     for (std::thread &thread : threads)
         thread.join();
+    std::vector<QString> strayTexts(strays.size());
+    for (size_t i = 0; i < strays.size() && !stopped && !readers.empty() && readers.front(); ++i) {
+        if (strays[i].place != StrayText::Line::Place::beside)
+            strayTexts[i] = readers.front()->read(gray, found.textInk, strays[i].box, found.textHeight).text;
+    }
     std::erase(readers, nullptr);
     keep(std::move(readers), std::move(others));
     if (!failure.isEmpty())
@@ -354,7 +382,28 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         if (texts[i].unread || (!texts[i].text.isEmpty() && texts[i].digitConfidence < doubtedBelow))
             tables.last().unread.append({cell.rows.lower, cell.columns.lower});
     }
-    for (RecognizedTable &table : tables)
+    for (RecognizedTable &table : tables) {
+        // Saved with its doubts marked rather than refused.
+        SoundTable::make(table);
         checkColumns(table);
+    }
+    for (size_t i = 0; i < strays.size(); ++i) {
+        RecognizedTable &table = tables[std::min(strays[i].table, int(tables.size()) - 1)];
+        const QStringList lines = strayTexts[i].split(u'\n', Qt::SkipEmptyParts);
+        // Within what a sheet holds: a page of text around a table is told, not refused.
+        if (lines.isEmpty() || table.header.size() + table.footer.size() + lines.size() > RecognizedTable::maxHeaderAndFooterLines)
+            ++table.unplaced;
+        else
+            (strays[i].place == StrayText::Line::Place::header ? table.header : table.footer).append(lines);
+    }
+    // More tables than a workbook holds (a picture of many small grids): the first ones
+    // are saved, and the notice says that the rest of the picture was not read.
+    if (tables.size() > RecognizedTable::maxTables) {
+        int left = 0;
+        for (qsizetype t = RecognizedTable::maxTables; t < tables.size(); ++t)
+            left += 1 + tables[t].unplaced;
+        tables.resize(RecognizedTable::maxTables);
+        tables.last().unplaced += left;
+    }
     return tables;
 }

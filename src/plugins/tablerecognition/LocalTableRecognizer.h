@@ -63,7 +63,7 @@ public:
         int textHeight = 0;
     };
     static Layout layout(const cv::Mat &gray);
-    // Puts right the cells a look at their column shows misread, and marks those whose
+    // Puts right the cells a look at their row or column shows misread, and marks those whose
     // number it doubts (ColumnCheck).
     static void checkColumns(RecognizedTable &table);
 

@@ -252,7 +252,27 @@ TEST_F(ImageTableExporterTest, CellsThatCouldNotBeReadAreCountedInTheNoticeAndMa
     ASSERT_TRUE(waitUntil([&] { return saves.size() == 2; }));
     EXPECT_EQ(f.notices.last().first, QStringLiteral("已导出：table.xlsx。有 2 格未能识别，已用批注标出，请对照原图填写。"));
 
+    // Text of the picture no cell holds is named too, with or without unread cells; a
+    // picture recognised with such text says so also when its workbook comes from memory.
+    RecognizedTable partly = table;
+    partly.unplaced = 2;
+    engine.answer = QList<RecognizedTable>{partly};
+    const ClipItem other = imageClip(picture(71, 40));
+    run(other, Engine::local);
+    ASSERT_EQ(saves.size(), 3);
+    EXPECT_EQ(f.notices.last(), qMakePair(QStringLiteral("已导出：table.xlsx。图片中有 2 处文字未能放入表格，请对照原图补全。"), false));
+    exporter.exportTable(other, Engine::local);
+    ASSERT_TRUE(waitUntil([&] { return saves.size() == 4; }));
+    EXPECT_EQ(f.notices.last().first, QStringLiteral("已导出：table.xlsx。图片中有 2 处文字未能放入表格，请对照原图补全。"));
+    EXPECT_EQ(ImageTableExporter::savedMessage(QStringLiteral("t.xlsx"), 0, 2),
+              QStringLiteral("已导出：t.xlsx。图片中有 2 处文字未能放入表格，请对照原图补全。"));
+    EXPECT_EQ(ImageTableExporter::savedMessage(QStringLiteral("t.xlsx"), 3, 1),
+              QStringLiteral("已导出：t.xlsx。有 3 格未能识别，已用批注标出；图片中另有 1 处文字未能放入表格。请对照原图填写、补全。"));
+
     Localization::install(QStringLiteral("en"));
+    EXPECT_EQ(ImageTableExporter::savedMessage(QStringLiteral("t.xlsx"), 0, 1),
+              QStringLiteral("Exported: t.xlsx. 1 line of text in the picture is in no cell of the table; please add it "
+                             "from the picture."));
     EXPECT_EQ(ImageTableExporter::savedMessage(QStringLiteral("t.xlsx"), 3),
               QStringLiteral("Exported: t.xlsx. 3 cells could not be read; they are marked with comments, please fill "
                              "them in from the picture."));

@@ -4,6 +4,7 @@
 #include "CellReader.h"
 #include "ColumnCheck.h"
 #include "LocalTableRecognizer.h"
+#include "SoundTable.h"
 #include "TableImages.h"
 
 #include <QElapsedTimer>
@@ -428,6 +429,8 @@ TEST(CellReader, TidiesWhatTesseractReads)
         {"10pcs", "10pcs"},
         {"0.5kg", "0.5kg"},
         {"0ab1", "0ab1"},
+        {"单位 : 元", "单位：元"},                         // a colon between Chinese words is full-width
+        {"备注: Shanghai", "备注: Shanghai"},
     };
     for (const auto &[raw, tidy] : cases)
         EXPECT_EQ(CellReader::tidy(QString::fromUtf8(raw)), QString::fromUtf8(tidy)) << raw;
@@ -773,4 +776,166 @@ TEST(CellReader, KnowsWhetherALineEndsInACommaOrAFullStop)
         for (const auto &[text, mark] : cases)
             EXPECT_EQ(CellReader::endsInMark(inkOf(QString::fromUtf8(text), family)), mark) << text << " " << family.toStdString();
     }
+}
+
+TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
+{
+    const struct Case {
+        const char *what;
+        QString drawn;
+        QString read; // as Tesseract gives it
+        QString want;
+    } cases[] = {
+        {"a plus-minus read as a plus", QStringLiteral("±1.0%"), QStringLiteral("+1.0%"), QStringLiteral("±1.0%")},
+        {"a plus-minus read as 士", QStringLiteral("±0.2%"), QStringLiteral("士0.2%"), QStringLiteral("±0.2%")},
+        {"a plus-minus inside", QStringLiteral("77.4 ± 0.1"), QStringLiteral("77.4 + 0.1"), QStringLiteral("77.4 ± 0.1")},
+        {"a plus stays a plus", QStringLiteral("+12.5%"), QStringLiteral("+12.5%"), QStringLiteral("+12.5%")},
+        {"a yuan sign read as Y", QStringLiteral("¥999.00"), QStringLiteral("Y999.00"), QStringLiteral("¥999.00")},
+        {"a Y stays a Y", QStringLiteral("Y2025"), QStringLiteral("Y2025"), QStringLiteral("Y2025")},
+        {"a small v read as a capital", QStringLiteral("v2.4.1"), QStringLiteral("V2.4.1"), QStringLiteral("v2.4.1")},
+        {"a capital V read small", QStringLiteral("V10"), QStringLiteral("v10"), QStringLiteral("V10")},
+        {"a raised 2 before a bracket", QStringLiteral("Area (km²)"), QStringLiteral("Area (km?)"), QStringLiteral("Area (km²)")},
+        {"a raised 2 read as z", QStringLiteral("14.2m²"), QStringLiteral("14.2mz"), QStringLiteral("14.2m²")},
+        {"m2 written plainly", QStringLiteral("120m2"), QStringLiteral("120m2"), QStringLiteral("120m2")},
+    };
+    for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}) {
+        for (const Case &c : cases) {
+            const cv::Mat ink = inkOfText(c.drawn, family, 24, {220, 50});
+            EXPECT_EQ(CellReader::asDrawn(c.read, ink), c.want) << c.what << " in " << family.toStdString();
+        }
+    }
+}
+
+TEST(ColumnCheck, PutsRightTheLabelOfASeriesAlongARow)
+{
+    const struct Case {
+        const char *what;
+        QStringList row;
+        QStringList corrected;
+    } cases[] = {
+        {"an l for a 1", {"Item", "Ql", "Q2", "Q3", "Q4", "Total"}, {"Item", "Q1", "Q2", "Q3", "Q4", "Total"}},
+        {"an O for a 0", {"H1", "H2", "2O24"}, {"H1", "H2", "2O24"}},
+        {"words stay words", {"Item", "Sales", "Q2", "Q3", "Total", "Oil"}, {"Item", "Sales", "Q2", "Q3", "Total", "Oil"}},
+        // One other cell of the shape is no series.
+        {"two are no series", {"Name", "Ql", "Q2"}, {"Name", "Ql", "Q2"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ColumnCheck::correctedRow(c.row), c.corrected) << c.what;
+}
+
+namespace {
+
+// `table` drawn with text around it: a title above, a note below and a word beside it.
+QImage withTextAround(const QImage &table, const QString &title, const QString &note, const QString &beside)
+{
+    QImage picture(table.width() + 160, table.height() + 120, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawImage(0, 50, table);
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(18);
+    painter.setFont(font);
+    painter.setPen(QColor(0x20, 0x20, 0x20));
+    if (!title.isEmpty())
+        painter.drawText(QPoint(24, 40), title);
+    if (!note.isEmpty())
+        painter.drawText(QPoint(24, table.height() + 50 + 40), note);
+    if (!beside.isEmpty())
+        painter.drawText(QPoint(table.width() + 40, 50 + table.height() / 2), beside);
+    return picture;
+}
+
+} // namespace
+
+TEST(LocalTableRecognizer, KeepsTheTextAroundATableOrSaysItIsLeftOut)
+{
+    LocalTableRecognizer recognizer;
+    if (!recognizer.status().available())
+        GTEST_SKIP() << "no Tesseract language data";
+    const TableDrawing d = TableDrawing::plain({{"姓名", "部门", "金额"}, {"王敏", "财务", "2,400"}, {"刘强", "技术", "3,150"}});
+    const QList<QStringList> grid = d.expected().worksheet().value().rows;
+
+    // A title and a note become the table's header and footer lines.
+    auto result = recognizer.recognize(withTextAround(d.draw(), QStringLiteral("2025年工资表"), QStringLiteral("单位：元"), {}), {});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().size(), 1);
+    RecognizedTable table = result.value().first();
+    EXPECT_EQ(table.header, QStringList{"2025年工资表"});
+    EXPECT_EQ(table.footer, QStringList{"单位：元"});
+    EXPECT_EQ(table.unplaced, 0);
+    EXPECT_EQ(sheetRows(table).mid(1, grid.size()), grid);
+
+    // A word beside the table is in no cell: counted, for the notice to say so.
+    result = recognizer.recognize(withTextAround(d.draw(), {}, {}, QStringLiteral("备注")), {});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().size(), 1);
+    table = result.value().first();
+    EXPECT_EQ(table.unplaced, 1);
+    EXPECT_EQ(RecognizedTable::unplacedCount(result.value()), 1);
+    EXPECT_EQ(sheetRows(table), grid);
+}
+
+TEST(LocalTableRecognizer, TakesInARowAboveTheLinesItsWordsStandInTheColumnsOf)
+{
+    LocalTableRecognizer recognizer;
+    if (!recognizer.status().available())
+        GTEST_SKIP() << "no Tesseract language data";
+    // A header row over the first rule, as a coloured band whose edge is no line shows it.
+    const TableDrawing body = TableDrawing::plain({{"王敏", "财务", "2,400"}, {"刘强", "技术", "3,150"}, {"陈红", "市场", "1,875"}});
+    const QImage table = body.draw();
+    QImage picture(table.width(), table.height() + 40, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawImage(0, 40, table);
+    // The columns start where the vertical lines are, just below the table's top rule.
+    QList<int> lefts;
+    const int middle = 40 + body.margin + 3;
+    for (int x = 0; x < table.width(); ++x) {
+        if (qGray(picture.pixel(x, middle)) < 160 && (lefts.isEmpty() || x - lefts.last() > 4))
+            lefts.append(x);
+    }
+    ASSERT_EQ(lefts.size(), 4);
+    QFont font(body.family);
+    font.setPixelSize(body.pixelSize);
+    painter.setFont(font);
+    painter.setPen(body.ink);
+    const QStringList header = {QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("金额")};
+    for (int c = 0; c < 3; ++c)
+        painter.drawText(QPoint(lefts[c] + body.paddingX + 1, 20 + body.pixelSize), header[c]);
+    painter.end();
+
+    const auto result = recognizer.recognize(picture, {});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().size(), 1);
+    const RecognizedTable &found = result.value().first();
+    QList<QStringList> want = {header};
+    want.append(body.expected().worksheet().value().rows);
+    EXPECT_EQ(sheetRows(found), want);
+    EXPECT_TRUE(found.header.isEmpty());
+    EXPECT_EQ(found.unplaced, 0);
+}
+
+TEST(SoundTable, SavesOverlappingCellsInsteadOfRefusingTheTable)
+{
+    using Position = RecognizedTable::Position;
+    RecognizedTable table;
+    // A merged heading reaching into its neighbour, and a cell the layout placed twice.
+    table.cells = {{QStringLiteral("地区"), {0, 0}, {0, 1}}, {QStringLiteral("销售额"), {0, 0}, {1, 2}},
+                   {QStringLiteral("华东"), {1, 1}, {0, 0}}, {QStringLiteral("1,280"), {1, 1}, {1, 1}},
+                   {QStringLiteral("上海"), {1, 1}, {0, 0}}, {QStringLiteral("8"), {1, 1}, {2, 2}}};
+    ASSERT_FALSE(table.worksheet().ok());
+    SoundTable::make(table);
+    const TableResult<RecognizedTable::Worksheet> sheet = table.worksheet();
+    ASSERT_TRUE(sheet.ok());
+    EXPECT_EQ(sheet.value().rows, (QList<QStringList>{{"地区", "", "销售额"}, {"华东 上海", "1,280", "8"}}));
+    EXPECT_EQ(sheet.value().merges, QStringList{"A1:B1"});
+    // The cell that took in another's text is for the user to check.
+    EXPECT_EQ(table.unread, (QList<Position>{{1, 0}}));
+
+    // A sound table stays as it is.
+    RecognizedTable sound;
+    sound.cells = {{QStringLiteral("A"), {0, 1}, {0, 0}}, {QStringLiteral("B"), {0, 0}, {1, 1}}, {QStringLiteral("C"), {1, 1}, {1, 1}}};
+    const RecognizedTable before = sound;
+    SoundTable::make(sound);
+    EXPECT_EQ(sound, before);
 }

@@ -1,0 +1,261 @@
+#include "StrayText.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+
+namespace {
+
+using Place = StrayText::Line::Place;
+
+// A line of stray text: its words, each a run of letters closer together than a letter
+// is tall.
+struct Band {
+    cv::Rect box;
+    std::vector<cv::Rect> words;
+    bool used = false;
+};
+
+std::vector<Band> bandsOf(const cv::Mat &ink, int textHeight)
+{
+    const int reach = std::max(3, textHeight);
+    cv::Mat joined;
+    cv::dilate(ink, joined, cv::getStructuringElement(cv::MORPH_RECT, {reach, 1}));
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(joined, labels, stats, centroids, 8, CV_32S);
+    std::vector<cv::Rect> words;
+    for (int i = 1; i < count; ++i) {
+        // The dilation's own width taken off again.
+        const int width = stats.at<int>(i, cv::CC_STAT_WIDTH) - (reach - 1);
+        words.emplace_back(stats.at<int>(i, cv::CC_STAT_LEFT) + reach / 2, stats.at<int>(i, cv::CC_STAT_TOP),
+                           std::max(1, width), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    }
+    std::sort(words.begin(), words.end(), [](const cv::Rect &a, const cv::Rect &b) { return a.y < b.y; });
+    std::vector<Band> bands;
+    for (const cv::Rect &word : words) {
+        // A word belongs to a line it shares at least half its height with.
+        const auto shares = [&](const Band &band) {
+            const int overlap = std::min(band.box.br().y, word.br().y) - std::max(band.box.y, word.y);
+            return overlap * 2 >= std::min(band.box.height, word.height);
+        };
+        const auto it = std::find_if(bands.begin(), bands.end(), shares);
+        if (it == bands.end()) {
+            bands.push_back({word, {word}});
+        } else {
+            it->box |= word;
+            it->words.push_back(word);
+        }
+    }
+    // Lower than half a letter: what is left of a line, not text.
+    std::erase_if(bands, [&](const Band &band) { return band.box.height < std::max(3, textHeight / 2); });
+    return bands;
+}
+
+int overlap(int from1, int to1, int from2, int to2)
+{
+    return std::min(to1, to2) - std::max(from1, from2);
+}
+
+// The columns of a grid in pixels, from its cells of one column each; none when a column
+// has no such cell.
+std::optional<std::vector<std::pair<int, int>>> columnsOf(const TableGrid &grid)
+{
+    std::vector<std::pair<int, int>> columns(size_t(grid.columnCount), {INT_MAX, INT_MIN});
+    for (const TableGrid::Cell &cell : grid.cells) {
+        auto &left = columns[size_t(cell.columns.lower)].first;
+        auto &right = columns[size_t(cell.columns.upper)].second;
+        left = std::min(left, cell.box.x);
+        right = std::max(right, cell.box.br().x);
+    }
+    for (const auto &[left, right] : columns) {
+        if (left == INT_MAX || right == INT_MIN || right <= left)
+            return std::nullopt;
+    }
+    return columns;
+}
+
+// The cells a line of text makes as a row of `grid` from `top` to `bottom`, at grid row
+// `row`: one for every column, joined where a word stands across a column's edge (a
+// heading over two columns). None unless its words stand inside the table's width and in
+// at least two of its cells.
+std::optional<std::vector<TableGrid::Cell>> rowOf(const TableGrid &grid, const Band &band, int top, int bottom, int row,
+                                                  int textHeight)
+{
+    const auto columns = columnsOf(grid);
+    if (!columns || grid.columnCount < 2)
+        return std::nullopt;
+    const int slack = std::max(2, textHeight / 2);
+    if (band.box.x < columns->front().first - slack || band.box.br().x > columns->back().second + slack)
+        return std::nullopt;
+    std::vector<bool> inked(columns->size(), false);
+    std::vector<bool> joinsNext(columns->size(), false);
+    for (const cv::Rect &word : band.words) {
+        std::vector<size_t> in;
+        for (size_t c = 0; c < columns->size(); ++c) {
+            if (overlap(word.x, word.br().x, (*columns)[c].first, (*columns)[c].second) > slack
+                || (word.width <= slack && word.x >= (*columns)[c].first && word.br().x <= (*columns)[c].second))
+                in.push_back(c);
+        }
+        for (const size_t c : in)
+            inked[c] = true;
+        for (size_t k = 1; k < in.size(); ++k) {
+            for (size_t c = in[k - 1]; c < in[k]; ++c)
+                joinsNext[c] = true;
+        }
+    }
+    std::vector<TableGrid::Cell> cells;
+    int filled = 0;
+    for (size_t c = 0; c < columns->size();) {
+        size_t last = c;
+        while (last + 1 < columns->size() && joinsNext[last])
+            ++last;
+        const int left = (*columns)[c].first;
+        const int right = (*columns)[last].second;
+        cells.push_back({{row, row}, {int(c), int(last)}, cv::Rect(left, top, right - left, bottom - top)});
+        filled += std::find(inked.begin() + c, inked.begin() + last + 1, true) != inked.begin() + last + 1 ? 1 : 0;
+        c = last + 1;
+    }
+    // One phrase across the table is a title, not a row.
+    if (filled < 2)
+        return std::nullopt;
+    return cells;
+}
+
+} // namespace
+
+cv::Mat StrayText::strayInk(const cv::Mat &textInk, const std::vector<TableGrid> &grids, int textHeight)
+{
+    cv::Mat covered = cv::Mat::zeros(textInk.size(), CV_8U);
+    const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
+    // Letters may reach a little past a cell's inside, onto where its line was.
+    const int margin = std::max(2, textHeight / 4);
+    for (const TableGrid &grid : grids) {
+        for (const TableGrid::Cell &cell : grid.cells) {
+            const cv::Rect around = cv::Rect(cell.box.x - margin, cell.box.y - margin, cell.box.width + 2 * margin,
+                                             cell.box.height + 2 * margin) & whole;
+            covered(around).setTo(255);
+        }
+    }
+    cv::Mat stray = textInk & ~covered;
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(stray, labels, stats, centroids, 8, CV_32S);
+    std::vector<uchar> kept(size_t(std::max(count, 1)), 0);
+    for (int i = 1; i < count; ++i) {
+        const int width = stats.at<int>(i, cv::CC_STAT_WIDTH);
+        const int height = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        // A speck is no text, nor is what is left of a line: long and no thicker than a
+        // stroke.
+        const bool speck = height < std::max(2, textHeight / 3) && width < std::max(3, textHeight / 2);
+        const bool thin = std::min(width, height) * 4 < textHeight && std::max(width, height) > 2 * textHeight;
+        kept[size_t(i)] = speck || thin ? 0 : 255;
+    }
+    for (int y = 0; y < stray.rows; ++y) {
+        const int *label = labels.ptr<int>(y);
+        uchar *out = stray.ptr(y);
+        for (int x = 0; x < stray.cols; ++x)
+            out[x] = out[x] ? kept[size_t(label[x])] : 0;
+    }
+    return stray;
+}
+
+std::vector<StrayText::Line> StrayText::place(const cv::Mat &textInk, std::vector<TableGrid> &grids, int textHeight)
+{
+    std::vector<Line> lines;
+    if (grids.empty())
+        return lines;
+    std::vector<Band> bands = bandsOf(strayInk(textInk, grids, textHeight), textHeight);
+    // Each line goes with a table: the one it stands beside, else the nearest one above
+    // or below it that shares some of its width, else the nearest one.
+    struct Placed {
+        int table;
+        Place place;
+        int distance;
+    };
+    std::vector<Placed> placed;
+    for (const Band &band : bands) {
+        std::optional<Placed> best;
+        const auto consider = [&](Placed candidate) {
+            if (!best || candidate.distance < best->distance)
+                best = candidate;
+        };
+        for (int g = 0; g < int(grids.size()); ++g) {
+            const cv::Rect &bounds = grids[size_t(g)].bounds;
+            if (overlap(band.box.y, band.box.br().y, bounds.y, bounds.br().y) * 2 > band.box.height) {
+                const int apart = std::max(bounds.x - band.box.br().x, band.box.x - bounds.br().x);
+                consider({g, Place::beside, std::max(0, apart) - INT_MAX / 2});
+                continue;
+            }
+            const bool shared = overlap(band.box.x, band.box.br().x, bounds.x, bounds.br().x) > 0;
+            const int distance = shared ? 0 : INT_MAX / 4;
+            if (band.box.br().y <= bounds.y + band.box.height / 2)
+                consider({g, Place::header, distance + bounds.y - band.box.br().y});
+            else
+                consider({g, Place::footer, distance + band.box.y - bounds.br().y});
+        }
+        placed.push_back(*best);
+    }
+    // Lines in two or more columns right above or below a table are its missing rows:
+    // taken nearest first, each next to the one before.
+    const int near = 2 * textHeight;
+    for (int g = 0; g < int(grids.size()); ++g) {
+        TableGrid &grid = grids[size_t(g)];
+        std::vector<size_t> above, below;
+        for (size_t b = 0; b < bands.size(); ++b) {
+            if (placed[b].table == g && placed[b].place == Place::header)
+                above.push_back(b);
+            if (placed[b].table == g && placed[b].place == Place::footer)
+                below.push_back(b);
+        }
+        std::sort(above.begin(), above.end(), [&](size_t a, size_t b) { return bands[a].box.y > bands[b].box.y; });
+        std::sort(below.begin(), below.end(), [&](size_t a, size_t b) { return bands[a].box.y < bands[b].box.y; });
+        int edge = grid.bounds.y;
+        for (const size_t b : above) {
+            Band &band = bands[b];
+            const int gap = edge - band.box.br().y;
+            if (gap > near)
+                break;
+            const int top = std::max(0, band.box.y - std::max(0, gap));
+            const auto row = rowOf(grid, band, top, edge, 0, textHeight);
+            if (!row)
+                break;
+            for (TableGrid::Cell &cell : grid.cells) {
+                ++cell.rows.lower;
+                ++cell.rows.upper;
+            }
+            grid.cells.insert(grid.cells.begin(), row->begin(), row->end());
+            ++grid.rowCount;
+            grid.bounds |= cv::Rect(grid.bounds.x, top, 1, edge - top);
+            band.used = true;
+            edge = top;
+        }
+        edge = grid.bounds.br().y;
+        for (const size_t b : below) {
+            Band &band = bands[b];
+            const int gap = band.box.y - edge;
+            if (gap > near)
+                break;
+            const int bottom = std::min(textInk.rows, band.box.br().y + std::max(0, gap));
+            const auto row = rowOf(grid, band, edge, bottom, grid.rowCount, textHeight);
+            if (!row)
+                break;
+            grid.cells.insert(grid.cells.end(), row->begin(), row->end());
+            ++grid.rowCount;
+            grid.bounds |= cv::Rect(grid.bounds.x, edge, 1, bottom - edge);
+            band.used = true;
+            edge = bottom;
+        }
+    }
+    const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
+    const int pad = std::max(2, textHeight / 4);
+    for (size_t b = 0; b < bands.size(); ++b) {
+        if (bands[b].used)
+            continue;
+        const cv::Rect &box = bands[b].box;
+        lines.push_back({placed[b].table, placed[b].place,
+                         cv::Rect(box.x - pad, box.y - pad, box.width + 2 * pad, box.height + 2 * pad) & whole});
+    }
+    std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.box.y < b.box.y; });
+    return lines;
+}
