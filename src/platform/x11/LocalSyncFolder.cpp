@@ -93,7 +93,7 @@ int openOwnFolder(int parent, bool *missing, QString *why)
     return -1;
 }
 
-bool writeAll(int fd, const QByteArray &bytes)
+bool writeAll(int fd, QByteArrayView bytes)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
@@ -159,7 +159,8 @@ public:
         return result;
     }
 
-    SyncFolder::WriteResult write(const QByteArray &bytes, const SyncFolder::Stamp &expected,
+    using SharedFile::write;
+    SyncFolder::WriteResult write(const ByteProducer &produce, const SyncFolder::Stamp &expected,
                                   bool createFolder) override
     {
         SyncFolder::WriteResult result;
@@ -196,9 +197,24 @@ public:
         const auto discard = [&directory, &temporary] { ::unlinkat(directory.get(), temporary.constData(), 0); };
         struct stat written {};
         // The umask cannot widen 0600, but a file system may have given another mode.
-        if (::fchmod(file.get(), 0600) != 0 || !writeAll(file.get(), bytes) || ::fsync(file.get()) != 0
-            || ::fstat(file.get(), &written) != 0 || !file.close()) {
+        if (::fchmod(file.get(), 0600) != 0) {
             const int error = errno;
+            discard();
+            return fail(error);
+        }
+        int writeError = 0;
+        const bool produced = produce([&file, &writeError](QByteArrayView piece) {
+            if (writeAll(file.get(), piece))
+                return true;
+            writeError = errno;
+            return false;
+        });
+        if (!produced && writeError == 0) {
+            discard();
+            return result; // given up by the producer: failed, without an error of ours
+        }
+        if (!produced || ::fsync(file.get()) != 0 || ::fstat(file.get(), &written) != 0 || !file.close()) {
+            const int error = produced ? errno : writeError;
             discard();
             return fail(error);
         }
