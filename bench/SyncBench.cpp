@@ -9,7 +9,9 @@
 // loaded from a history file of 20,000 clips, the service's pass on the pool, the result
 // applied on the main thread and the history written. Targets: no stall of the main
 // thread over 50 ms (longest_stall_ms, measured by a 2 ms timer), and a peak under three
-// times the shared file's size above the idle program (peak_over_file, under 3).
+// times the shared file's size above the idle program (peak_over_file, under 3). That
+// peak includes what the history keeps afterwards (kept_over_file: the clips received,
+// with their prepared search forms); transient_over_file is the rest.
 #include "BenchMain.h"
 #include "platform/fake/FakePasteboard.h"
 #include "historysync/ICloudSyncService.h"
@@ -205,7 +207,7 @@ void BM_IdleServiceTick(benchmark::State &state)
 
 // One pass through the running service in this process; prints its figures on one line:
 // pass time, longest main-thread stall (ms), idle and peak resident memory, shared file
-// size (MiB).
+// size, resident memory after the pass (MiB).
 int servicePassOnly(const QString &root)
 {
     const QString data = QDir(root).filePath(QStringLiteral("data"));
@@ -263,8 +265,9 @@ int servicePassOnly(const QString &root)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     probe.stop();
     const bool ok = sync.status().kind() == SyncStatus::Case::done && store.items().size() == 2 * clipsPerSide;
-    std::printf("%lld %lld %.1f %.1f %.1f\n", static_cast<long long>(passMs), static_cast<long long>(longestStall),
-                idleMb, BenchMemory::ownPeakRssMb(), fileMb);
+    const double peakMb = BenchMemory::ownPeakRssMb();
+    std::printf("%lld %lld %.1f %.1f %.1f %.1f\n", static_cast<long long>(passMs), static_cast<long long>(longestStall),
+                idleMb, peakMb, fileMb, BenchMemory::currentRssMb());
     return ok ? 0 : 1;
 }
 
@@ -279,7 +282,7 @@ void BM_ServicePass(benchmark::State &state)
             return;
         }
         const QList<QByteArray> figures = alone.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 5) {
+        if (figures.size() != 6) {
             state.SkipWithError("no figures");
             return;
         }
@@ -290,6 +293,12 @@ void BM_ServicePass(benchmark::State &state)
         state.counters["peak_mb"] = figures[3].toDouble();
         state.counters["shared_mb"] = fileMb;
         state.counters["peak_over_file"] = (figures[3].toDouble() - figures[2].toDouble()) / fileMb;
+        state.counters["peak_over_file_target"] = 3;
+        state.counters["longest_stall_target_ms"] = 50;
+        // What the history keeps of the pass (the 20,000 clips received, ready for the
+        // search), and what the pass needed beyond that while it ran.
+        state.counters["kept_over_file"] = (figures[5].toDouble() - figures[2].toDouble()) / fileMb;
+        state.counters["transient_over_file"] = (figures[3].toDouble() - figures[5].toDouble()) / fileMb;
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ByteSink.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -61,12 +63,20 @@ public:
         // file, or is `maxBytes` or larger.
         virtual ReadResult read(qint64 maxBytes) = 0;
         // Replaces the file atomically (a temporary file in the same folder, then a
-        // rename, mode 0600), so that a sync tool never carries half a file. The folder
+        // rename, mode 0600), so that a sync tool never carries half a file. The new
+        // content is what `produce` hands its sink, written as it comes (a large
+        // history is never held whole); when `produce` gives up, nothing is replaced
+        // and the answer is `failed`, with no error of the file's own. The folder
         // "Vastel" is made (0700) only with `createFolder`; without it a missing one is
         // `folderMissing`. Just before the rename the file must still be the version
         // `expected`; when another program changed it meanwhile, nothing is replaced
         // and the answer is `changedMeanwhile`.
-        virtual WriteResult write(const QByteArray &bytes, const Stamp &expected, bool createFolder) = 0;
+        virtual WriteResult write(const ByteProducer &produce, const Stamp &expected, bool createFolder) = 0;
+        // The same with the whole content at hand.
+        WriteResult write(const QByteArray &bytes, const Stamp &expected, bool createFolder)
+        {
+            return write([&bytes](const ByteSink &sink) { return sink(bytes); }, expected, createFolder);
+        }
     };
 
     struct Location {

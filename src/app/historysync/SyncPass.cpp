@@ -91,12 +91,22 @@ SyncPass::Outcome SyncPass::run(const Input &input)
             return mergedOutcome(input, std::move(merged), read.stamp, attempt);
         payload.items = merged.merged;
         payload.savedAt = input.now;
-        const QByteArray bytes = payload.encode();
+        // Written as it is encoded: the merged file is never held whole beside the clips.
+        // One that reaches the size limit is given up part of the way.
+        qint64 size = 0;
+        bool tooLarge = false;
+        const SyncFolder::WriteResult written = file.write(
+            [&](const ByteSink &sink) {
+                return payload.write([&](QByteArrayView piece) {
+                    size += piece.size();
+                    tooLarge = size >= input.sizeLimit;
+                    return !tooLarge && sink(piece);
+                });
+            },
+            read.stamp, input.createFolder);
         payload = SyncPayload();
-        if (bytes.size() >= input.sizeLimit)
+        if (tooLarge)
             return failure(SyncError::Case::mergedTooLarge, name);
-
-        const SyncFolder::WriteResult written = file.write(bytes, read.stamp, input.createFolder);
         switch (written.outcome) {
         case SyncFolder::WriteResult::Outcome::written:
             return mergedOutcome(input, std::move(merged), written.stamp, attempt);

@@ -7,6 +7,7 @@
 #include "clips/ClipSearch.h"
 #include "clips/ClipSourceName.h"
 #include "clips/PreparedClip.h"
+#include "sync/ContentIndex.h"
 #include "sync/SyncMerge.h"
 #include "documents/MarkdownDocument.h"
 #include "platform/Pasteboard.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -86,11 +88,6 @@ void prepare(QList<ClipItem> &items)
         if (!items.at(i).prepared())
             items[i].prepare();
     }
-}
-
-QString contentKey(const ClipItem &clip)
-{
-    return clip.fingerprint + QLatin1Char('|') + ClipItem::kindRawValue(clip.kind);
 }
 
 } // namespace
@@ -643,37 +640,49 @@ ClipboardStore::SyncedHistory ClipboardStore::mergeSynced(const QList<ClipItem> 
 {
     SyncedHistory result;
     result.basis = local;
-    QList<ClipItem> items = local;
-    const qsizetype localCount = items.size();
-    QHash<QString, qsizetype> positions;
+    // One list of the clips, joined, ordered and trimmed in place: a sync of tens of
+    // thousands of clips holds it once besides the history there is.
+    const qsizetype localCount = local.size();
+    ContentIndex positions;
     positions.reserve(localCount + incoming.size());
     QSet<QUuid> pinnedHere;
     for (qsizetype i = 0; i < localCount; ++i) {
-        positions.insert(SyncMerge::contentKey(items.at(i)), i);
-        if (items.at(i).pinned)
-            pinnedHere.insert(items.at(i).id);
+        positions.insert(local.at(i), i);
+        if (local.at(i).pinned)
+            pinnedHere.insert(local.at(i).id);
     }
+    // Room for exactly the clips there will be: the list becomes the history.
+    const qsizetype arriving = std::count_if(incoming.cbegin(), incoming.cend(),
+                                             [&positions](const ClipItem &clip) { return !positions.find(clip); });
+    QList<ClipItem> items;
+    items.reserve(localCount + arriving);
+    items.append(local);
     // The same join as the pass's, so that what was decided here while it ran is kept.
     for (const ClipItem &clip : incoming) {
-        const QString key = SyncMerge::contentKey(clip);
-        if (const auto found = positions.constFind(key); found != positions.cend()) {
+        if (const std::optional<qsizetype> found = positions.find(clip)) {
             SyncMerge::join(items[*found], clip);
         } else {
-            positions.insert(key, items.size());
+            positions.insert(clip, items.size());
             items.append(clip);
         }
     }
-    std::vector<bool> deleted(size_t(items.size()), false);
-    for (qsizetype i = 0; i < items.size(); ++i)
-        deleted[size_t(i)] = !SyncMerge::settle(items[i], tombstones);
+    positions = ContentIndex();
+    std::vector<bool> here;
+    here.reserve(size_t(items.size()));
+    qsizetype live = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!SyncMerge::settle(items[i], tombstones))
+            continue;
+        here.push_back(i < localCount);
+        if (live != i)
+            items[live] = std::move(items[i]);
+        ++live;
+    }
+    items.resize(live);
 
     // Newest first, equal dates as every computer orders them.
-    std::vector<qsizetype> order;
-    order.reserve(size_t(items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (!deleted[size_t(i)])
-            order.push_back(i);
-    }
+    std::vector<qsizetype> order(size_t(items.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(),
                      [&items](qsizetype a, qsizetype b) { return SyncMerge::newer(items.at(a), items.at(b)); });
 
@@ -704,35 +713,48 @@ ClipboardStore::SyncedHistory ClipboardStore::mergeSynced(const QList<ClipItem> 
         }
     }
 
+    // Into that order in place: position i takes the clip at order[i], cycle by cycle.
+    std::vector<bool> fromHere(order.size());
+    std::vector<bool> placed(order.size(), false);
+    for (size_t i = 0; i < order.size(); ++i) {
+        fromHere[i] = here[size_t(order[i])];
+        if (placed[i])
+            continue;
+        ClipItem held = std::move(items[qsizetype(i)]);
+        for (size_t at = i;;) {
+            placed[at] = true;
+            const size_t from = size_t(order[at]);
+            if (from == i) {
+                items[qsizetype(at)] = std::move(held);
+                break;
+            }
+            items[qsizetype(at)] = std::move(items[qsizetype(from)]);
+            at = from;
+        }
+    }
+
     // The history limits, as for every other clip: a clip they would drop at once is not
     // brought back (the shared file keeps it for the others) and not counted as received.
-    QList<ClipItem> ordered;
-    ordered.reserve(qsizetype(order.size()));
-    std::vector<bool> fromHere;
-    fromHere.reserve(order.size());
-    for (qsizetype index : order) {
-        ordered.append(std::move(items[index]));
-        fromHere.push_back(index < localCount);
-    }
-    std::vector<qsizetype> sequence(ordered.size());
-    for (size_t i = 0; i < sequence.size(); ++i)
-        sequence[i] = qsizetype(i);
-    const std::vector<bool> dropped = overLimits(ordered, sequence, limits);
-    QList<ClipItem> &kept = result.items;
-    kept.reserve(ordered.size());
-    for (qsizetype i = 0; i < ordered.size(); ++i) {
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    const std::vector<bool> dropped = overLimits(items, order, limits);
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
         if (dropped[size_t(i)]) {
             if (fromHere[size_t(i)])
-                result.departed.append(ordered.at(i));
+                result.departed.append(items.at(i));
             continue;
         }
         if (!fromHere[size_t(i)])
             ++result.added;
-        kept.append(std::move(ordered[i]));
-        if (!kept.last().prepared())
-            kept.last().prepare();
+        if (kept != i)
+            items[kept] = std::move(items[i]);
+        if (!items.at(kept).prepared())
+            items[kept].prepare();
+        ++kept;
     }
-    result.changed = kept != local;
+    items.resize(kept);
+    result.items = std::move(items);
+    result.changed = result.items != local;
     return result;
 }
 

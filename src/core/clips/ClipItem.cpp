@@ -134,6 +134,13 @@ QString base64(const QByteArray &bytes)
 class ClipListWriter {
 public:
     explicit ClipListWriter(qsizetype expectedSize) { m_out.reserve(expectedSize); }
+    // Hands the output to `sink` as it grows instead of keeping it: a long history is
+    // then never held whole beside its clips.
+    explicit ClipListWriter(const ByteSink &sink)
+        : m_sink(&sink)
+    {
+        m_out.reserve(chunkSize + chunkSize / 4);
+    }
 
     // Keys in declaration order; absent optionals left out.
     void write(const ClipItem &clip)
@@ -189,8 +196,22 @@ public:
 
     void raw(char c) { m_out.append(c); }
     QByteArray take() { return std::move(m_out); }
+    // With a sink: hands over what has gathered, once it is a chunk (or whatever there
+    // is, at the end); false once the sink has refused.
+    bool flush(bool atEnd = false)
+    {
+        if (!m_sink || !m_going)
+            return m_going;
+        if (m_out.size() < chunkSize && !(atEnd && !m_out.isEmpty()))
+            return true;
+        m_going = (*m_sink)(QByteArrayView(m_out));
+        m_out.truncate(0); // keeps its capacity for the next chunk
+        return m_going;
+    }
 
 private:
+    static constexpr qsizetype chunkSize = 1 << 20;
+
     void key(const char *name)
     {
         if (!m_firstKey)
@@ -257,6 +278,8 @@ private:
     }
 
     QByteArray m_out;
+    const ByteSink *m_sink = nullptr;
+    bool m_going = true;
     bool m_firstKey = true;
 };
 
@@ -466,6 +489,21 @@ QByteArray ClipItem::encodeList(const QList<ClipItem> &items)
     }
     writer.raw(']');
     return writer.take();
+}
+
+bool ClipItem::writeList(const QList<ClipItem> &items, const ByteSink &sink)
+{
+    ClipListWriter writer(sink);
+    writer.raw('[');
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            writer.raw(',');
+        writer.write(items[i]);
+        if (!writer.flush())
+            return false;
+    }
+    writer.raw(']');
+    return writer.flush(true);
 }
 
 JsonListDecoding<ClipItem> ClipItem::decodeList(const QByteArray &json)

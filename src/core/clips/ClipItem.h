@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clips/CaptureType.h"
+#include "support/ByteSink.h"
 #include "support/JsonList.h"
 
 #include <QByteArray>
@@ -93,6 +94,9 @@ public:
 
     // A JSON array of clips, compact, in list order.
     static QByteArray encodeList(const QList<ClipItem> &items);
+    // The same bytes handed to `sink` in pieces of about a mebibyte; false when the
+    // sink stopped it.
+    static bool writeList(const QList<ClipItem> &items, const ByteSink &sink);
 
     // Decodes element by element: one bad clip costs only itself, never the others.
     static JsonListDecoding<ClipItem> decodeList(const QByteArray &json);

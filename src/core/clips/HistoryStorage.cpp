@@ -183,24 +183,32 @@ void HistoryStorage::submitWrite(const QList<ClipItem> &snapshot, quint64 genera
     // `this` is only used to post back: the destructor waits for this pool first, and
     // events posted to a destroyed object are dropped.
     m_queue.start([this, path = m_filePath, limit = m_sizeLimit, snapshot, generation, written = m_writtenGeneration] {
-        const QByteArray bytes = ClipItem::encodeList(snapshot);
+        // Written as it is encoded: a long history is never held whole a second time. A
+        // history the reader would refuse (the size limit) is given up part of the way,
+        // and the previous file kept.
+        qint64 size = 0;
+        bool tooLarge = false;
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QFileInfo::exists(folder))
+            AppPaths::ensurePrivateDirectory(folder, nullptr);
         QString error;
-        bool ok = false;
-        if (bytes.size() >= limit) {
-            // The reader would refuse this file: keep the previous one.
+        bool ok = SecureFile::writeAtomically(
+            path,
+            [&](const ByteSink &sink) {
+                return ClipItem::writeList(snapshot, [&](QByteArrayView piece) {
+                    size += piece.size();
+                    tooLarge = size >= limit;
+                    return !tooLarge && sink(piece);
+                });
+            },
+            &error);
+        if (tooLarge)
             error = localizedDescription(HistoryError::tooLarge);
-        } else {
-            const QString folder = QFileInfo(path).absolutePath();
-            if (!QFileInfo::exists(folder))
-                AppPaths::ensurePrivateDirectory(folder, nullptr);
-            ok = SecureFile::writeAtomically(path, bytes, &error);
-        }
         if (ok)
             written->store(generation);
         else
             qCWarning(lcHistory) << "history not saved:" << error;
         const QString message = ok ? QString() : Localization::format("历史记录未能保存：%@", error);
-        const qint64 size = bytes.size();
         QMetaObject::invokeMethod(this, [this, ok, size, message] { deliver(ok, size, message); }, Qt::QueuedConnection);
     });
 }

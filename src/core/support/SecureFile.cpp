@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +27,14 @@ bool SecureFile::writeAtomically(const QString &path, const QByteArray &bytes, Q
     // The temporary file is 0600 from its creation, before any content lands in it.
     const int code = TemporaryFile::replaceFile(path, bytes, S_IRUSR | S_IWUSR);
     if (code != 0 && error)
+        *error = FileErrorText::fromErrno(code);
+    return code == 0;
+}
+
+bool SecureFile::writeAtomically(const QString &path, const ByteProducer &produce, QString *error)
+{
+    const int code = TemporaryFile::replaceFile(path, produce, S_IRUSR | S_IWUSR);
+    if (code != 0 && code != ECANCELED && error)
         *error = FileErrorText::fromErrno(code);
     return code == 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ByteSink.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,6 +13,9 @@ public:
     // renamed over the target, with mode 0600. On failure the previous file is left
     // intact and `error` says why in the program's words (FileErrorText).
     static bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+    // The same with the content written as `produce` makes it, never held whole. When
+    // `produce` gives up on its own, nothing is replaced and `error` is left to it.
+    static bool writeAtomically(const QString &path, const ByteProducer &produce, QString *error = nullptr);
 
     // Reads a regular file of at most `maxBytes` bytes. Refuses FIFOs, devices and
     // folders so that a crafted path never blocks or maps something unexpected.

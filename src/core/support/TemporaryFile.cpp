@@ -79,7 +79,7 @@ bool TemporaryFile::fail(int code)
     return false;
 }
 
-int TemporaryFile::writeAndSync(int fd, const QByteArray &bytes)
+int TemporaryFile::writeAll(int fd, QByteArrayView bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
@@ -91,6 +91,13 @@ int TemporaryFile::writeAndSync(int fd, const QByteArray &bytes)
         }
         done += n;
     }
+    return 0;
+}
+
+int TemporaryFile::writeAndSync(int fd, const QByteArray &bytes)
+{
+    if (const int code = writeAll(fd, bytes))
+        return code;
     // Some file systems cannot sync (EINVAL); their data is as safe as they make it.
     if (::fsync(fd) != 0 && errno != EINVAL)
         return errno;
@@ -103,6 +110,21 @@ bool TemporaryFile::write(const QByteArray &bytes)
         return fail(m_error ? m_error : EBADF);
     const int code = writeAndSync(m_fd, bytes);
     return code == 0 || fail(code);
+}
+
+bool TemporaryFile::append(QByteArrayView bytes)
+{
+    if (m_fd < 0)
+        return fail(m_error ? m_error : EBADF);
+    const int code = writeAll(m_fd, bytes);
+    return code == 0 || fail(code);
+}
+
+bool TemporaryFile::sync()
+{
+    if (m_fd < 0)
+        return fail(m_error ? m_error : EBADF);
+    return ::fsync(m_fd) == 0 || errno == EINVAL || fail(errno);
 }
 
 bool TemporaryFile::setMode(mode_t mode)
@@ -192,6 +214,21 @@ int TemporaryFile::replaceFile(const QString &path, const QByteArray &bytes, std
         return code;
     TemporaryFile file(QFileInfo(QFile::decodeName(target)).absolutePath());
     if (file.isOpen() && file.write(bytes) && file.setMode(mode ? *mode : documentMode()) && file.replace(target))
+        return 0;
+    return file.error();
+}
+
+int TemporaryFile::replaceFile(const QString &path, const ByteProducer &produce, std::optional<mode_t> mode)
+{
+    QByteArray target;
+    if (const int code = resolveTarget(path, &target, &mode))
+        return code;
+    TemporaryFile file(QFileInfo(QFile::decodeName(target)).absolutePath());
+    if (!file.isOpen())
+        return file.error();
+    if (!produce([&file](QByteArrayView piece) { return file.append(piece); }))
+        return file.error() ? file.error() : ECANCELED;
+    if (file.sync() && file.setMode(mode ? *mode : documentMode()) && file.replace(target))
         return 0;
     return file.error();
 }

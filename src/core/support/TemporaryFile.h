@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ByteSink.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -33,6 +35,10 @@ public:
     // Writes every byte and flushes them to the disk, so that a full disk shows here
     // and not after the file replaced the old one.
     bool write(const QByteArray &bytes);
+    // Writes every byte without flushing, for a file written in pieces; sync() then
+    // flushes them all at once.
+    bool append(QByteArrayView bytes);
+    bool sync();
     bool setMode(mode_t mode);
     // Closes the file; some file systems report a failed write only here.
     bool close();
@@ -49,6 +55,9 @@ public:
     // replaces, else that of a new document (0666 less the umask). 0, or the error
     // number of the step that failed; nothing is left behind on failure.
     static int replaceFile(const QString &path, const QByteArray &bytes, std::optional<mode_t> mode);
+    // The same with the content written as `produce` makes it; ECANCELED when it gives
+    // up on its own.
+    static int replaceFile(const QString &path, const ByteProducer &produce, std::optional<mode_t> mode);
     // What replaceFile() writes for `path`: the file a symbolic link names (as `target`,
     // absolute, in the file system's encoding), refused when it is a folder or a file
     // the user may not write; `mode` becomes the existing file's mode when it has none.
@@ -56,6 +65,8 @@ public:
     static int resolveTarget(const QString &path, QByteArray *target, std::optional<mode_t> *mode);
     // Writes every byte to `fd` and flushes them to the disk: 0, or the error number.
     static int writeAndSync(int fd, const QByteArray &bytes);
+    // Writes every byte to `fd`: 0, or the error number.
+    static int writeAll(int fd, QByteArrayView bytes);
     // 0666 less the process's umask: the mode any editor gives a new document.
     static mode_t documentMode();
 

@@ -1,6 +1,7 @@
 #include "sync/SyncMerge.h"
 
 #include "support/AppPaths.h"
+#include "sync/ContentIndex.h"
 #include "support/ReferenceDate.h"
 
 #include <QHash>
@@ -64,60 +65,64 @@ SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstone
     }
     result.tombstones = all.live(now);
 
-    // Every copy with its content; shared ones only when they hold what they claim.
-    struct Copy {
-        const ClipItem *clip;
-        QString content;
-    };
-    std::vector<Copy> copies;
-    copies.reserve(size_t(local.size() + (remote ? remote->items.size() : 0)));
-    for (const ClipItem &clip : local)
-        copies.push_back({&clip, contentKey(clip)});
-    if (remote) {
-        for (const ClipItem &clip : remote->items) {
-            if (acceptable(clip))
-                copies.push_back({&clip, contentKey(clip)});
-            else
-                ++result.refused;
-        }
+    // Shared copies count only when they hold what they claim (checked once: it hashes
+    // their content).
+    const QList<ClipItem> noClips;
+    const QList<ClipItem> &shared = remote ? remote->items : noClips;
+    std::vector<bool> accepted(size_t(shared.size()), false);
+    for (qsizetype i = 0; i < shared.size(); ++i) {
+        accepted[size_t(i)] = acceptable(shared[i]);
+        if (!accepted[size_t(i)])
+            ++result.refused;
     }
     // A tombstone written without its content learns it from any copy of its clip.
     if (!result.tombstones.isEmpty()) {
-        for (const Copy &copy : copies) {
-            if (result.tombstones.contains(copy.clip->id))
-                result.tombstones.learnContent(copy.clip->id, copy.content);
+        for (const ClipItem &clip : local) {
+            if (result.tombstones.contains(clip.id))
+                result.tombstones.learnContent(clip.id, contentKey(clip));
+        }
+        for (qsizetype i = 0; i < shared.size(); ++i) {
+            if (accepted[size_t(i)] && result.tombstones.contains(shared[i].id))
+                result.tombstones.learnContent(shared[i].id, contentKey(shared[i]));
         }
     }
 
-    QHash<QString, qsizetype> positions;
-    positions.reserve(qsizetype(copies.size()));
-    QList<ClipItem> entries;
-    entries.reserve(qsizetype(copies.size()));
-    for (const Copy &copy : copies) {
-        const auto found = positions.constFind(copy.content);
-        if (found == positions.cend()) {
-            positions.insert(copy.content, entries.size());
-            entries.append(*copy.clip);
+    // The joined clips are made in the result list itself, settled, and put in order
+    // there: a pass over tens of thousands of clips holds one list of them, not three.
+    QList<ClipItem> &entries = result.merged;
+    entries.reserve(local.size() + shared.size());
+    ContentIndex positions;
+    positions.reserve(local.size() + shared.size());
+    const auto take = [&entries, &positions](const ClipItem &clip) {
+        if (const std::optional<qsizetype> found = positions.find(clip)) {
+            join(entries[*found], clip);
         } else {
-            join(entries[*found], *copy.clip);
+            positions.insert(clip, entries.size());
+            entries.append(clip);
         }
+    };
+    for (const ClipItem &clip : local)
+        take(clip);
+    for (qsizetype i = 0; i < shared.size(); ++i) {
+        if (accepted[size_t(i)])
+            take(shared[i]);
     }
     for (auto it = departed.cbegin(); it != departed.cend(); ++it) {
-        if (const auto found = positions.constFind(it.key()); found != positions.cend())
+        if (const std::optional<qsizetype> found = positions.find(it.key()))
             ClipMarks::takeLater(entries[*found], it.value());
     }
 
-    std::vector<qsizetype> order;
-    order.reserve(size_t(entries.size()));
+    qsizetype kept = 0;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         ClipMarks::canonical(entries[i]);
-        if (settle(entries[i], result.tombstones))
-            order.push_back(i);
+        if (!settle(entries[i], result.tombstones))
+            continue;
+        if (kept != i)
+            entries[kept] = std::move(entries[i]);
+        ++kept;
     }
-    std::sort(order.begin(), order.end(), [&entries](qsizetype a, qsizetype b) { return newer(entries[a], entries[b]); });
-    result.merged.reserve(qsizetype(order.size()));
-    for (qsizetype index : order)
-        result.merged.append(std::move(entries[index]));
+    entries.resize(kept);
+    std::sort(entries.begin(), entries.end(), newer);
     return result;
 }
 

@@ -382,11 +382,22 @@ private:
 
 QByteArray SyncPayload::encode() const
 {
-    // The clips are written by the history file's writer; the few keys around them are
-    // added in place, so that the list is not copied.
-    QByteArray json = ClipItem::encodeList(items);
-    json.prepend("{\"version\":" + QByteArray::number(version) + ",\"items\":");
-    json.append(",\"deletions\":[");
+    QByteArray json;
+    write([&json](QByteArrayView bytes) {
+        json.append(bytes);
+        return true;
+    });
+    return json;
+}
+
+bool SyncPayload::write(const ByteSink &sink) const
+{
+    // The clips are written by the history file's writer, a piece at a time; the few
+    // keys around them are small.
+    const QByteArray head = "{\"version\":" + QByteArray::number(version) + ",\"items\":";
+    if (!sink(head) || !ClipItem::writeList(items, sink))
+        return false;
+    QByteArray json = ",\"deletions\":[";
     for (qsizetype i = 0; i < deletions.size(); ++i) {
         if (i > 0)
             json.append(',');
@@ -415,7 +426,7 @@ QByteArray SyncPayload::encode() const
             json.append(',').append(members.constData() + 1, members.size() - 2);
     }
     json.append('}');
-    return json;
+    return sink(json);
 }
 
 SyncPayload::Decoding SyncPayload::decode(QByteArray json)

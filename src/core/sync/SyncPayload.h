@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clips/ClipItem.h"
+#include "support/ByteSink.h"
 #include "sync/Deletion.h"
 
 #include <QByteArray>
@@ -34,6 +35,9 @@ public:
     QJsonObject unknownFields;
 
     QByteArray encode() const;
+    // The same bytes handed to `sink` in pieces, for a file written as it is made;
+    // false when the sink stopped it.
+    bool write(const ByteSink &sink) const;
 
     enum class Problem { none, damaged, newerFormat };
     struct Decoding;

@@ -173,10 +173,17 @@ private:
                 hook(number);
             return result;
         }
-        WriteResult write(const QByteArray &bytes, const Stamp &expected, bool createFolder) override
+        using SharedFile::write;
+        WriteResult write(const ByteProducer &produce, const Stamp &expected, bool createFolder) override
         {
-            QMutexLocker lock(&m_state->mutex);
             WriteResult result;
+            QByteArray bytes;
+            if (!produce([&bytes](QByteArrayView piece) {
+                    bytes.append(piece);
+                    return true;
+                }))
+                return result;
+            QMutexLocker lock(&m_state->mutex);
             if (!m_state->writeError.isEmpty()) {
                 result.error = m_state->writeError;
                 return result;

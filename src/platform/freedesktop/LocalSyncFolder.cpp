@@ -143,7 +143,8 @@ public:
         return result;
     }
 
-    SyncFolder::WriteResult write(const QByteArray &bytes, const SyncFolder::Stamp &expected,
+    using SharedFile::write;
+    SyncFolder::WriteResult write(const ByteProducer &produce, const SyncFolder::Stamp &expected,
                                   bool createFolder) override
     {
         SyncFolder::WriteResult result;
@@ -180,10 +181,25 @@ public:
         const auto discard = [&directory, &temporary] { ::unlinkat(directory.get(), temporary.constData(), 0); };
         struct stat written {};
         // The umask cannot widen 0600, but a file system may have given another mode.
-        int error = ::fchmod(file.get(), 0600) == 0 ? TemporaryFile::writeAndSync(file.get(), bytes) : errno;
-        if (error == 0 && (::fstat(file.get(), &written) != 0 || !file.close()))
-            error = errno;
-        if (error != 0) {
+        if (::fchmod(file.get(), 0600) != 0) {
+            const int error = errno;
+            discard();
+            return fail(error);
+        }
+        int writeError = 0;
+        const bool produced = produce([&file, &writeError](QByteArrayView piece) {
+            writeError = TemporaryFile::writeAll(file.get(), piece);
+            return writeError == 0;
+        });
+        if (!produced && writeError == 0) {
+            discard();
+            return result; // given up by the producer: failed, without an error of ours
+        }
+        // Some file systems cannot sync (EINVAL); their data is as safe as they make it.
+        if (produced && ::fsync(file.get()) != 0 && errno != EINVAL)
+            writeError = errno;
+        if (!produced || writeError != 0 || ::fstat(file.get(), &written) != 0 || !file.close()) {
+            const int error = writeError != 0 ? writeError : errno;
             discard();
             return fail(error);
         }

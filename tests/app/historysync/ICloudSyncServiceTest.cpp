@@ -1,4 +1,5 @@
 #include "historysync/ICloudSyncService.h"
+#include "historysync/SyncPass.h"
 
 #include "PlatformTestSupport.h"
 #include "StoreTestSupport.h"
@@ -868,3 +869,42 @@ TEST_F(SyncServiceTest, TestsMayShortenTheInterval)
 }
 
 } // namespace
+
+// The merged file is written as it is made: one that would reach the size limit is given
+// up part of the way, and the file there stays as it was.
+TEST_F(SyncServiceTest, AMergedFileOverTheLimitIsGivenUpAndTheSharedOneKept)
+{
+    QList<ClipItem> theirs;
+    QList<ClipItem> ours;
+    for (int i = 0; i < 3000; ++i) {
+        theirs.append(elsewhere(QStringLiteral("their clip %1 ").arg(i).repeated(20), 60 + i));
+        ours.append(here(QStringLiteral("our clip %1 ").arg(i).repeated(20), 90 + i));
+    }
+    shareFromElsewhere(theirs);
+    const std::optional<QByteArray> before = sharedFolder.content();
+    ASSERT_TRUE(before);
+
+    SyncPass::Input input;
+    input.local = ours;
+    input.file = sharedFolder.locate().file;
+    input.now = sharedFolder.now();
+    input.sizeLimit = before->size() * 3 / 2; // room for their file, not for both histories
+    const SyncPass::Outcome refused = SyncPass::run(input);
+    EXPECT_EQ(refused.kind, SyncPass::Outcome::Kind::failed);
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->kind, SyncError::Case::mergedTooLarge);
+    EXPECT_EQ(sharedFolder.content(), before);
+    EXPECT_EQ(sharedFolder.writes(), 0);
+
+    input.sizeLimit = HistoryStorage::readLimit;
+    const SyncPass::Outcome written = SyncPass::run(input);
+    ASSERT_EQ(written.kind, SyncPass::Outcome::Kind::merged);
+    EXPECT_EQ(sharedFolder.writes(), 1);
+    const std::optional<SyncPayload> payload = shared();
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->items.size(), 6000);
+    EXPECT_EQ(payload->items, written.merged);
+    // Same state, same bytes.
+    SyncPayload again = *payload;
+    EXPECT_EQ(again.encode(), *sharedFolder.content());
+}

@@ -254,3 +254,46 @@ TEST(SyncPayload, KeepsWhatANewerVersionWroteAndTheContentOfTombstones)
 }
 
 } // namespace
+
+namespace {
+
+// A shared history of several mebibytes: its file is handed over in several pieces.
+SyncPayload longHistory()
+{
+    SyncPayload payload = sample();
+    const ClipItem first = payload.items.first();
+    for (int i = 0; i < 12'000; ++i) {
+        ClipItem clip = first;
+        clip.id = QUuid::createUuid();
+        clip.text = QStringLiteral("第 %1 条 \"quoted\" line\n").arg(i).repeated(1 + i % 9);
+        clip.fingerprint = ClipItem::digest(clip.text->toUtf8());
+        clip.createdAt = first.createdAt.addSecs(-i);
+        payload.items.append(clip);
+    }
+    return payload;
+}
+
+} // namespace
+
+TEST(SyncPayload, WrittenInPiecesItIsTheSameFileAndASinkCanStopIt)
+{
+    const SyncPayload payload = longHistory();
+    QByteArray pieced;
+    int pieces = 0;
+    ASSERT_TRUE(payload.write([&](QByteArrayView piece) {
+        pieced.append(piece);
+        ++pieces;
+        return true;
+    }));
+    EXPECT_GT(pieces, 3);
+    // The history file's writer's bytes, with the keys around them: same state, same bytes.
+    const QByteArray whole = payload.encode();
+    EXPECT_EQ(pieced, whole);
+    const QByteArray head = "{\"version\":1,\"items\":" + ClipItem::encodeList(payload.items) + ",\"deletions\":[";
+    EXPECT_TRUE(whole.startsWith(head));
+    ASSERT_TRUE(SyncPayload::decode(pieced).payload);
+
+    int offered = 0;
+    EXPECT_FALSE(payload.write([&offered](QByteArrayView) { return ++offered < 2; }));
+    EXPECT_EQ(offered, 2);
+}
