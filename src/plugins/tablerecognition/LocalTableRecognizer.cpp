@@ -6,6 +6,7 @@
 #include "RulingLines.h"
 #include "SoundTable.h"
 #include "StrayText.h"
+#include "TextGround.h"
 #include "TextLayout.h"
 #include "TiltCorrection.h"
 
@@ -194,19 +195,9 @@ cv::Mat LocalTableRecognizer::letterPicture(const QImage &image)
     cv::Mat gray(grey.height(), grey.width(), CV_8U);
     for (int y = 0; y < grey.height(); ++y)
         std::memcpy(gray.ptr(y), grey.constScanLine(y), size_t(grey.width()));
-    // Light letters on a dark ground (a dark theme, a coloured header row) are turned
-    // over where the ground is dark, judged from the picture seen at a quarter of its size.
-    cv::Mat small;
-    cv::resize(gray, small, cv::Size(std::max(1, gray.cols / 4), std::max(1, gray.rows / 4)), 0, 0, cv::INTER_AREA);
-    cv::Mat ground;
-    cv::medianBlur(small, ground, small.rows >= 15 && small.cols >= 15 ? 15 : 1);
-    cv::resize(ground, ground, gray.size(), 0, 0, cv::INTER_NEAREST);
-    cv::Mat dark = ground < 128;
-    if (cv::countNonZero(dark) > 0) {
-        cv::Mat inverted = 255 - gray;
-        inverted.copyTo(gray, dark);
-    }
-    return gray;
+    // Light letters on a dark ground (a dark theme, a coloured header band) are turned
+    // over band by band.
+    return TextGround::darkLetters(gray);
 }
 
 cv::Mat LocalTableRecognizer::inkOf(const cv::Mat &gray, int textHeight, int contrast)
@@ -242,12 +233,17 @@ cv::Mat LocalTableRecognizer::lineInkOf(const cv::Mat &gray, int textHeight, int
 LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
 {
     Layout layout;
-    cv::Mat ink = inkOf(gray);
+    // The tint of every band lifted off: stripes and header bands look like paper to the
+    // thresholds below, and their edges are rows' edges.
+    const int roughHeight = TextGround::roughTextHeight(gray);
+    const cv::Mat ground = TextGround::of(gray, roughHeight);
+    const cv::Mat paper = TextGround::lifted(gray, ground);
+    cv::Mat ink = inkOf(paper);
     // Outlines of large letters measure as tall as the letters: their height sets the
     // window for the ink that is kept.
     layout.textHeight = TextLayout::textHeight(ink);
     if (layout.textHeight > 12) {
-        ink = inkOf(gray, layout.textHeight);
+        ink = inkOf(paper, layout.textHeight);
         layout.textHeight = TextLayout::textHeight(ink);
     }
     // Lines are looked for at a lower contrast than letters: a pale line on a tinted
@@ -255,7 +251,11 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
     // run of such faint ink. Beside dark letters the surroundings' mean darkens and a pale
     // line vanishes from that ink: it is also measured against the lightest pixels just
     // above and below it (beside it, for a line down), which are paper.
-    const cv::Mat faintInk = inkOf(gray, layout.textHeight, 8) | lineInkOf(gray, layout.textHeight);
+    // Where bold words crowd a row the ground's estimate is darker than the band, and a pale
+    // line between them vanishes when the band is lifted: lines are also looked for as
+    // the picture shows them.
+    const cv::Mat faintInk = inkOf(paper, layout.textHeight, 8) | lineInkOf(paper, layout.textHeight)
+        | lineInkOf(gray, layout.textHeight) | TextGround::bandEdges(ground, ink, layout.textHeight);
     // A JPEG's ringing beside a rule, blurred letters run together: straight, but no lines.
     const RulingLines lines = FalseLines::withoutRunsThroughText(
         FalseLines::withoutHalos(RulingLines::find(faintInk, layout.textHeight), gray), faintInk);

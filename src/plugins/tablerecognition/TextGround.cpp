@@ -1,0 +1,170 @@
+#include "TextGround.h"
+
+#include "TextLayout.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <array>
+
+namespace {
+
+// The running median of every row of `in` over 2·reach + 1 pixels (fewer at its ends),
+// kept up to date as the window slides rather than sorted anew.
+cv::Mat rowMedians(const cv::Mat &in, int reach)
+{
+    cv::Mat out(in.size(), CV_8U);
+    for (int y = 0; y < in.rows; ++y) {
+        const uchar *row = in.ptr(y);
+        uchar *result = out.ptr(y);
+        std::array<int, 256> histogram{};
+        int count = 0;
+        int median = 0;
+        int below = 0; // values in the window less than `median`
+        const auto add = [&](int v) {
+            ++histogram[v];
+            ++count;
+            below += v < median ? 1 : 0;
+        };
+        const auto remove = [&](int v) {
+            --histogram[v];
+            --count;
+            below -= v < median ? 1 : 0;
+        };
+        for (int x = 0; x < std::min(reach, in.cols); ++x)
+            add(row[x]);
+        for (int x = 0; x < in.cols; ++x) {
+            if (x + reach < in.cols)
+                add(row[x + reach]);
+            if (x - reach - 1 >= 0)
+                remove(row[x - reach - 1]);
+            const int half = count / 2;
+            while (below > half)
+                below -= histogram[--median];
+            while (below + histogram[median] <= half)
+                below += histogram[median++];
+            result[x] = uchar(median);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+cv::Mat TextGround::of(const cv::Mat &gray, int textHeight)
+{
+    // Three letters' height either side spans the gaps between words and cells; a third of
+    // a letter up and down is more than a line is thick.
+    const int across = std::max(12, 3 * textHeight);
+    const int down = std::max(2, textHeight / 3);
+    cv::Mat ground = rowMedians(gray, across);
+    cv::Mat turned;
+    cv::transpose(ground, turned);
+    cv::transpose(rowMedians(turned, down), ground);
+    return ground;
+}
+
+int TextGround::roughTextHeight(const cv::Mat &gray)
+{
+    // Most of a picture is its ground: light letters where it is mostly dark.
+    const bool dark = cv::mean(gray)[0] < darkBelow;
+    cv::Mat ink;
+    cv::adaptiveThreshold(dark ? 255 - gray : gray, ink, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 25, 20);
+    return TextLayout::textHeight(ink);
+}
+
+cv::Mat TextGround::darkLetters(const cv::Mat &gray)
+{
+    constexpr int paperAbove = 230;
+    const int textHeight = roughTextHeight(gray);
+    const cv::Mat ground = of(gray, textHeight);
+    cv::Mat dark = ground < darkBelow;
+    // The window reaches past a band's ends, onto the paper beside it: the paper there is
+    // no light letter. Each run of dark ground along a row starts and ends where the
+    // picture itself turns darker than paper (the band's frame, a pale line, is turned
+    // over with it, as its other lines are).
+    const int reach = std::max(12, 3 * textHeight) + 1;
+    for (int y = 0; y < gray.rows; ++y) {
+        uchar *row = dark.ptr(y);
+        const uchar *pixels = gray.ptr(y);
+        for (int x = 0; x < gray.cols; ++x) {
+            if (!row[x])
+                continue;
+            int end = x;
+            while (end + 1 < gray.cols && row[end + 1])
+                ++end;
+            for (int at = x; at <= std::min(end, x + reach) && pixels[at] >= paperAbove; ++at)
+                row[at] = 0;
+            for (int at = end; at >= std::max(x, end - reach) && pixels[at] >= paperAbove; --at)
+                row[at] = 0;
+            x = end;
+        }
+    }
+    cv::Mat out = gray.clone();
+    if (cv::countNonZero(dark) > 0) {
+        const cv::Mat inverted = 255 - gray;
+        inverted.copyTo(out, dark);
+    }
+    return out;
+}
+
+cv::Mat TextGround::lifted(const cv::Mat &gray, const cv::Mat &ground)
+{
+    cv::Mat out;
+    cv::divide(gray, cv::max(ground, 1), out, 255.0, CV_8U);
+    return out;
+}
+
+cv::Mat TextGround::edges(const cv::Mat &ground, int textHeight, int contrast)
+{
+    // A band's edge has its ground level on both sides for a while; where letters crowd a
+    // row, the ground's estimate wanders a little, up and down, and is no edge. A line
+    // along the edge (a header's frame) may lie between the two levels.
+    const int steady = std::max(2, textHeight / 3);
+    const int tolerance = std::max(2, contrast / 3);
+    const int across = std::max(2, textHeight / 4);
+    const auto levelFrom = [&](int y, int x, int step) {
+        const int value = ground.at<uchar>(y, x);
+        for (int k = 1; k < steady; ++k) {
+            const int at = y + k * step;
+            if (at < 0 || at >= ground.rows || std::abs(int(ground.at<uchar>(at, x)) - value) > tolerance)
+                return false;
+        }
+        return true;
+    };
+    cv::Mat out = cv::Mat::zeros(ground.size(), CV_8U);
+    for (int y = 1; y < ground.rows; ++y) {
+        const uchar *above = ground.ptr(y - 1);
+        const uchar *here = ground.ptr(y);
+        uchar *edge = out.ptr(y);
+        for (int x = 0; x < ground.cols; ++x) {
+            if (std::abs(int(here[x]) - int(above[x])) <= tolerance || !levelFrom(y - 1, x, -1))
+                continue;
+            for (int s = 0; s <= across && y + s < ground.rows; ++s) {
+                if (levelFrom(y + s, x, 1)) {
+                    edge[x] = std::abs(int(ground.at<uchar>(y + s, x)) - int(above[x])) >= contrast ? 255 : 0;
+                    break;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+cv::Mat TextGround::bandEdges(const cv::Mat &ground, const cv::Mat &ink, int textHeight)
+{
+    cv::Mat out = edges(ground, textHeight);
+    cv::Mat crossing = cv::Mat::zeros(ink.size(), CV_8U);
+    if (ink.rows > 1)
+        crossing.rowRange(1, ink.rows) = ink.rowRange(1, ink.rows) & ink.rowRange(0, ink.rows - 1);
+    // Lines down (a column's edge) cross every band edge: only letters count.
+    cv::Mat down;
+    cv::morphologyEx(ink, down, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {1, 2 * textHeight}));
+    cv::dilate(down, down, cv::getStructuringElement(cv::MORPH_RECT, {3, 1}));
+    crossing &= ~down;
+    // Wider than the gaps a faint line's pieces are joined across.
+    cv::dilate(crossing, crossing, cv::getStructuringElement(cv::MORPH_RECT, {4 * textHeight + 3, 3}));
+    out &= ~crossing;
+    const int length = std::max(3, std::min(8 * textHeight, out.cols / 2));
+    cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {length, 1}));
+    return out;
+}
