@@ -174,5 +174,7 @@ BENCHMARK_CAPTURE(replyToFirstPaint, one_line, oneLine())->Unit(benchmark::kMill
 
 int main(int argc, char **argv)
 {
-    return BenchMain::run(argc, argv, {.application = BenchMain::Application::widgets});
+    BenchMain::Setup setup;
+    setup.application = BenchMain::Application::widgets;
+    return BenchMain::run(argc, argv, setup);
 }

@@ -33,5 +33,7 @@ BENCHMARK(pollWithoutChange);
 
 int main(int argc, char **argv)
 {
-    return BenchMain::run(argc, argv, {.application = BenchMain::Application::gui});
+    BenchMain::Setup setup;
+    setup.application = BenchMain::Application::gui;
+    return BenchMain::run(argc, argv, setup);
 }

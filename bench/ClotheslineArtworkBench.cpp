@@ -51,5 +51,7 @@ BENCHMARK(keptPaint)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    return BenchMain::run(argc, argv, {.application = BenchMain::Application::widgets});
+    BenchMain::Setup setup;
+    setup.application = BenchMain::Application::widgets;
+    return BenchMain::run(argc, argv, setup);
 }

@@ -203,7 +203,8 @@ int main(int argc, char **argv)
 
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    BenchMain::Setup setup{.application = BenchMain::Application::widgets};
+    BenchMain::Setup setup;
+    setup.application = BenchMain::Application::widgets;
     setup.beforeRun = [](int argc, char **argv) {
         if (argc > 1) {
             QFile file(QString::fromLocal8Bit(argv[1]));

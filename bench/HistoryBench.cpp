@@ -170,7 +170,9 @@ BENCHMARK(BM_LoadHistoryFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    BenchMain::Setup setup{.tuneAllocator = true, .strictArguments = true};
+    BenchMain::Setup setup;
+    setup.tuneAllocator = true;
+    setup.strictArguments = true;
     setup.instead = [](int argc, char **argv) -> std::optional<int> {
         if (argc != 2 || qstrncmp(argv[1], "--load-only=", 12) != 0)
             return std::nullopt;

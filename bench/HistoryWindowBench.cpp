@@ -242,7 +242,9 @@ BENCHMARK(captureWithoutWindow)->Unit(benchmark::kMillisecond)->Repetitions(5);
 int main(int argc, char **argv)
 {
     FastestReporter reporter;
-    BenchMain::Setup setup{.application = BenchMain::Application::widgets, .reporter = &reporter};
+    BenchMain::Setup setup;
+    setup.application = BenchMain::Application::widgets;
+    setup.reporter = &reporter;
     // Real time is what the user waits; on a busy machine it also counts the time other
     // programs had the processor, which CPU time leaves out.
     setup.afterRun = [&reporter] {

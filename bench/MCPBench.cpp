@@ -224,5 +224,8 @@ BENCHMARK(BM_ParseLargeRequestInSmallReads)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return BenchMain::run(argc, argv, {.tuneAllocator = true, .strictArguments = true});
+    BenchMain::Setup setup;
+    setup.tuneAllocator = true;
+    setup.strictArguments = true;
+    return BenchMain::run(argc, argv, setup);
 }

@@ -320,7 +320,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     scratch = &dir;
     RatioReporter reporter;
-    BenchMain::Setup setup{.reporter = &reporter};
+    BenchMain::Setup setup;
+    setup.reporter = &reporter;
     setup.beforeRun = [&dir](int argc, char **argv) {
         QString docxOut, xlsxOut, xmindOut;
         for (int i = 1; i < argc; ++i) {

@@ -127,7 +127,9 @@ int main(int argc, char **argv)
     if (const std::optional<int> status = BenchMain::runEachAlone(argc, argv, sizes))
         return *status;
     // The styles' folder of a throwaway home.
-    BenchMain::Setup setup{.application = BenchMain::Application::widgets, .privateHome = true};
+    BenchMain::Setup setup;
+    setup.application = BenchMain::Application::widgets;
+    setup.privateHome = true;
     setup.beforeRun = [](int, char **) {
         for (int kib : sizesKib) {
             benchmark::RegisterBenchmark(QStringLiteral("PageImages/%1").arg(kib).toStdString().c_str(),

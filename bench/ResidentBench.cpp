@@ -100,5 +100,8 @@ BENCHMARK(BM_FirstLaunchWithTenThousandClips)->Iterations(1)->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
-    return BenchMain::run(argc, argv, {.tuneAllocator = true, .strictArguments = true});
+    BenchMain::Setup setup;
+    setup.tuneAllocator = true;
+    setup.strictArguments = true;
+    return BenchMain::run(argc, argv, setup);
 }

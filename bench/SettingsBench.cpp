@@ -196,5 +196,9 @@ BENCHMARK(captureWhileOverviewIsOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisec
 
 int main(int argc, char **argv)
 {
-    return BenchMain::run(argc, argv, {.application = BenchMain::Application::widgets, .tuneAllocator = true, .privateHome = true});
+    BenchMain::Setup setup;
+    setup.application = BenchMain::Application::widgets;
+    setup.tuneAllocator = true;
+    setup.privateHome = true;
+    return BenchMain::run(argc, argv, setup);
 }

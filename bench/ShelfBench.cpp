@@ -177,5 +177,7 @@ BENCHMARK(repaintAfterCapture)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return BenchMain::run(argc, argv, {.application = BenchMain::Application::widgets});
+    BenchMain::Setup setup;
+    setup.application = BenchMain::Application::widgets;
+    return BenchMain::run(argc, argv, setup);
 }

@@ -104,5 +104,7 @@ BENCHMARK(jumpToTheMiddle)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
-    return BenchMain::run(argc, argv, {.application = BenchMain::Application::widgets});
+    BenchMain::Setup setup;
+    setup.application = BenchMain::Application::widgets;
+    return BenchMain::run(argc, argv, setup);
 }

@@ -121,5 +121,7 @@ BENCHMARK(pollWithoutChange);
 
 int main(int argc, char **argv)
 {
-    return BenchMain::run(argc, argv, {.tuneAllocator = true});
+    BenchMain::Setup setup;
+    setup.tuneAllocator = true;
+    return BenchMain::run(argc, argv, setup);
 }

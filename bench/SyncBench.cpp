@@ -313,7 +313,9 @@ BENCHMARK(BM_IdleServiceTick)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    BenchMain::Setup setup{.tuneAllocator = true, .strictArguments = true};
+    BenchMain::Setup setup;
+    setup.tuneAllocator = true;
+    setup.strictArguments = true;
     setup.instead = [](int argc, char **argv) -> std::optional<int> {
         if (argc == 2 && qstrncmp(argv[1], "--pass-only=", 12) == 0) {
             // One pass on a local history of 10,000 clips; prints the peak resident size in MiB.

@@ -441,5 +441,9 @@ BENCHMARK(BM_CopiedTables)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations
 
 int main(int argc, char **argv)
 {
-    return BenchMain::run(argc, argv, {.application = BenchMain::Application::widgets, .tuneAllocator = true, .strictArguments = true});
+    BenchMain::Setup setup;
+    setup.application = BenchMain::Application::widgets;
+    setup.tuneAllocator = true;
+    setup.strictArguments = true;
+    return BenchMain::run(argc, argv, setup);
 }

@@ -68,5 +68,7 @@ BENCHMARK(chips)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    return BenchMain::run(argc, argv, {.application = BenchMain::Application::widgets});
+    BenchMain::Setup setup;
+    setup.application = BenchMain::Application::widgets;
+    return BenchMain::run(argc, argv, setup);
 }

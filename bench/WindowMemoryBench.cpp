@@ -213,5 +213,8 @@ BENCHMARK(historyWindowThenClosed)->Iterations(1)->Unit(benchmark::kSecond)->Use
 
 int main(int argc, char **argv)
 {
-    return BenchMain::run(argc, argv, {.tuneAllocator = true, .strictArguments = true});
+    BenchMain::Setup setup;
+    setup.tuneAllocator = true;
+    setup.strictArguments = true;
+    return BenchMain::run(argc, argv, setup);
 }

@@ -1,7 +1,5 @@
 #include "desktop/UiStateFile.h"
 
-#include "support/TemporaryFile.h"
-
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -14,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSaveFile>
 #include <QSlider>
 #include <QWindow>
 
@@ -30,7 +29,11 @@ void UiStateFile::write(QJsonObject state)
     if (json == m_last && m_lastWrite.isValid() && m_lastWrite.elapsed() < heartbeat)
         return;
     state.insert(QLatin1String("written"), QDateTime::currentMSecsSinceEpoch());
-    if (TemporaryFile::replaceFile(m_path, QJsonDocument(state).toJson(QJsonDocument::Compact), std::nullopt) == 0) {
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QJsonDocument(state).toJson(QJsonDocument::Compact));
+    if (file.commit()) {
         m_last = json;
         m_lastWrite.start();
     }
