@@ -174,15 +174,7 @@ class Scenario:
 
     # Helpers.
     def open_page(self, page):
-        w = self.window
-
-        def shown():
-            state = w.state()
-            if state.get("page") == page and state["window"]["visible"]:
-                return state
-            w.click(state["toolbar"][page])
-            return None
-        return wait_until(shown, 15, "the page " + page)
+        return self.window.open_page(page)
 
     def pixels(self, rect):
         from xshot import screen_pixels

@@ -92,14 +92,20 @@ class SettingsWindow(Window):
             if state["alert"].get("name") != alert:
                 return state
 
-    def open_page(self, page, title):
-        """A click on the page's toolbar item, until the page shows (a click can be lost
-        while the window manager settles)."""
+    def open_page(self, page, title=None):
+        """A click on the page's toolbar item, until the page shows under `title` (or at
+        all): a click can be lost while the window manager settles, so one that has not
+        shown the page within a second is made again."""
+        clicked = [0.0]
+
         def shown():
             state = self.state()
-            if state.get("page") == page and state["window"]["title"] == title:
+            if state.get("page") == page and (state["window"]["title"] == title if title
+                                              else state["window"]["visible"]):
                 return state
-            self.click(state["toolbar"][page])
+            if time.monotonic() - clicked[0] > 1:
+                self.click(state["toolbar"][page])
+                clicked[0] = time.monotonic()
             return None
         return wait_until(shown, 15, "the page " + page)
 
