@@ -15,13 +15,9 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.environ.get("VASTEL_TEST_SUPPORT", os.path.join(HERE, "..", "support")))
-
-from clipboard_history_test import on_private_display  # noqa: E402
-from history_window_support import Program, Window  # noqa: E402
-from image_table_test import check_workbook, copy_picture, save_in_dialog, trimmed  # noqa: E402
+from e2e_support import on_private_display
+from history_window_support import Program, Window
+from image_table_support import check_workbook, copy_picture, save_in_dialog, trimmed
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool"]
 HOT_KEY = "ctrl+alt+super+i"

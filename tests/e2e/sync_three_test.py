@@ -11,11 +11,8 @@ import os
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-
-from clipboard_history_test import on_private_display, stays_false, wait_for  # noqa: E402
-from sync_test import NEEDED, Computer, Scenario, SecondDisplay  # noqa: E402
+from e2e_support import on_private_display, private_display, stays_false, wait_until
+from sync_support import NEEDED, Computer, SharedFolderScenario
 
 # Well over a dozen passes of each program.
 RESTING_SECONDS = 6
@@ -26,17 +23,13 @@ def main():
     if status is not None:
         return status
     with tempfile.TemporaryDirectory(prefix="vastel-sync3-") as root:
-        second, third = SecondDisplay(), SecondDisplay()
-        try:
-            ThreeComputers(root, second.display, third.display).run()
-        finally:
-            second.stop()
-            third.stop()
+        with private_display() as second, private_display() as third:
+            ThreeComputers(root, second.name, third.name).run()
     print("ok")
     return 0
 
 
-class ThreeComputers(Scenario):
+class ThreeComputers(SharedFolderScenario):
     def __init__(self, root, second_display, third_display):
         super().__init__(root, second_display)
         self.c = Computer(root, "c", self.shared, display=third_display)
@@ -59,7 +52,7 @@ class ThreeComputers(Scenario):
 
     def on_all(self, condition, what, timeout=20):
         for computer in self.computers:
-            wait_for(lambda: condition(computer), timeout, "%s on %s" % (what, computer.name))
+            wait_until(lambda: condition(computer), timeout, "%s on %s" % (what, computer.name))
 
     def shared_version(self):
         st = os.stat(self.shared_file)
@@ -75,7 +68,7 @@ class ThreeComputers(Scenario):
 
     def deleted_copy_of_two_never_comes_back(self):
         a, b, c = self.computers
-        wait_for(self.payload, 15, "the shared file written")
+        wait_until(self.payload, 15, "the shared file written")
         text = "三台电脑：两台都复制了 copied on two of three"
         # Copied on A and on B on their own, before a pass brought either copy across.
         a.program.copy(text.encode("utf-8"))
@@ -83,14 +76,14 @@ class ThreeComputers(Scenario):
         self.on_all(lambda computer: computer.clip(text), "the copied text")
         self.on_all(lambda computer: computer.clip(text)["id"] == a.clip(text)["id"] == b.clip(text)["id"],
                     "one id for the text")
-        wait_for(lambda: self.shared_texts().count(text) == 1, 15, "one clip in the shared file")
+        wait_until(lambda: self.shared_texts().count(text) == 1, 15, "one clip in the shared file")
         # Deleted on A, in its history window as a user does.
         wa = a.window
         wa.click(wa.row(text, wa.fresh())["rect"], button=3, dx=60)
         wa.choose("删除记录")
-        wait_for(lambda: not a.clip(text), 5, "the clip gone from A's history.json")
+        wait_until(lambda: not a.clip(text), 5, "the clip gone from A's history.json")
         self.on_all(lambda computer: not computer.clip(text), "the deletion")
-        wait_for(lambda: text not in self.shared_texts(), 15, "the clip gone from the shared file")
+        wait_until(lambda: text not in self.shared_texts(), 15, "the clip gone from the shared file")
         for computer in (b, c):
             computer.window.wait(lambda s: text not in computer.window.listed(s), "the clip gone from %s's window"
                                  % computer.name)
@@ -109,10 +102,10 @@ class ThreeComputers(Scenario):
         wc = c.window
         wc.click(wc.row(text, wc.fresh())["star"])
         wc.click(wc.row(text, wc.fresh())["star"])
-        wait_for(lambda: c.clip(text).get("favoriteChangedAt"), 5, "the star's time in C's history.json")
-        wait_for(lambda: c.clip(text).get("favorite") is False, 5, "the un-star in C's history.json")
+        wait_until(lambda: c.clip(text).get("favoriteChangedAt"), 5, "the star's time in C's history.json")
+        wait_until(lambda: c.clip(text).get("favorite") is False, 5, "the un-star in C's history.json")
         self.on_all(lambda computer: computer.marks(text) == text, "the clip without a star")
-        wait_for(self.agree, 20, "the three histories agreeing")
+        wait_until(self.agree, 20, "the three histories agreeing")
         # Once they agree, their passes write nothing: neither the shared file (its version
         # nor its bytes) nor any history.json.
         before = self.shared_version()
