@@ -15,6 +15,7 @@
 #include "shortcuts/GlobalShortcuts.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -72,8 +73,9 @@ struct Services {
     GlobalShortcuts shortcuts{defaults, hotKeys};
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
-    ClipboardStore store{preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
-    CommandRouter router{store};
+    ClipboardStore store{preferences, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
+    ClipboardWriter clipboard{store, pasteboard, workspace};
+    CommandRouter router{store, clipboard};
 };
 
 struct LongShelf {

@@ -9,7 +9,9 @@
 #include "shelfcards/ShelfCopyShortcutBadge.h"
 #include "shelfcards/ShelfItemsModel.h"
 #include "store/AppPreferences.h"
+#include "shelfcards/ShelfFilter.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 #include "views/FavoriteStarButton.h"
 
 #include <QContextMenuEvent>
@@ -41,9 +43,10 @@ constexpr int shadowRoom = 24;
 const char *const textCardHelp = QT_TRANSLATE_NOOP("Vastel", "空格 预览全文\nCtrl+P 钉为便签\nCtrl+D 收藏\nDelete 删除");
 } // namespace
 
-ClotheslineStrip::ClotheslineStrip(ClipboardStore &store, ShelfItemsModel &model, QWidget *parent)
+ClotheslineStrip::ClotheslineStrip(ClipboardStore &store, ClipboardWriter &clipboard, ShelfItemsModel &model, QWidget *parent)
     : QAbstractItemView(parent)
     , m_store(store)
+    , m_clipboard(clipboard)
     , m_model(model)
 {
     setModel(&model);
@@ -219,11 +222,11 @@ void ClotheslineStrip::activate(int row, Part part)
         m_store.toggleFavorite(item);
         break;
     case Part::copyTable:
-        m_store.writeTable(TableExtractor::rows(item.text, item.originalHTML));
+        m_clipboard.writeTable(TableExtractor::rows(item.text, item.originalHTML));
         dismiss();
         break;
     case Part::copyWord:
-        m_store.convert(item);
+        m_clipboard.convert(item);
         dismiss();
         break;
     case Part::card:
@@ -236,11 +239,11 @@ void ClotheslineStrip::activate(int row, Part part)
                 previewItem(item);
             break;
         case CardClickAction::copy:
-            m_store.copy(item);
+            m_clipboard.copy(item);
             dismiss();
             break;
         case CardClickAction::copyAndPreview:
-            m_store.copy(item);
+            m_clipboard.copy(item);
             if (previewItem)
                 previewItem(item);
             break;
@@ -254,15 +257,15 @@ void ClotheslineStrip::activate(int row, Part part)
 void ClotheslineStrip::setHovered(const std::optional<QUuid> &id)
 {
     // The same card again still counts when the store forgot it (the shelf was hidden).
-    if (m_hovered == id && (!id || m_store.shelfHoveredID() == id))
+    if (m_hovered == id && (!id || m_model.filter().shelfHoveredID() == id))
         return;
     // Leaving clears the store's hovered clip only while it still names this card: the
     // pointer may already have entered a neighbour.
-    if (m_hovered && m_store.shelfHoveredID() == m_hovered)
-        m_store.setShelfHoveredID(std::nullopt);
+    if (m_hovered && m_model.filter().shelfHoveredID() == m_hovered)
+        m_model.filter().setShelfHoveredID(std::nullopt);
     m_hovered = id;
     if (id)
-        m_store.setShelfHoveredID(id);
+        m_model.filter().setShelfHoveredID(id);
     if (!m_animation.isActive()) {
         m_clock.start();
         m_animation.start();

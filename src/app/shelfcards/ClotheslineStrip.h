@@ -16,6 +16,7 @@
 #include <optional>
 
 class ClipboardStore;
+class ClipboardWriter;
 class ShelfItemsModel;
 
 // The clothesline: the shelf's clips hanging side by side as cards on one line that
@@ -31,7 +32,7 @@ public:
     // Left and right of the line's first and last card.
     static constexpr int sideMargin = 28;
 
-    ClotheslineStrip(ClipboardStore &store, ShelfItemsModel &model, QWidget *parent = nullptr);
+    ClotheslineStrip(ClipboardStore &store, ClipboardWriter &clipboard, ShelfItemsModel &model, QWidget *parent = nullptr);
 
     void setTheme(ClotheslineTheme theme);
     ClotheslineTheme theme() const { return m_theme; }
@@ -105,6 +106,7 @@ private:
     void startDrag(int row);
 
     ClipboardStore &m_store;
+    ClipboardWriter &m_clipboard;
     ShelfItemsModel &m_model;
     ClotheslineTheme m_theme = ClotheslineTheme::minimal;
     std::optional<QUuid> m_hovered;

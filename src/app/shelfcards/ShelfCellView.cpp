@@ -5,7 +5,9 @@
 #include "shelfcards/ClipThumbnailCache.h"
 #include "shelfcards/ShelfItemsModel.h"
 #include "store/AppPreferences.h"
+#include "shelfcards/ShelfFilter.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 #include "views/FavoriteStarButton.h"
 
 #include <QContextMenuEvent>
@@ -40,9 +42,10 @@ private:
     ShelfCellView *m_view;
 };
 
-ShelfCellView::ShelfCellView(ClipboardStore &store, ShelfItemsModel &model, QWidget *parent)
+ShelfCellView::ShelfCellView(ClipboardStore &store, ClipboardWriter &clipboard, ShelfItemsModel &model, QWidget *parent)
     : QListView(parent)
     , m_store(store)
+    , m_clipboard(clipboard)
     , m_model(model)
 {
     setModel(&model);
@@ -143,7 +146,7 @@ void ShelfCellView::activate(int row, Part part)
         m_store.toggleFavorite(item);
         break;
     case Part::word:
-        m_store.convert(item);
+        m_clipboard.convert(item);
         dismiss();
         break;
     case Part::pin:
@@ -158,11 +161,11 @@ void ShelfCellView::activate(int row, Part part)
             preview();
             break;
         case CardClickAction::copy:
-            m_store.copy(item);
+            m_clipboard.copy(item);
             dismiss();
             break;
         case CardClickAction::copyAndPreview:
-            m_store.copy(item);
+            m_clipboard.copy(item);
             preview();
             break;
         }
@@ -187,15 +190,15 @@ QString ShelfCellView::relativeTime(const QDateTime &time, const QDateTime &now)
 void ShelfCellView::setHovered(const std::optional<QUuid> &id)
 {
     // The same cell again still counts when the store forgot it (the shelf was hidden).
-    if (m_hovered == id && (!id || m_store.shelfHoveredID() == id))
+    if (m_hovered == id && (!id || m_model.filter().shelfHoveredID() == id))
         return;
     // Leaving clears the store's hovered clip only while it still names this cell: the
     // pointer may already have entered another one.
-    if (m_hovered && m_store.shelfHoveredID() == m_hovered)
-        m_store.setShelfHoveredID(std::nullopt);
+    if (m_hovered && m_model.filter().shelfHoveredID() == m_hovered)
+        m_model.filter().setShelfHoveredID(std::nullopt);
     m_hovered = id;
     if (id)
-        m_store.setShelfHoveredID(id);
+        m_model.filter().setShelfHoveredID(id);
 }
 
 void ShelfCellView::paintEvent(QPaintEvent *event)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class ClipboardStore;
+class ClipboardWriter;
 class QPainter;
 class ShelfItemsModel;
 
@@ -26,7 +27,7 @@ class ShelfCellView : public QListView {
 public:
     enum class Part { none, cell, favorite, word, pin };
 
-    ShelfCellView(ClipboardStore &store, ShelfItemsModel &model, QWidget *parent = nullptr);
+    ShelfCellView(ClipboardStore &store, ClipboardWriter &clipboard, ShelfItemsModel &model, QWidget *parent = nullptr);
 
     // Opens the history window with the clip selected (hides the shelf unless pinned).
     std::function<void(const QUuid &id)> openHistory;
@@ -77,6 +78,7 @@ private:
     void setHovered(const std::optional<QUuid> &id);
 
     ClipboardStore &m_store;
+    ClipboardWriter &m_clipboard;
     ShelfItemsModel &m_model;
     std::optional<QUuid> m_hovered;
     CardClick<Part> m_click{[this](const QPoint &point, Part *part) { return rowAt(point, part); }};
