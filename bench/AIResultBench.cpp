@@ -13,6 +13,7 @@
 #include "settings/UserDefaults.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -106,7 +107,8 @@ struct Window {
     AppPreferences preferences{defaults};
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
-    ClipboardStore store{preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
+    ClipboardStore store{preferences, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
+    ClipboardWriter clipboard{store, pasteboard, workspace};
 };
 
 void replyToFirstPaint(benchmark::State &state, const QString &reply)
@@ -139,7 +141,7 @@ void replyToFirstPaint(benchmark::State &state, const QString &reply)
                 arrived = true;
             }
         });
-        AIResultView view(model, window.store);
+        AIResultView view(model, window.clipboard);
         view.show();
         QCoreApplication::processEvents();
         FirstPaint firstPaint(view.editor()->viewport(), arrived);

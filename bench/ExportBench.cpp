@@ -134,7 +134,7 @@ void exportFormat(benchmark::State &state, ExportFormat format)
     AppPreferences preferences(defaults);
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
-    ClipboardStore store(preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); });
+    ClipboardStore store(preferences, [](QString *) { return std::unique_ptr<HistoryStorage>(); });
     FakeFileChooser chooser;
     DocumentExporter exporter(store, chooser);
     QTemporaryDir folder;

@@ -16,6 +16,7 @@
 #include "shortcuts/GlobalShortcuts.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -87,8 +88,9 @@ struct LongHistory {
     FakeWorkspace workspace;
     FakeGlobalHotKeys hotKeys;
     GlobalShortcuts shortcuts{defaults, hotKeys};
-    ClipboardStore store{preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
-    CommandRouter router{store};
+    ClipboardStore store{preferences, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
+    ClipboardWriter clipboard{store, pasteboard, workspace};
+    CommandRouter router{store, clipboard};
 };
 
 // Paints the whole window once, as the screen would be.

@@ -77,7 +77,7 @@ void pages(benchmark::State &state, int kib)
     AppPreferences preferences(defaults);
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
-    ClipboardStore store(preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); });
+    ClipboardStore store(preferences, [](QString *) { return std::unique_ptr<HistoryStorage>(); });
     ImageExportTemplateStore styles(defaults);
     FakeFileChooser chooser;
     ImageExporter exporter(store, styles, chooser);

@@ -27,6 +27,7 @@
 #include "shortcuts/GlobalShortcuts.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 #include "store/ImageExportTemplateStore.h"
 #include "support/MemoryAdvice.h"
 
@@ -86,8 +87,9 @@ struct Services {
     GlobalShortcuts shortcuts{defaults, hotKeys};
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
-    ClipboardStore store{preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
-    CommandRouter router{store};
+    ClipboardStore store{preferences, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
+    ClipboardWriter clipboard{store, pasteboard, workspace};
+    CommandRouter router{store, clipboard};
     MCPServer mcp{store, preferences};
     MCPAgentConnections agents{preferences, mcp};
     FakeSecretStore secrets;

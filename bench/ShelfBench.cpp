@@ -17,6 +17,7 @@
 #include "shortcuts/GlobalShortcuts.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -75,8 +76,9 @@ struct Services {
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
     FakeFloatingPanel floating;
-    ClipboardStore store{preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
-    CommandRouter router{store};
+    ClipboardStore store{preferences, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
+    ClipboardWriter clipboard{store, pasteboard, workspace};
+    CommandRouter router{store, clipboard};
 };
 
 struct LongShelf {

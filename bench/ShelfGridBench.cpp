@@ -16,6 +16,8 @@
 #include "shortcuts/GlobalShortcuts.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
+#include "shelfcards/ShelfFilter.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -74,7 +76,7 @@ struct PictureGrid {
 
     std::unique_ptr<ShelfView> makeView()
     {
-        auto view = std::make_unique<ShelfView>(store, shortcuts, preferences);
+        auto view = std::make_unique<ShelfView>(shelf, clipboard, shortcuts, preferences);
         view->resize(1220, 560);
         view->show();
         return view;
@@ -102,7 +104,9 @@ struct PictureGrid {
     GlobalShortcuts shortcuts{defaults, hotKeys};
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
-    ClipboardStore store{preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
+    ClipboardStore store{preferences, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
+    ClipboardWriter clipboard{store, pasteboard, workspace};
+    ShelfFilter shelf{store};
 };
 
 void gridFirstPaint(benchmark::State &state)

@@ -4,6 +4,8 @@
 #include "BenchMain.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
+#include "shelfcards/ShelfFilter.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "settings/UserDefaults.h"
@@ -36,8 +38,7 @@ struct LongHistory {
     {
         preferences.setHistoryLimit(historySize);
         const QString path = folder.filePath(QStringLiteral("history.json"));
-        store = std::make_unique<ClipboardStore>(preferences, pasteboard, workspace,
-                                                 [path](QString *) { return std::make_unique<HistoryStorage>(path); });
+        store = std::make_unique<ClipboardStore>(preferences, [path](QString *) { return std::make_unique<HistoryStorage>(path); });
         QList<ClipItem> clips;
         clips.reserve(historySize);
         for (int i = 0; i < historySize; ++i) {
@@ -46,6 +47,8 @@ struct LongHistory {
                                   i + 10));
         }
         store->applySynced(clips);
+        clipboard = std::make_unique<ClipboardWriter>(*store, pasteboard, workspace);
+        shelf = std::make_unique<ShelfFilter>(*store);
     }
 
     QTemporaryDir folder;
@@ -54,6 +57,8 @@ struct LongHistory {
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
     std::unique_ptr<ClipboardStore> store;
+    std::unique_ptr<ClipboardWriter> clipboard;
+    std::unique_ptr<ShelfFilter> shelf;
 };
 
 void addToLongHistory(benchmark::State &state)
@@ -68,16 +73,17 @@ void addToLongHistory(benchmark::State &state)
 BENCHMARK(addToLongHistory)->Unit(benchmark::kMillisecond);
 
 // Types `typed` one character after the other, each keystroke setting the query with
-// `setQuery` and recomputing the list with `list`.
-void typeQuery(benchmark::State &state, LongHistory &history, const QString &typed,
-               void (ClipboardStore::*setQuery)(const QString &), QList<ClipItem> (ClipboardStore::*list)() const)
+// `setQuery` and recomputing the list with `list`, both of `owner`.
+template <typename Owner>
+void typeQuery(benchmark::State &state, Owner &owner, const QString &typed, void (Owner::*setQuery)(const QString &),
+               QList<ClipItem> (Owner::*list)() const)
 {
     qsizetype length = 0;
     qsizetype found = 0;
     for (auto _ : state) {
         length = length % typed.size() + 1;
-        (history.store.get()->*setQuery)(typed.left(length));
-        found += (history.store.get()->*list)().size();
+        (owner.*setQuery)(typed.left(length));
+        found += (owner.*list)().size();
     }
     benchmark::DoNotOptimize(found);
 }
@@ -86,7 +92,7 @@ void typeQuery(benchmark::State &state, LongHistory &history, const QString &typ
 void searchPerKeystroke(benchmark::State &state)
 {
     LongHistory history;
-    typeQuery(state, history, QStringLiteral("action item for week 51"), &ClipboardStore::setSearch,
+    typeQuery(state, *history.store, QStringLiteral("action item for week 51"), &ClipboardStore::setSearch,
               &ClipboardStore::visibleItems);
 }
 BENCHMARK(searchPerKeystroke)->Unit(benchmark::kMillisecond);
@@ -95,8 +101,8 @@ BENCHMARK(searchPerKeystroke)->Unit(benchmark::kMillisecond);
 void shelfSearchPerKeystroke(benchmark::State &state)
 {
     LongHistory history;
-    history.store->setShelfSourceFilter(QStringLiteral("Firefox"));
-    typeQuery(state, history, QStringLiteral("会议记录 meeting"), &ClipboardStore::setShelfQuery, &ClipboardStore::shelfItems);
+    history.shelf->setShelfSourceFilter(QStringLiteral("Firefox"));
+    typeQuery(state, *history.shelf, QStringLiteral("会议记录 meeting"), &ShelfFilter::setShelfQuery, &ShelfFilter::shelfItems);
 }
 BENCHMARK(shelfSearchPerKeystroke)->Unit(benchmark::kMillisecond);
 
@@ -106,11 +112,11 @@ void pollWithoutChange(benchmark::State &state)
     PasteboardContent content;
     content.text = QStringLiteral("already seen");
     history.pasteboard.setContent(content);
-    history.store->setMonitoring(true); // takes the current content as seen
+    history.clipboard->setMonitoring(true); // takes the current content as seen
     const int reads = history.pasteboard.reads();
     const int frontmostQueries = history.workspace.frontmostQueries();
     for (auto _ : state)
-        history.store->poll();
+        history.clipboard->poll();
     state.counters["clipboard_reads"] = double(history.pasteboard.reads() - reads);
     if (history.pasteboard.reads() != reads || history.workspace.frontmostQueries() != frontmostQueries)
         state.SkipWithError("a poll without a change read the clipboard or the desktop");

@@ -185,7 +185,7 @@ void BM_IdleServiceTick(benchmark::State &state)
     preferences.setSyncFolder(folder.path());
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
-    ClipboardStore store(preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); });
+    ClipboardStore store(preferences, [](QString *) { return std::unique_ptr<HistoryStorage>(); });
     store.applySynced(localSide());
     LocalSyncFolder sharedFolder([&preferences] { return preferences.syncFolder(); });
     ICloudSyncService sync(preferences, sharedFolder, QDir(folder.path()).filePath(QStringLiteral("deletions.json")));
@@ -224,8 +224,7 @@ int servicePassOnly(const QString &root)
     preferences.setSyncFolder(shared);
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
-    ClipboardStore store(preferences, pasteboard, workspace,
-                         [historyPath](QString *) { return std::make_unique<HistoryStorage>(historyPath); });
+    ClipboardStore store(preferences, [historyPath](QString *) { return std::make_unique<HistoryStorage>(historyPath); });
     int historyWrites = 0;
     QObject::connect(&store, &ClipboardStore::storedHistoryBytesChanged, [&historyWrites] { ++historyWrites; });
     store.flushHistory();

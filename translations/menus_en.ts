@@ -80,10 +80,6 @@
         <translation>Save to Obsidian</translation>
     </message>
     <message>
-        <source>导出到备忘录</source>
-        <translation>Export to Apple Notes</translation>
-    </message>
-    <message>
         <source>预览当前内容为 HTML</source>
         <translation>Preview current content as HTML</translation>
     </message>

@@ -23,10 +23,6 @@
         <translation>Save to subfolder</translation>
     </message>
     <message>
-        <source>保存到文件夹</source>
-        <translation>Save to folder</translation>
-    </message>
-    <message>
         <source>保持托盘图标可用。关闭后，Vastel 的窗口会显示在任务栏中；设置可从晾衣架上的设置按钮或历史窗口的菜单重新打开。</source>
         <translation>Keeps the tray icon available. When it is off, Vastel's windows show in the taskbar; the settings open again from the shelf's settings button or the history window's menu.</translation>
     </message>
@@ -107,10 +103,6 @@
         <translation>Show an icon in the system tray</translation>
     </message>
     <message>
-        <source>备忘录</source>
-        <translation>Apple Notes</translation>
-    </message>
-    <message>
         <source>外观</source>
         <translation>Appearance</translation>
     </message>
@@ -129,10 +121,6 @@
     <message>
         <source>导出</source>
         <translation>Export</translation>
-    </message>
-    <message>
-        <source>导出时会在备忘录的该文件夹下新建笔记，没有则自动创建；首次使用需要允许Vastel控制“备忘录”。</source>
-        <translation>Exports create a new note in this Apple Notes folder, creating it if needed; the first time, allow Vastel to control Apple Notes.</translation>
     </message>
     <message>
         <source>已启用 %@ / %@ 种类型</source>

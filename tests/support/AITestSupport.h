@@ -12,6 +12,7 @@
 #include "settings/UserDefaults.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -56,7 +57,8 @@ struct Fixture {
     AppPreferences preferences{defaults};
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
-    ClipboardStore store{preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
+    ClipboardStore store{preferences, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
+    ClipboardWriter clipboard{store, pasteboard, workspace};
     FakeSecretStore secrets;
     // Every notice: its text and whether it is an error.
     QList<QPair<QString, bool>> notices;

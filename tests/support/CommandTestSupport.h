@@ -21,6 +21,8 @@
 #include "shortcuts/GlobalShortcuts.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
+#include "shelfcards/ShelfFilter.h"
 #include "support/UuidText.h"
 
 #include <QBuffer>
@@ -172,7 +174,6 @@ private:
 class RecordingExport final : public DocumentExportTarget {
 public:
     explicit RecordingExport(CallLog &log) : m_log(log) {}
-    bool notes = false;
     std::function<void(const ClipItem &)> onExport;
     void exportClip(const ClipItem &item, ExportFormat format) override
     {
@@ -188,8 +189,6 @@ public:
     {
         m_log.add(QStringLiteral("obsidian:") + describe(item));
     }
-    void exportToNotes(const ClipItem &item) override { m_log.add(QStringLiteral("notes:") + describe(item)); }
-    bool notesAvailable() const override { return notes; }
 
 private:
     CallLog &m_log;
@@ -281,8 +280,11 @@ struct RouterFixture {
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
     FakeFloatingPanel floating;
-    ClipboardStore store{preferences, pasteboard, workspace, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
-    CommandRouter router{store};
+    ClipboardStore store{preferences, [](QString *) { return std::unique_ptr<HistoryStorage>(); }};
+    ClipboardWriter clipboard{store, pasteboard, workspace};
+    // The shelf's search and filters, for the shelf's views made without a controller.
+    ShelfFilter shelfFilter{store};
+    CommandRouter router{store, clipboard};
     // Every notice the store posted: the message and whether it is an error.
     QList<QPair<QString, bool>> notices;
 

@@ -5,6 +5,7 @@
 
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "settings/UserDefaults.h"
@@ -66,7 +67,7 @@ inline QStringList texts(const QList<ClipItem> &items)
     return result;
 }
 
-// A store on fakes with its history in a temporary folder.
+// A store on fakes with its history in a temporary folder, and its clipboard writer.
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,19 +94,22 @@ protected:
 
     ClipboardStore &makeStore(qint64 sizeLimit = HistoryStorage::readLimit)
     {
+        clipboard.reset();
         store.reset();
         const QString path = historyPath;
-        store = std::make_unique<ClipboardStore>(preferences, pasteboard, workspace, [path, sizeLimit](QString *) {
+        store = std::make_unique<ClipboardStore>(preferences, [path, sizeLimit](QString *) {
             auto storage = std::make_unique<HistoryStorage>(path);
             storage->setSizeLimit(sizeLimit);
             return storage;
         });
+        clipboard = std::make_unique<ClipboardWriter>(*store, pasteboard, workspace);
         return *store;
     }
 
     // A store holding exactly these clips, in this order.
     ClipboardStore &storeWith(const QList<ClipItem> &items)
     {
+        clipboard.reset();
         store.reset(); // its last write must not land on the new file
         writeHistory(items);
         return makeStore();
@@ -115,9 +119,10 @@ protected:
     // write to disk in a unit test.
     ClipboardStore &memoryStoreWith(const QList<ClipItem> &items)
     {
+        clipboard.reset();
         store.reset();
-        store = std::make_unique<ClipboardStore>(preferences, pasteboard, workspace,
-                                                 [](QString *) { return std::unique_ptr<HistoryStorage>(); });
+        store = std::make_unique<ClipboardStore>(preferences, [](QString *) { return std::unique_ptr<HistoryStorage>(); });
+        clipboard = std::make_unique<ClipboardWriter>(*store, pasteboard, workspace);
         store->applySynced(items);
         return *store;
     }
@@ -129,6 +134,7 @@ protected:
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
     std::unique_ptr<ClipboardStore> store;
+    std::unique_ptr<ClipboardWriter> clipboard;
 };
 
 } // namespace storetest

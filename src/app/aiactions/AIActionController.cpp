@@ -8,15 +8,17 @@
 #include "settings/Localization.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcAIActions, "app.vastel.clipboard.ai")
 
-AIActionController::AIActionController(ClipboardStore &store, SecretStore &secrets, WindowPresenter *presenter,
+AIActionController::AIActionController(ClipboardWriter &clipboard, SecretStore &secrets, WindowPresenter *presenter,
                                        QObject *parent)
     : QObject(parent)
-    , m_store(store)
+    , m_clipboard(clipboard)
+    , m_store(clipboard.store())
     , m_credentials(secrets)
     , m_presenter(presenter)
 {
@@ -87,7 +89,7 @@ void AIActionController::open(const ClipItem &item, const QString &title, const 
 {
     closeWindow();
 
-    auto *window = new AIResultView(*new AIResultModel(item, title, configuration, instruction), m_store);
+    auto *window = new AIResultView(*new AIResultModel(item, title, configuration, instruction), m_clipboard);
     window->model().setParent(window);
     window->model().setCallOptions(m_options);
     window->setAttribute(Qt::WA_QuitOnClose, false);

@@ -12,6 +12,7 @@
 
 class AIResultModel;
 class ClipboardStore;
+class ClipboardWriter;
 class SecretStore;
 class WindowPresenter;
 
@@ -26,9 +27,9 @@ class WindowPresenter;
 class AIActionController final : public QObject, public AITarget {
     Q_OBJECT
 public:
-    // The store, the secrets and the presenter must outlive the controller; the
-    // presenter may be null (tests).
-    AIActionController(ClipboardStore &store, SecretStore &secrets, WindowPresenter *presenter,
+    // The clipboard writer (with its store), the secrets and the presenter must outlive
+    // the controller; the presenter may be null (tests).
+    AIActionController(ClipboardWriter &clipboard, SecretStore &secrets, WindowPresenter *presenter,
                        QObject *parent = nullptr);
     ~AIActionController() override;
 
@@ -50,6 +51,7 @@ private:
     void closeWindow();
     void notice(const QString &message);
 
+    ClipboardWriter &m_clipboard;
     ClipboardStore &m_store;
     AICredentials m_credentials;
     QPointer<WindowPresenter> m_presenter;

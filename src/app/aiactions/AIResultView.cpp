@@ -5,6 +5,7 @@
 #include "appearance/VastelBrandStyle.h"
 #include "settings/Localization.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 #include "support/TextCut.h"
 #include "views/BusyIndicator.h"
 #include "views/HairlineFrame.h"
@@ -68,10 +69,11 @@ bool hasUnbreakableRun(const QString &text)
 
 } // namespace
 
-AIResultView::AIResultView(AIResultModel &model, ClipboardStore &store, QWidget *parent)
+AIResultView::AIResultView(AIResultModel &model, ClipboardWriter &clipboard, QWidget *parent)
     : QWidget(parent)
     , m_model(&model)
-    , m_store(store)
+    , m_clipboard(clipboard)
+    , m_store(clipboard.store())
 {
     setWindowTitle(model.title());
     setWindowIcon(VastelBrandStyle::appIcon());
@@ -260,7 +262,7 @@ void AIResultView::copy()
 {
     if (!m_model || !m_copyButton->isEnabled())
         return;
-    m_store.copy(m_model->resultItem());
+    m_clipboard.copy(m_model->resultItem());
 }
 
 void AIResultView::showHeader()

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class ClipboardStore;
+class ClipboardWriter;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -25,8 +26,8 @@ public:
     // Paragraphs longer than this many UTF-16 units are shown in pieces of this length.
     static constexpr qsizetype shownPieceLength = 16'384;
 
-    // The model and the store must outlive the window.
-    AIResultView(AIResultModel &model, ClipboardStore &store, QWidget *parent = nullptr);
+    // The model and the clipboard writer (with its store) must outlive the window.
+    AIResultView(AIResultModel &model, ClipboardWriter &clipboard, QWidget *parent = nullptr);
 
     AIResultModel &model() const { return *m_model; }
     Body body() const;
@@ -67,6 +68,7 @@ private:
     void applyColours();
 
     QPointer<AIResultModel> m_model;
+    ClipboardWriter &m_clipboard;
     ClipboardStore &m_store;
     bool m_saved = false;
     // The editor is being filled from the model: its change is not the user's edit.

@@ -39,7 +39,7 @@ const QStringList &AISettingsPage::languages()
 }
 
 AISettingsPage::AISettingsPage(AppPreferences &preferences, SecretStore &secrets, MCPServer &server,
-                               MCPAgentConnections &agents, ClipboardStore &store, QWidget *parent)
+                               MCPAgentConnections &agents, ClipboardWriter &clipboard, QWidget *parent)
     : QWidget(parent)
     , m_preferences(preferences)
     , m_secrets(secrets)
@@ -54,7 +54,7 @@ AISettingsPage::AISettingsPage(AppPreferences &preferences, SecretStore &secrets
     SystemColor::tint(divider, QPalette::WindowText,
                       [](const QPalette &palette) { return SystemColor::faded(SystemColor::primary(palette), 0.12); });
     page->addWidget(divider);
-    m_mcpSection = new MCPSettingsSection(preferences, server, agents, store, this);
+    m_mcpSection = new MCPSettingsSection(preferences, server, agents, clipboard, this);
     page->addWidget(m_mcpSection);
     page->addStretch(1);
 

@@ -7,7 +7,7 @@
 
 class AICall;
 class AppPreferences;
-class ClipboardStore;
+class ClipboardWriter;
 class MCPAgentConnections;
 class MCPServer;
 class SecretStore;
@@ -43,7 +43,7 @@ public:
     static inline const QString testText = QStringLiteral("Connection test");
 
     AISettingsPage(AppPreferences &preferences, SecretStore &secrets, MCPServer &server, MCPAgentConnections &agents,
-                   ClipboardStore &store, QWidget *parent = nullptr);
+                   ClipboardWriter &clipboard, QWidget *parent = nullptr);
     ~AISettingsPage() override;
 
     void loadKey();

@@ -8,7 +8,7 @@
 #include "mcpserver/MCPTool.h"
 #include "settings/Localization.h"
 #include "store/AppPreferences.h"
-#include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 #include "views/MenuAction.h"
 #include "views/PreferenceNote.h"
 #include "views/PreferenceRow.h"
@@ -58,12 +58,12 @@ private:
 } // namespace
 
 MCPSettingsSection::MCPSettingsSection(AppPreferences &preferences, MCPServer &server, MCPAgentConnections &agents,
-                                       ClipboardStore &store, QWidget *parent)
+                                       ClipboardWriter &clipboard, QWidget *parent)
     : QWidget(parent)
     , m_preferences(preferences)
     , m_server(server)
     , m_agents(agents)
-    , m_store(store)
+    , m_clipboard(clipboard)
 {
     setObjectName(QStringLiteral("mcpSection"));
     QVBoxLayout *column = SettingsPageParts::pageColumn(this);
@@ -168,7 +168,7 @@ MCPSettingsSection::Status MCPSettingsSection::status(bool running, bool failed)
 void MCPSettingsSection::copyAddress()
 {
     // Marked as ours, so that the address does not become a clip of its own.
-    m_store.writeMarkedText(m_server.url(), QByteArrayLiteral("mcp"));
+    m_clipboard.writeMarkedText(m_server.url(), QByteArrayLiteral("mcp"));
 }
 
 void MCPSettingsSection::changePort()

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 class AppPreferences;
-class ClipboardStore;
+class ClipboardWriter;
 class MCPAgentConnections;
 class MCPServer;
 class QCheckBox;
@@ -30,7 +30,7 @@ class MCPSettingsSection final : public QWidget {
     Q_OBJECT
 public:
     MCPSettingsSection(AppPreferences &preferences, MCPServer &server, MCPAgentConnections &agents,
-                       ClipboardStore &store, QWidget *parent = nullptr);
+                       ClipboardWriter &clipboard, QWidget *parent = nullptr);
 
     enum class Status { running, failed, starting };
     // What the dot shows for the server's state.
@@ -64,7 +64,7 @@ private:
     AppPreferences &m_preferences;
     MCPServer &m_server;
     MCPAgentConnections &m_agents;
-    ClipboardStore &m_store;
+    ClipboardWriter &m_clipboard;
     QCheckBox *m_switch = nullptr;
     QWidget *m_statusLine = nullptr;
     QWidget *m_dot = nullptr;

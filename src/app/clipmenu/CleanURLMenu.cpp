@@ -4,6 +4,7 @@
 #include "clips/URLCleaner.h"
 #include "settings/Localization.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 #include "views/MenuAction.h"
 
 #include <QAbstractButton>
@@ -36,12 +37,12 @@ QString CleanURLMenu::toolTip(const QString &cleaned)
 
 void CleanURLMenu::run() const
 {
-    if (!store)
+    if (!clipboard)
         return;
     if (const std::optional<QString> cleaned = cleanedText())
-        store->writeCleanedURL(*cleaned, item.source);
+        clipboard->writeCleanedURL(*cleaned, item.source);
     else
-        store->post(Localization::text("这段内容里没有找到链接"), true);
+        clipboard->store().post(Localization::text("这段内容里没有找到链接"), true);
     if (dismiss)
         dismiss();
 }

@@ -7,20 +7,20 @@
 #include <functional>
 #include <optional>
 
-class ClipboardStore;
+class ClipboardWriter;
 class QAbstractButton;
 class QAction;
 class QMenu;
 
 // The "清理 URL" entry: puts the links of a clip's text, stripped of their tracking
-// parameters, on the clipboard (and into the history) through the store. It is shown
+// parameters, on the clipboard (and into the history) through the clipboard writer. It is shown
 // only when cleaning gives something other than the text itself, so a text that is
 // nothing but clean links offers nothing. The history list's clip menu, the clip detail
 // pane (with the edited text) and the shelf's menus place it; the shelf passes a
 // `dismiss` that runs after the write. Main thread only.
 struct CleanURLMenu {
     ClipItem item;
-    ClipboardStore *store = nullptr;
+    ClipboardWriter *clipboard = nullptr;
     std::function<void()> dismiss;
 
     // Whether the entry is shown for this clip.

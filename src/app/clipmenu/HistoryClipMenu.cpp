@@ -35,7 +35,7 @@ void HistoryClipMenu::addImageTableEntry(QMenu *menu, const ClipItem &item, Comm
 void HistoryClipMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore &store, CommandRouter &router)
 {
     QPointer<CommandRouter> target(&router);
-    CleanURLMenu{item, &store, {}}.addTo(menu);
+    CleanURLMenu{item, &router.clipboard(), {}}.addTo(menu);
     addImageTableEntry(menu, item, router);
     AIActionMenu::addTo(menu, item, router);
 
@@ -72,14 +72,6 @@ void HistoryClipMenu::addNoteTakingEntries(QMenu *menu, const ClipItem &item, Co
                      target->saveClipToObsidian(item);
              },
              router.isAvailable(AppCommand::saveToObsidian));
-    // There is no notes application to reach on Linux; the entry stays away unless the
-    // export component finds one.
-    if (router.notesAvailable()) {
-        MenuAction::addEntry(menu, "导出到备忘录", "square.and.pencil", [target, item] {
-            if (target)
-                target->exportClipToNotes(item);
-        });
-    }
 }
 
 void HistoryClipMenu::addKeepingEntries(QMenu *menu, const ClipItem &item, ClipboardStore &store,

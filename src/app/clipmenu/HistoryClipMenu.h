@@ -21,7 +21,7 @@ public:
     // while that clip's table is being recognised, else "识别并导出 Excel" (disabled
     // while another picture's table is). Nothing for a clip that is no picture.
     static void addImageTableEntry(QMenu *menu, const ClipItem &item, CommandRouter &router);
-    // "保存到 Obsidian", and "导出到备忘录" where a notes application exists (text clips).
+    // "保存到 Obsidian" (text clips).
     static void addNoteTakingEntries(QMenu *menu, const ClipItem &item, CommandRouter &router);
     // The clip's keeping: favourite, group, pin (`pinTitle` names the pin of an unpinned
     // clip), a divider and delete.

@@ -27,7 +27,6 @@ enum class AppCommand {
     recognizeImageTable,
     pinStickyFromClipboard,
     saveToObsidian,
-    exportToNotes,
     toggleShelf,
     history,
     copyRecent,

@@ -14,6 +14,7 @@
 #include "settings/Localization.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 #include "support/UuidText.h"
 
 #include <QApplication>
@@ -45,19 +46,15 @@ bool isImage(const std::optional<ClipItem> &item)
 
 const QString CommandRouter::promptGuard = AIInstruction::contentGuard();
 
-CommandRouter::CommandRouter(ClipboardStore &store, QObject *parent)
+CommandRouter::CommandRouter(ClipboardStore &store, ClipboardWriter &clipboard, QObject *parent)
     : QObject(parent)
     , m_store(store)
+    , m_clipboard(clipboard)
     , m_preferences(store.preferences())
 {
 }
 
 CommandRouter::~CommandRouter() = default;
-
-bool CommandRouter::notesAvailable() const
-{
-    return m_documentExport && m_documentExport->notesAvailable();
-}
 
 bool CommandRouter::isExporting(ExportFormat format) const
 {
@@ -97,8 +94,6 @@ bool CommandRouter::isAvailable(AppCommand command) const
     case AppCommand::previewCurrentSVG:
     case AppCommand::saveToObsidian:
         return m_documentExport;
-    case AppCommand::exportToNotes:
-        return notesAvailable();
     case AppCommand::exportCurrentImage:
         return m_imageExport;
     case AppCommand::recognizeImageTable:
@@ -145,7 +140,6 @@ void CommandRouter::run(AppCommand command, const QString &argument)
     case AppCommand::recognizeImageTable: return recognizeImageTable();
     case AppCommand::pinStickyFromClipboard: return pinStickyFromClipboard();
     case AppCommand::saveToObsidian: return saveToObsidian();
-    case AppCommand::exportToNotes: return exportToNotes();
     case AppCommand::toggleShelf: return toggleShelf();
     case AppCommand::history: return history();
     case AppCommand::copyRecent: return copyRecent(argument);
@@ -169,7 +163,7 @@ GlobalShortcuts::Actions CommandRouter::hotKeyActions()
     GlobalShortcuts::Actions actions;
     actions.convert = [self] {
         if (self)
-            self->m_store.convertCurrent();
+            self->m_clipboard.convertCurrent();
     };
     actions.shelf = [self] {
         if (self)
@@ -177,7 +171,7 @@ GlobalShortcuts::Actions CommandRouter::hotKeyActions()
     };
     actions.plain = [self] {
         if (self)
-            self->m_store.convertToPlainText();
+            self->m_clipboard.convertToPlainText();
     };
     actions.table = [self] {
         if (self)
@@ -212,28 +206,28 @@ void CommandRouter::postError(const char *message)
 void CommandRouter::convert()
 {
     hideUnpinnedShelf();
-    m_store.convertCurrent();
+    m_clipboard.convertCurrent();
 }
 
 void CommandRouter::plainText()
 {
     hideUnpinnedShelf();
-    m_store.convertToPlainText();
+    m_clipboard.convertToPlainText();
 }
 
 void CommandRouter::table()
 {
     // The store refuses concealed and oversized content, finds the table off the main
     // thread and never overwrites a newer copy.
-    m_store.writeCurrentTable();
+    m_clipboard.writeCurrentTable();
 }
 
 void CommandRouter::cleanClipboardURL()
 {
     hideUnpinnedShelf();
-    if (const std::optional<ClipItem> item = m_store.readCurrent(false)) {
+    if (const std::optional<ClipItem> item = m_clipboard.readCurrent(false)) {
         if (const std::optional<QString> cleaned = URLCleaner::cleanedText(item->text)) {
-            m_store.writeCleanedURL(*cleaned, item->source);
+            m_clipboard.writeCleanedURL(*cleaned, item->source);
             return;
         }
     }
@@ -250,7 +244,7 @@ void CommandRouter::splitClipboardWords()
 
 std::optional<ClipItem> CommandRouter::currentTextClip()
 {
-    std::optional<ClipItem> item = m_store.readCurrent(false);
+    std::optional<ClipItem> item = m_clipboard.readCurrent(false);
     if (isText(item) && !item->text.value_or(QString()).trimmed().isEmpty())
         return item;
     postError(noTextMessage);
@@ -318,7 +312,7 @@ void CommandRouter::exportCurrent(ExportFormat format)
 {
     if (!m_documentExport)
         return;
-    const std::optional<ClipItem> item = m_store.readCurrent(false);
+    const std::optional<ClipItem> item = m_clipboard.readCurrent(false);
     // A picture goes to Excel only through table recognition, which may not be there.
     if (isText(item) || (format == ExportFormat::excel && isImage(item) && m_imageTable))
         m_documentExport->exportClip(addAndShow(*item), format);
@@ -344,12 +338,6 @@ void CommandRouter::saveClipToObsidian(const ClipItem &item)
         m_documentExport->saveToObsidian(item);
 }
 
-void CommandRouter::exportClipToNotes(const ClipItem &item)
-{
-    if (notesAvailable())
-        m_documentExport->exportToNotes(item);
-}
-
 void CommandRouter::recognizeClipTable(const ClipItem &image)
 {
     if (m_imageTable && image.kind == ClipItem::Kind::image)
@@ -362,7 +350,7 @@ void CommandRouter::exportCurrentImage()
 {
     if (!m_imageExport)
         return;
-    const std::optional<ClipItem> item = m_store.readCurrent(false);
+    const std::optional<ClipItem> item = m_clipboard.readCurrent(false);
     if (isText(item))
         m_imageExport->exportImage(addAndShow(*item));
     else
@@ -373,7 +361,7 @@ void CommandRouter::previewCurrent(ExportFormat format)
 {
     if (!m_documentExport)
         return;
-    const std::optional<ClipItem> item = m_store.readCurrent(false);
+    const std::optional<ClipItem> item = m_clipboard.readCurrent(false);
     if (isText(item))
         m_documentExport->preview(*item, format);
     else
@@ -384,10 +372,10 @@ void CommandRouter::recognizeImageTable()
 {
     if (!m_imageTable)
         return;
-    std::optional<ClipItem> target = m_store.readCurrent(false);
+    std::optional<ClipItem> target = m_clipboard.readCurrent(false);
     // A picture is on the clipboard, too large to be taken: that is the one meant, not
     // the one selected in the history.
-    if (!target && m_store.lastReadImageTooLarge()) {
+    if (!target && m_clipboard.lastReadImageTooLarge()) {
         m_imageTable->refuseTooLargePicture();
         return;
     }
@@ -404,7 +392,7 @@ void CommandRouter::pinStickyFromClipboard()
 {
     if (!m_stickyNotes)
         return;
-    if (const std::optional<ClipItem> item = m_store.readCurrent(false))
+    if (const std::optional<ClipItem> item = m_clipboard.readCurrent(false))
         pinSticky(*item);
     else
         postError(stickyTextOnlyMessage);
@@ -433,14 +421,6 @@ void CommandRouter::saveToObsidian()
         return;
     if (const std::optional<ClipItem> item = currentTextClip())
         m_documentExport->saveToObsidian(*item);
-}
-
-void CommandRouter::exportToNotes()
-{
-    if (!notesAvailable())
-        return;
-    if (const std::optional<ClipItem> item = currentTextClip())
-        m_documentExport->exportToNotes(*item);
 }
 
 void CommandRouter::toggleShelf()
@@ -499,7 +479,7 @@ void CommandRouter::copyRecent(const QString &clipID)
     const QList<ClipItem> allClips = m_store.items();
     for (const ClipItem &item : allClips) {
         if (item.id == *id) {
-            m_store.copy(item);
+            m_clipboard.copy(item);
             return;
         }
     }

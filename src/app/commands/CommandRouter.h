@@ -19,6 +19,7 @@
 class AITarget;
 class AppPreferences;
 class ClipboardStore;
+class ClipboardWriter;
 class DocumentExportTarget;
 class HistoryTarget;
 class SettingsTarget;
@@ -42,8 +43,8 @@ public:
     // commands hidden in the user's text.
     static const QString promptGuard;
 
-    // The store must outlive the router.
-    explicit CommandRouter(ClipboardStore &store, QObject *parent = nullptr);
+    // The store and the clipboard writer must outlive the router.
+    CommandRouter(ClipboardStore &store, ClipboardWriter &clipboard, QObject *parent = nullptr);
     ~CommandRouter() override;
 
     // The components behind the commands. Each must outlive the router or be replaced
@@ -63,11 +64,10 @@ public:
     void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }
 
     ClipboardStore &store() const { return m_store; }
+    ClipboardWriter &clipboard() const { return m_clipboard; }
     AppPreferences &preferences() const { return m_preferences; }
     // Whether the component behind the command is there.
     bool isAvailable(AppCommand command) const;
-    // Whether the Notes entry has a notes application to reach.
-    bool notesAvailable() const;
     // Whether an export to `format` runs now; the exporter starts no second one.
     bool isExporting(ExportFormat format) const;
 
@@ -105,7 +105,6 @@ public:
     void pinSticky(const ClipItem &item);
     void splitWords(const ClipItem &item);
     void saveToObsidian();
-    void exportToNotes();
     // The same on a clip the caller names (a history row, the clip edited in the
     // detail pane, a shelf card): nothing is added to the history and no window opens.
     // They do nothing while isAvailable() of the matching command is false; the
@@ -114,7 +113,6 @@ public:
     void exportClip(const ClipItem &item, ExportFormat format);
     void previewClip(const ClipItem &item, ExportFormat format);
     void saveClipToObsidian(const ClipItem &item);
-    void exportClipToNotes(const ClipItem &item);
     // Recognises the table in an image clip and offers it as a workbook; nothing while
     // the image-table component is not there.
     void recognizeClipTable(const ClipItem &image);
@@ -172,6 +170,7 @@ private:
     bool aiReadyForClip();
 
     ClipboardStore &m_store;
+    ClipboardWriter &m_clipboard;
     AppPreferences &m_preferences;
     ShelfTarget *m_shelf = nullptr;
     HistoryTarget *m_history = nullptr;

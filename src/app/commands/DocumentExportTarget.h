@@ -3,7 +3,7 @@
 #include "clips/ClipItem.h"
 #include "office/ExportFormat.h"
 
-// Exporting one clip to a file, previewing it, and sending it to a notes application.
+// Exporting one clip to a file, previewing it, and saving it as an Obsidian note.
 // Each call returns at once; outcomes reach the user through the clip store's notice.
 class DocumentExportTarget {
 public:
@@ -21,8 +21,4 @@ public:
     // Shows the rendered clip (html or svg) in a preview window.
     virtual void preview(const ClipItem &item, ExportFormat format) = 0;
     virtual void saveToObsidian(const ClipItem &item) = 0;
-    virtual void exportToNotes(const ClipItem &item) = 0;
-    // Whether a notes application that exportToNotes() can reach exists here; its menu
-    // entry is left out otherwise.
-    virtual bool notesAvailable() const { return false; }
 };

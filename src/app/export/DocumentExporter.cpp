@@ -378,7 +378,3 @@ void DocumentExporter::saveToObsidian(const ClipItem &item)
     m_obsidian.save(item);
 }
 
-void DocumentExporter::exportToNotes(const ClipItem &)
-{
-    qCInfo(lcExport, "no notes application to export to");
-}

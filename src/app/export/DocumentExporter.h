@@ -64,9 +64,6 @@ public:
     bool isExporting(ExportFormat format) const override;
     void preview(const ClipItem &item, ExportFormat format) override;
     void saveToObsidian(const ClipItem &item) override;
-    // There is no notes application to script on Linux; see notesAvailable().
-    void exportToNotes(const ClipItem &item) override;
-    bool notesAvailable() const override { return false; }
 
     ObsidianExporter &obsidian() { return m_obsidian; }
     // The open preview windows, oldest first.

@@ -25,11 +25,6 @@ std::optional<QByteArray> PageImageEncoder::encode(const QImage &image, ImageExp
     return bytes;
 }
 
-bool PageImageEncoder::canWrite(ImageExportFormat format)
-{
-    return QImageWriter::supportedImageFormats().contains(writerFormat(format));
-}
-
 QString PageImageEncoder::encodingError()
 {
     return Localization::text("无法编码图片数据");

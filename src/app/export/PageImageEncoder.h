@@ -16,8 +16,6 @@ public:
 
     // None when the format's writer is missing or fails.
     static std::optional<QByteArray> encode(const QImage &image, ImageExportFormat format);
-    // Whether this system can write the format.
-    static bool canWrite(ImageExportFormat format);
     // "无法编码图片数据" in the interface language.
     static QString encodingError();
 };

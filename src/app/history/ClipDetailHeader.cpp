@@ -10,6 +10,7 @@
 #include "groups/MoveToGroupMenu.h"
 #include "settings/Localization.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 #include "support/BackgroundWork.h"
 #include "views/FavoriteStarButton.h"
 #include "views/FlowLayout.h"
@@ -125,6 +126,7 @@ ClipDetailHeader::ClipDetailHeader(ClipboardStore &store, CommandRouter &router,
     : QWidget(parent)
     , m_store(store)
     , m_router(router)
+    , m_clipboard(router.clipboard())
 {
     setObjectName(QStringLiteral("clipDetailHeader"));
     auto *layout = new QVBoxLayout(this);
@@ -192,11 +194,11 @@ ClipDetailHeader::ClipDetailHeader(ClipboardStore &store, CommandRouter &router,
     QPointer<CommandRouter> target(&router);
     m_copyWord = textButton("复制为 Word 格式", "copyWordButton", "doc.richtext");
     VastelBrandStyle::makeProminent(m_copyWord);
-    connect(m_copyWord, &QPushButton::clicked, this, [this] { m_store.convert(edited()); });
+    connect(m_copyWord, &QPushButton::clicked, this, [this] { m_clipboard.convert(edited()); });
     m_copyPlain = textButton("复制为纯文本", "copyPlainButton");
-    connect(m_copyPlain, &QPushButton::clicked, this, [this] { m_store.copy(edited()); });
+    connect(m_copyPlain, &QPushButton::clicked, this, [this] { m_clipboard.copy(edited()); });
     m_cleanURL = textButton("清理 URL", "cleanURLButton", "link.badge.plus");
-    connect(m_cleanURL, &QPushButton::clicked, this, [this] { CleanURLMenu{edited(), &m_store, {}}.run(); });
+    connect(m_cleanURL, &QPushButton::clicked, this, [this] { CleanURLMenu{edited(), &m_clipboard, {}}.run(); });
     m_exportWord = textButton("导出 .docx", "exportDocxButton");
     connect(m_exportWord, &QPushButton::clicked, this, [this] { m_router.exportClip(edited(), ExportFormat::word); });
     m_exportPDF = textButton("导出 PDF", "exportPDFButton");
@@ -248,12 +250,12 @@ ClipDetailHeader::ClipDetailHeader(ClipboardStore &store, CommandRouter &router,
     m_copyContent->setObjectName(QStringLiteral("copyContentButton"));
     m_copyContent->setAutoDefault(false);
     VastelBrandStyle::makeProminent(m_copyContent);
-    connect(m_copyContent, &QPushButton::clicked, this, [this] { m_store.copy(m_item); });
+    connect(m_copyContent, &QPushButton::clicked, this, [this] { m_clipboard.copy(m_item); });
     contentBar->addWidget(m_copyContent);
     contentBar->addStretch(1);
     layout->addWidget(m_contentBar);
 
-    connect(&m_store, &ClipboardStore::convertingChanged, this, &ClipDetailHeader::refresh);
+    connect(&m_clipboard, &ClipboardWriter::convertingChanged, this, &ClipDetailHeader::refresh);
     connect(&m_router, &CommandRouter::exportsChanged, this, &ClipDetailHeader::refresh);
     // The recognition of a picture ends with a notice.
     connect(&m_store, &ClipboardStore::noticeChanged, this, &ClipDetailHeader::refresh);
@@ -330,7 +332,7 @@ void ClipDetailHeader::setCleanOffer(const std::optional<QString> &cleaned)
 
 void ClipDetailHeader::refresh()
 {
-    const bool converting = m_store.converting();
+    const bool converting = m_clipboard.converting();
     m_copyWord->setText(MenuAction::actionText(Localization::text(converting ? "转换中…" : "复制为 Word 格式")));
     m_copyWord->setEnabled(!converting && !m_sourceEmpty);
     m_copyPlain->setEnabled(!m_sourceEmpty);
@@ -391,10 +393,6 @@ void ClipDetailHeader::buildMoreMenu()
         [](CommandRouter &r, const ClipItem &c) { r.pinSticky(c); });
     add("保存到 Obsidian", "book", AppCommand::saveToObsidian,
         [](CommandRouter &r, const ClipItem &c) { r.saveClipToObsidian(c); });
-    if (m_router.notesAvailable()) {
-        add("导出到备忘录", "square.and.pencil", AppCommand::exportToNotes,
-            [](CommandRouter &r, const ClipItem &c) { r.exportClipToNotes(c); });
-    }
     m_more->addSeparator();
     for (const ImageExportTarget::ImageStyle &style : m_router.imageExportStyles()) {
         const QString id = style.id;
@@ -419,7 +417,7 @@ void ClipDetailHeader::copyTable()
     const quint64 generation = ++m_tableGeneration;
     inBackground<std::optional<TableExtractor::Table>>(
         this, [text, html] { return TableExtractor::rows(text, html); },
-        [this, generation, clips = QPointer<ClipboardStore>(&m_store)](const std::optional<TableExtractor::Table> &table) {
+        [this, generation, clips = QPointer<ClipboardWriter>(&m_clipboard)](const std::optional<TableExtractor::Table> &table) {
             if (generation == m_tableGeneration && clips)
                 clips->writeTable(table);
         });

@@ -8,6 +8,7 @@
 #include <optional>
 
 class ClipboardStore;
+class ClipboardWriter;
 class CommandRouter;
 class FavoriteStarButton;
 class MoveToGroupMenu;
@@ -61,6 +62,7 @@ private:
 
     ClipboardStore &m_store;
     CommandRouter &m_router;
+    ClipboardWriter &m_clipboard;
     ClipItem m_item;
     bool m_sourceEmpty = false;
     std::optional<QString> m_cleanOffer;

@@ -175,15 +175,6 @@ QRect HistorySidebar::rowRect(const QString &tag) const
     return row < 0 ? QRect() : visualRect(m_model->index(row));
 }
 
-QRect HistorySidebar::newGroupRect() const
-{
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->rows()[row].kind == Kind::newGroup)
-            return visualRect(m_model->index(row));
-    }
-    return {};
-}
-
 void HistorySidebar::mousePressEvent(QMouseEvent *event)
 {
     // A secondary click on a group opens its menu without making it the filter.

@@ -21,8 +21,6 @@ public:
     void setFilter(const QString &tag);
     // The area of the row with that tag, in viewport coordinates (empty when none).
     QRect rowRect(const QString &tag) const;
-    // The "新建分组" entry's area.
-    QRect newGroupRect() const;
 
 Q_SIGNALS:
     void filterChosen(const QString &tag);

@@ -156,15 +156,10 @@ GeneralSettingsPage::GeneralSettingsPage(SettingsServices &services, QWidget *pa
     clipboard->addContent(recordingNote);
     column->addWidget(clipboard);
 
-    // 5. Obsidian; 6. the notes application, only where there is one to reach.
+    // 5. Obsidian.
     auto *obsidian = new PreferenceRow(QStringLiteral("Obsidian"), this);
     obsidian->addContent(obsidianGroup());
     column->addWidget(obsidian);
-    if (services.router.notesAvailable()) {
-        auto *notes = new PreferenceRow(Localization::text("备忘录"), this);
-        notes->addContent(notesGroup());
-        column->addWidget(notes);
-    }
 
     // 7. What a click on a card does.
     auto *click = new PreferenceRow(Localization::text("单击操作"), this);
@@ -262,21 +257,6 @@ void GeneralSettingsPage::fillObsidianGroup()
     m_obsidianLayout->addWidget(labelledField(Localization::text("保存到子文件夹"), folder, m_obsidian));
     m_obsidianLayout->addWidget(new PreferenceNote(
         Localization::text("剪贴板文本会以「日期 + 首行标题」为文件名保存为 Markdown，Obsidian 会自动收录。"), m_obsidian));
-}
-
-QWidget *GeneralSettingsPage::notesGroup()
-{
-    QVBoxLayout *layout = nullptr;
-    QWidget *notes = group(this, &layout);
-    QLineEdit *folder = PreferenceBinding::textField(m_services.preferences, &AppPreferences::notesFolder,
-                                                     &AppPreferences::setNotesFolder,
-                                                     &AppPreferences::notesFolderChanged, notes);
-    folder->setObjectName(QStringLiteral("notesFolderField"));
-    layout->addWidget(labelledField(Localization::text("保存到文件夹"), folder, notes));
-    layout->addWidget(new PreferenceNote(
-        Localization::text("导出时会在备忘录的该文件夹下新建笔记，没有则自动创建；首次使用需要允许Vastel控制“备忘录”。"),
-        notes));
-    return notes;
 }
 
 QWidget *GeneralSettingsPage::retentionGroup()

@@ -60,7 +60,6 @@ public:
 private:
     QWidget *obsidianGroup();
     void fillObsidianGroup();
-    QWidget *notesGroup();
     QWidget *retentionGroup();
     void showHistoryLimit();
     void showRetention();

@@ -16,6 +16,7 @@
 #include "settingswindow/ShortcutSettingsPage.h"
 #include "settingswindow/SyncSettingsPage.h"
 #include "settingswindow/WheelScrollsPage.h"
+#include "commands/CommandRouter.h"
 #include "store/AppPreferences.h"
 #include "store/ExportTemplateStore.h"
 
@@ -105,7 +106,7 @@ QWidget *SettingsView::makePage(SettingsPage page, QWidget *parent)
                                       [this](const ExportTemplateEditorSession &session) { setEditorSession(session); },
                                       parent);
     case SettingsPage::shortcuts: return new ShortcutSettingsPage(s.shortcuts, s.preferences, parent);
-    case SettingsPage::ai: return new AISettingsPage(s.preferences, s.secrets, s.mcp, s.agents, s.store, parent);
+    case SettingsPage::ai: return new AISettingsPage(s.preferences, s.secrets, s.mcp, s.agents, s.router.clipboard(), parent);
     case SettingsPage::ocr:
         return new OCRSettingsSection(s.preferences.defaults(), s.secrets, s.localTables, parent);
     case SettingsPage::privacy:

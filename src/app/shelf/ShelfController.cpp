@@ -19,7 +19,9 @@
 #include "shelfcards/ShelfItemsModel.h"
 #include "shelfcards/ShelfListView.h"
 #include "store/AppPreferences.h"
+#include "shelfcards/ShelfFilter.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 #include "support/MemoryAdvice.h"
 
 #include <QApplication>
@@ -55,6 +57,8 @@ ShelfController::ShelfController(CommandRouter &router, GlobalShortcuts &shortcu
     : QObject(parent)
     , m_router(router)
     , m_store(router.store())
+    , m_clipboard(router.clipboard())
+    , m_filter(new ShelfFilter(m_store, this))
     , m_preferences(router.preferences())
     , m_shortcuts(shortcuts)
     , m_workspace(workspace)
@@ -71,7 +75,7 @@ ShelfController::ShelfController(CommandRouter &router, GlobalShortcuts &shortcu
     m_panel = new ShelfPanel(m_floating.translucencyAvailable());
     auto *layout = new QVBoxLayout(m_panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new ShelfView(m_store, m_shortcuts, m_preferences, m_panel);
+    m_view = new ShelfView(*m_filter, m_clipboard, m_shortcuts, m_preferences, m_panel);
     layout->addWidget(m_view);
 
     const QPointer<ShelfController> self(this);
@@ -174,9 +178,9 @@ void ShelfController::start()
             applyFrame();
     });
     // Typing needs the keyboard: opening the search makes the shelf the active window.
-    connect(&m_store, &ClipboardStore::shelfSearchActiveChanged, this, [this] {
-        qCDebug(lcShelf) << "search" << (m_store.shelfSearchActive() ? "open" : "closed");
-        if (m_visible && m_store.shelfSearchActive() && !hasKeyboard(m_panel)) {
+    connect(m_filter, &ShelfFilter::shelfSearchActiveChanged, this, [this] {
+        qCDebug(lcShelf) << "search" << (m_filter->shelfSearchActive() ? "open" : "closed");
+        if (m_visible && m_filter->shelfSearchActive() && !hasKeyboard(m_panel)) {
             m_panel->raise();
             m_panel->activateWindow();
         }
@@ -328,9 +332,9 @@ void ShelfController::hide()
     m_visible = false;
     if (m_previewPanel)
         m_previewPanel->close();
-    m_store.setShelfHoveredID(std::nullopt);
-    m_store.setShelfQuery(QString());
-    m_store.setShelfSearchActive(false);
+    m_filter->setShelfHoveredID(std::nullopt);
+    m_filter->setShelfQuery(QString());
+    m_filter->setShelfSearchActive(false);
     m_fade->stop();
     m_companions->setShelfShowing(false);
     m_panel->hide();
@@ -503,7 +507,7 @@ bool ShelfController::eventFilter(QObject *watched, QEvent *event)
 
 std::optional<ClipItem> ShelfController::hoveredClip() const
 {
-    const std::optional<QUuid> id = m_store.shelfHoveredID();
+    const std::optional<QUuid> id = m_filter->shelfHoveredID();
     if (!id)
         return std::nullopt;
     // Looked up in the whole history: the filters do not matter for the card under the
@@ -524,7 +528,7 @@ bool ShelfController::handleKey(const QKeyEvent &event, const QWidget *arrivedAt
     state.visible = m_visible;
     state.shelfIsKey = hasKeyboard(m_panel);
     state.previewIsKey = m_previewPanel && hasKeyboard(m_previewPanel);
-    state.searchActive = m_store.shelfSearchActive();
+    state.searchActive = m_filter->shelfSearchActive();
     // A key goes to the focus widget of the window it was sent to. X can hand a freshly
     // shown panel the keyboard before Qt counts it as the active window (no widget then
     // "has" focus), and the typed letters still land in the search field: so the window
@@ -536,7 +540,7 @@ bool ShelfController::handleKey(const QKeyEvent &event, const QWidget *arrivedAt
     const bool digit = event.key() >= Qt::Key_0 && event.key() <= Qt::Key_9;
     // The list is worked out only when a copy key asks for it.
     if (digit)
-        state.shelfItemCount = int(m_store.shelfItems(10).size());
+        state.shelfItemCount = int(m_filter->shelfItems(10).size());
     state.hasHoveredClip = hoveredClip().has_value();
     state.groupCount = int(m_store.groups().size());
     if (event.key() == Qt::Key_Space)
@@ -560,8 +564,8 @@ void ShelfController::carryOut(const ShelfKeyInterpreter::Action &action)
             m_previewPanel->close();
         return;
     case Command::clearSearch:
-        m_store.setShelfQuery(QString());
-        m_store.setShelfSearchActive(false);
+        m_filter->setShelfQuery(QString());
+        m_filter->setShelfSearchActive(false);
         return;
     case Command::hide:
         hide();
@@ -582,11 +586,11 @@ void ShelfController::carryOut(const ShelfKeyInterpreter::Action &action)
         return;
     case Command::cycleGroupForward:
     case Command::cycleGroupBackward:
-        m_store.cycleShelfGroup(action.command == Command::cycleGroupBackward);
+        m_filter->cycleShelfGroup(action.command == Command::cycleGroupBackward);
         return;
     case Command::deleteHovered:
         if (const std::optional<ClipItem> item = hoveredClip()) {
-            m_store.setShelfHoveredID(std::nullopt);
+            m_filter->setShelfHoveredID(std::nullopt);
             m_store.deleteItem(*item);
         }
         return;
@@ -599,14 +603,14 @@ void ShelfController::carryOut(const ShelfKeyInterpreter::Action &action)
 
 void ShelfController::copyAt(int index)
 {
-    const QList<ClipItem> items = m_store.shelfItems(index + 1);
+    const QList<ClipItem> items = m_filter->shelfItems(index + 1);
     if (index < 0 || index >= items.size()) {
         QApplication::beep();
         return;
     }
     if (std::optional<RunningApplication> other = otherFrontmost())
         m_pasteTarget = other;
-    m_store.copy(items[index]);
+    m_clipboard.copy(items[index]);
     dismissAfterAction();
     // A pinned shelf stays up and hands the keyboard to the window brought back.
     if (m_pasteTarget && !m_workspace.activate(*m_pasteTarget))

@@ -16,6 +16,8 @@
 
 class AppPreferences;
 class ClipboardStore;
+class ClipboardWriter;
+class ShelfFilter;
 class CommandRouter;
 class FloatingPanel;
 class GlobalShortcuts;
@@ -67,6 +69,8 @@ public:
 
     ShelfPanel *panel() const { return m_panel; }
     ShelfView *view() const { return m_view; }
+    // What the shelf shows: its search, its filters and the clip under the pointer.
+    ShelfFilter &filter() const { return *m_filter; }
     // The program's windows that come up while the shelf is showing, kept over it.
     ShelfCompanionWindows *companions() const { return m_companions; }
     QWidget *previewPanel() const { return m_previewPanel; }
@@ -122,6 +126,8 @@ private:
 
     CommandRouter &m_router;
     ClipboardStore &m_store;
+    ClipboardWriter &m_clipboard;
+    ShelfFilter *m_filter = nullptr;
     AppPreferences &m_preferences;
     GlobalShortcuts &m_shortcuts;
     Workspace &m_workspace;

@@ -6,7 +6,7 @@
 #include "shelf/ShelfChip.h"
 #include "shelf/ShelfFilterPanel.h"
 #include "shelf/ShelfToolButton.h"
-#include "store/ClipboardStore.h"
+#include "shelfcards/ShelfFilter.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -18,9 +18,9 @@ namespace {
 Q_LOGGING_CATEGORY(lcShelfFilters, "app.vastel.clipboard.shelf", QtInfoMsg)
 } // namespace
 
-ShelfFilterButton::ShelfFilterButton(ClipboardStore &store, QWidget *parent)
+ShelfFilterButton::ShelfFilterButton(ShelfFilter &filter, QWidget *parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_filter(filter)
     , m_iconOf([](const QString &name) { return AppIconLookup::icon(name); })
 {
     setObjectName(QStringLiteral("filter button"));
@@ -31,15 +31,15 @@ ShelfFilterButton::ShelfFilterButton(ClipboardStore &store, QWidget *parent)
     m_button->setAccessibleName(Localization::text("筛选"));
     layout->addWidget(m_button);
     connect(m_button, &QAbstractButton::clicked, this, &ShelfFilterButton::toggle);
-    connect(&store, &ClipboardStore::shelfGroupFilterChanged, this, &ShelfFilterButton::follow);
-    connect(&store, &ClipboardStore::shelfTypeFilterChanged, this, &ShelfFilterButton::follow);
-    connect(&store, &ClipboardStore::shelfSourceFilterChanged, this, &ShelfFilterButton::follow);
+    connect(&filter, &ShelfFilter::shelfGroupFilterChanged, this, &ShelfFilterButton::follow);
+    connect(&filter, &ShelfFilter::shelfTypeFilterChanged, this, &ShelfFilterButton::follow);
+    connect(&filter, &ShelfFilter::shelfSourceFilterChanged, this, &ShelfFilterButton::follow);
     follow();
 }
 
 void ShelfFilterButton::follow()
 {
-    const bool active = m_store.shelfFilterActive();
+    const bool active = m_filter.shelfFilterActive();
     m_button->setSymbol(active ? QStringLiteral("line.3.horizontal.decrease.circle.fill")
                                : QStringLiteral("line.3.horizontal.decrease.circle"));
     m_button->setForeground(active ? SystemColor::color(SystemColor::teal, palette()) : QColor());
@@ -62,7 +62,7 @@ void ShelfFilterButton::toggle()
     auto *layout = new QVBoxLayout(popup);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    auto *panel = new ShelfFilterPanel(m_store, m_iconOf, popup);
+    auto *panel = new ShelfFilterPanel(m_filter, m_iconOf, popup);
     layout->addWidget(panel);
     // Hangs below the button, kept on the button's screen.
     const auto place = [this, popup] {

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class ClipboardStore;
+class ShelfFilter;
 class ShelfFilterPanel;
 class ShelfToolButton;
 
@@ -16,7 +16,7 @@ class ShelfToolButton;
 class ShelfFilterButton final : public QWidget {
     Q_OBJECT
 public:
-    explicit ShelfFilterButton(ClipboardStore &store, QWidget *parent = nullptr);
+    explicit ShelfFilterButton(ShelfFilter &filter, QWidget *parent = nullptr);
 
     ShelfToolButton *button() const { return m_button; }
     // Opens the popover, or closes it when it is open.
@@ -34,7 +34,7 @@ protected:
 private:
     void follow();
 
-    ClipboardStore &m_store;
+    ShelfFilter &m_filter;
     ShelfToolButton *m_button = nullptr;
     QPointer<QWidget> m_popup;
     std::function<QIcon(const QString &)> m_iconOf;

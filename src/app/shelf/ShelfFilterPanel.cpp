@@ -9,6 +9,7 @@
 #include "shelf/ShelfChip.h"
 #include "shelf/ShelfToolButton.h"
 #include "shelfcards/ShelfGlyphs.h"
+#include "shelfcards/ShelfFilter.h"
 #include "store/ClipboardStore.h"
 #include "views/Divider.h"
 #include "views/FlowLayout.h"
@@ -51,10 +52,11 @@ QLabel *header(const char *text, QWidget *parent)
 
 } // namespace
 
-ShelfFilterPanel::ShelfFilterPanel(ClipboardStore &store, std::function<QIcon(const QString &)> iconOf,
+ShelfFilterPanel::ShelfFilterPanel(ShelfFilter &filter, std::function<QIcon(const QString &)> iconOf,
                                    QWidget *parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_filter(filter)
+    , m_store(filter.store())
     , m_iconOf(std::move(iconOf))
 {
     m_layout = new QVBoxLayout(this);
@@ -72,11 +74,11 @@ ShelfFilterPanel::ShelfFilterPanel(ClipboardStore &store, std::function<QIcon(co
             rebuild();
         });
     };
-    connect(&store, &ClipboardStore::groupsChanged, this, later);
-    connect(&store, &ClipboardStore::itemsChanged, this, later);
-    connect(&store, &ClipboardStore::shelfGroupFilterChanged, this, later);
-    connect(&store, &ClipboardStore::shelfTypeFilterChanged, this, later);
-    connect(&store, &ClipboardStore::shelfSourceFilterChanged, this, later);
+    connect(&m_store, &ClipboardStore::groupsChanged, this, later);
+    connect(&m_store, &ClipboardStore::itemsChanged, this, later);
+    connect(&filter, &ShelfFilter::shelfGroupFilterChanged, this, later);
+    connect(&filter, &ShelfFilter::shelfTypeFilterChanged, this, later);
+    connect(&filter, &ShelfFilter::shelfSourceFilterChanged, this, later);
     rebuild();
 }
 
@@ -131,14 +133,14 @@ QWidget *ShelfFilterPanel::buildFilters()
 
     column->addWidget(header("分组", page));
     auto [groups, groupFlow] = row("group");
-    const std::optional<QUuid> groupFilter = m_store.shelfGroupFilter();
+    const std::optional<QUuid> groupFilter = m_filter.shelfGroupFilter();
     add(groupFlow, groups,
-        chip(Localization::text("全部"), {}, {}, std::nullopt, !groupFilter, [this] { m_store.setShelfGroupFilter(std::nullopt); },
+        chip(Localization::text("全部"), {}, {}, std::nullopt, !groupFilter, [this] { m_filter.setShelfGroupFilter(std::nullopt); },
              groups));
     for (const ClipGroup &group : m_store.groups()) {
         const QUuid id = group.id;
         ShelfChip *groupChip = chip(group.name, {}, {}, group, groupFilter == id,
-                                    [this, id] { m_store.setShelfGroupFilter(id); }, groups);
+                                    [this, id] { m_filter.setShelfGroupFilter(id); }, groups);
         groupChip->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(groupChip, &QWidget::customContextMenuRequested, groupChip, [this, groupChip, group](const QPoint &at) {
             QMenu menu(groupChip);
@@ -162,28 +164,28 @@ QWidget *ShelfFilterPanel::buildFilters()
     column->addWidget(Divider::faint(0.12, page));
     column->addWidget(header("类型筛选", page));
     auto [types, typeFlow] = row("type");
-    const std::optional<CaptureType> typeFilter = m_store.shelfTypeFilter();
+    const std::optional<CaptureType> typeFilter = m_filter.shelfTypeFilter();
     add(typeFlow, types,
-        chip(Localization::text("全部"), {}, {}, std::nullopt, !typeFilter, [this] { m_store.setShelfTypeFilter(std::nullopt); },
+        chip(Localization::text("全部"), {}, {}, std::nullopt, !typeFilter, [this] { m_filter.setShelfTypeFilter(std::nullopt); },
              types));
-    for (const CaptureType type : m_store.availableTypes()) {
+    for (const CaptureType type : m_filter.availableTypes()) {
         add(typeFlow, types,
             chip(type.title(), ClipTypeStyle::symbol(type), {}, std::nullopt, typeFilter == type,
-                 [this, type] { m_store.setShelfTypeFilter(type); }, types));
+                 [this, type] { m_filter.setShelfTypeFilter(type); }, types));
     }
 
     column->addWidget(Divider::faint(0.12, page));
     column->addWidget(header("来源应用筛选", page));
     auto [sources, sourceFlow] = row("source");
-    const std::optional<QString> sourceFilter = m_store.shelfSourceFilter();
+    const std::optional<QString> sourceFilter = m_filter.shelfSourceFilter();
     add(sourceFlow, sources,
         chip(Localization::text("全部"), {}, {}, std::nullopt, !sourceFilter,
-             [this] { m_store.setShelfSourceFilter(std::nullopt); }, sources));
-    for (const QString &source : m_store.availableSources()) {
+             [this] { m_filter.setShelfSourceFilter(std::nullopt); }, sources));
+    for (const QString &source : m_filter.availableSources()) {
         const QIcon icon = m_iconOf ? m_iconOf(source) : QIcon();
         add(sourceFlow, sources,
             chip(source, {}, icon, std::nullopt, sourceFilter == source,
-                 [this, source] { m_store.setShelfSourceFilter(source); }, sources));
+                 [this, source] { m_filter.setShelfSourceFilter(source); }, sources));
     }
     return page;
 }

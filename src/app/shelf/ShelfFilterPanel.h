@@ -11,6 +11,7 @@
 #include <optional>
 
 class ClipboardStore;
+class ShelfFilter;
 class ShelfChip;
 class QVBoxLayout;
 
@@ -25,7 +26,7 @@ public:
     static constexpr int panelWidth = 400;
 
     // `iconOf` gives a source application's icon (null for none).
-    ShelfFilterPanel(ClipboardStore &store, std::function<QIcon(const QString &)> iconOf, QWidget *parent = nullptr);
+    ShelfFilterPanel(ShelfFilter &filter, std::function<QIcon(const QString &)> iconOf, QWidget *parent = nullptr);
 
     // The chips of one row, in order, "全部" first; for tests and accessibility.
     QList<ShelfChip *> groupChips() const;
@@ -52,6 +53,7 @@ private:
     QWidget *buildFilters();
     QList<ShelfChip *> chipsOf(const QString &row) const;
 
+    ShelfFilter &m_filter;
     ClipboardStore &m_store;
     std::function<QIcon(const QString &)> m_iconOf;
     QVBoxLayout *m_layout = nullptr;

@@ -5,6 +5,7 @@
 #include "settings/Localization.h"
 #include "shelf/ShelfChip.h"
 #include "shelf/ShelfToolButton.h"
+#include "shelfcards/ShelfFilter.h"
 #include "store/ClipboardStore.h"
 #include "views/MenuAction.h"
 
@@ -21,9 +22,10 @@ ShelfChip::Metrics tabMetrics()
 }
 } // namespace
 
-ShelfGroupTabs::ShelfGroupTabs(ClipboardStore &store, QWidget *parent)
+ShelfGroupTabs::ShelfGroupTabs(ShelfFilter &filter, QWidget *parent)
     : QScrollArea(parent)
-    , m_store(store)
+    , m_filter(filter)
+    , m_store(filter.store())
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -51,7 +53,7 @@ ShelfGroupTabs::ShelfGroupTabs(ClipboardStore &store, QWidget *parent)
     m_slide->setEasingCurve(QEasingCurve::InOutQuad);
 
     connect(&m_store, &ClipboardStore::groupsChanged, this, &ShelfGroupTabs::rebuild);
-    connect(&m_store, &ClipboardStore::shelfGroupFilterChanged, this, [this] { followFilter(true); });
+    connect(&m_filter, &ShelfFilter::shelfGroupFilterChanged, this, [this] { followFilter(true); });
     rebuild();
 }
 
@@ -84,7 +86,7 @@ void ShelfGroupTabs::rebuild()
             connect(chip, &QWidget::customContextMenuRequested, this,
                     [this, chip, shown](const QPoint &position) { showMenu(chip, shown, position); });
         }
-        connect(chip, &QAbstractButton::clicked, this, [this, id] { m_store.setShelfGroupFilter(id); });
+        connect(chip, &QAbstractButton::clicked, this, [this, id] { m_filter.setShelfGroupFilter(id); });
         m_layout->addWidget(chip);
         m_tabs.append(chip);
         m_ids.append(id);
@@ -108,7 +110,7 @@ void ShelfGroupTabs::rebuild()
 
 void ShelfGroupTabs::followFilter(bool animated)
 {
-    const std::optional<QUuid> filter = m_store.shelfGroupFilter();
+    const std::optional<QUuid> filter = m_filter.shelfGroupFilter();
     for (int i = 0; i < m_tabs.size(); ++i)
         m_tabs[i]->setSelected(m_ids[i] == filter);
     ShelfChip *chosen = tab(filter);

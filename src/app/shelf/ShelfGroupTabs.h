@@ -9,6 +9,7 @@
 #include <optional>
 
 class ClipboardStore;
+class ShelfFilter;
 class ShelfChip;
 class ShelfToolButton;
 class QHBoxLayout;
@@ -22,7 +23,7 @@ class QPropertyAnimation;
 class ShelfGroupTabs final : public QScrollArea {
     Q_OBJECT
 public:
-    explicit ShelfGroupTabs(ClipboardStore &store, QWidget *parent = nullptr);
+    explicit ShelfGroupTabs(ShelfFilter &filter, QWidget *parent = nullptr);
 
     // The tab of a group, or "全部" for none.
     ShelfChip *tab(const std::optional<QUuid> &groupID) const;
@@ -45,6 +46,7 @@ private:
     void followFilter(bool animated);
     void showMenu(ShelfChip *tab, const ClipGroup &group, const QPoint &position);
 
+    ShelfFilter &m_filter;
     ClipboardStore &m_store;
     QWidget *m_row = nullptr;
     QHBoxLayout *m_layout = nullptr;

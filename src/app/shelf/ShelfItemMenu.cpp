@@ -8,6 +8,7 @@
 #include "documents/TableExtractor.h"
 #include "settings/Localization.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 #include "views/MenuAction.h"
 
 #include <QKeySequence>
@@ -29,7 +30,7 @@ void call(const std::function<void()> &callback)
 void ShelfItemMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore &store, CommandRouter &router,
                              const Actions &actions, Place place)
 {
-    QPointer<ClipboardStore> clips(&store);
+    QPointer<ClipboardWriter> clips(&router.clipboard());
     QPointer<CommandRouter> target(&router);
     const std::function<void()> dismiss = actions.dismiss;
     const std::function<void()> openPreview = actions.openPreview;
@@ -40,7 +41,7 @@ void ShelfItemMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore &
             clips->copy(item);
         call(dismiss);
     });
-    CleanURLMenu{item, &store, dismiss}.addTo(menu);
+    CleanURLMenu{item, &router.clipboard(), dismiss}.addTo(menu);
 
     const auto exportEntry = [&](const char *title, const char *symbol, AppCommand command, ExportFormat format,
                                  bool preview) {

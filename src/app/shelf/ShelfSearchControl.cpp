@@ -4,7 +4,7 @@
 #include "settings/Localization.h"
 #include "shelf/ShelfToolButton.h"
 #include "shelfcards/ShelfGlyphs.h"
-#include "store/ClipboardStore.h"
+#include "shelfcards/ShelfFilter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,9 +34,9 @@ protected:
 };
 } // namespace
 
-ShelfSearchControl::ShelfSearchControl(ClipboardStore &store, QWidget *parent)
+ShelfSearchControl::ShelfSearchControl(ShelfFilter &filter, QWidget *parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_filter(filter)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -46,7 +46,7 @@ ShelfSearchControl::ShelfSearchControl(ClipboardStore &store, QWidget *parent)
     m_open = new ShelfToolButton(QStringLiteral("magnifyingglass"), QSize(26, 24), this);
     m_open->setToolTip(searchText);
     m_open->setAccessibleName(searchText);
-    connect(m_open, &QAbstractButton::clicked, this, [this] { m_store.setShelfSearchActive(true); });
+    connect(m_open, &QAbstractButton::clicked, this, [this] { m_filter.setShelfSearchActive(true); });
     layout->addWidget(m_open);
 
     m_active = new QWidget(this);
@@ -66,7 +66,7 @@ ShelfSearchControl::ShelfSearchControl(ClipboardStore &store, QWidget *parent)
     QPalette fieldPalette = m_field->palette();
     fieldPalette.setColor(QPalette::Base, Qt::transparent);
     m_field->setPalette(fieldPalette);
-    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) { m_store.setShelfQuery(text); });
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) { m_filter.setShelfQuery(text); });
     row->addWidget(m_field);
     const QString endText = Localization::text("结束搜索");
     m_end = new ShelfToolButton(QStringLiteral("xmark.circle.fill"), QSize(14, 14), m_active);
@@ -75,16 +75,16 @@ ShelfSearchControl::ShelfSearchControl(ClipboardStore &store, QWidget *parent)
     m_end->setToolTip(endText);
     m_end->setAccessibleName(endText);
     connect(m_end, &QAbstractButton::clicked, this, [this] {
-        m_store.setShelfQuery(QString());
-        m_store.setShelfSearchActive(false);
+        m_filter.setShelfQuery(QString());
+        m_filter.setShelfSearchActive(false);
     });
     row->addWidget(m_end);
     layout->addWidget(m_active);
 
-    connect(&m_store, &ClipboardStore::shelfSearchActiveChanged, this, &ShelfSearchControl::follow);
-    connect(&m_store, &ClipboardStore::shelfQueryChanged, this, [this] {
-        if (m_field->text() != m_store.shelfQuery())
-            m_field->setText(m_store.shelfQuery());
+    connect(&m_filter, &ShelfFilter::shelfSearchActiveChanged, this, &ShelfSearchControl::follow);
+    connect(&m_filter, &ShelfFilter::shelfQueryChanged, this, [this] {
+        if (m_field->text() != m_filter.shelfQuery())
+            m_field->setText(m_filter.shelfQuery());
         update();
     });
     follow();
@@ -92,11 +92,11 @@ ShelfSearchControl::ShelfSearchControl(ClipboardStore &store, QWidget *parent)
 
 void ShelfSearchControl::follow()
 {
-    const bool active = m_store.shelfSearchActive();
+    const bool active = m_filter.shelfSearchActive();
     m_open->setVisible(!active);
     m_active->setVisible(active);
-    if (m_field->text() != m_store.shelfQuery())
-        m_field->setText(m_store.shelfQuery());
+    if (m_field->text() != m_filter.shelfQuery())
+        m_field->setText(m_filter.shelfQuery());
     // The caret goes into the field as it opens, and leaves with it.
     if (active)
         m_field->setFocus(Qt::OtherFocusReason);
@@ -107,7 +107,7 @@ void ShelfSearchControl::follow()
 
 void ShelfSearchControl::paintEvent(QPaintEvent *)
 {
-    if (!m_store.shelfSearchActive())
+    if (!m_filter.shelfSearchActive())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -115,7 +115,7 @@ void ShelfSearchControl::paintEvent(QPaintEvent *)
     QPainterPath capsule;
     capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
     painter.fillPath(capsule, SystemColor::faded(SystemColor::primary(palette()), 0.06));
-    const qreal strength = m_store.shelfQueryActive() ? 0.55 : 0.2;
+    const qreal strength = m_filter.shelfQueryActive() ? 0.55 : 0.2;
     painter.setPen(QPen(SystemColor::faded(SystemColor::color(SystemColor::teal, palette()), strength), 1));
     painter.drawPath(capsule);
 }

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class ClipboardStore;
+class ShelfFilter;
 class QLineEdit;
 class ShelfToolButton;
 
@@ -13,7 +13,7 @@ class ShelfToolButton;
 class ShelfSearchControl final : public QWidget {
     Q_OBJECT
 public:
-    explicit ShelfSearchControl(ClipboardStore &store, QWidget *parent = nullptr);
+    explicit ShelfSearchControl(ShelfFilter &filter, QWidget *parent = nullptr);
 
     QLineEdit *field() const { return m_field; }
     ShelfToolButton *openButton() const { return m_open; }
@@ -25,7 +25,7 @@ protected:
 private:
     void follow();
 
-    ClipboardStore &m_store;
+    ShelfFilter &m_filter;
     ShelfToolButton *m_open = nullptr;
     QWidget *m_active = nullptr;
     QLineEdit *m_field = nullptr;

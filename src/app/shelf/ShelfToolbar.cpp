@@ -8,7 +8,7 @@
 #include "shelf/ShelfToolButton.h"
 #include "shelfcards/ShelfGlyphs.h"
 #include "store/AppPreferences.h"
-#include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 #include "views/BusyIndicator.h"
 
 #include <QHBoxLayout>
@@ -47,9 +47,9 @@ void tip(QWidget *widget, const char *text)
 }
 } // namespace
 
-ShelfToolbar::ShelfToolbar(ClipboardStore &store, AppPreferences &preferences, QWidget *parent)
+ShelfToolbar::ShelfToolbar(ShelfFilter &filter, ClipboardWriter &clipboard, AppPreferences &preferences, QWidget *parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_clipboard(clipboard)
     , m_preferences(preferences)
 {
     setMaximumWidth(maximumWidth);
@@ -69,9 +69,9 @@ ShelfToolbar::ShelfToolbar(ClipboardStore &store, AppPreferences &preferences, Q
     m_recordingBadge->setToolTip(Localization::text("剪贴板监控已停止"));
     layout->addWidget(m_recordingBadge);
 
-    m_groupTabs = new ShelfGroupTabs(store, this);
+    m_groupTabs = new ShelfGroupTabs(filter, this);
     layout->addWidget(m_groupTabs, 1);
-    m_search = new ShelfSearchControl(store, this);
+    m_search = new ShelfSearchControl(filter, this);
     layout->addWidget(m_search);
 
     m_modeSwitch = new QWidget(this);
@@ -112,9 +112,9 @@ ShelfToolbar::ShelfToolbar(ClipboardStore &store, AppPreferences &preferences, Q
     layout->addWidget(m_close);
 
     const auto followRecording = [this] { m_recordingBadge->setVisible(!m_preferences.recording()); };
-    const auto followConverting = [this] { m_converting->setVisible(m_store.converting()); };
+    const auto followConverting = [this] { m_converting->setVisible(m_clipboard.converting()); };
     connect(&m_preferences, &AppPreferences::recordingChanged, this, followRecording);
-    connect(&m_store, &ClipboardStore::convertingChanged, this, followConverting);
+    connect(&m_clipboard, &ClipboardWriter::convertingChanged, this, followConverting);
     connect(&m_preferences, &AppPreferences::shelfPinnedChanged, this, &ShelfToolbar::followPin);
     connect(&m_preferences, &AppPreferences::shelfModeChanged, this, &ShelfToolbar::followMode);
     followRecording();

@@ -7,7 +7,8 @@
 
 class AppPreferences;
 class BusyIndicator;
-class ClipboardStore;
+class ClipboardWriter;
+class ShelfFilter;
 class QLabel;
 class ShelfGroupTabs;
 class ShelfSearchControl;
@@ -23,7 +24,7 @@ class ShelfToolbar final : public QWidget {
 public:
     static constexpr int maximumWidth = 740;
 
-    ShelfToolbar(ClipboardStore &store, AppPreferences &preferences, QWidget *parent = nullptr);
+    ShelfToolbar(ShelfFilter &filter, ClipboardWriter &clipboard, AppPreferences &preferences, QWidget *parent = nullptr);
 
     ShelfGroupTabs *groupTabs() const { return m_groupTabs; }
     ShelfSearchControl *search() const { return m_search; }
@@ -49,7 +50,7 @@ private:
     void followPin();
     void followMode();
 
-    ClipboardStore &m_store;
+    ClipboardWriter &m_clipboard;
     AppPreferences &m_preferences;
     QWidget *m_recordingBadge = nullptr;
     ShelfGroupTabs *m_groupTabs = nullptr;

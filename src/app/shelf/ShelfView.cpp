@@ -16,6 +16,7 @@
 #include "shelfcards/ShelfListView.h"
 #include "shortcuts/GlobalShortcuts.h"
 #include "store/AppPreferences.h"
+#include "shelfcards/ShelfFilter.h"
 #include "store/ClipboardStore.h"
 
 #include <QHBoxLayout>
@@ -55,34 +56,36 @@ private:
 };
 } // namespace
 
-ShelfView::ShelfView(ClipboardStore &store, GlobalShortcuts &shortcuts, AppPreferences &preferences, QWidget *parent)
+ShelfView::ShelfView(ShelfFilter &filter, ClipboardWriter &clipboard, GlobalShortcuts &shortcuts, AppPreferences &preferences,
+                     QWidget *parent)
     : QWidget(parent)
-    , m_store(store)
+    , m_filter(filter)
+    , m_store(filter.store())
     , m_shortcuts(shortcuts)
     , m_preferences(preferences)
 {
-    m_model = new ShelfItemsModel(store, this);
+    m_model = new ShelfItemsModel(filter, this);
 
     auto *root = new QVBoxLayout(this);
     root->setSpacing(0);
 
     auto *toolbarRow = new QHBoxLayout;
     toolbarRow->setContentsMargins(0, 3, 0, ShelfFrame::toolbarHeight - 3 - 44);
-    m_toolbar = new ShelfToolbar(store, preferences, this);
-    m_toolbar->insertFilterButton(new ShelfFilterButton(store, m_toolbar));
+    m_toolbar = new ShelfToolbar(filter, clipboard, preferences, this);
+    m_toolbar->insertFilterButton(new ShelfFilterButton(filter, m_toolbar));
     toolbarRow->addWidget(m_toolbar);
     root->addLayout(toolbarRow);
 
     m_content = new ContentArea(preferences, this);
     m_pages = new QStackedLayout(m_content);
-    m_strip = new ClotheslineStrip(store, *m_model, m_content);
+    m_strip = new ClotheslineStrip(m_store, clipboard, *m_model, m_content);
     m_pages->addWidget(m_strip);
     m_empty = new ShelfMessageView(QStringLiteral("doc.on.clipboard"), Localization::text("先复制，让内容挂起来"), m_content);
     m_pages->addWidget(m_empty);
     m_noMatch = new ShelfMessageView(QStringLiteral("line.3.horizontal.decrease.circle"),
                                      Localization::text("没有符合筛选的内容"), m_content);
     connect(m_noMatch->setButton(Localization::text("清除筛选")), &QPushButton::clicked, this,
-            [this] { m_store.clearShelfFilters(); });
+            [this] { m_filter.clearShelfFilters(); });
     m_pages->addWidget(m_noMatch);
     root->addWidget(m_content, 1);
 
@@ -99,8 +102,8 @@ ShelfView::ShelfView(ClipboardStore &store, GlobalShortcuts &shortcuts, AppPrefe
     };
     // The grid and the list show every clip of the same model; their preview is the
     // history window on the clip.
-    m_grid = new ShelfGridView(store, *m_model, m_content);
-    m_list = new ShelfListView(store, *m_model, m_content);
+    m_grid = new ShelfGridView(m_store, clipboard, *m_model, m_content);
+    m_list = new ShelfListView(m_store, clipboard, *m_model, m_content);
     for (ShelfCellView *cells : {static_cast<ShelfCellView *>(m_grid), static_cast<ShelfCellView *>(m_list)}) {
         m_pages->addWidget(cells);
         cells->openHistory = [this](const QUuid &id) {
@@ -173,7 +176,7 @@ void ShelfView::openGroupEditor(const GroupEditTarget &target)
         [this, creating](const ClipGroup &group) {
             m_store.saveGroup(group);
             if (creating)
-                m_store.setShelfGroupFilter(group.id);
+                m_filter.setShelfGroupFilter(group.id);
         },
         onDelete,
         [guard] {
@@ -253,7 +256,7 @@ void ShelfView::updatePage()
 {
     const ShelfMode mode = m_preferences.shelfMode();
     if (m_model->rowCount() == 0)
-        m_page = (m_store.shelfFilterActive() || m_store.shelfQueryActive()) ? Page::noMatch : Page::empty;
+        m_page = (m_filter.shelfFilterActive() || m_filter.shelfQueryActive()) ? Page::noMatch : Page::empty;
     else
         m_page = mode == ShelfMode::grid ? Page::grid : mode == ShelfMode::list ? Page::list : Page::clothesline;
     switch (m_page) {

@@ -16,6 +16,8 @@ class AppPreferences;
 class GroupEditTarget;
 class GroupEditorView;
 class ClipboardStore;
+class ClipboardWriter;
+class ShelfFilter;
 class ClotheslineStrip;
 class ShelfGridView;
 class ShelfListView;
@@ -39,7 +41,8 @@ class ShelfView final : public QWidget {
 public:
     enum class Page { clothesline, grid, list, empty, noMatch };
 
-    ShelfView(ClipboardStore &store, GlobalShortcuts &shortcuts, AppPreferences &preferences,
+    // The filter and the clipboard writer must outlive the view.
+    ShelfView(ShelfFilter &filter, ClipboardWriter &clipboard, GlobalShortcuts &shortcuts, AppPreferences &preferences,
               QWidget *parent = nullptr);
     ~ShelfView() override;
 
@@ -89,6 +92,7 @@ private:
     void updatePage();
     void updateEmptyText();
 
+    ShelfFilter &m_filter;
     ClipboardStore &m_store;
     GlobalShortcuts &m_shortcuts;
     AppPreferences &m_preferences;

@@ -8,7 +8,9 @@
 #include "shelfcards/ShelfCopyShortcutBadge.h"
 #include "shelfcards/ShelfItemsModel.h"
 #include "store/AppPreferences.h"
+#include "shelfcards/ShelfFilter.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 #include "views/FavoriteStarButton.h"
 
 #include <QContextMenuEvent>
@@ -38,9 +40,10 @@ constexpr int shadowRoom = 24;
 const char *const textCardHelp = QT_TRANSLATE_NOOP("Vastel", "空格 预览全文\nCtrl+P 钉为便签\nCtrl+D 收藏\nDelete 删除");
 } // namespace
 
-ClotheslineStrip::ClotheslineStrip(ClipboardStore &store, ShelfItemsModel &model, QWidget *parent)
+ClotheslineStrip::ClotheslineStrip(ClipboardStore &store, ClipboardWriter &clipboard, ShelfItemsModel &model, QWidget *parent)
     : QAbstractItemView(parent)
     , m_store(store)
+    , m_clipboard(clipboard)
     , m_model(model)
 {
     setModel(&model);

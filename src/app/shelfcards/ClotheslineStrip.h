@@ -5,6 +5,7 @@
 #include "shelfcards/CardClick.h"
 #include "shelfcards/ClipCardPainter.h"
 #include "shelfcards/ShelfCardActions.h"
+#include "shelfcards/ShelfItemsModel.h"
 #include "tables/RecognizedTable.h"
 
 #include <QAbstractItemView>
@@ -17,7 +18,7 @@
 #include <optional>
 
 class ClipboardStore;
-class ShelfItemsModel;
+class ClipboardWriter;
 
 // The clothesline: the shelf's clips hanging side by side as cards on one line that
 // scrolls sideways, centred while they fit. One view paints every card (at most 30);
@@ -32,7 +33,7 @@ public:
     // Left and right of the line's first and last card.
     static constexpr int sideMargin = 28;
 
-    ClotheslineStrip(ClipboardStore &store, ShelfItemsModel &model, QWidget *parent = nullptr);
+    ClotheslineStrip(ClipboardStore &store, ClipboardWriter &clipboard, ShelfItemsModel &model, QWidget *parent = nullptr);
 
     void setTheme(ClotheslineTheme theme);
     ClotheslineTheme theme() const { return m_theme; }
@@ -106,9 +107,10 @@ private:
     void startDrag(int row);
 
     ClipboardStore &m_store;
+    ClipboardWriter &m_clipboard;
     ShelfItemsModel &m_model;
     ClotheslineTheme m_theme = ClotheslineTheme::minimal;
-    ShelfCardActions m_actions{m_store,
+    ShelfCardActions m_actions{m_store, m_clipboard, m_model.filter(),
                                [this](const ClipItem &item) {
                                    if (previewItem)
                                        previewItem(item);

@@ -2,15 +2,19 @@
 
 #include "documents/TableExtractor.h"
 #include "store/AppPreferences.h"
+#include "shelfcards/ShelfFilter.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QWidget>
 
-ShelfCardActions::ShelfCardActions(ClipboardStore &store, std::function<void(const ClipItem &)> preview,
-                                   std::function<void()> dismiss)
+ShelfCardActions::ShelfCardActions(ClipboardStore &store, ClipboardWriter &clipboard, ShelfFilter &filter,
+                                   std::function<void(const ClipItem &)> preview, std::function<void()> dismiss)
     : m_store(store)
+    , m_clipboard(clipboard)
+    , m_filter(filter)
     , m_preview(std::move(preview))
     , m_dismiss(std::move(dismiss))
 {
@@ -23,11 +27,11 @@ void ShelfCardActions::activate(const ClipItem &item, Action action) const
         m_store.toggleFavorite(item);
         break;
     case Action::copyTable:
-        m_store.writeTable(TableExtractor::rows(item.text, item.originalHTML));
+        m_clipboard.writeTable(TableExtractor::rows(item.text, item.originalHTML));
         m_dismiss();
         break;
     case Action::copyWord:
-        m_store.convert(item);
+        m_clipboard.convert(item);
         m_dismiss();
         break;
     case Action::pin:
@@ -42,11 +46,11 @@ void ShelfCardActions::activate(const ClipItem &item, Action action) const
             m_preview(item);
             break;
         case CardClickAction::copy:
-            m_store.copy(item);
+            m_clipboard.copy(item);
             m_dismiss();
             break;
         case CardClickAction::copyAndPreview:
-            m_store.copy(item);
+            m_clipboard.copy(item);
             m_preview(item);
             break;
         }
@@ -58,16 +62,16 @@ void ShelfCardActions::activate(const ClipItem &item, Action action) const
 
 bool ShelfCardActions::setHovered(const std::optional<QUuid> &id)
 {
-    // The same card again still counts when the store forgot it (the shelf was hidden).
-    if (m_hovered == id && (!id || m_store.shelfHoveredID() == id))
+    // The same card again still counts when the shelf forgot it (the shelf was hidden).
+    if (m_hovered == id && (!id || m_filter.shelfHoveredID() == id))
         return false;
-    // Leaving clears the store's hovered clip only while it still names this card: the
+    // Leaving clears the shelf's hovered clip only while it still names this card: the
     // pointer may already have entered another one.
-    if (m_hovered && m_store.shelfHoveredID() == m_hovered)
-        m_store.setShelfHoveredID(std::nullopt);
+    if (m_hovered && m_filter.shelfHoveredID() == m_hovered)
+        m_filter.setShelfHoveredID(std::nullopt);
     m_hovered = id;
     if (id)
-        m_store.setShelfHoveredID(id);
+        m_filter.setShelfHoveredID(id);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "shelfcards/ClipThumbnailCache.h"
 #include "shelfcards/ShelfItemsModel.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 #include "views/FavoriteStarButton.h"
 
 #include <QContextMenuEvent>
@@ -37,9 +38,10 @@ private:
     ShelfCellView *m_view;
 };
 
-ShelfCellView::ShelfCellView(ClipboardStore &store, ShelfItemsModel &model, QWidget *parent)
+ShelfCellView::ShelfCellView(ClipboardStore &store, ClipboardWriter &clipboard, ShelfItemsModel &model, QWidget *parent)
     : QListView(parent)
     , m_store(store)
+    , m_clipboard(clipboard)
     , m_model(model)
 {
     setModel(&model);

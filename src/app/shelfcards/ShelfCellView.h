@@ -3,6 +3,7 @@
 #include "clips/ClipItem.h"
 #include "shelfcards/CardClick.h"
 #include "shelfcards/ShelfCardActions.h"
+#include "shelfcards/ShelfItemsModel.h"
 
 #include <QListView>
 #include <QUuid>
@@ -11,8 +12,8 @@
 #include <optional>
 
 class ClipboardStore;
+class ClipboardWriter;
 class QPainter;
-class ShelfItemsModel;
 
 // What the grid and list modes share: a lazily laid out list of every shelf clip (only
 // the cells in sight are painted, pictures come decoded from the thumbnail cache), the
@@ -27,7 +28,7 @@ class ShelfCellView : public QListView {
 public:
     enum class Part { none, cell, favorite, word, pin };
 
-    ShelfCellView(ClipboardStore &store, ShelfItemsModel &model, QWidget *parent = nullptr);
+    ShelfCellView(ClipboardStore &store, ClipboardWriter &clipboard, ShelfItemsModel &model, QWidget *parent = nullptr);
 
     // Opens the history window with the clip selected (hides the shelf unless pinned).
     std::function<void(const QUuid &id)> openHistory;
@@ -78,8 +79,9 @@ private:
     void setHovered(const std::optional<QUuid> &id);
 
     ClipboardStore &m_store;
+    ClipboardWriter &m_clipboard;
     ShelfItemsModel &m_model;
-    ShelfCardActions m_actions{m_store,
+    ShelfCardActions m_actions{m_store, m_clipboard, m_model.filter(),
                                [this](const ClipItem &item) {
                                    if (openHistory)
                                        openHistory(item.id);

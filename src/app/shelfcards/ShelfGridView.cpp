@@ -25,8 +25,8 @@ constexpr int footerHeight = 22;
 constexpr int gap = 8;
 } // namespace
 
-ShelfGridView::ShelfGridView(ClipboardStore &store, ShelfItemsModel &model, QWidget *parent)
-    : ShelfCellView(store, model, parent)
+ShelfGridView::ShelfGridView(ClipboardStore &store, ClipboardWriter &clipboard, ShelfItemsModel &model, QWidget *parent)
+    : ShelfCellView(store, clipboard, model, parent)
 {
     setViewMode(IconMode);
     setFlow(LeftToRight);

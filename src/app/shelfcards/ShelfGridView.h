@@ -14,7 +14,7 @@ public:
     static constexpr int minimumColumn = 196;
     static constexpr int maximumColumn = 240;
 
-    ShelfGridView(ClipboardStore &store, ShelfItemsModel &model, QWidget *parent = nullptr);
+    ShelfGridView(ClipboardStore &store, ClipboardWriter &clipboard, ShelfItemsModel &model, QWidget *parent = nullptr);
 
     struct Columns {
         int count = 1;

@@ -1,13 +1,15 @@
 #include "shelfcards/ShelfItemsModel.h"
 
+#include "shelfcards/ShelfFilter.h"
 #include "store/ClipboardStore.h"
 #include "views/ClipRowChanges.h"
 
 #include <utility>
 
-ShelfItemsModel::ShelfItemsModel(ClipboardStore &store, QObject *parent)
+ShelfItemsModel::ShelfItemsModel(ShelfFilter &filter, QObject *parent)
     : QAbstractListModel(parent)
-    , m_store(store)
+    , m_filter(filter)
+    , m_store(filter.store())
 {
     // Several properties change together (clearing the filters sets five): read once.
     m_refresh.setSingleShot(true);
@@ -15,14 +17,14 @@ ShelfItemsModel::ShelfItemsModel(ClipboardStore &store, QObject *parent)
     connect(&m_refresh, &QTimer::timeout, this, &ShelfItemsModel::refresh);
     connect(&m_store, &ClipboardStore::itemsChanged, this, &ShelfItemsModel::scheduleRefresh);
     // Another filter shows another list: read anew rather than moved card by card.
-    for (auto signal : {&ClipboardStore::groupsChanged, &ClipboardStore::shelfTypeFilterChanged,
-                        &ClipboardStore::shelfSourceFilterChanged, &ClipboardStore::shelfGroupFilterChanged,
-                        &ClipboardStore::shelfQueryChanged}) {
-        connect(&m_store, signal, this, [this] {
-            m_filtersChanged = true;
-            scheduleRefresh();
-        });
-    }
+    const auto filtersChanged = [this] {
+        m_filtersChanged = true;
+        scheduleRefresh();
+    };
+    connect(&m_store, &ClipboardStore::groupsChanged, this, filtersChanged);
+    for (auto signal : {&ShelfFilter::shelfTypeFilterChanged, &ShelfFilter::shelfSourceFilterChanged,
+                        &ShelfFilter::shelfGroupFilterChanged, &ShelfFilter::shelfQueryChanged})
+        connect(&m_filter, signal, this, filtersChanged);
 }
 
 void ShelfItemsModel::setLimit(std::optional<int> limit)
@@ -52,7 +54,7 @@ void ShelfItemsModel::scheduleRefresh()
 void ShelfItemsModel::refresh()
 {
     m_refresh.stop();
-    const QList<ClipItem> items = m_store.shelfItems(m_limit.value_or(-1));
+    const QList<ClipItem> items = m_filter.shelfItems(m_limit.value_or(-1));
     // A change of the clips moves only the cards it touched; the views keep their
     // scroll position and the card under the pointer.
     const bool filtersChanged = std::exchange(m_filtersChanged, false);

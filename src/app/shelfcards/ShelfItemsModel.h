@@ -10,6 +10,7 @@
 #include <optional>
 
 class ClipboardStore;
+class ShelfFilter;
 
 // The clips the shelf shows: the store's shelf list (filters and search applied, pinned
 // clips first, then newest first), at most `limit` of them. It follows every change of
@@ -24,7 +25,7 @@ class ShelfItemsModel final : public QAbstractListModel {
 public:
     enum Role { clipRole = Qt::UserRole + 1, idRole };
 
-    explicit ShelfItemsModel(ClipboardStore &store, QObject *parent = nullptr);
+    explicit ShelfItemsModel(ShelfFilter &filter, QObject *parent = nullptr);
 
     // Shows at most this many clips (the clothesline hangs 30); none shows them all.
     void setLimit(std::optional<int> limit);
@@ -41,6 +42,8 @@ public:
     // The clip's type marks, worked out on first use.
     const ClipTypeStyle::Kind &kind(int row) const;
     std::optional<int> row(const QUuid &id) const;
+    // The filter the list comes from; the cards note the clip under the pointer there.
+    ShelfFilter &filter() const { return m_filter; }
 
 private:
     void scheduleRefresh();
@@ -49,6 +52,7 @@ private:
         ClipItem item;
         mutable std::optional<ClipTypeStyle::Kind> kind;
     };
+    ShelfFilter &m_filter;
     ClipboardStore &m_store;
     QList<Entry> m_items;
     std::optional<int> m_limit;

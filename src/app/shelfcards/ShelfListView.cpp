@@ -26,8 +26,8 @@ constexpr int thumbnail = 44;
 constexpr qreal badgeColumn = 46;
 } // namespace
 
-ShelfListView::ShelfListView(ClipboardStore &store, ShelfItemsModel &model, QWidget *parent)
-    : ShelfCellView(store, model, parent)
+ShelfListView::ShelfListView(ClipboardStore &store, ClipboardWriter &clipboard, ShelfItemsModel &model, QWidget *parent)
+    : ShelfCellView(store, clipboard, model, parent)
 {
     setViewMode(ListMode);
     setResizeMode(Adjust);

@@ -11,7 +11,7 @@ public:
     static constexpr int rowHeight = 64;
     static constexpr int rowSpacing = 8;
 
-    ShelfListView(ClipboardStore &store, ShelfItemsModel &model, QWidget *parent = nullptr);
+    ShelfListView(ClipboardStore &store, ClipboardWriter &clipboard, ShelfItemsModel &model, QWidget *parent = nullptr);
 
     // The row inside its cell and its parts.
     static QRectF rowRect(const QRect &cell);

@@ -43,6 +43,7 @@
 #include "settings/UserDefaults.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 #include "store/ImageExportTemplateStore.h"
 
 #include <QCoreApplication>
@@ -63,16 +64,17 @@ AppDelegate::AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Wo
     , m_floatingPanel(std::make_unique<X11FloatingPanel>())
     , m_taskbar(std::make_unique<X11TaskbarPresence>())
     , m_applications(std::make_unique<DesktopEntries>())
-    , m_store(std::make_unique<ClipboardStore>(preferences, pasteboard, workspace))
+    , m_store(std::make_unique<ClipboardStore>(preferences))
+    , m_clipboard(std::make_unique<ClipboardWriter>(*m_store, pasteboard, workspace))
     , m_shortcuts(std::make_unique<GlobalShortcuts>(preferences.defaults(), hotKeys))
     , m_toast(std::make_unique<ToastController>(*m_floatingPanel))
     , m_presenter(std::make_unique<WindowPresenter>(*m_taskbar))
-    , m_router(std::make_unique<CommandRouter>(*m_store))
+    , m_router(std::make_unique<CommandRouter>(*m_store, *m_clipboard))
     , m_statusItem(std::make_unique<StatusItem>(*m_router, *m_shortcuts, preferences, *m_presenter))
     , m_secrets(std::make_unique<SecretServiceStore>())
     , m_localTables(std::make_unique<LocalTableEngineLoader>())
     , m_stickyNotes(std::make_unique<StickyNoteController>(preferences.defaults(), m_store.get(), *m_floatingPanel))
-    , m_wordSplitter(std::make_unique<BangSplitController>(*m_store, pasteboard, m_presenter.get()))
+    , m_wordSplitter(std::make_unique<BangSplitController>(*m_clipboard, pasteboard, m_presenter.get()))
     , m_desktopAppearance(std::make_unique<PortalDesktopAppearance>())
     , m_appearance(std::make_unique<AppAppearance>(preferences, *m_desktopAppearance))
     , m_syncFolder(std::make_unique<LocalSyncFolder>([&preferences] { return preferences.syncFolder(); }))
@@ -238,8 +240,8 @@ void AppDelegate::applicationDidFinishLaunching()
             [this](const QList<PromptTemplate> &templates) { m_shortcuts->syncTemplates(templates); });
 
     // 13.-14. What is on the clipboard at launch is not captured; then watch it.
-    m_store->setLastCount(m_pasteboard.changeCount());
-    m_store->setMonitoring(m_preferences.recording());
+    m_clipboard->setLastCount(m_pasteboard.changeCount());
+    m_clipboard->setMonitoring(m_preferences.recording());
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         qCWarning(lcLifecycle) << "native Wayland session: the clipboard is only read while a Vastel window has the focus";
 
@@ -250,7 +252,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_router->setStickyNotes(m_stickyNotes.get());
     m_router->setWordSplitter(m_wordSplitter.get());
     // The AI actions of the menus and hot keys, with the key from the desktop's store.
-    m_ai = std::make_unique<AIActionController>(*m_store, *m_secrets, m_presenter.get());
+    m_ai = std::make_unique<AIActionController>(*m_clipboard, *m_secrets, m_presenter.get());
     m_router->setAI(m_ai.get());
     m_stickyNotes->restoreAll();
     m_stickyNotes->start();
@@ -302,7 +304,8 @@ void AppDelegate::applicationWillTerminate()
     if (m_imageExporter)
         m_imageExporter->cancelAll();
     // 1. The poll stops and the history is written before this returns.
-    m_store->stop();
+    m_clipboard->stop();
+    m_store->flushHistory();
     // 2. The shelf goes.
     if (m_shelf)
         m_shelf->stop();
@@ -417,12 +420,3 @@ void AppDelegate::convert()
     m_router->hotKeyActions().convert();
 }
 
-void AppDelegate::plainText()
-{
-    m_router->hotKeyActions().plain();
-}
-
-void AppDelegate::copyClipboardTable()
-{
-    m_router->hotKeyActions().table();
-}

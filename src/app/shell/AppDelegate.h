@@ -17,6 +17,7 @@ class AppAppearance;
 class AppPreferences;
 class BangSplitController;
 class ClipboardStore;
+class ClipboardWriter;
 class CommandRouter;
 class DesktopAppearance;
 class DocumentExporter;
@@ -61,8 +62,8 @@ public:
     static inline const QString hasOpenedKey = QStringLiteral("hasOpened");
     static inline const QString showHistoryArgument = QStringLiteral("--show-history");
 
-    // Creates the clip store (which loads the groups and the history but does not watch
-    // the clipboard yet), the shortcut registrar, the toast controller, the command
+    // Creates the clip store (which loads the groups and the history), the clipboard
+    // writer (which does not watch the clipboard yet), the shortcut registrar, the toast controller, the command
     // router, the window presenter and the (not yet shown) status item. The services
     // passed in must outlive the delegate; `arguments` is the command line.
     AppDelegate(AppPreferences &preferences, Pasteboard &pasteboard, Workspace &workspace, GlobalHotKeys &hotKeys,
@@ -82,6 +83,7 @@ public:
 
     AppPreferences &preferences() const { return m_preferences; }
     ClipboardStore &store() const { return *m_store; }
+    ClipboardWriter &clipboard() const { return *m_clipboard; }
     // The image styles, made at launch (step 4); null before.
     ImageExportTemplateStore *imageStyles() const { return m_imageStyles.get(); }
     GlobalShortcuts &shortcuts() const { return *m_shortcuts; }
@@ -139,8 +141,6 @@ public:
 
     // Commands of the hot keys that work on the current clipboard.
     void convert();
-    void plainText();
-    void copyClipboardTable();
 
 Q_SIGNALS:
     // The history window was asked for (and is opening).
@@ -161,6 +161,7 @@ private:
     std::unique_ptr<TaskbarPresence> m_taskbar;
     std::unique_ptr<ApplicationEntries> m_applications;
     std::unique_ptr<ClipboardStore> m_store;
+    std::unique_ptr<ClipboardWriter> m_clipboard;
     std::unique_ptr<GlobalShortcuts> m_shortcuts;
     std::unique_ptr<MCPServer> m_mcp;
     std::unique_ptr<MCPAgentConnections> m_agents;

@@ -117,9 +117,6 @@ QList<MenuEntry> StatusMenuModel::make(const CommandRouter &router, const Global
     menu.append(plain(QT_TRANSLATE_NOOP("Vastel", "导出当前内容为图片…"), AppCommand::exportCurrentImage, "photo"));
     menu.append(plain(QT_TRANSLATE_NOOP("Vastel", "钉为便签"), AppCommand::pinStickyFromClipboard, "note.text"));
     menu.append(plain(QT_TRANSLATE_NOOP("Vastel", "保存到 Obsidian"), AppCommand::saveToObsidian, "book"));
-    // Only where a notes application can be reached; there is none on Linux today.
-    if (router.notesAvailable())
-        menu.append(plain(QT_TRANSLATE_NOOP("Vastel", "导出到备忘录"), AppCommand::exportToNotes, "note.text"));
     menu.append(plain(QT_TRANSLATE_NOOP("Vastel", "预览当前内容为 HTML"), AppCommand::previewCurrentHTML, "eye"));
     menu.append(plain(QT_TRANSLATE_NOOP("Vastel", "预览当前内容为 SVG"), AppCommand::previewCurrentSVG, "eye"));
     menu.append(MenuEntry::separator());

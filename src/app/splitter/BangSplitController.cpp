@@ -7,6 +7,7 @@
 #include "settings/Localization.h"
 #include "splitter/BangSplitView.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 #include "support/TextCut.h"
 
 #include <QLoggingCategory>
@@ -41,10 +42,11 @@ QString BangSplitController::shownTitle(const ClipItem &item)
     return title;
 }
 
-BangSplitController::BangSplitController(ClipboardStore &store, Pasteboard &pasteboard, WindowPresenter *presenter,
+BangSplitController::BangSplitController(ClipboardWriter &clipboard, Pasteboard &pasteboard, WindowPresenter *presenter,
                                          QObject *parent)
     : QObject(parent)
-    , m_store(store)
+    , m_clipboard(clipboard)
+    , m_store(clipboard.store())
     , m_pasteboard(pasteboard)
     , m_presenter(presenter)
 {
@@ -87,7 +89,7 @@ void BangSplitController::show(const ClipItem &item)
 void BangSplitController::present(const QString &text, const QString &title, const QString &source)
 {
     auto *window = new BangSplitView(text, title, source, [this](const QString &copied) {
-        return m_store.writeMarkedText(copied, clipboardMarker);
+        return m_clipboard.writeMarkedText(copied, clipboardMarker);
     });
     window->setAttribute(Qt::WA_QuitOnClose, false);
     const QPointer<BangSplitView> guarded(window);

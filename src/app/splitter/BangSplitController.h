@@ -9,6 +9,7 @@
 
 class BangSplitView;
 class ClipboardStore;
+class ClipboardWriter;
 class Pasteboard;
 class WindowPresenter;
 
@@ -26,7 +27,7 @@ public:
     static inline const QByteArray clipboardMarker = QByteArrayLiteral("bang");
 
     // All three must outlive the controller; the presenter may be null (tests).
-    BangSplitController(ClipboardStore &store, Pasteboard &pasteboard, WindowPresenter *presenter,
+    BangSplitController(ClipboardWriter &clipboard, Pasteboard &pasteboard, WindowPresenter *presenter,
                         QObject *parent = nullptr);
     ~BangSplitController() override;
 
@@ -44,6 +45,7 @@ private:
     void present(const QString &text, const QString &title, const QString &source);
     void report(const char *message);
 
+    ClipboardWriter &m_clipboard;
     ClipboardStore &m_store;
     Pasteboard &m_pasteboard;
     QPointer<WindowPresenter> m_presenter;

@@ -7,10 +7,6 @@
 #include "clips/ClipMarks.h"
 #include "clips/HistoryStorage.h"
 #include "sync/Tombstones.h"
-#include "documents/MarkdownDocument.h"
-#include "platform/Pasteboard.h"
-#include "store/PasteboardCapture.h"
-#include "documents/TableExtractor.h"
 
 #include <QHash>
 #include <QList>
@@ -18,7 +14,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QUuid>
 
 #include <functional>
@@ -28,11 +23,11 @@
 #include <vector>
 
 class AppPreferences;
-class Workspace;
 
-// The one central store of the program: the clip history (newest first), the groups,
-// the search and shelf filters, the selection, the latest notice for the user, the
-// state of the history file, the clipboard monitor and the clipboard writes.
+// The one central store of the program: the clip history (newest first) with its marks,
+// the groups, the history window's search and selection, the latest notice for the user
+// and the state of the history file. What reaches the desktop clipboard is the
+// ClipboardWriter's; what the shelf shows of the history is its ShelfFilter's.
 //
 // Main thread only. Every published property emits willChange() before it changes and
 // its own signal afterwards.
@@ -40,38 +35,27 @@ class ClipboardStore final : public QObject, public ClipHistorySource {
     Q_OBJECT
     Q_PROPERTY(QList<ClipItem> items READ items NOTIFY itemsChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
-    Q_PROPERTY(std::optional<CaptureType> shelfTypeFilter READ shelfTypeFilter WRITE setShelfTypeFilter NOTIFY shelfTypeFilterChanged)
-    Q_PROPERTY(std::optional<QString> shelfSourceFilter READ shelfSourceFilter WRITE setShelfSourceFilter NOTIFY shelfSourceFilterChanged)
-    Q_PROPERTY(std::optional<QUuid> shelfGroupFilter READ shelfGroupFilter WRITE setShelfGroupFilter NOTIFY shelfGroupFilterChanged)
-    Q_PROPERTY(QString shelfQuery READ shelfQuery WRITE setShelfQuery NOTIFY shelfQueryChanged)
-    Q_PROPERTY(bool shelfSearchActive READ shelfSearchActive WRITE setShelfSearchActive NOTIFY shelfSearchActiveChanged)
     Q_PROPERTY(QList<ClipGroup> groups READ groups NOTIFY groupsChanged)
     Q_PROPERTY(std::optional<QUuid> selectedID READ selectedID WRITE setSelectedID NOTIFY selectedIDChanged)
-    Q_PROPERTY(bool converting READ converting NOTIFY convertingChanged)
     Q_PROPERTY(std::optional<QString> notice READ notice NOTIFY noticeChanged)
     Q_PROPERTY(std::optional<QString> persistenceError READ persistenceError NOTIFY persistenceErrorChanged)
     Q_PROPERTY(std::optional<qint64> storedHistoryBytes READ storedHistoryBytes NOTIFY storedHistoryBytesChanged)
 
 public:
-    // The clipboard is asked for changes this often (milliseconds).
-    static constexpr int pollInterval = 600;
     // The unprotected clips together never exceed this many bytes (with the pinned ones).
     static constexpr qint64 totalSizeCap = 52'428'800;
     static constexpr int maximumPinnedCount = 20;
     static constexpr qint64 maximumPinnedBytes = 31'457'280;
     // The user defaults key of the group list.
     static inline const QString groupsKey = QStringLiteral("clipGroups");
-    // The largest text that is converted or searched for a table (UTF-8 bytes).
-    static constexpr qint64 maximumConversionBytes = MarkdownDocument::maximumSourceBytes;
 
     // Opens the history file; tests pass one of their own.
     using HistoryFactory = std::function<std::unique_ptr<HistoryStorage>(QString *error)>;
 
-    // Loads the groups and the history and follows the limit and recording preferences.
-    // Does not watch the clipboard until setMonitoring(true). All three services must
-    // outlive the store.
-    ClipboardStore(AppPreferences &preferences, Pasteboard &pasteboard, Workspace &workspace,
-                   const HistoryFactory &historyFactory = &ClipboardStore::openHistory, QObject *parent = nullptr);
+    // Loads the groups and the history and follows the limit preferences. The
+    // preferences must outlive the store.
+    explicit ClipboardStore(AppPreferences &preferences, const HistoryFactory &historyFactory = &ClipboardStore::openHistory,
+                            QObject *parent = nullptr);
     ~ClipboardStore() override;
 
     static std::unique_ptr<HistoryStorage> openHistory(QString *error);
@@ -81,27 +65,12 @@ public:
     QList<ClipGroup> groups() const { return m_groups; }
     QString search() const { return m_search; }
     void setSearch(const QString &value);
-    std::optional<CaptureType> shelfTypeFilter() const { return m_shelfTypeFilter; }
-    void setShelfTypeFilter(const std::optional<CaptureType> &value);
-    std::optional<QString> shelfSourceFilter() const { return m_shelfSourceFilter; }
-    void setShelfSourceFilter(const std::optional<QString> &value);
-    std::optional<QUuid> shelfGroupFilter() const { return m_shelfGroupFilter; }
-    void setShelfGroupFilter(const std::optional<QUuid> &value);
-    QString shelfQuery() const { return m_shelfQuery; }
-    void setShelfQuery(const QString &value);
-    bool shelfSearchActive() const { return m_shelfSearchActive; }
-    void setShelfSearchActive(bool value);
     std::optional<QUuid> selectedID() const { return m_selectedID; }
     void setSelectedID(const std::optional<QUuid> &value);
-    bool converting() const { return m_converting; }
     std::optional<QString> notice() const { return m_notice; }
     // Why the history is not (fully) being kept on disk; shown in place by the settings.
     std::optional<QString> persistenceError() const { return m_persistenceError; }
     std::optional<qint64> storedHistoryBytes() const { return m_storedHistoryBytes; }
-
-    // The clip under the pointer on the shelf, for keyboard commands (not published).
-    std::optional<QUuid> shelfHoveredID() const { return m_shelfHoveredID; }
-    void setShelfHoveredID(const std::optional<QUuid> &value) { m_shelfHoveredID = value; }
 
     AppPreferences &preferences() const { return m_preferences; }
     // The history file; null while the history is kept in memory only.
@@ -122,47 +91,8 @@ public:
     // already localised.
     void post(const QString &message, bool isError);
 
-    // The clipboard monitor.
-    void setMonitoring(bool on);
-    bool isMonitoring() const { return m_timer.isActive(); }
-    // The clipboard change count last seen or written; what has this count is never
-    // captured.
-    qint64 lastCount() const { return m_lastCount; }
-    void setLastCount(qint64 count) { m_lastCount = count; }
-    // At shut-down: stops monitoring for good and writes the history before returning.
-    void stop();
     // Writes the history now and waits for it (the session is about to end).
     void flushHistory();
-
-    // One capture attempt: called by the poll timer.
-    void poll();
-    // The current clipboard as a clip (see PasteboardCapture); with
-    // `respectingCaptureTypes` only the kinds the user captures.
-    std::optional<ClipItem> readCurrent(bool respectingCaptureTypes);
-    // Whether the last readCurrent() found a picture on the clipboard larger than any
-    // picture is taken (a picture it gave no clip for).
-    bool lastReadImageTooLarge() const { return m_capture.lastImageTooLarge(); }
-    // Whether the clipboard's content is marked concealed or transient.
-    bool containsSecret();
-
-    // Clipboard writes. Each write carries the private marker (except the cleaned link)
-    // and is never captured back; the outcome is posted as a notice.
-    void copy(const ClipItem &item);
-    // Converts the clipboard's Markdown (or plain text) into rich text in the
-    // background and writes it unless something else was copied meanwhile.
-    void convertCurrent();
-    void convert(const ClipItem &item);
-    void convertToPlainText();
-    void writeTable(const std::optional<TableExtractor::Table> &rows);
-    // The table in the clipboard's text or HTML, found off the main thread and written
-    // by writeTable() unless something else was copied meanwhile.
-    void writeCurrentTable();
-    void writeCleanedURL(const QString &text, const QString &source);
-    // Replaces the clipboard with plain text carrying the private marker with `marker`
-    // as its value (the word splitter's "bang"), so that it is not captured back.
-    // Posts nothing when it works: the caller shows its own outcome. False, with the
-    // failure posted, when the desktop did not take the write.
-    bool writeMarkedText(const QString &text, const QByteArray &marker);
 
     // Puts a clip at the top of the history, or moves the clip with the same content and
     // kind there (keeping that clip and its marks); then trims and saves. Every producer
@@ -241,29 +171,19 @@ public:
     // first, each part newest first (visibleItems() with an empty search, as positions).
     QList<int> displayOrder() const;
     std::optional<ClipItem> selected() const;
-    QList<ClipItem> shelfItems() const { return shelfItems(-1); }
-    // Only the first `limit` of the list (the shelf shows 30, the copy keys count 10): the
-    // rest is never copied. A negative limit gives them all.
-    QList<ClipItem> shelfItems(qsizetype limit) const;
-    bool shelfFilterActive() const;
-    bool shelfQueryActive() const;
-    void clearShelfFilters();
-    void cycleShelfGroup(bool backwards);
-    QList<CaptureType> availableTypes() const;
-    QStringList availableSources() const;
+    // The clips that pass `accept`, pinned first, each part newest first; only the first
+    // `limit` of them when it is not negative.
+    QList<ClipItem> inDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit = -1) const;
 
 Q_SIGNALS:
     void willChange();
     void itemsChanged();
     void searchChanged();
-    void shelfTypeFilterChanged();
-    void shelfSourceFilterChanged();
-    void shelfGroupFilterChanged();
-    void shelfQueryChanged();
-    void shelfSearchActiveChanged();
     void groupsChanged();
+    // The group is gone from `groups` and its clips have left it; they are published
+    // right after.
+    void groupDeleted(const QUuid &id);
     void selectedIDChanged();
-    void convertingChanged();
     void noticeChanged();
     void persistenceErrorChanged();
     void storedHistoryBytesChanged();
@@ -298,22 +218,6 @@ private:
     static QString fileErrorText(int errnoValue);
     void setStoredHistoryBytes(const std::optional<qint64> &bytes);
     qsizetype indexOf(const QUuid &id) const;
-    void setConverting(bool value);
-    // What every write but the cleaned link does first: a running conversion is
-    // dropped.
-    void cancelConversion();
-    void convert(const QString &text, qint64 expectedCount);
-    // The clipboard's text of a role, read only up to the conversion limit. `failure`
-    // tells an absent role from one over the limit and from one that could not be read.
-    std::optional<QByteArray> boundedData(Pasteboard::Type type, Pasteboard::ReadFailure *failure);
-    // Posts why a role that is offered could not be used; false when it was absent.
-    bool refuseUnusable(Pasteboard::ReadFailure failure);
-    // Replaces the clipboard with our own content and remembers its change count; false,
-    // with the failure posted, when the desktop did not take the write.
-    bool writeOwn(PasteboardContent content, const QByteArray &marker);
-    bool writeOrReport(const PasteboardContent &content);
-    // The clips that pass `accept`, pinned first, each part newest first.
-    QList<ClipItem> inDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit = -1) const;
     // Their positions in m_items, pinned ones first.
     std::pair<std::vector<qsizetype>, std::vector<qsizetype>>
     positionsInDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit) const;
@@ -322,7 +226,6 @@ private:
     void assign(T &member, const T &value, Signal signal);
 
     AppPreferences &m_preferences;
-    Pasteboard &m_pasteboard;
 
     // Never shared with a view or the history file between changes (they take what
     // they need when they need it), so that a change is made in place, not on a copy
@@ -330,15 +233,8 @@ private:
     QList<ClipItem> m_items;
     ItemsChange m_itemsChange;
     QString m_search;
-    std::optional<CaptureType> m_shelfTypeFilter;
-    std::optional<QString> m_shelfSourceFilter;
-    std::optional<QUuid> m_shelfGroupFilter;
-    QString m_shelfQuery;
-    bool m_shelfSearchActive = false;
     QList<ClipGroup> m_groups;
-    std::optional<QUuid> m_shelfHoveredID;
     std::optional<QUuid> m_selectedID;
-    bool m_converting = false;
     std::optional<QString> m_notice;
     std::optional<QString> m_persistenceError;
     // The published error is a failed write's, which a good write clears (a damaged
@@ -347,22 +243,4 @@ private:
     std::optional<qint64> m_storedHistoryBytes;
 
     std::unique_ptr<HistoryStorage> m_history;
-    PasteboardCapture m_capture;
-    QTimer m_timer;
-    bool m_stopped = false;
-    qint64 m_lastCount = 0;
-    // Raised by every new conversion and every write that supersedes one; a finished
-    // conversion whose number is no longer current writes nothing.
-    quint64 m_conversionGeneration = 0;
-    // The same for the search of the clipboard's table, raised also by a newer search.
-    // A search never cancels a conversion by itself: only the table write it may end in.
-    quint64 m_tableGeneration = 0;
-    // The change count the latest search expects to find when it is done. A conversion
-    // that was already running writes without making the search stale.
-    qint64 m_tableExpectedCount = -1;
-    struct Converted {
-        QString source;
-        qint64 count = 0;
-    };
-    std::optional<Converted> m_lastConverted;
 };

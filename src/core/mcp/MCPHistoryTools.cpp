@@ -264,11 +264,6 @@ bool MCPHistoryTools::matches(const ClipItem &clip, const QString &type)
     return false;
 }
 
-bool MCPHistoryTools::searchMatches(const ClipItem &clip, const QString &query)
-{
-    return ClipSearch::matches(clip, ClipSearch::prepared(query));
-}
-
 QJsonObject MCPHistoryTools::summary(const ClipItem &clip, std::optional<int> previewLength)
 {
     return ToolJsonWriter::toJsonObject(summaryMembers(clip, previewLength));

@@ -30,9 +30,4 @@ public:
     // One clip as the tools describe it; the text is cut to previewLength characters
     // (user-perceived characters) when one is given.
     static QJsonObject summary(const ClipItem &clip, std::optional<int> previewLength);
-
-    // Whether the query (already trimmed, not empty) occurs in the clip's title, text or
-    // source name, ignoring letter case; canonically equivalent forms are equal, while
-    // accents and full-width forms count.
-    static bool searchMatches(const ClipItem &clip, const QString &query);
 };

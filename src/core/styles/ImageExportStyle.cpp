@@ -96,14 +96,6 @@ ImageExportStyle ImageExportStyle::clamped() const
         pageNumberPosition, pageLines, pageBreakOnRule);
 }
 
-QList<const char *> ImageExportStyle::presetNameKeys()
-{
-    QList<const char *> keys;
-    for (const Preset &preset : presetTable)
-        keys.append(preset.name);
-    return keys;
-}
-
 QList<ImageExportTemplateFile> ImageExportStyle::presets(const std::function<QString(const QString &)> &name)
 {
     QList<ImageExportTemplateFile> result;

@@ -87,8 +87,6 @@ public:
     // `name` applied to the Chinese name ("浅色", "象牙", ...), which is also the name's
     // localisation key.
     static QList<ImageExportTemplateFile> presets(const std::function<QString(const QString &)> &name = {});
-    // The Chinese names of the built-in styles, in their order.
-    static QList<const char *> presetNameKeys();
 
     // Every key is written. Reading needs every key with its JSON type; the values
     // then go through the constructor.

@@ -24,11 +24,6 @@ QDateTime ReferenceDate::fromSeconds(double seconds)
     return QDateTime::fromMSecsSinceEpoch(referenceEpochMs + qint64(std::llround(ms)), Qt::UTC);
 }
 
-double ReferenceDate::nowSeconds()
-{
-    return toSeconds(QDateTime::currentDateTimeUtc());
-}
-
 bool ReferenceDate::isPlausible(const QDateTime &date)
 {
     // 9999-12-31T23:59:59.999Z.

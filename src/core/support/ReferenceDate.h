@@ -7,7 +7,6 @@ class ReferenceDate {
 public:
     static double toSeconds(const QDateTime &date);
     static QDateTime fromSeconds(double seconds);
-    static double nowSeconds();
     // Whether the date lies from 1970 to the end of the year 9999: every date this
     // program writes. Dates from outside (another computer's files) are checked with
     // it once read.

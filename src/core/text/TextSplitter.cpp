@@ -269,12 +269,6 @@ QList<QStringList> TextSplitter::sections(const QString &text, SplitGranularity 
     return result;
 }
 
-QStringList TextSplitter::tokenize(const QString &line, SplitGranularity granularity, bool keepPunctuation)
-{
-    Iterators iterators;
-    return tokenizeWith(line, granularity, keepPunctuation, iterators);
-}
-
 QString TextSplitter::joined(const QStringList &pieces)
 {
     const BreakIteratorPointer characters = makeIterator(Unit::character, icu::Locale::getRoot());

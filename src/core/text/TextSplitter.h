@@ -26,11 +26,6 @@ public:
     // filtered away, gives no section.
     static QList<QStringList> sections(const QString &text, SplitGranularity granularity, bool keepPunctuation);
 
-    // The pieces of one line. Pieces made only of white space are dropped, and so are
-    // pieces made only of punctuation unless `keepPunctuation`; sentences lose their
-    // leading and trailing white space, and one left empty is dropped.
-    static QStringList tokenize(const QString &line, SplitGranularity granularity, bool keepPunctuation);
-
     // The pieces in order, with one space between two pieces only where a word
     // character follows a word character or punctuation ("Hello world", "Hi, there",
     // but "你好world" and "Hi!"); empty pieces are skipped.

@@ -33,11 +33,6 @@ public:
         QMutexLocker lock(&m_state->mutex);
         return m_state->now;
     }
-    void setNow(const QDateTime &now)
-    {
-        QMutexLocker lock(&m_state->mutex);
-        m_state->now = now;
-    }
     void advance(qint64 seconds)
     {
         QMutexLocker lock(&m_state->mutex);

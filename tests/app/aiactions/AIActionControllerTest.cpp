@@ -13,7 +13,7 @@ namespace {
 
 struct Controller : Fixture {
     FakeChatServer server;
-    AIActionController controller{store, secrets, nullptr};
+    AIActionController controller{clipboard, secrets, nullptr};
 
     explicit Controller(const QJsonArray &script) : server(script) {}
 

@@ -27,7 +27,7 @@ struct Window : Fixture {
         : server(script)
         , model(textClip(QStringLiteral("会议纪要：第一季度收入增长 12%")), title,
                 AIConfiguration{server.baseURL(), QStringLiteral("m"), QStringLiteral("k")}, QStringLiteral("i"))
-        , view(model, store)
+        , view(model, clipboard)
     {
         view.show();
     }
@@ -227,7 +227,7 @@ TEST(AIResultView, TheHeaderSaysWhenTheClipGoesOnPastWhatItShows)
         FakeChatServer server({});
         AIResultModel model(textClip(c.text), AIInstruction::windowTitle(AIAction::summarize),
                             AIConfiguration{server.baseURL(), QStringLiteral("m"), QStringLiteral("k")}, QStringLiteral("i"));
-        AIResultView view(model, f.store);
+        AIResultView view(model, f.clipboard);
         view.resize(c.width, 480);
         view.show();
         QCoreApplication::processEvents();

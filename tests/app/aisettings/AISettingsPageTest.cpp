@@ -44,7 +44,7 @@ struct PageFixture : SettingsFixture {
 
     AISettingsPage &open(bool waitForKey = true)
     {
-        page = std::make_unique<AISettingsPage>(preferences, secrets, mcp, agents, store);
+        page = std::make_unique<AISettingsPage>(preferences, secrets, mcp, agents, clipboard);
         page->resize(600, 1600);
         page->show();
         if (waitForKey)

@@ -38,7 +38,7 @@ struct SectionFixture : SettingsFixture {
     }
     MCPSettingsSection &open()
     {
-        section = std::make_unique<MCPSettingsSection>(preferences, mcp, agents, store);
+        section = std::make_unique<MCPSettingsSection>(preferences, mcp, agents, clipboard);
         section->resize(560, 400);
         section->show();
         return *section;
@@ -316,7 +316,7 @@ TEST(MCPSettingsSectionTest, AConnectionThatEndsAfterItsPageClosedIsRecordedAndT
 TEST(MCPSettingsSectionTest, TheAIPageHoldsTheSectionBelowALine)
 {
     SettingsFixture f;
-    AISettingsPage page(f.preferences, f.secrets, f.mcp, f.agents, f.store);
+    AISettingsPage page(f.preferences, f.secrets, f.mcp, f.agents, f.clipboard);
     ASSERT_NE(page.mcp(), nullptr);
     EXPECT_EQ(page.mcp()->parentWidget(), &page);
 }

@@ -46,7 +46,6 @@ protected:
 TEST_F(CommandRouterTest, EveryMenuCommandReachesItsComponent)
 {
     f.connectAll();
-    f.exporter.notes = true;
     const QString markdown = QStringLiteral("# Plan\n\n- a\n- b");
     // The text commands close an unpinned shelf first.
     const QString hide = QStringLiteral("shelf.hide");
@@ -68,7 +67,6 @@ TEST_F(CommandRouterTest, EveryMenuCommandReachesItsComponent)
         {AppCommand::previewCurrentSVG, {QStringLiteral("preview.svg:") + markdown}, false},
         {AppCommand::pinStickyFromClipboard, {QStringLiteral("sticky:") + markdown + QStringLiteral(" from Editor")}, false},
         {AppCommand::saveToObsidian, {QStringLiteral("obsidian:") + markdown}, false},
-        {AppCommand::exportToNotes, {QStringLiteral("notes:") + markdown}, false},
         {AppCommand::toggleShelf, {QStringLiteral("shelf.show")}, false},
         {AppCommand::history, {QStringLiteral("history:none")}, false},
         {AppCommand::settings, {QStringLiteral("settings")}, false},
@@ -121,7 +119,7 @@ TEST_F(CommandRouterTest, MissingComponentsMakeCommandsAndHotKeysDoNothing)
         AppCommand::splitClipboardWords, AppCommand::aiSummarize, AppCommand::aiTranslate, AppCommand::aiPolish,
         AppCommand::runPrompt, AppCommand::exportCurrentWord, AppCommand::exportCurrentExcel,
         AppCommand::exportCurrentImage, AppCommand::previewCurrentHTML, AppCommand::recognizeImageTable,
-        AppCommand::pinStickyFromClipboard, AppCommand::saveToObsidian, AppCommand::exportToNotes,
+        AppCommand::pinStickyFromClipboard, AppCommand::saveToObsidian,
         AppCommand::toggleShelf, AppCommand::history, AppCommand::settings, AppCommand::about,
     };
     for (const AppCommand command : unavailable) {
@@ -136,12 +134,6 @@ TEST_F(CommandRouterTest, MissingComponentsMakeCommandsAndHotKeysDoNothing)
     EXPECT_TRUE(f.store.items().isEmpty());
     EXPECT_TRUE(f.notices.isEmpty());
     EXPECT_TRUE(f.pasteboard.writes().isEmpty());
-
-    // The Notes entry needs an exporter that reaches a notes application.
-    f.connectAll();
-    EXPECT_FALSE(f.router.isAvailable(AppCommand::exportToNotes));
-    f.router.run(AppCommand::exportToNotes);
-    EXPECT_TRUE(f.targets.calls.isEmpty());
 }
 
 TEST_F(CommandRouterTest, HotKeysRunTheirCommands)
@@ -246,7 +238,6 @@ TEST_F(CommandRouterTest, ShelfClosesBeforeTextCommandsUnlessPinned)
 TEST_F(CommandRouterTest, NothingToWorkOnPostsTheCommandsOwnNotice)
 {
     f.connectAll();
-    f.exporter.notes = true;
     f.preferences.setAiEnabled(true);
     f.preferences.setShelfPinned(true);
     enum class Clipboard { spaces, empty, image, files, text, noLink };
@@ -258,7 +249,6 @@ TEST_F(CommandRouterTest, NothingToWorkOnPostsTheCommandsOwnNotice)
         {AppCommand::pinStickyFromClipboard, Clipboard::files, stickyTextOnly},
         {AppCommand::pinStickyFromClipboard, Clipboard::empty, stickyTextOnly},
         {AppCommand::saveToObsidian, Clipboard::empty, noText},
-        {AppCommand::exportToNotes, Clipboard::image, noText},
         {AppCommand::exportCurrentWord, Clipboard::image, noExport},
         {AppCommand::exportCurrentPDF, Clipboard::empty, noExport},
         {AppCommand::exportCurrentImage, Clipboard::image, noExport},
@@ -407,7 +397,6 @@ TEST_F(CommandRouterTest, ClipCommandsWorkOnTheNamedClipOnly)
         f.router.exportClip(edited, format);
     f.router.previewClip(edited, ExportFormat::svg);
     f.router.saveClipToObsidian(edited);
-    f.router.exportClipToNotes(edited); // no notes application
     f.router.recognizeClipTable(imageClip());
     f.router.recognizeClipTable(edited); // not a picture
     const QString picture = imageClip().title();
@@ -419,11 +408,6 @@ TEST_F(CommandRouterTest, ClipCommandsWorkOnTheNamedClipOnly)
                            QStringLiteral("obsidian:# Edited"), QStringLiteral("recognizeTable:") + picture}));
     EXPECT_TRUE(f.store.items().isEmpty());
     EXPECT_TRUE(f.notices.isEmpty());
-
-    f.exporter.notes = true;
-    f.targets.calls.clear();
-    f.router.exportClipToNotes(edited);
-    EXPECT_EQ(f.targets.calls, QStringList{QStringLiteral("notes:# Edited")});
 }
 
 TEST_F(CommandRouterTest, PictureToExcelNeedsTableRecognition)

@@ -310,10 +310,10 @@ TEST_F(ClipDetailViewTest, TheWordButtonReadsConvertingWhileAConversionRuns)
     QPushButton *word = button("copyWordButton");
     EXPECT_EQ(word->text(), QStringLiteral("复制为 Word 格式"));
     word->click();
-    EXPECT_TRUE(f.store.converting());
+    EXPECT_TRUE(f.clipboard.converting());
     EXPECT_EQ(word->text(), QStringLiteral("转换中…"));
     EXPECT_FALSE(word->isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return !f.store.converting(); }));
+    ASSERT_TRUE(waitUntil([&] { return !f.clipboard.converting(); }));
     EXPECT_EQ(word->text(), QStringLiteral("复制为 Word 格式"));
     EXPECT_TRUE(word->isEnabled());
     EXPECT_TRUE(f.pasteboard.content().rtf.has_value());

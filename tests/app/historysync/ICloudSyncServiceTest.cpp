@@ -141,8 +141,7 @@ public:
     void launch(FakeSyncFolder &shared)
     {
         const QString path = historyPath();
-        store = std::make_unique<ClipboardStore>(preferences, pasteboard, workspace,
-                                                 [path](QString *) { return std::make_unique<HistoryStorage>(path); });
+        store = std::make_unique<ClipboardStore>(preferences, [path](QString *) { return std::make_unique<HistoryStorage>(path); });
         sync = std::make_unique<ICloudSyncService>(preferences, shared, folder.filePath(QStringLiteral("deletions.json")));
         store->onItemsRemoved = [this](const QList<ClipItem> &removed) { sync->recordDeletions(removed); };
         store->onMarksDeparted = [this](const QString &content, const ClipMarks &marks) {
@@ -158,7 +157,7 @@ public:
         if (!sync)
             return;
         waitUntil([this] { return !sync->syncing(); }, 2000);
-        store->stop();
+        store->flushHistory();
         store->onItemsRemoved = nullptr;
         store->onMarksDeparted = nullptr;
         sync.reset();

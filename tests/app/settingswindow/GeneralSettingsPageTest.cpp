@@ -496,14 +496,11 @@ TEST(GeneralSettingsPageTest, ALanguageChangeOffersARelaunchThatQuitsOnlyWhenThe
     EXPECT_EQ(f.preferences.language(), AppLanguage::system);
 }
 
-TEST(GeneralSettingsPageTest, TheObsidianRowOffersTheChooserUntilAVaultIsSetAndTheNotesRowStaysAway)
+TEST(GeneralSettingsPageTest, TheObsidianRowOffersTheChooserUntilAVaultIsSet)
 {
     PageFixture f;
     f.preferences.setObsidianFolder(QStringLiteral("Clips"));
     f.open();
-    // No notes application on Linux: no row for its folder.
-    EXPECT_EQ(f.control<QLineEdit>("notesFolderField"), nullptr);
-    EXPECT_FALSE(f.router.notesAvailable());
 
     auto *choose = f.control<QPushButton>("chooseVaultButton");
     ASSERT_NE(choose, nullptr);

@@ -123,7 +123,7 @@ TEST(OverviewSettingsPageTest, TheHistoryFilesErrorShowsInOrangeUntilTheStoreCle
     QFile file(blocked);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    ClipboardStore store(f.preferences, f.pasteboard, f.workspace, [blocked](QString *) {
+    ClipboardStore store(f.preferences, [blocked](QString *) {
         return std::make_unique<HistoryStorage>(blocked + QStringLiteral("/history.json"));
     });
     OverviewSettingsPage page(store, f.preferences);
@@ -145,8 +145,7 @@ TEST(OverviewSettingsPageTest, EveryTileShowsItsValueAndTitleWholeInBothLanguage
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
         const QString path = folder.filePath(QStringLiteral("history.json"));
-        ClipboardStore store(f.preferences, f.pasteboard, f.workspace,
-                             [path](QString *) { return std::make_unique<HistoryStorage>(path); });
+        ClipboardStore store(f.preferences, [path](QString *) { return std::make_unique<HistoryStorage>(path); });
         QWidget window;
         window.resize(660, 440);
         auto *area = new QScrollArea(&window);

@@ -150,7 +150,7 @@ TEST(SettingsLiveThemeTest, PiecesTakeTheColoursOfTheAppearanceAfterEachSwitch)
     OverviewSettingsPage overview(f.store, f.preferences);
     CaptureSettingsPage capture(f.preferences);
     PromptEditorView editor(f.preferences, PromptTemplate::presets().first(), false);
-    MCPSettingsSection mcp(f.preferences, f.mcp, f.agents, f.store);
+    MCPSettingsSection mcp(f.preferences, f.mcp, f.agents, f.clipboard);
     for (QWidget *page : std::initializer_list<QWidget *>{&general, &overview, &capture, &editor, &mcp}) {
         page->resize(596, 700);
         page->show();
@@ -224,7 +224,7 @@ TEST(SettingsLiveThemeTest, DestructiveButtonsStayLegibleInBothThemes)
     LiveThemeFixture f;
     f.preferences.setMcpClients({MCPClient::make(QStringLiteral("cursor"), QStringLiteral("Cursor"), QStringLiteral("t1"))});
     PromptEditorView editor(f.preferences, PromptTemplate::presets().first(), false);
-    MCPSettingsSection mcp(f.preferences, f.mcp, f.agents, f.store);
+    MCPSettingsSection mcp(f.preferences, f.mcp, f.agents, f.clipboard);
     editor.show();
     mcp.resize(560, 400);
     mcp.show();

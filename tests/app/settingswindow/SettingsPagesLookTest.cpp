@@ -418,7 +418,7 @@ TEST_F(SettingsPagesLookTest, AI)
     MCPAgentConnections agents(preferences, server);
     ASSERT_TRUE(waitUntil([&] { return server.running(); }));
     drawAll(QStringLiteral("ai"), [&]() -> QWidget * {
-        auto *page = new AISettingsPage(preferences, secrets, server, agents, clips);
+        auto *page = new AISettingsPage(preferences, secrets, server, agents, *clipboard);
         waitUntil([page] { return page->keyLoaded(); });
         return page;
     });

@@ -91,17 +91,17 @@ TEST_F(ShelfControllerTest, HangsFromTheTopOfTheScreenAndHidesAgain)
     EXPECT_EQ(controller.view()->page(), ShelfView::Page::clothesline);
 
     // Hiding forgets the hovered card and the search, and keeps the filters.
-    f.store.setShelfHoveredID(f.store.items().first().id);
-    f.store.setShelfSearchActive(true);
-    f.store.setShelfQuery(QStringLiteral("clip"));
-    f.store.setShelfTypeFilter(CaptureType::text);
+    controller.filter().setShelfHoveredID(f.store.items().first().id);
+    controller.filter().setShelfSearchActive(true);
+    controller.filter().setShelfQuery(QStringLiteral("clip"));
+    controller.filter().setShelfTypeFilter(CaptureType::text);
     f.router.run(AppCommand::toggleShelf);
     EXPECT_FALSE(controller.isVisible());
     EXPECT_FALSE(controller.panel()->isVisible());
-    EXPECT_EQ(f.store.shelfHoveredID(), std::nullopt);
-    EXPECT_EQ(f.store.shelfQuery(), QString());
-    EXPECT_FALSE(f.store.shelfSearchActive());
-    EXPECT_EQ(f.store.shelfTypeFilter(), CaptureType::text);
+    EXPECT_EQ(controller.filter().shelfHoveredID(), std::nullopt);
+    EXPECT_EQ(controller.filter().shelfQuery(), QString());
+    EXPECT_FALSE(controller.filter().shelfSearchActive());
+    EXPECT_EQ(controller.filter().shelfTypeFilter(), CaptureType::text);
     f.router.run(AppCommand::toggleShelf);
     EXPECT_TRUE(controller.isVisible());
 }
@@ -146,7 +146,7 @@ TEST_F(ShelfControllerTest, CtrlDigitCopiesTheShelfClipAndBringsBackThePreviousW
     // Held down: copied once. Beyond the end of a filtered shelf: nothing copied.
     const qsizetype writes = f.pasteboard.writes().size();
     EXPECT_TRUE(press(Qt::Key_2, Qt::ControlModifier, true));
-    f.store.setShelfQuery(QStringLiteral("clip 11"));
+    controller.filter().setShelfQuery(QStringLiteral("clip 11"));
     EXPECT_TRUE(press(Qt::Key_2, Qt::ControlModifier));
     EXPECT_EQ(f.pasteboard.writes().size(), writes);
     EXPECT_TRUE(press(Qt::Key_1, Qt::ControlModifier));
@@ -157,14 +157,14 @@ TEST_F(ShelfControllerTest, CtrlDigitWhileTypingInTheSearchGoesToTheField)
 {
     hang(3);
     showShelf();
-    f.store.setShelfSearchActive(true);
+    controller.filter().setShelfSearchActive(true);
     QLineEdit *field = controller.view()->toolbar()->search()->field();
     ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
     EXPECT_FALSE(press(Qt::Key_1, Qt::ControlModifier));
     EXPECT_TRUE(f.pasteboard.writes().isEmpty());
     // Escape ends the search first and leaves the shelf up; the second one hides it.
     EXPECT_TRUE(press(Qt::Key_Escape));
-    EXPECT_FALSE(f.store.shelfSearchActive());
+    EXPECT_FALSE(controller.filter().shelfSearchActive());
     EXPECT_TRUE(controller.isVisible());
     EXPECT_TRUE(press(Qt::Key_Escape));
     EXPECT_FALSE(controller.isVisible());
@@ -191,7 +191,7 @@ TEST_F(ShelfControllerTest, KeysActOnTheHoveredCard)
     EXPECT_FALSE(press(Qt::Key_Delete));
     EXPECT_FALSE(press(Qt::Key_D, Qt::ControlModifier));
 
-    f.store.setShelfHoveredID(clip(QStringLiteral("clip 2")).id);
+    controller.filter().setShelfHoveredID(clip(QStringLiteral("clip 2")).id);
     EXPECT_TRUE(press(Qt::Key_D, Qt::ControlModifier));
     EXPECT_EQ(clip(QStringLiteral("clip 2")).favorite, true);
     EXPECT_TRUE(press(Qt::Key_P, Qt::ControlModifier));
@@ -199,11 +199,11 @@ TEST_F(ShelfControllerTest, KeysActOnTheHoveredCard)
     EXPECT_FALSE(press(Qt::Key_Delete, Qt::ControlModifier));
     EXPECT_TRUE(press(Qt::Key_Delete));
     EXPECT_EQ(texts(f.store.items()), (QStringList{QStringLiteral("clip 1"), QStringLiteral("clip 3")}));
-    EXPECT_EQ(f.store.shelfHoveredID(), std::nullopt);
+    EXPECT_EQ(controller.filter().shelfHoveredID(), std::nullopt);
 
     // A picture cannot become a note.
     f.store.add(imageClip());
-    f.store.setShelfHoveredID(f.store.items().first().id);
+    controller.filter().setShelfHoveredID(f.store.items().first().id);
     EXPECT_TRUE(press(Qt::Key_P, Qt::ControlModifier));
     ASSERT_FALSE(f.notices.isEmpty());
     EXPECT_EQ(f.notices.last(), qMakePair(QStringLiteral("便签只支持文本内容"), true));
@@ -214,7 +214,7 @@ TEST_F(ShelfControllerTest, PinningWaitsForTheStickyNotes)
 {
     hang(1);
     showShelf();
-    f.store.setShelfHoveredID(f.store.items().first().id);
+    controller.filter().setShelfHoveredID(f.store.items().first().id);
     press(Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(f.targets.calls.isEmpty());
     EXPECT_TRUE(f.notices.isEmpty());
@@ -232,13 +232,13 @@ TEST_F(ShelfControllerTest, TabCyclesTheGroupsOnlyWhenThereAreAny)
     f.store.saveGroup(work);
     f.store.saveGroup(home);
     EXPECT_TRUE(press(Qt::Key_Tab));
-    EXPECT_EQ(f.store.shelfGroupFilter(), work.id);
+    EXPECT_EQ(controller.filter().shelfGroupFilter(), work.id);
     EXPECT_TRUE(press(Qt::Key_Tab));
-    EXPECT_EQ(f.store.shelfGroupFilter(), home.id);
+    EXPECT_EQ(controller.filter().shelfGroupFilter(), home.id);
     EXPECT_TRUE(press(Qt::Key_Backtab, Qt::ShiftModifier));
-    EXPECT_EQ(f.store.shelfGroupFilter(), work.id);
+    EXPECT_EQ(controller.filter().shelfGroupFilter(), work.id);
     EXPECT_TRUE(press(Qt::Key_Backtab, Qt::ShiftModifier));
-    EXPECT_EQ(f.store.shelfGroupFilter(), std::nullopt);
+    EXPECT_EQ(controller.filter().shelfGroupFilter(), std::nullopt);
 }
 
 TEST_F(ShelfControllerTest, KeysReachTheShelfThroughItsWindow)
@@ -344,12 +344,12 @@ TEST_F(ShelfControllerTest, TheCardUnderAPointerThatRestsIsHoveredAsSoonAsTheShe
             GTEST_SKIP() << "the pointer cannot be moved here";
         // Shown under it, not a pixel moved: its keys act on that card at once.
         showShelf();
-        EXPECT_EQ(f.store.shelfHoveredID(), clip(QStringLiteral("clip 2")).id) << mode;
+        EXPECT_EQ(controller.filter().shelfHoveredID(), clip(QStringLiteral("clip 2")).id) << mode;
         EXPECT_TRUE(press(Qt::Key_D, Qt::ControlModifier)) << mode;
         EXPECT_TRUE(clip(QStringLiteral("clip 2")).favorite) << mode;
         f.store.toggleFavorite(clip(QStringLiteral("clip 2")));
         controller.hide();
-        EXPECT_EQ(f.store.shelfHoveredID(), std::nullopt) << mode;
+        EXPECT_EQ(controller.filter().shelfHoveredID(), std::nullopt) << mode;
     }
     // Nothing under a pointer outside the shelf.
     QCursor::setPos(away);

@@ -91,7 +91,7 @@ protected:
 
     RouterFixture f;
     ClipGroup work;
-    ShelfView view{f.store, f.shortcuts, f.preferences};
+    ShelfView view{f.shelfFilter, f.clipboard, f.shortcuts, f.preferences};
     ShelfFilterButton *button = nullptr;
 };
 
@@ -147,16 +147,16 @@ TEST_F(ShelfFilterPanelTest, ChipsSetTheStoreFiltersAndTheShelfListFollows)
             EXPECT_EQ(view.page(), ShelfView::Page::noMatch) << step.what;
         }
     }
-    EXPECT_EQ(f.store.shelfTypeFilter(), std::optional<CaptureType>(CaptureType::link));
-    EXPECT_EQ(f.store.shelfSourceFilter(), std::nullopt);
-    EXPECT_EQ(f.store.shelfGroupFilter(), std::nullopt);
+    EXPECT_EQ(f.shelfFilter.shelfTypeFilter(), std::optional<CaptureType>(CaptureType::link));
+    EXPECT_EQ(f.shelfFilter.shelfSourceFilter(), std::nullopt);
+    EXPECT_EQ(f.shelfFilter.shelfGroupFilter(), std::nullopt);
     // While a filter is in force the button is filled and teal.
     EXPECT_EQ(button->button()->symbol(), QStringLiteral("line.3.horizontal.decrease.circle.fill"));
 }
 
 TEST_F(ShelfFilterPanelTest, AFilterNamingWhatNoClipHasSelectsNoChipButStaysInForce)
 {
-    f.store.setShelfSourceFilter(QStringLiteral("Gone Away"));
+    f.shelfFilter.setShelfSourceFilter(QStringLiteral("Gone Away"));
     ShelfFilterPanel *panel = open();
     settle();
     EXPECT_TRUE(selected(panel->sourceChips()).isEmpty());
@@ -164,7 +164,7 @@ TEST_F(ShelfFilterPanelTest, AFilterNamingWhatNoClipHasSelectsNoChipButStaysInFo
     EXPECT_EQ(view.model()->rowCount(), 0);
     QTest::mouseClick(named(panel->sourceChips(), QStringLiteral("全部")), Qt::LeftButton);
     settle();
-    EXPECT_EQ(f.store.shelfSourceFilter(), std::nullopt);
+    EXPECT_EQ(f.shelfFilter.shelfSourceFilter(), std::nullopt);
     EXPECT_EQ(view.model()->rowCount(), 5);
     EXPECT_EQ(button->button()->symbol(), QStringLiteral("line.3.horizontal.decrease.circle"));
 }
@@ -186,7 +186,7 @@ TEST_F(ShelfFilterPanelTest, GroupsAreCreatedEditedAndDeletedFromThePopover)
     // Deleting the group that is the filter: its chip goes and "全部" is selected again.
     QTest::mouseClick(named(panel->groupChips(), QStringLiteral("工作")), Qt::LeftButton);
     settle();
-    EXPECT_EQ(f.store.shelfGroupFilter(), std::optional<QUuid>(work.id));
+    EXPECT_EQ(f.shelfFilter.shelfGroupFilter(), std::optional<QUuid>(work.id));
     panel->editGroup(GroupEditTarget::edit(work));
     editor = panel->findChild<GroupEditorView *>();
     ASSERT_NE(editor, nullptr);
@@ -195,7 +195,7 @@ TEST_F(ShelfFilterPanelTest, GroupsAreCreatedEditedAndDeletedFromThePopover)
     settle();
     EXPECT_EQ(titles(panel->groupChips()), (QStringList{QStringLiteral("全部"), QStringLiteral("读书")}));
     EXPECT_EQ(selected(panel->groupChips()), QStringList{QStringLiteral("全部")});
-    EXPECT_EQ(f.store.shelfGroupFilter(), std::nullopt);
+    EXPECT_EQ(f.shelfFilter.shelfGroupFilter(), std::nullopt);
 }
 
 TEST_F(ShelfFilterPanelTest, AnEmptyHistoryLeavesOnlyTheAllChipsAndANameWithoutIconShowsAlone)

@@ -37,7 +37,7 @@ protected:
     void settle() { QCoreApplication::processEvents(); }
 
     RouterFixture f;
-    ShelfView view{f.store, f.shortcuts, f.preferences};
+    ShelfView view{f.shelfFilter, f.clipboard, f.shortcuts, f.preferences};
 };
 
 TEST_F(ShelfViewTest, ShowsTheClipsOrSaysWhyThereAreNone)
@@ -59,15 +59,15 @@ TEST_F(ShelfViewTest, ShowsTheClipsOrSaysWhyThereAreNone)
     EXPECT_EQ(view.model()->rowCount(), 2);
 
     // Filters that leave nothing: the no-match message, whose button clears them all.
-    f.store.setShelfSearchActive(true);
-    f.store.setShelfQuery(QStringLiteral("nothing like it"));
+    f.shelfFilter.setShelfSearchActive(true);
+    f.shelfFilter.setShelfQuery(QStringLiteral("nothing like it"));
     settle();
     EXPECT_EQ(view.page(), ShelfView::Page::noMatch);
     view.noMatchMessage()->button()->click();
     settle();
     EXPECT_EQ(view.page(), ShelfView::Page::clothesline);
-    EXPECT_FALSE(f.store.shelfSearchActive());
-    EXPECT_EQ(f.store.shelfQuery(), QString());
+    EXPECT_FALSE(f.shelfFilter.shelfSearchActive());
+    EXPECT_EQ(f.shelfFilter.shelfQuery(), QString());
 
     // The grid and the list have views of their own.
     f.preferences.setShelfMode(ShelfMode::grid);
@@ -129,16 +129,16 @@ TEST_F(ShelfViewTest, SearchOpensWithTheCaretAndEndsEmpty)
     ShelfSearchControl *search = view.toolbar()->search();
     EXPECT_FALSE(search->field()->isVisible());
     search->openButton()->click();
-    EXPECT_TRUE(f.store.shelfSearchActive());
+    EXPECT_TRUE(f.shelfFilter.shelfSearchActive());
     EXPECT_TRUE(search->field()->isVisible());
     view.activateWindow();
     EXPECT_TRUE(waitUntil([&] { return search->field()->hasFocus(); }));
     search->field()->setText(QString());
     search->field()->insert(QStringLiteral("abc"));
-    EXPECT_EQ(f.store.shelfQuery(), QStringLiteral("abc"));
+    EXPECT_EQ(f.shelfFilter.shelfQuery(), QStringLiteral("abc"));
     search->endButton()->click();
-    EXPECT_FALSE(f.store.shelfSearchActive());
-    EXPECT_EQ(f.store.shelfQuery(), QString());
+    EXPECT_FALSE(f.shelfFilter.shelfSearchActive());
+    EXPECT_EQ(f.shelfFilter.shelfQuery(), QString());
     EXPECT_FALSE(search->field()->isVisible());
     EXPECT_FALSE(search->field()->hasFocus());
 }
@@ -188,12 +188,12 @@ TEST_F(ShelfViewTest, GroupTabsSetTheFilterAndFollowIt)
     }
     ASSERT_EQ(tabs->tabs().size(), 6);
     tabs->tab(groups[1].id)->click();
-    EXPECT_EQ(f.store.shelfGroupFilter(), groups[1].id);
+    EXPECT_EQ(f.shelfFilter.shelfGroupFilter(), groups[1].id);
     EXPECT_TRUE(tabs->tab(groups[1].id)->isSelected());
     EXPECT_FALSE(tabs->tab(std::nullopt)->isSelected());
 
     // From elsewhere (the Tab key): the tab follows and slides towards the middle.
-    f.store.cycleShelfGroup(false);
+    f.shelfFilter.cycleShelfGroup(false);
     EXPECT_TRUE(tabs->tab(groups[2].id)->isSelected());
     ShelfChip *chosen = tabs->tab(groups[2].id);
     const int middle = chosen->x() + chosen->sizeHint().width() / 2 - tabs->viewport()->width() / 2;
@@ -204,7 +204,7 @@ TEST_F(ShelfViewTest, GroupTabsSetTheFilterAndFollowIt)
 
     // Deleting the chosen group from its tab clears the filter.
     f.store.deleteGroup(groups[2]);
-    EXPECT_EQ(f.store.shelfGroupFilter(), std::nullopt);
+    EXPECT_EQ(f.shelfFilter.shelfGroupFilter(), std::nullopt);
     EXPECT_EQ(tabs->tabs().size(), 5);
     EXPECT_TRUE(tabs->tab(std::nullopt)->isSelected());
 }
@@ -221,11 +221,11 @@ TEST_F(ShelfViewTest, GroupEditorCreatesAndSelectsEditsAndDeletes)
     ASSERT_EQ(f.store.groups().size(), 1);
     const ClipGroup made = f.store.groups().first();
     EXPECT_EQ(made.name, QStringLiteral("Reading"));
-    EXPECT_EQ(f.store.shelfGroupFilter(), made.id);
+    EXPECT_EQ(f.shelfFilter.shelfGroupFilter(), made.id);
     EXPECT_TRUE(waitUntil([&] { return !view.groupEditor(); }));
 
     // Editing keeps the filter where it is.
-    f.store.setShelfGroupFilter(std::nullopt);
+    f.shelfFilter.setShelfGroupFilter(std::nullopt);
     view.openGroupEditor(GroupEditTarget::edit(made));
     editor = view.groupEditor();
     ASSERT_TRUE(editor);
@@ -233,7 +233,7 @@ TEST_F(ShelfViewTest, GroupEditorCreatesAndSelectsEditsAndDeletes)
     editor->setName(QStringLiteral("Books"));
     editor->save();
     EXPECT_EQ(f.store.groups().first().name, QStringLiteral("Books"));
-    EXPECT_EQ(f.store.shelfGroupFilter(), std::nullopt);
+    EXPECT_EQ(f.shelfFilter.shelfGroupFilter(), std::nullopt);
 
     // Deleting from the editor.
     EXPECT_TRUE(waitUntil([&] { return !view.groupEditor(); }));

@@ -77,8 +77,8 @@ protected:
     }
 
     RouterFixture f;
-    ShelfItemsModel model{f.store};
-    ClotheslineStrip strip{f.store, model};
+    ShelfItemsModel model{f.shelfFilter};
+    ClotheslineStrip strip{f.store, f.clipboard, model};
     int dismissed = 0;
     QStringList previewed;
 
@@ -124,23 +124,23 @@ TEST_F(ClotheslineStripTest, TheHoveredCardIsTheStoresAndLeavingOnlyClearsItsOwn
     const QUuid a = model.clip(0).id;
     const QUuid b = model.clip(1).id;
     move(pointOn(0, Part::card));
-    EXPECT_EQ(f.store.shelfHoveredID(), a);
+    EXPECT_EQ(f.shelfFilter.shelfHoveredID(), a);
     // Straight onto the neighbour.
     move(pointOn(1, Part::card));
-    EXPECT_EQ(f.store.shelfHoveredID(), b);
+    EXPECT_EQ(f.shelfFilter.shelfHoveredID(), b);
     // Something else set it meanwhile (another view): leaving B leaves it alone.
-    f.store.setShelfHoveredID(a);
+    f.shelfFilter.setShelfHoveredID(a);
     move(QPoint(2, 2));
-    EXPECT_EQ(f.store.shelfHoveredID(), a);
+    EXPECT_EQ(f.shelfFilter.shelfHoveredID(), a);
     move(pointOn(1, Part::card));
     move(QPoint(2, 2));
-    EXPECT_EQ(f.store.shelfHoveredID(), std::nullopt);
+    EXPECT_EQ(f.shelfFilter.shelfHoveredID(), std::nullopt);
     // The shelf hid meanwhile (which forgets the hovered clip) and shows again under
     // the same card: a move of a pixel on it names it again.
     move(pointOn(1, Part::card));
-    f.store.setShelfHoveredID(std::nullopt);
+    f.shelfFilter.setShelfHoveredID(std::nullopt);
     move(pointOn(1, Part::card) + QPoint(1, 0));
-    EXPECT_EQ(f.store.shelfHoveredID(), b);
+    EXPECT_EQ(f.shelfFilter.shelfHoveredID(), b);
 }
 
 TEST_F(ClotheslineStripTest, TheCardThatSlidesUnderTheStillPointerBecomesTheHoveredOne)
@@ -154,12 +154,12 @@ TEST_F(ClotheslineStripTest, TheCardThatSlidesUnderTheStillPointerBecomesTheHove
         GTEST_SKIP() << "the pointer cannot be moved here";
     move(point);
     const ClipItem second = model.clip(1);
-    ASSERT_EQ(f.store.shelfHoveredID(), second.id);
+    ASSERT_EQ(f.shelfFilter.shelfHoveredID(), second.id);
     // Deleted under the pointer (as Delete does): the next card slides in and is hovered.
-    f.store.setShelfHoveredID(std::nullopt);
+    f.shelfFilter.setShelfHoveredID(std::nullopt);
     f.store.deleteItem(second);
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.store.shelfHoveredID(), model.clip(1).id);
+    EXPECT_EQ(f.shelfFilter.shelfHoveredID(), model.clip(1).id);
     EXPECT_EQ(model.clip(1).text, QStringLiteral("clip 3"));
 }
 
@@ -216,7 +216,7 @@ TEST_F(ClotheslineStripTest, TheCardsButtonsActOnTheirClip)
 
     click(pointOn(row, Part::copyWord));
     EXPECT_EQ(dismissed, 3);
-    EXPECT_TRUE(waitUntil([&] { return !f.store.converting(); }));
+    EXPECT_TRUE(waitUntil([&] { return !f.clipboard.converting(); }));
 }
 
 TEST_F(ClotheslineStripTest, OnlyTextCardsExplainTheirKeys)

@@ -59,7 +59,7 @@ protected:
     }
 
     RouterFixture f;
-    ShelfView view{f.store, f.shortcuts, f.preferences};
+    ShelfView view{f.shelfFilter, f.clipboard, f.shortcuts, f.preferences};
     QList<QUuid> opened;
     int dismissed = 0;
 };
@@ -160,21 +160,21 @@ TEST_F(ShelfCellViewTest, HoverFollowsThePointerAndTheMenuOpensOnTheCell)
     };
     ShelfGridView *grid = view.grid();
     QTest::mouseMove(grid->viewport(), grid->cellRect(0).center());
-    EXPECT_EQ(f.store.shelfHoveredID(), clip(0).id);
+    EXPECT_EQ(f.shelfFilter.shelfHoveredID(), clip(0).id);
     QTest::mouseMove(grid->viewport(), grid->cellRect(1).center());
-    EXPECT_EQ(f.store.shelfHoveredID(), clip(1).id);
+    EXPECT_EQ(f.shelfFilter.shelfHoveredID(), clip(1).id);
     // Another view set the hovered clip meanwhile: leaving does not clear it.
-    f.store.setShelfHoveredID(clip(4).id);
+    f.shelfFilter.setShelfHoveredID(clip(4).id);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(grid->viewport(), &leave);
-    EXPECT_EQ(f.store.shelfHoveredID(), clip(4).id);
+    EXPECT_EQ(f.shelfFilter.shelfHoveredID(), clip(4).id);
     // The shelf hid meanwhile (which forgets the hovered clip) and shows again under the
     // same cell: a move of a pixel on it names it again.
     QTest::mouseMove(grid->viewport(), grid->cellRect(1).center() + QPoint(2, 2));
-    ASSERT_EQ(f.store.shelfHoveredID(), clip(1).id);
-    f.store.setShelfHoveredID(std::nullopt);
+    ASSERT_EQ(f.shelfFilter.shelfHoveredID(), clip(1).id);
+    f.shelfFilter.setShelfHoveredID(std::nullopt);
     QTest::mouseMove(grid->viewport(), grid->cellRect(1).center() + QPoint(3, 2));
-    EXPECT_EQ(f.store.shelfHoveredID(), clip(1).id);
+    EXPECT_EQ(f.shelfFilter.shelfHoveredID(), clip(1).id);
 
     QContextMenuEvent event(QContextMenuEvent::Mouse, grid->cellRect(2).center(),
                             grid->viewport()->mapToGlobal(grid->cellRect(2).center()));

@@ -21,7 +21,7 @@ TEST(ShelfItemsModelTest, FollowsTheShelfListOncePerTurnAndOnlyWhileActive)
 {
     RouterFixture f;
     f.setHistory(numberedClips(5));
-    ShelfItemsModel model(f.store);
+    ShelfItemsModel model(f.shelfFilter);
     EXPECT_EQ(model.rowCount(), 0);
     model.setLimit(3);
     model.setActive(true);
@@ -33,14 +33,14 @@ TEST(ShelfItemsModelTest, FollowsTheShelfListOncePerTurnAndOnlyWhileActive)
     int resets = 0;
     QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [&] { ++resets; });
     f.store.togglePin(f.store.items().last());
-    f.store.clearShelfFilters();
+    f.shelfFilter.clearShelfFilters();
     QCoreApplication::processEvents();
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(model.clip(0).text, QStringLiteral("clip 5"));
 
     // Resting while the shelf is away; reading afresh when it comes back.
     model.setActive(false);
-    f.store.setShelfQuery(QStringLiteral("clip 2"));
+    f.shelfFilter.setShelfQuery(QStringLiteral("clip 2"));
     QCoreApplication::processEvents();
     EXPECT_EQ(resets, 1);
     model.setActive(true);
@@ -58,9 +58,9 @@ TEST(ShelfItemsModelTest, APartOfTheShelfListIsItsFirstPartPinnedClipsIncluded)
     clips[39].pinned = true; // the oldest, pinned: first on the shelf all the same
     clips[20].pinned = true;
     f.setHistory(clips);
-    const QList<ClipItem> all = f.store.shelfItems();
+    const QList<ClipItem> all = f.shelfFilter.shelfItems();
     for (qsizetype limit : {0, 1, 2, 3, 30, 40, 50}) {
-        const QList<ClipItem> part = f.store.shelfItems(limit);
+        const QList<ClipItem> part = f.shelfFilter.shelfItems(limit);
         ASSERT_EQ(part.size(), std::min<qsizetype>(limit, all.size())) << limit;
         for (qsizetype i = 0; i < part.size(); ++i)
             EXPECT_EQ(part[i].id, all[i].id) << limit << " " << i;
@@ -68,8 +68,8 @@ TEST(ShelfItemsModelTest, APartOfTheShelfListIsItsFirstPartPinnedClipsIncluded)
     EXPECT_EQ(all.first().text, QStringLiteral("clip 21"));
     EXPECT_EQ(all[1].text, QStringLiteral("clip 40"));
     // With a filter the part counts what passes.
-    f.store.setShelfQuery(QStringLiteral("clip 3"));
-    EXPECT_EQ(texts(f.store.shelfItems(3)), (QStringList{QStringLiteral("clip 3"), QStringLiteral("clip 30"),
+    f.shelfFilter.setShelfQuery(QStringLiteral("clip 3"));
+    EXPECT_EQ(texts(f.shelfFilter.shelfItems(3)), (QStringList{QStringLiteral("clip 3"), QStringLiteral("clip 30"),
                                                         QStringLiteral("clip 31")}));
 }
 
@@ -137,7 +137,7 @@ TEST(ShelfItemsModelTest, ACaptureIsACardInsertedAndAFilterIsANewList)
 {
     RouterFixture f;
     f.setHistory(numberedClips(5));
-    ShelfItemsModel model(f.store);
+    ShelfItemsModel model(f.shelfFilter);
     model.setLimit(3);
     model.setActive(true);
     int resets = 0;
@@ -164,7 +164,7 @@ TEST(ShelfItemsModelTest, ACaptureIsACardInsertedAndAFilterIsANewList)
     EXPECT_EQ(model.clip(2).text, QStringLiteral("clip 3"));
     EXPECT_EQ(resets, 0);
 
-    f.store.setShelfQuery(QStringLiteral("clip"));
+    f.shelfFilter.setShelfQuery(QStringLiteral("clip"));
     QCoreApplication::processEvents();
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(model.clip(0).text, QStringLiteral("clip 2"));

@@ -31,6 +31,7 @@
 #include "sticky/StickyNoteModel.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 
 #include <QFile>
 #include <QMainWindow>
@@ -89,15 +90,16 @@ TEST_F(AppDelegateTest, LaunchWatchesTheClipboardFromNowOnAndShowsNoticesAsToast
     pasteboard.setContent(textContent(QStringLiteral("copied before the launch")));
     AppDelegate &app = launch();
     ClipboardStore &store = app.store();
-    EXPECT_TRUE(store.isMonitoring());
-    store.poll();
+    ClipboardWriter &clipboard = app.clipboard();
+    EXPECT_TRUE(clipboard.isMonitoring());
+    clipboard.poll();
     EXPECT_TRUE(store.items().isEmpty());
 
     pasteboard.setContent(textContent(QStringLiteral("copied after")));
-    store.poll();
+    clipboard.poll();
     ASSERT_EQ(store.items().size(), 1);
 
-    store.copy(store.items().first());
+    clipboard.copy(store.items().first());
     EXPECT_EQ(toastLines(), QStringList{QStringLiteral("已复制为纯文本，可按 Ctrl+V 粘贴")});
     EXPECT_FALSE(app.toast().panel()->isError());
 }
@@ -106,7 +108,7 @@ TEST_F(AppDelegateTest, RecordingOffAtLaunchLeavesTheClipboardAlone)
 {
     preferences.setRecording(false);
     AppDelegate &app = launch();
-    EXPECT_FALSE(app.store().isMonitoring());
+    EXPECT_FALSE(app.clipboard().isMonitoring());
 }
 
 TEST_F(AppDelegateTest, TheHistoryWindowOpensOnTheFirstLaunchAndWhenAskedFor)
@@ -204,11 +206,11 @@ TEST_F(AppDelegateTest, TerminationWritesTheHistoryAndReleasesTheHotKeys)
 {
     AppDelegate &app = launch();
     pasteboard.setContent(textContent(QStringLiteral("just before quitting")));
-    app.store().poll();
+    app.clipboard().poll();
     ASSERT_TRUE(app.store().history()->hasPending());
     app.applicationWillTerminate();
     EXPECT_TRUE(hotKeys.grabs().isEmpty());
-    EXPECT_FALSE(app.store().isMonitoring());
+    EXPECT_FALSE(app.clipboard().isMonitoring());
     QFile file(app.store().history()->filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<ClipItem> onDisk = ClipItem::decodeList(file.readAll()).items;
@@ -248,7 +250,7 @@ TEST_F(AppDelegateTest, TheLaunchStartsTheMCPEndpointAndAgentSetupTextIsNotCaptu
     EXPECT_TRUE(written.text->contains(token));
     EXPECT_EQ(written.otherTypes.value(QStringLiteral("app.vastel.internal")), QByteArray("mcp"));
     EXPECT_TRUE(written.hiddenFromOtherManagers);
-    app.store().poll();
+    app.clipboard().poll();
     EXPECT_TRUE(app.store().items().isEmpty());
 }
 
@@ -308,7 +310,7 @@ TEST_F(AppDelegateTest, TheThemePreferenceDrawsEveryWindowFromTheLaunchOn)
     about->close();
 }
 
-TEST_F(AppDelegateTest, ExportEntriesWorkAfterLaunchAndNotesStaysHidden)
+TEST_F(AppDelegateTest, ExportEntriesWorkAfterLaunch)
 {
     AppDelegate &app = launch();
     CommandRouter &router = app.router();
@@ -316,8 +318,6 @@ TEST_F(AppDelegateTest, ExportEntriesWorkAfterLaunchAndNotesStaysHidden)
                                AppCommand::exportCurrentHTML, AppCommand::exportCurrentSVG, AppCommand::exportCurrentXMind,
                                AppCommand::previewCurrentHTML, AppCommand::previewCurrentSVG, AppCommand::saveToObsidian})
         EXPECT_TRUE(router.isAvailable(command)) << int(command);
-    EXPECT_FALSE(router.notesAvailable());
-    EXPECT_FALSE(router.isAvailable(AppCommand::exportToNotes));
 
     ASSERT_TRUE(app.documentExporter());
     FakeFileChooser chooser;

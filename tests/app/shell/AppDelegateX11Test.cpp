@@ -5,6 +5,7 @@
 #include "shell/AppDelegate.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 #include "platform/fake/FakeGlobalHotKeys.h"
 #include "TestEnvironment.h"
 #include "settings/UserDefaults.h"
@@ -56,7 +57,7 @@ TEST_F(AppDelegateX11Test, AClipCopiedBackPastesElsewhereAndIsNotCapturedAgain)
         ASSERT_TRUE(waitUntil([&] { return store.items().size() == 2; }, 5000));
     }
 
-    store.copy(clip);
+    delegate->clipboard().copy(clip);
     const QStringList targets = offeredTargets();
     EXPECT_TRUE(targets.contains(QStringLiteral("app.vastel.internal"))) << targets.join(u' ').toStdString();
     EXPECT_FALSE(targets.contains(QStringLiteral("text/html")));
@@ -64,7 +65,7 @@ TEST_F(AppDelegateX11Test, AClipCopiedBackPastesElsewhereAndIsNotCapturedAgain)
     EXPECT_EQ(pasted(QStringLiteral("app.vastel.internal")), clip.id.toString(QUuid::WithoutBraces).toUpper().toUtf8());
 
     // Several polls later the history is as it was: the copy back is not a new clip.
-    runEventLoopFor(3 * ClipboardStore::pollInterval);
+    runEventLoopFor(3 * ClipboardWriter::pollInterval);
     ASSERT_EQ(store.items().size(), 2);
     EXPECT_EQ(store.items().last().id, clip.id);
 }
@@ -78,6 +79,6 @@ TEST_F(AppDelegateX11Test, ConvertedMarkdownIsOfferedAsRichTextToOtherPrograms)
     ASSERT_TRUE(waitUntil([&] { return offeredTargets().contains(QStringLiteral("text/rtf")); }, 10000));
     EXPECT_TRUE(offeredTargets().contains(QStringLiteral("application/rtf")));
     EXPECT_TRUE(pasted(QStringLiteral("text/rtf")).startsWith("{\\rtf1"));
-    runEventLoopFor(3 * ClipboardStore::pollInterval);
+    runEventLoopFor(3 * ClipboardWriter::pollInterval);
     EXPECT_EQ(store.items().size(), 1);
 }

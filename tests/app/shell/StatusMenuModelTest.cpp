@@ -186,21 +186,6 @@ TEST_F(StatusMenuModelTest, CommandsWithoutTheirComponentAreDisabled)
     EXPECT_TRUE(find(menu(), QStringLiteral("自定义提示词"))->enabled);
 }
 
-TEST_F(StatusMenuModelTest, NotesEntryOnlyWhereANotesApplicationIsReachable)
-{
-    f.connectAll();
-    const QString notes = QStringLiteral("导出到备忘录");
-    EXPECT_FALSE(find(menu(), notes));
-
-    f.exporter.notes = true;
-    const QList<MenuEntry> entries = menu();
-    const QStringList all = titles(entries);
-    ASSERT_TRUE(all.contains(notes));
-    EXPECT_EQ(all[all.indexOf(notes) - 1], QStringLiteral("保存到 Obsidian"));
-    EXPECT_EQ(all[all.indexOf(notes) + 1], QStringLiteral("预览当前内容为 HTML"));
-    EXPECT_EQ(find(entries, notes)->command, AppCommand::exportToNotes);
-}
-
 TEST_F(StatusMenuModelTest, HotKeyTitlesFollowTheCurrentShortcuts)
 {
     // Ctrl+Shift+K (macOS key code 40 is K).
@@ -344,7 +329,6 @@ TEST_F(StatusMenuModelTest, EnglishTitlesKeepTheHotKeys)
 TEST_F(StatusMenuModelTest, EverySymbolIsDrawn)
 {
     f.connectAll();
-    f.exporter.notes = true;
     QStringList symbols;
     std::function<void(const QList<MenuEntry> &)> collect = [&](const QList<MenuEntry> &entries) {
         for (const MenuEntry &entry : entries) {

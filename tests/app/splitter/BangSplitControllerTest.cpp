@@ -28,7 +28,7 @@ protected:
     RouterFixture f;
     FakeTaskbarPresence taskbar;
     WindowPresenter presenter{taskbar};
-    BangSplitController splitter{f.store, f.pasteboard, &presenter};
+    BangSplitController splitter{f.clipboard, f.pasteboard, &presenter};
 
     BangSplitView *open(const QString &text)
     {
@@ -143,7 +143,7 @@ TEST_F(BangSplitControllerTest, AClickCopiesTheChipAndFlashesIt)
     EXPECT_EQ(view->copiedIndex(), 0);
     EXPECT_EQ(view->chipArea()->flashing(), 0);
     // Not captured back into the history.
-    f.store.poll();
+    f.clipboard.poll();
     EXPECT_TRUE(f.store.items().isEmpty());
 
     // Exactly 24 characters are shown whole; 30 are cut to 24 and "…".

@@ -20,6 +20,7 @@
 #include "sticky/StickyNoteTextView.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -240,7 +241,7 @@ TEST_F(StickyNotesX11Test, ChipsCopyWithTheMarkerAndComposeWithSpacing)
     EXPECT_EQ(pasted(QStringLiteral("app.vastel.internal")), QByteArrayLiteral("bang"));
     EXPECT_EQ(QString::fromUtf8(pasted(QStringLiteral("UTF8_STRING"))), QStringLiteral("今天"));
     // The history does not take it in.
-    runEventLoopFor(2 * ClipboardStore::pollInterval);
+    runEventLoopFor(2 * ClipboardWriter::pollInterval);
     for (const ClipItem &item : delegate->store().items())
         EXPECT_NE(item.text, QStringLiteral("今天"));
 

@@ -1,6 +1,6 @@
 #include "StoreTestSupport.h"
 
-#include "settings/Localization.h"
+#include "shelfcards/ShelfFilter.h"
 #include "support/FileErrorText.h"
 
 #include <QDir>
@@ -92,11 +92,11 @@ TEST_F(StoreTest, ALimitThatCouldNotBeReadKeepsEveryClipUntilTheUserSetsOne)
     AppPreferences unread(damaged);
     ASSERT_EQ(unread.historyLimit(), 100);
     const QString path = historyPath;
-    ClipboardStore s(unread, pasteboard, workspace, [path](QString *) { return std::make_unique<HistoryStorage>(path); });
+    ClipboardStore s(unread, [path](QString *) { return std::make_unique<HistoryStorage>(path); });
     EXPECT_EQ(s.items().size(), 150);
     s.add(textClip(QStringLiteral("new")));
     EXPECT_EQ(s.items().size(), 151);
-    s.stop();
+    s.flushHistory();
     EXPECT_EQ(historyOnDisk().size(), 151);
 
     // Once the user sets a limit, it applies.
@@ -191,7 +191,7 @@ TEST_F(StoreTest, StopWritesTheHistoryBeforeReturning)
     ClipboardStore &s = makeStore();
     s.add(textClip(QStringLiteral("just copied")));
     EXPECT_TRUE(s.history()->hasPending());
-    s.stop();
+    s.flushHistory();
     EXPECT_EQ(texts(historyOnDisk()), QStringList{QStringLiteral("just copied")});
 }
 
@@ -211,7 +211,7 @@ TEST_F(StoreTest, AnUnreadableHistoryIsKeptInMemoryAndTheFileLeftUntouched)
 
     s.add(textClip(QStringLiteral("new")));
     EXPECT_EQ(s.items().size(), 1);
-    s.stop();
+    s.flushHistory();
     QFile file(historyPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), original);
@@ -236,7 +236,7 @@ TEST_F(StoreTest, AHistoryThatCannotBeWrittenIsShownAndTheFileLeftUntouched)
         file.write(original);
     }
     const QString path = historyPath;
-    store = std::make_unique<ClipboardStore>(preferences, pasteboard, workspace, [path](QString *) {
+    store = std::make_unique<ClipboardStore>(preferences, [path](QString *) {
         auto storage = std::make_unique<HistoryStorage>(path);
         storage->keepReadOnly(FileErrorText::fromErrno(EROFS));
         return storage;
@@ -248,7 +248,7 @@ TEST_F(StoreTest, AHistoryThatCannotBeWrittenIsShownAndTheFileLeftUntouched)
     s.add(textClip(QStringLiteral("captured")));
     s.deleteItem(s.items().last());
     EXPECT_EQ(texts(s.items()), (QStringList{QStringLiteral("captured"), QStringLiteral("newer")}));
-    s.stop();
+    s.flushHistory();
     QFile file(historyPath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), original);
@@ -272,7 +272,7 @@ TEST_F(StoreTest, ADamagedHistoryIsReportedWhileLaterCapturesAreStillSaved)
     EXPECT_TRUE(s.persistenceError()->contains(QStringLiteral("history.json.corrupt-"))) << s.persistenceError()->toStdString();
 
     s.add(textClip(QStringLiteral("later")));
-    s.stop();
+    s.flushHistory();
     EXPECT_EQ(texts(historyOnDisk()), (QStringList{QStringLiteral("later"), QStringLiteral("readable")}));
     // The damaged original is still there beside it.
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("history.json.corrupt-*")}).size(), 1);
@@ -295,7 +295,7 @@ TEST_F(StoreTest, ClipsStoredUnderOneIdGetIdsOfTheirOwnAndAreDeletedOneByOne)
     const QSet<QUuid> ids{s.items().at(0).id, s.items().at(1).id, s.items().at(2).id};
     EXPECT_EQ(ids.size(), 3);
     // The file is written with them, even if nothing else changes.
-    s.stop();
+    s.flushHistory();
     QList<QUuid> onDisk;
     for (const ClipItem &clip : historyOnDisk())
         onDisk.append(clip.id);
@@ -458,7 +458,7 @@ TEST_F(StoreTest, DeleteAndClearReportTheRemovedClips)
     s.deleteItem(unknown);
     EXPECT_EQ(reports, (QList<QList<QUuid>>{{plain2.id}, {plain1.id}, {unknown.id}}));
     EXPECT_EQ(s.items().size(), 3);
-    s.stop();
+    s.flushHistory();
     EXPECT_EQ(historyOnDisk().size(), 3);
 
     ClipboardStore &keepMarked = storeWith(clips);
@@ -504,11 +504,12 @@ TEST_F(StoreTest, GroupsAreSavedUnderTheirKeyAndDeletingOneUngroupsItsClips)
     EXPECT_FALSE(s.group(s.items()[1]).has_value());
 
     // Deleting the group ungroups its clip, which an expiry then removes.
-    s.setShelfGroupFilter(renamed.id);
+    ShelfFilter shelf(s);
+    shelf.setShelfGroupFilter(renamed.id);
     s.deleteGroup(renamed);
     EXPECT_EQ(s.groups(), QList<ClipGroup>{home});
     EXPECT_FALSE(s.items()[0].groupID.has_value());
-    EXPECT_FALSE(s.shelfGroupFilter().has_value());
+    EXPECT_FALSE(shelf.shelfGroupFilter().has_value());
     EXPECT_EQ(ClipGroup::decodeList(*defaults.data(QStringLiteral("clipGroups"))).items, QList<ClipGroup>{home});
 
     // The group list is read back by the next store; a clip of an unknown group has none.
@@ -672,134 +673,6 @@ TEST_F(StoreTest, VisibleItemsListPinnedClipsFirstAndFollowTheSearch)
     }
     s.setSelectedID(pinnedOld.id);
     EXPECT_EQ(s.selected()->id, pinnedOld.id);
-}
-
-TEST_F(StoreTest, ShelfItemsPassTheQueryAndAllThreeFilters)
-{
-    ClipGroup group;
-    group.name = QStringLiteral("G");
-    ClipItem link = textClip(QStringLiteral("https://example.com/a"), 10);
-    link.source = QStringLiteral("Firefox");
-    ClipItem grouped = textClip(QStringLiteral("grouped text"), 20);
-    grouped.groupID = group.id;
-    ClipItem decomposed = textClip(QStringLiteral("from cafe"), 30);
-    decomposed.source = QStringLiteral("Cafe\u0301");
-    ClipboardStore &s = storeWith({link, grouped, decomposed, textClip(QStringLiteral("plain"), 40)});
-    s.saveGroup(group);
-
-    EXPECT_FALSE(s.shelfFilterActive());
-    s.setShelfQuery(QStringLiteral("   "));
-    EXPECT_FALSE(s.shelfQueryActive());
-    EXPECT_EQ(s.shelfItems().size(), 4);
-
-    s.setShelfTypeFilter(CaptureType::link);
-    EXPECT_TRUE(s.shelfFilterActive());
-    EXPECT_EQ(texts(s.shelfItems()), QStringList{QStringLiteral("https://example.com/a")});
-    s.setShelfTypeFilter(CaptureType::text);
-    EXPECT_EQ(s.shelfItems().size(), 3);
-
-    // The source must be equal, up to canonical equivalence, and case matters.
-    s.setShelfSourceFilter(QStringLiteral("Café"));
-    EXPECT_EQ(texts(s.shelfItems()), QStringList{QStringLiteral("from cafe")});
-    s.setShelfSourceFilter(QStringLiteral("café"));
-    EXPECT_TRUE(s.shelfItems().isEmpty());
-    s.setShelfSourceFilter(std::nullopt);
-
-    s.setShelfGroupFilter(group.id);
-    EXPECT_EQ(texts(s.shelfItems()), QStringList{QStringLiteral("grouped text")});
-    s.setShelfQuery(QStringLiteral("nothing like it"));
-    EXPECT_TRUE(s.shelfQueryActive());
-    EXPECT_TRUE(s.shelfItems().isEmpty());
-
-    int queryChanged = 0;
-    QObject::connect(&s, &ClipboardStore::shelfQueryChanged, [&queryChanged] { ++queryChanged; });
-    s.setShelfSearchActive(true);
-    s.clearShelfFilters();
-    EXPECT_FALSE(s.shelfFilterActive());
-    EXPECT_FALSE(s.shelfSearchActive());
-    EXPECT_TRUE(s.shelfQuery().isEmpty());
-    EXPECT_EQ(queryChanged, 1);
-    EXPECT_EQ(s.shelfItems().size(), 4);
-}
-
-TEST_F(StoreTest, CyclingTheShelfGroupWrapsThroughNoGroup)
-{
-    ClipboardStore &s = makeStore();
-    s.cycleShelfGroup(false);
-    EXPECT_FALSE(s.shelfGroupFilter().has_value()); // no groups: nothing happens
-
-    ClipGroup a;
-    a.name = QStringLiteral("A");
-    ClipGroup b;
-    b.name = QStringLiteral("B");
-    s.saveGroup(a);
-    s.saveGroup(b);
-    QList<std::optional<QUuid>> forward;
-    for (int i = 0; i < 4; ++i) {
-        s.cycleShelfGroup(false);
-        forward.append(s.shelfGroupFilter());
-    }
-    EXPECT_EQ(forward, (QList<std::optional<QUuid>>{a.id, b.id, std::nullopt, a.id}));
-
-    s.setShelfGroupFilter(std::nullopt);
-    s.cycleShelfGroup(true);
-    EXPECT_EQ(s.shelfGroupFilter(), b.id);
-
-    // A filter naming a group that is gone counts as the start of the cycle.
-    s.setShelfGroupFilter(QUuid::createUuid());
-    s.cycleShelfGroup(false);
-    EXPECT_EQ(s.shelfGroupFilter(), a.id);
-}
-
-TEST_F(StoreTest, AvailableTypesAndSourcesAreOrderedForTheFilterPanel)
-{
-    QList<ClipItem> clips;
-    ClipItem files;
-    files.kind = ClipItem::Kind::files;
-    files.filePaths = QStringList{QStringLiteral("/tmp/a.bin")};
-    files.fingerprint = ClipItem::digest("files");
-    clips.append(files); // the newest
-    clips.append(imageClip(QStringLiteral("image"), 1, 10));
-    const auto add = [&clips](const QString &source, int count) {
-        for (int i = 0; i < count; ++i) {
-            ClipItem clip = textClip(source + QString::number(i), 100 + clips.size());
-            clip.source = source;
-            clips.append(clip);
-        }
-    };
-    add(QStringLiteral("X"), 3);
-    add(QStringLiteral("Z"), 5);
-    add(QStringLiteral("Y"), 3);
-    ClipboardStore &s = storeWith(clips);
-
-    EXPECT_EQ(s.availableTypes(), (QList<CaptureType>{CaptureType::text, CaptureType::image, CaptureType::files}));
-    const QStringList sources = s.availableSources();
-    EXPECT_EQ(sources.mid(0, 3), (QStringList{QStringLiteral("Z"), QStringLiteral("X"), QStringLiteral("Y")}));
-    EXPECT_EQ(sources.size(), 5); // with the files' and the image's sources
-
-    EXPECT_TRUE(storeWith({}).availableTypes().isEmpty());
-}
-
-// Clips an AI run saved under either interface language are one source in the filter
-// panel, named in the language in use, and the filter shows them all.
-TEST_F(StoreTest, SourcesSavedUnderAnotherLanguageAreOneSourceInTheFilter)
-{
-    struct LanguageGuard {
-        ~LanguageGuard() { Localization::install(Localization::sourceLanguage); }
-    } guard;
-    Localization::install(QStringLiteral("en"));
-    QList<ClipItem> clips;
-    const QStringList saved{QStringLiteral("AI · 总结"), QStringLiteral("AI · Summarize"), QStringLiteral("AI · 总结"),
-                            QStringLiteral("Firefox")};
-    for (const QString &source : saved) {
-        ClipItem clip = textClip(QStringLiteral("clip ") + QString::number(clips.size()), 100 + clips.size());
-        clip.source = source;
-        clips.append(clip);
-    }
-    ClipboardStore &s = storeWith(clips);
-    EXPECT_EQ(s.availableSources(), (QStringList{QStringLiteral("AI · Summarize"), QStringLiteral("Firefox")}));
-    s.setShelfSourceFilter(QStringLiteral("AI · Summarize"));
-    EXPECT_EQ(s.shelfItems().size(), 3);
 }
 
 // Whoever follows the clips learns which ones a change touched: the clip that came (or

@@ -83,7 +83,7 @@ TEST_F(SharedClipPiecesTest, CleanURLShowsOnlyWhenCleaningChangesTheText)
     };
     ClipboardStore &store = storeWith({});
     for (const Case &c : cases) {
-        const CleanURLMenu entry{textClip(QString::fromUtf8(c.text)), &store, {}};
+        const CleanURLMenu entry{textClip(QString::fromUtf8(c.text)), clipboard.get(), {}};
         QMenu menu;
         QAction *action = entry.addTo(&menu);
         EXPECT_EQ(action != nullptr, c.offered.has_value()) << c.text;
@@ -94,7 +94,7 @@ TEST_F(SharedClipPiecesTest, CleanURLShowsOnlyWhenCleaningChangesTheText)
         EXPECT_EQ(action->toolTip(), QStringLiteral("清理后：") + *c.offered) << c.text;
     }
     // A clip without text has nothing to clean.
-    EXPECT_FALSE((CleanURLMenu{imageClip(QStringLiteral("p"), 10), &store, {}}.isShown()));
+    EXPECT_FALSE((CleanURLMenu{imageClip(QStringLiteral("p"), 10), clipboard.get(), {}}.isShown()));
 }
 
 TEST_F(SharedClipPiecesTest, CleanURLWritesTheCleanedLinkAsANewClipThenDismisses)
@@ -103,7 +103,7 @@ TEST_F(SharedClipPiecesTest, CleanURLWritesTheCleanedLinkAsANewClipThenDismisses
     ClipItem clip = textClip(QStringLiteral("读 https://news.example/p?id=7&utm_campaign=spring 吧"));
     clip.source = QStringLiteral("Firefox");
     int dismissed = 0;
-    const CleanURLMenu entry{clip, &store, [&] { ++dismissed; }};
+    const CleanURLMenu entry{clip, clipboard.get(), [&] { ++dismissed; }};
     QPushButton button;
     entry.configure(&button);
     EXPECT_FALSE(button.isHidden());
@@ -117,6 +117,6 @@ TEST_F(SharedClipPiecesTest, CleanURLWritesTheCleanedLinkAsANewClipThenDismisses
     EXPECT_EQ(dismissed, 1);
 
     // A bar button hides itself for a text with nothing to clean.
-    CleanURLMenu{textClip(QStringLiteral("plain words")), &store, {}}.configure(&button);
+    CleanURLMenu{textClip(QStringLiteral("plain words")), clipboard.get(), {}}.configure(&button);
     EXPECT_TRUE(button.isHidden());
 }

@@ -1,4 +1,4 @@
-// The store's side of the clipboard: capture by the poll and every write back, on the
+// The clipboard writer: capture by the poll and every write back, on the
 // fake clipboard.
 #include "StoreTestSupport.h"
 #include "settings/Localization.h"
@@ -30,10 +30,10 @@ protected:
     void copyElsewhere(const PasteboardContent &content)
     {
         pasteboard.setContent(content);
-        store->poll();
+        clipboard->poll();
     }
 
-    bool conversionDone() { return waitUntil([this] { return !store->converting(); }, 10000); }
+    bool conversionDone() { return waitUntil([this] { return !clipboard->converting(); }, 10000); }
 
     std::vector<Notice> notices;
 };
@@ -44,8 +44,9 @@ TEST_F(WritesTest, ThePollCapturesNewCopiesOnlyWhileRecording)
 {
     pasteboard.setContent(textContent(QStringLiteral("there before")));
     ClipboardStore &s = start();
-    s.setMonitoring(true);
-    s.poll();
+    ClipboardWriter &w = *clipboard;
+    w.setMonitoring(true);
+    w.poll();
     EXPECT_TRUE(s.items().isEmpty()); // what was there when monitoring began
 
     copyElsewhere(textContent(QStringLiteral("first")));
@@ -53,11 +54,11 @@ TEST_F(WritesTest, ThePollCapturesNewCopiesOnlyWhileRecording)
 
     // Recording off stops the timer; what is copied meanwhile is never captured later.
     preferences.setRecording(false);
-    ASSERT_TRUE(waitUntil([&] { return !s.isMonitoring(); }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return !w.isMonitoring(); }, 1000));
     pasteboard.setContent(textContent(QStringLiteral("while off")));
     preferences.setRecording(true);
-    ASSERT_TRUE(waitUntil([&] { return s.isMonitoring(); }, 1000));
-    s.poll();
+    ASSERT_TRUE(waitUntil([&] { return w.isMonitoring(); }, 1000));
+    w.poll();
     EXPECT_EQ(s.items().size(), 1);
     copyElsewhere(textContent(QStringLiteral("after")));
     EXPECT_EQ(texts(s.items()), (QStringList{QStringLiteral("after"), QStringLiteral("first")}));
@@ -67,9 +68,9 @@ TEST_F(WritesTest, ThePollCapturesNewCopiesOnlyWhileRecording)
     EXPECT_TRUE(waitUntil([&] { return s.items().size() == 3; }, 3000));
 
     // After stop() nothing turns monitoring back on.
-    s.stop();
-    s.setMonitoring(true);
-    EXPECT_FALSE(s.isMonitoring());
+    w.stop();
+    w.setMonitoring(true);
+    EXPECT_FALSE(w.isMonitoring());
 }
 
 TEST_F(WritesTest, CopyingAClipBackWritesItsContentWithTheMarkerAndIsNotCapturedAgain)
@@ -88,26 +89,27 @@ TEST_F(WritesTest, CopyingAClipBackWritesItsContentWithTheMarkerAndIsNotCaptured
     files.filePaths = QStringList{QStringLiteral("/tmp/a b.txt"), QStringLiteral("/tmp/c.pdf")};
     files.fingerprint = ClipItem::digest("files");
     ClipboardStore &s = start({rich});
-    s.setMonitoring(true);
+    ClipboardWriter &w = *clipboard;
+    w.setMonitoring(true);
 
-    s.copy(rich);
+    w.copy(rich);
     PasteboardContent written = pasteboard.content();
     EXPECT_EQ(written.text, QStringLiteral("plain words"));
     EXPECT_FALSE(written.html || written.rtf || written.png || written.fileURLs);
     EXPECT_EQ(written.otherTypes.value(marker), rich.id.toString(QUuid::WithoutBraces).toUpper().toUtf8());
-    EXPECT_EQ(s.lastCount(), pasteboard.changeCount());
-    s.poll();
+    EXPECT_EQ(w.lastCount(), pasteboard.changeCount());
+    w.poll();
     EXPECT_EQ(s.items().size(), 1);
 
-    s.copy(emptyImage);
+    w.copy(emptyImage);
     written = pasteboard.content();
     EXPECT_FALSE(written.text || written.png || written.fileURLs);
     EXPECT_TRUE(written.otherTypes.contains(marker));
 
-    s.copy(noPaths);
+    w.copy(noPaths);
     EXPECT_EQ(pasteboard.content().fileURLs, QList<QUrl>());
 
-    s.copy(files);
+    w.copy(files);
     EXPECT_EQ(pasteboard.content().fileURLs,
               (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")), QUrl::fromLocalFile(QStringLiteral("/tmp/c.pdf"))}));
 
@@ -117,19 +119,20 @@ TEST_F(WritesTest, CopyingAClipBackWritesItsContentWithTheMarkerAndIsNotCaptured
                                             {QStringLiteral("已复制，可按 Ctrl+V 粘贴"), false}}));
 
     // Even if the count were missed, the marker keeps our write out of the history.
-    s.setLastCount(-1);
-    s.poll();
+    w.setLastCount(-1);
+    w.poll();
     EXPECT_EQ(s.items().size(), 1);
 }
 
 TEST_F(WritesTest, ConvertingTheClipboardWritesRichTextAndRecordsTheMarkdown)
 {
     ClipboardStore &s = start();
+    ClipboardWriter &w = *clipboard;
     const QString markdown = QStringLiteral("# Title\n\n| a | b |\n|---|---|\n| 1 | 2 |\n");
     pasteboard.setContent(textContent(markdown));
 
-    s.convertCurrent();
-    EXPECT_TRUE(s.converting());
+    w.convertCurrent();
+    EXPECT_TRUE(w.converting());
     // The Markdown is in the history at once, before the poll sees it.
     EXPECT_EQ(texts(s.items()), QStringList{markdown});
     ASSERT_TRUE(conversionDone());
@@ -147,20 +150,21 @@ TEST_F(WritesTest, ConvertingTheClipboardWritesRichTextAndRecordsTheMarkdown)
     // Again before anything new is copied: the same Markdown, not the plain text left
     // behind, and no second capture.
     const int writes = pasteboard.writes().size();
-    s.convertCurrent();
+    w.convertCurrent();
     ASSERT_TRUE(conversionDone());
     EXPECT_EQ(pasteboard.writes().size(), writes + 1);
     EXPECT_EQ(pasteboard.content().rtf, written.rtf);
     EXPECT_EQ(s.items().size(), 1);
-    s.poll();
+    w.poll();
     EXPECT_EQ(s.items().size(), 1);
 }
 
 TEST_F(WritesTest, ConversionNoticesNameWhatWasKeptAsText)
 {
-    ClipboardStore &s = start();
+    start();
+    ClipboardWriter &w = *clipboard;
     pasteboard.setContent(textContent(QStringLiteral("Look: ![cat](cat.png)\n\n<div>raw</div>\n")));
-    s.convertCurrent();
+    w.convertCurrent();
     ASSERT_TRUE(conversionDone());
     EXPECT_EQ(notices.back(), Notice(QStringLiteral("已转换，回到 Word 按 Ctrl+V 粘贴（图片/HTML 保留为说明或原文）"), false));
 }
@@ -168,6 +172,7 @@ TEST_F(WritesTest, ConversionNoticesNameWhatWasKeptAsText)
 TEST_F(WritesTest, ConversionRefusesWhatItCannotOrMustNotConvert)
 {
     ClipboardStore &s = start();
+    ClipboardWriter &w = *clipboard;
     PasteboardContent secret = textContent(QStringLiteral("hunter2"));
     secret.otherTypes.insert(QStringLiteral("x-kde-passwordManagerHint"), "secret");
     PasteboardContent image;
@@ -185,8 +190,8 @@ TEST_F(WritesTest, ConversionRefusesWhatItCannotOrMustNotConvert)
         notices.clear();
         pasteboard.setContent(c.content);
         const int writes = pasteboard.writes().size();
-        s.convertCurrent();
-        EXPECT_FALSE(s.converting()) << c.name;
+        w.convertCurrent();
+        EXPECT_FALSE(w.converting()) << c.name;
         EXPECT_EQ(notices, (std::vector<Notice>{{c.message, true}})) << c.name;
         EXPECT_EQ(pasteboard.writes().size(), writes) << c.name;
     }
@@ -195,26 +200,27 @@ TEST_F(WritesTest, ConversionRefusesWhatItCannotOrMustNotConvert)
     // Exactly 2 MiB is converted.
     notices.clear();
     pasteboard.setContent(textContent(QString(2'097'152, u'a')));
-    s.convertCurrent();
+    w.convertCurrent();
     ASSERT_TRUE(conversionDone());
     EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("已转换，回到 Word 按 Ctrl+V 粘贴"), false}}));
 
     // A clip's text: blank or too long is refused, no text at all is ignored.
     notices.clear();
-    s.convert(textClip(QStringLiteral("  ")));
-    s.convert(textClip(QString(2'097'153, u'a')));
-    s.convert(imageClip(QStringLiteral("picture"), 10));
+    w.convert(textClip(QStringLiteral("  ")));
+    w.convert(textClip(QString(2'097'153, u'a')));
+    w.convert(imageClip(QStringLiteral("picture"), 10));
     EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("请输入非空且不超过 2 MB 的文本"), true},
                                             {QStringLiteral("请输入非空且不超过 2 MB 的文本"), true}}));
 }
 
 TEST_F(WritesTest, AConversionNeverOverwritesANewerCopyOrWrite)
 {
-    ClipboardStore &s = start();
+    start();
+    ClipboardWriter &w = *clipboard;
 
     // Something else copied while converting: left alone, and the user is told.
     pasteboard.setContent(textContent(QStringLiteral("**first**")));
-    s.convertCurrent();
+    w.convertCurrent();
     pasteboard.setContent(textContent(QStringLiteral("copied meanwhile")));
     ASSERT_TRUE(conversionDone());
     EXPECT_EQ(pasteboard.content().text, QStringLiteral("copied meanwhile"));
@@ -223,8 +229,8 @@ TEST_F(WritesTest, AConversionNeverOverwritesANewerCopyOrWrite)
     // Two conversions in quick succession: only the second is written.
     notices.clear();
     const int writes = pasteboard.writes().size();
-    s.convert(textClip(QStringLiteral("# One")));
-    s.convert(textClip(QStringLiteral("# Two")));
+    w.convert(textClip(QStringLiteral("# One")));
+    w.convert(textClip(QStringLiteral("# Two")));
     ASSERT_TRUE(conversionDone());
     runEventLoopFor(100); // the first one's result, if it came late, must still be dropped
     ASSERT_EQ(pasteboard.writes().size(), writes + 1);
@@ -234,9 +240,9 @@ TEST_F(WritesTest, AConversionNeverOverwritesANewerCopyOrWrite)
     // A copy made while converting wins.
     notices.clear();
     const ClipItem clip = textClip(QStringLiteral("copied back"));
-    s.convert(textClip(QStringLiteral("# Three")));
-    s.copy(clip);
-    EXPECT_FALSE(s.converting());
+    w.convert(textClip(QStringLiteral("# Three")));
+    w.copy(clip);
+    EXPECT_FALSE(w.converting());
     runEventLoopFor(300);
     EXPECT_EQ(pasteboard.content().text, QStringLiteral("copied back"));
     EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("已复制为纯文本，可按 Ctrl+V 粘贴"), false}}));
@@ -244,7 +250,8 @@ TEST_F(WritesTest, AConversionNeverOverwritesANewerCopyOrWrite)
 
 TEST_F(WritesTest, TheTableHotKeyCancelsAConversionOnlyByWritingATable)
 {
-    ClipboardStore &s = start();
+    start();
+    ClipboardWriter &w = *clipboard;
     // The event loop does not turn between the two presses, so the conversion is still
     // running when the table is looked for; which background step ends first is open.
     const struct {
@@ -264,12 +271,12 @@ TEST_F(WritesTest, TheTableHotKeyCancelsAConversionOnlyByWritingATable)
     for (const auto &c : cases) {
         notices.clear();
         pasteboard.setContent(textContent(c.clipboard));
-        s.convertCurrent();
-        s.writeCurrentTable();
-        EXPECT_TRUE(s.converting()) << c.name; // the key alone cancels nothing
+        w.convertCurrent();
+        w.writeCurrentTable();
+        EXPECT_TRUE(w.converting()) << c.name; // the key alone cancels nothing
         ASSERT_TRUE(conversionDone()) << c.name;
         runEventLoopFor(300); // both background steps have reported
-        EXPECT_FALSE(s.converting()) << c.name;
+        EXPECT_FALSE(w.converting()) << c.name;
         EXPECT_EQ(pasteboard.content().text, c.written) << c.name;
         EXPECT_EQ(pasteboard.content().otherTypes.value(marker), c.marker) << c.name;
         // A conversion that ended before the table was found was written and reported
@@ -287,7 +294,8 @@ TEST_F(WritesTest, TheTableHotKeyCancelsAConversionOnlyByWritingATable)
 
 TEST_F(WritesTest, ContentThatIsOfferedButCannotBeReadIsToldApartFromTooLarge)
 {
-    ClipboardStore &s = start();
+    start();
+    ClipboardWriter &w = *clipboard;
     const QString unreadable = QStringLiteral("剪贴板内容无法读取，请重新复制");
     const QString tooLarge = QStringLiteral("文本超过 2 MB，请分段转换");
     const struct {
@@ -297,12 +305,12 @@ TEST_F(WritesTest, ContentThatIsOfferedButCannotBeReadIsToldApartFromTooLarge)
         bool hugeText;
         QString told;
     } cases[] = {
-        {"convert, text refused", [&] { s.convertCurrent(); }, Pasteboard::Type::plainText, false, unreadable},
-        {"plain text, text refused", [&] { s.convertToPlainText(); }, Pasteboard::Type::plainText, false, unreadable},
-        {"table, text refused", [&] { s.writeCurrentTable(); }, Pasteboard::Type::plainText, false, unreadable},
-        {"table, HTML refused", [&] { s.writeCurrentTable(); }, Pasteboard::Type::html, false, unreadable},
-        {"convert, text too large", [&] { s.convertCurrent(); }, std::nullopt, true, tooLarge},
-        {"table, HTML refused and text too large", [&] { s.writeCurrentTable(); }, Pasteboard::Type::html, true, tooLarge},
+        {"convert, text refused", [&] { w.convertCurrent(); }, Pasteboard::Type::plainText, false, unreadable},
+        {"plain text, text refused", [&] { w.convertToPlainText(); }, Pasteboard::Type::plainText, false, unreadable},
+        {"table, text refused", [&] { w.writeCurrentTable(); }, Pasteboard::Type::plainText, false, unreadable},
+        {"table, HTML refused", [&] { w.writeCurrentTable(); }, Pasteboard::Type::html, false, unreadable},
+        {"convert, text too large", [&] { w.convertCurrent(); }, std::nullopt, true, tooLarge},
+        {"table, HTML refused and text too large", [&] { w.writeCurrentTable(); }, Pasteboard::Type::html, true, tooLarge},
     };
     for (const auto &c : cases) {
         notices.clear();
@@ -318,7 +326,7 @@ TEST_F(WritesTest, ContentThatIsOfferedButCannotBeReadIsToldApartFromTooLarge)
         runEventLoopFor(50);
         EXPECT_EQ(notices, (std::vector<Notice>{{c.told, true}})) << c.name;
         EXPECT_EQ(pasteboard.writes().size(), writes) << c.name;
-        EXPECT_FALSE(s.converting()) << c.name;
+        EXPECT_FALSE(w.converting()) << c.name;
     }
 
     Localization::install(QStringLiteral("en"));
@@ -330,23 +338,24 @@ TEST_F(WritesTest, ContentThatIsOfferedButCannotBeReadIsToldApartFromTooLarge)
 TEST_F(WritesTest, PlainTextKeepsOnlyTheStringOfTheClipboard)
 {
     ClipboardStore &s = start();
-    s.setMonitoring(true);
+    ClipboardWriter &w = *clipboard;
+    w.setMonitoring(true);
     PasteboardContent rich = textContent(QStringLiteral("  spaced  "));
     rich.html = QByteArrayLiteral("<i>spaced</i>");
     rich.rtf = QByteArrayLiteral("{\\rtf1 spaced}");
     pasteboard.setContent(rich);
-    s.convertToPlainText();
+    w.convertToPlainText();
     EXPECT_EQ(pasteboard.content().text, QStringLiteral("  spaced  "));
     EXPECT_FALSE(pasteboard.content().html || pasteboard.content().rtf);
     EXPECT_EQ(pasteboard.content().otherTypes.value(marker), QByteArrayLiteral("plain"));
     EXPECT_EQ(notices.back(), Notice(QStringLiteral("已转为无格式文本，可按 Ctrl+V 粘贴"), false));
-    s.poll();
+    w.poll();
     EXPECT_TRUE(s.items().isEmpty());
 
     PasteboardContent image;
     image.png = QByteArrayLiteral("png bytes");
     pasteboard.setContent(image);
-    s.convertToPlainText();
+    w.convertToPlainText();
     EXPECT_EQ(pasteboard.content().png, QByteArrayLiteral("png bytes"));
     EXPECT_EQ(notices.back(), Notice(QStringLiteral("剪贴板里没有可转换的文本"), true));
 
@@ -354,21 +363,22 @@ TEST_F(WritesTest, PlainTextKeepsOnlyTheStringOfTheClipboard)
     PasteboardContent huge = textContent(QString(2'097'153, u'a'));
     huge.html = QByteArrayLiteral("<p>kept</p>");
     pasteboard.setContent(huge);
-    s.convertToPlainText();
+    w.convertToPlainText();
     EXPECT_EQ(pasteboard.content().html, QByteArrayLiteral("<p>kept</p>"));
     EXPECT_EQ(notices.back(), Notice(QStringLiteral("文本超过 2 MB，请分段转换"), true));
 }
 
 TEST_F(WritesTest, ATableIsWrittenAsTabSeparatedTextAndHTML)
 {
-    ClipboardStore &s = start();
+    start();
+    ClipboardWriter &w = *clipboard;
     pasteboard.setContent(textContent(QStringLiteral("untouched")));
-    s.writeTable(std::nullopt);
-    s.writeTable(TableExtractor::Table{});
+    w.writeTable(std::nullopt);
+    w.writeTable(TableExtractor::Table{});
     EXPECT_EQ(pasteboard.content().text, QStringLiteral("untouched"));
     EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("没有识别到表格内容"), true}, {QStringLiteral("没有识别到表格内容"), true}}));
 
-    s.writeTable(TableExtractor::Table{{QStringLiteral("名称"), QStringLiteral("数量")}, {QStringLiteral("苹果"), QStringLiteral("3")}});
+    w.writeTable(TableExtractor::Table{{QStringLiteral("名称"), QStringLiteral("数量")}, {QStringLiteral("苹果"), QStringLiteral("3")}});
     const PasteboardContent written = pasteboard.content();
     EXPECT_EQ(written.text, QStringLiteral("名称\t数量\n苹果\t3"));
     ASSERT_TRUE(written.html.has_value());
@@ -381,16 +391,17 @@ TEST_F(WritesTest, ATableIsWrittenAsTabSeparatedTextAndHTML)
 TEST_F(WritesTest, ACleanedLinkIsWrittenWithoutMarkerAndRecordedOnce)
 {
     ClipboardStore &s = start();
-    s.setMonitoring(true);
+    ClipboardWriter &w = *clipboard;
+    w.setMonitoring(true);
     const QString link = QStringLiteral("https://example.com/article");
-    s.writeCleanedURL(link, QStringLiteral("Firefox"));
+    w.writeCleanedURL(link, QStringLiteral("Firefox"));
     EXPECT_EQ(pasteboard.content().text, link);
     EXPECT_TRUE(pasteboard.content().otherTypes.isEmpty());
     ASSERT_EQ(s.items().size(), 1);
     EXPECT_EQ(s.items().first().text, link);
     EXPECT_EQ(s.items().first().source, QStringLiteral("Firefox"));
     EXPECT_EQ(s.items().first().fingerprint, ClipItem::digest(link.toUtf8()));
-    s.poll();
+    w.poll();
     EXPECT_EQ(s.items().size(), 1);
     EXPECT_EQ(notices.back(), Notice(QStringLiteral("已清理 URL：") + link, false));
 }
@@ -400,20 +411,21 @@ TEST_F(WritesTest, ACleanedLinkIsWrittenWithoutMarkerAndRecordedOnce)
 TEST_F(WritesTest, AWriteTheDesktopDidNotTakeIsReportedAndTheOtherCopyStays)
 {
     ClipboardStore &s = start({textClip(QStringLiteral("from history"))});
-    s.setMonitoring(true);
+    ClipboardWriter &w = *clipboard;
+    w.setMonitoring(true);
     const Notice failed(QStringLiteral("无法写入剪贴板，请再试一次"), true);
     struct Case {
         const char *name;
         std::function<void()> write;
     };
     const std::vector<Case> cases = {
-        {"copy a clip", [&] { s.copy(s.items().first()); }},
-        {"plain text", [&] { s.convertToPlainText(); }},
-        {"table", [&] { s.writeTable(TableExtractor::Table{{QStringLiteral("a"), QStringLiteral("b")}}); }},
-        {"cleaned link", [&] { s.writeCleanedURL(QStringLiteral("https://example.com/a"), QStringLiteral("Firefox")); }},
-        {"marked text", [&] { EXPECT_FALSE(s.writeMarkedText(QStringLiteral("bang"), QByteArrayLiteral("bang"))); }},
+        {"copy a clip", [&] { w.copy(s.items().first()); }},
+        {"plain text", [&] { w.convertToPlainText(); }},
+        {"table", [&] { w.writeTable(TableExtractor::Table{{QStringLiteral("a"), QStringLiteral("b")}}); }},
+        {"cleaned link", [&] { w.writeCleanedURL(QStringLiteral("https://example.com/a"), QStringLiteral("Firefox")); }},
+        {"marked text", [&] { EXPECT_FALSE(w.writeMarkedText(QStringLiteral("bang"), QByteArrayLiteral("bang"))); }},
         {"conversion", [&] {
-             s.convertCurrent();
+             w.convertCurrent();
              conversionDone();
          }},
     };
