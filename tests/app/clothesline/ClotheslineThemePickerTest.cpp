@@ -70,7 +70,7 @@ TEST(ClotheslineThemePickerTest, PickingAThemeInTheAppearanceSettingsSetsThePref
     RouterFixture f;
     f.setHistory(numberedClips(3));
     f.preferences.setClotheslineTheme(ClotheslineTheme::minimal);
-    ShelfController controller(f.router, f.shortcuts, f.workspace, [](const std::optional<QUuid> &) {});
+    ShelfController controller(f.router, f.shortcuts, f.workspace, f.floating, [](const std::optional<QUuid> &) {});
     controller.start();
     controller.show();
     waitUntil([&] { return controller.panel()->isVisible(); });

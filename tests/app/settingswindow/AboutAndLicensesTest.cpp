@@ -108,6 +108,7 @@ TEST(LicenseWindowTest, ShipsTheLicenceOfEveryLibraryTheProgramLinksOrCompilesIn
         {QStringLiteral("icu-uc"), {QStringLiteral("ICU.txt")}},
         {QStringLiteral("icu-i18n"), {QStringLiteral("ICU.txt")}},
         {QStringLiteral("libzip"), {QStringLiteral("libzip.txt")}},
+        {QStringLiteral("ZLIB"), {QStringLiteral("zlib.txt")}},
         {QStringLiteral("xcb"), {QStringLiteral("libxcb.txt")}},
         {QStringLiteral("xcb-keysyms"), {QStringLiteral("libxcb-keysyms.txt")}},
         {QStringLiteral("opencv_core"), {QStringLiteral("OpenCV.txt"), QStringLiteral("apache-2.0.txt")}},

@@ -61,7 +61,7 @@ protected:
         clips[2].groupID = work.id;
         clips[1].pinned = true;
         f.setHistory(clips);
-        ShelfController controller(f.router, f.shortcuts, f.workspace, [](const std::optional<QUuid> &) {});
+        ShelfController controller(f.router, f.shortcuts, f.workspace, f.floating, [](const std::optional<QUuid> &) {});
         controller.start();
         controller.show();
         waitUntil([&] { return controller.panel()->isVisible(); });

@@ -11,7 +11,7 @@
 TEST(ShelfMemoryTest, TheCardsPicturesGoAWhileAfterTheShelfHid)
 {
     RouterFixture f;
-    ShelfController controller(f.router, f.shortcuts, f.workspace, [](const std::optional<QUuid> &) {});
+    ShelfController controller(f.router, f.shortcuts, f.workspace, f.floating, [](const std::optional<QUuid> &) {});
     f.router.setShelf(&controller);
     controller.start();
     controller.setReleaseDelay(300);
