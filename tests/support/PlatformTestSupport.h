@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <thread>
 
 // Helpers of the tests of our desktop layer and of what is built on it.
 
@@ -34,11 +37,26 @@
         }                                                                                       \
     } while (false)
 
+// How many times longer than on a quiet machine a wait may take: the load over the cores,
+// from 1 to 4 (VASTEL_TEST_PATIENCE sets it). A wait ends as soon as its condition holds,
+// so a longer limit costs a passing run nothing; under a run of twice the cores beside
+// busy loops a window manager answers several times slower than the limits assumed.
+inline double testPatience()
+{
+    if (const QByteArray set = qgetenv("VASTEL_TEST_PATIENCE"); !set.isEmpty())
+        return std::max(1.0, set.toDouble());
+    double load = 0;
+    if (getloadavg(&load, 1) != 1)
+        return 1.0;
+    const double cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp(load / cores, 1.0, 4.0);
+}
+
 // Keeps the event loop turning (our clipboard answers other programs from it) until the
-// condition holds or the time is up.
+// condition holds or the time is up (stretched by testPatience()).
 inline bool waitUntil(const std::function<bool()> &condition, int milliseconds = 5000)
 {
-    QDeadlineTimer deadline(milliseconds);
+    QDeadlineTimer deadline(qint64(milliseconds * testPatience()));
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
