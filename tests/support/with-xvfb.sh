@@ -21,6 +21,12 @@ if [[ "${WITH_WM:-0}" == 1 ]]; then
         sleep 0.1
     done
 fi
-cleanup() { [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null; wait 2>/dev/null || true; }
+# The command's status is the script's: a window manager or server already gone must not
+# turn a passed run into a failure.
+cleanup() {
+    if [[ -n "$wm_pid" ]]; then kill "$wm_pid" 2>/dev/null || true; fi
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+}
 trap cleanup EXIT
 "$@"
