@@ -39,7 +39,7 @@ inline QJsonObject hang()
     return QJsonObject{{QStringLiteral("hang"), true}};
 }
 
-using storetest::textClip;
+using storetest::storedTextClip;
 
 // The message of the system role in a recorded chat request, and of the user role.
 inline QString message(const QJsonObject &request, const QString &role)

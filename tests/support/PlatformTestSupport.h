@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -70,22 +71,6 @@ inline bool waitUntil(const std::function<bool()> &condition, int milliseconds =
 inline void runEventLoopFor(int milliseconds)
 {
     waitUntil([] { return false; }, milliseconds);
-}
-
-// Writes a file for a test, making its folders.
-inline void writeTestFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-// A file's bytes; empty when it cannot be read.
-inline QByteArray readTestFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A small program for a test: `script` as an executable file only its owner may run.

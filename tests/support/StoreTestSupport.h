@@ -9,6 +9,7 @@
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "settings/UserDefaults.h"
+#include "QtPrinters.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,17 +19,11 @@
 #include <memory>
 #include <ostream>
 
-// Readable failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace storetest {
 
 constexpr qint64 MiB = 1024 * 1024;
 
-inline ClipItem textClip(const QString &text, qint64 ageSeconds = 0)
+inline ClipItem storedTextClip(const QString &text, qint64 ageSeconds = 0)
 {
     ClipItem clip;
     clip.kind = ClipItem::Kind::text;

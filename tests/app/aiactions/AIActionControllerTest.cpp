@@ -31,7 +31,7 @@ TEST(AIActionController, PreconditionsGiveANoticeAndOpenNothing)
 {
     Controller c({chat(QStringLiteral("never"))});
     ASSERT_TRUE(c.server.isRunning());
-    const ClipItem clip = textClip(QStringLiteral("一段文字"));
+    const ClipItem clip = storedTextClip(QStringLiteral("一段文字"));
     const QString aiOff = QStringLiteral("请先在设置的 AI 页面启用并配置 AI。");
 
     // AI switched off.
@@ -53,7 +53,7 @@ TEST(AIActionController, PreconditionsGiveANoticeAndOpenNothing)
          AIAction::summarize, clip, QStringLiteral("请输入 HTTPS 服务地址；本地服务可使用 http://localhost 或 http://127.0.0.1。")},
         {"no model", [&] { c.preferences.setAiModel(QStringLiteral(" ")); }, AIAction::polish, clip,
          QStringLiteral("请填写模型名称。")},
-        {"200,000 bytes of text", [] {}, AIAction::summarize, textClip(QString(200'000, u'a')),
+        {"200,000 bytes of text", [] {}, AIAction::summarize, storedTextClip(QString(200'000, u'a')),
          QStringLiteral("文本超过 128 KB，请分段处理。")},
         {"a locked keyring", [&] { c.secrets.failNext(SecretStore::Failure::denied); }, AIAction::summarize, clip,
          QStringLiteral("无法读取 AI 密钥：密钥服务拒绝了访问：钥匙环已锁定或解锁被取消")},
@@ -77,7 +77,7 @@ TEST(AIActionController, ARunOpensTheWindowWithTheServicesReply)
     Controller c({chat(QStringLiteral("日本語の訳文")), status(401)});
     c.configure(c.server, QStringLiteral("  sk-from-keyring \n"));
     c.preferences.setAiTranslationLanguage(QStringLiteral("日本語"));
-    const ClipItem clip = textClip(QStringLiteral("需要翻译的文字"));
+    const ClipItem clip = storedTextClip(QStringLiteral("需要翻译的文字"));
     c.controller.show(clip, AIAction::translate);
     ASSERT_TRUE(c.answered());
     ASSERT_NE(c.controller.window(), nullptr);
@@ -107,13 +107,13 @@ TEST(AIActionController, ANewRunOrClosingTheWindowEndsTheOldRun)
 {
     Controller c({hang(), chat(QStringLiteral("second")), hang()});
     c.configure(c.server);
-    c.controller.show(textClip(QStringLiteral("first text")), AIAction::summarize);
+    c.controller.show(storedTextClip(QStringLiteral("first text")), AIAction::summarize);
     ASSERT_TRUE(FakeChatServer::waitFor([&] { return c.server.requests().size() == 1; }));
     const QPointer<AIResultView> first = c.controller.window();
     ASSERT_TRUE(first);
 
     // A second run closes the first window; its request is aborted.
-    c.controller.show(textClip(QStringLiteral("second text")), AIAction::polish);
+    c.controller.show(storedTextClip(QStringLiteral("second text")), AIAction::polish);
     ASSERT_TRUE(c.done());
     EXPECT_NE(c.controller.window(), first.data());
     EXPECT_TRUE(FakeChatServer::waitFor([&] { return first.isNull(); })) << "the first window is gone";
@@ -129,7 +129,7 @@ TEST(AIActionController, ANewRunOrClosingTheWindowEndsTheOldRun)
     EXPECT_TRUE(closed(0));
 
     // Closing the window while busy leaves nothing running.
-    c.controller.show(textClip(QStringLiteral("third text")), AIAction::summarize);
+    c.controller.show(storedTextClip(QStringLiteral("third text")), AIAction::summarize);
     ASSERT_TRUE(FakeChatServer::waitFor([&] { return c.server.requests().size() == 3; }));
     c.controller.window()->close();
     EXPECT_EQ(c.controller.window(), nullptr);
@@ -138,8 +138,8 @@ TEST(AIActionController, ANewRunOrClosingTheWindowEndsTheOldRun)
     // Two runs asked for at once (the key is read for each): only the later opens.
     Controller twice({chat(QStringLiteral("{user}"))});
     twice.configure(twice.server);
-    twice.controller.show(textClip(QStringLiteral("older")), AIAction::summarize);
-    twice.controller.show(textClip(QStringLiteral("newer")), AIAction::summarize);
+    twice.controller.show(storedTextClip(QStringLiteral("older")), AIAction::summarize);
+    twice.controller.show(storedTextClip(QStringLiteral("newer")), AIAction::summarize);
     ASSERT_TRUE(twice.done());
     FakeChatServer::waitFor([] { return false; }, 300);
     ASSERT_EQ(twice.server.requests().size(), 1);

@@ -18,7 +18,7 @@ struct ModelRun {
     explicit ModelRun(const QJsonArray &script, const QString &title = AIInstruction::windowTitle(AIAction::summarize))
         : server(script)
     {
-        model = std::make_unique<AIResultModel>(textClip(QStringLiteral("原文 source text")), title,
+        model = std::make_unique<AIResultModel>(storedTextClip(QStringLiteral("原文 source text")), title,
                                                 AIConfiguration{server.baseURL(), QStringLiteral("m"), QStringLiteral("k")},
                                                 AIInstruction::instruction(AIAction::summarize, QString()));
         QObject::connect(model.get(), &AIResultModel::stateChanged, [this] {
@@ -127,7 +127,7 @@ TEST(AIResultModel, TheResultClipCarriesTheRunAndTheEditedText)
         {QStringLiteral("提取要点"), QStringLiteral("AI · 提取要点")},
     };
     for (const auto &c : cases) {
-        AIResultModel model(textClip(QStringLiteral("t")), c.title, AIConfiguration{}, QString());
+        AIResultModel model(storedTextClip(QStringLiteral("t")), c.title, AIConfiguration{}, QString());
         model.setResult(QStringLiteral("\n edited reply \n"));
         const ClipItem clip = model.resultItem();
         EXPECT_EQ(clip.kind, ClipItem::Kind::text);

@@ -25,7 +25,7 @@ struct Window : Fixture {
 
     explicit Window(const QJsonArray &script, const QString &title = AIInstruction::windowTitle(AIAction::summarize))
         : server(script)
-        , model(textClip(QStringLiteral("会议纪要：第一季度收入增长 12%")), title,
+        , model(storedTextClip(QStringLiteral("会议纪要：第一季度收入增长 12%")), title,
                 AIConfiguration{server.baseURL(), QStringLiteral("m"), QStringLiteral("k")}, QStringLiteral("i"))
         , view(model, clipboard)
     {
@@ -225,7 +225,7 @@ TEST(AIResultView, TheHeaderSaysWhenTheClipGoesOnPastWhatItShows)
     for (const auto &c : cases) {
         Fixture f;
         FakeChatServer server({});
-        AIResultModel model(textClip(c.text), AIInstruction::windowTitle(AIAction::summarize),
+        AIResultModel model(storedTextClip(c.text), AIInstruction::windowTitle(AIAction::summarize),
                             AIConfiguration{server.baseURL(), QStringLiteral("m"), QStringLiteral("k")}, QStringLiteral("i"));
         AIResultView view(model, f.clipboard);
         view.resize(c.width, 480);

@@ -33,10 +33,10 @@ PromptTemplate custom(const QString &id, const QString &title, bool enabled = tr
 const KeyboardShortcut hotKey{40, KeyboardShortcut::control | KeyboardShortcut::option | KeyboardShortcut::command,
                               QStringLiteral("k")};
 
-struct SectionFixture : SettingsFixture {
+struct PromptSectionFixture : SettingsFixture {
     std::unique_ptr<PromptTemplatesSection> section;
 
-    SectionFixture(const QList<PromptTemplate> &templates)
+    PromptSectionFixture(const QList<PromptTemplate> &templates)
     {
         preferences.setPromptTemplates(templates);
         shortcuts.start({});
@@ -74,7 +74,7 @@ struct SectionFixture : SettingsFixture {
 
 TEST(PromptTemplatesSectionTest, RowsShowEachTemplateAndAnEmptyListSaysHowToBegin)
 {
-    SectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A")),
+    PromptSectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A")),
                       custom(QStringLiteral("custom.b"), QStringLiteral("B"), false)});
     PromptTemplateListModel *model = f.section->model();
     ASSERT_EQ(model->rowCount(), 2);
@@ -95,7 +95,7 @@ TEST(PromptTemplatesSectionTest, RowsShowEachTemplateAndAnEmptyListSaysHowToBegi
 
 TEST(PromptTemplatesSectionTest, TheSwitchTurnsOneTemplateOffWritesTheListAndDropsItsHotKey)
 {
-    SectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A"), true, hotKey),
+    PromptSectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A"), true, hotKey),
                       custom(QStringLiteral("custom.b"), QStringLiteral("B"))});
     ASSERT_TRUE(f.shortcuts.templateShortcuts().contains(QStringLiteral("custom.a")));
     f.click(QStringLiteral("custom.a"), PromptTemplateRowDelegate::Part::toggle);
@@ -115,7 +115,7 @@ TEST(PromptTemplatesSectionTest, TheSwitchTurnsOneTemplateOffWritesTheListAndDro
 
 TEST(PromptTemplatesSectionTest, TwoQuickClicksOnTheSwitchTurnItTwice)
 {
-    SectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A"))});
+    PromptSectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A"))});
     QListView *list = f.section->list();
     const QPoint at = PromptTemplateRowDelegate::partRect(list->visualRect(f.section->model()->index(0, 0)),
                                                           PromptTemplateRowDelegate::Part::toggle).center();
@@ -135,7 +135,7 @@ TEST(PromptTemplatesSectionTest, TwoQuickClicksOnTheSwitchTurnItTwice)
 
 TEST(PromptTemplatesSectionTest, TheTrashDeletesAtOnce)
 {
-    SectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A"), true, hotKey),
+    PromptSectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A"), true, hotKey),
                       custom(QStringLiteral("custom.b"), QStringLiteral("B"))});
     f.click(QStringLiteral("custom.a"), PromptTemplateRowDelegate::Part::remove);
     EXPECT_EQ(f.ids(), QStringList{QStringLiteral("custom.b")});
@@ -146,7 +146,7 @@ TEST(PromptTemplatesSectionTest, TheTrashDeletesAtOnce)
 
 TEST(PromptTemplatesSectionTest, AddingMakesANewEnabledTemplateOnlyWhenSaved)
 {
-    SectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A"))});
+    PromptSectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A"))});
     // Closed without saving: nothing is added.
     QTest::mouseClick(f.section->addButton(), Qt::LeftButton);
     ASSERT_NE(f.editor(), nullptr);
@@ -187,7 +187,7 @@ TEST(PromptTemplatesSectionTest, AddingMakesANewEnabledTemplateOnlyWhenSaved)
 
 TEST(PromptTemplatesSectionTest, BlankNameOrPromptCannotBeSaved)
 {
-    SectionFixture f({});
+    PromptSectionFixture f({});
     f.section->addTemplate();
     PromptEditorView *editor = f.editor();
     ASSERT_NE(editor, nullptr);
@@ -208,7 +208,7 @@ TEST(PromptTemplatesSectionTest, BlankNameOrPromptCannotBeSaved)
 
 TEST(PromptTemplatesSectionTest, EditingKeepsThePlaceIdSwitchAndHotKeyAndDeleteRemovesIt)
 {
-    SectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A")),
+    PromptSectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A")),
                       custom(QStringLiteral("custom.b"), QStringLiteral("B"), false, hotKey),
                       custom(QStringLiteral("custom.c"), QStringLiteral("C"))});
     f.click(QStringLiteral("custom.b"), PromptTemplateRowDelegate::Part::edit);
@@ -248,7 +248,7 @@ TEST(PromptTemplatesSectionTest, EditingKeepsThePlaceIdSwitchAndHotKeyAndDeleteR
 
 TEST(PromptTemplatesSectionTest, RestoringAsksAndThenPutsBackThePresetsWithoutHotKeys)
 {
-    SectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A"), true, hotKey)});
+    PromptSectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A"), true, hotKey)});
     for (const bool confirm : {false, true}) {
         answerAlertWhenOpen(QStringLiteral("restorePromptsAlert"), confirm ? QStringLiteral("恢复默认") : QStringLiteral("取消"));
         QTest::mouseClick(f.section->restoreButton(), Qt::LeftButton);

@@ -587,7 +587,7 @@ TEST_F(CommandRouterTest, AIAndImageExportOnAChosenClip)
 {
     f.connectAll();
     f.copyText(QStringLiteral("on the clipboard"));
-    const ClipItem text = storetest::textClip(QStringLiteral("# chosen"));
+    const ClipItem text = storetest::storedTextClip(QStringLiteral("# chosen"));
     const QString chosen = describe(text);
     f.imageExport.styles = {{QStringLiteral("s1"), QStringLiteral("海报")}};
     int settingsOpened = 0;

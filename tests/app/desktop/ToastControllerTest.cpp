@@ -3,6 +3,7 @@
 #include "desktop/ToastPanel.h"
 #include "platform/fake/FakeFloatingPanel.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -14,6 +15,8 @@ TEST(ToastControllerTest, ShowsANonActivatingPanelThatClosesByItself)
 {
     FakeFloatingPanel floating;
     ToastController toasts{floating};
+    QElapsedTimer sinceShown;
+    sinceShown.start();
     toasts.show(QStringLiteral("已复制"), false);
     QPointer<ToastPanel> panel = toasts.panel();
     ASSERT_TRUE(panel);
@@ -27,10 +30,10 @@ TEST(ToastControllerTest, ShowsANonActivatingPanelThatClosesByItself)
     EXPECT_EQ(panel->windowType(), Qt::Tool);
     EXPECT_GT(toasts.remainingTime(), ToastController::successDuration - 300);
 
-    // It goes away on its own after the success duration, not before.
-    runEventLoopFor(ToastController::successDuration - 400);
-    EXPECT_TRUE(panel && panel->isVisible());
-    EXPECT_TRUE(waitUntil([&] { return panel.isNull(); }, 2000));
+    // It goes away on its own after the success duration, not before (a coarse timer
+    // may end up to 5 % early; a loaded machine may end it late, never earlier).
+    EXPECT_TRUE(waitUntil([&] { return panel.isNull(); }, ToastController::successDuration + 2000));
+    EXPECT_GE(sinceShown.elapsed(), ToastController::successDuration * 94 / 100);
     EXPECT_EQ(toasts.panel(), nullptr);
     EXPECT_EQ(toasts.remainingTime(), -1);
 }

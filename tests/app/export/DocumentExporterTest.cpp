@@ -18,6 +18,7 @@
 #include "settings/Localization.h"
 #include "support/BackgroundWork.h"
 #include "support/WorkProgress.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,17 +34,6 @@
 namespace {
 
 const QString markdown = QStringLiteral("# Plan: Q2/Q3\n\n- 一\n- two\r\n\n| a | b |\n|---|---|\n| 1 | 2 |\n");
-
-QByteArray read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // A text whose PDF takes a while: one paragraph of `lines` short Chinese lines (every
 // page of it draws the whole paragraph), past the web engine's limit from about 21,000
@@ -103,12 +93,12 @@ TEST_F(DocumentExporterTest, EveryFormatIsWrittenWithItsNameAndNotice)
         EXPECT_EQ(request.title, QString::fromUtf8(c.title));
         EXPECT_EQ(request.suggestedName, QString::fromUtf8(c.name));
         EXPECT_EQ(request.extension, fileExtension(c.format));
-        EXPECT_TRUE(read(path).startsWith(c.magic)) << c.name;
+        EXPECT_TRUE(readTestFile(path).startsWith(c.magic)) << c.name;
         EXPECT_EQ(f.notices, (QList<QPair<QString, bool>>{{QStringLiteral("已导出：chosen.") + fileExtension(c.format), false}}));
         EXPECT_EQ(finished.last(), qMakePair(path, true));
     }
     // Markdown is the text byte for byte, carriage return included.
-    EXPECT_EQ(read(folder.filePath(QStringLiteral("chosen.md"))), markdown.toUtf8());
+    EXPECT_EQ(readTestFile(folder.filePath(QStringLiteral("chosen.md"))), markdown.toUtf8());
     EXPECT_EQ(exporter.runningExports(), 0);
     // The map is titled with the proposed name, not the one the user typed.
     auto mapContent = [](const QString &path) {
@@ -132,7 +122,7 @@ TEST_F(DocumentExporterTest, CancelWritesNothingAndSaysNothing)
         ASSERT_TRUE(exportTo(textClip(markdown), format, std::nullopt));
         EXPECT_EQ(finished.last(), qMakePair(QString(), false));
     }
-    EXPECT_TRUE(entries(folder.path()).isEmpty());
+    EXPECT_TRUE(folderEntries(folder.path()).isEmpty());
     EXPECT_TRUE(f.notices.isEmpty());
 
     // A clip without text asks nothing.
@@ -157,8 +147,8 @@ TEST_F(DocumentExporterTest, FailedWriteKeepsTheOldFileAndLeavesNoPartialOne)
         EXPECT_TRUE(f.notices.first().second);
         EXPECT_EQ(finished.last(), qMakePair(path, false));
     }
-    EXPECT_EQ(read(blocker.fileName()), "keep me");
-    EXPECT_EQ(entries(folder.path()), (QStringList{QStringLiteral("blocker"), QStringLiteral("taken.html")}));
+    EXPECT_EQ(readTestFile(blocker.fileName()), "keep me");
+    EXPECT_EQ(folderEntries(folder.path()), (QStringList{QStringLiteral("blocker"), QStringLiteral("taken.html")}));
     // The notice says why in our words, and no later dialog starts where the save failed.
     EXPECT_EQ(f.notices.first().first, QStringLiteral("导出失败：同名的文件夹占了文件的位置"));
     EXPECT_TRUE(chooser.saved().isEmpty());
@@ -167,7 +157,7 @@ TEST_F(DocumentExporterTest, FailedWriteKeepsTheOldFileAndLeavesNoPartialOne)
     f.notices.clear();
     ASSERT_TRUE(exportTo(textClip(markdown), ExportFormat::pdf, folder.filePath(QStringLiteral("blocker/out.pdf")), 60000));
     EXPECT_EQ(f.notices, (QList<QPair<QString, bool>>{{QStringLiteral("导出失败：路径中有一项不是文件夹"), true}}));
-    EXPECT_EQ(entries(folder.path()), (QStringList{QStringLiteral("blocker"), QStringLiteral("taken.html")}));
+    EXPECT_EQ(folderEntries(folder.path()), (QStringList{QStringLiteral("blocker"), QStringLiteral("taken.html")}));
 
     // An existing file is replaced whole when the user confirmed.
     const QString existing = folder.filePath(QStringLiteral("old.md"));
@@ -176,7 +166,7 @@ TEST_F(DocumentExporterTest, FailedWriteKeepsTheOldFileAndLeavesNoPartialOne)
     old.write("old content that is longer than the new one ...................................");
     old.close();
     ASSERT_TRUE(exportTo(textClip(QStringLiteral("new")), ExportFormat::markdown, existing));
-    EXPECT_EQ(read(existing), "new");
+    EXPECT_EQ(readTestFile(existing), "new");
     // Only a save that was written makes its folder the next dialog's start.
     EXPECT_EQ(chooser.saved(), QStringList{existing});
 }
@@ -197,7 +187,7 @@ TEST_F(DocumentExporterTest, TextsOverTheConversionCapAreRefusedWhereTheyWouldBe
         const QString path = folder.filePath(QStringLiteral("long.") + fileExtension(format));
         ASSERT_TRUE(exportTo(textClip(tooLong), format, path, 60000)) << fileExtension(format).toStdString();
         if (format == ExportFormat::markdown) {
-            EXPECT_EQ(read(path), tooLong.toUtf8());
+            EXPECT_EQ(readTestFile(path), tooLong.toUtf8());
             EXPECT_EQ(f.notices, (QList<QPair<QString, bool>>{{QStringLiteral("已导出：long.md"), false}}));
             continue;
         }
@@ -218,7 +208,7 @@ TEST_F(DocumentExporterTest, TextsOverTheConversionCapAreRefusedWhereTheyWouldBe
     ASSERT_FALSE(MarkdownDocument::isTooLarge(atCap));
     const QString page = folder.filePath(QStringLiteral("cap.html"));
     ASSERT_TRUE(exportTo(textClip(atCap), ExportFormat::html, page, 60000));
-    EXPECT_TRUE(read(page).contains("<h1>Too long</h1>"));
+    EXPECT_TRUE(readTestFile(page).contains("<h1>Too long</h1>"));
 }
 
 TEST_F(DocumentExporterTest, PictureToExcelGoesToTableRecognition)
@@ -246,7 +236,7 @@ TEST_F(DocumentExporterTest, TheStyleAndTextAreThoseOfTheMomentOfExport)
     const QString path = folder.filePath(QStringLiteral("a.html"));
     ASSERT_TRUE(chooser.answerPending(path));
     ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
-    const QString page = QString::fromUtf8(read(path));
+    const QString page = QString::fromUtf8(readTestFile(path));
     EXPECT_TRUE(page.contains(QStringLiteral("font-size:17pt")));
     EXPECT_TRUE(page.contains(QStringLiteral("<h1>first</h1>")));
 }
@@ -370,7 +360,7 @@ TEST_F(DocumentExporterTest, ALongExportShowsItsProgressAndACancelWritesNothing)
     // The drawing stops at its next page, and nothing is ever written.
     QThreadPool::globalInstance()->waitForDone();
     runEventLoopFor(200);
-    EXPECT_TRUE(entries(folder.path()).isEmpty()) << entries(folder.path()).join(u' ').toStdString();
+    EXPECT_TRUE(folderEntries(folder.path()).isEmpty()) << folderEntries(folder.path()).join(u' ').toStdString();
     EXPECT_EQ(finished.size(), 1);
 }
 
@@ -398,7 +388,7 @@ TEST_F(DocumentExporterTest, OneExportOfAFormatAtATimeAndTheEndCancelsThemAll)
     ASSERT_TRUE(chooser.answerPending(folder.filePath(QStringLiteral("late.docx"))));
     QThreadPool::globalInstance()->waitForDone();
     runEventLoopFor(300);
-    EXPECT_TRUE(entries(folder.path()).isEmpty());
+    EXPECT_TRUE(folderEntries(folder.path()).isEmpty());
     EXPECT_TRUE(f.notices.isEmpty());
     EXPECT_EQ(finished.size(), 2);
 
@@ -440,7 +430,7 @@ TEST_F(DocumentExporterTest, PreviewWindowsShowThePageAndExportTheClip)
     chooser.answerSaves(folder.filePath(QStringLiteral("from-preview.svg")));
     other->view()->exportButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }));
-    EXPECT_EQ(read(folder.filePath(QStringLiteral("from-preview.svg"))), ExportPage::svg(markdown, style).toUtf8());
+    EXPECT_EQ(readTestFile(folder.filePath(QStringLiteral("from-preview.svg"))), ExportPage::svg(markdown, style).toUtf8());
     // The window stays open after exporting.
     EXPECT_EQ(exporter.previewWindows().size(), 2);
     EXPECT_TRUE(other->isVisible());

@@ -7,6 +7,7 @@
 #include "platform/fake/FakeFileChooser.h"
 #include "store/ImageExportTemplateStore.h"
 #include "support/UuidText.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,17 +23,6 @@ QString sample()
 {
     QFile file(TestEnvironment::testData(QStringLiteral("document/pages.md")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-QByteArray read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class ImageExporterTest : public ::testing::Test {
@@ -116,7 +106,7 @@ TEST_F(ImageExporterTest, PagesAreWrittenAsASeriesAtTheChosenScaleAndRemembered)
     QStringList expected{QStringLiteral("Notes.png")};
     for (int page = 2; page <= written.size(); ++page)
         expected.append(QStringLiteral("Notes-%1.png").arg(page));
-    EXPECT_EQ(entries(folder.path()), [&] { QStringList sorted = expected; sorted.sort(); return sorted; }());
+    EXPECT_EQ(folderEntries(folder.path()), [&] { QStringList sorted = expected; sorted.sort(); return sorted; }());
     for (const QString &path : written) {
         QImageReader reader(path);
         EXPECT_EQ(reader.format(), "png");
@@ -170,9 +160,9 @@ TEST_F(ImageExporterTest, ExistingFilesOfTheSeriesAreReplacedOnlyWhenTheUserSays
     EXPECT_EQ(asked.last(), (QStringList{folder.filePath("Notes-2.png"), folder.filePath("Notes-3.png")}));
     EXPECT_TRUE(finished.last().isEmpty());
     // "No" leaves every file as it was, the chosen one too, and no temporary file.
-    EXPECT_EQ(entries(folder.path()), (QStringList{"Notes-2.png", "Notes-3.png", "Notes.png"}));
-    for (const QString &name : entries(folder.path()))
-        EXPECT_EQ(read(folder.filePath(name)), "earlier");
+    EXPECT_EQ(folderEntries(folder.path()), (QStringList{"Notes-2.png", "Notes-3.png", "Notes.png"}));
+    for (const QString &name : folderEntries(folder.path()))
+        EXPECT_EQ(readTestFile(folder.filePath(name)), "earlier");
     EXPECT_EQ(f.notices.last(), qMakePair(QStringLiteral("已取消导出：Notes.png"), false));
 
     replace = true;
@@ -180,7 +170,7 @@ TEST_F(ImageExporterTest, ExistingFilesOfTheSeriesAreReplacedOnlyWhenTheUserSays
     EXPECT_EQ(asked.size(), 2);
     EXPECT_GE(finished.last().size(), 3);
     for (const QString &path : finished.last())
-        EXPECT_TRUE(read(path).startsWith("\x89PNG"));
+        EXPECT_TRUE(readTestFile(path).startsWith("\x89PNG"));
     // No question when only the chosen name existed.
     ASSERT_TRUE(exportTo(textClip(QStringLiteral("one page")), folder.filePath(QStringLiteral("Notes.png"))));
     EXPECT_EQ(asked.size(), 2);
@@ -195,7 +185,7 @@ TEST_F(ImageExporterTest, FailuresSayWhyAndLeaveNothingBehind)
     QDir(folder.path()).mkpath(QStringLiteral("Notes-2.png"));
     ASSERT_TRUE(exportTo(textClip(sample()), folder.filePath(QStringLiteral("Notes.png"))));
     EXPECT_TRUE(finished.last().isEmpty());
-    EXPECT_EQ(entries(folder.path()), QStringList{"Notes-2.png"});
+    EXPECT_EQ(folderEntries(folder.path()), QStringList{"Notes-2.png"});
     ASSERT_FALSE(f.notices.isEmpty());
     EXPECT_TRUE(f.notices.last().first.startsWith(QStringLiteral("导出失败：")));
     EXPECT_TRUE(f.notices.last().second);
@@ -204,7 +194,7 @@ TEST_F(ImageExporterTest, FailuresSayWhyAndLeaveNothingBehind)
     exporter->setPageAllocator([](const QSize &) { return QImage(); });
     ASSERT_TRUE(exportTo(textClip(sample()), folder.filePath(QStringLiteral("Other.png"))));
     EXPECT_EQ(f.notices.last(), qMakePair(QStringLiteral("导出失败：内存不足，无法生成第 1 页图片"), true));
-    EXPECT_EQ(entries(folder.path()), QStringList{"Notes-2.png"});
+    EXPECT_EQ(folderEntries(folder.path()), QStringList{"Notes-2.png"});
     exporter->setPageAllocator({});
 
     // Only rules: no page at all.
@@ -256,5 +246,5 @@ TEST_F(ImageExporterTest, ACancelWritesNothing)
     EXPECT_EQ(f.notices.last(), qMakePair(QStringLiteral("已取消导出：Cancelled.png"), false));
     // The work on the thread pool ends at its next page and leaves nothing either.
     QThreadPool::globalInstance()->waitForDone();
-    EXPECT_TRUE(entries(folder.path()).isEmpty());
+    EXPECT_TRUE(folderEntries(folder.path()).isEmpty());
 }

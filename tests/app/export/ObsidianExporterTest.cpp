@@ -3,6 +3,7 @@
 
 #include "export/ObsidianExporter.h"
 #include "platform/fake/FakeFileChooser.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,12 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class ObsidianExporterTest : public ::testing::Test {
 protected:
@@ -41,11 +36,11 @@ TEST_F(ObsidianExporterTest, NoteGoesIntoTheFolderUnderATimedNameAndNeverReplace
 
     const QString first = obsidian.save(item);
     EXPECT_EQ(first, vault.filePath(QStringLiteral("Inbox/Clips/2025-03-03 090507 Plan- Q2-Q3.md")));
-    EXPECT_EQ(read(first), QByteArray("---\ncreated: 2025-03-03 09:05:07\nsource: \"Editor: Pro\"\napp: Vastel\n---\n\n"
+    EXPECT_EQ(readTestFile(first), QByteArray("---\ncreated: 2025-03-03 09:05:07\nsource: \"Editor: Pro\"\napp: Vastel\n---\n\n"
                                       "# Plan: Q2/Q3\n\nbody\n"));
     const QString second = obsidian.save(item);
     EXPECT_EQ(second, vault.filePath(QStringLiteral("Inbox/Clips/2025-03-03 090507 Plan- Q2-Q3 2.md")));
-    EXPECT_EQ(read(first), read(second));
+    EXPECT_EQ(readTestFile(first), readTestFile(second));
     EXPECT_EQ(f.notices, (QList<QPair<QString, bool>>{
                              {QStringLiteral("已保存到 Obsidian：2025-03-03 090507 Plan- Q2-Q3.md"), false},
                              {QStringLiteral("已保存到 Obsidian：2025-03-03 090507 Plan- Q2-Q3 2.md"), false}}));

@@ -15,7 +15,7 @@
 
 namespace {
 
-QString sample()
+QString pageSample()
 {
     QFile file(TestEnvironment::testData(QStringLiteral("document/pages.md")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -80,7 +80,7 @@ TEST(PageImageRendererTest, EveryStyleDrawsTheSampleAtItsDocumentedSize)
 {
     for (const ImageExportTemplateFile &preset : ImageExportStyle::presets()) {
         SCOPED_TRACE(preset.name.toStdString());
-        const Rendered r = render(sample(), preset.style, 2, QStringLiteral("style-") + preset.name);
+        const Rendered r = render(pageSample(), preset.style, 2, QStringLiteral("style-") + preset.name);
         ASSERT_GE(r.pages.size(), 3); // three sections, the table longer than a page
         EXPECT_FALSE(r.outcome.truncated);
         EXPECT_EQ(r.outcome.drawn, r.pages.size());
@@ -213,7 +213,7 @@ TEST(PageImageRendererTest, AtMostAHundredPagesAndTheRestIsSaidToBeLeftOut)
 TEST(PageImageRendererTest, AFailedAllocationEndsTheWorkWithoutACrash)
 {
     int calls = 0;
-    const Rendered r = render(sample(), ImageExportStyle(), 2, {}, [&](const QSize &size) {
+    const Rendered r = render(pageSample(), ImageExportStyle(), 2, {}, [&](const QSize &size) {
         // The second page's memory is not there.
         return ++calls == 2 ? QImage() : QImage(size, QImage::Format_RGB32);
     });
@@ -268,7 +268,7 @@ TEST(PageImageRendererTest, ACancelStopsBetweenPages)
     auto progress = std::make_shared<WorkProgress>();
     int drawn = 0;
     const PageImageRenderer::Outcome outcome = PageImageRenderer::render(
-        MarkdownDocument(sample()), ImageExportStyle(), 1,
+        MarkdownDocument(pageSample()), ImageExportStyle(), 1,
         [&](const QImage &, int, int) {
             ++drawn;
             progress->cancel();

@@ -6,6 +6,7 @@
 #include "store/ExportTemplateStore.h"
 #include "store/ImageExportTemplateStore.h"
 #include "views/SegmentedPicker.h"
+#include "QtPrinters.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -21,8 +22,6 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
 
 namespace {
 

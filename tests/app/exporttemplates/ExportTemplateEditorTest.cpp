@@ -10,6 +10,7 @@
 #include "settings/Localization.h"
 #include "views/HexColorWell.h"
 #include "views/SegmentedPicker.h"
+#include "QtPrinters.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -30,8 +31,6 @@
 #include <QAbstractItemView>
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
 
 namespace {
 

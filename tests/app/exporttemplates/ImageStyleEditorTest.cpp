@@ -8,6 +8,7 @@
 #include "store/ImageExportTemplateStore.h"
 #include "views/HexColorWell.h"
 #include "views/NumberField.h"
+#include "QtPrinters.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -22,8 +23,6 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
 
 namespace {
 

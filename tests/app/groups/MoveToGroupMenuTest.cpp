@@ -37,7 +37,7 @@ class MoveToGroupMenuTest : public StoreTest {};
 
 TEST_F(MoveToGroupMenuTest, ListsTheGroupsWithTheClipsOwnMarkedAndAWayOut)
 {
-    ClipboardStore &store = storeWith({textClip(QStringLiteral("one"))});
+    ClipboardStore &store = storeWith({storedTextClip(QStringLiteral("one"))});
     const ClipItem clip = store.items().first();
     QStringList notices;
     store.onNotice = [&](const QString &message, bool isError) {
@@ -81,7 +81,7 @@ TEST_F(MoveToGroupMenuTest, ListsTheGroupsWithTheClipsOwnMarkedAndAWayOut)
 
 TEST_F(MoveToGroupMenuTest, AClipInAGoneGroupStillOffersTheWayOut)
 {
-    ClipboardStore &store = storeWith({textClip(QStringLiteral("one"))});
+    ClipboardStore &store = storeWith({storedTextClip(QStringLiteral("one"))});
     ClipItem clip = store.items().first();
     clip.groupID = QUuid::createUuid();
     store.saveGroup(makeGroup(QStringLiteral("A"), QStringLiteral("tag")));
@@ -91,7 +91,7 @@ TEST_F(MoveToGroupMenuTest, AClipInAGoneGroupStillOffersTheWayOut)
 
 TEST_F(MoveToGroupMenuTest, AClipThatIsGoneIsNotMovedAnywhere)
 {
-    ClipboardStore &store = storeWith({textClip(QStringLiteral("one"))});
+    ClipboardStore &store = storeWith({storedTextClip(QStringLiteral("one"))});
     const ClipItem clip = store.items().first();
     const ClipGroup a = makeGroup(QStringLiteral("A"), QStringLiteral("tag"));
     store.saveGroup(a);

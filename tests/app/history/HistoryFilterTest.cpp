@@ -7,7 +7,7 @@ using namespace storetest;
 
 namespace {
 
-ClipItem filesClip(const QStringList &paths)
+ClipItem fileListClip(const QStringList &paths)
 {
     ClipItem clip;
     clip.kind = ClipItem::Kind::files;
@@ -22,16 +22,16 @@ ClipItem filesClip(const QStringList &paths)
 TEST(HistoryFilterTest, EachFilterLetsThroughItsClipsInTheirOrder)
 {
     const QUuid work = QUuid::createUuid();
-    ClipItem note = textClip(QStringLiteral("plain note"));
-    ClipItem link = textClip(QStringLiteral("https://example.com/a"));
+    ClipItem note = storedTextClip(QStringLiteral("plain note"));
+    ClipItem link = storedTextClip(QStringLiteral("https://example.com/a"));
     link.favorite = true;
-    ClipItem grouped = textClip(QStringLiteral("# 标题\n\n- 一\n- 二"));
+    ClipItem grouped = storedTextClip(QStringLiteral("# 标题\n\n- 一\n- 二"));
     grouped.groupID = work;
-    ClipItem unmarked = textClip(QStringLiteral("favourite unset"));
+    ClipItem unmarked = storedTextClip(QStringLiteral("favourite unset"));
     unmarked.favorite = false;
     const ClipItem picture = imageClip(QStringLiteral("p"), 10);
-    const ClipItem movie = filesClip({QStringLiteral("/tmp/a.MP4")});
-    const ClipItem report = filesClip({QStringLiteral("/tmp/r.pdf")});
+    const ClipItem movie = fileListClip({QStringLiteral("/tmp/a.MP4")});
+    const ClipItem report = fileListClip({QStringLiteral("/tmp/r.pdf")});
     const QList<ClipItem> visible{note, link, grouped, unmarked, picture, movie, report};
     const auto names = [&](const QList<ClipItem> &clips) {
         QStringList result;
@@ -75,11 +75,11 @@ TEST(HistoryFilterTest, EachFilterLetsThroughItsClipsInTheirOrder)
 TEST(HistoryFilterTest, RowsShowTheKindTheSourceAndTheRightIcon)
 {
     ClipFacts facts;
-    ClipItem markdown = textClip(QStringLiteral("# Plan\n\n- a\n- b"));
+    ClipItem markdown = storedTextClip(QStringLiteral("# Plan\n\n- a\n- b"));
     markdown.source = QStringLiteral("Firefox");
     ClipItem pinnedMarkdown = markdown;
     pinnedMarkdown.pinned = true;
-    ClipItem nameless = textClip(QStringLiteral("just words"));
+    ClipItem nameless = storedTextClip(QStringLiteral("just words"));
     nameless.source = QString();
     const ClipItem picture = imageClip(QStringLiteral("p"), 10);
     struct Case {
@@ -111,7 +111,7 @@ TEST(HistoryFilterTest, TheFactsCacheForgetsClipsThatAreGone)
     ClipFacts facts;
     QList<ClipItem> items;
     for (int i = 0; i < 5; ++i)
-        items << textClip(QStringLiteral("clip %1").arg(i));
+        items << storedTextClip(QStringLiteral("clip %1").arg(i));
     for (const ClipItem &clip : items)
         facts.type(clip);
     EXPECT_EQ(facts.size(), 5);

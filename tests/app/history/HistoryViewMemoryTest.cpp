@@ -16,8 +16,8 @@ TEST(HistoryViewMemoryTest, AClosedWindowLetsItsNativeWindowGoAndShowsAgainAsItW
 {
     RouterFixture f;
     f.connectAll();
-    f.setHistory({storetest::textClip(QStringLiteral("会议记录"), 0), storetest::textClip(QStringLiteral("https://example.org/a"), 10),
-                  storetest::textClip(QStringLiteral("notes"), 20)});
+    f.setHistory({storetest::storedTextClip(QStringLiteral("会议记录"), 0), storetest::storedTextClip(QStringLiteral("https://example.org/a"), 10),
+                  storetest::storedTextClip(QStringLiteral("notes"), 20)});
     HistoryView view(f.store, f.shortcuts, f.router, f.workspace);
     view.resize(HistoryView::defaultWidth, HistoryView::defaultHeight);
     view.show();

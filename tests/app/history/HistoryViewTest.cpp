@@ -53,7 +53,7 @@ protected:
     {
         QList<ClipItem> clips;
         for (qsizetype i = 0; i < texts.size(); ++i)
-            clips << storetest::textClip(texts[i], i * 10);
+            clips << storetest::storedTextClip(texts[i], i * 10);
         f.setHistory(clips);
     }
 
@@ -326,7 +326,7 @@ TEST_F(HistoryViewTest, TheWelcomeSaysHowTheShelfIsBroughtUpHere)
 
 TEST_F(HistoryViewTest, TheClipMenuOffersWhatTheClipAllowsAndActsOnTheStore)
 {
-    f.setHistory({storetest::textClip(QStringLiteral("# note\n\n- a")), storetest::imageClip(QStringLiteral("p"), 10, 5)});
+    f.setHistory({storetest::storedTextClip(QStringLiteral("# note\n\n- a")), storetest::imageClip(QStringLiteral("p"), 10, 5)});
     HistoryView &v = view();
     v.show();
     const auto menuOf = [&](const ClipItem &item) {
@@ -421,9 +421,9 @@ TEST_F(HistoryViewTest, TheMenuAndTheStarActOnTheStoreAndTheFile)
 TEST_F(HistoryViewTest, ThePinButtonShowsThePinAndARefusedPinLeavesItUp)
 {
     // Twenty pinned clips already: the store refuses a twenty-first.
-    QList<ClipItem> clips{storetest::textClip(QStringLiteral("free"), 0)};
+    QList<ClipItem> clips{storetest::storedTextClip(QStringLiteral("free"), 0)};
     for (int i = 1; i <= 20; ++i) {
-        ClipItem pinned = storetest::textClip(QStringLiteral("pinned %1").arg(i), i * 10);
+        ClipItem pinned = storetest::storedTextClip(QStringLiteral("pinned %1").arg(i), i * 10);
         pinned.pinned = true;
         clips << pinned;
     }
@@ -519,9 +519,9 @@ TEST_F(HistoryViewTest, AChangeOfTheClipsMovesOnlyTheRowsItTouched)
         int redrawn;
     };
     const Step steps[] = {
-        {"a capture, the oldest dropped", [&] { f.store.add(storetest::textClip(QStringLiteral("new"))); }, 1, 1, 0},
+        {"a capture, the oldest dropped", [&] { f.store.add(storetest::storedTextClip(QStringLiteral("new"))); }, 1, 1, 0},
         {"a favourite marked", [&] { f.store.toggleFavorite(clip(QStringLiteral("clip 7"))); }, 0, 0, 1},
-        {"an older clip copied again", [&] { f.store.add(storetest::textClip(QStringLiteral("clip 20"))); }, 1, 1, 0},
+        {"an older clip copied again", [&] { f.store.add(storetest::storedTextClip(QStringLiteral("clip 20"))); }, 1, 1, 0},
         {"a clip deleted", [&] { f.store.deleteItem(clip(QStringLiteral("clip 9"))); }, 0, 1, 0},
     };
     for (const Step &step : steps) {

@@ -13,7 +13,7 @@
 
 #include <QMenuBar>
 
-using storetest::textClip;
+using storetest::storedTextClip;
 
 namespace {
 
@@ -70,8 +70,8 @@ TEST_F(HistoryWindowControllerTest, EveryWayInOpensTheSameWindowOnTheRightClip)
     AppDelegate &app = launch();
     EXPECT_EQ(app.history().window(), nullptr); // not the first launch: no window
     ClipboardStore &store = app.store();
-    store.add(textClip(QStringLiteral("older"), 20));
-    store.add(textClip(QStringLiteral("newest"), 0));
+    store.add(storedTextClip(QStringLiteral("older"), 20));
+    store.add(storedTextClip(QStringLiteral("newest"), 0));
     const QUuid older = store.items().last().id;
 
     // The tray's "History and Export…": the first visible clip.

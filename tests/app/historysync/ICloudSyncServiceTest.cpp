@@ -103,14 +103,14 @@ protected:
     // A clip made on the other computer a little before the fake's "now".
     ClipItem elsewhere(const QString &text, qint64 ageSeconds = 60)
     {
-        ClipItem clip = textClip(text);
+        ClipItem clip = storedTextClip(text);
         clip.createdAt = sharedFolder.now().addSecs(-ageSeconds);
         return clip;
     }
 
     ClipItem here(const QString &text, qint64 ageSeconds = 120)
     {
-        ClipItem clip = textClip(text);
+        ClipItem clip = storedTextClip(text);
         clip.createdAt = sharedFolder.now().addSecs(-ageSeconds);
         return clip;
     }
@@ -488,7 +488,7 @@ TEST_F(SyncServiceTest, AMissingFolderFailsEveryRequestWithoutAPass)
 
     sharedFolder.setProblem(SyncFolder::Location::Problem::notChosen);
     sharedFolder.advance(90);
-    clips.add(textClip(QStringLiteral("changed")));
+    clips.add(storedTextClip(QStringLiteral("changed")));
     service.syncNow();
     EXPECT_EQ(service.status().kind(), SyncStatus::Case::failed);
     EXPECT_TRUE(service.status().message().startsWith(Localization::text("尚未选择同步文件夹。")));
@@ -532,7 +532,7 @@ TEST_F(SyncServiceTest, TheFolderVastelIsMadeOnlyForAFolderTheUserJustChose)
 
     // Unmounted under the running program.
     sharedFolder.removeOwnFolder();
-    clips.add(textClip(QStringLiteral("two")));
+    clips.add(storedTextClip(QStringLiteral("two")));
     service.syncNow();
     ASSERT_TRUE(passed(4));
     failsAsGone(service);
@@ -734,7 +734,7 @@ TEST_F(SyncServiceTest, AnIdlePassReadsNothingUntilSomethingChanges)
     EXPECT_EQ(service.lastSync(), sharedFolder.now());
 
     // A copy here: read and written again.
-    clips.add(textClip(QStringLiteral("two")));
+    clips.add(storedTextClip(QStringLiteral("two")));
     service.syncNow();
     ASSERT_TRUE(passed(3));
     EXPECT_EQ(sharedFolder.reads(), 2);

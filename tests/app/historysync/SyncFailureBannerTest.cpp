@@ -19,7 +19,7 @@ class SyncFailureBannerTest : public StoreTest {};
 
 TEST_F(SyncFailureBannerTest, ShowsTheFailureWhileSyncIsOnAndGoesWhenAPassWorks)
 {
-    ClipboardStore &clips = storeWith({textClip(QStringLiteral("one"))});
+    ClipboardStore &clips = storeWith({storedTextClip(QStringLiteral("one"))});
     FakeSyncFolder folder;
     folder.setContent(QByteArray("not a sync file"));
     ICloudSyncService sync(preferences, folder, this->folder.filePath(QStringLiteral("deletions.json")));

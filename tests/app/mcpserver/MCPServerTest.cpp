@@ -10,10 +10,9 @@
 
 using LoopbackTest::Client;
 using LoopbackTest::freePort;
-using LoopbackTest::waitUntil;
 
 namespace {
-struct MemoryHistory : ClipHistorySource {
+struct ServedHistory : ClipHistorySource {
     QList<ClipItem> clips;
     QList<ClipItem> items() const override { return clips; }
 };
@@ -46,13 +45,13 @@ protected:
 
     bool waitRunning(bool running)
     {
-        return waitUntil([&] { return server.running() == running; });
+        return LoopbackTest::waitUntil([&] { return server.running() == running; });
     }
 
     int port = freePort();
     UserDefaults defaults;
     AppPreferences preferences{defaults};
-    MemoryHistory history;
+    ServedHistory history;
     MCPServer server{history, preferences};
 };
 } // namespace
@@ -114,7 +113,7 @@ TEST_F(MCPServerTest, PortChangesRestartTheListener)
     QList<bool> runningSpy;
     QObject::connect(&server, &MCPServer::runningChanged, [&](bool running) { runningSpy << running; });
     preferences.setMcpPort(newPort);
-    ASSERT_TRUE(waitUntil([&] { return runningSpy.size() == 2; }));
+    ASSERT_TRUE(LoopbackTest::waitUntil([&] { return runningSpy.size() == 2; }));
     EXPECT_EQ(runningSpy[0], false);
     EXPECT_EQ(runningSpy[1], true);
     EXPECT_FALSE(Client(port).connected());
@@ -123,7 +122,7 @@ TEST_F(MCPServerTest, PortChangesRestartTheListener)
     // Setting the same value restarts it as well.
     runningSpy.clear();
     preferences.setMcpPort(newPort);
-    ASSERT_TRUE(waitUntil([&] { return runningSpy.size() == 2; }));
+    ASSERT_TRUE(LoopbackTest::waitUntil([&] { return runningSpy.size() == 2; }));
     EXPECT_TRUE(server.running());
     EXPECT_EQ(post(newPort, tokenA)->status(), 200);
 }
@@ -134,7 +133,7 @@ TEST_F(MCPServerTest, BusyAndInvalidPortsAreReportedInTheError)
     ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
     preferences.setMcpPort(other.serverPort());
     preferences.setMcpEnabled(true);
-    ASSERT_TRUE(waitUntil([&] { return server.error().has_value(); }));
+    ASSERT_TRUE(LoopbackTest::waitUntil([&] { return server.error().has_value(); }));
     EXPECT_FALSE(server.running());
     EXPECT_TRUE(server.error()->startsWith(QStringLiteral("无法监听端口 %1：").arg(other.serverPort())))
         << server.error()->toStdString();
@@ -214,12 +213,12 @@ TEST_F(MCPServerTest, ResponsesBeingWrittenFinishWhenTheServerIsTurnedOffOrMoved
     ASSERT_TRUE(second.waitForAnswer());
     const int newPort = freePort();
     preferences.setMcpPort(newPort);
-    ASSERT_TRUE(waitUntil([&] { return server.running() && Client(newPort).connected(); }));
+    ASSERT_TRUE(LoopbackTest::waitUntil([&] { return server.running() && Client(newPort).connected(); }));
     EXPECT_FALSE(Client(port).connected());
     LoopbackTest::SlowReader third(newPort, getClipRequest(newPort, tokenA, big.id));
     ASSERT_TRUE(third.waitForAnswer());
     preferences.setMcpPort(newPort);
-    ASSERT_TRUE(waitUntil([&] { return server.running(); }));
+    ASSERT_TRUE(LoopbackTest::waitUntil([&] { return server.running(); }));
     EXPECT_EQ(post(newPort, tokenA)->status(), 200) << "the same port is listened on again";
     for (LoopbackTest::SlowReader *reader : {&second, &third}) {
         ASSERT_TRUE(reader->readToEnd());

@@ -16,7 +16,7 @@
 
 
 namespace {
-const QString page = QStringLiteral(
+const QString previewPage = QStringLiteral(
     "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>body{margin:0}"
     "@media(prefers-color-scheme:dark){body{color:#e7edf0}}</style></head>"
     "<body><p id=\"p\">你好</p></body></html>");
@@ -94,12 +94,12 @@ TEST(MarkdownPreviewTest, LoadsOnlyWhenThePreparedPageChanges)
 {
     MarkdownPreview preview;
     preview.update(QString(), false);
-    EXPECT_EQ(preview.loadCount(), 0); // an empty page never loads
+    EXPECT_EQ(preview.loadCount(), 0); // an empty previewPage never loads
 
-    preview.update(page, false);
-    preview.update(page, false);
+    preview.update(previewPage, false);
+    preview.update(previewPage, false);
     EXPECT_EQ(preview.loadCount(), 1);
-    preview.update(page, true);
+    preview.update(previewPage, true);
     EXPECT_EQ(preview.loadCount(), 2);
     EXPECT_TRUE(preview.lastHTML().contains(QStringLiteral("content=\"dark\"")));
 
@@ -186,7 +186,7 @@ TEST(MarkdownPreviewTest, PrintsOnWhitePaperAndShowsExportPagesAsPaper)
     for (const char *name : {"surrounded", "paper"}) {
         SCOPED_TRACE(name);
         std::optional<QByteArray> pdf;
-        preview->printToPdf(page, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20)),
+        preview->printToPdf(previewPage, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20)),
                             [&](const QByteArray &bytes) { pdf = bytes; });
         ASSERT_TRUE(waitUntil([&] { return pdf.has_value(); }, 60000));
         ASSERT_FALSE(pdf->isEmpty());
@@ -207,7 +207,7 @@ TEST(MarkdownPreviewTest, PrintsOnWhitePaperAndShowsExportPagesAsPaper)
     }
 
     // Shown as paper: the light scheme on white, in the dark surroundings too.
-    preview->setHtml(page);
+    preview->setHtml(previewPage);
     EXPECT_EQ(preview->backgroundColour(), QColor(Qt::white));
     EXPECT_FALSE(preview->isDark());
     EXPECT_TRUE(preview->lastHTML().contains(QStringLiteral("content=\"light\"")));

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString page = QStringLiteral("<html><head><meta charset=\"utf-8\"><style>body{margin:0}</style></head>"
+const QString windowPage = QStringLiteral("<html><head><meta charset=\"utf-8\"><style>body{margin:0}</style></head>"
                                     "<body><p>窗口里的预览</p></body></html>");
 } // namespace
 
@@ -26,7 +26,7 @@ TEST(MarkdownPreviewWindowTest, ThePageGoesWithItsWindowAndComesBackWhenItShows)
     int loaded = 0;
     QObject::connect(preview, &MarkdownPreview::loadFinished, &window, [&](bool ok) { loaded += ok; });
     window.show();
-    preview->setHtml(page);
+    preview->setHtml(windowPage);
     ASSERT_TRUE(waitUntil([&] { return loaded == 1; }, 20000));
     ASSERT_NE(preview->page(), nullptr);
 
@@ -39,7 +39,7 @@ TEST(MarkdownPreviewWindowTest, ThePageGoesWithItsWindowAndComesBackWhenItShows)
     window.close();
     EXPECT_TRUE(waitUntil([&] { return preview->page() == nullptr; })) << "the closed window kept its page";
     // A page given while the window is closed is not loaded until it shows.
-    preview->setHtml(page + QStringLiteral("<p>新的</p>"));
+    preview->setHtml(windowPage + QStringLiteral("<p>新的</p>"));
     runEventLoopFor(300);
     EXPECT_EQ(preview->page(), nullptr);
     EXPECT_EQ(loaded, 1);
@@ -58,7 +58,7 @@ TEST(MarkdownPreviewWindowTest, APrintUnderWayKeepsItsPageWhenTheWindowCloses)
     window.show();
     QByteArray pdf;
     bool printed = false;
-    preview->printToPdf(page, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20)),
+    preview->printToPdf(windowPage, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 20, 20, 20)),
                         [&](const QByteArray &bytes) {
                             pdf = bytes;
                             printed = true;

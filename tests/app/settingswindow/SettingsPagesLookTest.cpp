@@ -324,7 +324,7 @@ TEST_F(SettingsPagesLookTest, ApplicationChooser)
 
 TEST_F(SettingsPagesLookTest, Sync)
 {
-    ClipboardStore &clips = storeWith({textClip(QStringLiteral("one"))});
+    ClipboardStore &clips = storeWith({storedTextClip(QStringLiteral("one"))});
     preferences.setICloudSync(true);
     sync->start(clips);
     ASSERT_TRUE(waitUntil([this] { return sync->lastSync().has_value() && !sync->syncing(); }));
@@ -401,7 +401,7 @@ TEST_F(SettingsPagesLookTest, TemplateEditors)
 
 TEST_F(SettingsPagesLookTest, AI)
 {
-    ClipboardStore &clips = storeWith({textClip(QStringLiteral("one"))});
+    ClipboardStore &clips = storeWith({storedTextClip(QStringLiteral("one"))});
     preferences.setAiEnabled(true);
     preferences.setAiModel(QStringLiteral("gpt-4o-mini"));
     preferences.setAiTranslationLanguage(QStringLiteral("Italiano"));

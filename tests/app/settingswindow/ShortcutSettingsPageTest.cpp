@@ -9,6 +9,7 @@
 #include "shortcuts/TemplateShortcutSetting.h"
 #include "store/AppPreferences.h"
 #include "views/PreferenceRow.h"
+#include "QtPrinters.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -21,12 +22,6 @@
 
 #include <memory>
 #include <ostream>
-
-// Readable failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

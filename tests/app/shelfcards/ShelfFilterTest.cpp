@@ -18,13 +18,13 @@ TEST_F(ShelfFilterTest, ShelfItemsPassTheQueryAndAllThreeFilters)
 {
     ClipGroup group;
     group.name = QStringLiteral("G");
-    ClipItem link = textClip(QStringLiteral("https://example.com/a"), 10);
+    ClipItem link = storedTextClip(QStringLiteral("https://example.com/a"), 10);
     link.source = QStringLiteral("Firefox");
-    ClipItem grouped = textClip(QStringLiteral("grouped text"), 20);
+    ClipItem grouped = storedTextClip(QStringLiteral("grouped text"), 20);
     grouped.groupID = group.id;
-    ClipItem decomposed = textClip(QStringLiteral("from cafe"), 30);
+    ClipItem decomposed = storedTextClip(QStringLiteral("from cafe"), 30);
     decomposed.source = QStringLiteral("Cafe\u0301");
-    ClipboardStore &s = storeWith({link, grouped, decomposed, textClip(QStringLiteral("plain"), 40)});
+    ClipboardStore &s = storeWith({link, grouped, decomposed, storedTextClip(QStringLiteral("plain"), 40)});
     ShelfFilter f(s);
     s.saveGroup(group);
 
@@ -104,7 +104,7 @@ TEST_F(ShelfFilterTest, AvailableTypesAndSourcesAreOrderedForTheFilterPanel)
     clips.append(imageClip(QStringLiteral("image"), 1, 10));
     const auto add = [&clips](const QString &source, int count) {
         for (int i = 0; i < count; ++i) {
-            ClipItem clip = textClip(source + QString::number(i), 100 + clips.size());
+            ClipItem clip = storedTextClip(source + QString::number(i), 100 + clips.size());
             clip.source = source;
             clips.append(clip);
         }
@@ -135,7 +135,7 @@ TEST_F(ShelfFilterTest, SourcesSavedUnderAnotherLanguageAreOneSourceInTheFilter)
     const QStringList saved{QStringLiteral("AI · 总结"), QStringLiteral("AI · Summarize"), QStringLiteral("AI · 总结"),
                             QStringLiteral("Firefox")};
     for (const QString &source : saved) {
-        ClipItem clip = textClip(QStringLiteral("clip ") + QString::number(clips.size()), 100 + clips.size());
+        ClipItem clip = storedTextClip(QStringLiteral("clip ") + QString::number(clips.size()), 100 + clips.size());
         clip.source = source;
         clips.append(clip);
     }

@@ -419,7 +419,7 @@ TEST_F(AppDelegateTest, TheAIEntriesAreLiveAfterLaunch)
 
     // AI switched off: a clip menu's entry opens the settings window at its AI page and
     // says nothing; the tray's entry says where AI is switched on.
-    app.router().runAIAction(storetest::textClip(QStringLiteral("chosen")), AIAction::polish);
+    app.router().runAIAction(storetest::storedTextClip(QStringLiteral("chosen")), AIAction::polish);
     EXPECT_EQ(app.ai()->window(), nullptr);
     QMainWindow *settings = app.settingsWindow().window();
     EXPECT_TRUE(settings->isVisible());

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-constexpr quint64 ctrlAlt = KeyboardShortcut::control | KeyboardShortcut::option;
+constexpr quint64 controlOption = KeyboardShortcut::control | KeyboardShortcut::option;
 
 void press(ShortcutControl *control, int key, Qt::KeyboardModifiers modifiers)
 {
@@ -31,7 +31,7 @@ int refusals(ShortcutControl *control, const std::function<void()> &action)
 TEST(ShortcutSettingTest, RefusesCombinationsWithoutAModifierAndTakesCtrlAltA)
 {
     QList<KeyboardShortcut> offered;
-    ShortcutSetting row(QStringLiteral("Word 转换"), {13, ctrlAlt | KeyboardShortcut::command, QStringLiteral("W")},
+    ShortcutSetting row(QStringLiteral("Word 转换"), {13, controlOption | KeyboardShortcut::command, QStringLiteral("W")},
                         [&](const KeyboardShortcut &s) {
                             offered << s;
                             return true;
@@ -59,7 +59,7 @@ TEST(ShortcutSettingTest, RefusesCombinationsWithoutAModifierAndTakesCtrlAltA)
 
 TEST(ShortcutSettingTest, ARefusalByTheOwnerBeepsAndEscapeKeepsTheOldShortcut)
 {
-    const KeyboardShortcut old{13, ctrlAlt | KeyboardShortcut::command, QStringLiteral("W")};
+    const KeyboardShortcut old{13, controlOption | KeyboardShortcut::command, QStringLiteral("W")};
     ShortcutSetting row(QStringLiteral("Word 转换"), old, [](const KeyboardShortcut &) { return false; });
     ShortcutControl *control = row.control();
     control->button()->click();
@@ -120,7 +120,7 @@ TEST(TemplateShortcutSettingTest, DeleteClearsAndEscapeCancels)
 {
     std::optional<std::optional<KeyboardShortcut>> offered;
     bool accept = true;
-    TemplateShortcutSetting row(KeyboardShortcut{0, ctrlAlt, QStringLiteral("a")},
+    TemplateShortcutSetting row(KeyboardShortcut{0, controlOption, QStringLiteral("a")},
                                 [&](const std::optional<KeyboardShortcut> &s) {
                                     offered = s;
                                     return accept;

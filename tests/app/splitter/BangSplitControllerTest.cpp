@@ -11,6 +11,7 @@
 #include "support/TextCut.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -149,13 +150,15 @@ TEST_F(BangSplitControllerTest, AClickCopiesTheChipAndFlashesIt)
     // Exactly 24 characters are shown whole; 30 are cut to 24 and "…".
     click(view, 1);
     EXPECT_EQ(view->status(), QStringLiteral("已复制「abcdefghijklmnopqrstuvwx」"));
+    QElapsedTimer sinceCopied;
+    sinceCopied.start();
     click(view, 2);
     EXPECT_EQ(view->status(), QStringLiteral("已复制「abcdefghijklmnopqrstuvwx…」"));
-    // Only the latest flashes, until 0.9 s after it.
+    // Only the latest flashes, until 0.9 s after it (a coarse timer may end up to 5 %
+    // early; a loaded machine may end it late, never earlier).
     EXPECT_EQ(view->copiedIndex(), 2);
-    runEventLoopFor(600);
-    EXPECT_EQ(view->copiedIndex(), 2);
-    EXPECT_TRUE(waitUntil([&] { return !view->copiedIndex(); }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return !view->copiedIndex(); }, 3000));
+    EXPECT_GE(sinceCopied.elapsed(), 900 * 94 / 100);
     EXPECT_EQ(view->chipArea()->flashing(), std::nullopt);
     EXPECT_EQ(view->statusLine(), QStringLiteral("已复制「abcdefghijklmnopqrstuvwx…」"));
 

@@ -2,6 +2,7 @@
 #include "settings/Localization.h"
 #include "TestEnvironment.h"
 #include "support/UuidText.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,6 @@
 #include <QJsonDocument>
 
 #include <memory>
-
-inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
 
 namespace {
 class AppPreferencesTemplatesTest : public ::testing::Test {

@@ -14,10 +14,10 @@ class ClipboardStoreSyncedTest : public StoreTest {};
 
 TEST_F(ClipboardStoreSyncedTest, ClipsDeletedElsewhereLeaveWithoutBeingReportedAgain)
 {
-    ClipItem pinned = textClip(QStringLiteral("pinned"), 10);
+    ClipItem pinned = storedTextClip(QStringLiteral("pinned"), 10);
     pinned.pinned = true;
-    const ClipItem selected = textClip(QStringLiteral("selected"), 20);
-    const ClipItem kept = textClip(QStringLiteral("kept"), 30);
+    const ClipItem selected = storedTextClip(QStringLiteral("selected"), 20);
+    const ClipItem kept = storedTextClip(QStringLiteral("kept"), 30);
     ClipboardStore &clips = storeWith({pinned, selected, kept});
     clips.setSelectedID(selected.id);
     QList<ClipItem> reported;
@@ -43,17 +43,17 @@ TEST_F(ClipboardStoreSyncedTest, ClipsDeletedElsewhereLeaveWithoutBeingReportedA
 TEST_F(ClipboardStoreSyncedTest, PinsBeyondThisComputersLimitsShowUnpinnedAndStaySo)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    ClipItem mine = textClip(QStringLiteral("pinned here"), 10);
+    ClipItem mine = storedTextClip(QStringLiteral("pinned here"), 10);
     ClipMarks::setPinned(mine, true, now.addSecs(-3600));
     ClipboardStore &clips = memoryStoreWith({mine});
     QList<ClipItem> incoming{clips.items().first()};
     for (int i = 0; i < 30; ++i) {
-        ClipItem clip = textClip(QStringLiteral("pinned elsewhere %1").arg(i), 100 + i);
+        ClipItem clip = storedTextClip(QStringLiteral("pinned elsewhere %1").arg(i), 100 + i);
         ClipMarks::setPinned(clip, true, now.addSecs(-i));
         incoming.append(clip);
     }
     // Over the pinned-size cap on its own.
-    ClipItem huge = textClip(QString(ClipboardStore::maximumPinnedBytes, QLatin1Char('x')), 5);
+    ClipItem huge = storedTextClip(QString(ClipboardStore::maximumPinnedBytes, QLatin1Char('x')), 5);
     ClipMarks::setPinned(huge, true, now);
     incoming.append(huge);
 
@@ -83,11 +83,11 @@ TEST_F(ClipboardStoreSyncedTest, OnlyAGroupThatExistsHereProtectsItsClips)
     preferences.setHistoryLimit(1);
     ClipGroup work;
     work.name = QStringLiteral("工作");
-    ClipboardStore &clips = storeWith({textClip(QStringLiteral("newest"), 1)});
+    ClipboardStore &clips = storeWith({storedTextClip(QStringLiteral("newest"), 1)});
     clips.saveGroup(work);
-    ClipItem inWork = textClip(QStringLiteral("in a group here"), 100);
+    ClipItem inWork = storedTextClip(QStringLiteral("in a group here"), 100);
     inWork.groupID = work.id;
-    ClipItem inForeign = textClip(QStringLiteral("in a group elsewhere"), 200);
+    ClipItem inForeign = storedTextClip(QStringLiteral("in a group elsewhere"), 200);
     inForeign.groupID = QUuid::createUuid();
     EXPECT_EQ(clips.applySynced({inWork, inForeign}), 1);
     EXPECT_EQ(texts(clips.items()), (QStringList{QStringLiteral("newest"), QStringLiteral("in a group here")}));
@@ -97,14 +97,14 @@ TEST_F(ClipboardStoreSyncedTest, OnlyAGroupThatExistsHereProtectsItsClips)
 // made after the deletion stays.
 TEST_F(ClipboardStoreSyncedTest, TombstonesCoverTheContentOfWhatTheyDelete)
 {
-    const ClipItem gone = textClip(QStringLiteral("gone"), 600);
-    const ClipItem again = textClip(QStringLiteral("again"), 10);
+    const ClipItem gone = storedTextClip(QStringLiteral("gone"), 600);
+    const ClipItem again = storedTextClip(QStringLiteral("again"), 10);
     ClipboardStore &clips = storeWith({gone, again});
     Tombstones tombstones;
     const QDateTime deletedAt = QDateTime::currentDateTimeUtc().addSecs(-60);
     tombstones.add({QUuid::createUuid(), deletedAt, SyncMerge::contentKey(gone)});
     tombstones.add({QUuid::createUuid(), deletedAt, SyncMerge::contentKey(again)});
-    EXPECT_EQ(clips.applySynced({textClip(QStringLiteral("gone"), 700)}, tombstones), 0);
+    EXPECT_EQ(clips.applySynced({storedTextClip(QStringLiteral("gone"), 700)}, tombstones), 0);
     EXPECT_EQ(texts(clips.items()), QStringList{QStringLiteral("again")});
 }
 

@@ -21,14 +21,14 @@ using namespace storetest;
 
 TEST_F(StoreTest, AddingTheSameContentMovesTheExistingClipToTheTop)
 {
-    ClipItem marked = textClip(QStringLiteral("same"), 3600);
+    ClipItem marked = storedTextClip(QStringLiteral("same"), 3600);
     marked.pinned = true;
     marked.favorite = true;
     marked.groupID = QUuid::createUuid();
     marked.source = QStringLiteral("First App");
-    ClipboardStore &s = storeWith({textClip(QStringLiteral("newer"), 60), marked});
+    ClipboardStore &s = storeWith({storedTextClip(QStringLiteral("newer"), 60), marked});
 
-    ClipItem again = textClip(QStringLiteral("same"));
+    ClipItem again = storedTextClip(QStringLiteral("same"));
     again.source = QStringLiteral("Second App");
     s.add(again);
 
@@ -56,7 +56,7 @@ TEST_F(StoreTest, TrimKeepsProtectedClipsAndDropsTheOldestOverTheCountLimit)
     // A is the newest, E the oldest; C is pinned and D a favourite.
     QList<ClipItem> clips;
     for (int i = 0; i < 5; ++i)
-        clips.append(textClip(QString(QChar(u'A' + i)), 60 * (i + 1)));
+        clips.append(storedTextClip(QString(QChar(u'A' + i)), 60 * (i + 1)));
     clips[2].pinned = true;
     clips[3].favorite = true;
 
@@ -75,7 +75,7 @@ TEST_F(StoreTest, TrimKeepsProtectedClipsAndDropsTheOldestOverTheCountLimit)
     // A limit of 0 removes even the clip just added; a favourite flag of false protects nothing.
     preferences.setHistoryLimit(0);
     ClipboardStore &s = storeWith({});
-    ClipItem notFavourite = textClip(QStringLiteral("new"));
+    ClipItem notFavourite = storedTextClip(QStringLiteral("new"));
     notFavourite.favorite = false;
     s.add(notFavourite);
     EXPECT_TRUE(s.items().isEmpty());
@@ -85,7 +85,7 @@ TEST_F(StoreTest, ALimitThatCouldNotBeReadKeepsEveryClipUntilTheUserSetsOne)
 {
     QList<ClipItem> clips;
     for (int i = 0; i < 150; ++i)
-        clips.append(textClip(QStringLiteral("clip %1").arg(i), i + 1));
+        clips.append(storedTextClip(QStringLiteral("clip %1").arg(i), i + 1));
     writeHistory(clips);
     UserDefaults damaged;
     damaged.set(QStringLiteral("historyLimit"), QStringLiteral("150")); // of another type
@@ -94,7 +94,7 @@ TEST_F(StoreTest, ALimitThatCouldNotBeReadKeepsEveryClipUntilTheUserSetsOne)
     const QString path = historyPath;
     ClipboardStore s(unread, [path](QString *) { return std::make_unique<HistoryStorage>(path); });
     EXPECT_EQ(s.items().size(), 150);
-    s.add(textClip(QStringLiteral("new")));
+    s.add(storedTextClip(QStringLiteral("new")));
     EXPECT_EQ(s.items().size(), 151);
     s.flushHistory();
     EXPECT_EQ(historyOnDisk().size(), 151);
@@ -106,16 +106,16 @@ TEST_F(StoreTest, ALimitThatCouldNotBeReadKeepsEveryClipUntilTheUserSetsOne)
 
 TEST_F(StoreTest, TrimExpiresUnprotectedClipsOlderThanTheRetentionDays)
 {
-    ClipItem pinned = textClip(QStringLiteral("old pinned"), 25 * 3600 + 1);
+    ClipItem pinned = storedTextClip(QStringLiteral("old pinned"), 25 * 3600 + 1);
     pinned.pinned = true;
     // Only a group that exists here protects its clips.
     ClipGroup group;
     group.name = QStringLiteral("工作");
     defaults.setData(ClipboardStore::groupsKey, ClipGroup::encodeList({group}));
-    ClipItem grouped = textClip(QStringLiteral("old grouped"), 25 * 3600 + 2);
+    ClipItem grouped = storedTextClip(QStringLiteral("old grouped"), 25 * 3600 + 2);
     grouped.groupID = group.id;
-    const QList<ClipItem> clips{textClip(QStringLiteral("fresh"), 23 * 3600), pinned, grouped,
-                                textClip(QStringLiteral("old"), 25 * 3600 + 3)};
+    const QList<ClipItem> clips{storedTextClip(QStringLiteral("fresh"), 23 * 3600), pinned, grouped,
+                                storedTextClip(QStringLiteral("old"), 25 * 3600 + 3)};
 
     struct Case { qint64 days; QStringList kept; };
     const Case cases[] = {
@@ -145,7 +145,7 @@ TEST_F(StoreTest, TrimHoldsTheUnprotectedAndPinnedClipsToTheSizeCap)
     defaults.setData(ClipboardStore::groupsKey, ClipGroup::encodeList({group}));
     ClipItem grouped = imageClip(QStringLiteral("grouped"), 60 * MiB, 30);
     grouped.groupID = group.id;
-    ClipboardStore &full = memoryStoreWith({textClip(QStringLiteral("small")), favourite, grouped});
+    ClipboardStore &full = memoryStoreWith({storedTextClip(QStringLiteral("small")), favourite, grouped});
     EXPECT_EQ(full.items().size(), 3);
     // Taken in as synced clips are: a pin over the pinned-size cap shows unpinned here,
     // and the clip is then held to the size cap like any other.
@@ -157,7 +157,7 @@ TEST_F(StoreTest, TrimHoldsTheUnprotectedAndPinnedClipsToTheSizeCap)
     // A new 20 MiB image beside 40 MiB of older clips: the newest old clips that still
     // fit stay; the first that does not is dropped, and so is every older one.
     ClipboardStore &s = memoryStoreWith({imageClip(QStringLiteral("old1"), 15 * MiB, 60), imageClip(QStringLiteral("old2"), 16 * MiB, 120),
-                                   imageClip(QStringLiteral("old3"), 9 * MiB, 180), textClip(QStringLiteral("tiny"), 240)});
+                                   imageClip(QStringLiteral("old3"), 9 * MiB, 180), storedTextClip(QStringLiteral("tiny"), 240)});
     ASSERT_EQ(s.items().size(), 4);
     s.add(imageClip(QStringLiteral("new"), 20 * MiB));
     QStringList expected{ClipItem::digest("new").left(6), ClipItem::digest("old1").left(6)};
@@ -170,14 +170,14 @@ TEST_F(StoreTest, TrimHoldsTheUnprotectedAndPinnedClipsToTheSizeCap)
 
 TEST_F(StoreTest, TrimLeavesTheClipsNewestFirst)
 {
-    ClipboardStore &s = storeWith({textClip(QStringLiteral("middle"), 60), textClip(QStringLiteral("oldest"), 120),
-                                   textClip(QStringLiteral("newest"), 0)});
+    ClipboardStore &s = storeWith({storedTextClip(QStringLiteral("middle"), 60), storedTextClip(QStringLiteral("oldest"), 120),
+                                   storedTextClip(QStringLiteral("newest"), 0)});
     EXPECT_EQ(texts(s.items()), (QStringList{QStringLiteral("newest"), QStringLiteral("middle"), QStringLiteral("oldest")}));
 }
 
 TEST_F(StoreTest, ChangingALimitTrimsAndRewritesTheHistoryFile)
 {
-    ClipboardStore &s = storeWith({textClip(QStringLiteral("a"), 1), textClip(QStringLiteral("b"), 2), textClip(QStringLiteral("c"), 3)});
+    ClipboardStore &s = storeWith({storedTextClip(QStringLiteral("a"), 1), storedTextClip(QStringLiteral("b"), 2), storedTextClip(QStringLiteral("c"), 3)});
     preferences.setHistoryLimit(1);
     // The store acts on the next turn of the event loop, once the value is in place.
     EXPECT_EQ(s.items().size(), 3);
@@ -189,7 +189,7 @@ TEST_F(StoreTest, ChangingALimitTrimsAndRewritesTheHistoryFile)
 TEST_F(StoreTest, StopWritesTheHistoryBeforeReturning)
 {
     ClipboardStore &s = makeStore();
-    s.add(textClip(QStringLiteral("just copied")));
+    s.add(storedTextClip(QStringLiteral("just copied")));
     EXPECT_TRUE(s.history()->hasPending());
     s.flushHistory();
     EXPECT_EQ(texts(historyOnDisk()), QStringList{QStringLiteral("just copied")});
@@ -197,7 +197,7 @@ TEST_F(StoreTest, StopWritesTheHistoryBeforeReturning)
 
 TEST_F(StoreTest, AnUnreadableHistoryIsKeptInMemoryAndTheFileLeftUntouched)
 {
-    writeHistory({textClip(QStringLiteral("precious"))});
+    writeHistory({storedTextClip(QStringLiteral("precious"))});
     const QByteArray original = [&] {
         QFile file(historyPath);
         file.open(QIODevice::ReadOnly);
@@ -209,7 +209,7 @@ TEST_F(StoreTest, AnUnreadableHistoryIsKeptInMemoryAndTheFileLeftUntouched)
     EXPECT_TRUE(s.items().isEmpty());
     EXPECT_EQ(s.persistenceError(), QStringLiteral("本地历史未能读取，当前仅在内存中保存：历史文件超出读取大小限制。"));
 
-    s.add(textClip(QStringLiteral("new")));
+    s.add(storedTextClip(QStringLiteral("new")));
     EXPECT_EQ(s.items().size(), 1);
     s.flushHistory();
     QFile file(historyPath);
@@ -220,7 +220,7 @@ TEST_F(StoreTest, AnUnreadableHistoryIsKeptInMemoryAndTheFileLeftUntouched)
 TEST_F(StoreTest, AHistoryThatCannotBeWrittenIsShownAndTheFileLeftUntouched)
 {
     // A folder on a read-only disk or of another user: readable, never ours to write.
-    writeHistory({textClip(QStringLiteral("newer"), 1), textClip(QStringLiteral("older"), 2)});
+    writeHistory({storedTextClip(QStringLiteral("newer"), 1), storedTextClip(QStringLiteral("older"), 2)});
     QByteArray original;
     {
         QFile file(historyPath);
@@ -245,7 +245,7 @@ TEST_F(StoreTest, AHistoryThatCannotBeWrittenIsShownAndTheFileLeftUntouched)
     EXPECT_EQ(texts(s.items()), (QStringList{QStringLiteral("newer"), QStringLiteral("older")}));
     EXPECT_EQ(s.persistenceError(), QStringLiteral("本地历史只能读取，无法保存：磁盘是只读的"));
 
-    s.add(textClip(QStringLiteral("captured")));
+    s.add(storedTextClip(QStringLiteral("captured")));
     s.deleteItem(s.items().last());
     EXPECT_EQ(texts(s.items()), (QStringList{QStringLiteral("captured"), QStringLiteral("newer")}));
     s.flushHistory();
@@ -257,7 +257,7 @@ TEST_F(StoreTest, AHistoryThatCannotBeWrittenIsShownAndTheFileLeftUntouched)
 
 TEST_F(StoreTest, ADamagedHistoryIsReportedWhileLaterCapturesAreStillSaved)
 {
-    QList<ClipItem> stored{textClip(QStringLiteral("readable"))};
+    QList<ClipItem> stored{storedTextClip(QStringLiteral("readable"))};
     QByteArray json = ClipItem::encodeList(stored);
     json.insert(json.size() - 1, ",{\"kind\":\"nonsense\"}");
     {
@@ -271,7 +271,7 @@ TEST_F(StoreTest, ADamagedHistoryIsReportedWhileLaterCapturesAreStillSaved)
     ASSERT_TRUE(s.persistenceError().has_value());
     EXPECT_TRUE(s.persistenceError()->contains(QStringLiteral("history.json.corrupt-"))) << s.persistenceError()->toStdString();
 
-    s.add(textClip(QStringLiteral("later")));
+    s.add(storedTextClip(QStringLiteral("later")));
     s.flushHistory();
     EXPECT_EQ(texts(historyOnDisk()), (QStringList{QStringLiteral("later"), QStringLiteral("readable")}));
     // The damaged original is still there beside it.
@@ -281,9 +281,9 @@ TEST_F(StoreTest, ADamagedHistoryIsReportedWhileLaterCapturesAreStillSaved)
 TEST_F(StoreTest, ClipsStoredUnderOneIdGetIdsOfTheirOwnAndAreDeletedOneByOne)
 {
     // Two computers' merges or a hand edit can leave one id on several clips.
-    ClipItem first = textClip(QStringLiteral("first"), 1);
-    ClipItem second = textClip(QStringLiteral("second"), 2);
-    ClipItem third = textClip(QStringLiteral("third"), 3);
+    ClipItem first = storedTextClip(QStringLiteral("first"), 1);
+    ClipItem second = storedTextClip(QStringLiteral("second"), 2);
+    ClipItem third = storedTextClip(QStringLiteral("third"), 3);
     second.id = first.id;
     third.id = first.id;
     writeHistory({first, second, third});
@@ -336,7 +336,7 @@ TEST_F(StoreTest, AFailedWriteIsPublishedInOurWordsUntilTheNextGoodWrite)
     int clips = 0;
     for (const Case &c : cases) {
         c.breakIt();
-        s.add(textClip(QStringLiteral("kept in memory %1").arg(++clips)));
+        s.add(storedTextClip(QStringLiteral("kept in memory %1").arg(++clips)));
         ASSERT_TRUE(waitUntil([&] { return s.persistenceError().has_value(); }, 2000)) << c.what;
         // Our words, not the system's English.
         EXPECT_EQ(s.persistenceError(), c.expected) << c.what;
@@ -344,7 +344,7 @@ TEST_F(StoreTest, AFailedWriteIsPublishedInOurWordsUntilTheNextGoodWrite)
 
         // Saving works again: the next write clears the banner.
         c.mendIt();
-        s.add(textClip(QStringLiteral("kept in memory %1").arg(++clips)));
+        s.add(storedTextClip(QStringLiteral("kept in memory %1").arg(++clips)));
         ASSERT_TRUE(waitUntil([&] { return !s.persistenceError().has_value(); }, 2000)) << c.what;
         EXPECT_EQ(historyOnDisk().size(), clips) << c.what;
     }
@@ -352,7 +352,7 @@ TEST_F(StoreTest, AFailedWriteIsPublishedInOurWordsUntilTheNextGoodWrite)
 
 TEST_F(StoreTest, AGoodWriteLeavesADamagedFilesReportStanding)
 {
-    QByteArray json = ClipItem::encodeList({textClip(QStringLiteral("readable"))});
+    QByteArray json = ClipItem::encodeList({storedTextClip(QStringLiteral("readable"))});
     json.insert(json.size() - 1, ",{\"kind\":\"nonsense\"}");
     {
         QFile file(historyPath);
@@ -362,7 +362,7 @@ TEST_F(StoreTest, AGoodWriteLeavesADamagedFilesReportStanding)
     ClipboardStore &s = makeStore();
     ASSERT_TRUE(s.persistenceError().has_value());
     const QString report = *s.persistenceError();
-    s.add(textClip(QStringLiteral("later")));
+    s.add(storedTextClip(QStringLiteral("later")));
     // Written, and the store told so.
     ASSERT_TRUE(waitUntil([&] { return historyOnDisk().size() == 2 && s.storedHistoryBytes() == QFileInfo(historyPath).size(); }, 2000));
     EXPECT_EQ(s.persistenceError(), report);
@@ -372,7 +372,7 @@ TEST_F(StoreTest, PinningIsHeldToTwentyClipsAndThirtyMegabytes)
 {
     QList<ClipItem> clips;
     for (int i = 0; i < 21; ++i) {
-        clips.append(textClip(QStringLiteral("clip %1").arg(i), i));
+        clips.append(storedTextClip(QStringLiteral("clip %1").arg(i), i));
         clips.last().pinned = i < 20;
     }
     ClipboardStore &s = storeWith(clips);
@@ -409,9 +409,9 @@ TEST_F(StoreTest, PinningIsHeldToTwentyClipsAndThirtyMegabytes)
 TEST_F(StoreTest, FavouritesToggleFromAbsentAndUnprotectingCanTrim)
 {
     preferences.setHistoryRetentionDays(1);
-    ClipItem old = textClip(QStringLiteral("old"), 3 * 86400);
+    ClipItem old = storedTextClip(QStringLiteral("old"), 3 * 86400);
     old.favorite = true;
-    ClipboardStore &s = storeWith({textClip(QStringLiteral("fresh")), old});
+    ClipboardStore &s = storeWith({storedTextClip(QStringLiteral("fresh")), old});
     const ClipItem fresh = s.items().first();
     ASSERT_FALSE(fresh.favorite.has_value());
     s.toggleFavorite(fresh);
@@ -426,14 +426,14 @@ TEST_F(StoreTest, FavouritesToggleFromAbsentAndUnprotectingCanTrim)
 
 TEST_F(StoreTest, DeleteAndClearReportTheRemovedClips)
 {
-    ClipItem pinned = textClip(QStringLiteral("pinned"), 1);
+    ClipItem pinned = storedTextClip(QStringLiteral("pinned"), 1);
     pinned.pinned = true;
-    ClipItem favourite = textClip(QStringLiteral("favourite"), 2);
+    ClipItem favourite = storedTextClip(QStringLiteral("favourite"), 2);
     favourite.favorite = true;
-    ClipItem grouped = textClip(QStringLiteral("grouped"), 3);
+    ClipItem grouped = storedTextClip(QStringLiteral("grouped"), 3);
     grouped.groupID = QUuid::createUuid();
-    const ClipItem plain1 = textClip(QStringLiteral("plain 1"), 4);
-    const ClipItem plain2 = textClip(QStringLiteral("plain 2"), 5);
+    const ClipItem plain1 = storedTextClip(QStringLiteral("plain 1"), 4);
+    const ClipItem plain2 = storedTextClip(QStringLiteral("plain 2"), 5);
     const QList<ClipItem> clips{pinned, favourite, grouped, plain1, plain2};
 
     ClipboardStore &s = storeWith(clips);
@@ -454,7 +454,7 @@ TEST_F(StoreTest, DeleteAndClearReportTheRemovedClips)
     EXPECT_FALSE(s.selectedID().has_value());
     EXPECT_FALSE(s.selected().has_value());
     // An unknown id changes nothing but is still reported and saved.
-    const ClipItem unknown = textClip(QStringLiteral("elsewhere"));
+    const ClipItem unknown = storedTextClip(QStringLiteral("elsewhere"));
     s.deleteItem(unknown);
     EXPECT_EQ(reports, (QList<QList<QUuid>>{{plain2.id}, {plain1.id}, {unknown.id}}));
     EXPECT_EQ(s.items().size(), 3);
@@ -481,7 +481,7 @@ TEST_F(StoreTest, GroupsAreSavedUnderTheirKeyAndDeletingOneUngroupsItsClips)
     work.name = QStringLiteral("工作");
     ClipGroup home;
     home.name = QStringLiteral("Home");
-    ClipboardStore &s = storeWith({textClip(QStringLiteral("a"), 1), textClip(QStringLiteral("b"), 2)});
+    ClipboardStore &s = storeWith({storedTextClip(QStringLiteral("a"), 1), storedTextClip(QStringLiteral("b"), 2)});
     std::vector<std::pair<QString, bool>> notices;
     s.onNotice = [&notices](const QString &message, bool error) { notices.emplace_back(message, error); };
 
@@ -515,7 +515,7 @@ TEST_F(StoreTest, GroupsAreSavedUnderTheirKeyAndDeletingOneUngroupsItsClips)
     // The group list is read back by the next store; a clip of an unknown group has none.
     ClipboardStore &next = makeStore();
     EXPECT_EQ(next.groups(), QList<ClipGroup>{home});
-    ClipItem stray = textClip(QStringLiteral("stray"));
+    ClipItem stray = storedTextClip(QStringLiteral("stray"));
     stray.groupID = QUuid::createUuid();
     EXPECT_FALSE(next.group(stray).has_value());
 }
@@ -556,10 +556,10 @@ TEST_F(StoreTest, AnUnreadableGroupListIsKeptAsideBeforeTheListIsRewritten)
 TEST_F(StoreTest, SyncedClipsAreJoinedByContentAndEachMarkTravelsOnItsOwn)
 {
     const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-600);
-    ClipItem local = textClip(QStringLiteral("local"), 100);
-    ClipItem localFavourite = textClip(QStringLiteral("favourite"), 200);
+    ClipItem local = storedTextClip(QStringLiteral("local"), 100);
+    ClipItem localFavourite = storedTextClip(QStringLiteral("favourite"), 200);
     localFavourite.favorite = true;
-    ClipItem unpinnedHere = textClip(QStringLiteral("unpinned here"), 300);
+    ClipItem unpinnedHere = storedTextClip(QStringLiteral("unpinned here"), 300);
     ClipboardStore &s = storeWith({local, localFavourite, unpinnedHere});
     // Pinned long ago, then un-pinned here now.
     s.togglePin(s.items()[2]);
@@ -577,8 +577,8 @@ TEST_F(StoreTest, SyncedClipsAreJoinedByContentAndEachMarkTravelsOnItsOwn)
     olderPinThere.pinned = true;
     olderPinThere.pinnedChangedAt = earlier;
     // The same content under another id, copied later elsewhere: one clip, the later copy's.
-    ClipItem sameContent = textClip(QStringLiteral("local"), 10);
-    ClipItem fresh = textClip(QStringLiteral("fresh"), 50);
+    ClipItem sameContent = storedTextClip(QStringLiteral("local"), 10);
+    ClipItem fresh = storedTextClip(QStringLiteral("fresh"), 50);
     ClipItem freshTwice = fresh;
 
     EXPECT_EQ(s.applySynced({knownPinned, favouriteArrivesPinned, olderPinThere, sameContent, fresh, freshTwice}), 1);
@@ -611,11 +611,11 @@ TEST_F(StoreTest, SyncedClipsGoThroughThisComputersLimitsBeforeTheyAreTaken)
         int added;
         QStringList expected;
     };
-    const ClipItem newer = textClip(QStringLiteral("newer elsewhere"), 10);
-    const ClipItem older = textClip(QStringLiteral("older elsewhere"), 10'000);
-    ClipItem olderPinned = textClip(QStringLiteral("older, pinned elsewhere"), 20'000);
+    const ClipItem newer = storedTextClip(QStringLiteral("newer elsewhere"), 10);
+    const ClipItem older = storedTextClip(QStringLiteral("older elsewhere"), 10'000);
+    ClipItem olderPinned = storedTextClip(QStringLiteral("older, pinned elsewhere"), 20'000);
     olderPinned.pinned = true;
-    const ClipItem expired = textClip(QStringLiteral("two days old"), 2 * 86'400);
+    const ClipItem expired = storedTextClip(QStringLiteral("two days old"), 2 * 86'400);
     const QStringList local{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")};
     const Case cases[] = {
         {"OlderThanTheCountLimit", 3, 0, {older}, 0, local},
@@ -630,7 +630,7 @@ TEST_F(StoreTest, SyncedClipsGoThroughThisComputersLimitsBeforeTheyAreTaken)
     for (const Case &c : cases) {
         preferences.setHistoryLimit(c.limit);
         preferences.setHistoryRetentionDays(c.retentionDays);
-        ClipboardStore &s = storeWith({textClip(local[0], 100), textClip(local[1], 200), textClip(local[2], 300)});
+        ClipboardStore &s = storeWith({storedTextClip(local[0], 100), storedTextClip(local[1], 200), storedTextClip(local[2], 300)});
         QSignalSpy written(&s, &ClipboardStore::storedHistoryBytesChanged);
         ASSERT_TRUE(waitUntil([&written] { return !written.isEmpty(); })) << c.name; // the write at start
         written.clear();
@@ -649,14 +649,14 @@ TEST_F(StoreTest, SyncedClipsGoThroughThisComputersLimitsBeforeTheyAreTaken)
 
 TEST_F(StoreTest, VisibleItemsListPinnedClipsFirstAndFollowTheSearch)
 {
-    ClipItem pinnedOld = textClip(QStringLiteral("pinned old"), 500);
+    ClipItem pinnedOld = storedTextClip(QStringLiteral("pinned old"), 500);
     pinnedOld.pinned = true;
-    ClipItem pinnedNew = textClip(QStringLiteral("pinned new"), 100);
+    ClipItem pinnedNew = storedTextClip(QStringLiteral("pinned new"), 100);
     pinnedNew.pinned = true;
     ClipItem image = imageClip(QStringLiteral("image"), 10, 50);
     image.source = QStringLiteral("Image Viewer");
-    ClipboardStore &s = storeWith({textClip(QStringLiteral("Meeting notes"), 10), pinnedOld, image, pinnedNew,
-                                   textClip(QStringLiteral("groceries"), 300)});
+    ClipboardStore &s = storeWith({storedTextClip(QStringLiteral("Meeting notes"), 10), pinnedOld, image, pinnedNew,
+                                   storedTextClip(QStringLiteral("groceries"), 300)});
 
     struct Case { QString query; QStringList expected; };
     const QString imageKey = ClipItem::digest("image").left(6);
@@ -680,8 +680,8 @@ TEST_F(StoreTest, VisibleItemsListPinnedClipsFirstAndFollowTheSearch)
 // the whole history says so instead.
 TEST_F(StoreTest, EachChangeOfTheClipsNamesTheClipsItTouched)
 {
-    ClipboardStore &s = storeWith({textClip(QStringLiteral("a"), 60), textClip(QStringLiteral("b"), 120),
-                                   textClip(QStringLiteral("c"), 180)});
+    ClipboardStore &s = storeWith({storedTextClip(QStringLiteral("a"), 60), storedTextClip(QStringLiteral("b"), 120),
+                                   storedTextClip(QStringLiteral("c"), 180)});
     preferences.setHistoryLimit(3);
     QCoreApplication::processEvents();
     const auto idOf = [&s](const QString &text) {
@@ -695,14 +695,14 @@ TEST_F(StoreTest, EachChangeOfTheClipsNamesTheClipsItTouched)
     QObject::connect(&s, &ClipboardStore::itemsChanged, &s, [&] { seen.append(s.itemsChange()); });
 
     const QUuid c = idOf(QStringLiteral("c"));
-    const ClipItem fresh = textClip(QStringLiteral("new"));
+    const ClipItem fresh = storedTextClip(QStringLiteral("new"));
     s.add(fresh);
     ASSERT_EQ(seen.size(), 1);
     EXPECT_FALSE(seen.last().everything);
     EXPECT_EQ(seen.last().ids, (QSet<QUuid>{fresh.id, c})) << "the capture and the clip the limit dropped";
 
     const QUuid b = idOf(QStringLiteral("b"));
-    s.add(textClip(QStringLiteral("b")));
+    s.add(storedTextClip(QStringLiteral("b")));
     EXPECT_EQ(seen.last().ids, QSet<QUuid>{b}) << "copied again: moved to the top under its own id";
     EXPECT_EQ(s.items().first().id, b);
 
@@ -723,8 +723,8 @@ TEST_F(StoreTest, EachChangeOfTheClipsNamesTheClipsItTouched)
 TEST_F(StoreTest, TheHistoryFileGetsTheClipsAsTheyAreWhenTheWriteStarts)
 {
     ClipboardStore &s = makeStore();
-    s.add(textClip(QStringLiteral("first")));
-    s.add(textClip(QStringLiteral("second")));
+    s.add(storedTextClip(QStringLiteral("first")));
+    s.add(storedTextClip(QStringLiteral("second")));
     s.deleteItem(s.items().last());
     EXPECT_TRUE(s.history()->hasPending());
     ASSERT_TRUE(waitUntil([&] { return texts(historyOnDisk()) == QStringList{QStringLiteral("second")}; }, 3000));

@@ -75,7 +75,7 @@ TEST_F(WritesTest, ThePollCapturesNewCopiesOnlyWhileRecording)
 
 TEST_F(WritesTest, CopyingAClipBackWritesItsContentWithTheMarkerAndIsNotCapturedAgain)
 {
-    ClipItem rich = textClip(QStringLiteral("plain words"));
+    ClipItem rich = storedTextClip(QStringLiteral("plain words"));
     rich.originalHTML = QByteArrayLiteral("<b>plain words</b>");
     rich.originalRTF = QByteArrayLiteral("{\\rtf1 plain words}");
     ClipItem emptyImage;
@@ -206,8 +206,8 @@ TEST_F(WritesTest, ConversionRefusesWhatItCannotOrMustNotConvert)
 
     // A clip's text: blank or too long is refused, no text at all is ignored.
     notices.clear();
-    w.convert(textClip(QStringLiteral("  ")));
-    w.convert(textClip(QString(2'097'153, u'a')));
+    w.convert(storedTextClip(QStringLiteral("  ")));
+    w.convert(storedTextClip(QString(2'097'153, u'a')));
     w.convert(imageClip(QStringLiteral("picture"), 10));
     EXPECT_EQ(notices, (std::vector<Notice>{{QStringLiteral("请输入非空且不超过 2 MB 的文本"), true},
                                             {QStringLiteral("请输入非空且不超过 2 MB 的文本"), true}}));
@@ -229,8 +229,8 @@ TEST_F(WritesTest, AConversionNeverOverwritesANewerCopyOrWrite)
     // Two conversions in quick succession: only the second is written.
     notices.clear();
     const int writes = pasteboard.writes().size();
-    w.convert(textClip(QStringLiteral("# One")));
-    w.convert(textClip(QStringLiteral("# Two")));
+    w.convert(storedTextClip(QStringLiteral("# One")));
+    w.convert(storedTextClip(QStringLiteral("# Two")));
     ASSERT_TRUE(conversionDone());
     runEventLoopFor(100); // the first one's result, if it came late, must still be dropped
     ASSERT_EQ(pasteboard.writes().size(), writes + 1);
@@ -239,8 +239,8 @@ TEST_F(WritesTest, AConversionNeverOverwritesANewerCopyOrWrite)
 
     // A copy made while converting wins.
     notices.clear();
-    const ClipItem clip = textClip(QStringLiteral("copied back"));
-    w.convert(textClip(QStringLiteral("# Three")));
+    const ClipItem clip = storedTextClip(QStringLiteral("copied back"));
+    w.convert(storedTextClip(QStringLiteral("# Three")));
     w.copy(clip);
     EXPECT_FALSE(w.converting());
     runEventLoopFor(300);
@@ -410,7 +410,7 @@ TEST_F(WritesTest, ACleanedLinkIsWrittenWithoutMarkerAndRecordedOnce)
 // as a failure, never as done, and what the other program copied is still captured.
 TEST_F(WritesTest, AWriteTheDesktopDidNotTakeIsReportedAndTheOtherCopyStays)
 {
-    ClipboardStore &s = start({textClip(QStringLiteral("from history"))});
+    ClipboardStore &s = start({storedTextClip(QStringLiteral("from history"))});
     ClipboardWriter &w = *clipboard;
     w.setMonitoring(true);
     const Notice failed(QStringLiteral("无法写入剪贴板，请再试一次"), true);

@@ -4,6 +4,7 @@
 #include "settings/UserDefaults.h"
 #include "styles/DocumentStyle.h"
 #include "support/UuidText.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
 
 namespace {
 const QString standardName = QStringLiteral("Standard");

@@ -3,6 +3,7 @@
 #include "settings/Localization.h"
 #include "settings/UserDefaults.h"
 #include "support/UuidText.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 #include <memory>
 
 #include <sys/stat.h>
-
-inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
 
 namespace {
 const QStringList presetNames{"浅色", "象牙", "纸张", "深色", "午夜", "复古", "粉色", "薄荷", "海洋", "薰衣草"};

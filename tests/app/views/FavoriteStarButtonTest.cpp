@@ -27,7 +27,7 @@ int pixelsOf(const QImage &image, const QColor &colour)
 
 TEST_F(SharedClipPiecesTest, TheStarFlipsTheFavouriteThroughTheStoreAndFollowsIt)
 {
-    ClipboardStore &store = storeWith({textClip(QStringLiteral("第一条"))});
+    ClipboardStore &store = storeWith({storedTextClip(QStringLiteral("第一条"))});
     FavoriteStarButton star(store.items().first(), store, 14);
     EXPECT_FALSE(star.isFavorite()); // an absent mark is no favourite
     EXPECT_EQ(star.toolTip(), QStringLiteral("收藏"));
@@ -83,7 +83,7 @@ TEST_F(SharedClipPiecesTest, CleanURLShowsOnlyWhenCleaningChangesTheText)
     };
     ClipboardStore &store = storeWith({});
     for (const Case &c : cases) {
-        const CleanURLMenu entry{textClip(QString::fromUtf8(c.text)), clipboard.get(), {}};
+        const CleanURLMenu entry{storedTextClip(QString::fromUtf8(c.text)), clipboard.get(), {}};
         QMenu menu;
         QAction *action = entry.addTo(&menu);
         EXPECT_EQ(action != nullptr, c.offered.has_value()) << c.text;
@@ -100,7 +100,7 @@ TEST_F(SharedClipPiecesTest, CleanURLShowsOnlyWhenCleaningChangesTheText)
 TEST_F(SharedClipPiecesTest, CleanURLWritesTheCleanedLinkAsANewClipThenDismisses)
 {
     ClipboardStore &store = storeWith({});
-    ClipItem clip = textClip(QStringLiteral("读 https://news.example/p?id=7&utm_campaign=spring 吧"));
+    ClipItem clip = storedTextClip(QStringLiteral("读 https://news.example/p?id=7&utm_campaign=spring 吧"));
     clip.source = QStringLiteral("Firefox");
     int dismissed = 0;
     const CleanURLMenu entry{clip, clipboard.get(), [&] { ++dismissed; }};
@@ -117,6 +117,6 @@ TEST_F(SharedClipPiecesTest, CleanURLWritesTheCleanedLinkAsANewClipThenDismisses
     EXPECT_EQ(dismissed, 1);
 
     // A bar button hides itself for a text with nothing to clean.
-    CleanURLMenu{textClip(QStringLiteral("plain words")), clipboard.get(), {}}.configure(&button);
+    CleanURLMenu{storedTextClip(QStringLiteral("plain words")), clipboard.get(), {}}.configure(&button);
     EXPECT_TRUE(button.isHidden());
 }

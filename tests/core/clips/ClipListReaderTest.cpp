@@ -9,7 +9,7 @@
 
 namespace {
 
-ClipItem textClip(const QString &text, const QString &source = QStringLiteral("Editor"))
+ClipItem listedClip(const QString &text, const QString &source = QStringLiteral("Editor"))
 {
     ClipItem clip;
     clip.text = text;
@@ -22,7 +22,7 @@ ClipItem textClip(const QString &text, const QString &source = QStringLiteral("E
 // A small history with every kind and the characters the writer escapes.
 QList<ClipItem> sampleHistory()
 {
-    ClipItem markdown = textClip(QStringLiteral("# 标题\n正文 \"quoted\" \\ / \t😀"));
+    ClipItem markdown = listedClip(QStringLiteral("# 标题\n正文 \"quoted\" \\ / \t😀"));
     markdown.originalHTML = QByteArray("<h1>标题</h1>");
     markdown.groupID = QUuid::fromString(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}"));
     markdown.favorite = true;
@@ -36,7 +36,7 @@ QList<ClipItem> sampleHistory()
     files.kind = ClipItem::Kind::files;
     files.filePaths = QStringList{QStringLiteral("/home/u/a b.pdf"), QStringLiteral("/tmp/ü.png")};
     files.source = QStringLiteral("Files");
-    return {markdown, image, textClip(QStringLiteral("second")), files, textClip(QStringLiteral("日本語のテキスト"))};
+    return {markdown, image, listedClip(QStringLiteral("second")), files, listedClip(QStringLiteral("日本語のテキスト"))};
 }
 
 // Byte offsets just past each clip's closing brace in the written list.
@@ -259,7 +259,7 @@ TEST(ClipListReader, ReleasingTheBufferAsItReadsReadsTheSame)
         image.source = QStringLiteral("Viewer");
         image.fingerprint = QString::number(i);
         clips.append(image);
-        clips.append(textClip(QStringLiteral("text %1").arg(i)));
+        clips.append(listedClip(QStringLiteral("text %1").arg(i)));
     }
     const QByteArray whole = ClipItem::encodeList(clips);
     int rereads = 0;

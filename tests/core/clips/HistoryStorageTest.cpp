@@ -57,7 +57,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-ClipItem textClip(const QString &text)
+ClipItem storageClip(const QString &text)
 {
     ClipItem clip;
     clip.text = text;
@@ -66,9 +66,9 @@ ClipItem textClip(const QString &text)
     return clip;
 }
 
-QList<ClipItem> sampleHistory()
+QList<ClipItem> storedHistory()
 {
-    ClipItem text = textClip(QStringLiteral("# 标题\n正文 \"quoted\" \\ /"));
+    ClipItem text = storageClip(QStringLiteral("# 标题\n正文 \"quoted\" \\ /"));
     text.createdAt = QDateTime(QDate(2001, 1, 2), QTime(0, 0, 1, 250), Qt::UTC);
     text.originalHTML = QByteArray("<h1>标题</h1>");
     text.groupID = QUuid::fromString(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}"));
@@ -129,7 +129,7 @@ TEST_F(HistoryStorageTest, LivesInPrivateDataFolder)
 
 TEST_F(HistoryStorageTest, SavedHistoryRoundTripsWithPrivatePermissions)
 {
-    const QList<ClipItem> history = sampleHistory();
+    const QList<ClipItem> history = storedHistory();
     storage->save(history);
     storage->flush();
     ASSERT_TRUE(waitUntil([&] { return !saved.isEmpty(); }));
@@ -148,7 +148,7 @@ TEST_F(HistoryStorageTest, SavedHistoryRoundTripsWithPrivatePermissions)
 
 TEST_F(HistoryStorageTest, PlainJsonReaderSeesTheDocumentedForm)
 {
-    const QList<ClipItem> history = sampleHistory();
+    const QList<ClipItem> history = storedHistory();
     storage->save(history);
     storage->flush();
 
@@ -204,7 +204,7 @@ TEST_F(HistoryStorageTest, BurstOfSavesWritesLastSnapshotOnceAfterQuietPeriod)
     for (int i = 0; i < 10; ++i) {
         if (i > 0)
             waitUntil([] { return false; }, 100);
-        storage->save({textClip(QStringLiteral("snapshot %1").arg(i))});
+        storage->save({storageClip(QStringLiteral("snapshot %1").arg(i))});
         sinceLastSave.start();
         EXPECT_FALSE(QFileInfo::exists(path())) << "written during the burst, after save " << i;
     }
@@ -227,7 +227,7 @@ TEST_F(HistoryStorageTest, AStreamOfSavesIsWrittenWithinTheDelayLimit)
     sinceFirstSave.start();
     int sent = 0;
     while (saved.isEmpty() && sinceFirstSave.elapsed() < 3 * HistoryStorage::saveDelayLimitMs) {
-        storage->save({textClip(QStringLiteral("snapshot %1").arg(sent++))});
+        storage->save({storageClip(QStringLiteral("snapshot %1").arg(sent++))});
         waitUntil([&] { return !saved.isEmpty(); }, HistoryStorage::saveDelayMs / 4);
     }
     ASSERT_FALSE(saved.isEmpty()) << "nothing written during " << sent << " saves";
@@ -243,21 +243,21 @@ TEST_F(HistoryStorageTest, FlushWritesPendingSnapshotBeforeReturning)
     storage->flush();
     EXPECT_FALSE(QFileInfo::exists(path())) << "nothing pending, nothing written";
 
-    storage->save({textClip(QStringLiteral("first"))});
+    storage->save({storageClip(QStringLiteral("first"))});
     storage->flush();
     EXPECT_TRUE(QFileInfo::exists(path()));
     EXPECT_FALSE(storage->hasPending());
     ASSERT_TRUE(waitUntil([&] { return saved.size() == 1; }));
 
     // A snapshot already written by the timer is not written again at shut-down.
-    storage->save({textClip(QStringLiteral("second"))});
+    storage->save({storageClip(QStringLiteral("second"))});
     ASSERT_TRUE(waitUntil([&] { return saved.size() == 2; }));
     storage->flush();
     waitUntil([] { return false; }, 50);
     EXPECT_EQ(saved.size(), 2);
 
     // Nor is a snapshot lost when the storage goes away before its quiet period ends.
-    storage->save({textClip(QStringLiteral("third"))});
+    storage->save({storageClip(QStringLiteral("third"))});
     storage.reset();
     HistoryStorage reader(TestEnvironment::dataHome() + QStringLiteral("/Vastel/history.json"));
     const QList<ClipItem> items = reader.load().items;
@@ -279,7 +279,7 @@ TEST_F(HistoryStorageTest, TheCopyOfADamagedFileIsNamedAsPathsAreShown)
 
 TEST_F(HistoryStorageTest, DamagedFileIsKeptAsideAndReadableClipsLoad)
 {
-    const QByteArray good = ClipItem::encodeList({textClip(QStringLiteral("kept"))}).mid(1).chopped(1);
+    const QByteArray good = ClipItem::encodeList({storageClip(QStringLiteral("kept"))}).mid(1).chopped(1);
     struct Case {
         const char *name;
         QByteArray content;
@@ -314,7 +314,7 @@ TEST_F(HistoryStorageTest, DamagedFileIsKeptAsideAndReadableClipsLoad)
 
         // Later captures are saved, and the copy keeps the original bytes.
         QList<ClipItem> items = loaded.items;
-        items.prepend(textClip(QStringLiteral("new capture")));
+        items.prepend(storageClip(QStringLiteral("new capture")));
         storage->save(items);
         storage->flush();
         EXPECT_EQ(HistoryStorage(path()).load().items, items);
@@ -324,7 +324,7 @@ TEST_F(HistoryStorageTest, DamagedFileIsKeptAsideAndReadableClipsLoad)
 
 TEST_F(HistoryStorageTest, CutShortOrInvalidFileKeepsWhatCanBeReadAndACopy)
 {
-    const QList<ClipItem> history = sampleHistory();
+    const QList<ClipItem> history = storedHistory();
     const QByteArray whole = ClipItem::encodeList(history);
     const qsizetype afterTwo = ClipItem::encodeList(history.first(2)).size() - 1;
     QByteArray invalid = whole;
@@ -375,7 +375,7 @@ TEST_F(HistoryStorageTest, FileOnlyQtsReaderTakesIsReadAsBefore)
         image.fingerprint = QString::number(i);
         history.append(image);
     }
-    history.append(textClip(QStringLiteral("last")));
+    history.append(storageClip(QStringLiteral("last")));
     QByteArray content = ClipItem::encodeList(history);
     content.insert(content.lastIndexOf("last") + 2, '\t');
     writeFile(path(), content);
@@ -447,7 +447,7 @@ TEST_F(HistoryStorageTest, UnreadableFileIsLeftUntouchedForTheRun)
         EXPECT_FALSE(loaded.canSave());
         EXPECT_EQ(loaded.error, c.error);
         EXPECT_FALSE(storage->writesAllowed());
-        storage->save({textClip(QStringLiteral("memory only"))});
+        storage->save({storageClip(QStringLiteral("memory only"))});
         storage->flush();
         const QFileInfo after(path());
         EXPECT_EQ(after.size(), before.size());
@@ -472,13 +472,13 @@ TEST_F(HistoryStorageTest, FileJustBelowTheReadLimitIsRead)
 
 TEST_F(HistoryStorageTest, HistoryTheReaderWouldRefuseIsNotWritten)
 {
-    storage->save({textClip(QStringLiteral("small"))});
+    storage->save({storageClip(QStringLiteral("small"))});
     storage->flush();
     const QByteArray previous = readAll(path());
     ASSERT_FALSE(previous.isEmpty());
 
     storage->setSizeLimit(previous.size() + 100);
-    storage->save({textClip(QString(200, QLatin1Char('x')))});
+    storage->save({storageClip(QString(200, QLatin1Char('x')))});
     storage->flush();
     ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
     EXPECT_EQ(errors, QStringList{QStringLiteral("历史记录未能保存：历史文件超出读取大小限制。")});
@@ -524,7 +524,7 @@ private:
 
 TEST_F(HistoryStorageTest, WriteIntoReadOnlyFolderReportsAndKeepsPreviousFile)
 {
-    const QList<ClipItem> previous{textClip(QStringLiteral("before"))};
+    const QList<ClipItem> previous{storageClip(QStringLiteral("before"))};
     storage->save(previous);
     storage->flush();
 
@@ -532,7 +532,7 @@ TEST_F(HistoryStorageTest, WriteIntoReadOnlyFolderReportsAndKeepsPreviousFile)
         ReadOnlyFolder readOnly(folder());
         if (!readOnly.effective())
             GTEST_SKIP() << "cannot make a folder read-only for root on this file system";
-        storage->save({textClip(QStringLiteral("after"))});
+        storage->save({storageClip(QStringLiteral("after"))});
         ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }));
     }
     const QString prefix = QStringLiteral("历史记录未能保存：");

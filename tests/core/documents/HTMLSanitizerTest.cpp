@@ -3,12 +3,11 @@
 #include "documents/ExportPage.h"
 #include "documents/MarkdownDocument.h"
 #include "styles/DocumentStyle.h"
+#include "QtPrinters.h"
 
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
 
 namespace {
 

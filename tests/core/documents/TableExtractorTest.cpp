@@ -1,13 +1,12 @@
 #include "documents/TableExtractor.h"
 #include "TestEnvironment.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
 using Table = TableExtractor::Table;
-
-inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
 
 namespace {
 QByteArray fixture(const char *name)

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QStringList ours{QStringLiteral("mcp_servers"), QStringLiteral("vastel")};
+const QStringList tomlKey{QStringLiteral("mcp_servers"), QStringLiteral("vastel")};
 }
 
 TEST(TOMLWriter, EscapesStringsAndQuotesKeysOnlyWhenNeeded)
@@ -65,9 +65,9 @@ TEST(TOMLEditor, RemovesOurTablesAndKeysAndKeepsEverythingElse)
         SCOPED_TRACE(c.name);
         TOMLEditor editor(c.input);
         ASSERT_TRUE(editor.isValid()) << editor.error().toStdString();
-        EXPECT_EQ(editor.remove(ours), c.input != c.expected);
+        EXPECT_EQ(editor.remove(tomlKey), c.input != c.expected);
         EXPECT_EQ(editor.text(), c.expected);
-        EXPECT_TRUE(editor.canAppendTable(ours));
+        EXPECT_TRUE(editor.canAppendTable(tomlKey));
     }
 }
 
@@ -100,7 +100,7 @@ TEST(TOMLEditor, ReadsTheWholeRangeOfValidDocuments)
         "name = \"one\"\n");
     TOMLEditor editor(document);
     EXPECT_TRUE(editor.isValid()) << editor.error().toStdString();
-    EXPECT_FALSE(editor.remove(ours));
+    EXPECT_FALSE(editor.remove(tomlKey));
     EXPECT_EQ(editor.text(), document);
 }
 
@@ -124,8 +124,8 @@ TEST(TOMLEditor, RefusesDocumentsItCannotRead)
         TOMLEditor editor(c.input);
         EXPECT_FALSE(editor.isValid()) << c.input.toStdString();
         EXPECT_TRUE(editor.error().startsWith(QStringLiteral("line %1:").arg(c.line))) << editor.error().toStdString();
-        EXPECT_FALSE(editor.remove(ours));
-        EXPECT_FALSE(editor.canAppendTable(ours));
+        EXPECT_FALSE(editor.remove(tomlKey));
+        EXPECT_FALSE(editor.canAppendTable(tomlKey));
     }
 }
 
@@ -144,7 +144,7 @@ TEST(TOMLEditor, ParentDefinedAsAValueBlocksAppending)
     for (const Case &c : cases) {
         TOMLEditor editor(c.input);
         ASSERT_TRUE(editor.isValid()) << c.input.toStdString();
-        editor.remove(ours);
-        EXPECT_EQ(editor.canAppendTable(ours), c.canAppend) << c.input.toStdString();
+        editor.remove(tomlKey);
+        EXPECT_EQ(editor.canAppendTable(tomlKey), c.canAppend) << c.input.toStdString();
     }
 }

@@ -24,7 +24,7 @@ QString outline(const QString &markdown)
     return shape(MindmapOutlineBuilder::mindmap(MarkdownDocument(markdown), QStringLiteral("Clip")));
 }
 
-TextRun run(const QString &text)
+TextRun textRun(const QString &text)
 {
     return TextRun(text);
 }
@@ -63,16 +63,16 @@ TEST(MindmapOutline, ListItemsAndTables)
 {
     // An item whose first block gives no title is represented by its first child.
     const DocumentBlock item = DocumentBlock::list(std::nullopt,
-        {ListEntry {{DocumentBlock::code(QStringLiteral("\n\n")), DocumentBlock::paragraph({run(QStringLiteral("p"))}),
-                        DocumentBlock::paragraph({run(QStringLiteral("q"))})},
+        {ListEntry {{DocumentBlock::code(QStringLiteral("\n\n")), DocumentBlock::paragraph({textRun(QStringLiteral("p"))}),
+                        DocumentBlock::paragraph({textRun(QStringLiteral("q"))})},
             true}});
     const MindNode root = MindmapOutlineBuilder(QStringLiteral("Clip"))
-                              .build({DocumentBlock::heading(1, {run(QStringLiteral("H"))}), item});
+                              .build({DocumentBlock::heading(1, {textRun(QStringLiteral("H"))}), item});
     EXPECT_EQ(shape(root), QStringLiteral("H{p}"));
 
-    QList<TableRow> rows {{{run(QStringLiteral("h"))}}};
+    QList<TableRow> rows {{{textRun(QStringLiteral("h"))}}};
     for (int i = 1; i <= 70; ++i)
-        rows.append({{run(QString::number(i))}});
+        rows.append({{textRun(QString::number(i))}});
     const MindNode table = MindmapOutlineBuilder(QStringLiteral("Clip")).build({DocumentBlock::table(rows, {})});
     EXPECT_EQ(table.title, QStringLiteral("Clip"));
     ASSERT_EQ(table.children.size(), 1);
@@ -102,11 +102,11 @@ TEST(MindmapOutline, LabelsCollapseAndCutOnCharacters)
 
 TEST(MindmapOutline, DeepNestingStaysOnTheHeap)
 {
-    DocumentBlock deep = DocumentBlock::paragraph({run(QStringLiteral("bottom"))});
+    DocumentBlock deep = DocumentBlock::paragraph({textRun(QStringLiteral("bottom"))});
     for (int i = 0; i < 5000; ++i) {
         deep = i % 2 ? DocumentBlock::quote({deep})
                      : DocumentBlock::list(std::nullopt,
-                         {ListEntry {{DocumentBlock::paragraph({run(QStringLiteral("level"))}), deep}, std::nullopt}});
+                         {ListEntry {{DocumentBlock::paragraph({textRun(QStringLiteral("level"))}), deep}, std::nullopt}});
     }
     const MindNode root = MindmapOutlineBuilder(QStringLiteral("Clip")).build({deep});
     int depth = 0;

@@ -5,6 +5,7 @@
 // executable that needs a peer includes it.
 
 #include "TestEnvironment.h"
+#include "QtPrinters.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -18,11 +19,6 @@
 
 #include <gtest/gtest.h>
 
-// Readable failure messages for the Qt values these tests compare.
-inline void PrintTo(const QString &value, std::ostream *os)
-{
-    *os << '"' << value.toStdString() << '"';
-}
 inline void PrintTo(const QJsonArray &value, std::ostream *os)
 {
     *os << QJsonDocument(value).toJson(QJsonDocument::Compact).toStdString();

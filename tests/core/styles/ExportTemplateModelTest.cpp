@@ -2,6 +2,7 @@
 #include "styles/ExportTemplateFile.h"
 #include "styles/ExportTemplateStyle.h"
 #include "support/UuidText.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,6 @@
 
 #include <cmath>
 #include <limits>
-
-inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
 
 namespace {
 TemplateTextStyle textStyle(qint64 size, const QString &color = QStringLiteral("000000"), double lineSpacing = 1,

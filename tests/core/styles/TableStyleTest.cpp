@@ -1,10 +1,9 @@
 #include "styles/TableStyle.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
-
-inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
 
 namespace {
 TableStyle withColor(const QString &color)

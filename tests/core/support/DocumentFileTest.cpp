@@ -1,4 +1,5 @@
 #include "support/DocumentFile.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,12 +10,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 mode_t modeOf(const QString &path)
 {
@@ -38,14 +33,14 @@ TEST(DocumentFile, ModesAndLinksAsAnEditorKeepsThem)
     ASSERT_TRUE(DocumentFile::write(existing, "old"));
     ASSERT_EQ(::chmod(QFile::encodeName(existing).constData(), 0604), 0);
     ASSERT_TRUE(DocumentFile::write(existing, "new"));
-    EXPECT_EQ(readAll(existing), "new");
+    EXPECT_EQ(readTestFile(existing), "new");
     EXPECT_EQ(modeOf(existing), 0604u);
 
     const QString link = dir.filePath(QStringLiteral("link.html"));
     ASSERT_TRUE(QFile::link(existing, link));
     ASSERT_TRUE(DocumentFile::write(link, "through the link"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(readAll(existing), "through the link");
+    EXPECT_EQ(readTestFile(existing), "through the link");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3)
         << "no temporary file left behind";
 }

@@ -3,6 +3,7 @@
 #include "support/SecureFile.h"
 #include "support/UniqueFile.h"
 #include "settings/Localization.h"
+#include "QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +18,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
 
 namespace {
 

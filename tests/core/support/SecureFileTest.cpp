@@ -1,5 +1,6 @@
 #include "support/SecureFile.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,11 +11,6 @@
 #include <sys/stat.h>
 
 namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 TEST(SecureFile, AtomicWriteIsOwnerOnlyAndReplacesContent)
@@ -24,7 +20,7 @@ TEST(SecureFile, AtomicWriteIsOwnerOnlyAndReplacesContent)
     QString error;
     ASSERT_TRUE(SecureFile::writeAtomically(path, "first", &error)) << error.toStdString();
     ASSERT_TRUE(SecureFile::writeAtomically(path, "second", &error)) << error.toStdString();
-    EXPECT_EQ(readAll(path), QByteArray("second"));
+    EXPECT_EQ(readTestFile(path), QByteArray("second"));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -75,7 +71,7 @@ TEST(SecureFile, CorruptFileIsCopiedAsidePrivately)
     const QString copy = SecureFile::preserveCorrupt(path);
     ASSERT_FALSE(copy.isEmpty());
     EXPECT_TRUE(copy.startsWith(path + QStringLiteral(".corrupt-")));
-    EXPECT_EQ(readAll(copy), QByteArray("{broken"));
-    EXPECT_EQ(readAll(path), QByteArray("{broken")) << "the original stays until it is overwritten";
+    EXPECT_EQ(readTestFile(copy), QByteArray("{broken"));
+    EXPECT_EQ(readTestFile(path), QByteArray("{broken")) << "the original stays until it is overwritten";
     EXPECT_TRUE(SecureFile::preserveCorrupt(dir.filePath(QStringLiteral("missing"))).isEmpty());
 }

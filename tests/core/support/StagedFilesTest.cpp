@@ -1,5 +1,6 @@
 #include "support/StagedFiles.h"
 #include "support/TemporaryFile.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,16 +16,6 @@
 #include <unistd.h>
 
 namespace {
-QByteArray read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 void write(const QString &path, const QByteArray &bytes)
 {
@@ -47,16 +38,16 @@ TEST(StagedFilesTest, NothingIsTouchedUntilTheCommit)
         EXPECT_EQ(staged.targets(), (QStringList{a, b}));
         EXPECT_EQ(staged.existingTargets(), QStringList{b});
         // Only hidden temporary files so far; the old file is as it was.
-        EXPECT_EQ(read(b), "old");
+        EXPECT_EQ(readTestFile(b), "old");
         EXPECT_FALSE(QFileInfo::exists(a));
         ASSERT_TRUE(staged.commit());
     }
-    EXPECT_EQ(read(a), "first");
-    EXPECT_EQ(read(b), "second");
+    EXPECT_EQ(readTestFile(a), "first");
+    EXPECT_EQ(readTestFile(b), "second");
     struct stat st {};
     ::stat(QFile::encodeName(b).constData(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0640u); // a replaced file keeps its mode
-    EXPECT_EQ(entries(dir.path()), (QStringList{"a-2.png", "a.png"}));
+    EXPECT_EQ(folderEntries(dir.path()), (QStringList{"a-2.png", "a.png"}));
 }
 
 TEST(StagedFilesTest, DroppedOrFailedStagesLeaveTheFolderAsItWas)
@@ -68,8 +59,8 @@ TEST(StagedFilesTest, DroppedOrFailedStagesLeaveTheFolderAsItWas)
         ASSERT_TRUE(staged.stage(dir.filePath("keep.png"), "new"));
         ASSERT_TRUE(staged.stage(dir.filePath("keep-2.png"), "new"));
     } // never committed
-    EXPECT_EQ(entries(dir.path()), QStringList{"keep.png"});
-    EXPECT_EQ(read(dir.filePath("keep.png")), "keep");
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{"keep.png"});
+    EXPECT_EQ(readTestFile(dir.filePath("keep.png")), "keep");
 
     // A folder in place of a page's name, and a folder that does not exist.
     QDir(dir.path()).mkdir("taken.png");
@@ -79,7 +70,7 @@ TEST(StagedFilesTest, DroppedOrFailedStagesLeaveTheFolderAsItWas)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(staged.stage(dir.filePath("missing/a.png"), "x", &error));
     EXPECT_TRUE(staged.targets().isEmpty());
-    EXPECT_EQ(entries(dir.path()), (QStringList{"keep.png", "taken.png"}));
+    EXPECT_EQ(folderEntries(dir.path()), (QStringList{"keep.png", "taken.png"}));
     // A read-only folder refuses, with words of our own.
     if (::geteuid() != 0) {
         QDir(dir.path()).mkdir("ro");
@@ -120,5 +111,5 @@ TEST(StagedFilesTest, AnAbruptEndRemovesWhatWasStaged)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(entries(dir.path()), (QStringList{"done.png", "kept.png"}));
+    EXPECT_EQ(folderEntries(dir.path()), (QStringList{"done.png", "kept.png"}));
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-bool write(const QString &path, const QByteArray &bytes = "leftover")
+bool writeLeftover(const QString &path, const QByteArray &bytes = "leftover")
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -40,7 +40,7 @@ TEST(StaleTemporaries, OnlyTheWritersOwnNamesGoAndNothingButPlainFiles)
     QTemporaryDir folder;
     QTemporaryDir user;
     const QString precious = user.filePath(QStringLiteral("notes.txt"));
-    ASSERT_TRUE(write(precious, "the user's notes"));
+    ASSERT_TRUE(writeLeftover(precious, "the user's notes"));
     const struct {
         const char *name;
         Kind kind;
@@ -69,7 +69,7 @@ TEST(StaleTemporaries, OnlyTheWritersOwnNamesGoAndNothingButPlainFiles)
         const QString path = QDir(folder.path()).filePath(QLatin1String(c.name));
         const QByteArray native = QFile::encodeName(path);
         switch (c.kind) {
-        case Kind::file: ASSERT_TRUE(write(path)) << c.name; break;
+        case Kind::file: ASSERT_TRUE(writeLeftover(path)) << c.name; break;
         case Kind::link: ASSERT_TRUE(QFile::link(precious, path)) << c.name; break;
         case Kind::folder: ASSERT_TRUE(QDir().mkdir(path)) << c.name; break;
         case Kind::pipe: ASSERT_EQ(::mkfifo(native.constData(), 0600), 0) << c.name; break;
@@ -102,7 +102,7 @@ TEST(StaleTemporaries, AnAgeLimitKeepsWhatWasTouchedSinceAndAMissingFolderHoldsN
     const QString fresh = folder.filePath(QStringLiteral(".vastel-Fresh1.tmp"));
     const QString old = folder.filePath(QStringLiteral(".vastel-Old001.tmp"));
     const QString atTheLimit = folder.filePath(QStringLiteral(".vastel-Limit1.tmp"));
-    ASSERT_TRUE(write(fresh) && write(old) && write(atTheLimit));
+    ASSERT_TRUE(writeLeftover(fresh) && writeLeftover(old) && writeLeftover(atTheLimit));
     age(old, 11 * 60);
     age(atTheLimit, 10 * 60 - 5);
     EXPECT_EQ(TemporaryFile::removeLeftovers(folder.path(), 600), 1);

@@ -1,4 +1,5 @@
 #include "support/UniqueFile.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,12 +12,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray read(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 TEST(UniqueFileTest, NewFilesTakeTheNextFreeNameAndNeverReplaceOne)
 {
@@ -31,9 +26,9 @@ TEST(UniqueFileTest, NewFilesTakeTheNextFreeNameAndNeverReplaceOne)
     other.close();
     EXPECT_EQ(UniqueFile::write(dir.path(), QStringLiteral("Note"), QStringLiteral("md"), "three"),
               dir.filePath(QStringLiteral("Note 3.md")));
-    EXPECT_EQ(read(dir.filePath(QStringLiteral("Note.md"))), "one");
-    EXPECT_EQ(read(dir.filePath(QStringLiteral("Note 2.md"))), "theirs");
-    EXPECT_EQ(read(dir.filePath(QStringLiteral("Note 3.md"))), "three");
+    EXPECT_EQ(readTestFile(dir.filePath(QStringLiteral("Note.md"))), "one");
+    EXPECT_EQ(readTestFile(dir.filePath(QStringLiteral("Note 2.md"))), "theirs");
+    EXPECT_EQ(readTestFile(dir.filePath(QStringLiteral("Note 3.md"))), "three");
     // No temporary file is left behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 
@@ -63,7 +58,7 @@ TEST(UniqueFileTest, ManyWritersAtOnceEachGetTheirOwnFile)
     }
     for (int i = 0; i < 8; ++i) {
         ASSERT_FALSE(paths[i].isEmpty());
-        EXPECT_EQ(read(paths[i]), QByteArray::number(i));
+        EXPECT_EQ(readTestFile(paths[i]), QByteArray::number(i));
     }
     EXPECT_EQ(QSet<QString>(paths.begin(), paths.end()).size(), 8);
 }

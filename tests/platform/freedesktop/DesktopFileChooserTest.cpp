@@ -1,4 +1,5 @@
 #include "platform/freedesktop/DesktopFileChooser.h"
+#include "QtPrinters.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -9,9 +10,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-
-inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
 
 namespace {
 

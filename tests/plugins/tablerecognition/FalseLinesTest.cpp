@@ -4,6 +4,7 @@
 #include "FalseLines.h"
 #include "LocalTableRecognizer.h"
 #include "TableImages.h"
+#include "QtPrinters.h"
 
 #include <QBuffer>
 
@@ -61,12 +62,6 @@ RulingLines::Segment down(int x, int from, int to)
 }
 
 } // namespace
-
-// Readable failure messages.
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 TEST(FalseLines, KeepsTheGridOfATableSavedAtLowQuality)
 {

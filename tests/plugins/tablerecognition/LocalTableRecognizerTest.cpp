@@ -6,6 +6,7 @@
 #include "LocalTableRecognizer.h"
 #include "SoundTable.h"
 #include "TableImages.h"
+#include "QtPrinters.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -28,15 +29,15 @@ QList<QStringList> sheetRows(const RecognizedTable &table)
     return sheet.ok() ? sheet.value().rows : QList<QStringList>();
 }
 
-struct Shape {
+struct GridShape {
     int rows = 0;
     int columns = 0;
     QList<std::pair<RecognizedCell::Span, RecognizedCell::Span>> merged; // rows, columns of each merged cell
 };
 
-Shape shapeOf(const TableGrid &grid)
+GridShape shapeOf(const TableGrid &grid)
 {
-    Shape shape{grid.rowCount, grid.columnCount, {}};
+    GridShape shape{grid.rowCount, grid.columnCount, {}};
     for (const TableGrid::Cell &cell : grid.cells) {
         if (cell.rows.count() > 1 || cell.columns.count() > 1)
             shape.merged.append({cell.rows, cell.columns});
@@ -44,9 +45,9 @@ Shape shapeOf(const TableGrid &grid)
     return shape;
 }
 
-Shape shapeOf(const TableDrawing &drawing)
+GridShape shapeOf(const TableDrawing &drawing)
 {
-    Shape shape{drawing.rows, drawing.columns, {}};
+    GridShape shape{drawing.rows, drawing.columns, {}};
     for (const TableDrawing::Cell &cell : drawing.cells) {
         if (cell.rowSpan > 1 || cell.columnSpan > 1)
             shape.merged.append({{cell.row, cell.row + cell.rowSpan - 1}, {cell.column, cell.column + cell.columnSpan - 1}});
@@ -54,12 +55,12 @@ Shape shapeOf(const TableDrawing &drawing)
     return shape;
 }
 
-bool operator==(const Shape &a, const Shape &b)
+bool operator==(const GridShape &a, const GridShape &b)
 {
     return a.rows == b.rows && a.columns == b.columns && a.merged == b.merged;
 }
 
-void PrintTo(const Shape &shape, std::ostream *os)
+void PrintTo(const GridShape &shape, std::ostream *os)
 {
     *os << shape.rows << "x" << shape.columns << " merged:";
     for (const auto &[rows, columns] : shape.merged)
@@ -67,10 +68,10 @@ void PrintTo(const Shape &shape, std::ostream *os)
 }
 
 // The shapes of the tables the layout finds in `picture`, top to bottom.
-QList<Shape> shapesFound(const QImage &picture)
+QList<GridShape> shapesFound(const QImage &picture)
 {
     const LocalTableRecognizer::Layout layout = LocalTableRecognizer::layout(LocalTableRecognizer::letterPicture(picture));
-    QList<Shape> found;
+    QList<GridShape> found;
     for (const TableGrid &grid : layout.grids)
         found.append(shapeOf(grid));
     return found;
@@ -185,11 +186,6 @@ void spacesRightWhereLettersAre(const QString &got, const QString &want, const s
 
 } // namespace
 
-// Readable failure messages.
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 void PrintTo(const RecognizedCell &cell, std::ostream *os)
 {
     *os << "r" << cell.rows.lower << "-" << cell.rows.upper << "c" << cell.columns.lower << "-" << cell.columns.upper
@@ -259,7 +255,7 @@ TEST(LocalTableRecognizer, FindsTheGridAndItsMergedCellsFromTheLines)
     const struct Case {
         const char *what;
         QImage picture;
-        QList<Shape> tables;
+        QList<GridShape> tables;
     } cases[] = {
         {"small letters between pale rules under a tinted header", booktabsSmall.draw(), {shapeOf(booktabsSmall)}},
         {"pale lines under a tinted header of bold words", paleBold.draw(), {shapeOf(paleBold)}},
@@ -1005,7 +1001,7 @@ TEST(LocalTableRecognizer, ReadsTheRowsOfHeaderBandsAndStripes)
     };
     for (const Case &c : cases) {
         const QImage picture = c.drawing.draw();
-        EXPECT_EQ(shapesFound(picture), QList<Shape>{shapeOf(c.drawing)}) << c.what;
+        EXPECT_EQ(shapesFound(picture), QList<GridShape>{shapeOf(c.drawing)}) << c.what;
         const TableResult<QList<RecognizedTable>> result = recognizer.recognize(picture, {});
         ASSERT_TRUE(result.ok()) << c.what;
         ASSERT_EQ(result.value().size(), 1) << c.what;

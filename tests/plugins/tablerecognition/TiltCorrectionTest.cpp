@@ -4,6 +4,7 @@
 #include "LocalTableRecognizer.h"
 #include "TableImages.h"
 #include "TiltCorrection.h"
+#include "QtPrinters.h"
 
 #include <QPainter>
 
@@ -46,7 +47,7 @@ TableDrawing receipt()
                                 {"Total", "12", "", "31.95"}});
 }
 
-QList<QStringList> sheetRows(const RecognizedTable &table)
+QList<QStringList> levelledRows(const RecognizedTable &table)
 {
     const TableResult<RecognizedTable::Worksheet> sheet = table.worksheet();
     EXPECT_TRUE(sheet.ok());
@@ -54,12 +55,6 @@ QList<QStringList> sheetRows(const RecognizedTable &table)
 }
 
 } // namespace
-
-// Readable failure messages.
-void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 TEST(TiltCorrection, MeasuresTheTiltFromTheLinesAndTheText)
 {
@@ -164,7 +159,7 @@ TEST(TiltCorrection, KeepsTheOuterColumnsOfATiltedTable)
         const TableResult<QList<RecognizedTable>> result = recognizer.recognize(picture, {});
         ASSERT_TRUE(result.ok()) << degrees << " degrees: " << int(result.error().kind);
         ASSERT_EQ(result.value().size(), 1) << degrees;
-        const QList<QStringList> got = sheetRows(result.value().first());
+        const QList<QStringList> got = levelledRows(result.value().first());
         ASSERT_EQ(got.size(), want.size()) << degrees << " degrees";
         // Every column, the outer ones too, with its text. (Whether the reader takes a
         // capital softened by the turn for a small letter, "Item" or "item", is its own
