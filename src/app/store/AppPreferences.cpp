@@ -237,7 +237,6 @@ void AppPreferences::loadSimpleValues()
     loadSyncFolder();
     m_obsidianVaultPath = text("obsidianVaultPath", QString());
     m_obsidianFolder = text("obsidianFolder", QStringLiteral("Vastel"));
-    m_notesFolder = text("notesFolder", Localization::text("Vastel"));
     m_shelfMode = loadEnum(d, "shelfMode", ShelfMode::clothesline);
     m_clotheslineTheme = loadEnum(d, "clotheslineTheme", ClotheslineTheme::minimal);
     m_shelfPinned = flag("shelfPinned", false);
@@ -549,11 +548,6 @@ void AppPreferences::setObsidianVaultPath(const QString &value)
 void AppPreferences::setObsidianFolder(const QString &value)
 {
     assign(m_obsidianFolder, value, "obsidianFolder", value, &AppPreferences::obsidianFolderChanged);
-}
-
-void AppPreferences::setNotesFolder(const QString &value)
-{
-    assign(m_notesFolder, value, "notesFolder", value, &AppPreferences::notesFolderChanged);
 }
 
 void AppPreferences::setShelfMode(ShelfMode value)

@@ -53,7 +53,6 @@ class AppPreferences final : public QObject {
     Q_PROPERTY(QString syncFolder READ syncFolder WRITE setSyncFolder NOTIFY syncFolderChanged)
     Q_PROPERTY(QString obsidianVaultPath READ obsidianVaultPath WRITE setObsidianVaultPath NOTIFY obsidianVaultPathChanged)
     Q_PROPERTY(QString obsidianFolder READ obsidianFolder WRITE setObsidianFolder NOTIFY obsidianFolderChanged)
-    Q_PROPERTY(QString notesFolder READ notesFolder WRITE setNotesFolder NOTIFY notesFolderChanged)
     Q_PROPERTY(ShelfMode shelfMode READ shelfMode WRITE setShelfMode NOTIFY shelfModeChanged)
     Q_PROPERTY(ClotheslineTheme clotheslineTheme READ clotheslineTheme WRITE setClotheslineTheme NOTIFY clotheslineThemeChanged)
     Q_PROPERTY(bool shelfPinned READ shelfPinned WRITE setShelfPinned NOTIFY shelfPinnedChanged)
@@ -112,7 +111,6 @@ public:
     QString syncFolder() const { return m_syncFolder; }
     QString obsidianVaultPath() const { return m_obsidianVaultPath; }
     QString obsidianFolder() const { return m_obsidianFolder; }
-    QString notesFolder() const { return m_notesFolder; }
     ShelfMode shelfMode() const { return m_shelfMode; }
     ClotheslineTheme clotheslineTheme() const { return m_clotheslineTheme; }
     bool shelfPinned() const { return m_shelfPinned; }
@@ -164,7 +162,6 @@ public:
     void setSyncFolder(const QString &value);
     void setObsidianVaultPath(const QString &value);
     void setObsidianFolder(const QString &value);
-    void setNotesFolder(const QString &value);
     void setShelfMode(ShelfMode value);
     void setClotheslineTheme(ClotheslineTheme value);
     void setShelfPinned(bool value);
@@ -242,7 +239,6 @@ Q_SIGNALS:
     void syncFolderChanged(const QString &value);
     void obsidianVaultPathChanged(const QString &value);
     void obsidianFolderChanged(const QString &value);
-    void notesFolderChanged(const QString &value);
     void shelfModeChanged(ShelfMode value);
     void clotheslineThemeChanged(ClotheslineTheme value);
     void shelfPinnedChanged(bool value);
@@ -306,7 +302,6 @@ private:
     QString m_syncFolder;
     QString m_obsidianVaultPath;
     QString m_obsidianFolder;
-    QString m_notesFolder;
     ShelfMode m_shelfMode = ShelfMode::clothesline;
     ClotheslineTheme m_clotheslineTheme = ClotheslineTheme::minimal;
     bool m_shelfPinned = false;

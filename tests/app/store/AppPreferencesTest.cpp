@@ -91,7 +91,6 @@ TEST_F(AppPreferencesTest, FirstStartReadsEveryDocumentedDefault)
     EXPECT_FALSE(p.iCloudSync());
     EXPECT_EQ(p.obsidianVaultPath(), QString());
     EXPECT_EQ(p.obsidianFolder(), QStringLiteral("Vastel"));
-    EXPECT_EQ(p.notesFolder(), QStringLiteral("Vastel"));
     EXPECT_EQ(p.shelfMode(), ShelfMode::clothesline);
     EXPECT_EQ(p.clotheslineTheme(), ClotheslineTheme::minimal);
     EXPECT_FALSE(p.shelfPinned());
@@ -166,8 +165,6 @@ TEST_F(AppPreferencesTest, EveryAssignmentPersistsAcrossRestart)
          [](const AppPreferences &p) { return p.obsidianVaultPath() == QStringLiteral("/v"); }},
         {"obsidianFolder", [](AppPreferences &p) { p.setObsidianFolder(QStringLiteral("Inbox")); },
          [](const AppPreferences &p) { return p.obsidianFolder() == QStringLiteral("Inbox"); }},
-        {"notesFolder", [](AppPreferences &p) { p.setNotesFolder(QStringLiteral("笔记")); },
-         [](const AppPreferences &p) { return p.notesFolder() == QStringLiteral("笔记"); }},
         {"shelfMode", [](AppPreferences &p) { p.setShelfMode(ShelfMode::list); },
          [](const AppPreferences &p) { return p.shelfMode() == ShelfMode::list; }},
         {"clotheslineTheme", [](AppPreferences &p) { p.setClotheslineTheme(ClotheslineTheme::sunnySky); },
