@@ -329,7 +329,9 @@ TEST_F(AppDelegateTest, ExportEntriesWorkAfterLaunch)
     router.run(AppCommand::exportCurrentHTML);
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }));
     EXPECT_EQ(chooser.saveRequests().first().suggestedName, QStringLiteral("Exported from the menu.html"));
-    ASSERT_TRUE(waitUntil([&] { return toastLines().contains(QStringLiteral("已导出：page.html")); }));
+    // The notice, which every toast shows: on a loaded machine the toast's own seconds
+    // can pass before the test looks at it.
+    ASSERT_TRUE(waitUntil([&] { return app.store().notice() == QStringLiteral("已导出：page.html"); }));
     // The exported clip is in the history.
     EXPECT_EQ(app.store().items().first().text, QStringLiteral("# Exported from the menu"));
 }
