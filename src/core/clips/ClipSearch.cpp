@@ -189,6 +189,15 @@ struct End {
             bit = units.count == 1 ? 0 : apart;
         }
     }
+
+    // Whether a unit of the text may fold to this end (one unit at a time, as the
+    // vectors tell it for many).
+    bool admits(char16_t u) const
+    {
+        if (oneComparison)
+            return char16_t(u | bit) == char16_t(units.units[0] | bit);
+        return units.many || u == units.units[0] || u == units.units[1] || u == units.units[2] || u == units.units[3];
+    }
 };
 
 // Looks for the folded needle (of `m` units) at the positions [from, end) of a text
@@ -362,7 +371,7 @@ bool ClipSearch::containsFolded(QStringView haystack, QStringView needle)
     if (scan.vectors(i, end))
         return true;
     for (; i < end; ++i) {
-        if (scan.at(i))
+        if (scan.first.admits(scan.h[i]) && scan.last.admits(scan.h[i + m - 1]) && scan.at(i))
             return true;
     }
     return false;
