@@ -24,10 +24,11 @@ SyncPass::Outcome mergedOutcome(const SyncPass::Input &input, SyncMerge::Result 
     SyncPass::Outcome outcome;
     outcome.kind = SyncPass::Outcome::Kind::merged;
     // The history this computer takes is made here, off the main thread, with its clips
-    // prepared for the search.
+    // prepared for the search, in the merged list itself: the pass never holds both.
     if (input.limits)
-        outcome.local = ClipboardStore::mergeSynced(input.local, merged.merged, merged.tombstones, *input.limits);
-    outcome.merged = std::move(merged.merged);
+        outcome.local = ClipboardStore::mergeSynced(input.local, std::move(merged.merged), merged.tombstones, *input.limits);
+    else
+        outcome.merged = std::move(merged.merged);
     outcome.tombstones = std::move(merged.tombstones);
     outcome.stamp = stamp;
     outcome.attempts = attempts;
