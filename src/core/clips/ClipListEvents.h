@@ -8,6 +8,8 @@
 #include "support/JsonValueBuilder.h"
 #include "support/MemoryAdvice.h"
 
+#include <QHash>
+
 #if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
 #define RAPIDJSON_SSE2
 #endif
@@ -90,6 +92,8 @@ public:
         return scalar(ClipRecord::Type::string, [this, bytes](ClipRecord::Value &value) {
             if (ClipRecord::isData(*m_key))
                 value.data = JsonFields::decodeBase64(bytes, &value.dataValid);
+            else if (*m_key == ClipRecord::Key::source)
+                value.string = source(bytes);
             else
                 value.string = decode(bytes);
         });
@@ -234,6 +238,20 @@ private:
         return QString::fromUtf8(bytes); // each invalid sequence becomes U+FFFD
     }
 
+    // A source name: the few applications a history comes from name most of its clips,
+    // so each name is made once and shared by its clips instead of copied into each.
+    QString source(QByteArrayView bytes)
+    {
+        const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
+        if (const auto found = m_sources.constFind(key); found != m_sources.cend())
+            return *found;
+        const QString name = decode(bytes);
+        if (m_sources.size() < maximumSharedSources && bytes.isValidUtf8())
+            m_sources.insert(QByteArray(bytes.data(), bytes.size()), name);
+        return name;
+    }
+    static constexpr qsizetype maximumSharedSources = 4096;
+
     // The bytes before the current position are never looked at again.
     void releaseRead()
     {
@@ -257,6 +275,7 @@ private:
     bool m_collecting = false;
     std::optional<ClipRecord::Key> m_key;
     ClipRecord m_record;
+    QHash<QByteArray, QString> m_sources;
     bool m_notAnArray = false;
     bool m_tooDeep = false;
     bool m_ambiguous = false;
