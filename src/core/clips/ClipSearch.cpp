@@ -271,16 +271,22 @@ struct Scan {
     {
         const Sse2End<OneComparison> atFirst(first);
         const Sse2End<OneComparison> atLast(last);
-        for (; from + 8 <= end; from += 8) {
-            const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + from));
-            const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + from + m - 1));
-            const __m128i both = _mm_and_si128(atFirst.hits(firsts), atLast.hits(lasts));
-            // Calling out only for candidates keeps the loop's vectors in registers.
-            const unsigned candidates = unsigned(_mm_movemask_epi8(both));
-            if (candidates != 0 && check(candidates, from))
+        // The inner loop calls nothing, so that its vectors stay in registers.
+        for (;;) {
+            unsigned candidates = 0;
+            for (; from + 8 <= end; from += 8) {
+                const __m128i firsts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + from));
+                const __m128i lasts = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + from + m - 1));
+                candidates = unsigned(_mm_movemask_epi8(_mm_and_si128(atFirst.hits(firsts), atLast.hits(lasts))));
+                if (candidates != 0)
+                    break;
+            }
+            if (candidates == 0)
+                return false;
+            if (check(candidates, from))
                 return true;
+            from += 8;
         }
-        return false;
     }
 #endif
 
@@ -316,15 +322,22 @@ struct Scan {
     {
         const Avx2End<OneComparison> atFirst(first);
         const Avx2End<OneComparison> atLast(last);
-        for (; from + 16 <= end; from += 16) {
-            const __m256i firsts = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(h + from));
-            const __m256i lasts = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(h + from + m - 1));
-            const __m256i both = _mm256_and_si256(atFirst.hits(firsts), atLast.hits(lasts));
-            const unsigned candidates = unsigned(_mm256_movemask_epi8(both));
-            if (candidates != 0 && check(candidates, from))
+        for (;;) {
+            unsigned candidates = 0;
+            for (; from + 16 <= end; from += 16) {
+                const __m256i firsts = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(h + from));
+                const __m256i lasts = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(h + from + m - 1));
+                candidates =
+                    unsigned(_mm256_movemask_epi8(_mm256_and_si256(atFirst.hits(firsts), atLast.hits(lasts))));
+                if (candidates != 0)
+                    break;
+            }
+            if (candidates == 0)
+                return false;
+            if (check(candidates, from))
                 return true;
+            from += 16;
         }
-        return false;
     }
 #endif
 
