@@ -228,14 +228,23 @@ private:
     QString decode(QByteArrayView bytes)
     {
         if (bytes.isValidUtf8())
-            return QString::fromUtf8(bytes);
+            return fitted(QString::fromUtf8(bytes));
         ++m_result.repaired;
         // ED A0..BF is how an escaped unpaired surrogate ("\udc00") reaches us.
         for (qsizetype i = 0; i + 1 < bytes.size(); ++i) {
             if (uchar(bytes[i]) == 0xED && uchar(bytes[i + 1]) >= 0xA0 && uchar(bytes[i + 1]) <= 0xBF)
                 m_ambiguous = true;
         }
-        return QString::fromUtf8(bytes); // each invalid sequence becomes U+FFFD
+        return fitted(QString::fromUtf8(bytes)); // each invalid sequence becomes U+FFFD
+    }
+
+    // Qt makes room for one character per UTF-8 byte: a Chinese text would keep three
+    // times the room it fills for as long as the history holds it.
+    static QString fitted(QString text)
+    {
+        if (text.capacity() - text.size() > 8)
+            text.squeeze();
+        return text;
     }
 
     // A source name: the few applications a history comes from name most of its clips,

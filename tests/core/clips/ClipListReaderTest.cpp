@@ -101,6 +101,17 @@ TEST(ClipListReader, ClipsFromOneApplicationShareOneCopyOfItsName)
     EXPECT_EQ(read.items[3].source, QStringLiteral("Files"));
 }
 
+// Read from UTF-8, a Chinese text would otherwise keep room for three characters per
+// character for as long as the history holds it.
+TEST(ClipListReader, TextsKeepNoMoreRoomThanTheyFill)
+{
+    const QString chinese = QStringLiteral("会议纪要：第三季度的销售额比去年同期增长了百分之十二。").repeated(20);
+    const JsonListDecoding<ClipItem> read = ClipListReader::read(ClipItem::encodeList({textClip(chinese)}));
+    ASSERT_EQ(read.items.size(), 1);
+    EXPECT_EQ(*read.items[0].text, chinese);
+    EXPECT_LE(read.items[0].text->capacity(), chinese.size() + 8);
+}
+
 TEST(ClipListReader, InvalidBytesInAStringBecomeReplacementCharacters)
 {
     const QList<ClipItem> clips = sampleHistory();
