@@ -51,7 +51,8 @@ public:
         // clips): told by the merge, which makes its list in the file's own.
         bool sameAsShared = false;
     };
-    // `remote` is none when there is no shared file yet. `departed` holds the marks this
+    // `remote` is none when there is no shared file yet; handed over (moved), its list
+    // becomes the merge's instead of being copied. `departed` holds the marks this
     // computer decided on clips its history limits have since removed: they still count
     // against the shared copies of those clips.
     static Result merge(const QList<ClipItem> &local, const Tombstones &localTombstones,
