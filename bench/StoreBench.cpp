@@ -32,9 +32,10 @@ ClipItem textClip(const QString &text, qint64 ageSeconds)
 }
 
 // A store holding 10,000 clips of mixed length and script, with the count limit at
-// exactly that, so that every add also trims one clip.
+// exactly that, so that every add also trims one clip. With `capitals`, the texts are
+// written as people write them, so that every one of them differs from its folded form.
 struct LongHistory {
-    LongHistory()
+    explicit LongHistory(bool capitals = false)
     {
         preferences.setHistoryLimit(historySize);
         const QString path = folder.filePath(QStringLiteral("history.json"));
@@ -42,9 +43,9 @@ struct LongHistory {
         QList<ClipItem> clips;
         clips.reserve(historySize);
         for (int i = 0; i < historySize; ++i) {
-            clips.append(textClip(QStringLiteral("第 %1 条会议记录 meeting notes %1\n- action item for week %2\n").arg(i).arg(i % 52)
-                                      .repeated(1 + i % 5),
-                                  i + 10));
+            const QString line = capitals ? QStringLiteral("第 %1 条会议记录 Meeting Notes %1\n- Action Item for Week %2\n")
+                                          : QStringLiteral("第 %1 条会议记录 meeting notes %1\n- action item for week %2\n");
+            clips.append(textClip(line.arg(i).arg(i % 52).repeated(1 + i % 5), i + 10));
         }
         store->applySynced(clips);
         clipboard = std::make_unique<ClipboardWriter>(*store, pasteboard, workspace);
@@ -96,6 +97,15 @@ void searchPerKeystroke(benchmark::State &state)
               &ClipboardStore::visibleItems);
 }
 BENCHMARK(searchPerKeystroke)->Unit(benchmark::kMillisecond);
+
+// The same over texts with capitals, whose case the search must ignore.
+void searchPerKeystrokeWithCapitals(benchmark::State &state)
+{
+    LongHistory history(true);
+    typeQuery(state, *history.store, QStringLiteral("action item for week 51"), &ClipboardStore::setSearch,
+              &ClipboardStore::visibleItems);
+}
+BENCHMARK(searchPerKeystrokeWithCapitals)->Unit(benchmark::kMillisecond);
 
 // The same on the shelf, with a source filter set.
 void shelfSearchPerKeystroke(benchmark::State &state)

@@ -200,7 +200,10 @@ void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64
             }
             if (const int removed = store->removeSynced(deletedElsewhere))
                 qCInfo(lcSync) << "removed" << removed << "clips deleted on another computer";
-            added = store->applySynced(outcome.merged, current);
+            // The history made by the pass stands for the merge: it holds every merged
+            // clip but those this computer's limits dropped, which the shared file keeps
+            // and the next pass offers again.
+            added = store->applySynced(outcome.local ? outcome.local->items : outcome.merged, current);
         }
         // The shared file holds those decisions now (unless one was decided again since).
         bool departedTaken = false;

@@ -24,10 +24,11 @@ SyncPass::Outcome mergedOutcome(const SyncPass::Input &input, SyncMerge::Result 
     SyncPass::Outcome outcome;
     outcome.kind = SyncPass::Outcome::Kind::merged;
     // The history this computer takes is made here, off the main thread, with its clips
-    // prepared for the search.
+    // prepared for the search, in the merged list itself: the pass never holds both.
     if (input.limits)
-        outcome.local = ClipboardStore::mergeSynced(input.local, merged.merged, merged.tombstones, *input.limits);
-    outcome.merged = std::move(merged.merged);
+        outcome.local = ClipboardStore::mergeSynced(input.local, std::move(merged.merged), merged.tombstones, *input.limits);
+    else
+        outcome.merged = std::move(merged.merged);
     outcome.tombstones = std::move(merged.tombstones);
     outcome.stamp = stamp;
     outcome.attempts = attempts;
@@ -74,19 +75,22 @@ SyncPass::Outcome SyncPass::run(const Input &input)
         }
         }
 
-        SyncMerge::Result merged = SyncMerge::merge(input.local, input.tombstones, remote, input.now, input.departed);
+        // The merge takes the file's clips over; what else the file held is kept here.
+        SyncPayload payload;
+        const bool hadRemote = remote.has_value();
+        const QList<Deletion> remoteDeletions = remote ? remote->deletions : QList<Deletion>();
+        // What a newer version keeps in the file stays there.
+        if (remote)
+            payload.unknownFields = std::move(remote->unknownFields);
+        SyncMerge::Result merged = SyncMerge::merge(input.local, input.tombstones, std::move(remote), input.now,
+                                                    input.departed);
         if (merged.refused > 0)
             qCWarning(lcSyncPass) << "left out" << merged.refused << "shared clips whose content does not match them";
-        SyncPayload payload;
         payload.deletions = merged.tombstones.toDeletions();
         // A file that already holds the merge is left as it is: rewritten, it would be a
         // new version to every other computer, whose passes would rewrite it in turn, and
         // the computers would keep each other writing (and the sync tool uploading) for ever.
-        const bool alreadyShared = remote && remote->items == merged.merged && remote->deletions == payload.deletions;
-        // What a newer version keeps in the file stays there.
-        if (remote)
-            payload.unknownFields = std::move(remote->unknownFields);
-        remote.reset();
+        const bool alreadyShared = hadRemote && merged.sameAsShared && remoteDeletions == payload.deletions;
         if (alreadyShared)
             return mergedOutcome(input, std::move(merged), read.stamp, attempt);
         payload.items = merged.merged;

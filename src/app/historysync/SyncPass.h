@@ -54,6 +54,8 @@ public:
     struct Outcome {
         enum class Kind { merged, unchanged, failed };
         Kind kind = Kind::failed;
+        // The merge as the shared file holds it; without Input::limits only (with them,
+        // the pass makes `local` in this list itself).
         QList<ClipItem> merged;
         // The live tombstones of both sides.
         Tombstones tombstones;

@@ -574,56 +574,82 @@ int ClipboardStore::applySynced(const QList<ClipItem> &incoming, const Tombstone
     return adoptSynced(mergeSynced(m_items, incoming, tombstones, limits())).value_or(0);
 }
 
-ClipboardStore::SyncedHistory ClipboardStore::mergeSynced(const QList<ClipItem> &local, const QList<ClipItem> &incoming,
+ClipboardStore::SyncedHistory ClipboardStore::mergeSynced(const QList<ClipItem> &local, QList<ClipItem> incoming,
                                                           const Tombstones &tombstones, const Limits &limits)
 {
     SyncedHistory result;
     result.basis = local;
-    // One list of the clips, joined, ordered and trimmed in place: a sync of tens of
-    // thousands of clips holds it once besides the history there is.
+    // One list of the clips, joined, ordered and trimmed in place: the incoming list
+    // itself when the caller hands it over, so that a sync of tens of thousands of clips
+    // holds it once besides the history there is. The outcome is the one of joining the
+    // incoming clips, in their order, into the local ones followed by those that arrive.
     const qsizetype localCount = local.size();
-    ContentIndex positions;
-    positions.reserve(localCount + incoming.size());
+    const qsizetype incomingCount = incoming.size();
+    ContentIndex positions; // local clips at their index, arriving ones at localCount + their place
+    positions.reserve(localCount + incomingCount);
     QSet<QUuid> pinnedHere;
     for (qsizetype i = 0; i < localCount; ++i) {
         positions.insert(local.at(i), i);
         if (local.at(i).pinned)
             pinnedHere.insert(local.at(i).id);
     }
-    // Room for exactly the clips there will be: the list becomes the history.
-    const qsizetype arriving = std::count_if(incoming.cbegin(), incoming.cend(),
-                                             [&positions](const ClipItem &clip) { return !positions.find(clip); });
-    QList<ClipItem> items;
-    items.reserve(localCount + arriving);
-    items.append(local);
-    // The same join as the pass's, so that what was decided here while it ran is kept.
-    for (const ClipItem &clip : incoming) {
-        if (const std::optional<qsizetype> found = positions.find(clip)) {
-            SyncMerge::join(items[*found], clip);
+    QList<ClipItem> items = std::move(incoming);
+    // Where each local clip's joined copy is held in `items` (-1: not met).
+    std::vector<qsizetype> localAt(size_t(localCount), -1);
+    // Per place: the place the clip had in the local-then-arriving list (-1: joined
+    // into another place and dropped), so that equal dates keep that order.
+    std::vector<qsizetype> rank(size_t(incomingCount), -1);
+    qsizetype arrived = 0;
+    for (qsizetype k = 0; k < incomingCount; ++k) {
+        const std::optional<qsizetype> found = positions.find(items.at(k));
+        if (!found) {
+            positions.insert(items.at(k), localCount + k);
+            rank[size_t(k)] = localCount + arrived++;
+        } else if (*found >= localCount) {
+            SyncMerge::join(items[*found - localCount], items.at(k));
+        } else if (const qsizetype held = localAt[size_t(*found)]; held >= 0) {
+            SyncMerge::join(items[held], items.at(k));
         } else {
-            positions.insert(clip, items.size());
-            items.append(clip);
+            ClipItem joined = local.at(*found);
+            SyncMerge::join(joined, items.at(k));
+            items[k] = std::move(joined);
+            localAt[size_t(*found)] = k;
+            rank[size_t(k)] = *found;
         }
     }
     positions = ContentIndex();
+    const qsizetype unmet = std::count(localAt.cbegin(), localAt.cend(), qsizetype(-1));
+    items.reserve(incomingCount + unmet);
+    for (qsizetype j = 0; j < localCount; ++j) {
+        if (localAt[size_t(j)] < 0) {
+            items.append(local.at(j));
+            rank.push_back(j);
+        }
+    }
     std::vector<bool> here;
     here.reserve(size_t(items.size()));
     qsizetype live = 0;
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (!SyncMerge::settle(items[i], tombstones))
+        if (rank[size_t(i)] < 0 || !SyncMerge::settle(items[i], tombstones))
             continue;
-        here.push_back(i < localCount);
+        here.push_back(rank[size_t(i)] < localCount);
+        rank[size_t(live)] = rank[size_t(i)];
         if (live != i)
             items[live] = std::move(items[i]);
         ++live;
     }
     items.resize(live);
 
-    // Newest first, equal dates as every computer orders them.
+    // Newest first, equal dates as every computer orders them (and otherwise as the
+    // local-then-arriving list had them).
     std::vector<qsizetype> order(size_t(items.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&items](qsizetype a, qsizetype b) { return SyncMerge::newer(items.at(a), items.at(b)); });
+    std::sort(order.begin(), order.end(), [&items, &rank](qsizetype a, qsizetype b) {
+        if (SyncMerge::newer(items.at(a), items.at(b)))
+            return true;
+        return !SyncMerge::newer(items.at(b), items.at(a)) && rank[size_t(a)] < rank[size_t(b)];
+    });
+    rank = {};
 
     // This computer's pin limits: the pins it held stay first, then the latest pinned.
     // Pins beyond the limits are shown unpinned here without becoming a decision (their

@@ -146,7 +146,9 @@ public:
         bool changed = false;
     };
     Limits limits() const;
-    static SyncedHistory mergeSynced(const QList<ClipItem> &local, const QList<ClipItem> &incoming,
+    // `incoming` handed over (moved) becomes the history made, so that the clips are
+    // held in one list, not two.
+    static SyncedHistory mergeSynced(const QList<ClipItem> &local, QList<ClipItem> incoming,
                                      const Tombstones &tombstones, const Limits &limits);
     std::optional<int> adoptSynced(SyncedHistory merged);
     // Removes the clips deleted on another computer. Not reported through

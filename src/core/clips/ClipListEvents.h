@@ -8,6 +8,8 @@
 #include "support/JsonValueBuilder.h"
 #include "support/MemoryAdvice.h"
 
+#include <QHash>
+
 #if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
 #define RAPIDJSON_SSE2
 #endif
@@ -90,6 +92,8 @@ public:
         return scalar(ClipRecord::Type::string, [this, bytes](ClipRecord::Value &value) {
             if (ClipRecord::isData(*m_key))
                 value.data = JsonFields::decodeBase64(bytes, &value.dataValid);
+            else if (*m_key == ClipRecord::Key::source)
+                value.string = source(bytes);
             else
                 value.string = decode(bytes);
         });
@@ -224,15 +228,38 @@ private:
     QString decode(QByteArrayView bytes)
     {
         if (bytes.isValidUtf8())
-            return QString::fromUtf8(bytes);
+            return fitted(QString::fromUtf8(bytes));
         ++m_result.repaired;
         // ED A0..BF is how an escaped unpaired surrogate ("\udc00") reaches us.
         for (qsizetype i = 0; i + 1 < bytes.size(); ++i) {
             if (uchar(bytes[i]) == 0xED && uchar(bytes[i + 1]) >= 0xA0 && uchar(bytes[i + 1]) <= 0xBF)
                 m_ambiguous = true;
         }
-        return QString::fromUtf8(bytes); // each invalid sequence becomes U+FFFD
+        return fitted(QString::fromUtf8(bytes)); // each invalid sequence becomes U+FFFD
     }
+
+    // Qt makes room for one character per UTF-8 byte: a Chinese text would keep three
+    // times the room it fills for as long as the history holds it.
+    static QString fitted(QString text)
+    {
+        if (text.capacity() - text.size() > 8)
+            text.squeeze();
+        return text;
+    }
+
+    // A source name: the few applications a history comes from name most of its clips,
+    // so each name is made once and shared by its clips instead of copied into each.
+    QString source(QByteArrayView bytes)
+    {
+        const QByteArray key = QByteArray::fromRawData(bytes.data(), bytes.size());
+        if (const auto found = m_sources.constFind(key); found != m_sources.cend())
+            return *found;
+        const QString name = decode(bytes);
+        if (m_sources.size() < maximumSharedSources && bytes.isValidUtf8())
+            m_sources.insert(QByteArray(bytes.data(), bytes.size()), name);
+        return name;
+    }
+    static constexpr qsizetype maximumSharedSources = 4096;
 
     // The bytes before the current position are never looked at again.
     void releaseRead()
@@ -257,6 +284,7 @@ private:
     bool m_collecting = false;
     std::optional<ClipRecord::Key> m_key;
     ClipRecord m_record;
+    QHash<QByteArray, QString> m_sources;
     bool m_notAnArray = false;
     bool m_tooDeep = false;
     bool m_ambiguous = false;

@@ -30,10 +30,12 @@ public:
     static QString searchable(const QString &text);
     // Whether `haystack` contains the prepared, non-empty `needle` by the rule above.
     static bool containsPrepared(const QString &haystack, const QString &needle);
-    // Plain containment of one searchable() text in another: the scan of a keystroke.
-    // Compares the needle's first and last characters at eight positions at a time
+    // Whether searchable(haystack) contains the prepared, non-empty `needle`, for a
+    // composed (NFC) haystack: the scan of a keystroke, which folds the text as it
+    // compares instead of keeping a folded copy of every clip. Looks for the units that
+    // may fold to the needle's first and last units at sixteen positions at a time
     // before comparing the rest.
-    static bool containsSearchable(QStringView haystack, QStringView needle);
+    static bool containsFolded(QStringView haystack, QStringView needle);
     // matches() for a clip's title, text and source with a prepared query. A clip whose
     // prepared form is made (ClipItem::prepare) is only scanned; any other is
     // folded on the spot.

@@ -35,15 +35,15 @@ std::shared_ptr<const PreparedClip> PreparedClip::make(const ClipItem &clip)
     form->m_madeFromSource = clip.source;
     form->m_madeFromPaths = clip.filePaths;
     form->m_searchTitle = !titleIsInText(clip);
+    // Composed only: the search folds as it scans. Composing hands back the text itself
+    // when it is composed already (nearly always), so the form costs no copy of it.
     if (form->m_searchTitle)
-        form->m_title = ClipSearch::searchable(clip.title());
+        form->m_title = clip.title().normalized(QString::NormalizationForm_C);
     if (clip.text) {
-        form->m_text = ClipSearch::searchable(*clip.text);
+        form->m_text = clip.text->normalized(QString::NormalizationForm_C);
         form->m_textBytes = ClipItem::utf8Length(*clip.text);
     }
-    const QString shownSource = ClipSourceName::shown(clip.source);
-    form->m_source = ClipSearch::searchable(shownSource);
-    form->m_composedSource = shownSource.normalized(QString::NormalizationForm_C);
+    form->m_composedSource = ClipSourceName::shown(clip.source).normalized(QString::NormalizationForm_C);
     return form;
 }
 
@@ -83,7 +83,7 @@ bool PreparedClip::matches(const QString &preparedQuery) const
 {
     if (preparedQuery.isEmpty())
         return true;
-    return (m_searchTitle && ClipSearch::containsSearchable(m_title, preparedQuery))
-        || (m_text && ClipSearch::containsSearchable(*m_text, preparedQuery))
-        || ClipSearch::containsSearchable(m_source, preparedQuery);
+    return (m_searchTitle && ClipSearch::containsFolded(m_title, preparedQuery))
+        || (m_text && ClipSearch::containsFolded(*m_text, preparedQuery))
+        || ClipSearch::containsFolded(m_composedSource, preparedQuery);
 }

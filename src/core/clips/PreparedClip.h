@@ -11,9 +11,9 @@
 #include <optional>
 
 // What is derived from a clip's content once instead of at every keystroke, request
-// or redraw: its searchable fields as ClipSearch compares them (composed and
-// case-folded when made), and its capture type and Markdown test (worked out on first
-// use). Made by ClipItem::prepare() and shared by the clip's copies. It keeps the
+// or redraw: its searchable fields composed as ClipSearch compares them (folded as
+// they are scanned: a folded copy of every text would cost as much memory as the
+// texts), and its capture type and Markdown test (worked out on first use). Made by ClipItem::prepare() and shared by the clip's copies. It keeps the
 // strings it was made from, so fits() can tell cheaply (by identity, not by content)
 // whether a clip still holds them. Immutable apart from the two cached answers, which
 // are atomic: safe on any thread.
@@ -44,8 +44,8 @@ private:
     // Empty and not searched when the text holds the title.
     QString m_title;
     bool m_searchTitle = false;
+    // The text itself unless it was not composed.
     std::optional<QString> m_text;
-    QString m_source;
     QString m_composedSource;
 
     qint64 m_textBytes = 0;

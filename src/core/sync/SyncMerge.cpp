@@ -54,7 +54,7 @@ bool clearBefore(T &value, const T &cleared, std::optional<QDateTime> &at, const
 } // namespace
 
 SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstones &localTombstones,
-                                   const std::optional<SyncPayload> &remote, const QDateTime &now,
+                                   std::optional<SyncPayload> remote, const QDateTime &now,
                                    const Departed &departed)
 {
     Result result;
@@ -65,13 +65,26 @@ SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstone
     }
     result.tombstones = all.live(now);
 
+    // The joined clips are made in the shared file's own list, settled, and put in order
+    // there: a pass over tens of thousands of clips holds one list of them, not the
+    // file's beside the merge's. The outcome is the one of taking this computer's clips
+    // and then the shared ones in order, each joined into the first of its content.
+    const bool shared = remote.has_value();
+    QList<ClipItem> &entries = result.merged;
+    if (remote)
+        entries = std::move(remote->items);
+    remote.reset();
+    const qsizetype sharedCount = entries.size();
+    const qsizetype localCount = local.size();
+    // Whether the merge is still exactly the shared list: every shared clip kept as it
+    // was, in its place, and nothing else.
+    bool same = shared;
+
     // Shared copies count only when they hold what they claim (checked once: it hashes
     // their content).
-    const QList<ClipItem> noClips;
-    const QList<ClipItem> &shared = remote ? remote->items : noClips;
-    std::vector<bool> accepted(size_t(shared.size()), false);
-    for (qsizetype i = 0; i < shared.size(); ++i) {
-        accepted[size_t(i)] = acceptable(shared[i]);
+    std::vector<bool> accepted(size_t(sharedCount), false);
+    for (qsizetype i = 0; i < sharedCount; ++i) {
+        accepted[size_t(i)] = acceptable(entries.at(i));
         if (!accepted[size_t(i)])
             ++result.refused;
     }
@@ -81,48 +94,116 @@ SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstone
             if (result.tombstones.contains(clip.id))
                 result.tombstones.learnContent(clip.id, contentKey(clip));
         }
-        for (qsizetype i = 0; i < shared.size(); ++i) {
-            if (accepted[size_t(i)] && result.tombstones.contains(shared[i].id))
-                result.tombstones.learnContent(shared[i].id, contentKey(shared[i]));
+        for (qsizetype i = 0; i < sharedCount; ++i) {
+            if (accepted[size_t(i)] && result.tombstones.contains(entries.at(i).id))
+                result.tombstones.learnContent(entries.at(i).id, contentKey(entries.at(i)));
         }
     }
 
-    // The joined clips are made in the result list itself, settled, and put in order
-    // there: a pass over tens of thousands of clips holds one list of them, not three.
-    QList<ClipItem> &entries = result.merged;
-    entries.reserve(local.size() + shared.size());
+    // This computer's clips by content (the first of each), shared ones at localCount +
+    // their place.
     ContentIndex positions;
-    positions.reserve(local.size() + shared.size());
-    const auto take = [&entries, &positions](const ClipItem &clip) {
-        if (const std::optional<qsizetype> found = positions.find(clip)) {
-            join(entries[*found], clip);
+    positions.reserve(localCount + sharedCount);
+    // The first local clip of a content that a later local clip joined (rare: a history
+    // holds one clip per content).
+    QHash<qsizetype, ClipItem> localJoined;
+    for (qsizetype j = 0; j < localCount; ++j) {
+        if (const std::optional<qsizetype> found = positions.find(local.at(j))) {
+            auto held = localJoined.find(*found);
+            if (held == localJoined.end())
+                held = localJoined.insert(*found, local.at(*found));
+            join(*held, local.at(j));
         } else {
-            positions.insert(clip, entries.size());
-            entries.append(clip);
+            positions.insert(local.at(j), j);
         }
-    };
-    for (const ClipItem &clip : local)
-        take(clip);
-    for (qsizetype i = 0; i < shared.size(); ++i) {
-        if (accepted[size_t(i)])
-            take(shared[i]);
+    }
+    const auto localEntry = [&](qsizetype j) { return localJoined.contains(j) ? localJoined.value(j) : local.at(j); };
+    // Where the entry of each first local clip is (-1: not met by a shared copy yet).
+    std::vector<qsizetype> localAt(size_t(localCount), -1);
+    std::vector<bool> dropped(size_t(sharedCount), false);
+    // The file's clips that a clip of this computer replaced, where the two differed.
+    QHash<qsizetype, ClipItem> fileCopies;
+    for (qsizetype k = 0; k < sharedCount; ++k) {
+        if (!accepted[size_t(k)]) {
+            dropped[size_t(k)] = true;
+            same = false;
+            continue;
+        }
+        const std::optional<qsizetype> found = positions.find(entries.at(k));
+        if (!found) {
+            positions.insert(entries.at(k), localCount + k);
+        } else if (*found >= localCount) {
+            join(entries[*found - localCount], entries.at(k));
+            dropped[size_t(k)] = true;
+            same = false;
+        } else if (const qsizetype at = localAt[size_t(*found)]; at >= 0) {
+            join(entries[at], entries.at(k));
+            dropped[size_t(k)] = true;
+            same = false;
+        } else {
+            ClipItem entry = localEntry(*found);
+            join(entry, entries.at(k));
+            // Told at the end (the marks are settled yet), from the file's copy kept
+            // only where it differs now: once computers agree, that is nowhere.
+            if (same && !(entry == entries.at(k)))
+                fileCopies.insert(k, entries.at(k));
+            entries[k] = std::move(entry);
+            localAt[size_t(*found)] = k;
+        }
+    }
+    // This computer's clips that no shared copy met come after the shared ones: room is
+    // made once (a list the file's reader handed over grows where it lies).
+    std::vector<qsizetype> unmet;
+    for (qsizetype j = 0; j < localCount; ++j) {
+        if (localAt[size_t(j)] < 0 && positions.find(local.at(j)) == std::optional<qsizetype>(j))
+            unmet.push_back(j);
+    }
+    entries.reserve(sharedCount + qsizetype(unmet.size()));
+    for (qsizetype j : unmet) {
+        localAt[size_t(j)] = entries.size();
+        entries.append(localEntry(j));
+        dropped.push_back(false);
     }
     for (auto it = departed.cbegin(); it != departed.cend(); ++it) {
-        if (const std::optional<qsizetype> found = positions.find(it.key()))
-            ClipMarks::takeLater(entries[*found], it.value());
+        const std::optional<qsizetype> found = positions.find(it.key());
+        if (!found)
+            continue;
+        const qsizetype at = *found >= localCount ? *found - localCount : localAt[size_t(*found)];
+        if (ClipMarks::takeLater(entries[at], it.value()) && at < sharedCount && !fileCopies.contains(at))
+            same = false;
     }
+    positions = ContentIndex();
 
     qsizetype kept = 0;
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        ClipMarks::canonical(entries[i]);
-        if (!settle(entries[i], result.tombstones))
+        if (dropped[size_t(i)])
             continue;
+        // A clip of this computer's kept, or a shared one changed or gone, makes the
+        // merge another list than the file's.
+        const bool fromFile = i < sharedCount;
+        const bool changed = ClipMarks::canonical(entries[i]);
+        bool cleared = false;
+        if (!settle(entries[i], result.tombstones, &cleared)) {
+            if (fromFile)
+                same = false;
+            continue;
+        }
+        if (const auto copy = fileCopies.constFind(i); copy != fileCopies.cend()) {
+            if (!(entries.at(i) == *copy))
+                same = false;
+        } else if (!fromFile || changed || cleared) {
+            same = false;
+        }
         if (kept != i)
             entries[kept] = std::move(entries[i]);
         ++kept;
     }
     entries.resize(kept);
-    std::sort(entries.begin(), entries.end(), newer);
+    if (!std::is_sorted(entries.cbegin(), entries.cend(), newer)) {
+        std::sort(entries.begin(), entries.end(), newer);
+        same = false;
+    }
+    result.sameAsShared = same;
     return result;
 }
 

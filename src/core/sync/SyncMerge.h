@@ -47,12 +47,16 @@ public:
         Tombstones tombstones;
         // Shared clips left out because they did not hold what they claimed.
         int refused = 0;
+        // Whether `merged` is the shared file's list exactly (as ClipItem compares
+        // clips): told by the merge, which makes its list in the file's own.
+        bool sameAsShared = false;
     };
-    // `remote` is none when there is no shared file yet. `departed` holds the marks this
+    // `remote` is none when there is no shared file yet; handed over (moved), its list
+    // becomes the merge's instead of being copied. `departed` holds the marks this
     // computer decided on clips its history limits have since removed: they still count
     // against the shared copies of those clips.
     static Result merge(const QList<ClipItem> &local, const Tombstones &localTombstones,
-                        const std::optional<SyncPayload> &remote, const QDateTime &now,
+                        std::optional<SyncPayload> remote, const QDateTime &now,
                         const Departed &departed = {});
 
     // Joins another copy of the same content into `entry`; true when `entry` changed.

@@ -678,6 +678,37 @@ TEST_F(SyncServiceTest, AClipDeletedDuringAPassDoesNotComeBack)
     EXPECT_EQ(shared()->deletions[0].id, doomed.id);
 }
 
+// The pass's history is made from the one it started with; one copied into meanwhile
+// is merged again on its return, from what the pass made, with both sides kept.
+TEST_F(SyncServiceTest, AClipCopiedDuringAPassStaysAndTheirsStillArrive)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("mine"), 300)});
+    ClipItem pinnedThere = elsewhere(QStringLiteral("pinned there"), 200);
+    pinnedThere.pinned = true;
+    pinnedThere.pinnedChangedAt = sharedFolder.now().addSecs(-100);
+    shareFromElsewhere({elsewhere(QStringLiteral("theirs"), 100), pinnedThere});
+    Gate gate;
+    preferences.setICloudSync(true);
+    sync = std::make_unique<ICloudSyncService>(preferences, sharedFolder, tombstonePath);
+    sync->afterFirstRead = gate.hook();
+    passes = std::make_unique<QSignalSpy>(sync.get(), &ICloudSyncService::passEnded);
+    sync->start(clips);
+    ASSERT_TRUE(gate.reached());
+    clips.add(textClip(QStringLiteral("copied meanwhile")));
+    gate.open();
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(sync->status(), SyncStatus::done(2));
+    EXPECT_EQ(texts(clips.items()), (QStringList{QStringLiteral("copied meanwhile"), QStringLiteral("theirs"),
+                                                 QStringLiteral("pinned there"), QStringLiteral("mine")}));
+    EXPECT_TRUE(clips.items()[2].pinned);
+
+    // The next pass carries the new clip out, and then both sides agree.
+    sync->afterFirstRead = nullptr;
+    sync->syncNow();
+    ASSERT_TRUE(passed(2));
+    EXPECT_EQ(sharedTexts(), texts(clips.items()));
+}
+
 TEST_F(SyncServiceTest, AFileReplacedBetweenReadAndWriteLosesNeitherSide)
 {
     ClipboardStore &clips = storeWith({here(QStringLiteral("mine"))});

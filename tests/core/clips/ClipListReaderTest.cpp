@@ -86,6 +86,32 @@ TEST(ClipListReader, AHistoryCutShortKeepsEveryCompleteClipBeforeTheCut)
     expectSameClips(read.items, clips, "whole");
 }
 
+// A long history comes from a handful of applications: their names are held once, not
+// once per clip.
+TEST(ClipListReader, ClipsFromOneApplicationShareOneCopyOfItsName)
+{
+    const QList<ClipItem> clips = sampleHistory();
+    const JsonListDecoding<ClipItem> read = ClipListReader::read(ClipItem::encodeList(clips));
+    ASSERT_EQ(read.items.size(), clips.size());
+    expectSameClips(read.items, clips, "shared names");
+    // Clips 0, 2 and 4 come from "Editor", 1 from "Viewer", 3 from "Files".
+    EXPECT_EQ(read.items[0].source.constData(), read.items[2].source.constData());
+    EXPECT_EQ(read.items[0].source.constData(), read.items[4].source.constData());
+    EXPECT_NE(read.items[0].source.constData(), read.items[1].source.constData());
+    EXPECT_EQ(read.items[3].source, QStringLiteral("Files"));
+}
+
+// Read from UTF-8, a Chinese text would otherwise keep room for three characters per
+// character for as long as the history holds it.
+TEST(ClipListReader, TextsKeepNoMoreRoomThanTheyFill)
+{
+    const QString chinese = QStringLiteral("会议纪要：第三季度的销售额比去年同期增长了百分之十二。").repeated(20);
+    const JsonListDecoding<ClipItem> read = ClipListReader::read(ClipItem::encodeList({textClip(chinese)}));
+    ASSERT_EQ(read.items.size(), 1);
+    EXPECT_EQ(*read.items[0].text, chinese);
+    EXPECT_LE(read.items[0].text->capacity(), chinese.size() + 8);
+}
+
 TEST(ClipListReader, InvalidBytesInAStringBecomeReplacementCharacters)
 {
     const QList<ClipItem> clips = sampleHistory();

@@ -100,31 +100,85 @@ TEST(ClipSearch, FoldingKeepsEveryCharacterInItsPlaceAndMatchesQtsCaseRule)
     }
 }
 
-TEST(ClipSearch, TheScanFindsWhatContainmentFinds)
+TEST(ClipSearch, TheFoldingScanFindsWhatContainmentOfFoldedTextsFinds)
 {
     // Needles at every position around the vector widths, near misses that share the
-    // first and last characters, texts shorter than the needle.
+    // first and last characters, texts shorter than the needle; letters that several
+    // others fold to (k, K and the Kelvin sign; s, S and the long s; three sigmas),
+    // letters whose case lies outside the first plane (Deseret), an emoji and lone
+    // halves of surrogate pairs.
     QRandomGenerator random(11);
-    const QString alphabet = QStringLiteral("ab中é");
+    const QList<QString> alphabet = {
+        QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("中"), QStringLiteral("é"), QStringLiteral("É"),
+        QStringLiteral("k"), QStringLiteral("K"), QStringLiteral("\u212a"), QStringLiteral("s"), QStringLiteral("\u017f"),
+        QStringLiteral("\u03a3"), QStringLiteral("\u03c3"), QStringLiteral("\u03c2"), QStringLiteral("\u00df"),
+        QStringLiteral("\u1e9e"), QString::fromUcs4(U"\U00010400"), QString::fromUcs4(U"\U00010428"),
+        QString::fromUcs4(U"\U0001F600"), QString(QChar(0xD801)), QString(QChar(0xDC28))};
     const auto randomText = [&](int size) {
         QString text;
         for (int i = 0; i < size; ++i)
-            text += alphabet[random.bounded(alphabet.size())];
+            text += alphabet[random.bounded(int(alphabet.size()))];
         return text;
     };
-    for (int round = 0; round < 20000; ++round) {
-        const QString haystack = randomText(random.bounded(70));
-        QString needle = randomText(1 + random.bounded(6));
+    for (int round = 0; round < 40000; ++round) {
+        const QString haystack = randomText(random.bounded(70)).normalized(QString::NormalizationForm_C);
+        QString needle = randomText(1 + random.bounded(4));
         if (round % 3 == 0 && haystack.size() > 2) {
-            const qsizetype from = random.bounded(haystack.size() - 1);
+            const qsizetype from = random.bounded(int(haystack.size() - 1));
             needle = haystack.mid(from, 1 + random.bounded(int(haystack.size() - from)));
+            if (round % 2 == 0)
+                needle = needle.toUpper();
         }
-        ASSERT_EQ(ClipSearch::containsSearchable(haystack, needle), haystack.contains(needle))
+        const QString folded = ClipSearch::searchable(needle);
+        if (folded.isEmpty())
+            continue;
+        ASSERT_EQ(ClipSearch::containsFolded(haystack, folded), ClipSearch::searchable(haystack).contains(folded))
             << haystack.toStdString() << " / " << needle.toStdString();
     }
-    const QString surrogates = QString::fromUcs4(U"a😀b😁c");
-    EXPECT_TRUE(ClipSearch::containsSearchable(surrogates, QString::fromUcs4(U"😀b")));
-    EXPECT_FALSE(ClipSearch::containsSearchable(surrogates, QString::fromUcs4(U"😁b")));
+}
+
+TEST(ClipSearch, APreparedClipFindsWhatTheRuleFindsAcrossScriptsAndCase)
+{
+    struct Case {
+        const char *name;
+        QString text;
+        QString query;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"capital sharp s is the small one", QStringLiteral("Straße 5"), QStringLiteral("STRAẞE"), true},
+        {"sharp s is not two s (simple folding)", QStringLiteral("Straße 5"), QStringLiteral("STRASSE"), false},
+        {"Kelvin sign composes to K", QStringLiteral("300 \u212a"), QStringLiteral("300 k"), true},
+        {"long s folds to s", QStringLiteral("\u017ftop"), QStringLiteral("STOP"), true},
+        {"final sigma is sigma", QStringLiteral("ΟΔΟΣ"), QStringLiteral("οδος"), true},
+        {"Cyrillic", QStringLiteral("Москва"), QStringLiteral("МОСКВА"), true},
+        {"Deseret capitals outside the first plane", QString::fromUcs4(U"x\U00010400\U00010401"),
+         QString::fromUcs4(U"\U00010428\U00010429"), true},
+        {"emoji and a capital", QString::fromUcs4(U"a\U0001F600b"), QString::fromUcs4(U"\U0001F600B"), true},
+        {"another emoji", QString::fromUcs4(U"a\U0001F600b"), QString::fromUcs4(U"\U0001F601"), false},
+        {"Chinese and Latin", QStringLiteral("会议纪要 Meeting"), QStringLiteral("纪要 MEETING"), true},
+        {"Chinese without the space", QStringLiteral("会议纪要 Meeting"), QStringLiteral("纪要meeting"), false},
+        {"Chinese alone", QStringLiteral("第 3 条会议记录"), QStringLiteral("会议"), true},
+        {"one capital letter", QStringLiteral("xyz Q"), QStringLiteral("q"), true},
+        {"across a line break", QStringLiteral("Release\nNotes"), QStringLiteral("SE\nNO"), true},
+        {"full width folds only its own case", QStringLiteral("ＡＢＣ"), QStringLiteral("ａｂ"), true},
+        {"full width is not ASCII", QStringLiteral("ＡＢＣ"), QStringLiteral("ab"), false},
+        {"decomposed text, composed query", QStringLiteral("CAFE\u0301"), QStringLiteral("café"), true},
+    };
+    for (const Case &c : cases) {
+        // Short texts and texts long enough for the scan's vectors.
+        for (const QString &lead : {QString(), QStringLiteral("a line long enough for the vectors: ")}) {
+            ClipItem clip;
+            clip.text = lead + c.text;
+            clip.source = QStringLiteral("Editor");
+            const ClipItem unprepared = clip;
+            clip.prepare();
+            const QString query = ClipSearch::prepared(c.query);
+            EXPECT_EQ(ClipSearch::matches(clip, query), c.expected) << c.name;
+            EXPECT_EQ(ClipSearch::matches(unprepared, query), c.expected) << c.name;
+            EXPECT_EQ(ClipSearch::matches(*clip.text, clip.text, clip.source, c.query), c.expected) << c.name;
+        }
+    }
 }
 
 TEST(ClipSearch, APreparedClipAnswersAsTheRuleAndNoticesChanges)

@@ -392,6 +392,8 @@ TEST(SyncMerge, ThreeComputersConvergeWhateverTheOrderAndTheClocks)
         const SyncMerge::Result result = SyncMerge::merge(computer.side.clips, computer.side.tombstones, file,
                                                           computer.clock());
         const Side merged{result.merged, result.tombstones};
+        // The merge tells whether it is the file's list, as comparing them would.
+        ASSERT_EQ(result.sameAsShared, file && file->items == result.merged);
         if (file) {
             // The other order gives the same state, and merging it again changes nothing.
             const Side fileSide{file->items, Tombstones::fromDeletions(file->deletions)};
@@ -457,6 +459,7 @@ TEST(SyncMerge, ThreeComputersConvergeWhateverTheOrderAndTheClocks)
     for (Computer &computer : computers) {
         const SyncMerge::Result again = SyncMerge::merge(computer.side.clips, computer.side.tombstones, file, computer.clock());
         EXPECT_EQ(again.merged, file->items) << "a pass with nothing new would write";
+        EXPECT_TRUE(again.sameAsShared);
         EXPECT_EQ(again.tombstones.toDeletions(), file->deletions);
     }
     QSet<QString> texts;
