@@ -137,11 +137,22 @@ cv::Mat TextGround::edges(const cv::Mat &ground, int textHeight, int contrast)
         const uchar *here = ground.ptr(y);
         uchar *edge = out.ptr(y);
         for (int x = 0; x < ground.cols; ++x) {
-            if (std::abs(int(here[x]) - int(above[x])) <= tolerance || !levelFrom(y - 1, x, -1))
+            if (std::abs(int(here[x]) - int(above[x])) <= tolerance)
+                continue;
+            // A blurred or turned picture ramps from one level to the next over a few rows,
+            // on either side of the step. Within a ramp only a step as steep as an edge
+            // counts: a compressed picture's ringing after an edge creeps on to the paper
+            // in small steps, each of which would be an edge of its own.
+            int upper = -1;
+            for (int s = 1; s <= across + 1 && y - s >= 0 && upper < 0; ++s) {
+                if (levelFrom(y - s, x, -1) && (s == 1 || std::abs(int(here[x]) - int(above[x])) >= contrast))
+                    upper = ground.at<uchar>(y - s, x);
+            }
+            if (upper < 0)
                 continue;
             for (int s = 0; s <= across && y + s < ground.rows; ++s) {
                 if (levelFrom(y + s, x, 1)) {
-                    edge[x] = std::abs(int(ground.at<uchar>(y + s, x)) - int(above[x])) >= contrast ? 255 : 0;
+                    edge[x] = std::abs(int(ground.at<uchar>(y + s, x)) - upper) >= contrast ? 255 : 0;
                     break;
                 }
             }
