@@ -96,6 +96,24 @@ cv::Mat TextGround::darkLetters(const cv::Mat &gray)
                 row[at] = 0;
             for (int at = end; at >= std::max(x, end - reach) && pixels[at] >= paperAbove; --at)
                 row[at] = 0;
+            // The other way, the window sees a band's end as lighter than the band where
+            // paper and light letters beside it outweigh the band: the band's own pixels
+            // up to its end are still turned over, or a strip of band is left beside its
+            // frame and the frame's line down drowns in it.
+            int first = x;
+            while (first <= end && !row[first])
+                ++first;
+            int last = end;
+            while (last >= first && !row[last])
+                --last;
+            if (first <= last) {
+                for (int at = first - 1; at >= std::max(0, first - reach) && !row[at] && pixels[at] < darkBelow; --at)
+                    row[at] = 255;
+                for (int at = last + 1; at < std::min(gray.cols, last + reach + 1) && !row[at] && pixels[at] < darkBelow; ++at) {
+                    row[at] = 255;
+                    end = std::max(end, at);
+                }
+            }
             x = end;
         }
     }

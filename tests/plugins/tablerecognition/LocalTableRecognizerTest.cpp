@@ -1049,6 +1049,9 @@ TEST(LocalTableRecognizer, KeepsTheLinesOfALowHeaderBandWhereTheyCrossItsRules)
         TableDrawing drawing;
     } cases[] = {
         {"at 150 dpi", printed(20, 2, 1)},
+        // Small bold letters crowd the band: beside its frame the ground's estimate is
+        // lighter than the band, and the band's end used to be left as it is.
+        {"at 96 dpi", printed(13, 2, 1)},
         {"rows a little taller", printed(16, 5, 1)},
         {"at 2x", printed(14, 2, 2)},
     };
