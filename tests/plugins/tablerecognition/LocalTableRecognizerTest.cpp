@@ -1058,3 +1058,22 @@ TEST(LocalTableRecognizer, KeepsTheLinesOfALowHeaderBandWhereTheyCrossItsRules)
     for (const Case &c : cases)
         EXPECT_EQ(shapesFound(c.drawing.draw()), QList<Shape>{shapeOf(c.drawing)}) << c.what;
 }
+
+TEST(LocalTableRecognizer, TakesAThickDarkRuleForALineNotForABand)
+{
+    // Thick black rules at 2x, as tall as a third of a letter: no band of light letters
+    // to turn over (turned over, each rule became two thin lines round a white strip, and
+    // the table fell apart into one table a row).
+    TableDrawing drawing = TableDrawing::plain({{"订单号", "Email", "面积 Area"},
+                                                {"SO-10237", "admin4@example.com", "2,671 km²"},
+                                                {"SO-10250", "li.wei2@example.com", "641 km²"},
+                                                {"SO-10253", "hr5@example.com", "11,052 km²"}});
+    drawing.line = Qt::black;
+    drawing.boldHeader = true;
+    drawing.pixelSize = 10;
+    drawing.scale = 2;
+    for (const int width : {2, 3}) {
+        drawing.lineWidth = width;
+        EXPECT_EQ(shapesFound(drawing.draw()), QList<Shape>{shapeOf(drawing)}) << width << " px rules at 2x";
+    }
+}
