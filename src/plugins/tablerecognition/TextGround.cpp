@@ -81,9 +81,9 @@ cv::Mat TextGround::darkLetters(const cv::Mat &gray)
     // Across the middle of a row of bold light letters the letters may outweigh the band
     // in the window, and the ground there measures light: the band is dark above and
     // below them, less than a letter's height apart, and so is the row between.
-    cv::morphologyEx(dark, dark, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {1, textHeight}));
+    cv::morphologyEx(dark, dark, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {1, textHeight | 1}));
     // A band holds letters: a dark strip thinner than half a letter is a thick rule.
-    cv::morphologyEx(dark, dark, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {1, std::max(3, textHeight / 2 + 1)}));
+    cv::morphologyEx(dark, dark, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {1, std::max(3, textHeight / 2 + 1) | 1}));
     // The window reaches past a band's ends, onto the paper beside it: the paper there is
     // no light letter. Each run of dark ground along a row starts and ends where the
     // picture itself turns darker than paper (the band's frame, a pale line, is turned
