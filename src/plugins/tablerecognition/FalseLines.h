@@ -31,8 +31,8 @@ struct FalseLines {
     static constexpr double inkBesideText = 0.45;
     // A run down with ink on both sides along this share of its length or more is a
     // character's stroke: a line between columns has the cells' padding on both sides
-    // all along, and rules seen measure a sixth at most.
-    static constexpr double inkBesideStrokes = 0.3;
+    // all along, and rules seen, JPEG and blur included, measure a sixth at most.
+    static constexpr double inkBesideStrokes = 0.25;
 
     // How much darker than the ground beside it `segment` is, on average along its length
     // (0 to 255); `horizontal` says which way it runs.
