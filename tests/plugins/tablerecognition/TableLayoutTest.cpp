@@ -1,10 +1,12 @@
 // The layout steps on small drawn masks, where each fault shows alone: the columns a table
 // without lines takes from its text, and the edges of tinted bands that bound its rows.
+#include "TableGrid.h"
 #include "TextGround.h"
 #include "TextLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -42,6 +44,24 @@ LayoutShape layoutShapeOf(const std::optional<TableGrid> &grid)
     for (const TableGrid::Cell &cell : grid->cells)
         shape.merged += cell.columns.count() > 1 ? 1 : 0;
     return shape;
+}
+
+// Ruling lines drawn on a mask of `size`: rules across as { y, from, to }, lines down as
+// { x, from, to }.
+RulingLines drawnLines(cv::Size size, const std::vector<std::array<int, 3>> &across, const std::vector<std::array<int, 3>> &down)
+{
+    RulingLines lines;
+    lines.horizontal = cv::Mat::zeros(size, CV_8U);
+    lines.vertical = cv::Mat::zeros(size, CV_8U);
+    for (const auto &[y, from, to] : across) {
+        lines.horizontalSegments.push_back({y, from, to, 1});
+        lines.horizontal.row(y).colRange(from, to + 1).setTo(255);
+    }
+    for (const auto &[x, from, to] : down) {
+        lines.verticalSegments.push_back({x, from, to, 1});
+        lines.vertical.col(x).rowRange(from, to + 1).setTo(255);
+    }
+    return lines;
 }
 
 // The rows at which `edges` marks column `x`.
@@ -129,4 +149,35 @@ TEST(TextGround, FindsOneEdgeWhereABandEndsSharplyOrBlurred)
     };
     for (const Case &c : cases)
         EXPECT_EQ(edgeRowsAt(TextGround::edges(column(c.ground), 14), 0), c.edge) << c.what;
+}
+
+TEST(TableGrid, TakesNoBoundaryFromARunThatDividesNoCell)
+{
+    // Three rows and three columns, 100 by 40 pixels each.
+    const std::vector<std::array<int, 3>> rules = {{10, 10, 310}, {50, 10, 310}, {90, 10, 310}, {130, 10, 310}};
+    const std::vector<std::array<int, 3>> columns = {{10, 10, 130}, {110, 10, 130}, {210, 10, 130}, {310, 10, 130}};
+    const auto with = [](std::vector<std::array<int, 3>> lines, std::array<int, 3> extra) {
+        lines.push_back(extra);
+        return lines;
+    };
+    const struct Case {
+        const char *what;
+        RulingLines lines;
+        LayoutShape want;
+        int cells;
+    } cases[] = {
+        {"the grid alone", drawnLines({330, 150}, rules, columns), {3, 3, 0}, 9},
+        // Blurred letters run together along a third of one cell: no row boundary.
+        {"a short run across a cell", drawnLines({330, 150}, with(rules, {75, 20, 55}), columns), {3, 3, 0}, 9},
+        {"a short run down a cell", drawnLines({330, 150}, rules, with(columns, {160, 55, 70})), {3, 3, 0}, 9},
+        // A rule under the first cell only (a header over two rows beside it) is a
+        // boundary: the cells beside it span both rows.
+        {"a rule under one cell", drawnLines({330, 150}, with(rules, {30, 10, 110}), columns), {4, 3, 0}, 10},
+    };
+    for (const Case &c : cases) {
+        const TableGrid::Found found = TableGrid::ruled(c.lines, {330, 150}, 12);
+        ASSERT_EQ(found.grids.size(), 1u) << c.what;
+        EXPECT_EQ(layoutShapeOf(found.grids.front()), c.want) << c.what;
+        EXPECT_EQ(int(found.grids.front().cells.size()), c.cells) << c.what;
+    }
 }
