@@ -113,5 +113,14 @@ RulingLines FalseLines::withoutRunsThroughText(const RulingLines &lines, const c
         if (inkBesideOf(ink, s) < inkBesideText)
             across.push_back(s);
     }
-    return keptOnly(lines, std::move(across), lines.verticalSegments);
+    // A stroke down through a character ("单", "中") that reaches a row's rules passes for a
+    // short line down: the strokes crossing it put ink on both its sides.
+    cv::Mat turned;
+    cv::transpose(ink, turned);
+    std::vector<Segment> down;
+    for (const Segment &s : lines.verticalSegments) {
+        if (inkBesideOf(turned, s) < inkBesideStrokes)
+            down.push_back(s);
+    }
+    return keptOnly(lines, std::move(across), std::move(down));
 }

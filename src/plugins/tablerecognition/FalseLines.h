@@ -15,7 +15,9 @@
 // - Runs through text: blurred (a photo, a scan, a picture turned level) bold letters run
 //   together along their middle into a long level run. A rule has paper on both sides
 //   along most of its length; such a run has ink on both sides wherever it crosses a
-//   letter.
+//   letter. The long middle stroke of a character, reaching from one rule of a low row to
+//   the next, passes for a short line down in the same way, with the character's other
+//   strokes beside it.
 //
 // Pure functions; safe on any thread.
 struct FalseLines {
@@ -27,6 +29,10 @@ struct FalseLines {
     // A level run with ink on both sides along this share of its length or more runs
     // through text.
     static constexpr double inkBesideText = 0.45;
+    // A run down with ink on both sides along this share of its length or more is a
+    // character's stroke: a line between columns has the cells' padding on both sides
+    // all along, and rules seen, JPEG and blur included, measure a sixth at most.
+    static constexpr double inkBesideStrokes = 0.25;
 
     // How much darker than the ground beside it `segment` is, on average along its length
     // (0 to 255); `horizontal` says which way it runs.
@@ -37,7 +43,7 @@ struct FalseLines {
     // `lines`, found in `gray` (dark letters on a light ground), without the halos beside
     // their rules.
     static RulingLines withoutHalos(const RulingLines &lines, const cv::Mat &gray);
-    // `lines` without the level runs through text, judged on `ink`, the ink they were
-    // found in.
+    // `lines` without the level runs through text and the strokes down through
+    // characters, judged on `ink`, the ink they were found in.
     static RulingLines withoutRunsThroughText(const RulingLines &lines, const cv::Mat &ink);
 };

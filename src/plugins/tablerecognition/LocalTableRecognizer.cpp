@@ -227,7 +227,21 @@ cv::Mat LocalTableRecognizer::lineInkOf(const cv::Mat &gray, int textHeight, int
     const cv::Mat right = lightest({reach + 1, 1}, {0, 0});
     const cv::Mat across = (cv::min(above, below) - gray) > contrast;
     const cv::Mat down = (cv::min(left, right) - gray) > contrast;
-    return across | down;
+    // Where a rule crosses a line down as dark as itself, neither side of the crossing is
+    // lighter: both lines would break there, and a line down through a header row no
+    // taller than the line's shortest run would be lost. A gap that both lines bridge is
+    // their crossing, where each runs on longer than a letter's stroke (blurred letters
+    // bridge their own gaps both ways too).
+    const int thickest = std::max(5, textHeight / 2) + 2;
+    const auto bridged = [](const cv::Mat &mask, cv::Size gap, cv::Size run) {
+        cv::Mat out;
+        cv::morphologyEx(mask, out, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, gap));
+        cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, run));
+        return out;
+    };
+    const cv::Mat crossings = bridged(across, {thickest, 1}, {std::max(20, 3 * textHeight), 1})
+        & bridged(down, {1, thickest}, {1, std::max(14, textHeight * 17 / 10)});
+    return across | down | crossings;
 }
 
 LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)

@@ -82,14 +82,30 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area)
     for (const Segment &s : vertical)
         thickness = std::max(thickness, s.thickness);
     const int tolerance = std::max(3, thickness + 1);
-    const std::vector<int> ys = boundaries(horizontal, tolerance);
-    const std::vector<int> xs = boundaries(vertical, tolerance);
+    std::vector<int> ys = boundaries(horizontal, tolerance);
+    std::vector<int> xs = boundaries(vertical, tolerance);
     if (ys.size() < 2 || xs.size() < 2)
         return std::nullopt;
-    const int rows = int(ys.size()) - 1;
-    const int columns = int(xs.size()) - 1;
     // Too small to hold a letter: two strokes of one line, not two lines.
     const int margin = thickness / 2 + 2;
+    // A boundary inside the table that divides no cell (a short run left of blurred letters,
+    // along less than half of every cell it passes) would only cut every cell along it in
+    // two and join the halves again as merged cells.
+    const auto dividesACell = [&](const cv::Mat &mask, bool across, int at, const std::vector<int> &others) {
+        for (size_t k = 0; k + 1 < others.size(); ++k) {
+            if (coverage(mask, across, at, others[k] + margin, others[k + 1] - margin, tolerance) >= 0.5)
+                return true;
+        }
+        return false;
+    };
+    std::erase_if(ys, [&](int y) {
+        return y != ys.front() && y != ys.back() && !dividesACell(lines.horizontal, true, y, xs);
+    });
+    std::erase_if(xs, [&](int x) {
+        return x != xs.front() && x != xs.back() && !dividesACell(lines.vertical, false, x, ys);
+    });
+    const int rows = int(ys.size()) - 1;
+    const int columns = int(xs.size()) - 1;
 
     UnionFind groups(rows * columns);
     const int probe = tolerance;

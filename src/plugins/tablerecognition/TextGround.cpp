@@ -78,6 +78,12 @@ cv::Mat TextGround::darkLetters(const cv::Mat &gray)
     const int textHeight = roughTextHeight(gray);
     const cv::Mat ground = of(gray, textHeight);
     cv::Mat dark = ground < darkBelow;
+    // Across the middle of a row of bold light letters the letters may outweigh the band
+    // in the window, and the ground there measures light: the band is dark above and
+    // below them, less than a letter's height apart, and so is the row between.
+    cv::morphologyEx(dark, dark, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {1, textHeight | 1}));
+    // A band holds letters: a dark strip thinner than half a letter is a thick rule.
+    cv::morphologyEx(dark, dark, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {1, std::max(3, textHeight / 2 + 1) | 1}));
     // The window reaches past a band's ends, onto the paper beside it: the paper there is
     // no light letter. Each run of dark ground along a row starts and ends where the
     // picture itself turns darker than paper (the band's frame, a pale line, is turned
@@ -96,6 +102,24 @@ cv::Mat TextGround::darkLetters(const cv::Mat &gray)
                 row[at] = 0;
             for (int at = end; at >= std::max(x, end - reach) && pixels[at] >= paperAbove; --at)
                 row[at] = 0;
+            // The other way, the window sees a band's end as lighter than the band where
+            // paper and light letters beside it outweigh the band: the band's own pixels
+            // up to its end are still turned over, or a strip of band is left beside its
+            // frame and the frame's line down drowns in it.
+            int first = x;
+            while (first <= end && !row[first])
+                ++first;
+            int last = end;
+            while (last >= first && !row[last])
+                --last;
+            if (first <= last) {
+                for (int at = first - 1; at >= std::max(0, first - reach) && !row[at] && pixels[at] < darkBelow; --at)
+                    row[at] = 255;
+                for (int at = last + 1; at < std::min(gray.cols, last + reach + 1) && !row[at] && pixels[at] < darkBelow; ++at) {
+                    row[at] = 255;
+                    end = std::max(end, at);
+                }
+            }
             x = end;
         }
     }
@@ -137,11 +161,22 @@ cv::Mat TextGround::edges(const cv::Mat &ground, int textHeight, int contrast)
         const uchar *here = ground.ptr(y);
         uchar *edge = out.ptr(y);
         for (int x = 0; x < ground.cols; ++x) {
-            if (std::abs(int(here[x]) - int(above[x])) <= tolerance || !levelFrom(y - 1, x, -1))
+            if (std::abs(int(here[x]) - int(above[x])) <= tolerance)
+                continue;
+            // A blurred or turned picture ramps from one level to the next over a few rows,
+            // on either side of the step. Within a ramp only a step as steep as an edge
+            // counts: a compressed picture's ringing after an edge creeps on to the paper
+            // in small steps, each of which would be an edge of its own.
+            int upper = -1;
+            for (int s = 1; s <= across + 1 && y - s >= 0 && upper < 0; ++s) {
+                if (levelFrom(y - s, x, -1) && (s == 1 || std::abs(int(here[x]) - int(above[x])) >= contrast))
+                    upper = ground.at<uchar>(y - s, x);
+            }
+            if (upper < 0)
                 continue;
             for (int s = 0; s <= across && y + s < ground.rows; ++s) {
                 if (levelFrom(y + s, x, 1)) {
-                    edge[x] = std::abs(int(ground.at<uchar>(y + s, x)) - int(above[x])) >= contrast ? 255 : 0;
+                    edge[x] = std::abs(int(ground.at<uchar>(y + s, x)) - upper) >= contrast ? 255 : 0;
                     break;
                 }
             }

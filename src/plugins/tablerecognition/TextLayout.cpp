@@ -126,6 +126,7 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
     // is taken apart again.
     const int tallest = std::max(lineHeight, textHeight) * 8 / 5;
     const int cut = std::max(2, textHeight / 6);
+    const int speck = std::max(1, textHeight / 6);
     const std::function<void(int, int, int, int, int)> collect = [&](int top, int bottom, int from, int to, int depth) {
         const cv::Mat band = text(cv::Range(top, bottom + 1), cv::Range(from, to + 1));
         std::vector<bool> columnInk(band.cols);
@@ -140,6 +141,10 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
             if (lines.empty())
                 continue;
             const int height = lines.back().to - lines.front().from + 1;
+            // A speck alone (a compressed picture's ringing at a band's corner) is no
+            // phrase: it would make a row or a column of its own.
+            if (height <= speck && p.to - p.from + 1 <= speck)
+                continue;
             if (height > tallest && lines.size() > 1 && depth < 3) {
                 for (const Run &line : lines)
                     collect(top + line.from, top + line.to, from + p.from, from + p.to, depth + 1);
@@ -246,6 +251,7 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
     const int allowance = counted >= 3 ? std::max(1, counted / 4) : 0;
     const int minGap = std::max(4, textHeight * 6 / 10);
     std::vector<int> separators;
+    std::vector<Run> stretches; // the stretch each separator was chosen in
     for (int x = left; x <= right;) {
         if (covered[x] > allowance) {
             ++x;
@@ -273,9 +279,38 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
         }
         // A stretch at either side is a row's text reaching out further than the others'.
         const bool inside = x > left && end < right;
-        if (inside && end - x + 1 >= minGap && to - from + 1 >= std::min(minGap, end - x + 1))
+        if (inside && end - x + 1 >= minGap && to - from + 1 >= std::min(minGap, end - x + 1)) {
             separators.push_back((from + to) / 2);
+            stretches.push_back({x, end});
+        }
         x = end + 1;
+    }
+    // A header word longer than its column reaches into the gap beside it, past the
+    // middle the body's rows leave free ("Area (km²)" over short numbers): the boundary
+    // moves aside into what the gap leaves free of every row, or the word and its
+    // neighbour would make one cell over two columns. A phrase inside the gap, or over
+    // all of it, is a header over both columns and keeps the boundary where it is.
+    for (size_t i = 0; i < separators.size(); ++i) {
+        const Run gap = stretches[i];
+        int lo = gap.from;
+        int hi = gap.to;
+        bool overhung = false;
+        bool spanned = false;
+        for (const Level &level : levels) {
+            for (const Phrase &p : level.phrases) {
+                if (p.to < gap.from || p.from > gap.to)
+                    continue;
+                if (p.from < gap.from && p.to < gap.to)
+                    lo = std::max(lo, p.to + 1);
+                else if (p.from > gap.from && p.to > gap.to)
+                    hi = std::min(hi, p.from - 1);
+                else
+                    spanned = true;
+                overhung = overhung || (p.from <= separators[i] && separators[i] <= p.to);
+            }
+        }
+        if (overhung && !spanned && hi - lo + 1 >= std::max(2, textHeight / 4))
+            separators[i] = (lo + hi) / 2;
     }
     const auto columnOf = [&](int x) {
         return int(std::upper_bound(separators.begin(), separators.end(), x) - separators.begin());

@@ -158,3 +158,34 @@ TEST(FalseLines, DropsALevelRunThroughLettersButNotARuleUnderThem)
     EXPECT_EQ(rows, (std::vector<int>{10, 50}));
     EXPECT_EQ(cv::countNonZero(kept.horizontal.row(35)), 0);
 }
+
+TEST(FalseLines, DropsTheStrokeDownThroughACharacterButNotALineBetweenCells)
+{
+    // A low row between rules at y 0 and y 30. At x 40 the long middle stroke of a
+    // character ("单") reaches from rule to rule, crossed by the character's strokes
+    // across; at x 100 a line between two cells whose words keep the cells' padding from
+    // it, and at x 160 one whose words' serifs touch it on one side only.
+    cv::Mat ink = cv::Mat::zeros(31, 200, CV_8U);
+    ink.row(0).setTo(255);
+    ink.row(30).setTo(255);
+    ink.col(40).setTo(255);
+    ink.col(100).setTo(255);
+    ink.col(160).setTo(255);
+    for (const int y : {4, 5, 6, 10, 11, 12, 16, 17, 18, 22, 23, 24})
+        ink(cv::Rect(32, y, 17, 1)).setTo(255);
+    for (const int x : {70, 104})
+        ink(cv::Rect(x, 8, 24, 14)).setTo(255);
+    ink(cv::Rect(130, 8, 31, 14)).setTo(255);
+    RulingLines lines;
+    lines.verticalSegments = {{40, 0, 30, 1}, {100, 0, 30, 1}, {160, 0, 30, 1}};
+    lines.vertical = cv::Mat::zeros(ink.size(), CV_8U);
+    for (const int x : {40, 100, 160})
+        lines.vertical.col(x).setTo(255);
+    lines.horizontal = cv::Mat::zeros(ink.size(), CV_8U);
+    const RulingLines kept = FalseLines::withoutRunsThroughText(lines, ink);
+    std::vector<int> columns;
+    for (const RulingLines::Segment &s : kept.verticalSegments)
+        columns.push_back(s.position);
+    EXPECT_EQ(columns, (std::vector<int>{100, 160}));
+    EXPECT_EQ(cv::countNonZero(kept.vertical.col(40)), 0);
+}

@@ -1017,3 +1017,59 @@ TEST(LocalTableRecognizer, ReadsTheRowsOfHeaderBandsAndStripes)
         EXPECT_EQ(got, figures) << c.what;
     }
 }
+
+TEST(LocalTableRecognizer, KeepsTheLinesOfALowHeaderBandWhereTheyCrossItsRules)
+{
+    // A spreadsheet's print: a dark green header band, white letters, grey lines paler
+    // than the band and darker than the paper, and rows little taller than their letters.
+    // Turned over, the band's lines down are darker than the band again, but their
+    // crossings with the band's rules have no lighter side: each line down through the
+    // band used to break there, and the header row came out as one cell.
+    const QList<QStringList> timetable = {{"时段", "节次", "周一", "周二", "周三"},
+                                          {"上午", "第1节", "英语", "数学", "历史"},
+                                          {"上午", "第2节", "体育", "生物", "地理"},
+                                          {"下午", "第3节", "政治", "地理", "语文"}};
+    const auto printed = [&](int pixelSize, int paddingY, qreal scale) {
+        TableDrawing d = TableDrawing::plain(timetable);
+        d.pixelSize = pixelSize;
+        d.paddingY = paddingY;
+        d.scale = scale;
+        d.boldHeader = true;
+        d.headerFill = QColor(0x2a, 0x7a, 0x3b);
+        d.headerInk = Qt::white;
+        d.line = QColor(0x80, 0x80, 0x80);
+        return d;
+    };
+    const struct Case {
+        const char *what;
+        TableDrawing drawing;
+    } cases[] = {
+        {"at 150 dpi", printed(20, 2, 1)},
+        // Small bold letters crowd the band: beside its frame the ground's estimate is
+        // lighter than the band, and the band's end used to be left as it is.
+        {"at 96 dpi", printed(13, 2, 1)},
+        {"rows a little taller", printed(16, 5, 1)},
+        {"at 2x", printed(14, 2, 2)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(shapesFound(c.drawing.draw()), QList<Shape>{shapeOf(c.drawing)}) << c.what;
+}
+
+TEST(LocalTableRecognizer, TakesAThickDarkRuleForALineNotForABand)
+{
+    // Thick black rules at 2x, as tall as a third of a letter: no band of light letters
+    // to turn over (turned over, each rule became two thin lines round a white strip, and
+    // the table fell apart into one table a row).
+    TableDrawing drawing = TableDrawing::plain({{"订单号", "Email", "面积 Area"},
+                                                {"SO-10237", "admin4@example.com", "2,671 km²"},
+                                                {"SO-10250", "li.wei2@example.com", "641 km²"},
+                                                {"SO-10253", "hr5@example.com", "11,052 km²"}});
+    drawing.line = Qt::black;
+    drawing.boldHeader = true;
+    drawing.pixelSize = 10;
+    drawing.scale = 2;
+    for (const int width : {2, 3}) {
+        drawing.lineWidth = width;
+        EXPECT_EQ(shapesFound(drawing.draw()), QList<Shape>{shapeOf(drawing)}) << width << " px rules at 2x";
+    }
+}

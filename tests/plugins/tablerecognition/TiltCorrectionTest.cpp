@@ -6,6 +6,7 @@
 #include "TiltCorrection.h"
 #include "QtPrinters.h"
 
+#include <QBuffer>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -168,6 +169,36 @@ TEST(TiltCorrection, KeepsTheOuterColumnsOfATiltedTable)
             ASSERT_EQ(got[r].size(), want[r].size()) << degrees << " degrees, row " << r;
             for (qsizetype c = 0; c < want[r].size(); ++c)
                 EXPECT_EQ(got[r][c].toLower(), want[r][c].toLower()) << degrees << " degrees, row " << r;
+        }
+    }
+}
+
+// A photo of a table under a coloured header band with pale lines, turned level and
+// softened by the turn. Across the middle of the band's bold white words the band used to
+// be turned over only in part, its lines down broke there, and the header's cells ran
+// together.
+TEST(TiltCorrection, KeepsTheRowUnderATiltedHeaderBand)
+{
+    TableDrawing drawing = receipt();
+    drawing.boldHeader = true;
+    drawing.headerFill = QColor(0x21, 0x73, 0x46);
+    drawing.headerInk = Qt::white;
+    drawing.line = QColor(0xd4, 0xd4, 0xd4);
+    for (const double degrees : {1.0, -1.5, 2.0}) {
+        for (const int quality : {70, 100}) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            ASSERT_TRUE(tilted(drawing.draw(), degrees).save(&buffer, "JPG", quality));
+            const QImage picture = QImage::fromData(bytes, "JPG");
+            const QImage level = TiltCorrection::levelled(picture, LocalTableRecognizer::letterPicture(picture));
+            const LocalTableRecognizer::Layout layout = LocalTableRecognizer::layout(LocalTableRecognizer::letterPicture(level));
+            ASSERT_EQ(layout.grids.size(), 1u) << degrees << " degrees, quality " << quality;
+            const TableGrid &grid = layout.grids.front();
+            EXPECT_EQ(grid.rowCount, 7) << degrees << " degrees, quality " << quality;
+            EXPECT_EQ(grid.columnCount, 4) << degrees << " degrees, quality " << quality;
+            // Every cell a cell of its own: none over two rows.
+            EXPECT_EQ(grid.cells.size(), 28u) << degrees << " degrees, quality " << quality;
         }
     }
 }

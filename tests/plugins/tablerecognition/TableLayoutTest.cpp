@@ -1,0 +1,183 @@
+// The layout steps on small drawn masks, where each fault shows alone: the columns a table
+// without lines takes from its text, and the edges of tinted bands that bound its rows.
+#include "TableGrid.h"
+#include "TextGround.h"
+#include "TextLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Text ink of a table without lines: each word a block of ink `height` tall, in rows
+// `pitch` apart from y 10, each row's words as { x, width }.
+cv::Mat wordBlocks(const std::vector<std::vector<std::pair<int, int>>> &rows, int height, int pitch, int width)
+{
+    cv::Mat ink = cv::Mat::zeros(20 + int(rows.size()) * pitch, width, CV_8U);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (const auto &[x, w] : rows[r])
+            ink(cv::Rect(x, 10 + int(r) * pitch, w, height)).setTo(255);
+    }
+    return ink;
+}
+
+struct LayoutShape {
+    int rows = 0;
+    int columns = 0;
+    int merged = 0; // cells over more than one column
+    bool operator==(const LayoutShape &) const = default;
+};
+
+void PrintTo(const LayoutShape &shape, std::ostream *os)
+{
+    *os << shape.rows << "x" << shape.columns << ", " << shape.merged << " merged";
+}
+
+LayoutShape layoutShapeOf(const std::optional<TableGrid> &grid)
+{
+    if (!grid)
+        return {};
+    LayoutShape shape{grid->rowCount, grid->columnCount, 0};
+    for (const TableGrid::Cell &cell : grid->cells)
+        shape.merged += cell.columns.count() > 1 ? 1 : 0;
+    return shape;
+}
+
+// Ruling lines drawn on a mask of `size`: rules across as { y, from, to }, lines down as
+// { x, from, to }.
+RulingLines drawnLines(cv::Size size, const std::vector<std::array<int, 3>> &across, const std::vector<std::array<int, 3>> &down)
+{
+    RulingLines lines;
+    lines.horizontal = cv::Mat::zeros(size, CV_8U);
+    lines.vertical = cv::Mat::zeros(size, CV_8U);
+    for (const auto &[y, from, to] : across) {
+        lines.horizontalSegments.push_back({y, from, to, 1});
+        lines.horizontal.row(y).colRange(from, to + 1).setTo(255);
+    }
+    for (const auto &[x, from, to] : down) {
+        lines.verticalSegments.push_back({x, from, to, 1});
+        lines.vertical.col(x).rowRange(from, to + 1).setTo(255);
+    }
+    return lines;
+}
+
+// The rows at which `edges` marks column `x`.
+std::vector<int> edgeRowsAt(const cv::Mat &edges, int x)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < edges.rows; ++y) {
+        if (edges.at<uchar>(y, x))
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(TextLayout, PlacesTheColumnsOfATableWithoutLinesWhereEveryRowLeavesThemFree)
+{
+    // Three columns of short figures (x 20, 200, 380), 12 px letters, rows 30 px apart.
+    const std::vector<std::pair<int, int>> figures = {{20, 50}, {200, 40}, {380, 45}};
+    const std::vector<std::vector<std::pair<int, int>>> body(4, figures);
+    const auto table = [&](std::vector<std::pair<int, int>> header) {
+        std::vector<std::vector<std::pair<int, int>>> rows = {std::move(header)};
+        rows.insert(rows.end(), body.begin(), body.end());
+        return rows;
+    };
+    const struct Case {
+        const char *what;
+        std::vector<std::vector<std::pair<int, int>>> rows;
+        LayoutShape want;
+        std::optional<cv::Point> speck = std::nullopt;
+    } cases[] = {
+        {"short headers", table({{20, 30}, {200, 30}, {380, 30}}), {5, 3, 0}},
+        // "Area (km²)" over short numbers: past the middle of the gap the body leaves, yet
+        // clear of the next column's header.
+        {"a header reaching past the gap's middle", table({{20, 30}, {200, 130}, {380, 50}}), {5, 3, 0}},
+        {"a header reaching back past it", table({{20, 30}, {150, 90}, {380, 30}}), {5, 3, 0}},
+        // A title over two columns, across the whole gap: one cell over both.
+        {"a header over two columns", table({{20, 30}, {190, 240}}), {5, 3, 1}},
+        // A lone speck at the top (a compressed picture's ringing at a band's corner) is no
+        // row, and no column.
+        {"a speck above it", table({{20, 30}, {200, 30}, {380, 30}}), {5, 3, 0}, cv::Point(120, 1)},
+    };
+    for (const Case &c : cases) {
+        cv::Mat ink = wordBlocks(c.rows, 12, 30, 480);
+        if (c.speck)
+            ink.at<uchar>(*c.speck) = 255;
+        const std::optional<TableGrid> grid = TextLayout::borderless(ink, cv::Rect(0, 0, ink.cols, ink.rows), 12);
+        EXPECT_EQ(layoutShapeOf(grid), c.want) << c.what;
+    }
+}
+
+TEST(TextGround, FindsOneEdgeWhereABandEndsSharplyOrBlurred)
+{
+    // The ground of one column across a band's lower end, top to bottom.
+    const auto column = [](std::vector<int> values) {
+        cv::Mat ground(int(values.size()), 1, CV_8U);
+        for (size_t y = 0; y < values.size(); ++y)
+            ground.at<uchar>(int(y), 0) = uchar(values[y]);
+        return ground;
+    };
+    const std::vector<int> band(10, 155);
+    const std::vector<int> paper(10, 252);
+    const auto joined = [&](std::vector<int> between) {
+        std::vector<int> values = band;
+        values.insert(values.end(), between.begin(), between.end());
+        values.insert(values.end(), paper.begin(), paper.end());
+        return values;
+    };
+    const struct Case {
+        const char *what;
+        std::vector<int> ground;
+        std::vector<int> edge; // rows marked
+    } cases[] = {
+        {"a sharp edge", joined({}), {10}},
+        // A photo turned level and blurred: the band ramps to the paper over four rows.
+        {"a blurred edge", joined({158, 160, 168, 244}), {12, 13}},
+        // A JPEG's ringing after a pale header band creeps on by a few levels: one edge.
+        {"ringing after it", [] {
+             std::vector<int> values(10, 238);
+             for (const int v : {249, 249, 249, 251, 251, 251})
+                 values.push_back(v);
+             values.insert(values.end(), 10, 255);
+             return values;
+         }(), {10}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(edgeRowsAt(TextGround::edges(column(c.ground), 14), 0), c.edge) << c.what;
+}
+
+TEST(TableGrid, TakesNoBoundaryFromARunThatDividesNoCell)
+{
+    // Three rows and three columns, 100 by 40 pixels each.
+    const std::vector<std::array<int, 3>> rules = {{10, 10, 310}, {50, 10, 310}, {90, 10, 310}, {130, 10, 310}};
+    const std::vector<std::array<int, 3>> columns = {{10, 10, 130}, {110, 10, 130}, {210, 10, 130}, {310, 10, 130}};
+    const auto with = [](std::vector<std::array<int, 3>> lines, std::array<int, 3> extra) {
+        lines.push_back(extra);
+        return lines;
+    };
+    const struct Case {
+        const char *what;
+        RulingLines lines;
+        LayoutShape want;
+        int cells;
+    } cases[] = {
+        {"the grid alone", drawnLines({330, 150}, rules, columns), {3, 3, 0}, 9},
+        // Blurred letters run together along a third of one cell: no row boundary.
+        {"a short run across a cell", drawnLines({330, 150}, with(rules, {75, 20, 55}), columns), {3, 3, 0}, 9},
+        {"a short run down a cell", drawnLines({330, 150}, rules, with(columns, {160, 55, 70})), {3, 3, 0}, 9},
+        // A rule under the first cell only (a header over two rows beside it) is a
+        // boundary: the cells beside it span both rows.
+        {"a rule under one cell", drawnLines({330, 150}, with(rules, {30, 10, 110}), columns), {4, 3, 0}, 10},
+    };
+    for (const Case &c : cases) {
+        const TableGrid::Found found = TableGrid::ruled(c.lines, {330, 150}, 12);
+        ASSERT_EQ(found.grids.size(), 1u) << c.what;
+        EXPECT_EQ(layoutShapeOf(found.grids.front()), c.want) << c.what;
+        EXPECT_EQ(int(found.grids.front().cells.size()), c.cells) << c.what;
+    }
+}
