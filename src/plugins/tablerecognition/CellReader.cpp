@@ -180,6 +180,32 @@ bool isRaisedDigit(const cv::Rect &b, int top, int line)
         && b.height * 10 >= b.width * 11;
 }
 
+// The marks of a line's ink, with its leftmost one and the height of its tallest.
+struct FirstMark {
+    cv::Mat labels, stats, centroids;
+    int count = 0;
+    int first = 0; // none
+    int tallest = 0;
+    int left(int i) const { return stats.at<int>(i, cv::CC_STAT_LEFT); }
+    int right(int i) const { return left(i) + stats.at<int>(i, cv::CC_STAT_WIDTH); }
+};
+
+// How sure Tesseract was of the least sure of `words`.
+float least(const QList<CellReader::Word> &words)
+{
+    float out = 100;
+    for (const CellReader::Word &word : words)
+        out = std::min(out, word.confidence);
+    return out;
+}
+
+// Words of Latin letters only, one of them read unsurely.
+bool isUnsureLatin(const QList<CellReader::Word> &words)
+{
+    return !words.isEmpty() && least(words) < 80
+        && std::all_of(words.begin(), words.end(), [](const CellReader::Word &word) { return isLatinWord(word.text); });
+}
+
 } // namespace
 
 QString CellReader::dataPath()
@@ -595,23 +621,39 @@ QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
             out.replace(unit.capturedStart(), 1, read == u'3' || read == u'³' ? u'³' : u'²');
         }
     }
+    // Only a cell of one line: its first letter is then the leftmost mark.
+    const auto firstMark = [&ink] {
+        FirstMark mark;
+        mark.count = cv::connectedComponentsWithStats(ink, mark.labels, mark.stats, mark.centroids, 8, CV_32S);
+        for (int i = 1; i < mark.count; ++i) {
+            mark.tallest = std::max(mark.tallest, mark.stats.at<int>(i, cv::CC_STAT_HEIGHT));
+            if (mark.first == 0 || mark.left(i) < mark.left(mark.first))
+                mark.first = i;
+        }
+        return mark;
+    };
+    // A capital I drawn as a bar, read as a small i: an "i" is a short stem under a dot,
+    // a word's first mark as tall as its tallest letters with nothing above it is an "I".
+    if (out.size() >= 2 && out[0] == u'i' && out[1].isLower() && !out.contains(u'\n')) {
+        const FirstMark mark = firstMark();
+        bool alone = mark.first != 0;
+        for (int i = 1; i < mark.count && alone; ++i)
+            alone = i == mark.first || mark.left(i) >= mark.right(mark.first) || mark.right(i) <= mark.left(mark.first);
+        const int height = alone ? mark.stats.at<int>(mark.first, cv::CC_STAT_HEIGHT) : 0;
+        if (alone && mark.tallest >= 8 && height * 10 >= mark.tallest * 9
+            && mark.stats.at<int>(mark.first, cv::CC_STAT_WIDTH) * 2 < height)
+            out[0] = u'I';
+    }
     // A small letter is about two thirds as tall as the digits after it, a capital as
-    // tall. Only a cell of one line: the first letter is then the leftmost mark.
+    // tall.
     static const QString sizedOnly = QStringLiteral("CcOoSsVvWwXxZz");
     if (out.size() >= 2 && sizedOnly.contains(out[0]) && out[1].isDigit() && !out.contains(u'\n')) {
-        cv::Mat labels, stats, centroids;
-        const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
-        int first = 0, tallest = 0;
-        for (int i = 1; i < count; ++i) {
-            tallest = std::max(tallest, stats.at<int>(i, cv::CC_STAT_HEIGHT));
-            if (first == 0 || stats.at<int>(i, cv::CC_STAT_LEFT) < stats.at<int>(first, cv::CC_STAT_LEFT))
-                first = i;
-        }
-        if (first != 0 && tallest >= 8) {
-            const int height = stats.at<int>(first, cv::CC_STAT_HEIGHT);
-            if (height * 10 <= tallest * 8)
+        const FirstMark mark = firstMark();
+        if (mark.first != 0 && mark.tallest >= 8) {
+            const int height = mark.stats.at<int>(mark.first, cv::CC_STAT_HEIGHT);
+            if (height * 10 <= mark.tallest * 8)
                 out[0] = out[0].toLower();
-            else if (height * 10 >= tallest * 9)
+            else if (height * 10 >= mark.tallest * 9)
                 out[0] = out[0].toUpper();
         }
     }
@@ -777,6 +819,14 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     const QString raised = block || !inked ? QString() : superscripts(stretched, letterInk);
     const cv::Mat picture = framed(stretched, scale);
     Reading reading = recognise(*m_mixed, picture, block ? Mode::block : Mode::line);
+    if (!block && isUnsureLatin(reading.words)) {
+        // Bold capitals enlarged to the reading size come out as heavy as small letters
+        // ("Item" read "item"): Tesseract reads them surely a little smaller.
+        Reading smaller = recognise(*m_mixed, framed(stretched, scale * 0.75), Mode::line);
+        if (!smaller.words.isEmpty() && least(smaller.words) >= least(reading.words) + 10
+            && smaller.text.compare(reading.text, Qt::CaseInsensitive) == 0)
+            reading = std::move(smaller);
+    }
     QString text = reading.text;
     if (!block) {
         // Tesseract places Chinese characters too loosely to measure them by its boxes; a

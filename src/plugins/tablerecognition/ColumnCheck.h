@@ -17,7 +17,8 @@ struct ColumnCheck {
     static QStringList corrected(const QStringList &column);
     // A row's texts (empty ones are no cells) with a label of a series put right: a cell
     // one look-alike away from a shape with digits that at least two others of the row
-    // share ("Ql" beside "Q2", "Q3", "Q4"). Nothing else is changed.
+    // share ("Ql" beside "Q2", "Q3", "Q4"), or that the cell beside it has and numbers on
+    // from it ("Ql" before "Q2"). Nothing else is changed.
     static QStringList correctedRow(const QStringList &row);
     // The shape of a number's text: a whole number however it is grouped ("964",
     // "1,280", "24,870,895") one shape, a decimal point and what follows another.

@@ -1,5 +1,6 @@
 #include "LocalTableRecognizer.h"
 
+#include "CellGround.h"
 #include "CellReader.h"
 #include "ColumnCheck.h"
 #include "FalseLines.h"
@@ -42,6 +43,15 @@ std::map<int, Line> linesOf(const RecognizedTable &table, RecognizedCell::Span R
         }
     }
     return lines;
+}
+
+cv::Mat grayOf(const QImage &image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    cv::Mat gray(grey.height(), grey.width(), CV_8U);
+    for (int y = 0; y < grey.height(); ++y)
+        std::memcpy(gray.ptr(y), grey.constScanLine(y), size_t(grey.width()));
+    return gray;
 }
 
 } // namespace
@@ -191,13 +201,9 @@ LocalTableEngine::Status LocalTableRecognizer::status()
 
 cv::Mat LocalTableRecognizer::letterPicture(const QImage &image)
 {
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    cv::Mat gray(grey.height(), grey.width(), CV_8U);
-    for (int y = 0; y < grey.height(); ++y)
-        std::memcpy(gray.ptr(y), grey.constScanLine(y), size_t(grey.width()));
     // Light letters on a dark ground (a dark theme, a coloured header band) are turned
     // over band by band.
-    return TextGround::darkLetters(gray);
+    return TextGround::darkLetters(grayOf(image));
 }
 
 cv::Mat LocalTableRecognizer::inkOf(const cv::Mat &gray, int textHeight, int contrast)
@@ -293,9 +299,12 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
 
     // A photo or a scan is turned level first: the grid is looked for along level lines,
     // and shaded rows are told from the ground along level edges.
-    cv::Mat gray = letterPicture(image);
-    if (const QImage level = TiltCorrection::levelled(image, gray); level.cacheKey() != image.cacheKey())
-        gray = letterPicture(level);
+    cv::Mat taken = grayOf(image);
+    cv::Mat gray = TextGround::darkLetters(taken);
+    if (const QImage level = TiltCorrection::levelled(image, gray); level.cacheKey() != image.cacheKey()) {
+        taken = grayOf(level);
+        gray = TextGround::darkLetters(taken);
+    }
     Layout found = layout(gray);
     if (progress && !progress(0, 0))
         return TableRecognitionError::of(Kind::cancelled);
@@ -304,6 +313,8 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     // Text no cell holds is never dropped: rows at a table's edge join it, other lines are
     // read as its header and footer lines, and the rest is counted for the notice.
     const std::vector<StrayText::Line> strays = StrayText::place(found.textInk, found.grids, found.textHeight);
+    // Each cell read on one ground, where the band's turning over stopped short of its end.
+    CellGround::even(taken, gray, found.textInk, found.grids, found.textHeight);
 
     struct Job {
         int table;

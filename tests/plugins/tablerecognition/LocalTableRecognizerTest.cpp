@@ -1,6 +1,7 @@
 // The on-device recogniser on tables drawn as people screenshot them: the grid and its
 // merged cells from the lines, the columns of a table without lines from its text, and
 // the text of every cell read by Tesseract in Chinese and English.
+#include "CellGround.h"
 #include "CellReader.h"
 #include "ColumnCheck.h"
 #include "LocalTableRecognizer.h"
@@ -802,6 +803,9 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
         {"a raised 2 before a bracket", QStringLiteral("Area (km²)"), QStringLiteral("Area (km?)"), QStringLiteral("Area (km²)")},
         {"a raised 2 read as z", QStringLiteral("14.2m²"), QStringLiteral("14.2mz"), QStringLiteral("14.2m²")},
         {"m2 written plainly", QStringLiteral("120m2"), QStringLiteral("120m2"), QStringLiteral("120m2")},
+        {"a capital I read small", QStringLiteral("Item"), QStringLiteral("item"), QStringLiteral("Item")},
+        {"a small i stays small", QStringLiteral("items"), QStringLiteral("items"), QStringLiteral("items")},
+        {"a capital I stays", QStringLiteral("Index"), QStringLiteral("Index"), QStringLiteral("Index")},
     };
     for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}) {
         for (const Case &c : cases) {
@@ -821,8 +825,12 @@ TEST(ColumnCheck, PutsRightTheLabelOfASeriesAlongARow)
         {"an l for a 1", {"Item", "Ql", "Q2", "Q3", "Q4", "Total"}, {"Item", "Q1", "Q2", "Q3", "Q4", "Total"}},
         {"an O for a 0", {"H1", "H2", "2O24"}, {"H1", "H2", "2O24"}},
         {"words stay words", {"Item", "Sales", "Q2", "Q3", "Total", "Oil"}, {"Item", "Sales", "Q2", "Q3", "Total", "Oil"}},
-        // One other cell of the shape is no series.
-        {"two are no series", {"Name", "Ql", "Q2"}, {"Name", "Ql", "Q2"}},
+        // One other cell of the shape makes a series only beside it, numbering on.
+        {"two side by side", {"Item", "Ql", "Q2", "Total"}, {"Item", "Q1", "Q2", "Total"}},
+        {"an i after the other", {"Item", "Q2", "Qi"}, {"Item", "Q2", "Q1"}},
+        {"two apart", {"Ql", "Name", "Q2"}, {"Ql", "Name", "Q2"}},
+        {"two not numbering on", {"Name", "Ql", "Q7"}, {"Name", "Ql", "Q7"}},
+        {"an empty cell between", {"Name", "Ql", "", "Q2"}, {"Name", "Q1", "", "Q2"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ColumnCheck::correctedRow(c.row), c.corrected) << c.what;
@@ -1020,4 +1028,75 @@ TEST(LocalTableRecognizer, ReadsTheRowsOfHeaderBandsAndStripes)
         }
         EXPECT_EQ(got, figures) << c.what;
     }
+}
+
+
+// A header band's end cell, whose first letters the band-wise turning over leaves light on
+// a grey ground, is read on one ground as the others are: white bold "Item" on blue was
+// read "wim", "人" or "item", straight and turned by 1.5 degrees.
+TEST(LocalTableRecognizer, ReadsTheCellAtTheEndOfAHeaderBandExactly)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    const TableDrawing d = TableDrawing::blueHeader();
+    const QImage straight = d.draw();
+    const QImage tilted = TableDrawing::turned(straight, 1.5);
+    for (const auto &[what, picture] : {std::pair("straight", straight), std::pair("tilted 1.5 degrees", tilted)}) {
+        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(picture, {});
+        ASSERT_TRUE(result.ok()) << what;
+        ASSERT_EQ(result.value().size(), 1) << what;
+        EXPECT_EQ(sheetRows(result.value().first()), d.expected().worksheet().value().rows) << what;
+    }
+}
+
+// A cell is given one ground: where the picture's band was turned over only in part, the
+// whole cell is, and its ink found anew without the lines' soft edges; a cell already on
+// one ground, or half on a band and half on paper, is left as it is.
+TEST(CellGround, TurnsOverTheWholeOfACellTheBandWasTurnedOverInPartOf)
+{
+    // Three cells side by side inside lines: a band cell with white letters, the same
+    // already turned, and one half band, half paper.
+    QImage image(300, 40, QImage::Format_Grayscale8);
+    image.fill(255);
+    {
+        QPainter painter(&image);
+        painter.fillRect(0, 0, 200, 40, QColor(100, 100, 100));
+        painter.fillRect(200, 0, 50, 40, QColor(100, 100, 100));
+        painter.setPen(QColor(40, 40, 40));
+        for (const int x : {0, 100, 200, 299})
+            painter.drawLine(x, 0, x, 39);
+        painter.drawLine(0, 0, 299, 0);
+        painter.drawLine(0, 39, 299, 39);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(18);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        for (const int x : {0, 100, 200})
+            painter.drawText(QRect(x + 1, 1, 98, 38), Qt::AlignCenter, QStringLiteral("Item"));
+    }
+    cv::Mat original(image.height(), image.width(), CV_8U);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(original.ptr(y), image.constScanLine(y), size_t(image.width()));
+    // The first cell turned over from its middle on, the second all of it, the third not.
+    cv::Mat letters = original.clone();
+    cv::Mat(255 - original(cv::Rect(50, 0, 150, 40))).copyTo(letters(cv::Rect(50, 0, 150, 40)));
+    const cv::Mat before = letters.clone();
+    cv::Mat ink = cv::Mat::zeros(original.size(), CV_8U);
+    TableGrid grid;
+    grid.rowCount = 1;
+    grid.columnCount = 3;
+    grid.bounds = cv::Rect(0, 0, 300, 40);
+    for (int c = 0; c < 3; ++c)
+        grid.cells.push_back({{0, 0}, {c, c}, cv::Rect(c * 100 + 1, 1, 98, 38)});
+
+    EXPECT_EQ(CellGround::even(original, letters, ink, {grid}, 14), 1);
+    const cv::Rect first(2, 2, 96, 36);
+    EXPECT_EQ(cv::countNonZero(letters(first) != 255 - original(first)), 0);
+    for (const cv::Rect &kept : {cv::Rect(101, 1, 98, 38), cv::Rect(201, 1, 98, 38)})
+        EXPECT_EQ(cv::countNonZero(letters(kept) != before(kept)), 0);
+    // The letters' ink, and none along the cell's edges.
+    EXPECT_GT(cv::countNonZero(ink(first)), 60);
+    EXPECT_EQ(cv::countNonZero(ink(cv::Rect(1, 1, 4, 38))), 0);
+    EXPECT_EQ(cv::countNonZero(ink(cv::Rect(94, 1, 5, 38))), 0);
 }
