@@ -650,7 +650,19 @@ QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
     if (out.size() >= 2 && sizedOnly.contains(out[0]) && out[1].isDigit() && !out.contains(u'\n')) {
         const FirstMark mark = firstMark();
         if (mark.first != 0 && mark.tallest >= 8) {
-            const int height = mark.stats.at<int>(mark.first, cv::CC_STAT_HEIGHT);
+            // At small sizes the letter runs into the digit after it ("v2" one mark): its
+            // height is measured over a digit's width from its left.
+            std::vector<int> widths;
+            for (int i = 1; i < mark.count; ++i) {
+                if (i != mark.first && mark.stats.at<int>(i, cv::CC_STAT_HEIGHT) * 10 >= mark.tallest * 9)
+                    widths.push_back(mark.stats.at<int>(i, cv::CC_STAT_WIDTH));
+            }
+            std::sort(widths.begin(), widths.end());
+            const int width = mark.stats.at<int>(mark.first, cv::CC_STAT_WIDTH);
+            const int letter = widths.empty() ? width : std::min(width, widths[widths.size() / 2]);
+            std::vector<cv::Point> points;
+            cv::findNonZero(mark.labels(cv::Rect(mark.left(mark.first), 0, letter, ink.rows)) == mark.first, points);
+            const int height = cv::boundingRect(points).height;
             if (height * 10 <= mark.tallest * 8)
                 out[0] = out[0].toLower();
             else if (height * 10 >= mark.tallest * 9)
@@ -920,6 +932,10 @@ QString CellReader::tidy(const QString &raw)
         // fixed-width fonts draw both alike); "0x1f" stays.
         static const QRegularExpression zeroForO(QStringLiteral("(?<![A-Za-z0-9.,])0(?=[a-wyz][a-z]+(?![A-Za-z0-9]))"));
         out.replace(zeroForO, QStringLiteral("O"));
+        // A capital I drawn as a bar is read as an l where nothing taller stands beside
+        // it; no English word starts with an l before these consonants ("ltem", "lndex").
+        static const QRegularExpression lForI(QStringLiteral("(?<![A-Za-z0-9])l(?=[cdfgkmnpqrstvwz][a-z]{2,}(?![A-Za-z0-9]))"));
+        out.replace(lForI, QStringLiteral("I"));
         lines.append(out);
     }
     return lines.join(u'\n');

@@ -149,6 +149,12 @@ QList<bool> ColumnCheck::doubtful(const QStringList &column)
     return out;
 }
 
+bool ColumnCheck::hasStraySign(const QString &text)
+{
+    static const QString stray = QStringLiteral("?|[]{}\\");
+    return hasDigit(text) && std::any_of(text.begin(), text.end(), [](QChar c) { return stray.contains(c); });
+}
+
 QStringList ColumnCheck::corrected(const QStringList &column)
 {
     const QString common = commonShape(column, shape);

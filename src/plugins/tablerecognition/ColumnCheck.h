@@ -28,4 +28,7 @@ struct ColumnCheck {
     // a column of "9,985" and "12,040": a point read for a comma, or the other way round;
     // "86.6" among "12.5M").
     static QList<bool> doubtful(const QStringList &column);
+    // Whether a text holding digits shows a sign no figure is written with ("107km?",
+    // "2020年1]1月"): a mark Tesseract could not read.
+    static bool hasStraySign(const QString &text);
 };

@@ -65,17 +65,32 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table)
         for (qsizetype k = 0; k < line.cells.size(); ++k)
             table.cells[line.cells[k]].text = checked[k];
     }
+    // A number in doubt is marked for the user to check, as an unread cell is: a changed
+    // number must never pass unseen.
+    const auto mark = [&table](const RecognizedCell &cell) {
+        const RecognizedTable::Position position{cell.rows.lower, cell.columns.lower};
+        if (!table.unread.contains(position))
+            table.unread.append(position);
+    };
     for (const auto &[column, line] : linesOf(table, &RecognizedCell::columns)) {
         const QStringList checked = ColumnCheck::corrected(line.texts);
         const QList<bool> doubtful = ColumnCheck::doubtful(checked);
         for (qsizetype k = 0; k < line.cells.size(); ++k) {
             RecognizedCell &cell = table.cells[line.cells[k]];
             cell.text = checked[k];
-            // A number in doubt is marked for the user to check, as an unread cell is:
-            // a changed number must never pass unseen.
-            const RecognizedTable::Position position{cell.rows.lower, cell.columns.lower};
-            if (doubtful[k] && !table.unread.contains(position))
-                table.unread.append(position);
+            if (doubtful[k] || ColumnCheck::hasStraySign(cell.text))
+                mark(cell);
+        }
+    }
+    // Along the header row as well: a header of months or quarters has no column to be
+    // doubted by. (A body row's figures are of as many shapes as its columns.)
+    const std::map<int, Line> rows = linesOf(table, &RecognizedCell::rows);
+    if (!rows.empty()) {
+        const Line &line = rows.begin()->second;
+        const QList<bool> doubtful = ColumnCheck::doubtful(line.texts);
+        for (qsizetype k = 0; k < line.cells.size(); ++k) {
+            if (doubtful[k])
+                mark(table.cells[line.cells[k]]);
         }
     }
 }

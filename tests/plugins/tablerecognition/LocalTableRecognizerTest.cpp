@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include <functional>
 
@@ -437,6 +438,12 @@ TEST(CellReader, TidiesWhatTesseractReads)
         {"0ab1", "0ab1"},
         {"单位 : 元", "单位：元"},                         // a colon between Chinese words is full-width
         {"备注: Shanghai", "备注: Shanghai"},
+        {"ltem", "Item"},                                 // a capital I read as an l before a consonant
+        {"lndex 3", "Index 3"},
+        {"lz4", "lz4"},                                   // names and units written with an l stay
+        {"5 lb", "5 lb"},
+        {"llama", "llama"},
+        {"ls", "ls"},
     };
     for (const auto &[raw, tidy] : cases)
         EXPECT_EQ(CellReader::tidy(QString::fromUtf8(raw)), QString::fromUtf8(tidy)) << raw;
@@ -683,6 +690,23 @@ TEST(LocalTableRecognizer, MarksANumberItDoubtsForTheUserToCheck)
     EXPECT_EQ(table.cells[7].text, "18.500");
 }
 
+// A header row of months or quarters has no column to doubt its cells by: one of another
+// shape than the rest is marked, as is a sign no figure is written with; the figures of a
+// body row, of as many shapes as its columns, are not doubted along it.
+TEST(LocalTableRecognizer, MarksAHeaderCellOfAnotherShapeAndSignsNoFigureHas)
+{
+    RecognizedTable table;
+    const QList<QStringList> rows = {{"地区", "6月", "7月", "8A", "9月"},
+                                     {"华东", "1,280", "12.5%", "107km?", "3,310"},
+                                     {"华南", "964", "8.1%", "82km²", "2,040"}};
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c)
+            table.cells.append({rows[r][c], {r, r}, {c, c}});
+    }
+    LocalTableRecognizer::checkColumns(table);
+    EXPECT_EQ(table.unread, (QList<RecognizedTable::Position>{{1, 3}, {0, 3}}));
+}
+
 TEST(CellReader, KnowsATickFromLettersThatLookLikeOne)
 {
     const auto inkOf = [](const QString &text, const QString &family) { return inkOfText(text, family, 40, {60, 60}); };
@@ -811,6 +835,25 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
         for (const Case &c : cases) {
             const cv::Mat ink = inkOfText(c.drawn, family, 24, {220, 50});
             EXPECT_EQ(CellReader::asDrawn(c.read, ink), c.want) << c.what << " in " << family.toStdString();
+        }
+        // At small sizes a letter runs into the digit after it: one mark as tall as the
+        // digits is no capital.
+        for (const auto &[drawn, read] : {std::pair(QStringLiteral("v2.17.10"), QStringLiteral("V2.17.10")),
+                                          std::pair(QStringLiteral("V2.17.10"), QStringLiteral("v2.17.10"))}) {
+            cv::Mat ink = inkOfText(drawn, family, 24, {220, 50});
+            cv::Mat labels, stats, centroids;
+            const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+            std::vector<int> byLeft;
+            for (int i = 1; i < count; ++i)
+                byLeft.push_back(i);
+            std::sort(byLeft.begin(), byLeft.end(), [&](int a, int b) {
+                return stats.at<int>(a, cv::CC_STAT_LEFT) < stats.at<int>(b, cv::CC_STAT_LEFT);
+            });
+            const int letter = byLeft[0], digit = byLeft[1];
+            const int foot = stats.at<int>(digit, cv::CC_STAT_TOP) + stats.at<int>(digit, cv::CC_STAT_HEIGHT);
+            const int from = stats.at<int>(letter, cv::CC_STAT_LEFT) + stats.at<int>(letter, cv::CC_STAT_WIDTH) / 2;
+            ink(cv::Rect(from, foot - 3, stats.at<int>(digit, cv::CC_STAT_LEFT) + 2 - from, 3)).setTo(255);
+            EXPECT_EQ(CellReader::asDrawn(read, ink), drawn) << "run together in " << family.toStdString();
         }
     }
 }
