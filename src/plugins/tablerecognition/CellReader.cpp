@@ -180,6 +180,17 @@ bool isRaisedDigit(const cv::Rect &b, int top, int line)
         && b.height * 10 >= b.width * 11;
 }
 
+// `text` with its accents taken off ("São" as "Sao").
+QString withoutAccents(const QString &text)
+{
+    QString out;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    }
+    return out;
+}
+
 // The marks of a line's ink, with its leftmost one and the height of its tallest.
 struct FirstMark {
     cv::Mat labels, stats, centroids;
@@ -281,7 +292,8 @@ QString CellReader::Others::read(Language language, const std::function<QString(
     std::lock_guard lock(slot.mutex);
     if (!slot.tried) {
         slot.tried = true;
-        slot.api = load((language == chinese ? languages[0] : languages[1]).toLatin1(), nullptr);
+        const QString model = language == chinese ? languages[0] : language == latin ? latinModel : languages[1];
+        slot.api = load(model.toLatin1(), nullptr);
         if (slot.api && language == digits)
             slot.api->SetVariable("tessedit_char_whitelist", "0123456789");
     }
@@ -422,6 +434,42 @@ QString CellReader::readAgain(Others::Language language, const cv::Mat &picture,
 double CellReader::readingScale(int lineHeight)
 {
     return std::clamp(double(readingLineHeight) / std::max(1, lineHeight), 0.1, 8.0);
+}
+
+int CellReader::marksAbove(const cv::Mat &ink)
+{
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    int top = INT_MAX, bottom = -1;
+    for (int i = 1; i < count; ++i) {
+        top = std::min(top, stats.at<int>(i, cv::CC_STAT_TOP));
+        bottom = std::max(bottom, stats.at<int>(i, cv::CC_STAT_TOP) + stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    }
+    const int line = bottom - top;
+    if (line < 8)
+        return 0;
+    // Small, and ending above where small letters start (about a third down the line from
+    // the top of the capitals and tall letters).
+    int marks = 0;
+    for (int i = 1; i < count; ++i) {
+        const int height = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        const int foot = stats.at<int>(i, cv::CC_STAT_TOP) + height - top;
+        if (height * 10 <= line * 4 && foot * 20 <= line * 7 && stats.at<int>(i, cv::CC_STAT_AREA) >= 2)
+            ++marks;
+    }
+    return marks;
+}
+
+int CellReader::marksAbove(const QString &text)
+{
+    int marks = 0;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            marks += c == QChar(0x308) ? 2 : 1; // a diaeresis has two dots
+        else if (QStringLiteral("ij'\"`^~°²³¹\u2018\u2019\u201C\u201D").contains(c))
+            marks += c == u'"' || c == QChar(0x201C) || c == QChar(0x201D) ? 2 : 1;
+    }
+    return marks;
 }
 
 int CellReader::chineseRoom(int width, int height)
@@ -886,6 +934,15 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     static const QString marks = QStringLiteral("，。、,.");
     if (!block && text.size() > 1 && marks.contains(text.back()) && !endsInMark(letterInk))
         text = text.chopped(1).trimmed();
+    // Accents the reading dropped: a word of Latin letters read again in the Latin script
+    // (a model loaded only then), taken where it differs only by them.
+    const bool latinWord = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x250; })
+        && std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }) >= 2;
+    if (!block && latinWord && marksAbove(letterInk) > marksAbove(text)) {
+        const QString accented = readAgain(Others::latin, picture, Mode::line);
+        if (accented != text && withoutAccents(accented) == withoutAccents(text))
+            text = accented;
+    }
     if (!block)
         text = asDrawn(text, letterInk);
     if (!text.isEmpty())

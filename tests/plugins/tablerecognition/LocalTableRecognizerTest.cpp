@@ -9,6 +9,7 @@
 #include "TableImages.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
@@ -1142,4 +1143,20 @@ TEST(CellGround, TurnsOverTheWholeOfACellTheBandWasTurnedOverInPartOf)
     EXPECT_GT(cv::countNonZero(ink(first)), 60);
     EXPECT_EQ(cv::countNonZero(ink(cv::Rect(1, 1, 4, 38))), 0);
     EXPECT_EQ(cv::countNonZero(ink(cv::Rect(94, 1, 5, 38))), 0);
+}
+
+// Accents the English model drops are read in the Latin script where the ink shows marks
+// above the letters that the reading has none for; words without them are not read again.
+TEST(LocalTableRecognizer, ReadsAccentsTheInkShows)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    if (!QFileInfo::exists(CellReader::dataPath() + u'/' + CellReader::latinModel + QStringLiteral(".traineddata")))
+        GTEST_SKIP() << "the Latin script's model (tesseract-ocr-script-latn) is not installed";
+    const TableDrawing d = TableDrawing::plain({{"城市", "国家"}, {"São Paulo", "Brazil"}, {"Zürich", "Switzerland"},
+                                                {"Kraków", "Poland"}, {"Quito", "Ecuador"}, {"Jaipur", "India"}});
+    const QString family = TableDrawing().family;
+    forEachCellRead(recognizer, d, {{family, 16}, {family, 20}}, [](const QString &got, const QString &want, const std::string &where) {
+        EXPECT_EQ(got, want) << where;
+    });
 }
