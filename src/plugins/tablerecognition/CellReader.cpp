@@ -436,12 +436,21 @@ double CellReader::readingScale(int lineHeight)
     return std::clamp(double(readingLineHeight) / std::max(1, lineHeight), 0.1, 8.0);
 }
 
-int CellReader::marksAbove(const cv::Mat &ink)
+int CellReader::marksAbove(const cv::Mat &ink, bool *last)
 {
+    if (last)
+        *last = false;
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    // The line as its letters stand, from the top of the tallest to the foot of the lowest
+    // (a raised mark, the small 2 of ㎡, stands above it).
+    int tallest = 0;
+    for (int i = 1; i < count; ++i)
+        tallest = std::max(tallest, stats.at<int>(i, cv::CC_STAT_HEIGHT));
     int top = INT_MAX, bottom = -1;
     for (int i = 1; i < count; ++i) {
+        if (stats.at<int>(i, cv::CC_STAT_HEIGHT) * 2 < tallest)
+            continue;
         top = std::min(top, stats.at<int>(i, cv::CC_STAT_TOP));
         bottom = std::max(bottom, stats.at<int>(i, cv::CC_STAT_TOP) + stats.at<int>(i, cv::CC_STAT_HEIGHT));
     }
@@ -451,11 +460,18 @@ int CellReader::marksAbove(const cv::Mat &ink)
     // Small, and ending above where small letters start (about a third down the line from
     // the top of the capitals and tall letters).
     int marks = 0;
+    int rightmost = 0;
     for (int i = 1; i < count; ++i) {
         const int height = stats.at<int>(i, cv::CC_STAT_HEIGHT);
         const int foot = stats.at<int>(i, cv::CC_STAT_TOP) + height - top;
-        if (height * 10 <= line * 4 && foot * 20 <= line * 7 && stats.at<int>(i, cv::CC_STAT_AREA) >= 2)
-            ++marks;
+        const bool mark = height * 2 <= line && foot * 5 <= line * 2 && stats.at<int>(i, cv::CC_STAT_AREA) >= 2;
+        marks += mark ? 1 : 0;
+        const int right = stats.at<int>(i, cv::CC_STAT_LEFT) + stats.at<int>(i, cv::CC_STAT_WIDTH);
+        if (right > rightmost) {
+            rightmost = right;
+            if (last)
+                *last = mark;
+        }
     }
     return marks;
 }
@@ -952,7 +968,12 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
         if (std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isDigit(); }))
             digitConfidence = std::min(digitConfidence, word.confidence);
     }
-    return {text, text.isEmpty() && inked, digitConfidence};
+    // Chinese characters have marks of their own above their other strokes (the top of 节).
+    const bool figure = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })
+        && std::none_of(text.begin(), text.end(), isChinese);
+    bool endsInMark = false;
+    const bool markMissing = !block && figure && marksAbove(letterInk, &endsInMark) > marksAbove(text) && endsInMark;
+    return {text, text.isEmpty() && inked, digitConfidence, markMissing};
 }
 
 QString CellReader::tidy(const QString &raw)

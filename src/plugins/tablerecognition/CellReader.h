@@ -82,6 +82,9 @@ public:
         // How sure Tesseract was of the least sure word holding digits (0 to 100; 100 when
         // no word holds one).
         float digitConfidence = 100;
+        // A figure whose ink shows a mark above its letters that the reading has nothing
+        // for ("250m" read for 250㎡, its small raised 2 dropped).
+        bool markMissing = false;
     };
     // The text inside `box` of the picture: `gray` the picture, `ink` its letters only
     // (binarised, lines taken out), `textHeight` the height of a typical letter. Empty
@@ -111,7 +114,8 @@ public:
     static QString asDrawn(const QString &text, const cv::Mat &ink);
     // How many marks of the ink (255 on ink) of one line stand above its small letters,
     // apart from them: dots, accents, apostrophes.
-    static int marksAbove(const cv::Mat &ink);
+    // `last` (when given) says whether the line ends in one.
+    static int marksAbove(const cv::Mat &ink, bool *last = nullptr);
     // How many marks above its small letters `text` has: those of i, j, apostrophes and
     // quotes, and its accents.
     static int marksAbove(const QString &text);

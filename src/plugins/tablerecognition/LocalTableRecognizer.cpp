@@ -405,7 +405,7 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         const TableGrid::Cell &cell = found.grids[jobs[i].table].cells[jobs[i].cell];
         tables.last().cells.append({texts[i].text, cell.rows, cell.columns});
         // Digits Tesseract was unsure of are as likely misread as not: marked for checking.
-        if (texts[i].unread || (!texts[i].text.isEmpty() && texts[i].digitConfidence < doubtedBelow))
+        if (texts[i].unread || texts[i].markMissing || (!texts[i].text.isEmpty() && texts[i].digitConfidence < doubtedBelow))
             tables.last().unread.append({cell.rows.lower, cell.columns.lower});
     }
     for (RecognizedTable &table : tables) {

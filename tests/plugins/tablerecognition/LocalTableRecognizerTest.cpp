@@ -1160,3 +1160,26 @@ TEST(LocalTableRecognizer, ReadsAccentsTheInkShows)
         EXPECT_EQ(got, want) << where;
     });
 }
+
+// A unit whose small raised digit the reading drops (250㎡ read "250m") is marked for the
+// user to check: a figure is either read as drawn or marked.
+TEST(LocalTableRecognizer, MarksAFigureWhoseRaisedMarkTheReadingDropped)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    TableDrawing d = TableDrawing::plain({{"项目", "型号A", "型号B"}, {"建筑面积", "250㎡", "172㎡"}, {"覆盖面积", "78km²", "465km²"}});
+    d.pixelSize = 14;
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().size(), 1);
+    const RecognizedTable &table = result.value().first();
+    const QList<QStringList> got = sheetRows(table);
+    const QList<QStringList> want = d.expected().worksheet().value().rows;
+    ASSERT_EQ(got.size(), want.size());
+    for (int r = 1; r < want.size(); ++r) {
+        for (int c = 1; c < want[r].size(); ++c) {
+            const bool doubted = table.unread.contains(RecognizedTable::Position{r, c});
+            EXPECT_TRUE(got[r][c] == want[r][c] || doubted) << want[r][c].toStdString() << " read " << got[r][c].toStdString();
+        }
+    }
+}
