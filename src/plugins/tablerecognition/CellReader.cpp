@@ -436,44 +436,91 @@ double CellReader::readingScale(int lineHeight)
     return std::clamp(double(readingLineHeight) / std::max(1, lineHeight), 0.1, 8.0);
 }
 
+namespace {
+
+// The marks of a line's ink and the line as its letters stand, from the top of the tallest
+// to the foot of the lowest (a raised mark, the small 2 of ㎡, stands above it).
+struct LineMarks {
+    cv::Mat labels, stats, centroids;
+    int count = 0;
+    int top = INT_MAX;
+    int line = 0; // its height; under 8 pixels too small to measure marks by
+    explicit LineMarks(const cv::Mat &ink)
+    {
+        count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+        int tallest = 0;
+        for (int i = 1; i < count; ++i)
+            tallest = std::max(tallest, height(i));
+        int bottom = -1;
+        for (int i = 1; i < count; ++i) {
+            if (height(i) * 2 >= tallest) {
+                top = std::min(top, stats.at<int>(i, cv::CC_STAT_TOP));
+                bottom = std::max(bottom, stats.at<int>(i, cv::CC_STAT_TOP) + height(i));
+            }
+        }
+        line = bottom - top;
+    }
+    int height(int i) const { return stats.at<int>(i, cv::CC_STAT_HEIGHT); }
+    int width(int i) const { return stats.at<int>(i, cv::CC_STAT_WIDTH); }
+    int below(int i) const { return stats.at<int>(i, cv::CC_STAT_TOP) - top; } // its top under the line's
+};
+
+} // namespace
+
 int CellReader::marksAbove(const cv::Mat &ink, bool *last)
 {
     if (last)
         *last = false;
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
-    // The line as its letters stand, from the top of the tallest to the foot of the lowest
-    // (a raised mark, the small 2 of ㎡, stands above it).
-    int tallest = 0;
-    for (int i = 1; i < count; ++i)
-        tallest = std::max(tallest, stats.at<int>(i, cv::CC_STAT_HEIGHT));
-    int top = INT_MAX, bottom = -1;
-    for (int i = 1; i < count; ++i) {
-        if (stats.at<int>(i, cv::CC_STAT_HEIGHT) * 2 < tallest)
-            continue;
-        top = std::min(top, stats.at<int>(i, cv::CC_STAT_TOP));
-        bottom = std::max(bottom, stats.at<int>(i, cv::CC_STAT_TOP) + stats.at<int>(i, cv::CC_STAT_HEIGHT));
-    }
-    const int line = bottom - top;
-    if (line < 8)
+    const LineMarks marks(ink);
+    if (marks.line < 8)
         return 0;
     // Small, and ending above where small letters start (about a third down the line from
     // the top of the capitals and tall letters).
-    int marks = 0;
+    int found = 0;
     int rightmost = 0;
-    for (int i = 1; i < count; ++i) {
-        const int height = stats.at<int>(i, cv::CC_STAT_HEIGHT);
-        const int foot = stats.at<int>(i, cv::CC_STAT_TOP) + height - top;
-        const bool mark = height * 2 <= line && foot * 5 <= line * 2 && stats.at<int>(i, cv::CC_STAT_AREA) >= 2;
-        marks += mark ? 1 : 0;
-        const int right = stats.at<int>(i, cv::CC_STAT_LEFT) + stats.at<int>(i, cv::CC_STAT_WIDTH);
+    for (int i = 1; i < marks.count; ++i) {
+        const int foot = marks.below(i) + marks.height(i);
+        const bool mark = marks.height(i) * 2 <= marks.line && foot * 5 <= marks.line * 2
+            && marks.stats.at<int>(i, cv::CC_STAT_AREA) >= 2;
+        found += mark ? 1 : 0;
+        const int right = marks.stats.at<int>(i, cv::CC_STAT_LEFT) + marks.width(i);
         if (right > rightmost) {
             rightmost = right;
             if (last)
                 *last = mark;
         }
     }
-    return marks;
+    return found;
+}
+
+int CellReader::dashes(const cv::Mat &ink)
+{
+    const LineMarks marks(ink);
+    if (marks.line < 8)
+        return 0;
+    const int line = marks.line;
+    int found = 0;
+    for (int i = 1; i < marks.count; ++i) {
+        const int width = marks.width(i);
+        const int height = marks.height(i);
+        // Its middle between a third and three quarters down the line.
+        const int middle = 2 * marks.below(i) + height;
+        if (width >= 2 * height && height * 5 <= line && width * 4 >= line && middle * 3 >= line * 2 && middle * 4 <= line * 6)
+            ++found;
+    }
+    return found;
+}
+
+int CellReader::dashes(const QString &text)
+{
+    int found = 0;
+    for (const QChar c : text) {
+        if (QStringLiteral("-~\u2010\u2011\u2012\u2013\u2014\u2212÷±").contains(c))
+            ++found;
+        else if (c == u'=')
+            found += 2;
+    }
+    return found;
 }
 
 int CellReader::marksAbove(const QString &text)
@@ -972,7 +1019,8 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     const bool figure = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })
         && std::none_of(text.begin(), text.end(), isChinese);
     bool endsInMark = false;
-    const bool markMissing = !block && figure && marksAbove(letterInk, &endsInMark) > marksAbove(text) && endsInMark;
+    const bool markMissing = !block && figure
+        && ((marksAbove(letterInk, &endsInMark) > marksAbove(text) && endsInMark) || dashes(letterInk) > dashes(text));
     return {text, text.isEmpty() && inked, digitConfidence, markMissing};
 }
 

@@ -83,7 +83,8 @@ public:
         // no word holds one).
         float digitConfidence = 100;
         // A figure whose ink shows a mark above its letters that the reading has nothing
-        // for ("250m" read for 250㎡, its small raised 2 dropped).
+        // for ("250m" read for 250㎡, its small raised 2 dropped), or a dash it lost
+        // ("LGPL2.1" read for LGPL-2.1).
         bool markMissing = false;
     };
     // The text inside `box` of the picture: `gray` the picture, `ink` its letters only
@@ -119,6 +120,11 @@ public:
     // How many marks above its small letters `text` has: those of i, j, apostrophes and
     // quotes, and its accents.
     static int marksAbove(const QString &text);
+    // How many dashes the ink (255 on ink) of one line shows: short level bars at the
+    // middle of the line, apart from the letters ("-", each bar of "=").
+    static int dashes(const cv::Mat &ink);
+    // How many dashes `text` has.
+    static int dashes(const QString &text);
     // The Latin script's model, read for a cell whose ink shows accents (its file).
     static inline const QString latinModel = QStringLiteral("Latin");
 

@@ -708,6 +708,47 @@ TEST(LocalTableRecognizer, MarksAHeaderCellOfAnotherShapeAndSignsNoFigureHas)
     EXPECT_EQ(table.unread, (QList<RecognizedTable::Position>{{1, 3}, {0, 3}}));
 }
 
+// The marks a reading may drop: the ink shows no more of them than the text as drawn has,
+// and more than the text with them dropped, so a cell is doubted where one was dropped.
+TEST(CellReader, CountsTheDashesAndMarksAboveTheLettersTheInkShows)
+{
+    const struct Case {
+        QString drawn;
+        QString dropped; // as read without them; the same where none can be dropped
+    } dashed[] = {
+        {QStringLiteral("LGPL-2.1"), QStringLiteral("LGPL2.1")},
+        {QStringLiteral("2025-05-16"), QStringLiteral("2025-0516")},
+        {QStringLiteral("12:30"), QStringLiteral("12:30")},
+        {QStringLiteral("1,280.50"), QStringLiteral("1,280.50")},
+        {QStringLiteral("x=7"), QStringLiteral("x7")},
+    }, marked[] = {
+        {QStringLiteral("Zürich"), QStringLiteral("Zurich")},
+        {QStringLiteral("São Paulo"), QStringLiteral("Sao Paulo")},
+        {QStringLiteral("Kraków"), QStringLiteral("Krakow")},
+        {QStringLiteral("Revenue"), QStringLiteral("Revenue")},
+        {QStringLiteral("1,280.50"), QStringLiteral("1,280.50")},
+    };
+    for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}) {
+        for (const int pixels : {16, 24}) {
+            const auto where = [&](const Case &c) {
+                return c.drawn.toStdString() + " in " + family.toStdString() + " " + std::to_string(pixels) + " px";
+            };
+            for (const Case &c : dashed) {
+                const int found = CellReader::dashes(inkOfText(c.drawn, family, pixels, {240, 50}));
+                EXPECT_LE(found, CellReader::dashes(c.drawn)) << where(c);
+                if (c.dropped != c.drawn)
+                    EXPECT_GT(found, CellReader::dashes(c.dropped)) << where(c);
+            }
+            for (const Case &c : marked) {
+                const int found = CellReader::marksAbove(inkOfText(c.drawn, family, pixels, {240, 50}));
+                EXPECT_LE(found, CellReader::marksAbove(c.drawn)) << where(c);
+                if (c.dropped != c.drawn)
+                    EXPECT_GT(found, CellReader::marksAbove(c.dropped)) << where(c);
+            }
+        }
+    }
+}
+
 TEST(CellReader, KnowsATickFromLettersThatLookLikeOne)
 {
     const auto inkOf = [](const QString &text, const QString &family) { return inkOfText(text, family, 40, {60, 60}); };
