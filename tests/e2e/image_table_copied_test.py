@@ -28,10 +28,8 @@ CASES = {
     "stripes without lines": "stripes",
     "tilted 1.5 degrees": "tilted",
 }
-# Cases whose picture the recogniser does not read exactly yet: the header band's
-# letters are lost (blue header, read as one line of nonsense above the table), and the
-# tilted picture keeps two of its four columns.
-NOT_YET_READ = {"blue header", "tilted 1.5 degrees"}
+# Cases whose picture the recogniser does not read exactly yet (none now).
+NOT_YET_READ = set()
 
 
 def main():

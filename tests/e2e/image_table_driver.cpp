@@ -17,8 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
-#include <QTransform>
 
 #include <cstdio>
 #include <random>
@@ -60,21 +58,8 @@ TableDrawing drawing(const QString &kind)
         d.line = QColor(0xbb, 0xbb, 0xbb);
         return d;
     }
-    if (kind == QLatin1String("blue-header") || kind == QLatin1String("tilted")) {
-        // White bold letters on a blue band over pale blue stripes, as web pages style a
-        // table of figures.
-        TableDrawing d = TableDrawing::plain({{"Item", "Q1", "Q2", "Total"}, {"Revenue", "3,545,196", "6,741,488", "10,286,684"},
-                                              {"Marketing", "9,134,157", "6,692,712", "15,826,869"},
-                                              {"Tax", "5,509,160", "7,058,146", "12,567,306"}});
-        d.headerFill = QColor(0x44, 0x72, 0xc4);
-        d.headerInk = Qt::white;
-        d.boldHeader = true;
-        d.stripe = QColor(0xd9, 0xe2, 0xf3);
-        d.line = QColor(0xb4, 0xc6, 0xe7);
-        d.pixelSize = 16;
-        d.paddingY = 8;
-        return d;
-    }
+    if (kind == QLatin1String("blue-header") || kind == QLatin1String("tilted"))
+        return TableDrawing::blueHeader();
     if (kind == QLatin1String("stripes")) {
         // Stripes without any line, dates, order numbers and yuan amounts.
         TableDrawing d = TableDrawing::plain({{"订单号", "下单日期", "金额", "状态"}, {"SO-43073", "2025-05-16", "¥25,954.02", "已取消"},
@@ -107,14 +92,8 @@ int main(int argc, char **argv)
     }
     const TableDrawing d = drawing(args[2]);
     QImage picture = d.draw();
-    if (args[2] == QLatin1String("tilted")) {
-        // Turned by 1.5 degrees, as a photo or a careless scan takes it, on white.
-        QImage turned = picture.transformed(QTransform().rotate(1.5), Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_ARGB32);
-        picture = QImage(turned.size(), QImage::Format_RGB32);
-        picture.fill(Qt::white);
-        QPainter(&picture).drawImage(0, 0, turned);
-    }
+    if (args[2] == QLatin1String("tilted"))
+        picture = TableDrawing::turned(picture, 1.5);
     if (!picture.save(args[3], "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(args[3]));
         return 1;

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
 
 #include <algorithm>
 #include <random>
@@ -82,6 +83,32 @@ struct TableDrawing {
         return d;
     }
 
+    // White bold letters on a blue header band over pale blue stripes, as web pages style
+    // a table of figures.
+    static TableDrawing blueHeader()
+    {
+        TableDrawing d = plain({{"Item", "Q1", "Q2", "Total"}, {"Revenue", "3,545,196", "6,741,488", "10,286,684"},
+                                {"Marketing", "9,134,157", "6,692,712", "15,826,869"},
+                                {"Tax", "5,509,160", "7,058,146", "12,567,306"}});
+        d.headerFill = QColor(0x44, 0x72, 0xc4);
+        d.headerInk = Qt::white;
+        d.boldHeader = true;
+        d.stripe = QColor(0xd9, 0xe2, 0xf3);
+        d.line = QColor(0xb4, 0xc6, 0xe7);
+        d.pixelSize = 16;
+        d.paddingY = 8;
+        return d;
+    }
+    // `picture` turned by `degrees`, as a photo or a careless scan takes it, on white.
+    static QImage turned(const QImage &picture, qreal degrees)
+    {
+        const QImage rotated = picture.transformed(QTransform().rotate(degrees), Qt::SmoothTransformation)
+                                   .convertToFormat(QImage::Format_ARGB32);
+        QImage out(rotated.size(), QImage::Format_RGB32);
+        out.fill(Qt::white);
+        QPainter(&out).drawImage(0, 0, rotated);
+        return out;
+    }
     static TableDrawing plain(const QList<QStringList> &texts, Rules rules = Rules::grid)
     {
         TableDrawing drawing;

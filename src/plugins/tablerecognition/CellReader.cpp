@@ -180,6 +180,43 @@ bool isRaisedDigit(const cv::Rect &b, int top, int line)
         && b.height * 10 >= b.width * 11;
 }
 
+// `text` with its accents taken off ("São" as "Sao").
+QString withoutAccents(const QString &text)
+{
+    QString out;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    }
+    return out;
+}
+
+// The marks of a line's ink, with its leftmost one and the height of its tallest.
+struct FirstMark {
+    cv::Mat labels, stats, centroids;
+    int count = 0;
+    int first = 0; // none
+    int tallest = 0;
+    int left(int i) const { return stats.at<int>(i, cv::CC_STAT_LEFT); }
+    int right(int i) const { return left(i) + stats.at<int>(i, cv::CC_STAT_WIDTH); }
+};
+
+// How sure Tesseract was of the least sure of `words`.
+float least(const QList<CellReader::Word> &words)
+{
+    float out = 100;
+    for (const CellReader::Word &word : words)
+        out = std::min(out, word.confidence);
+    return out;
+}
+
+// Words of Latin letters only, one of them read unsurely.
+bool isUnsureLatin(const QList<CellReader::Word> &words)
+{
+    return !words.isEmpty() && least(words) < 80
+        && std::all_of(words.begin(), words.end(), [](const CellReader::Word &word) { return isLatinWord(word.text); });
+}
+
 } // namespace
 
 QString CellReader::dataPath()
@@ -255,7 +292,8 @@ QString CellReader::Others::read(Language language, const std::function<QString(
     std::lock_guard lock(slot.mutex);
     if (!slot.tried) {
         slot.tried = true;
-        slot.api = load((language == chinese ? languages[0] : languages[1]).toLatin1(), nullptr);
+        const QString model = language == chinese ? languages[0] : language == latin ? latinModel : languages[1];
+        slot.api = load(model.toLatin1(), nullptr);
         if (slot.api && language == digits)
             slot.api->SetVariable("tessedit_char_whitelist", "0123456789");
     }
@@ -396,6 +434,105 @@ QString CellReader::readAgain(Others::Language language, const cv::Mat &picture,
 double CellReader::readingScale(int lineHeight)
 {
     return std::clamp(double(readingLineHeight) / std::max(1, lineHeight), 0.1, 8.0);
+}
+
+namespace {
+
+// The marks of a line's ink and the line as its letters stand, from the top of the tallest
+// to the foot of the lowest (a raised mark, the small 2 of ㎡, stands above it).
+struct LineMarks {
+    cv::Mat labels, stats, centroids;
+    int count = 0;
+    int top = INT_MAX;
+    int line = 0; // its height; under 8 pixels too small to measure marks by
+    explicit LineMarks(const cv::Mat &ink)
+    {
+        count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+        int tallest = 0;
+        for (int i = 1; i < count; ++i)
+            tallest = std::max(tallest, height(i));
+        int bottom = -1;
+        for (int i = 1; i < count; ++i) {
+            if (height(i) * 2 >= tallest) {
+                top = std::min(top, stats.at<int>(i, cv::CC_STAT_TOP));
+                bottom = std::max(bottom, stats.at<int>(i, cv::CC_STAT_TOP) + height(i));
+            }
+        }
+        line = bottom - top;
+    }
+    int height(int i) const { return stats.at<int>(i, cv::CC_STAT_HEIGHT); }
+    int width(int i) const { return stats.at<int>(i, cv::CC_STAT_WIDTH); }
+    int below(int i) const { return stats.at<int>(i, cv::CC_STAT_TOP) - top; } // its top under the line's
+};
+
+} // namespace
+
+int CellReader::marksAbove(const cv::Mat &ink, bool *last)
+{
+    if (last)
+        *last = false;
+    const LineMarks marks(ink);
+    if (marks.line < 8)
+        return 0;
+    // Small, and ending above where small letters start (about a third down the line from
+    // the top of the capitals and tall letters).
+    int found = 0;
+    int rightmost = 0;
+    for (int i = 1; i < marks.count; ++i) {
+        const int foot = marks.below(i) + marks.height(i);
+        const bool mark = marks.height(i) * 2 <= marks.line && foot * 5 <= marks.line * 2
+            && marks.stats.at<int>(i, cv::CC_STAT_AREA) >= 2;
+        found += mark ? 1 : 0;
+        const int right = marks.stats.at<int>(i, cv::CC_STAT_LEFT) + marks.width(i);
+        if (right > rightmost) {
+            rightmost = right;
+            if (last)
+                *last = mark;
+        }
+    }
+    return found;
+}
+
+int CellReader::dashes(const cv::Mat &ink)
+{
+    const LineMarks marks(ink);
+    if (marks.line < 8)
+        return 0;
+    const int line = marks.line;
+    int found = 0;
+    for (int i = 1; i < marks.count; ++i) {
+        const int width = marks.width(i);
+        const int height = marks.height(i);
+        // Its middle between a third and three quarters down the line.
+        const int middle = 2 * marks.below(i) + height;
+        if (width >= 2 * height && height * 5 <= line && width * 4 >= line && middle * 3 >= line * 2 && middle * 4 <= line * 6)
+            ++found;
+    }
+    return found;
+}
+
+int CellReader::dashes(const QString &text)
+{
+    int found = 0;
+    for (const QChar c : text) {
+        if (QStringLiteral("-~\u2010\u2011\u2012\u2013\u2014\u2212÷±").contains(c))
+            ++found;
+        else if (c == u'=')
+            found += 2;
+    }
+    return found;
+}
+
+int CellReader::marksAbove(const QString &text)
+{
+    int marks = 0;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            marks += c == QChar(0x308) ? 2 : 1; // a diaeresis has two dots
+        else if (QStringLiteral("ij'\"`^~°²³¹\u2018\u2019\u201C\u201D").contains(c))
+            marks += c == u'"' || c == QChar(0x201C) || c == QChar(0x201D) ? 2 : 1;
+    }
+    return marks;
 }
 
 int CellReader::chineseRoom(int width, int height)
@@ -595,23 +732,51 @@ QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
             out.replace(unit.capturedStart(), 1, read == u'3' || read == u'³' ? u'³' : u'²');
         }
     }
+    // Only a cell of one line: its first letter is then the leftmost mark.
+    const auto firstMark = [&ink] {
+        FirstMark mark;
+        mark.count = cv::connectedComponentsWithStats(ink, mark.labels, mark.stats, mark.centroids, 8, CV_32S);
+        for (int i = 1; i < mark.count; ++i) {
+            mark.tallest = std::max(mark.tallest, mark.stats.at<int>(i, cv::CC_STAT_HEIGHT));
+            if (mark.first == 0 || mark.left(i) < mark.left(mark.first))
+                mark.first = i;
+        }
+        return mark;
+    };
+    // A capital I drawn as a bar, read as a small i: an "i" is a short stem under a dot,
+    // a word's first mark as tall as its tallest letters with nothing above it is an "I".
+    if (out.size() >= 2 && out[0] == u'i' && out[1].isLower() && !out.contains(u'\n')) {
+        const FirstMark mark = firstMark();
+        bool alone = mark.first != 0;
+        for (int i = 1; i < mark.count && alone; ++i)
+            alone = i == mark.first || mark.left(i) >= mark.right(mark.first) || mark.right(i) <= mark.left(mark.first);
+        const int height = alone ? mark.stats.at<int>(mark.first, cv::CC_STAT_HEIGHT) : 0;
+        if (alone && mark.tallest >= 8 && height * 10 >= mark.tallest * 9
+            && mark.stats.at<int>(mark.first, cv::CC_STAT_WIDTH) * 2 < height)
+            out[0] = u'I';
+    }
     // A small letter is about two thirds as tall as the digits after it, a capital as
-    // tall. Only a cell of one line: the first letter is then the leftmost mark.
+    // tall.
     static const QString sizedOnly = QStringLiteral("CcOoSsVvWwXxZz");
     if (out.size() >= 2 && sizedOnly.contains(out[0]) && out[1].isDigit() && !out.contains(u'\n')) {
-        cv::Mat labels, stats, centroids;
-        const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
-        int first = 0, tallest = 0;
-        for (int i = 1; i < count; ++i) {
-            tallest = std::max(tallest, stats.at<int>(i, cv::CC_STAT_HEIGHT));
-            if (first == 0 || stats.at<int>(i, cv::CC_STAT_LEFT) < stats.at<int>(first, cv::CC_STAT_LEFT))
-                first = i;
-        }
-        if (first != 0 && tallest >= 8) {
-            const int height = stats.at<int>(first, cv::CC_STAT_HEIGHT);
-            if (height * 10 <= tallest * 8)
+        const FirstMark mark = firstMark();
+        if (mark.first != 0 && mark.tallest >= 8) {
+            // At small sizes the letter runs into the digit after it ("v2" one mark): its
+            // height is measured over a digit's width from its left.
+            std::vector<int> widths;
+            for (int i = 1; i < mark.count; ++i) {
+                if (i != mark.first && mark.stats.at<int>(i, cv::CC_STAT_HEIGHT) * 10 >= mark.tallest * 9)
+                    widths.push_back(mark.stats.at<int>(i, cv::CC_STAT_WIDTH));
+            }
+            std::sort(widths.begin(), widths.end());
+            const int width = mark.stats.at<int>(mark.first, cv::CC_STAT_WIDTH);
+            const int letter = widths.empty() ? width : std::min(width, widths[widths.size() / 2]);
+            std::vector<cv::Point> points;
+            cv::findNonZero(mark.labels(cv::Rect(mark.left(mark.first), 0, letter, ink.rows)) == mark.first, points);
+            const int height = cv::boundingRect(points).height;
+            if (height * 10 <= mark.tallest * 8)
                 out[0] = out[0].toLower();
-            else if (height * 10 >= tallest * 9)
+            else if (height * 10 >= mark.tallest * 9)
                 out[0] = out[0].toUpper();
         }
     }
@@ -777,6 +942,14 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     const QString raised = block || !inked ? QString() : superscripts(stretched, letterInk);
     const cv::Mat picture = framed(stretched, scale);
     Reading reading = recognise(*m_mixed, picture, block ? Mode::block : Mode::line);
+    if (!block && isUnsureLatin(reading.words)) {
+        // Bold capitals enlarged to the reading size come out as heavy as small letters
+        // ("Item" read "item"): Tesseract reads them surely a little smaller.
+        Reading smaller = recognise(*m_mixed, framed(stretched, scale * 0.75), Mode::line);
+        if (!smaller.words.isEmpty() && least(smaller.words) >= least(reading.words) + 10
+            && smaller.text.compare(reading.text, Qt::CaseInsensitive) == 0)
+            reading = std::move(smaller);
+    }
     QString text = reading.text;
     if (!block) {
         // Tesseract places Chinese characters too loosely to measure them by its boxes; a
@@ -824,6 +997,15 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     static const QString marks = QStringLiteral("，。、,.");
     if (!block && text.size() > 1 && marks.contains(text.back()) && !endsInMark(letterInk))
         text = text.chopped(1).trimmed();
+    // Accents the reading dropped: a word of Latin letters read again in the Latin script
+    // (a model loaded only then), taken where it differs only by them.
+    const bool latinWord = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x250; })
+        && std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }) >= 2;
+    if (!block && latinWord && marksAbove(letterInk) > marksAbove(text)) {
+        const QString accented = readAgain(Others::latin, picture, Mode::line);
+        if (accented != text && withoutAccents(accented) == withoutAccents(text))
+            text = accented;
+    }
     if (!block)
         text = asDrawn(text, letterInk);
     if (!text.isEmpty())
@@ -833,7 +1015,13 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
         if (std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isDigit(); }))
             digitConfidence = std::min(digitConfidence, word.confidence);
     }
-    return {text, text.isEmpty() && inked, digitConfidence};
+    // Chinese characters have marks of their own above their other strokes (the top of 节).
+    const bool figure = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })
+        && std::none_of(text.begin(), text.end(), isChinese);
+    bool endsInMark = false;
+    const bool markMissing = !block && figure
+        && ((marksAbove(letterInk, &endsInMark) > marksAbove(text) && endsInMark) || dashes(letterInk) > dashes(text));
+    return {text, text.isEmpty() && inked, digitConfidence, markMissing};
 }
 
 QString CellReader::tidy(const QString &raw)
@@ -870,6 +1058,10 @@ QString CellReader::tidy(const QString &raw)
         // fixed-width fonts draw both alike); "0x1f" stays.
         static const QRegularExpression zeroForO(QStringLiteral("(?<![A-Za-z0-9.,])0(?=[a-wyz][a-z]+(?![A-Za-z0-9]))"));
         out.replace(zeroForO, QStringLiteral("O"));
+        // A capital I drawn as a bar is read as an l where nothing taller stands beside
+        // it; no English word starts with an l before these consonants ("ltem", "lndex").
+        static const QRegularExpression lForI(QStringLiteral("(?<![A-Za-z0-9])l(?=[cdfgkmnpqrstvwz][a-z]{2,}(?![A-Za-z0-9]))"));
+        out.replace(lForI, QStringLiteral("I"));
         lines.append(out);
     }
     return lines.join(u'\n');

@@ -43,7 +43,9 @@ public:
     // it (loading one costs as much as reading a table's cells). Thread-safe.
     class Others {
     public:
-        enum Language { chinese, english, digits };
+        // latin: every language written in Latin letters, accents kept (the English model
+        // reads "São" as "Sao"); optional, no second reading where its data is missing.
+        enum Language { chinese, english, digits, latin };
         Others();
         ~Others();
         // `use` run on the instance of `language` while no other thread uses it; an empty
@@ -58,7 +60,7 @@ public:
             std::unique_ptr<tesseract::TessBaseAPI> api;
             bool tried = false;
         };
-        std::array<Slot, 3> m_slots;
+        std::array<Slot, 4> m_slots;
     };
 
     // The languages read, in Tesseract's names.
@@ -80,6 +82,10 @@ public:
         // How sure Tesseract was of the least sure word holding digits (0 to 100; 100 when
         // no word holds one).
         float digitConfidence = 100;
+        // A figure whose ink shows a mark above its letters that the reading has nothing
+        // for ("250m" read for 250㎡, its small raised 2 dropped), or a dash it lost
+        // ("LGPL2.1" read for LGPL-2.1).
+        bool markMissing = false;
     };
     // The text inside `box` of the picture: `gray` the picture, `ink` its letters only
     // (binarised, lines taken out), `textHeight` the height of a typical letter. Empty
@@ -107,6 +113,21 @@ public:
     // whose two cases differ in size only ("v2.4.1" read "V2.4.1"), before a number.
     // As it is otherwise.
     static QString asDrawn(const QString &text, const cv::Mat &ink);
+    // How many marks of the ink (255 on ink) of one line stand above its small letters,
+    // apart from them: dots, accents, apostrophes.
+    // `last` (when given) says whether the line ends in one.
+    static int marksAbove(const cv::Mat &ink, bool *last = nullptr);
+    // How many marks above its small letters `text` has: those of i, j, apostrophes and
+    // quotes, and its accents.
+    static int marksAbove(const QString &text);
+    // How many dashes the ink (255 on ink) of one line shows: short level bars at the
+    // middle of the line, apart from the letters ("-", each bar of "=").
+    static int dashes(const cv::Mat &ink);
+    // How many dashes `text` has.
+    static int dashes(const QString &text);
+    // The Latin script's model, read for a cell whose ink shows accents (its file).
+    static inline const QString latinModel = QStringLiteral("Latin");
+
     // How many Chinese characters ink `width` wide and `height` tall has room for.
     static int chineseRoom(int width, int height);
 

@@ -149,6 +149,12 @@ QList<bool> ColumnCheck::doubtful(const QStringList &column)
     return out;
 }
 
+bool ColumnCheck::hasStraySign(const QString &text)
+{
+    static const QString stray = QStringLiteral("?|[]{}\\");
+    return hasDigit(text) && std::any_of(text.begin(), text.end(), [](QChar c) { return stray.contains(c); });
+}
+
 QStringList ColumnCheck::corrected(const QStringList &column)
 {
     const QString common = commonShape(column, shape);
@@ -164,6 +170,21 @@ QStringList ColumnCheck::corrected(const QStringList &column)
     return out;
 }
 
+namespace {
+
+// Whether `text` and `other` are neighbouring labels of one series: the same letters
+// before numbers one apart ("Q1" and "Q2", "H2" and "H1").
+bool nextInSeries(const QString &text, const QString &other)
+{
+    static const QRegularExpression label(QStringLiteral("^(\\D+)(\\d{1,3})$"));
+    const QRegularExpressionMatch a = label.match(text);
+    const QRegularExpressionMatch b = label.match(other);
+    return a.hasMatch() && b.hasMatch() && a.captured(1) == b.captured(1)
+        && std::abs(a.captured(2).toInt() - b.captured(2).toInt()) == 1;
+}
+
+} // namespace
+
 QStringList ColumnCheck::correctedRow(const QStringList &row)
 {
     QHash<QString, int> counts;
@@ -171,29 +192,41 @@ QStringList ColumnCheck::correctedRow(const QStringList &row)
         if (!text.isEmpty())
             ++counts[shape(text)];
     }
+    // The cells beside each cell, empty ones passed over.
+    QList<qsizetype> filled;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        if (!row[i].isEmpty())
+            filled.append(i);
+    }
     QStringList out = row;
-    for (QString &text : out) {
-        if (text.isEmpty() || text.contains(u' '))
+    for (qsizetype f = 0; f < filled.size(); ++f) {
+        QString &text = out[filled[f]];
+        if (text.contains(u' '))
             continue;
         const QString own = shape(text);
         for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-            if (it.key() == own || it.value() < 2 || !it.key().contains(u'9') || it.key().size() > 4)
+            if (it.key() == own || !it.key().contains(u'9') || it.key().size() > 4)
                 continue;
             const std::optional<QString> fixed = reshaped(text, it.key());
             // One look-alike only, a letter taken for a digit.
-            if (fixed && fixed->size() == text.size()) {
-                int changed = 0;
-                bool digitsOnly = true;
-                for (qsizetype i = 0; i < text.size(); ++i) {
-                    if ((*fixed)[i] != text[i]) {
-                        ++changed;
-                        digitsOnly = digitsOnly && (*fixed)[i].isDigit();
-                    }
+            if (!fixed || fixed->size() != text.size())
+                continue;
+            int changed = 0;
+            bool digitsOnly = true;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if ((*fixed)[i] != text[i]) {
+                    ++changed;
+                    digitsOnly = digitsOnly && (*fixed)[i].isDigit();
                 }
-                if (changed == 1 && digitsOnly) {
-                    text = *fixed;
-                    break;
-                }
+            }
+            // Two others of the shape make a series; one only where it stands beside the
+            // cell and numbers on from it ("Item Ql Q2 Total").
+            const auto beside = [&](qsizetype g) {
+                return g >= 0 && g < filled.size() && nextInSeries(*fixed, row[filled[g]]);
+            };
+            if (changed == 1 && digitsOnly && (it.value() >= 2 || beside(f - 1) || beside(f + 1))) {
+                text = *fixed;
+                break;
             }
         }
     }

@@ -17,7 +17,8 @@ struct ColumnCheck {
     static QStringList corrected(const QStringList &column);
     // A row's texts (empty ones are no cells) with a label of a series put right: a cell
     // one look-alike away from a shape with digits that at least two others of the row
-    // share ("Ql" beside "Q2", "Q3", "Q4"). Nothing else is changed.
+    // share ("Ql" beside "Q2", "Q3", "Q4"), or that the cell beside it has and numbers on
+    // from it ("Ql" before "Q2"). Nothing else is changed.
     static QStringList correctedRow(const QStringList &row);
     // The shape of a number's text: a whole number however it is grouped ("964",
     // "1,280", "24,870,895") one shape, a decimal point and what follows another.
@@ -27,4 +28,7 @@ struct ColumnCheck {
     // a column of "9,985" and "12,040": a point read for a comma, or the other way round;
     // "86.6" among "12.5M").
     static QList<bool> doubtful(const QStringList &column);
+    // Whether a text holding digits shows a sign no figure is written with ("107km?",
+    // "2020年1]1月"): a mark Tesseract could not read.
+    static bool hasStraySign(const QString &text);
 };

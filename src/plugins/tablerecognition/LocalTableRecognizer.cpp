@@ -1,5 +1,6 @@
 #include "LocalTableRecognizer.h"
 
+#include "CellGround.h"
 #include "CellReader.h"
 #include "ColumnCheck.h"
 #include "FalseLines.h"
@@ -44,6 +45,15 @@ std::map<int, Line> linesOf(const RecognizedTable &table, RecognizedCell::Span R
     return lines;
 }
 
+cv::Mat grayOf(const QImage &image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    cv::Mat gray(grey.height(), grey.width(), CV_8U);
+    for (int y = 0; y < grey.height(); ++y)
+        std::memcpy(gray.ptr(y), grey.constScanLine(y), size_t(grey.width()));
+    return gray;
+}
+
 } // namespace
 
 void LocalTableRecognizer::checkColumns(RecognizedTable &table)
@@ -55,17 +65,32 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table)
         for (qsizetype k = 0; k < line.cells.size(); ++k)
             table.cells[line.cells[k]].text = checked[k];
     }
+    // A number in doubt is marked for the user to check, as an unread cell is: a changed
+    // number must never pass unseen.
+    const auto mark = [&table](const RecognizedCell &cell) {
+        const RecognizedTable::Position position{cell.rows.lower, cell.columns.lower};
+        if (!table.unread.contains(position))
+            table.unread.append(position);
+    };
     for (const auto &[column, line] : linesOf(table, &RecognizedCell::columns)) {
         const QStringList checked = ColumnCheck::corrected(line.texts);
         const QList<bool> doubtful = ColumnCheck::doubtful(checked);
         for (qsizetype k = 0; k < line.cells.size(); ++k) {
             RecognizedCell &cell = table.cells[line.cells[k]];
             cell.text = checked[k];
-            // A number in doubt is marked for the user to check, as an unread cell is:
-            // a changed number must never pass unseen.
-            const RecognizedTable::Position position{cell.rows.lower, cell.columns.lower};
-            if (doubtful[k] && !table.unread.contains(position))
-                table.unread.append(position);
+            if (doubtful[k] || ColumnCheck::hasStraySign(cell.text))
+                mark(cell);
+        }
+    }
+    // Along the header row as well: a header of months or quarters has no column to be
+    // doubted by. (A body row's figures are of as many shapes as its columns.)
+    const std::map<int, Line> rows = linesOf(table, &RecognizedCell::rows);
+    if (!rows.empty()) {
+        const Line &line = rows.begin()->second;
+        const QList<bool> doubtful = ColumnCheck::doubtful(line.texts);
+        for (qsizetype k = 0; k < line.cells.size(); ++k) {
+            if (doubtful[k])
+                mark(table.cells[line.cells[k]]);
         }
     }
 }
@@ -191,13 +216,9 @@ LocalTableEngine::Status LocalTableRecognizer::status()
 
 cv::Mat LocalTableRecognizer::letterPicture(const QImage &image)
 {
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    cv::Mat gray(grey.height(), grey.width(), CV_8U);
-    for (int y = 0; y < grey.height(); ++y)
-        std::memcpy(gray.ptr(y), grey.constScanLine(y), size_t(grey.width()));
     // Light letters on a dark ground (a dark theme, a coloured header band) are turned
     // over band by band.
-    return TextGround::darkLetters(gray);
+    return TextGround::darkLetters(grayOf(image));
 }
 
 cv::Mat LocalTableRecognizer::inkOf(const cv::Mat &gray, int textHeight, int contrast)
@@ -307,9 +328,12 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
 
     // A photo or a scan is turned level first: the grid is looked for along level lines,
     // and shaded rows are told from the ground along level edges.
-    cv::Mat gray = letterPicture(image);
-    if (const QImage level = TiltCorrection::levelled(image, gray); level.cacheKey() != image.cacheKey())
-        gray = letterPicture(level);
+    cv::Mat taken = grayOf(image);
+    cv::Mat gray = TextGround::darkLetters(taken);
+    if (const QImage level = TiltCorrection::levelled(image, gray); level.cacheKey() != image.cacheKey()) {
+        taken = grayOf(level);
+        gray = TextGround::darkLetters(taken);
+    }
     Layout found = layout(gray);
     if (progress && !progress(0, 0))
         return TableRecognitionError::of(Kind::cancelled);
@@ -318,6 +342,8 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     // Text no cell holds is never dropped: rows at a table's edge join it, other lines are
     // read as its header and footer lines, and the rest is counted for the notice.
     const std::vector<StrayText::Line> strays = StrayText::place(found.textInk, found.grids, found.textHeight);
+    // Each cell read on one ground, where the band's turning over stopped short of its end.
+    CellGround::even(taken, gray, found.textInk, found.grids, found.textHeight);
 
     struct Job {
         int table;
@@ -393,7 +419,7 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         const TableGrid::Cell &cell = found.grids[jobs[i].table].cells[jobs[i].cell];
         tables.last().cells.append({texts[i].text, cell.rows, cell.columns});
         // Digits Tesseract was unsure of are as likely misread as not: marked for checking.
-        if (texts[i].unread || (!texts[i].text.isEmpty() && texts[i].digitConfidence < doubtedBelow))
+        if (texts[i].unread || texts[i].markMissing || (!texts[i].text.isEmpty() && texts[i].digitConfidence < doubtedBelow))
             tables.last().unread.append({cell.rows.lower, cell.columns.lower});
     }
     for (RecognizedTable &table : tables) {

@@ -1,6 +1,7 @@
 // The on-device recogniser on tables drawn as people screenshot them: the grid and its
 // merged cells from the lines, the columns of a table without lines from its text, and
 // the text of every cell read by Tesseract in Chinese and English.
+#include "CellGround.h"
 #include "CellReader.h"
 #include "ColumnCheck.h"
 #include "LocalTableRecognizer.h"
@@ -9,11 +10,13 @@
 #include "QtPrinters.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include <functional>
 
@@ -432,6 +435,12 @@ TEST(CellReader, TidiesWhatTesseractReads)
         {"0ab1", "0ab1"},
         {"单位 : 元", "单位：元"},                         // a colon between Chinese words is full-width
         {"备注: Shanghai", "备注: Shanghai"},
+        {"ltem", "Item"},                                 // a capital I read as an l before a consonant
+        {"lndex 3", "Index 3"},
+        {"lz4", "lz4"},                                   // names and units written with an l stay
+        {"5 lb", "5 lb"},
+        {"llama", "llama"},
+        {"ls", "ls"},
     };
     for (const auto &[raw, tidy] : cases)
         EXPECT_EQ(CellReader::tidy(QString::fromUtf8(raw)), QString::fromUtf8(tidy)) << raw;
@@ -678,6 +687,64 @@ TEST(LocalTableRecognizer, MarksANumberItDoubtsForTheUserToCheck)
     EXPECT_EQ(table.cells[7].text, "18.500");
 }
 
+// A header row of months or quarters has no column to doubt its cells by: one of another
+// shape than the rest is marked, as is a sign no figure is written with; the figures of a
+// body row, of as many shapes as its columns, are not doubted along it.
+TEST(LocalTableRecognizer, MarksAHeaderCellOfAnotherShapeAndSignsNoFigureHas)
+{
+    RecognizedTable table;
+    const QList<QStringList> rows = {{"地区", "6月", "7月", "8A", "9月"},
+                                     {"华东", "1,280", "12.5%", "107km?", "3,310"},
+                                     {"华南", "964", "8.1%", "82km²", "2,040"}};
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c)
+            table.cells.append({rows[r][c], {r, r}, {c, c}});
+    }
+    LocalTableRecognizer::checkColumns(table);
+    EXPECT_EQ(table.unread, (QList<RecognizedTable::Position>{{1, 3}, {0, 3}}));
+}
+
+// The marks a reading may drop: the ink shows no more of them than the text as drawn has,
+// and more than the text with them dropped, so a cell is doubted where one was dropped.
+TEST(CellReader, CountsTheDashesAndMarksAboveTheLettersTheInkShows)
+{
+    const struct Case {
+        QString drawn;
+        QString dropped; // as read without them; the same where none can be dropped
+    } dashed[] = {
+        {QStringLiteral("LGPL-2.1"), QStringLiteral("LGPL2.1")},
+        {QStringLiteral("2025-05-16"), QStringLiteral("2025-0516")},
+        {QStringLiteral("12:30"), QStringLiteral("12:30")},
+        {QStringLiteral("1,280.50"), QStringLiteral("1,280.50")},
+        {QStringLiteral("x=7"), QStringLiteral("x7")},
+    }, marked[] = {
+        {QStringLiteral("Zürich"), QStringLiteral("Zurich")},
+        {QStringLiteral("São Paulo"), QStringLiteral("Sao Paulo")},
+        {QStringLiteral("Kraków"), QStringLiteral("Krakow")},
+        {QStringLiteral("Revenue"), QStringLiteral("Revenue")},
+        {QStringLiteral("1,280.50"), QStringLiteral("1,280.50")},
+    };
+    for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}) {
+        for (const int pixels : {16, 24}) {
+            const auto where = [&](const Case &c) {
+                return c.drawn.toStdString() + " in " + family.toStdString() + " " + std::to_string(pixels) + " px";
+            };
+            for (const Case &c : dashed) {
+                const int found = CellReader::dashes(inkOfText(c.drawn, family, pixels, {240, 50}));
+                EXPECT_LE(found, CellReader::dashes(c.drawn)) << where(c);
+                if (c.dropped != c.drawn)
+                    EXPECT_GT(found, CellReader::dashes(c.dropped)) << where(c);
+            }
+            for (const Case &c : marked) {
+                const int found = CellReader::marksAbove(inkOfText(c.drawn, family, pixels, {240, 50}));
+                EXPECT_LE(found, CellReader::marksAbove(c.drawn)) << where(c);
+                if (c.dropped != c.drawn)
+                    EXPECT_GT(found, CellReader::marksAbove(c.dropped)) << where(c);
+            }
+        }
+    }
+}
+
 TEST(CellReader, KnowsATickFromLettersThatLookLikeOne)
 {
     const auto inkOf = [](const QString &text, const QString &family) { return inkOfText(text, family, 40, {60, 60}); };
@@ -798,11 +865,33 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
         {"a raised 2 before a bracket", QStringLiteral("Area (km²)"), QStringLiteral("Area (km?)"), QStringLiteral("Area (km²)")},
         {"a raised 2 read as z", QStringLiteral("14.2m²"), QStringLiteral("14.2mz"), QStringLiteral("14.2m²")},
         {"m2 written plainly", QStringLiteral("120m2"), QStringLiteral("120m2"), QStringLiteral("120m2")},
+        {"a capital I read small", QStringLiteral("Item"), QStringLiteral("item"), QStringLiteral("Item")},
+        {"a small i stays small", QStringLiteral("items"), QStringLiteral("items"), QStringLiteral("items")},
+        {"a capital I stays", QStringLiteral("Index"), QStringLiteral("Index"), QStringLiteral("Index")},
     };
     for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}) {
         for (const Case &c : cases) {
             const cv::Mat ink = inkOfText(c.drawn, family, 24, {220, 50});
             EXPECT_EQ(CellReader::asDrawn(c.read, ink), c.want) << c.what << " in " << family.toStdString();
+        }
+        // At small sizes a letter runs into the digit after it: one mark as tall as the
+        // digits is no capital.
+        for (const auto &[drawn, read] : {std::pair(QStringLiteral("v2.17.10"), QStringLiteral("V2.17.10")),
+                                          std::pair(QStringLiteral("V2.17.10"), QStringLiteral("v2.17.10"))}) {
+            cv::Mat ink = inkOfText(drawn, family, 24, {220, 50});
+            cv::Mat labels, stats, centroids;
+            const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+            std::vector<int> byLeft;
+            for (int i = 1; i < count; ++i)
+                byLeft.push_back(i);
+            std::sort(byLeft.begin(), byLeft.end(), [&](int a, int b) {
+                return stats.at<int>(a, cv::CC_STAT_LEFT) < stats.at<int>(b, cv::CC_STAT_LEFT);
+            });
+            const int letter = byLeft[0], digit = byLeft[1];
+            const int foot = stats.at<int>(digit, cv::CC_STAT_TOP) + stats.at<int>(digit, cv::CC_STAT_HEIGHT);
+            const int from = stats.at<int>(letter, cv::CC_STAT_LEFT) + stats.at<int>(letter, cv::CC_STAT_WIDTH) / 2;
+            ink(cv::Rect(from, foot - 3, stats.at<int>(digit, cv::CC_STAT_LEFT) + 2 - from, 3)).setTo(255);
+            EXPECT_EQ(CellReader::asDrawn(read, ink), drawn) << "run together in " << family.toStdString();
         }
     }
 }
@@ -817,8 +906,12 @@ TEST(ColumnCheck, PutsRightTheLabelOfASeriesAlongARow)
         {"an l for a 1", {"Item", "Ql", "Q2", "Q3", "Q4", "Total"}, {"Item", "Q1", "Q2", "Q3", "Q4", "Total"}},
         {"an O for a 0", {"H1", "H2", "2O24"}, {"H1", "H2", "2O24"}},
         {"words stay words", {"Item", "Sales", "Q2", "Q3", "Total", "Oil"}, {"Item", "Sales", "Q2", "Q3", "Total", "Oil"}},
-        // One other cell of the shape is no series.
-        {"two are no series", {"Name", "Ql", "Q2"}, {"Name", "Ql", "Q2"}},
+        // One other cell of the shape makes a series only beside it, numbering on.
+        {"two side by side", {"Item", "Ql", "Q2", "Total"}, {"Item", "Q1", "Q2", "Total"}},
+        {"an i after the other", {"Item", "Q2", "Qi"}, {"Item", "Q2", "Q1"}},
+        {"two apart", {"Ql", "Name", "Q2"}, {"Ql", "Name", "Q2"}},
+        {"two not numbering on", {"Name", "Ql", "Q7"}, {"Name", "Ql", "Q7"}},
+        {"an empty cell between", {"Name", "Ql", "", "Q2"}, {"Name", "Q1", "", "Q2"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ColumnCheck::correctedRow(c.row), c.corrected) << c.what;
@@ -1052,7 +1145,7 @@ TEST(LocalTableRecognizer, KeepsTheLinesOfALowHeaderBandWhereTheyCrossItsRules)
         {"at 2x", printed(14, 2, 2)},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(shapesFound(c.drawing.draw()), QList<Shape>{shapeOf(c.drawing)}) << c.what;
+        EXPECT_EQ(shapesFound(c.drawing.draw()), QList<GridShape>{shapeOf(c.drawing)}) << c.what;
 }
 
 TEST(LocalTableRecognizer, TakesAThickDarkRuleForALineNotForABand)
@@ -1070,6 +1163,114 @@ TEST(LocalTableRecognizer, TakesAThickDarkRuleForALineNotForABand)
     drawing.scale = 2;
     for (const int width : {2, 3}) {
         drawing.lineWidth = width;
-        EXPECT_EQ(shapesFound(drawing.draw()), QList<Shape>{shapeOf(drawing)}) << width << " px rules at 2x";
+        EXPECT_EQ(shapesFound(drawing.draw()), QList<GridShape>{shapeOf(drawing)}) << width << " px rules at 2x";
+
+
+// A header band's end cell, whose first letters the band-wise turning over leaves light on
+// a grey ground, is read on one ground as the others are: white bold "Item" on blue was
+// read "wim", "人" or "item", straight and turned by 1.5 degrees.
+TEST(LocalTableRecognizer, ReadsTheCellAtTheEndOfAHeaderBandExactly)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    const TableDrawing d = TableDrawing::blueHeader();
+    const QImage straight = d.draw();
+    const QImage tilted = TableDrawing::turned(straight, 1.5);
+    for (const auto &[what, picture] : {std::pair("straight", straight), std::pair("tilted 1.5 degrees", tilted)}) {
+        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(picture, {});
+        ASSERT_TRUE(result.ok()) << what;
+        ASSERT_EQ(result.value().size(), 1) << what;
+        EXPECT_EQ(sheetRows(result.value().first()), d.expected().worksheet().value().rows) << what;
+    }
+}
+
+// A cell is given one ground: where the picture's band was turned over only in part, the
+// whole cell is, and its ink found anew without the lines' soft edges; a cell already on
+// one ground, or half on a band and half on paper, is left as it is.
+TEST(CellGround, TurnsOverTheWholeOfACellTheBandWasTurnedOverInPartOf)
+{
+    // Three cells side by side inside lines: a band cell with white letters, the same
+    // already turned, and one half band, half paper.
+    QImage image(300, 40, QImage::Format_Grayscale8);
+    image.fill(255);
+    {
+        QPainter painter(&image);
+        painter.fillRect(0, 0, 200, 40, QColor(100, 100, 100));
+        painter.fillRect(200, 0, 50, 40, QColor(100, 100, 100));
+        painter.setPen(QColor(40, 40, 40));
+        for (const int x : {0, 100, 200, 299})
+            painter.drawLine(x, 0, x, 39);
+        painter.drawLine(0, 0, 299, 0);
+        painter.drawLine(0, 39, 299, 39);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(18);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        for (const int x : {0, 100, 200})
+            painter.drawText(QRect(x + 1, 1, 98, 38), Qt::AlignCenter, QStringLiteral("Item"));
+    }
+    cv::Mat original(image.height(), image.width(), CV_8U);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(original.ptr(y), image.constScanLine(y), size_t(image.width()));
+    // The first cell turned over from its middle on, the second all of it, the third not.
+    cv::Mat letters = original.clone();
+    cv::Mat(255 - original(cv::Rect(50, 0, 150, 40))).copyTo(letters(cv::Rect(50, 0, 150, 40)));
+    const cv::Mat before = letters.clone();
+    cv::Mat ink = cv::Mat::zeros(original.size(), CV_8U);
+    TableGrid grid;
+    grid.rowCount = 1;
+    grid.columnCount = 3;
+    grid.bounds = cv::Rect(0, 0, 300, 40);
+    for (int c = 0; c < 3; ++c)
+        grid.cells.push_back({{0, 0}, {c, c}, cv::Rect(c * 100 + 1, 1, 98, 38)});
+
+    EXPECT_EQ(CellGround::even(original, letters, ink, {grid}, 14), 1);
+    const cv::Rect first(2, 2, 96, 36);
+    EXPECT_EQ(cv::countNonZero(letters(first) != 255 - original(first)), 0);
+    for (const cv::Rect &kept : {cv::Rect(101, 1, 98, 38), cv::Rect(201, 1, 98, 38)})
+        EXPECT_EQ(cv::countNonZero(letters(kept) != before(kept)), 0);
+    // The letters' ink, and none along the cell's edges.
+    EXPECT_GT(cv::countNonZero(ink(first)), 60);
+    EXPECT_EQ(cv::countNonZero(ink(cv::Rect(1, 1, 4, 38))), 0);
+    EXPECT_EQ(cv::countNonZero(ink(cv::Rect(94, 1, 5, 38))), 0);
+}
+
+// Accents the English model drops are read in the Latin script where the ink shows marks
+// above the letters that the reading has none for; words without them are not read again.
+TEST(LocalTableRecognizer, ReadsAccentsTheInkShows)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    if (!QFileInfo::exists(CellReader::dataPath() + u'/' + CellReader::latinModel + QStringLiteral(".traineddata")))
+        GTEST_SKIP() << "the Latin script's model (tesseract-ocr-script-latn) is not installed";
+    const TableDrawing d = TableDrawing::plain({{"城市", "国家"}, {"São Paulo", "Brazil"}, {"Zürich", "Switzerland"},
+                                                {"Kraków", "Poland"}, {"Quito", "Ecuador"}, {"Jaipur", "India"}});
+    const QString family = TableDrawing().family;
+    forEachCellRead(recognizer, d, {{family, 16}, {family, 20}}, [](const QString &got, const QString &want, const std::string &where) {
+        EXPECT_EQ(got, want) << where;
+    });
+}
+
+// A unit whose small raised digit the reading drops (250㎡ read "250m") is marked for the
+// user to check: a figure is either read as drawn or marked.
+TEST(LocalTableRecognizer, MarksAFigureWhoseRaisedMarkTheReadingDropped)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    TableDrawing d = TableDrawing::plain({{"项目", "型号A", "型号B"}, {"建筑面积", "250㎡", "172㎡"}, {"覆盖面积", "78km²", "465km²"}});
+    d.pixelSize = 14;
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().size(), 1);
+    const RecognizedTable &table = result.value().first();
+    const QList<QStringList> got = sheetRows(table);
+    const QList<QStringList> want = d.expected().worksheet().value().rows;
+    ASSERT_EQ(got.size(), want.size());
+    for (int r = 1; r < want.size(); ++r) {
+        for (int c = 1; c < want[r].size(); ++c) {
+            const bool doubted = table.unread.contains(RecognizedTable::Position{r, c});
+            EXPECT_TRUE(got[r][c] == want[r][c] || doubted) << want[r][c].toStdString() << " read " << got[r][c].toStdString();
+        }
     }
 }

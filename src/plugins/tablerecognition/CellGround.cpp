@@ -1,0 +1,80 @@
+#include "CellGround.h"
+
+#include "TextGround.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+
+namespace {
+
+// The pixels of the frame one pixel wide along the edge of `box`.
+std::vector<uchar> frameOf(const cv::Mat &picture, const cv::Rect &box)
+{
+    std::vector<uchar> out;
+    for (int x = box.x; x < box.br().x; ++x) {
+        out.push_back(picture.at<uchar>(box.y, x));
+        out.push_back(picture.at<uchar>(box.br().y - 1, x));
+    }
+    for (int y = box.y + 1; y < box.br().y - 1; ++y) {
+        out.push_back(picture.at<uchar>(y, box.x));
+        out.push_back(picture.at<uchar>(y, box.br().x - 1));
+    }
+    return out;
+}
+
+} // namespace
+
+int CellGround::even(const cv::Mat &original, cv::Mat &letters, cv::Mat &ink, const std::vector<TableGrid> &grids,
+                     int textHeight)
+{
+    int changed = 0;
+    const cv::Rect picture(0, 0, original.cols, original.rows);
+    for (const TableGrid &grid : grids) {
+        for (const TableGrid::Cell &cell : grid.cells) {
+            // Just inside the lines: a line's soft edge is no ground.
+            const cv::Rect box = cv::Rect(cell.box.x + 1, cell.box.y + 1, cell.box.width - 2, cell.box.height - 2) & picture;
+            if (box.width < 4 || box.height < 4)
+                continue;
+            // The ground is plain where nearly all of the frame is on one side of the
+            // threshold: a cell half on a band and half on paper is left as it is.
+            const std::vector<uchar> frame = frameOf(original, box);
+            const auto darkCount = std::count_if(frame.begin(), frame.end(), [](uchar v) { return v < TextGround::darkBelow; });
+            const bool dark = darkCount * 10 >= std::ptrdiff_t(frame.size()) * 9;
+            if (!dark && darkCount * 10 > std::ptrdiff_t(frame.size()))
+                continue;
+            cv::Mat want = dark ? cv::Mat(255 - original(box)) : original(box).clone();
+            cv::Mat differs;
+            cv::absdiff(want, letters(box), differs);
+            if (cv::countNonZero(differs > 1) == 0)
+                continue;
+            want.copyTo(letters(box));
+            // The ink as the layout finds it (TextGround::lifted, LocalTableRecognizer::inkOf):
+            // the ground lifted to paper, then what is darker than its surroundings.
+            std::vector<uchar> ground = frameOf(want, cv::Rect(0, 0, box.width, box.height));
+            std::nth_element(ground.begin(), ground.begin() + ground.size() / 2, ground.end());
+            cv::Mat paper;
+            want.convertTo(paper, CV_8U, 255.0 / std::max<int>(1, ground[ground.size() / 2]));
+            const int window = std::max(25, 2 * textHeight + 1) | 1;
+            cv::Mat found;
+            cv::adaptiveThreshold(paper, found, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, window, 20);
+            // What touches the cell's edge is the soft edge of its lines, no letter.
+            cv::Mat labels;
+            const int count = cv::connectedComponents(found, labels, 8, CV_32S);
+            std::vector<bool> edge(size_t(std::max(count, 1)), false);
+            for (int x = 0; x < found.cols; ++x)
+                edge[size_t(labels.at<int>(0, x))] = edge[size_t(labels.at<int>(found.rows - 1, x))] = true;
+            for (int y = 0; y < found.rows; ++y)
+                edge[size_t(labels.at<int>(y, 0))] = edge[size_t(labels.at<int>(y, found.cols - 1))] = true;
+            for (int y = 0; y < found.rows; ++y) {
+                for (int x = 0; x < found.cols; ++x) {
+                    if (edge[size_t(labels.at<int>(y, x))])
+                        found.at<uchar>(y, x) = 0;
+                }
+            }
+            found.copyTo(ink(box));
+            ++changed;
+        }
+    }
+    return changed;
+}
