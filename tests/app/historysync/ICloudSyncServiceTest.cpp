@@ -694,7 +694,7 @@ TEST_F(SyncServiceTest, AClipCopiedDuringAPassStaysAndTheirsStillArrive)
     passes = std::make_unique<QSignalSpy>(sync.get(), &ICloudSyncService::passEnded);
     sync->start(clips);
     ASSERT_TRUE(gate.reached());
-    clips.add(textClip(QStringLiteral("copied meanwhile")));
+    clips.add(storedTextClip(QStringLiteral("copied meanwhile")));
     gate.open();
     ASSERT_TRUE(passed());
     EXPECT_EQ(sync->status(), SyncStatus::done(2));

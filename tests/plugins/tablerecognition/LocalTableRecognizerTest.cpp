@@ -1164,7 +1164,8 @@ TEST(LocalTableRecognizer, TakesAThickDarkRuleForALineNotForABand)
     for (const int width : {2, 3}) {
         drawing.lineWidth = width;
         EXPECT_EQ(shapesFound(drawing.draw()), QList<GridShape>{shapeOf(drawing)}) << width << " px rules at 2x";
-
+    }
+}
 
 // A header band's end cell, whose first letters the band-wise turning over leaves light on
 // a grey ground, is read on one ground as the others are: white bold "Item" on blue was
