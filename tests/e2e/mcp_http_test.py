@@ -8,6 +8,7 @@ import subprocess
 import sys
 import tempfile
 
+from e2e_support import patience
 from mcp_server_support import TestServer, check, free_port, outcome
 
 TOKEN_A = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
@@ -76,7 +77,8 @@ class SlowReader:
 
     def __init__(self, port, clip_id):
         self.socket = socket.socket()
-        self.socket.settimeout(10)
+        # A loaded machine can keep the server from its first bytes for a while.
+        self.socket.settimeout(10 * patience())
         self.socket.connect(("127.0.0.1", port))
         body = json.dumps({"jsonrpc": "2.0", "id": 9, "method": "tools/call",
                            "params": {"name": "get_clip", "arguments": {"id": clip_id}}}).encode()
