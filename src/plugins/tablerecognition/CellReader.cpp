@@ -201,6 +201,36 @@ struct FirstMark {
     int right(int i) const { return left(i) + stats.at<int>(i, cv::CC_STAT_WIDTH); }
 };
 
+// How wide the bar is that the first mark starts with. A mark no wider than a bar is
+// one (a bar turned a little has no column all the way down). Bold letters blurred or
+// turned a little run into the next one ("It" one mark, joined at the t's crossbar): the
+// bar is then the columns from the mark's left, after at most a quarter of its height of
+// soft edge, that its ink runs down unbroken for nine tenths of its height; the next
+// letter's are lower. The mark's width where it starts with no bar.
+int leadingBar(const FirstMark &mark)
+{
+    const cv::Rect box(mark.left(mark.first), mark.stats.at<int>(mark.first, cv::CC_STAT_TOP),
+                       mark.stats.at<int>(mark.first, cv::CC_STAT_WIDTH), mark.stats.at<int>(mark.first, cv::CC_STAT_HEIGHT));
+    if (box.width * 2 < box.height)
+        return box.width;
+    const cv::Mat own = mark.labels(box) == mark.first;
+    const auto unbroken = [&](int x) {
+        int longest = 0, run = 0;
+        for (int y = 0; y < own.rows; ++y) {
+            run = own.at<uchar>(y, x) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return longest * 10 >= box.height * 9;
+    };
+    int x = 0;
+    while (x < own.cols && x <= box.height / 4 && !unbroken(x))
+        ++x;
+    int bar = 0;
+    while (x + bar < own.cols && unbroken(x + bar))
+        ++bar;
+    return bar > 0 ? bar : box.width;
+}
+
 // How sure Tesseract was of the least sure of `words`.
 float least(const QList<CellReader::Word> &words)
 {
@@ -744,15 +774,15 @@ QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
         return mark;
     };
     // A capital I drawn as a bar, read as a small i: an "i" is a short stem under a dot,
-    // a word's first mark as tall as its tallest letters with nothing above it is an "I".
+    // a word's first mark as tall as its tallest letters with nothing above it, a bar or
+    // starting with one, is an "I".
     if (out.size() >= 2 && out[0] == u'i' && out[1].isLower() && !out.contains(u'\n')) {
         const FirstMark mark = firstMark();
         bool alone = mark.first != 0;
         for (int i = 1; i < mark.count && alone; ++i)
             alone = i == mark.first || mark.left(i) >= mark.right(mark.first) || mark.right(i) <= mark.left(mark.first);
         const int height = alone ? mark.stats.at<int>(mark.first, cv::CC_STAT_HEIGHT) : 0;
-        if (alone && mark.tallest >= 8 && height * 10 >= mark.tallest * 9
-            && mark.stats.at<int>(mark.first, cv::CC_STAT_WIDTH) * 2 < height)
+        if (alone && mark.tallest >= 8 && height * 10 >= mark.tallest * 9 && leadingBar(mark) * 2 < height)
             out[0] = u'I';
     }
     // A small letter is about two thirds as tall as the digits after it, a capital as

@@ -893,6 +893,34 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
             ink(cv::Rect(from, foot - 3, stats.at<int>(digit, cv::CC_STAT_LEFT) + 2 - from, 3)).setTo(255);
             EXPECT_EQ(CellReader::asDrawn(read, ink), drawn) << "run together in " << family.toStdString();
         }
+        // Bold letters blurred or turned a little run the first letter into the next: a
+        // bar as tall as the line is still an I, a stem under a dot still an i.
+        for (const QString &drawn : {QStringLiteral("Item"), QStringLiteral("items")}) {
+            cv::Mat ink = inkOfText(drawn, family, 24, {220, 50});
+            cv::Mat labels, stats, centroids;
+            const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+            // The first letter's stem and the letter after it: the two leftmost marks
+            // taller than an i's dot.
+            int tallest = 0;
+            for (int i = 1; i < count; ++i)
+                tallest = std::max(tallest, stats.at<int>(i, cv::CC_STAT_HEIGHT));
+            int stem = 0, next = 0;
+            for (int i = 1; i < count; ++i) {
+                if (stats.at<int>(i, cv::CC_STAT_HEIGHT) * 3 < tallest)
+                    continue;
+                if (stem == 0 || stats.at<int>(i, cv::CC_STAT_LEFT) < stats.at<int>(stem, cv::CC_STAT_LEFT)) {
+                    next = stem;
+                    stem = i;
+                }
+                else if (next == 0 || stats.at<int>(i, cv::CC_STAT_LEFT) < stats.at<int>(next, cv::CC_STAT_LEFT))
+                    next = i;
+            }
+            ASSERT_NE(next, 0) << drawn.toStdString();
+            const int from = stats.at<int>(stem, cv::CC_STAT_LEFT) + stats.at<int>(stem, cv::CC_STAT_WIDTH) - 1;
+            const int y = stats.at<int>(next, cv::CC_STAT_TOP) + stats.at<int>(next, cv::CC_STAT_HEIGHT) / 2;
+            ink(cv::Rect(from, y, stats.at<int>(next, cv::CC_STAT_LEFT) + 2 - from, 2)).setTo(255);
+            EXPECT_EQ(CellReader::asDrawn(drawn.toLower(), ink), drawn) << "run together in " << family.toStdString();
+        }
     }
 }
 
