@@ -62,11 +62,13 @@ protected:
         sync.reset();
     }
 
-    // The service started on the store, its removals routed as the program routes them.
-    ICloudSyncService &startSync(ClipboardStore &clips, bool on = true)
+    // The service started on the store, its removals routed as the program routes them;
+    // `afterFirstRead`, when given, holds its first pass where a test wants it held.
+    ICloudSyncService &startSync(ClipboardStore &clips, bool on = true, std::function<void()> afterFirstRead = {})
     {
         preferences.setICloudSync(on);
         sync = std::make_unique<ICloudSyncService>(preferences, sharedFolder, tombstonePath);
+        sync->afterFirstRead = std::move(afterFirstRead);
         clips.onItemsRemoved = [this](const QList<ClipItem> &removed) { sync->recordDeletions(removed); };
         clips.onMarksDeparted = [this](const QString &content, const ClipMarks &marks) {
             sync->recordDeparted(content, marks);
@@ -654,12 +656,7 @@ TEST_F(SyncServiceTest, AClipDeletedDuringAPassDoesNotComeBack)
 {
     ClipboardStore &clips = storeWith({here(QStringLiteral("keep")), here(QStringLiteral("delete me"), 200)});
     Gate gate;
-    preferences.setICloudSync(true);
-    sync = std::make_unique<ICloudSyncService>(preferences, sharedFolder, tombstonePath);
-    sync->afterFirstRead = gate.hook();
-    clips.onItemsRemoved = [this](const QList<ClipItem> &removed) { sync->recordDeletions(removed); };
-    passes = std::make_unique<QSignalSpy>(sync.get(), &ICloudSyncService::passEnded);
-    sync->start(clips);
+    startSync(clips, true, gate.hook());
     ASSERT_TRUE(gate.reached());
     // The pass works on a snapshot that still holds the clip.
     const ClipItem doomed = clips.items()[1];
@@ -688,11 +685,7 @@ TEST_F(SyncServiceTest, AClipCopiedDuringAPassStaysAndTheirsStillArrive)
     pinnedThere.pinnedChangedAt = sharedFolder.now().addSecs(-100);
     shareFromElsewhere({elsewhere(QStringLiteral("theirs"), 100), pinnedThere});
     Gate gate;
-    preferences.setICloudSync(true);
-    sync = std::make_unique<ICloudSyncService>(preferences, sharedFolder, tombstonePath);
-    sync->afterFirstRead = gate.hook();
-    passes = std::make_unique<QSignalSpy>(sync.get(), &ICloudSyncService::passEnded);
-    sync->start(clips);
+    startSync(clips, true, gate.hook());
     ASSERT_TRUE(gate.reached());
     clips.add(storedTextClip(QStringLiteral("copied meanwhile")));
     gate.open();
@@ -832,11 +825,7 @@ TEST_F(SyncServiceTest, APassForAFolderNoLongerChosenIsNotApplied)
     ClipboardStore &clips = storeWith({here(QStringLiteral("mine"))});
     shareFromElsewhere({elsewhere(QStringLiteral("old folder's clip"))});
     Gate gate;
-    preferences.setICloudSync(true);
-    sync = std::make_unique<ICloudSyncService>(preferences, sharedFolder, tombstonePath);
-    sync->afterFirstRead = gate.hook();
-    passes = std::make_unique<QSignalSpy>(sync.get(), &ICloudSyncService::passEnded);
-    sync->start(clips);
+    startSync(clips, true, gate.hook());
     ASSERT_TRUE(gate.reached());
     sharedFolder.setProblem(SyncFolder::Location::Problem::notFound);
     preferences.setSyncFolder(QStringLiteral("/media/elsewhere"));
