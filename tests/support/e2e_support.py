@@ -58,11 +58,16 @@ class private_display:
         os.close(write)
         with os.fdopen(read) as numbers:
             self.name = ":" + numbers.readline().strip()
-        self.wm = subprocess.Popen(["openbox"], env=dict(os.environ, DISPLAY=self.name), stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        # Under a full parallel run openbox can take longer than ten seconds to take the screen.
-        wait_until(lambda: window_manager_running(dict(os.environ, DISPLAY=self.name)), 60, "openbox on its display")
-        return self
+        env = dict(os.environ, DISPLAY=self.name)
+        # Under a full parallel run openbox can take longer than ten seconds to take the
+        # screen, and now and then it ends at start: it is started again then.
+        for attempt in range(3):
+            self.wm = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_until(lambda: window_manager_running(env) or self.wm.poll() is not None, 60, "openbox on its display")
+            if self.wm.poll() is None:
+                return self
+            print("openbox ended at start (attempt %d)" % (attempt + 1), file=sys.stderr)
+        raise AssertionError("openbox did not take the display " + self.name)
 
     def kill(self):
         self.xvfb.kill()

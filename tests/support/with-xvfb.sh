@@ -9,17 +9,29 @@ read -r number <"$fifo"; rm -f "$fifo"
 export DISPLAY=":$number"
 unset WAYLAND_DISPLAY
 wm_pid=""
+wm_log=""
 if [[ "${WITH_WM:-0}" == 1 ]]; then
-    openbox >/dev/null 2>&1 & wm_pid=$!
+    wm_log="$(mktemp)"
+    # Openbox has taken the screen once it names its check window on the root; under a
+    # full parallel run that can take many seconds. Now and then it ends at start on a
+    # loaded machine (a CI run lost a test to that once): its log is shown and it is
+    # started again rather than leaving the scenario without a window manager.
+    for attempt in 1 2 3; do
+        openbox >"$wm_log" 2>&1 & wm_pid=$!
+        taken=0
+        for _ in $(seq 600); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { taken=1; break; }
+            kill -0 "$wm_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        [[ "$taken" == 1 ]] && break
+        echo "openbox ended at start (attempt $attempt):" >&2
+        cat "$wm_log" >&2 || true
+        kill "$wm_pid" 2>/dev/null || true
+        wait "$wm_pid" 2>/dev/null || true
+    done
     # Scenarios that play a slow window manager pause and resume it by this number.
     export VASTEL_E2E_WM_PID="$wm_pid"
-    # Openbox has taken the screen once it names its check window on the root; under a
-    # full parallel run that can take many seconds.
-    for _ in $(seq 600); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-        kill -0 "$wm_pid" 2>/dev/null || { echo "openbox ended at start" >&2; break; }
-        sleep 0.1
-    done
 fi
 # The command's status is the script's: a window manager or server already gone must not
 # turn a passed run into a failure.
@@ -27,6 +39,7 @@ cleanup() {
     if [[ -n "$wm_pid" ]]; then kill "$wm_pid" 2>/dev/null || true; fi
     kill "$xvfb_pid" 2>/dev/null || true
     wait 2>/dev/null || true
+    if [[ -n "$wm_log" ]]; then rm -f "$wm_log"; fi
 }
 trap cleanup EXIT
 "$@"
