@@ -11,7 +11,8 @@
 // thread over 50 ms (longest_stall_ms, measured by a 2 ms timer), and a peak under three
 // times the shared file's size above the idle program (peak_over_file, under 3). That
 // peak includes what the history keeps afterwards (kept_over_file: the clips received,
-// with their prepared search forms); transient_over_file is the rest.
+// with their prepared search forms, made after the history is adopted);
+// transient_over_file is the rest.
 #include "BenchMain.h"
 #include "platform/fake/FakePasteboard.h"
 #include "historysync/ICloudSyncService.h"
@@ -40,6 +41,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -262,8 +264,16 @@ int servicePassOnly(const QString &root)
     // The history written after the pass belongs to it.
     while (historyWrites == 0 && clock.elapsed() < 120'000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // So do the clips' forms for the search, made on the pool once the history is adopted.
+    const auto allPrepared = [&store] {
+        const QList<ClipItem> clips = store.items();
+        return std::all_of(clips.cbegin(), clips.cend(), [](const ClipItem &clip) { return clip.prepared() != nullptr; });
+    };
+    while (!allPrepared() && clock.elapsed() < 120'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     probe.stop();
-    const bool ok = sync.status().kind() == SyncStatus::Case::done && store.items().size() == 2 * clipsPerSide;
+    const bool ok = sync.status().kind() == SyncStatus::Case::done && store.items().size() == 2 * clipsPerSide
+        && allPrepared();
     const double peakMb = BenchMemory::ownPeakRssMb();
     std::printf("%lld %lld %.1f %.1f %.1f %.1f\n", static_cast<long long>(passMs), static_cast<long long>(longestStall),
                 idleMb, peakMb, fileMb, BenchMemory::currentRssMb());

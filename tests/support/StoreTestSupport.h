@@ -58,7 +58,7 @@ inline QStringList texts(const QList<ClipItem> &items)
 {
     QStringList result;
     for (const ClipItem &clip : items)
-        result.append(clip.kind == ClipItem::Kind::text ? clip.text.value_or(QString()) : clip.fingerprint.left(6));
+        result.append(clip.kind == ClipItem::Kind::text ? clip.text.value_or(QString()) : clip.fingerprint.toString().left(6));
     return result;
 }
 

@@ -18,7 +18,7 @@
 class ClipFacts {
 public:
     struct Facts {
-        QString fingerprint;
+        ClipFingerprint fingerprint;
         CaptureType type = CaptureType::text;
         QString title;
         // Worked out when first asked: the test runs over the whole text.

@@ -23,8 +23,9 @@ SyncPass::Outcome mergedOutcome(const SyncPass::Input &input, SyncMerge::Result 
 {
     SyncPass::Outcome outcome;
     outcome.kind = SyncPass::Outcome::Kind::merged;
-    // The history this computer takes is made here, off the main thread, with its clips
-    // prepared for the search, in the merged list itself: the pass never holds both.
+    // The history this computer takes is made here, off the main thread, in the merged
+    // list itself: the pass never holds both. Its clips are prepared for the search once
+    // it is adopted, when the history it replaces is gone.
     if (input.limits)
         outcome.local = ClipboardStore::mergeSynced(input.local, std::move(merged.merged), merged.tombstones, *input.limits);
     else

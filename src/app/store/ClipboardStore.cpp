@@ -7,6 +7,8 @@
 #include "sync/ContentIndex.h"
 #include "sync/SyncMerge.h"
 #include "settings/Localization.h"
+#include "clips/PreparedClip.h"
+#include "support/BackgroundWork.h"
 #include "store/AppPreferences.h"
 
 #include <QFile>
@@ -185,22 +187,61 @@ void ClipboardStore::setSelectedID(const std::optional<QUuid> &value)
     assign(m_selectedID, value, &ClipboardStore::selectedIDChanged);
 }
 
-void ClipboardStore::setItems(QList<ClipItem> items)
+void ClipboardStore::setItems(QList<ClipItem> items, Preparation preparation)
 {
     Q_EMIT willChange();
     m_items = std::move(items);
     noteEverythingChanged();
-    publishItems();
+    publishItems(preparation);
 }
 
-void ClipboardStore::publishItems()
+void ClipboardStore::publishItems(Preparation preparation)
 {
     // A clip taken in on its own is prepared where it is taken in (add()); only a new
     // list needs a look at every clip.
-    if (m_itemsChange.everything)
-        prepare(m_items);
+    if (m_itemsChange.everything) {
+        ++m_preparation;
+        if (preparation == Preparation::here)
+            prepare(m_items);
+        else
+            prepareOnPool();
+    }
     Q_EMIT itemsChanged();
     m_itemsChange = ItemsChange();
+}
+
+void ClipboardStore::prepareOnPool()
+{
+    using Forms = QHash<QUuid, std::shared_ptr<const PreparedClip>>;
+    // Until the forms are here the clips work their values out at every call, as any
+    // clip without one does.
+    auto shared = std::make_shared<QList<ClipItem>>(m_items);
+    const quint64 generation = m_preparation;
+    inBackground<Forms>(
+        this,
+        [shared] {
+            // Let go before the result is handed back: a list still shared then would be
+            // copied whole by the first change on the main thread.
+            const QList<ClipItem> clips = std::exchange(*shared, {});
+            Forms forms;
+            for (const ClipItem &clip : clips) {
+                if (!clip.prepared())
+                    forms.insert(clip.id, PreparedClip::make(clip));
+            }
+            return forms;
+        },
+        [this, generation](const Forms &forms) {
+            if (generation != m_preparation || forms.isEmpty())
+                return;
+            // By id: clips copied meanwhile moved the others down. A form that no longer
+            // fits its clip's content is dropped by the clip.
+            for (qsizetype i = 0; i < m_items.size(); ++i) {
+                if (m_items.at(i).prepared())
+                    continue;
+                if (const auto form = forms.constFind(m_items.at(i).id); form != forms.cend())
+                    m_items[i].takePrepared(*form);
+            }
+        });
 }
 
 void ClipboardStore::setPersistenceError(const std::optional<QString> &message)
@@ -713,8 +754,6 @@ ClipboardStore::SyncedHistory ClipboardStore::mergeSynced(const QList<ClipItem> 
             ++result.added;
         if (kept != i)
             items[kept] = std::move(items[i]);
-        if (!items.at(kept).prepared())
-            items[kept].prepare();
         ++kept;
     }
     items.resize(kept);
@@ -736,7 +775,7 @@ std::optional<int> ClipboardStore::adoptSynced(SyncedHistory merged)
     const QList<ClipItem> &kept = merged.items;
     if (m_selectedID && std::none_of(kept.cbegin(), kept.cend(), [this](const ClipItem &clip) { return clip.id == *m_selectedID; }))
         setSelectedID(std::nullopt);
-    setItems(std::move(merged.items));
+    setItems(std::move(merged.items), Preparation::onPool);
     save();
     return merged.added;
 }

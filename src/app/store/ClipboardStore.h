@@ -196,7 +196,12 @@ private:
     void followPreferences();
     void save();
     void persistGroups();
-    void setItems(QList<ClipItem> items);
+    // Where the clips of a new list are prepared for the search: here, or on the pool
+    // for a list that arrives whole (a sync), so that the history being replaced and
+    // the forms of tens of thousands of clips are never held at once.
+    enum class Preparation { here, onPool };
+    void setItems(QList<ClipItem> items, Preparation preparation = Preparation::here);
+    void prepareOnPool();
     // Which clips of `items` (taken in `order`, newest first) the history limits drop,
     // by position in `items`.
     std::vector<bool> overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order) const;
@@ -204,7 +209,7 @@ private:
                                         const Limits &limits);
     void rememberDeparted(const ClipItem &clip);
     // Prepares the clips not prepared yet, announces the change and starts the next.
-    void publishItems();
+    void publishItems(Preparation preparation = Preparation::here);
     void noteChanged(const QUuid &id) { m_itemsChange.ids.insert(id); }
     void noteEverythingChanged() { m_itemsChange.everything = true; }
     void setPersistenceError(const std::optional<QString> &message);
@@ -234,6 +239,8 @@ private:
     // of the whole history.
     QList<ClipItem> m_items;
     ItemsChange m_itemsChange;
+    // Drops forms prepared on the pool for a list replaced since.
+    quint64 m_preparation = 0;
     QString m_search;
     QList<ClipGroup> m_groups;
     std::optional<QUuid> m_selectedID;

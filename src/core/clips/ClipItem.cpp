@@ -174,7 +174,7 @@ public:
             booleanField("favorite", *clip.favorite);
         if (clip.groupID)
             stringField("groupID", UuidText::toString(*clip.groupID));
-        stringField("fingerprint", clip.fingerprint);
+        stringField("fingerprint", clip.fingerprint.toString());
         if (clip.pinnedChangedAt)
             dateField("pinnedChangedAt", *clip.pinnedChangedAt);
         if (clip.favoriteChangedAt)
@@ -417,13 +417,19 @@ void ClipItem::prepare()
         m_prepared = PreparedClip::make(*this);
 }
 
+void ClipItem::takePrepared(std::shared_ptr<const PreparedClip> form)
+{
+    if (form && form->fits(*this) && !prepared())
+        m_prepared = std::move(form);
+}
+
 bool ClipItem::operator==(const ClipItem &other) const
 {
     return id == other.id && createdAt == other.createdAt && kind == other.kind
         && sameText(text, other.text) && image == other.image && sameTexts(filePaths, other.filePaths)
         && originalHTML == other.originalHTML && originalRTF == other.originalRTF
         && sameText(source, other.source) && pinned == other.pinned && favorite == other.favorite
-        && groupID == other.groupID && sameText(fingerprint, other.fingerprint)
+        && groupID == other.groupID && fingerprint == other.fingerprint
         && pinnedChangedAt == other.pinnedChangedAt && favoriteChangedAt == other.favoriteChangedAt
         && groupChangedAt == other.groupChangedAt && unknownFields == other.unknownFields;
 }
@@ -455,7 +461,7 @@ QJsonObject ClipItem::toJson() const
         object.insert(QLatin1String("favorite"), *favorite);
     if (groupID)
         object.insert(QLatin1String("groupID"), UuidText::toString(*groupID));
-    object.insert(QLatin1String("fingerprint"), fingerprint);
+    object.insert(QLatin1String("fingerprint"), fingerprint.toString());
     if (pinnedChangedAt)
         object.insert(QLatin1String("pinnedChangedAt"), ReferenceDate::toSeconds(*pinnedChangedAt));
     if (favoriteChangedAt)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clips/CaptureType.h"
+#include "clips/ClipFingerprint.h"
 #include "support/ByteSink.h"
 #include "support/JsonList.h"
 
@@ -41,7 +42,7 @@ public:
     bool pinned = false;
     std::optional<bool> favorite;
     std::optional<QUuid> groupID;
-    QString fingerprint;
+    ClipFingerprint fingerprint;
     // When the user last set or took away each mark, on whichever computer: of two
     // copies of a clip, the later decision about a mark wins (see ClipMarks). Absent on
     // clips whose mark was never changed since these dates were kept.
@@ -77,6 +78,9 @@ public:
     // The clip store calls it once for every clip it takes in, so that a search is a
     // scan and lists redraw without reclassifying.
     void prepare();
+    // Takes a form made from a copy of this clip (on another thread) when it still fits
+    // the clip; a form that no longer does is dropped.
+    void takePrepared(std::shared_ptr<const PreparedClip> form);
 
     // All fields equal; texts by Unicode canonical equivalence.
     bool operator==(const ClipItem &other) const;

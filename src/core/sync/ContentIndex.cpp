@@ -12,7 +12,7 @@ size_t slot(ClipItem::Kind kind)
     return 0;
 }
 
-std::optional<qsizetype> lookUp(const QHash<QString, qsizetype> &table, const QString &fingerprint)
+std::optional<qsizetype> lookUp(const QHash<ClipFingerprint, qsizetype> &table, const ClipFingerprint &fingerprint)
 {
     const auto found = table.constFind(fingerprint);
     return found == table.cend() ? std::nullopt : std::optional<qsizetype>(*found);
@@ -37,7 +37,7 @@ std::optional<qsizetype> ContentIndex::find(const QString &contentKey) const
     const std::optional<ClipItem::Kind> kind = bar < 0 ? std::nullopt : ClipItem::kindFromRawValue(contentKey.mid(bar + 1));
     if (!kind)
         return std::nullopt;
-    return lookUp(m_byKind[slot(*kind)], contentKey.left(bar));
+    return lookUp(m_byKind[slot(*kind)], ClipFingerprint(contentKey.left(bar)));
 }
 
 void ContentIndex::insert(const ClipItem &clip, qsizetype position)

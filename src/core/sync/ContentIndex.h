@@ -10,8 +10,8 @@
 
 // Positions of clips by content (kind and fingerprint, the de-duplication key that
 // SyncMerge::contentKey() spells as text), for the joins of a sync pass. Keyed by the
-// clips' own fingerprint strings, which it shares: a table of tens of thousands of
-// clips makes no key text of its own.
+// clips' own fingerprints: a table of tens of thousands of clips makes no key text of
+// its own.
 class ContentIndex {
 public:
     void reserve(qsizetype count);
@@ -22,5 +22,5 @@ public:
     void insert(const ClipItem &clip, qsizetype position);
 
 private:
-    std::array<QHash<QString, qsizetype>, 3> m_byKind;
+    std::array<QHash<ClipFingerprint, qsizetype>, 3> m_byKind;
 };

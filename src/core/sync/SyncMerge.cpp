@@ -254,7 +254,7 @@ bool SyncMerge::newer(const ClipItem &a, const ClipItem &b)
 
 QString SyncMerge::contentKey(const ClipItem &clip)
 {
-    return clip.fingerprint + QLatin1Char('|') + ClipItem::kindRawValue(clip.kind);
+    return clip.fingerprint.toString() + QLatin1Char('|') + ClipItem::kindRawValue(clip.kind);
 }
 
 bool SyncMerge::acceptable(const ClipItem &clip)

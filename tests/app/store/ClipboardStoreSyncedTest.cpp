@@ -1,8 +1,12 @@
 #include "PlatformTestSupport.h"
 #include "StoreTestSupport.h"
+#include "clips/ClipSearch.h"
+#include "clips/PreparedClip.h"
 #include "sync/SyncMerge.h"
 
 #include <QSignalSpy>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +110,44 @@ TEST_F(ClipboardStoreSyncedTest, TombstonesCoverTheContentOfWhatTheyDelete)
     tombstones.add({QUuid::createUuid(), deletedAt, SyncMerge::contentKey(again)});
     EXPECT_EQ(clips.applySynced({storedTextClip(QStringLiteral("gone"), 700)}, tombstones), 0);
     EXPECT_EQ(texts(clips.items()), QStringList{QStringLiteral("again")});
+}
+
+} // namespace
+
+namespace {
+
+bool everyClipPrepared(const ClipboardStore &clips)
+{
+    const QList<ClipItem> items = clips.items();
+    return std::all_of(items.cbegin(), items.cend(), [](const ClipItem &clip) { return clip.prepared() != nullptr; });
+}
+
+// The clips a sync brings are prepared for the search on the pool once the history is
+// taken: each gets the form of its own content, also when clips copied meanwhile moved
+// them down the list.
+TEST_F(ClipboardStoreSyncedTest, ClipsASyncBringsArePreparedOnThePool)
+{
+    ClipboardStore &clips = storeWith({storedTextClip(QStringLiteral("here"), 10)});
+    QList<ClipItem> incoming;
+    for (int i = 0; i < 60; ++i)
+        incoming.append(storedTextClip(QStringLiteral("from elsewhere %1").arg(i), 100 + i));
+
+    ASSERT_EQ(clips.applySynced(incoming), 60);
+    clips.add(storedTextClip(QStringLiteral("copied meanwhile")));
+    ASSERT_TRUE(waitUntil([&clips] { return everyClipPrepared(clips); }));
+
+    EXPECT_EQ(clips.items().size(), 62);
+    const QString query = ClipSearch::prepared(QStringLiteral("ELSEWHERE 5"));
+    QStringList found;
+    for (const ClipItem &clip : clips.items()) {
+        if (const PreparedClip *form = clip.prepared(); form && form->matches(query))
+            found.append(*clip.text);
+    }
+    found.sort();
+    QStringList expected{QStringLiteral("from elsewhere 5")};
+    for (int i = 50; i < 60; ++i)
+        expected.append(QStringLiteral("from elsewhere %1").arg(i));
+    EXPECT_EQ(found, expected);
 }
 
 } // namespace
