@@ -13,7 +13,10 @@ no change is tuned on). The pictures and truth.json are committed beside this sc
 run it again only to change the set (it needs chromium, libreoffice-calc-nogui,
 libreoffice-writer-nogui, poppler-utils, python3-pil and python3-openpyxl).
 
-usage: make_tablesets.py [output folder, default: this script's folder]
+usage: make_tablesets.py [output folder, default: this script's folder] [--only NAME ...]
+
+--only makes again only the configurations whose names start with one of the NAMEs, in
+both halves, and keeps the other pictures and their truth as they are.
 """
 
 import hashlib
@@ -395,6 +398,12 @@ def office_shot(rows, head, program, dpi, work, header_colour):
         for c in range(len(grid[0])):
             longest = max(sum(2 if ord(ch) > 0x2E80 else 1 for ch in row[c]) for row in grid)
             sheet.column_dimensions[column_name(c)].width = max(6, longest + 3)
+        # Printed on one page across, as a user exporting a wide sheet sets it: otherwise
+        # Calc carries the last columns over to a second page the picture never shows.
+        sheet.page_setup.orientation = "landscape"
+        sheet.page_setup.fitToWidth = 1
+        sheet.page_setup.fitToHeight = 0
+        sheet.sheet_properties.pageSetUpPr.fitToPage = True
         source = os.path.join(work, "office.xlsx")
         book.save(source)
     else:
@@ -490,16 +499,26 @@ def seed_of(config, half):
 
 
 def main():
-    out = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else HERE
+    args = sys.argv[1:]
+    only = args[args.index("--only") + 1:] if "--only" in args else None
+    if only is not None:
+        args = args[:args.index("--only")]
+    out = os.path.abspath(args[0]) if args else HERE
     work = tempfile.mkdtemp(prefix="tablesets-")
     try:
         for half in HALVES:
             folder = os.path.join(out, half)
-            if os.path.isdir(folder):
-                shutil.rmtree(folder)
-            os.makedirs(folder)
             truth = {}
+            if only is None:
+                if os.path.isdir(folder):
+                    shutil.rmtree(folder)
+                os.makedirs(folder)
+            else:
+                with open(os.path.join(folder, "truth.json"), encoding="utf-8") as f:
+                    truth = json.load(f)
             for config, maker, how in CONFIGS:
+                if only is not None and not any(config.startswith(name) for name in only):
+                    continue
                 rng = random.Random(seed_of(config, half))
                 rows, head, kind = maker(rng)
                 if "office" in how:
