@@ -9,9 +9,14 @@
 
 namespace {
 
+bool isChinese(QChar c)
+{
+    return c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF;
+}
+
 QChar kind(QChar c)
 {
-    if (c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF)
+    if (isChinese(c))
         return u'C';
     if (c.isDigit())
         return u'9';
@@ -40,13 +45,23 @@ QString lookAlikes(QChar c)
     case u'G': case u'b': return QStringLiteral("6");
     case u'g': case u'q': return QStringLiteral("9");
     case u' ': return QStringLiteral(",.");
+    case u'十': return QStringLiteral("+"); // a plus before a figure, read as ten
     default: return {};
     }
 }
 
-// `text` with at most two look-alikes changed so that its shape is `wanted`; none when no
-// such change exists.
-std::optional<QString> reshaped(const QString &text, const QString &wanted)
+// The shape of a text with the sign before a figure left out: gains and losses ("+4.6%",
+// "-1.9%") are figures of one shape.
+QString signlessShape(const QString &text)
+{
+    static const QRegularExpression sign(QStringLiteral("(^|\\s)[+\\-\u2212](?=\\d)"));
+    return ColumnCheck::shape(QString(text).replace(sign, QStringLiteral("\\1")));
+}
+
+// `text` with at most two look-alikes changed so that its shape (by `shapeOf`) is
+// `wanted`; none when no such change exists.
+std::optional<QString> reshaped(const QString &text, const QString &wanted,
+                                QString (*shapeOf)(const QString &) = ColumnCheck::shape)
 {
     QList<qsizetype> places;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -59,7 +74,7 @@ std::optional<QString> reshaped(const QString &text, const QString &wanted)
         for (const QChar first : lookAlikes(text[places[a]])) {
             QString one = text;
             one[places[a]] = first;
-            if (ColumnCheck::shape(one) == wanted)
+            if (shapeOf(one) == wanted)
                 return one;
         }
     }
@@ -70,7 +85,7 @@ std::optional<QString> reshaped(const QString &text, const QString &wanted)
                     QString two = text;
                     two[places[a]] = first;
                     two[places[b]] = second;
-                    if (ColumnCheck::shape(two) == wanted)
+                    if (shapeOf(two) == wanted)
                         return two;
                 }
             }
@@ -134,37 +149,121 @@ bool hasDigit(const QString &text)
 QString ColumnCheck::numberShape(const QString &text)
 {
     static const QRegularExpression grouped(QStringLiteral("\\d+(,\\d{3})+(?!\\d)"));
-    return shape(QString(text).replace(grouped, QStringLiteral("0")));
+    return signlessShape(QString(text).replace(grouped, QStringLiteral("0")));
 }
+
+namespace {
+
+bool hasChinese(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), isChinese);
+}
+
+// A reading of Latin letters in a column whose other cells are all Chinese ("SANE" among
+// "1号厅", "B座5楼", "线上"): Chinese characters Tesseract took for letters. The first cell,
+// the column's name, neither counts nor is doubted; the words tables write for "none"
+// are no misreading.
+bool latinAmongChinese(const QStringList &column, qsizetype i)
+{
+    static const QRegularExpression none(QStringLiteral("^(n/?a|none|null|tbd)$"), QRegularExpression::CaseInsensitiveOption);
+    const QString &text = column[i];
+    if (i == 0 || hasChinese(text) || !std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); })
+        || none.match(text).hasMatch())
+        return false;
+    int others = 0;
+    for (qsizetype j = 1; j < column.size(); ++j) {
+        if (j == i || column[j].isEmpty())
+            continue;
+        if (!hasChinese(column[j]))
+            return false;
+        ++others;
+    }
+    return others >= 3;
+}
+
+// `text` without the spaces between a Chinese character and a digit.
+QString withoutScriptSpaces(const QString &text)
+{
+    static const QRegularExpression space(QStringLiteral("(?<=[\\x{3400}-\\x{9fff}]) +(?=\\d)|(?<=\\d) +(?=[\\x{3400}-\\x{9fff}])"));
+    return QString(text).replace(space, QString());
+}
+
+// A space between a Chinese character and a digit that another cell of the column, of the
+// same shape without it, does not have ("2025年8月 7 日" beside "2025年1月9日"): a space
+// Tesseract put where the picture has none, as it often does there.
+bool unevenlySpaced(const QStringList &column, qsizetype i)
+{
+    const QString &text = column[i];
+    const QString squeezed = withoutScriptSpaces(text);
+    if (squeezed == text)
+        return false;
+    const QString bare = ColumnCheck::shape(squeezed);
+    const QString own = ColumnCheck::shape(text);
+    return std::any_of(column.begin(), column.end(), [&](const QString &other) {
+        return !other.isEmpty() && ColumnCheck::shape(withoutScriptSpaces(other)) == bare && ColumnCheck::shape(other) != own;
+    });
+}
+
+// A digit a letter looks like, inside a word's letters ("1z4" for "lz4"), in a column of
+// words most of which hold no digit.
+bool digitAmongLetters(const QStringList &column, qsizetype i)
+{
+    static const QRegularExpression inWord(QStringLiteral("(?<![\\w.,-])[01568](?=[A-Za-z])|(?<=[A-Za-z])[01568](?=[A-Za-z])"));
+    if (i == 0 || !inWord.match(column[i]).hasMatch())
+        return false;
+    int others = 0;
+    int withDigits = 0;
+    for (qsizetype j = 1; j < column.size(); ++j) {
+        if (j == i || column[j].isEmpty())
+            continue;
+        ++others;
+        withDigits += hasDigit(column[j]) ? 1 : 0;
+    }
+    return others >= 3 && withDigits * 4 <= others;
+}
+
+} // namespace
 
 QList<bool> ColumnCheck::doubtful(const QStringList &column)
 {
     QList<bool> out(column.size(), false);
     bool named = false;
     const QString common = commonShape(column, numberShape, &named);
-    if (!common.contains(u'9'))
-        return out;
-    for (qsizetype i = named ? 1 : 0; i < column.size(); ++i)
-        out[i] = hasDigit(column[i]) && numberShape(column[i]) != common;
+    for (qsizetype i = 0; i < column.size(); ++i) {
+        if (column[i].isEmpty())
+            continue;
+        const bool otherNumber = common.contains(u'9') && !(named && i == 0) && hasDigit(column[i])
+            && numberShape(column[i]) != common;
+        out[i] = otherNumber || latinAmongChinese(column, i) || unevenlySpaced(column, i) || digitAmongLetters(column, i);
+    }
     return out;
 }
 
 bool ColumnCheck::hasStraySign(const QString &text)
 {
     static const QString stray = QStringLiteral("?|[]{}\\");
-    return hasDigit(text) && std::any_of(text.begin(), text.end(), [](QChar c) { return stray.contains(c); });
+    // A bracket without its other half is a stroke read as one, with digits or not ("] 号厅").
+    const auto unpaired = [&text](QChar open, QChar close) { return text.count(open) != text.count(close); };
+    return (hasDigit(text) && std::any_of(text.begin(), text.end(), [](QChar c) { return stray.contains(c); }))
+        || unpaired(u'[', u']') || unpaired(u'{', u'}');
+}
+
+bool ColumnCheck::sharesShape(const QStringList &column, qsizetype i)
+{
+    const QString common = commonShape(column, signlessShape);
+    return !common.isEmpty() && signlessShape(column[i]) == common;
 }
 
 QStringList ColumnCheck::corrected(const QStringList &column)
 {
-    const QString common = commonShape(column, shape);
+    const QString common = commonShape(column, signlessShape);
     if (common.isEmpty())
         return column;
     QStringList out = column;
     for (QString &text : out) {
-        if (text.isEmpty() || shape(text) == common)
+        if (text.isEmpty() || signlessShape(text) == common)
             continue;
-        if (const std::optional<QString> fixed = reshaped(text, common))
+        if (const std::optional<QString> fixed = reshaped(text, common, signlessShape))
             text = *fixed;
     }
     return out;

@@ -26,9 +26,16 @@ struct ColumnCheck {
     // For each cell of the column, whether its reading is in doubt: it holds digits, and
     // its number's shape is not the one most of the column's numbers share ("18.500" in
     // a column of "9,985" and "12,040": a point read for a comma, or the other way round;
-    // "86.6" among "12.5M").
+    // "86.6" among "12.5M"); or it is Latin letters where every other cell is Chinese
+    // ("SANE" among "1号厅", "B座5楼"); or it has a space between a Chinese character and a
+    // digit that a cell of its shape has not; or a digit stands among its letters ("1z4")
+    // in a column of words.
     static QList<bool> doubtful(const QStringList &column);
     // Whether a text holding digits shows a sign no figure is written with ("107km?",
-    // "2020年1]1月"): a mark Tesseract could not read.
+    // "2020年1]1月"), or any text a bracket without its other half ("] 号厅"): a mark
+    // Tesseract could not read.
     static bool hasStraySign(const QString &text);
+    // Whether the `i`th cell has the shape most of the column's cells share, a sign before
+    // a figure not counted: the column vouches for what is not a digit in it.
+    static bool sharesShape(const QStringList &column, qsizetype i);
 };

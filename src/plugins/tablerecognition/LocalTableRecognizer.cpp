@@ -56,7 +56,7 @@ cv::Mat grayOf(const QImage &image)
 
 } // namespace
 
-void LocalTableRecognizer::checkColumns(RecognizedTable &table)
+void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<SureDigits> &sureDigits)
 {
     // The labels of a series along a row first ("Q1", "Q2", ...): a header row has no
     // column to check it by.
@@ -77,6 +77,15 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table)
         const QList<bool> doubtful = ColumnCheck::doubtful(checked);
         for (qsizetype k = 0; k < line.cells.size(); ++k) {
             RecognizedCell &cell = table.cells[line.cells[k]];
+            const RecognizedTable::Position at{cell.rows.lower, cell.columns.lower};
+            // Read as the word was: no text added to it, nothing put right along its row or
+            // its column (a column most of whose cells are misread alike would vouch for
+            // the misreading).
+            const bool sure = checked[k] == cell.text
+                && std::any_of(sureDigits.begin(), sureDigits.end(),
+                               [&](const SureDigits &s) { return s.at == at && s.text == cell.text; });
+            if (sure && ColumnCheck::sharesShape(checked, k))
+                table.unread.removeOne(at);
             cell.text = checked[k];
             if (doubtful[k] || ColumnCheck::hasStraySign(cell.text))
                 mark(cell);
@@ -413,19 +422,25 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         return TableRecognitionError::of(Kind::cancelled);
 
     QList<RecognizedTable> tables;
+    QList<QList<SureDigits>> sureDigits; // of each table
     for (int i = 0; i < total; ++i) {
-        if (jobs[i].cell == 0)
+        if (jobs[i].cell == 0) {
             tables.append(RecognizedTable{});
+            sureDigits.append(QList<SureDigits>{});
+        }
         const TableGrid::Cell &cell = found.grids[jobs[i].table].cells[jobs[i].cell];
         tables.last().cells.append({texts[i].text, cell.rows, cell.columns});
         // Digits Tesseract was unsure of are as likely misread as not: marked for checking.
-        if (texts[i].unread || texts[i].markMissing || (!texts[i].text.isEmpty() && texts[i].digitConfidence < doubtedBelow))
+        const bool unsure = !texts[i].text.isEmpty() && texts[i].digitConfidence < doubtedBelow;
+        if (texts[i].unread || texts[i].markMissing || unsure)
             tables.last().unread.append({cell.rows.lower, cell.columns.lower});
+        if (unsure && !texts[i].unread && !texts[i].markMissing && texts[i].digitSymbolConfidence >= sureDigitFrom)
+            sureDigits.last().append(SureDigits{{cell.rows.lower, cell.columns.lower}, texts[i].text});
     }
-    for (RecognizedTable &table : tables) {
+    for (qsizetype t = 0; t < tables.size(); ++t) {
         // Saved with its doubts marked rather than refused.
-        SoundTable::make(table);
-        checkColumns(table);
+        SoundTable::make(tables[t]);
+        checkColumns(tables[t], sureDigits[t]);
     }
     for (size_t i = 0; i < strays.size(); ++i) {
         RecognizedTable &table = tables[std::min(strays[i].table, int(tables.size()) - 1)];

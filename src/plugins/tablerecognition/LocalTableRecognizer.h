@@ -63,9 +63,20 @@ public:
         int textHeight = 0;
     };
     static Layout layout(const cv::Mat &gray);
+    // A cell whose digits were each read at least this surely, though Tesseract was
+    // unsure of the word (of a separator, a sign or a letter beside them), is not doubted
+    // where its column vouches for the rest of it: its shape is the one most of the
+    // column's cells share.
+    static constexpr float sureDigitFrom = 98;
+    // Such a cell: where it stands, and its text as read.
+    struct SureDigits {
+        RecognizedTable::Position at;
+        QString text;
+    };
     // Puts right the cells a look at their row or column shows misread, and marks those whose
-    // number it doubts (ColumnCheck).
-    static void checkColumns(RecognizedTable &table);
+    // number it doubts (ColumnCheck). The marks of `sureDigits` whose columns vouch for
+    // them are taken off.
+    static void checkColumns(RecognizedTable &table, const QList<SureDigits> &sureDigits = {});
 
 private:
     // Readers loaded for an earlier picture, and the reader count a picture needs.

@@ -1,0 +1,126 @@
+// What a column tells of its cells' readings: the misreads it shows up and puts right, the
+// cells whose reading it doubts (marked for the user to check, as an unread cell is), and
+// the doubts of Tesseract's it answers.
+#include "ColumnCheck.h"
+#include "LocalTableRecognizer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Marks = QList<bool>;
+using Positions = QList<RecognizedTable::Position>;
+
+// A table of one column of `texts`, one cell a row, beside a column of row names.
+RecognizedTable oneColumnTable(const QStringList &texts)
+{
+    RecognizedTable table;
+    for (int r = 0; r < texts.size(); ++r) {
+        table.cells.append({QStringLiteral("R%1").arg(r), {r, r}, {0, 0}});
+        table.cells.append({texts[r], {r, r}, {1, 1}});
+    }
+    return table;
+}
+
+} // namespace
+
+TEST(ColumnDoubts, DoubtsACellOfAnotherKindThanItsColumns)
+{
+    const struct Case {
+        const char *what;
+        QStringList column;
+        Marks doubtful;
+    } cases[] = {
+        // Chinese characters Tesseract took for Latin letters.
+        {"letters among places", {"地点", "1号厅", "SANE", "B座5楼", "线上"}, {false, false, true, false, false}},
+        {"letters among names", {"负责人", "沈彬", "袁玉", "RIK", "于思"}, {false, false, false, true, false}},
+        {"too few others to tell by", {"负责人", "沈彬", "Tom", "于思"}, {false, false, false, false}},
+        {"a word for none", {"备注", "加急", "N/A", "到付", "线上"}, {false, false, false, false, false}},
+        {"the column's name in letters", {"Room", "1号厅", "3楼会议室", "线上", "B座5楼"},
+         {false, false, false, false, false}},
+        {"a mark that is no letter", {"备注", "加急", "-", "到付", "线上"}, {false, false, false, false, false}},
+        // Spaces Tesseract puts between Chinese characters and digits.
+        {"a space a date of its shape has not",
+         {"更新日期", "2025年1月9日", "2024年10月 8日", "2024年12月4日", "2025年8月 7 日"},
+         {false, false, true, false, true}},
+        {"spaced alike throughout", {"发布", "2020年 2 月", "2021年 1 月", "2022年 9 月"}, {false, false, false, false}},
+        {"a room spaced off unlike its like", {"地点", "A座 201", "A座201", "B座 5楼", "线上"},
+         {false, true, false, false, false}},
+        // A digit a letter looks like, among a word's letters.
+        {"a one for an l", {"Package", "libpng", "sqlite", "1z4", "boost", "expat"}, {false, false, false, true, false, false}},
+        {"digits ending names", {"Package", "pcre2", "zlib", "harfbuzz", "icu", "lz4"},
+         {false, false, false, false, false, false}},
+        {"a column of codes", {"Code", "a1b2", "c3d4", "e5f6", "x9y8"}, {false, false, false, false, false}},
+        // Gains and losses are one shape of figure; a plus-minus is not a plus.
+        {"signs of change", {"同比", "-32.7%", "+38.2%", "-31.2%", "-36.3%"}, {false, false, false, false, false}},
+        {"a plus read for a plus-minus", {"精度", "±0.2%", "±0.1%", "+0.1%", "±0.5%"}, {false, false, false, true, false}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ColumnCheck::doubtful(c.column), c.doubtful) << c.what;
+}
+
+TEST(ColumnDoubts, PutsRightASignReadAsACharacter)
+{
+    const struct Case {
+        const char *what;
+        QStringList column;
+        QStringList corrected;
+    } cases[] = {
+        {"ten for a plus", {"同比", "-32.7%", "十38.0%", "+38.2%", "-31.2%", "-36.3%"},
+         {"同比", "-32.7%", "+38.0%", "+38.2%", "-31.2%", "-36.3%"}},
+        {"ten in words stays", {"月份", "十月", "九月", "八月", "七月"}, {"月份", "十月", "九月", "八月", "七月"}},
+        {"ten as a number's name stays", {"数量", "十个", "三个", "五个", "七个"}, {"数量", "十个", "三个", "五个", "七个"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ColumnCheck::corrected(c.column), c.corrected) << c.what;
+}
+
+TEST(ColumnDoubts, TellsSignsNoReadingHas)
+{
+    const struct Case {
+        const char *text;
+        bool stray;
+    } cases[] = {
+        {"] 号厅", true},      {"2020年1]1月", true}, {"107km?", true},   {"{a", true},
+        {"[注] 见附表", false}, {"Area (km²)", false}, {"What?", false}, {"12.5%", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ColumnCheck::hasStraySign(QString::fromUtf8(c.text)), c.stray) << c.text;
+}
+
+// Tesseract can be unsure of a word whose digits it read surely: of a comma, of a letter
+// beside them. Where the column has the word's shape it vouches for the rest, and the
+// mark comes off; where the column does not, or a column check changed the word, it stays.
+TEST(ColumnDoubts, TakesOffTheMarkOfSureDigitsItsColumnVouchesFor)
+{
+    const struct Case {
+        const char *what;
+        QStringList column;
+        int row; // of the cell Tesseract was unsure of, and sure of its digits
+        QString read; // as read, before any check
+        Positions marked;
+    } cases[] = {
+        {"a figure of its column's shape", {"Q2", "7,686,369", "2,314,421", "3,544,194", "1,376,996"}, 1, "7,686,369", {}},
+        {"a code of its column's shape", {"Sample", "S37-C", "S03-B", "S57-A", "S90-B"}, 1, "S37-C", {}},
+        {"a point for a comma", {"Total", "9,985", "12,040", "18.500", "3,310"}, 3, "18.500", {{3, 1}}},
+        {"a column of no one shape", {"Detail", "120㎡", "±0.5%", "¥3,999", "2.5m³"}, 2, "±0.5%", {{2, 1}}},
+        // Most of the column misread alike ("SO-" as "50-"): it would put the right reading
+        // wrong and vouch for that.
+        {"put right by the column", {"订单号", "50-17034", "50-55376", "50-60529", "SO-39300"}, 4, "SO-39300", {{4, 1}}},
+        // Text of a neighbour the layout gave the same place, added to the cell.
+        {"another text than read", {"Q2", "7,686,369 2,314,421", "2,314,421", "3,544,194", "1,376,996"}, 1, "7,686,369",
+         {{1, 1}}},
+    };
+    for (const Case &c : cases) {
+        RecognizedTable table = oneColumnTable(c.column);
+        table.unread = {{c.row, 1}};
+        LocalTableRecognizer::checkColumns(table, {{{c.row, 1}, c.read}});
+        EXPECT_EQ(table.unread, c.marked) << c.what;
+    }
+    // A mark of another cause (the cell unread, a mark the reading dropped) is not Tesseract's
+    // doubt of a word: it stays.
+    RecognizedTable table = oneColumnTable({"Q2", "7,686,369", "2,314,421", "3,544,194", "1,376,996"});
+    table.unread = {{2, 1}};
+    LocalTableRecognizer::checkColumns(table, {{{1, 1}, "7,686,369"}});
+    EXPECT_EQ(table.unread, (Positions{{2, 1}}));
+}
