@@ -188,22 +188,6 @@ QString withoutScriptSpaces(const QString &text)
     return QString(text).replace(space, QString());
 }
 
-// A space between a Chinese character and a digit that another cell of the column, of the
-// same shape without it, does not have ("2025年8月 7 日" beside "2025年1月9日"): a space
-// Tesseract put where the picture has none, as it often does there.
-bool unevenlySpaced(const QStringList &column, qsizetype i)
-{
-    const QString &text = column[i];
-    const QString squeezed = withoutScriptSpaces(text);
-    if (squeezed == text)
-        return false;
-    const QString bare = ColumnCheck::shape(squeezed);
-    const QString own = ColumnCheck::shape(text);
-    return std::any_of(column.begin(), column.end(), [&](const QString &other) {
-        return !other.isEmpty() && ColumnCheck::shape(withoutScriptSpaces(other)) == bare && ColumnCheck::shape(other) != own;
-    });
-}
-
 // A digit a letter looks like, inside a word's letters ("1z4" for "lz4"), in a column of
 // words most of which hold no digit.
 bool digitAmongLetters(const QStringList &column, qsizetype i)
@@ -224,9 +208,25 @@ bool digitAmongLetters(const QStringList &column, qsizetype i)
 
 } // namespace
 
+QList<bool> ColumnCheck::spacedUnlikeItsLike(const QStringList &line)
+{
+    QList<bool> out(line.size(), false);
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QString squeezed = withoutScriptSpaces(line[i]);
+        if (squeezed == line[i])
+            continue;
+        const QString bare = shape(squeezed);
+        const QString own = shape(line[i]);
+        out[i] = std::any_of(line.begin(), line.end(), [&](const QString &other) {
+            return !other.isEmpty() && shape(withoutScriptSpaces(other)) == bare && shape(other) != own;
+        });
+    }
+    return out;
+}
+
 QList<bool> ColumnCheck::doubtful(const QStringList &column)
 {
-    QList<bool> out(column.size(), false);
+    QList<bool> out = spacedUnlikeItsLike(column);
     bool named = false;
     const QString common = commonShape(column, numberShape, &named);
     for (qsizetype i = 0; i < column.size(); ++i) {
@@ -234,7 +234,7 @@ QList<bool> ColumnCheck::doubtful(const QStringList &column)
             continue;
         const bool otherNumber = common.contains(u'9') && !(named && i == 0) && hasDigit(column[i])
             && numberShape(column[i]) != common;
-        out[i] = otherNumber || latinAmongChinese(column, i) || unevenlySpaced(column, i) || digitAmongLetters(column, i);
+        out[i] = out[i] || otherNumber || latinAmongChinese(column, i) || digitAmongLetters(column, i);
     }
     return out;
 }
@@ -283,6 +283,49 @@ bool nextInSeries(const QString &text, const QString &other)
 }
 
 } // namespace
+
+namespace {
+
+// A label's number and the letters around it ("Q" and 1 for "Q1", "月" and 7 for "7月");
+// none for a text that is no label (a bare number, an amount).
+std::optional<std::pair<QString, int>> labelNumber(const QString &text)
+{
+    static const QRegularExpression label(QStringLiteral("^(\\D*?)(\\d{1,3})(\\D*)$"));
+    const QRegularExpressionMatch match = label.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString around = match.captured(1) + u'|' + match.captured(3);
+    if (!std::any_of(around.begin(), around.end(), [](QChar c) { return c.isLetter(); }))
+        return std::nullopt;
+    return std::pair(around, match.captured(2).toInt());
+}
+
+} // namespace
+
+bool ColumnCheck::labelsASeries(const QStringList &line, qsizetype i)
+{
+    QList<qsizetype> filled;
+    for (qsizetype j = 0; j < line.size(); ++j) {
+        if (!line[j].isEmpty())
+            filled.append(j);
+    }
+    const qsizetype at = filled.indexOf(i);
+    // Three labels in a row numbered one apart, the cell one of them: two could be so by
+    // chance, or by a misread digit.
+    const auto series = [&](qsizetype first) {
+        if (first < 0 || first + 2 >= filled.size())
+            return false;
+        std::optional<std::pair<QString, int>> labels[3];
+        for (int k = 0; k < 3; ++k) {
+            labels[k] = labelNumber(line[filled[first + k]]);
+            if (!labels[k] || labels[k]->first != labels[0]->first)
+                return false;
+        }
+        const int step = labels[1]->second - labels[0]->second;
+        return std::abs(step) == 1 && labels[2]->second - labels[1]->second == step;
+    };
+    return at >= 0 && (series(at - 2) || series(at - 1) || series(at));
+}
 
 QStringList ColumnCheck::correctedRow(const QStringList &row)
 {

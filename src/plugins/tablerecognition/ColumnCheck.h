@@ -35,6 +35,14 @@ struct ColumnCheck {
     // "2020年1]1月"), or any text a bracket without its other half ("] 号厅"): a mark
     // Tesseract could not read.
     static bool hasStraySign(const QString &text);
+    // For each cell of a line (a row or a column), whether it has a space between a
+    // Chinese character and a digit that another cell of its shape has not ("2021年 11月"
+    // beside "2024年5月"): Tesseract puts such spaces where the picture has none.
+    static QList<bool> spacedUnlikeItsLike(const QStringList &line);
+    // Whether the `i`th cell of a line is one of three labels in a row numbered one apart
+    // ("Q1" before "Q2" and "Q3", "7月" between "6月" and "8月"): the others vouch for its
+    // number.
+    static bool labelsASeries(const QStringList &line, qsizetype i);
     // Whether the `i`th cell has the shape most of the column's cells share, a sign before
     // a figure not counted: the column vouches for what is not a digit in it.
     static bool sharesShape(const QStringList &column, qsizetype i);

@@ -56,14 +56,29 @@ cv::Mat grayOf(const QImage &image)
 
 } // namespace
 
-void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<SureDigits> &sureDigits)
+void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<WordDoubt> &wordDoubts)
 {
+    // Tesseract's doubt of a word answered by the word's row or column. Only a word as it
+    // was read: no text added to it, nothing put right along its row or its column (a
+    // column most of whose cells are misread alike would vouch for the misreading).
+    const auto answer = [&table, &wordDoubts](const RecognizedCell &cell, const QString &checked, bool needsSureDigits) {
+        const RecognizedTable::Position at{cell.rows.lower, cell.columns.lower};
+        const bool asRead = checked == cell.text && std::any_of(wordDoubts.begin(), wordDoubts.end(), [&](const WordDoubt &d) {
+            return d.at == at && d.text == cell.text && (d.digitsSure || !needsSureDigits);
+        });
+        if (asRead)
+            table.unread.removeOne(at);
+    };
     // The labels of a series along a row first ("Q1", "Q2", ...): a header row has no
     // column to check it by.
     for (const auto &[row, line] : linesOf(table, &RecognizedCell::rows)) {
         const QStringList checked = ColumnCheck::correctedRow(line.texts);
-        for (qsizetype k = 0; k < line.cells.size(); ++k)
-            table.cells[line.cells[k]].text = checked[k];
+        for (qsizetype k = 0; k < line.cells.size(); ++k) {
+            RecognizedCell &cell = table.cells[line.cells[k]];
+            if (ColumnCheck::labelsASeries(line.texts, k))
+                answer(cell, checked[k], false);
+            cell.text = checked[k];
+        }
     }
     // A number in doubt is marked for the user to check, as an unread cell is: a changed
     // number must never pass unseen.
@@ -77,26 +92,21 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<Sure
         const QList<bool> doubtful = ColumnCheck::doubtful(checked);
         for (qsizetype k = 0; k < line.cells.size(); ++k) {
             RecognizedCell &cell = table.cells[line.cells[k]];
-            const RecognizedTable::Position at{cell.rows.lower, cell.columns.lower};
-            // Read as the word was: no text added to it, nothing put right along its row or
-            // its column (a column most of whose cells are misread alike would vouch for
-            // the misreading).
-            const bool sure = checked[k] == cell.text
-                && std::any_of(sureDigits.begin(), sureDigits.end(),
-                               [&](const SureDigits &s) { return s.at == at && s.text == cell.text; });
-            if (sure && ColumnCheck::sharesShape(checked, k))
-                table.unread.removeOne(at);
+            if (ColumnCheck::sharesShape(checked, k))
+                answer(cell, checked[k], true);
             cell.text = checked[k];
             if (doubtful[k] || ColumnCheck::hasStraySign(cell.text))
                 mark(cell);
         }
     }
     // Along the header row as well: a header of months or quarters has no column to be
-    // doubted by. (A body row's figures are of as many shapes as its columns.)
+    // doubted by. (A body row's figures are of as many shapes as its columns; its
+    // spaces are doubted as a column's are, for a table whose like cells stand in rows.)
     const std::map<int, Line> rows = linesOf(table, &RecognizedCell::rows);
-    if (!rows.empty()) {
-        const Line &line = rows.begin()->second;
-        const QList<bool> doubtful = ColumnCheck::doubtful(line.texts);
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        const Line &line = it->second;
+        const QList<bool> doubtful = it == rows.begin() ? ColumnCheck::doubtful(line.texts)
+                                                        : ColumnCheck::spacedUnlikeItsLike(line.texts);
         for (qsizetype k = 0; k < line.cells.size(); ++k) {
             if (doubtful[k])
                 mark(table.cells[line.cells[k]]);
@@ -422,11 +432,11 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         return TableRecognitionError::of(Kind::cancelled);
 
     QList<RecognizedTable> tables;
-    QList<QList<SureDigits>> sureDigits; // of each table
+    QList<QList<WordDoubt>> wordDoubts; // of each table
     for (int i = 0; i < total; ++i) {
         if (jobs[i].cell == 0) {
             tables.append(RecognizedTable{});
-            sureDigits.append(QList<SureDigits>{});
+            wordDoubts.append(QList<WordDoubt>{});
         }
         const TableGrid::Cell &cell = found.grids[jobs[i].table].cells[jobs[i].cell];
         tables.last().cells.append({texts[i].text, cell.rows, cell.columns});
@@ -434,13 +444,14 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         const bool unsure = !texts[i].text.isEmpty() && texts[i].digitConfidence < doubtedBelow;
         if (texts[i].unread || texts[i].markMissing || unsure)
             tables.last().unread.append({cell.rows.lower, cell.columns.lower});
-        if (unsure && !texts[i].unread && !texts[i].markMissing && texts[i].digitSymbolConfidence >= sureDigitFrom)
-            sureDigits.last().append(SureDigits{{cell.rows.lower, cell.columns.lower}, texts[i].text});
+        if (unsure && !texts[i].unread && !texts[i].markMissing)
+            wordDoubts.last().append(WordDoubt{{cell.rows.lower, cell.columns.lower}, texts[i].text,
+                                               texts[i].digitSymbolConfidence >= sureDigitFrom});
     }
     for (qsizetype t = 0; t < tables.size(); ++t) {
         // Saved with its doubts marked rather than refused.
         SoundTable::make(tables[t]);
-        checkColumns(tables[t], sureDigits[t]);
+        checkColumns(tables[t], wordDoubts[t]);
     }
     for (size_t i = 0; i < strays.size(); ++i) {
         RecognizedTable &table = tables[std::min(strays[i].table, int(tables.size()) - 1)];

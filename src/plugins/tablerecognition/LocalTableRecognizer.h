@@ -68,15 +68,18 @@ public:
     // where its column vouches for the rest of it: its shape is the one most of the
     // column's cells share.
     static constexpr float sureDigitFrom = 98;
-    // Such a cell: where it stands, and its text as read.
-    struct SureDigits {
+    // A cell marked for no other cause than Tesseract's doubt of a word: where it stands,
+    // its text as read, and whether each of its digits was read at least sureDigitFrom.
+    struct WordDoubt {
         RecognizedTable::Position at;
         QString text;
+        bool digitsSure = false;
     };
     // Puts right the cells a look at their row or column shows misread, and marks those whose
-    // number it doubts (ColumnCheck). The marks of `sureDigits` whose columns vouch for
-    // them are taken off.
-    static void checkColumns(RecognizedTable &table, const QList<SureDigits> &sureDigits = {});
+    // number it doubts (ColumnCheck). The marks of `wordDoubts` that the cells' row or
+    // column answers are taken off: a label a series carries on ("Q1" before "Q2"), sure
+    // digits in a word of its column's shape.
+    static void checkColumns(RecognizedTable &table, const QList<WordDoubt> &wordDoubts = {});
 
 private:
     // Readers loaded for an earlier picture, and the reader count a picture needs.

@@ -11,15 +11,24 @@ namespace {
 using Marks = QList<bool>;
 using Positions = QList<RecognizedTable::Position>;
 
+// A table of `rows`, one cell a text.
+RecognizedTable tableOfRows(const QList<QStringList> &rows)
+{
+    RecognizedTable table;
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c)
+            table.cells.append({rows[r][c], {r, r}, {c, c}});
+    }
+    return table;
+}
+
 // A table of one column of `texts`, one cell a row, beside a column of row names.
 RecognizedTable oneColumnTable(const QStringList &texts)
 {
-    RecognizedTable table;
-    for (int r = 0; r < texts.size(); ++r) {
-        table.cells.append({QStringLiteral("R%1").arg(r), {r, r}, {0, 0}});
-        table.cells.append({texts[r], {r, r}, {1, 1}});
-    }
-    return table;
+    QList<QStringList> rows;
+    for (int r = 0; r < texts.size(); ++r)
+        rows.append({QStringLiteral("R%1").arg(r), texts[r]});
+    return tableOfRows(rows);
 }
 
 } // namespace
@@ -114,13 +123,57 @@ TEST(ColumnDoubts, TakesOffTheMarkOfSureDigitsItsColumnVouchesFor)
     for (const Case &c : cases) {
         RecognizedTable table = oneColumnTable(c.column);
         table.unread = {{c.row, 1}};
-        LocalTableRecognizer::checkColumns(table, {{{c.row, 1}, c.read}});
+        LocalTableRecognizer::checkColumns(table, {{{c.row, 1}, c.read, true}});
         EXPECT_EQ(table.unread, c.marked) << c.what;
     }
     // A mark of another cause (the cell unread, a mark the reading dropped) is not Tesseract's
     // doubt of a word: it stays.
     RecognizedTable table = oneColumnTable({"Q2", "7,686,369", "2,314,421", "3,544,194", "1,376,996"});
     table.unread = {{2, 1}};
-    LocalTableRecognizer::checkColumns(table, {{{1, 1}, "7,686,369"}});
+    LocalTableRecognizer::checkColumns(table, {{{1, 1}, "7,686,369", true}});
     EXPECT_EQ(table.unread, (Positions{{2, 1}}));
+    // Digits Tesseract was unsure of as well: the column vouches for the shape, not for them.
+    table.unread = {{1, 1}};
+    LocalTableRecognizer::checkColumns(table, {{{1, 1}, "7,686,369", false}});
+    EXPECT_EQ(table.unread, (Positions{{1, 1}}));
+}
+
+// A label of a series is vouched for by the labels beside it, whatever Tesseract made of
+// its digits; one that breaks the series, or one beside a single other, is not.
+TEST(ColumnDoubts, TakesOffTheMarkOfALabelItsSeriesCarriesOn)
+{
+    const struct Case {
+        const char *what;
+        QStringList header;
+        QString read;
+        Positions marked;
+    } cases[] = {
+        {"the first of quarters", {"Item", "Q1", "Q2", "Q3", "Q4", "Total"}, "Q1", {}},
+        {"one of months", {"地区", "6月", "7月", "8月", "9月"}, "7月", {}},
+        {"a label that breaks the series", {"Item", "Q7", "Q2", "Q3", "Q4", "Total"}, "Q7", {{0, 1}}},
+        {"two labels could be so by chance", {"Item", "Q1", "Q2", "Total"}, "Q1", {{0, 1}}},
+        {"amounts are no labels", {"Item", "¥12", "¥13", "¥14"}, "¥13", {{0, 2}}},
+    };
+    for (const Case &c : cases) {
+        QStringList body;
+        for (qsizetype i = 0; i < c.header.size(); ++i)
+            body.append(QString::number(100 + i));
+        RecognizedTable table = tableOfRows({c.header, body, body, body});
+        const int column = int(c.header.indexOf(c.read));
+        table.unread = {{0, column}};
+        LocalTableRecognizer::checkColumns(table, {{{0, column}, c.read, false}});
+        EXPECT_EQ(table.unread, c.marked) << c.what;
+    }
+}
+
+// A table whose like cells stand in rows (a data sheet: a row for each property, a column
+// for each model) has its spaces doubted along them.
+TEST(ColumnDoubts, DoubtsASpaceAlongARowOfLikeCells)
+{
+    RecognizedTable table = tableOfRows({{"参数", "型号A", "型号B", "型号C"},
+                                         {"上市时间", "2024年5月", "2021年 11月", "2020年2月"},
+                                         {"参考价格", "¥96,777.00", "¥32,678.61", "¥37,044.96"},
+                                         {"增长率", "11.4%", "20.7%", "-3.5%"}});
+    LocalTableRecognizer::checkColumns(table);
+    EXPECT_EQ(table.unread, (Positions{{1, 2}}));
 }
