@@ -206,6 +206,22 @@ bool digitAmongLetters(const QStringList &column, qsizetype i)
     return others >= 3 && withDigits * 4 <= others;
 }
 
+// A letter Tesseract takes a digit for, inside a number ("1O5", "2,4S6"), in a column
+// where no other cell has a letter among its digits (as codes like "A1B2" have).
+bool letterAmongDigits(const QStringList &column, qsizetype i)
+{
+    static const QRegularExpression inNumber(
+        QStringLiteral("(?<=[\\d.,])[OoIlSBGDZ](?=\\d)|(?<=\\d)[OoIlSBGDZ](?=[\\d.,])"));
+    static const QRegularExpression anyLetter(QStringLiteral("\\d[A-Za-z]+\\d"));
+    if (!inNumber.match(column[i]).hasMatch())
+        return false;
+    for (qsizetype j = 0; j < column.size(); ++j) {
+        if (j != i && anyLetter.match(column[j]).hasMatch())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QList<bool> ColumnCheck::spacedUnlikeItsLike(const QStringList &line)
@@ -234,7 +250,8 @@ QList<bool> ColumnCheck::doubtful(const QStringList &column)
             continue;
         const bool otherNumber = common.contains(u'9') && !(named && i == 0) && hasDigit(column[i])
             && numberShape(column[i]) != common;
-        out[i] = out[i] || otherNumber || latinAmongChinese(column, i) || digitAmongLetters(column, i);
+        out[i] = out[i] || otherNumber || latinAmongChinese(column, i) || digitAmongLetters(column, i)
+            || letterAmongDigits(column, i);
     }
     return out;
 }

@@ -29,7 +29,8 @@ struct ColumnCheck {
     // "86.6" among "12.5M"); or it is Latin letters where every other cell is Chinese
     // ("SANE" among "1号厅", "B座5楼"); or it has a space between a Chinese character and a
     // digit that a cell of its shape has not; or a digit stands among its letters ("1z4")
-    // in a column of words.
+    // in a column of words; or a letter a digit looks like among its digits ("1O5"), no
+    // other cell having letters among digits.
     static QList<bool> doubtful(const QStringList &column);
     // Whether a text holding digits shows a sign no figure is written with ("107km?",
     // "2020年1]1月"), or any text a bracket without its other half ("] 号厅"): a mark

@@ -60,6 +60,11 @@ TEST(ColumnDoubts, DoubtsACellOfAnotherKindThanItsColumns)
         {"digits ending names", {"Package", "pcre2", "zlib", "harfbuzz", "icu", "lz4"},
          {false, false, false, false, false, false}},
         {"a column of codes", {"Code", "a1b2", "c3d4", "e5f6", "x9y8"}, {false, false, false, false, false}},
+        // A letter a digit looks like, among a number's digits, in a column of no one shape.
+        {"an O for a zero", {"Detail", "120㎡", "1O5kg", "¥3,999", "2.5m³"}, {false, false, true, false, false}},
+        {"an S after a separator", {"Detail", "120㎡", "±0.5%", "¥2,4S6", "2.5m³"}, {false, false, false, true, false}},
+        {"letters among digits in codes", {"Chip", "ESP32S3", "ESP32C3", "RP2O40", "STM32F4"}, {false, false, false, false, false}},
+        {"a unit after a number", {"Size", "12.5MB", "3GB", "512KB", "1.5GB"}, {false, false, false, false, false}},
         // Gains and losses are one shape of figure; a plus-minus is not a plus.
         {"signs of change", {"同比", "-32.7%", "+38.2%", "-31.2%", "-36.3%"}, {false, false, false, false, false}},
         {"a plus read for a plus-minus", {"精度", "±0.2%", "±0.1%", "+0.1%", "±0.5%"}, {false, false, false, true, false}},
