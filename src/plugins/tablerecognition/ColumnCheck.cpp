@@ -1,6 +1,7 @@
 #include "ColumnCheck.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <optional>
@@ -159,26 +160,9 @@ bool hasChinese(const QString &text)
     return std::any_of(text.begin(), text.end(), isChinese);
 }
 
-// A reading of Latin letters in a column whose other cells are all Chinese ("SANE" among
-// "1号厅", "B座5楼", "线上"): Chinese characters Tesseract took for letters. The first cell,
-// the column's name, neither counts nor is doubted; the words tables write for "none"
-// are no misreading.
-bool latinAmongChinese(const QStringList &column, qsizetype i)
+bool hasLetter(const QString &text)
 {
-    static const QRegularExpression none(QStringLiteral("^(n/?a|none|null|tbd)$"), QRegularExpression::CaseInsensitiveOption);
-    const QString &text = column[i];
-    if (i == 0 || hasChinese(text) || !std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); })
-        || none.match(text).hasMatch())
-        return false;
-    int others = 0;
-    for (qsizetype j = 1; j < column.size(); ++j) {
-        if (j == i || column[j].isEmpty())
-            continue;
-        if (!hasChinese(column[j]))
-            return false;
-        ++others;
-    }
-    return others >= 3;
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
 }
 
 // `text` without the spaces between a Chinese character and a digit.
@@ -188,55 +172,85 @@ QString withoutScriptSpaces(const QString &text)
     return QString(text).replace(space, QString());
 }
 
+// What the cells of a column are, counted once for the column: each cell is then judged
+// against the others (itself taken out of the counts) in constant time.
+struct ColumnKinds {
+    explicit ColumnKinds(const QStringList &column)
+    {
+        static const QRegularExpression lettersAmongDigits(QStringLiteral("[\\d.,][A-Za-z]+\\d|\\d[A-Za-z]+[\\d.,]"));
+        // The first cell, the column's name, is not counted with the body.
+        for (qsizetype i = 0; i < column.size(); ++i) {
+            const QString &text = column[i];
+            if (text.isEmpty())
+                continue;
+            withLettersAmongDigits += lettersAmongDigits.match(text).hasMatch() ? 1 : 0;
+            if (i == 0)
+                continue;
+            ++body;
+            chinese += hasChinese(text) ? 1 : 0;
+            withDigits += hasDigit(text) ? 1 : 0;
+        }
+    }
+    int body = 0;
+    int chinese = 0;
+    int withDigits = 0;
+    int withLettersAmongDigits = 0;
+};
+
+// A reading of Latin letters in a column whose other cells are all Chinese ("SANE" among
+// "1号厅", "B座5楼", "线上"): Chinese characters Tesseract took for letters. The first cell,
+// the column's name, neither counts nor is doubted; the words tables write for "none"
+// are no misreading.
+bool latinAmongChinese(const QStringList &column, const ColumnKinds &kinds, qsizetype i)
+{
+    static const QRegularExpression none(QStringLiteral("^(n/?a|none|null|tbd)$"), QRegularExpression::CaseInsensitiveOption);
+    const QString &text = column[i];
+    if (i == 0 || hasChinese(text) || !hasLetter(text) || none.match(text).hasMatch())
+        return false;
+    const int others = kinds.body - 1;
+    return others >= 3 && kinds.chinese == others;
+}
+
 // A digit a letter looks like, inside a word's letters ("1z4" for "lz4"), in a column of
 // words most of which hold no digit.
-bool digitAmongLetters(const QStringList &column, qsizetype i)
+bool digitAmongLetters(const QStringList &column, const ColumnKinds &kinds, qsizetype i)
 {
     static const QRegularExpression inWord(QStringLiteral("(?<![\\w.,-])[01568](?=[A-Za-z])|(?<=[A-Za-z])[01568](?=[A-Za-z])"));
     if (i == 0 || !inWord.match(column[i]).hasMatch())
         return false;
-    int others = 0;
-    int withDigits = 0;
-    for (qsizetype j = 1; j < column.size(); ++j) {
-        if (j == i || column[j].isEmpty())
-            continue;
-        ++others;
-        withDigits += hasDigit(column[j]) ? 1 : 0;
-    }
+    const int others = kinds.body - 1;
+    const int withDigits = kinds.withDigits - 1; // the cell has one
     return others >= 3 && withDigits * 4 <= others;
 }
 
 // A letter Tesseract takes a digit for, inside a number ("1O5", "2,4S6"), in a column
 // where no other cell has a letter among its digits (as codes like "A1B2" have).
-bool letterAmongDigits(const QStringList &column, qsizetype i)
+bool letterAmongDigits(const QStringList &column, const ColumnKinds &kinds, qsizetype i)
 {
     static const QRegularExpression inNumber(
         QStringLiteral("(?<=[\\d.,])[OoIlSBGDZ](?=\\d)|(?<=\\d)[OoIlSBGDZ](?=[\\d.,])"));
-    static const QRegularExpression anyLetter(QStringLiteral("\\d[A-Za-z]+\\d"));
-    if (!inNumber.match(column[i]).hasMatch())
-        return false;
-    for (qsizetype j = 0; j < column.size(); ++j) {
-        if (j != i && anyLetter.match(column[j]).hasMatch())
-            return false;
-    }
-    return true;
+    // The cell's own letter among digits is counted with the column's.
+    return inNumber.match(column[i]).hasMatch() && kinds.withLettersAmongDigits <= 1;
 }
 
 } // namespace
 
 QList<bool> ColumnCheck::spacedUnlikeItsLike(const QStringList &line)
 {
-    QList<bool> out(line.size(), false);
+    // The shapes each shape without such spaces is seen in.
+    QHash<QString, QSet<QString>> spacings;
+    QStringList bare(line.size());
+    QStringList own(line.size());
     for (qsizetype i = 0; i < line.size(); ++i) {
-        const QString squeezed = withoutScriptSpaces(line[i]);
-        if (squeezed == line[i])
+        if (line[i].isEmpty())
             continue;
-        const QString bare = shape(squeezed);
-        const QString own = shape(line[i]);
-        out[i] = std::any_of(line.begin(), line.end(), [&](const QString &other) {
-            return !other.isEmpty() && shape(withoutScriptSpaces(other)) == bare && shape(other) != own;
-        });
+        bare[i] = shape(withoutScriptSpaces(line[i]));
+        own[i] = shape(line[i]);
+        spacings[bare[i]].insert(own[i]);
     }
+    QList<bool> out(line.size(), false);
+    for (qsizetype i = 0; i < line.size(); ++i)
+        out[i] = !line[i].isEmpty() && withoutScriptSpaces(line[i]) != line[i] && spacings.value(bare[i]).size() > 1;
     return out;
 }
 
@@ -245,13 +259,14 @@ QList<bool> ColumnCheck::doubtful(const QStringList &column)
     QList<bool> out = spacedUnlikeItsLike(column);
     bool named = false;
     const QString common = commonShape(column, numberShape, &named);
+    const ColumnKinds kinds(column);
     for (qsizetype i = 0; i < column.size(); ++i) {
         if (column[i].isEmpty())
             continue;
         const bool otherNumber = common.contains(u'9') && !(named && i == 0) && hasDigit(column[i])
             && numberShape(column[i]) != common;
-        out[i] = out[i] || otherNumber || latinAmongChinese(column, i) || digitAmongLetters(column, i)
-            || letterAmongDigits(column, i);
+        out[i] = out[i] || otherNumber || latinAmongChinese(column, kinds, i) || digitAmongLetters(column, kinds, i)
+            || letterAmongDigits(column, kinds, i);
     }
     return out;
 }
@@ -265,10 +280,13 @@ bool ColumnCheck::hasStraySign(const QString &text)
         || unpaired(u'[', u']') || unpaired(u'{', u'}');
 }
 
-bool ColumnCheck::sharesShape(const QStringList &column, qsizetype i)
+QList<bool> ColumnCheck::sharingShape(const QStringList &column)
 {
     const QString common = commonShape(column, signlessShape);
-    return !common.isEmpty() && signlessShape(column[i]) == common;
+    QList<bool> out(column.size(), false);
+    for (qsizetype i = 0; i < column.size(); ++i)
+        out[i] = !common.isEmpty() && !column[i].isEmpty() && signlessShape(column[i]) == common;
+    return out;
 }
 
 QStringList ColumnCheck::corrected(const QStringList &column)

@@ -44,7 +44,7 @@ struct ColumnCheck {
     // ("Q1" before "Q2" and "Q3", "7月" between "6月" and "8月"): the others vouch for its
     // number.
     static bool labelsASeries(const QStringList &line, qsizetype i);
-    // Whether the `i`th cell has the shape most of the column's cells share, a sign before
-    // a figure not counted: the column vouches for what is not a digit in it.
-    static bool sharesShape(const QStringList &column, qsizetype i);
+    // For each cell, whether it has the shape most of the column's cells share, a sign
+    // before a figure not counted: the column vouches for what is not a digit in it.
+    static QList<bool> sharingShape(const QStringList &column);
 };

@@ -90,9 +90,10 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<Word
     for (const auto &[column, line] : linesOf(table, &RecognizedCell::columns)) {
         const QStringList checked = ColumnCheck::corrected(line.texts);
         const QList<bool> doubtful = ColumnCheck::doubtful(checked);
+        const QList<bool> vouched = ColumnCheck::sharingShape(checked);
         for (qsizetype k = 0; k < line.cells.size(); ++k) {
             RecognizedCell &cell = table.cells[line.cells[k]];
-            if (ColumnCheck::sharesShape(checked, k))
+            if (vouched[k])
                 answer(cell, checked[k], true);
             cell.text = checked[k];
             if (doubtful[k] || ColumnCheck::hasStraySign(cell.text))
