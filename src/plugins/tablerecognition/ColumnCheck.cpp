@@ -254,18 +254,32 @@ QList<bool> ColumnCheck::spacedUnlikeItsLike(const QStringList &line)
     return out;
 }
 
+QList<bool> ColumnCheck::otherNumbers(const QStringList &line)
+{
+    QList<bool> out(line.size(), false);
+    bool named = false;
+    const QString common = commonShape(line, numberShape, &named);
+    if (!common.contains(u'9'))
+        return out;
+    for (qsizetype i = named ? 1 : 0; i < line.size(); ++i)
+        out[i] = hasDigit(line[i]) && numberShape(line[i]) != common;
+    return out;
+}
+
+bool ColumnCheck::mixedNumbers(const QStringList &column)
+{
+    return ColumnKinds(column).withDigits >= 3 && !commonShape(column, numberShape).contains(u'9');
+}
+
 QList<bool> ColumnCheck::doubtful(const QStringList &column)
 {
-    QList<bool> out = spacedUnlikeItsLike(column);
-    bool named = false;
-    const QString common = commonShape(column, numberShape, &named);
+    const QList<bool> spaced = spacedUnlikeItsLike(column);
+    QList<bool> out = otherNumbers(column);
     const ColumnKinds kinds(column);
     for (qsizetype i = 0; i < column.size(); ++i) {
         if (column[i].isEmpty())
             continue;
-        const bool otherNumber = common.contains(u'9') && !(named && i == 0) && hasDigit(column[i])
-            && numberShape(column[i]) != common;
-        out[i] = out[i] || otherNumber || latinAmongChinese(column, kinds, i) || digitAmongLetters(column, kinds, i)
+        out[i] = out[i] || spaced[i] || latinAmongChinese(column, kinds, i) || digitAmongLetters(column, kinds, i)
             || letterAmongDigits(column, kinds, i);
     }
     return out;

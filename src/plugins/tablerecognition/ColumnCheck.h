@@ -36,6 +36,13 @@ struct ColumnCheck {
     // "2020年1]1月"), or any text a bracket without its other half ("] 号厅"): a mark
     // Tesseract could not read.
     static bool hasStraySign(const QString &text);
+    // For each cell of a line (a row or a column), whether it holds digits and its number's
+    // shape is not the one most of the line's numbers share (the line's name, a first cell
+    // of a shape of its own, not counted).
+    static QList<bool> otherNumbers(const QStringList &line);
+    // Whether at least three of the column's body cells hold digits and no number shape
+    // is most of theirs: a column of a data sheet, whose like cells stand in rows.
+    static bool mixedNumbers(const QStringList &column);
     // For each cell of a line (a row or a column), whether it has a space between a
     // Chinese character and a digit that another cell of its shape has not ("2021年 11月"
     // beside "2024年5月"): Tesseract puts such spaces where the picture has none.

@@ -12,6 +12,7 @@
 #include "TiltCorrection.h"
 
 #include <QImage>
+#include <QSet>
 #include <QThread>
 
 #include <opencv2/imgproc.hpp>
@@ -87,8 +88,11 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<Word
         if (!table.unread.contains(position))
             table.unread.append(position);
     };
+    QSet<int> mixed; // columns of figures of many shapes
     for (const auto &[column, line] : linesOf(table, &RecognizedCell::columns)) {
         const QStringList checked = ColumnCheck::corrected(line.texts);
+        if (ColumnCheck::mixedNumbers(checked))
+            mixed.insert(column);
         const QList<bool> doubtful = ColumnCheck::doubtful(checked);
         const QList<bool> vouched = ColumnCheck::sharingShape(checked);
         for (qsizetype k = 0; k < line.cells.size(); ++k) {
@@ -101,16 +105,27 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<Word
         }
     }
     // Along the header row as well: a header of months or quarters has no column to be
-    // doubted by. (A body row's figures are of as many shapes as its columns; its
-    // spaces are doubted as a column's are, for a table whose like cells stand in rows.)
+    // doubted by. A body row's figures are of as many shapes as its columns, but where a
+    // column's figures are of many shapes (a data sheet: a column for each model, a row
+    // for each property), its like cells stand in the rows, and its figures and spaces
+    // are doubted along them.
     const std::map<int, Line> rows = linesOf(table, &RecognizedCell::rows);
     for (auto it = rows.begin(); it != rows.end(); ++it) {
         const Line &line = it->second;
-        const QList<bool> doubtful = it == rows.begin() ? ColumnCheck::doubtful(line.texts)
-                                                        : ColumnCheck::spacedUnlikeItsLike(line.texts);
+        if (it == rows.begin()) {
+            const QList<bool> doubtful = ColumnCheck::doubtful(line.texts);
+            for (qsizetype k = 0; k < line.cells.size(); ++k) {
+                if (doubtful[k])
+                    mark(table.cells[line.cells[k]]);
+            }
+            continue;
+        }
+        const QList<bool> spaced = ColumnCheck::spacedUnlikeItsLike(line.texts);
+        const QList<bool> otherNumbers = ColumnCheck::otherNumbers(line.texts);
         for (qsizetype k = 0; k < line.cells.size(); ++k) {
-            if (doubtful[k])
-                mark(table.cells[line.cells[k]]);
+            const RecognizedCell &cell = table.cells[line.cells[k]];
+            if (spaced[k] || (otherNumbers[k] && mixed.contains(cell.columns.lower)))
+                mark(cell);
         }
     }
 }

@@ -172,13 +172,24 @@ TEST(ColumnDoubts, TakesOffTheMarkOfALabelItsSeriesCarriesOn)
 }
 
 // A table whose like cells stand in rows (a data sheet: a row for each property, a column
-// for each model) has its spaces doubted along them.
-TEST(ColumnDoubts, DoubtsASpaceAlongARowOfLikeCells)
+// for each model) has its figures and spaces doubted along them; a table whose columns
+// hold like figures does not have its rows' figures doubted, of as many shapes as its
+// columns.
+TEST(ColumnDoubts, DoubtsAlongARowOfLikeCells)
 {
-    RecognizedTable table = tableOfRows({{"参数", "型号A", "型号B", "型号C"},
-                                         {"上市时间", "2024年5月", "2021年 11月", "2020年2月"},
-                                         {"参考价格", "¥96,777.00", "¥32,678.61", "¥37,044.96"},
-                                         {"增长率", "11.4%", "20.7%", "-3.5%"}});
-    LocalTableRecognizer::checkColumns(table);
-    EXPECT_EQ(table.unread, (Positions{{1, 2}}));
+    RecognizedTable sheet = tableOfRows({{"参数", "型号A", "型号B", "型号C", "型号D"},
+                                         {"上市时间", "2024年5月", "2021年 11月", "2020年2月", "2023年8月"},
+                                         {"建筑面积", "243㎡", "130m²", "99㎡", "120㎡"},
+                                         {"参考价格", "¥96,777.00", "¥32,678.61", "¥37,044.96", "¥8,120.00"},
+                                         {"增长率", "11.4%", "20.7%", "-3.5%", "+6.1%"}});
+    LocalTableRecognizer::checkColumns(sheet);
+    EXPECT_EQ(sheet.unread, (Positions{{1, 2}, {2, 2}}));
+
+    RecognizedTable kpis = tableOfRows({{"指标", "Q1", "Q2", "Q3", "同比"},
+                                        {"客单价", "¥372.49", "¥418.42", "¥736.54", "-1.9%"},
+                                        {"退货率", "32.8%", "30.4%", "15.3%", "+29.9%"},
+                                        {"活跃用户", "278,396", "584,843", "704,706", "+15.9%"},
+                                        {"毛利率", "46.7%", "28.5%", "59.5%", "-20.9%"}});
+    LocalTableRecognizer::checkColumns(kpis);
+    EXPECT_EQ(kpis.unread, Positions{});
 }
