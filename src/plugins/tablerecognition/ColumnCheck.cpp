@@ -331,10 +331,6 @@ bool nextInSeries(const QString &text, const QString &other)
         && std::abs(a.captured(2).toInt() - b.captured(2).toInt()) == 1;
 }
 
-} // namespace
-
-namespace {
-
 // A label's number and the letters around it ("Q" and 1 for "Q1", "月" and 7 for "7月");
 // none for a text that is no label (a bare number, an amount).
 std::optional<std::pair<QString, int>> labelNumber(const QString &text)
@@ -344,7 +340,7 @@ std::optional<std::pair<QString, int>> labelNumber(const QString &text)
     if (!match.hasMatch())
         return std::nullopt;
     const QString around = match.captured(1) + u'|' + match.captured(3);
-    if (!std::any_of(around.begin(), around.end(), [](QChar c) { return c.isLetter(); }))
+    if (!hasLetter(around))
         return std::nullopt;
     return std::pair(around, match.captured(2).toInt());
 }

@@ -71,7 +71,7 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<Word
             table.unread.removeOne(at);
     };
     // The labels of a series along a row first ("Q1", "Q2", ...): a header row has no
-    // column to check it by.
+    // column to check it by. (Down a column, "第1节", "第2节", ... answer as well.)
     for (const auto &[row, line] : linesOf(table, &RecognizedCell::rows)) {
         const QStringList checked = ColumnCheck::correctedRow(line.texts);
         for (qsizetype k = 0; k < line.cells.size(); ++k) {
@@ -99,6 +99,8 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<Word
             RecognizedCell &cell = table.cells[line.cells[k]];
             if (vouched[k])
                 answer(cell, checked[k], true);
+            if (ColumnCheck::labelsASeries(line.texts, k))
+                answer(cell, checked[k], false);
             cell.text = checked[k];
             if (doubtful[k] || ColumnCheck::hasStraySign(cell.text))
                 mark(cell);

@@ -169,6 +169,11 @@ TEST(ColumnDoubts, TakesOffTheMarkOfALabelItsSeriesCarriesOn)
         LocalTableRecognizer::checkColumns(table, {{{0, column}, c.read, false}});
         EXPECT_EQ(table.unread, c.marked) << c.what;
     }
+    // Down a column as well.
+    RecognizedTable timetable = tableOfRows({{"节次", "课程"}, {"第1节", "语文"}, {"第2节", "数学"}, {"第3节", "英语"}});
+    timetable.unread = {{2, 0}};
+    LocalTableRecognizer::checkColumns(timetable, {{{2, 0}, "第2节", false}});
+    EXPECT_EQ(timetable.unread, Positions{});
 }
 
 // A table whose like cells stand in rows (a data sheet: a row for each property, a column
