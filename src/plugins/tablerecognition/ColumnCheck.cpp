@@ -187,27 +187,29 @@ struct ColumnKinds {
             if (i == 0)
                 continue;
             ++body;
+            worded += hasLetter(text) ? 1 : 0;
             chinese += hasChinese(text) ? 1 : 0;
             withDigits += hasDigit(text) ? 1 : 0;
         }
     }
     int body = 0;
+    int worded = 0; // with letters, Chinese or Latin
     int chinese = 0;
     int withDigits = 0;
     int withLettersAmongDigits = 0;
 };
 
-// A reading of Latin letters in a column whose other cells are all Chinese ("SANE" among
-// "1号厅", "B座5楼", "线上"): Chinese characters Tesseract took for letters. The first cell,
-// the column's name, neither counts nor is doubted; the words tables write for "none"
-// are no misreading.
+// A reading of Latin letters in a column whose other cells with words are all Chinese
+// ("SANE" among "1号厅", "B座5楼", "线上"; a cell of marks or digits alone says nothing):
+// Chinese characters Tesseract took for letters. The first cell, the column's name,
+// neither counts nor is doubted; the words tables write for "none" are no misreading.
 bool latinAmongChinese(const QStringList &column, const ColumnKinds &kinds, qsizetype i)
 {
     static const QRegularExpression none(QStringLiteral("^(n/?a|none|null|tbd)$"), QRegularExpression::CaseInsensitiveOption);
     const QString &text = column[i];
     if (i == 0 || hasChinese(text) || !hasLetter(text) || none.match(text).hasMatch())
         return false;
-    const int others = kinds.body - 1;
+    const int others = kinds.worded - 1;
     return others >= 3 && kinds.chinese == others;
 }
 

@@ -48,6 +48,10 @@ TEST(ColumnDoubts, DoubtsACellOfAnotherKindThanItsColumns)
         {"the column's name in letters", {"Room", "1号厅", "3楼会议室", "线上", "B座5楼"},
          {false, false, false, false, false}},
         {"a mark that is no letter", {"备注", "加急", "-", "到付", "线上"}, {false, false, false, false, false}},
+        {"marks say nothing of the words", {"地点", "wr", "A座201", "=", "3楼会议室", "B座5楼"},
+         {false, true, false, false, false, false}},
+        {"an English name among Chinese ones", {"负责人", "沈彬", "Tom", "于思", "Anna", "袁玉"},
+         {false, false, false, false, false, false}},
         // Spaces Tesseract puts between Chinese characters and digits.
         {"a space a date of its shape has not",
          {"更新日期", "2025年1月9日", "2024年10月 8日", "2024年12月4日", "2025年8月 7 日"},
