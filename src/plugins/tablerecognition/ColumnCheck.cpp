@@ -47,6 +47,7 @@ QString lookAlikes(QChar c)
     case u'g': case u'q': return QStringLiteral("9");
     case u' ': return QStringLiteral(",.");
     case u'十': return QStringLiteral("+"); // a plus before a figure, read as ten
+    case u'+': case u'士': return QStringLiteral("±"); // its bar below lost, or read as a character
     default: return {};
     }
 }

@@ -77,7 +77,7 @@ TEST(ColumnDoubts, DoubtsACellOfAnotherKindThanItsColumns)
         EXPECT_EQ(ColumnCheck::doubtful(c.column), c.doubtful) << c.what;
 }
 
-TEST(ColumnDoubts, PutsRightASignReadAsACharacter)
+TEST(ColumnDoubts, PutsRightASignReadAsAnother)
 {
     const struct Case {
         const char *what;
@@ -86,6 +86,10 @@ TEST(ColumnDoubts, PutsRightASignReadAsACharacter)
     } cases[] = {
         {"ten for a plus", {"同比", "-32.7%", "十38.0%", "+38.2%", "-31.2%", "-36.3%"},
          {"同比", "-32.7%", "+38.0%", "+38.2%", "-31.2%", "-36.3%"}},
+        {"a plus for a plus-minus", {"精度", "±0.2%", "+0.1%", "±0.5%", "±1.0%"}, {"精度", "±0.2%", "±0.1%", "±0.5%", "±1.0%"}},
+        {"a character for a plus-minus", {"Mean ± SD", "47.0 ± 0.2", "61.2 士 1.7", "67.7 ± 3.3", "88.3 ± 3.2"},
+         {"Mean ± SD", "47.0 ± 0.2", "61.2 ± 1.7", "67.7 ± 3.3", "88.3 ± 3.2"}},
+        {"gains stay gains", {"同比", "-32.7%", "+38.2%", "-31.2%", "±0.0%"}, {"同比", "-32.7%", "+38.2%", "-31.2%", "±0.0%"}},
         {"ten in words stays", {"月份", "十月", "九月", "八月", "七月"}, {"月份", "十月", "九月", "八月", "七月"}},
         {"ten as a number's name stays", {"数量", "十个", "三个", "五个", "七个"}, {"数量", "十个", "三个", "五个", "七个"}},
     };
