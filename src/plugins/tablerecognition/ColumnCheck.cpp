@@ -306,16 +306,31 @@ QList<bool> ColumnCheck::sharingShape(const QStringList &column)
     return out;
 }
 
+bool ColumnCheck::madeDigits(const QString &read, const QString &corrected)
+{
+    for (qsizetype i = 0; i < std::min(read.size(), corrected.size()); ++i) {
+        if (corrected[i].isDigit() && !read[i].isDigit())
+            return true;
+    }
+    return false;
+}
+
 QStringList ColumnCheck::corrected(const QStringList &column)
 {
-    const QString common = commonShape(column, signlessShape);
+    bool named = false;
+    const QString common = commonShape(column, signlessShape, &named);
     if (common.isEmpty())
         return column;
     QStringList out = column;
-    for (QString &text : out) {
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        QString &text = out[i];
         if (text.isEmpty() || signlessShape(text) == common)
             continue;
-        if (const std::optional<QString> fixed = reshaped(text, common, signlessShape))
+        const std::optional<QString> fixed = reshaped(text, common, signlessShape);
+        // A first cell of a shape of its own may be the column's name, which no letters
+        // are taken from ("Q1" over counts is no "01", "ID" no "10"); a misread first cell
+        // keeps some ("A-1O5").
+        if (fixed && !(i == 0 && named && hasLetter(text) && !hasLetter(*fixed)))
             text = *fixed;
     }
     return out;

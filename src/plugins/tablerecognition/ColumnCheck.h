@@ -15,6 +15,10 @@ struct ColumnCheck {
     static QString shape(const QString &text);
     // The column's texts (empty ones are no cells) with the misreads put right.
     static QStringList corrected(const QStringList &column);
+    // Whether putting `read` right as `corrected` made a digit of what was read as none
+    // ("SO-39300" made "50-39300"): a number changed by the column, which most of its
+    // cells misread alike would change as surely.
+    static bool madeDigits(const QString &read, const QString &corrected);
     // A row's texts (empty ones are no cells) with a label of a series put right: a cell
     // one look-alike away from a shape with digits that at least two others of the row
     // share ("Ql" beside "Q2", "Q3", "Q4"), or that the cell beside it has and numbers on

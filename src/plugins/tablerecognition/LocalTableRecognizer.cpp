@@ -101,8 +101,11 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<Word
                 answer(cell, checked[k], true);
             if (ColumnCheck::labelsASeries(line.texts, k))
                 answer(cell, checked[k], false);
+            // A number the column changed is marked as one in doubt: the column may be the
+            // one misread.
+            const bool changed = ColumnCheck::madeDigits(cell.text, checked[k]);
             cell.text = checked[k];
-            if (doubtful[k] || ColumnCheck::hasStraySign(cell.text))
+            if (doubtful[k] || changed || ColumnCheck::hasStraySign(cell.text))
                 mark(cell);
         }
     }

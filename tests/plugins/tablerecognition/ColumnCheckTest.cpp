@@ -77,7 +77,7 @@ TEST(ColumnDoubts, DoubtsACellOfAnotherKindThanItsColumns)
         EXPECT_EQ(ColumnCheck::doubtful(c.column), c.doubtful) << c.what;
 }
 
-TEST(ColumnDoubts, PutsRightASignReadAsAnother)
+TEST(ColumnDoubts, PutsRightASignReadAsAnotherAndLeavesTheColumnsName)
 {
     const struct Case {
         const char *what;
@@ -90,6 +90,10 @@ TEST(ColumnDoubts, PutsRightASignReadAsAnother)
         {"a character for a plus-minus", {"Mean ± SD", "47.0 ± 0.2", "61.2 士 1.7", "67.7 ± 3.3", "88.3 ± 3.2"},
          {"Mean ± SD", "47.0 ± 0.2", "61.2 ± 1.7", "67.7 ± 3.3", "88.3 ± 3.2"}},
         {"gains stay gains", {"同比", "-32.7%", "+38.2%", "-31.2%", "±0.0%"}, {"同比", "-32.7%", "+38.2%", "-31.2%", "±0.0%"}},
+        // The column's name gives no letters up to the shape of its cells.
+        {"a quarter over counts", {"Q1", "12", "7", "30", "45"}, {"Q1", "12", "7", "30", "45"}},
+        {"an identifier's name", {"ID", "1", "2", "3", "4"}, {"ID", "1", "2", "3", "4"}},
+        {"a misread first cell keeps its letters", {"A-1O5", "A-201", "A-317", "A-422"}, {"A-105", "A-201", "A-317", "A-422"}},
         {"ten in words stays", {"月份", "十月", "九月", "八月", "七月"}, {"月份", "十月", "九月", "八月", "七月"}},
         {"ten as a number's name stays", {"数量", "十个", "三个", "五个", "七个"}, {"数量", "十个", "三个", "五个", "七个"}},
     };
@@ -205,4 +209,27 @@ TEST(ColumnDoubts, DoubtsAlongARowOfLikeCells)
                                         {"毛利率", "46.7%", "28.5%", "59.5%", "-20.9%"}});
     LocalTableRecognizer::checkColumns(kpis);
     EXPECT_EQ(kpis.unread, Positions{});
+}
+
+// A column most of whose cells are misread alike puts a right reading wrong as surely as it
+// puts a wrong one right: where it makes digits of what was read as none, the cell is
+// marked; letters made of digits, and signs put right, change no number.
+TEST(ColumnDoubts, MarksANumberTheColumnChanged)
+{
+    const struct Case {
+        const char *what;
+        QStringList column;
+        QString corrected; // the last cell, put right
+        Positions marked;
+    } cases[] = {
+        {"letters made digits", {"订单号", "50-17034", "50-55376", "50-60529", "SO-39300"}, "50-39300", {{4, 1}}},
+        {"digits made letters", {"订单号", "SO-35963", "SO-37961", "SO-51912", "S0-59974"}, "SO-59974", {}},
+        {"a sign put right", {"同比", "-32.7%", "-38.8%", "+38.2%", "十38.0%"}, "+38.0%", {}},
+    };
+    for (const Case &c : cases) {
+        RecognizedTable table = oneColumnTable(c.column);
+        LocalTableRecognizer::checkColumns(table);
+        EXPECT_EQ(table.cells.last().text, c.corrected) << c.what;
+        EXPECT_EQ(table.unread, c.marked) << c.what;
+    }
 }
