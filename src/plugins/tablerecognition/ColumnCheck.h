@@ -9,6 +9,10 @@
 // "l" for "1", "O" for "0", a space for a thousands comma) was misread, and is put right.
 // A column without a shape most of its cells share (a header of a shape of its own not
 // counted) is left as read.
+//
+// A cell the column cannot put right but shows misread is doubted: it is marked for the
+// user to check, as an unread cell is, so that no number changes unseen. The column also
+// answers some of Tesseract's own doubts: what it vouches for is not doubted.
 struct ColumnCheck {
     // The shape of a text: runs of capitals "A", of small letters "a", of digits "9", of
     // Chinese characters "C", every other character as it is.
