@@ -19,8 +19,9 @@
 //   LibreOffice Calc and Writer prints, photo-like copies: tilted, blurred, JPEG), made
 //   by bench/tablesets/make_tablesets.py. For each half: the share of cells read
 //   exactly, the grids exactly right, the numbers changed without a mark (a cell whose
-//   text holds a digit, read otherwise and not marked for the user to check), and the
-//   median time per table, beside their targets.
+//   text holds a digit, read otherwise and not marked for the user to check), the cells
+//   read right and marked all the same (marked_right: marks that tell the user nothing),
+//   and the median time per table, beside their targets.
 //
 // usage: TableRecognitionBench [Google Benchmark flags]
 #include "BenchMain.h"
@@ -299,6 +300,7 @@ struct CopiedScore {
     int exact = 0;
     int silentNumbers = 0; // cells holding a digit, read otherwise, not marked
     int marked = 0;
+    int markedRight = 0; // cells read exactly and marked all the same: a mark that tells nothing
     bool grid = false;
     bool refused = false;
 };
@@ -352,6 +354,11 @@ CopiedScore scoreCopied(const QJsonObject &truth, const TableResult<QList<Recogn
             const QString read = r < rows.size() && c < rows[r].size() ? rows[r][c] : QStringLiteral("(none)");
             if (read == text) {
                 ++s.exact;
+                if (marks.contains({r, c})) {
+                    ++s.markedRight;
+                    if (misreads)
+                        misreads->append(QStringLiteral("\"%1\" marked though right").arg(text));
+                }
                 continue;
             }
             const bool marked = marks.contains({r, c});
@@ -383,7 +390,7 @@ void BM_CopiedTables(benchmark::State &state)
     const bool misreads = !qEnvironmentVariableIsEmpty("VASTEL_TABLE_MISREADS");
     const QStringList only = qEnvironmentVariable("VASTEL_TABLE_ONLY").split(u',', Qt::SkipEmptyParts);
     recognizer().setKeptFor(LocalTableRecognizer::keptFor);
-    int tables = 0, cells = 0, exact = 0, grids = 0, silent = 0, refused = 0, marked = 0;
+    int tables = 0, cells = 0, exact = 0, grids = 0, silent = 0, refused = 0, marked = 0, markedRight = 0;
     std::map<QString, std::pair<int, int>> bySource; // exact, cells
     std::vector<double> seconds;
     const QString loadBefore = loadAverage();
@@ -405,6 +412,7 @@ void BM_CopiedTables(benchmark::State &state)
             silent += s.silentNumbers;
             refused += s.refused ? 1 : 0;
             marked += s.marked;
+            markedRight += s.markedRight;
             const QString source = name.startsWith(QStringLiteral("photo-")) ? QStringLiteral("photo-like copies")
                 : name.startsWith(QStringLiteral("calc-")) || name.startsWith(QStringLiteral("writer-"))
                 ? QStringLiteral("LibreOffice prints")
@@ -424,7 +432,8 @@ void BM_CopiedTables(benchmark::State &state)
                     tally.first, tally.second);
     std::printf("  cells exact:              %5.1f %% (%d / %d)   target >= 97 %%\n", cellShare, exact, cells);
     std::printf("  grids right:              %d / %d   target every one (%d refused)\n", grids, tables, refused);
-    std::printf("  numbers changed unmarked: %d   target none (%d cells marked for checking)\n", silent, marked);
+    std::printf("  numbers changed unmarked: %d   target none (%d cells marked for checking, %d of them read right)\n",
+                silent, marked, markedRight);
     std::printf("  median time per table:    %.2f s, slowest %.2f s   target < 1 s\n", median,
                 seconds.empty() ? 0 : seconds.back());
     std::printf("  load average before %s, after %s (%d cores)\n", qPrintable(loadBefore), qPrintable(loadAverage()),
@@ -433,6 +442,7 @@ void BM_CopiedTables(benchmark::State &state)
     state.counters["cell_accuracy"] = cellShare / 100;
     state.counters["grids"] = double(grids) / std::max(1, tables);
     state.counters["silent_numbers"] = silent;
+    state.counters["marked_right"] = markedRight;
     state.counters["median_s"] = median;
 }
 BENCHMARK(BM_CopiedTables)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);

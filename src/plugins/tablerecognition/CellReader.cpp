@@ -231,6 +231,20 @@ int leadingBar(const FirstMark &mark)
     return bar > 0 ? bar : box.width;
 }
 
+// How sure Tesseract was of the least sure digit of the word at `word` (100 when it has none).
+float leastSureDigit(const tesseract::ResultIterator &word)
+{
+    float out = 100;
+    tesseract::ResultIterator symbol(word);
+    do {
+        const std::unique_ptr<char[]> text(symbol.GetUTF8Text(tesseract::RIL_SYMBOL));
+        const QString letter = text ? QString::fromUtf8(text.get()) : QString();
+        if (!letter.isEmpty() && letter.front().isDigit())
+            out = std::min(out, symbol.Confidence(tesseract::RIL_SYMBOL));
+    } while (!symbol.IsAtFinalElement(tesseract::RIL_WORD, tesseract::RIL_SYMBOL) && symbol.Next(tesseract::RIL_SYMBOL));
+    return out;
+}
+
 // How sure Tesseract was of the least sure of `words`.
 float least(const QList<CellReader::Word> &words)
 {
@@ -442,7 +456,8 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
                           : (isAsciiLetter(line.back()) || isAsciiLetter(word.front()))
                               && blankBetween(picture, lastBox, box) * 40 < readingLineHeight * 5);
             reading.words.append({word, it->Confidence(tesseract::RIL_WORD),
-                                  double(right - left) / (letters * std::max(1, bottom - top)), !line.isEmpty() && !joined});
+                                  double(right - left) / (letters * std::max(1, bottom - top)), !line.isEmpty() && !joined,
+                                  leastSureDigit(*it)});
             if (!line.isEmpty() && !joined)
                 line += u' ';
             line += spaced(word, box);
@@ -1041,9 +1056,11 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     if (!text.isEmpty())
         text += raised;
     float digitConfidence = 100;
+    float digitSymbolConfidence = 100;
     for (const Word &word : reading.words) {
         if (std::any_of(word.text.begin(), word.text.end(), [](QChar c) { return c.isDigit(); }))
             digitConfidence = std::min(digitConfidence, word.confidence);
+        digitSymbolConfidence = std::min(digitSymbolConfidence, word.leastSureDigit);
     }
     // Chinese characters have marks of their own above their other strokes (the top of 节).
     const bool figure = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })
@@ -1051,7 +1068,7 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     bool endsInMark = false;
     const bool markMissing = !block && figure
         && ((marksAbove(letterInk, &endsInMark) > marksAbove(text) && endsInMark) || dashes(letterInk) > dashes(text));
-    return {text, text.isEmpty() && inked, digitConfidence, markMissing};
+    return {text, text.isEmpty() && inked, digitConfidence, digitSymbolConfidence, markMissing};
 }
 
 QString CellReader::tidy(const QString &raw)

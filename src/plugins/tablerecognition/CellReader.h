@@ -82,6 +82,9 @@ public:
         // How sure Tesseract was of the least sure word holding digits (0 to 100; 100 when
         // no word holds one).
         float digitConfidence = 100;
+        // How sure it was of the least sure digit itself (0 to 100; 100 when none): a word
+        // can be unsure where its digits are not, of a separator or of where it ends.
+        float digitSymbolConfidence = 100;
         // A figure whose ink shows a mark above its letters that the reading has nothing
         // for ("250m" read for 250㎡, its small raised 2 dropped), or a dash it lost
         // ("LGPL2.1" read for LGPL-2.1).
@@ -142,6 +145,7 @@ public:
         float confidence = 0;
         double squareness = 0; // width per letter over height: about 1 for Chinese characters
         bool spaceBefore = true; // the picture shows a space before it (none before the first)
+        float leastSureDigit = 100; // how sure Tesseract was of its least sure digit
     };
     // A word of Latin letters that may well be Chinese characters misread.
     static bool isDoubtfulLatin(const Word &word);

@@ -1,6 +1,7 @@
 #include "ColumnCheck.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <optional>
@@ -9,9 +10,14 @@
 
 namespace {
 
+bool isChinese(QChar c)
+{
+    return c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF;
+}
+
 QChar kind(QChar c)
 {
-    if (c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF)
+    if (isChinese(c))
         return u'C';
     if (c.isDigit())
         return u'9';
@@ -40,13 +46,24 @@ QString lookAlikes(QChar c)
     case u'G': case u'b': return QStringLiteral("6");
     case u'g': case u'q': return QStringLiteral("9");
     case u' ': return QStringLiteral(",.");
+    case u'十': return QStringLiteral("+"); // a plus before a figure, read as ten
+    case u'+': case u'士': return QStringLiteral("±"); // its bar below lost, or read as a character
     default: return {};
     }
 }
 
-// `text` with at most two look-alikes changed so that its shape is `wanted`; none when no
-// such change exists.
-std::optional<QString> reshaped(const QString &text, const QString &wanted)
+// The shape of a text with the sign before a figure left out: gains and losses ("+4.6%",
+// "-1.9%") are figures of one shape.
+QString signlessShape(const QString &text)
+{
+    static const QRegularExpression sign(QStringLiteral("(^|\\s)[+\\-\u2212](?=\\d)"));
+    return ColumnCheck::shape(QString(text).replace(sign, QStringLiteral("\\1")));
+}
+
+// `text` with at most two look-alikes changed so that its shape (by `shapeOf`) is
+// `wanted`; none when no such change exists.
+std::optional<QString> reshaped(const QString &text, const QString &wanted,
+                                QString (*shapeOf)(const QString &) = ColumnCheck::shape)
 {
     QList<qsizetype> places;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -59,7 +76,7 @@ std::optional<QString> reshaped(const QString &text, const QString &wanted)
         for (const QChar first : lookAlikes(text[places[a]])) {
             QString one = text;
             one[places[a]] = first;
-            if (ColumnCheck::shape(one) == wanted)
+            if (shapeOf(one) == wanted)
                 return one;
         }
     }
@@ -70,7 +87,7 @@ std::optional<QString> reshaped(const QString &text, const QString &wanted)
                     QString two = text;
                     two[places[a]] = first;
                     two[places[b]] = second;
-                    if (ColumnCheck::shape(two) == wanted)
+                    if (shapeOf(two) == wanted)
                         return two;
                 }
             }
@@ -134,37 +151,186 @@ bool hasDigit(const QString &text)
 QString ColumnCheck::numberShape(const QString &text)
 {
     static const QRegularExpression grouped(QStringLiteral("\\d+(,\\d{3})+(?!\\d)"));
-    return shape(QString(text).replace(grouped, QStringLiteral("0")));
+    return signlessShape(QString(text).replace(grouped, QStringLiteral("0")));
+}
+
+namespace {
+
+bool hasChinese(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), isChinese);
+}
+
+bool hasLetter(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+}
+
+// `text` without the spaces between a Chinese character and a digit.
+QString withoutScriptSpaces(const QString &text)
+{
+    static const QRegularExpression space(QStringLiteral("(?<=[\\x{3400}-\\x{9fff}]) +(?=\\d)|(?<=\\d) +(?=[\\x{3400}-\\x{9fff}])"));
+    return QString(text).replace(space, QString());
+}
+
+// What the cells of a column are, counted once for the column: each cell is then judged
+// against the others (itself taken out of the counts) in constant time.
+struct ColumnKinds {
+    explicit ColumnKinds(const QStringList &column)
+    {
+        static const QRegularExpression lettersAmongDigits(QStringLiteral("[\\d.,][A-Za-z]+\\d|\\d[A-Za-z]+[\\d.,]"));
+        // The first cell, the column's name, is not counted with the body.
+        for (qsizetype i = 0; i < column.size(); ++i) {
+            const QString &text = column[i];
+            if (text.isEmpty())
+                continue;
+            withLettersAmongDigits += lettersAmongDigits.match(text).hasMatch() ? 1 : 0;
+            if (i == 0)
+                continue;
+            ++body;
+            worded += hasLetter(text) ? 1 : 0;
+            chinese += hasChinese(text) ? 1 : 0;
+            withDigits += hasDigit(text) ? 1 : 0;
+        }
+    }
+    int body = 0;
+    int worded = 0; // with letters, Chinese or Latin
+    int chinese = 0;
+    int withDigits = 0;
+    int withLettersAmongDigits = 0;
+};
+
+// A reading of Latin letters in a column whose other cells with words are all Chinese
+// ("SANE" among "1号厅", "B座5楼", "线上"; a cell of marks or digits alone says nothing):
+// Chinese characters Tesseract took for letters. The first cell, the column's name,
+// neither counts nor is doubted; the words tables write for "none" are no misreading.
+bool latinAmongChinese(const QStringList &column, const ColumnKinds &kinds, qsizetype i)
+{
+    static const QRegularExpression none(QStringLiteral("^(n/?a|none|null|tbd)$"), QRegularExpression::CaseInsensitiveOption);
+    const QString &text = column[i];
+    if (i == 0 || hasChinese(text) || !hasLetter(text) || none.match(text).hasMatch())
+        return false;
+    const int others = kinds.worded - 1;
+    return others >= 3 && kinds.chinese == others;
+}
+
+// A digit a letter looks like, inside a word's letters ("1z4" for "lz4"), in a column of
+// words most of which hold no digit.
+bool digitAmongLetters(const QStringList &column, const ColumnKinds &kinds, qsizetype i)
+{
+    static const QRegularExpression inWord(QStringLiteral("(?<![\\w.,-])[01568](?=[A-Za-z])|(?<=[A-Za-z])[01568](?=[A-Za-z])"));
+    if (i == 0 || !inWord.match(column[i]).hasMatch())
+        return false;
+    const int others = kinds.body - 1;
+    const int withDigits = kinds.withDigits - 1; // the cell has one
+    return others >= 3 && withDigits * 4 <= others;
+}
+
+// A letter Tesseract takes a digit for, inside a number ("1O5", "2,4S6"), in a column
+// where no other cell has a letter among its digits (as codes like "A1B2" have).
+bool letterAmongDigits(const QStringList &column, const ColumnKinds &kinds, qsizetype i)
+{
+    static const QRegularExpression inNumber(
+        QStringLiteral("(?<=[\\d.,])[OoIlSBGDZ](?=\\d)|(?<=\\d)[OoIlSBGDZ](?=[\\d.,])"));
+    // The cell's own letter among digits is counted with the column's.
+    return inNumber.match(column[i]).hasMatch() && kinds.withLettersAmongDigits <= 1;
+}
+
+} // namespace
+
+QList<bool> ColumnCheck::spacedUnlikeItsLike(const QStringList &line)
+{
+    // The shapes each shape without such spaces is seen in.
+    QHash<QString, QSet<QString>> spacings;
+    QStringList bare(line.size());
+    QStringList own(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i].isEmpty())
+            continue;
+        bare[i] = shape(withoutScriptSpaces(line[i]));
+        own[i] = shape(line[i]);
+        spacings[bare[i]].insert(own[i]);
+    }
+    QList<bool> out(line.size(), false);
+    for (qsizetype i = 0; i < line.size(); ++i)
+        out[i] = !line[i].isEmpty() && withoutScriptSpaces(line[i]) != line[i] && spacings.value(bare[i]).size() > 1;
+    return out;
+}
+
+QList<bool> ColumnCheck::otherNumbers(const QStringList &line)
+{
+    QList<bool> out(line.size(), false);
+    bool named = false;
+    const QString common = commonShape(line, numberShape, &named);
+    if (!common.contains(u'9'))
+        return out;
+    for (qsizetype i = named ? 1 : 0; i < line.size(); ++i)
+        out[i] = hasDigit(line[i]) && numberShape(line[i]) != common;
+    return out;
+}
+
+bool ColumnCheck::mixedNumbers(const QStringList &column)
+{
+    return ColumnKinds(column).withDigits >= 3 && !commonShape(column, numberShape).contains(u'9');
 }
 
 QList<bool> ColumnCheck::doubtful(const QStringList &column)
 {
-    QList<bool> out(column.size(), false);
-    bool named = false;
-    const QString common = commonShape(column, numberShape, &named);
-    if (!common.contains(u'9'))
-        return out;
-    for (qsizetype i = named ? 1 : 0; i < column.size(); ++i)
-        out[i] = hasDigit(column[i]) && numberShape(column[i]) != common;
+    const QList<bool> spaced = spacedUnlikeItsLike(column);
+    QList<bool> out = otherNumbers(column);
+    const ColumnKinds kinds(column);
+    for (qsizetype i = 0; i < column.size(); ++i) {
+        if (column[i].isEmpty())
+            continue;
+        out[i] = out[i] || spaced[i] || latinAmongChinese(column, kinds, i) || digitAmongLetters(column, kinds, i)
+            || letterAmongDigits(column, kinds, i);
+    }
     return out;
 }
 
 bool ColumnCheck::hasStraySign(const QString &text)
 {
     static const QString stray = QStringLiteral("?|[]{}\\");
-    return hasDigit(text) && std::any_of(text.begin(), text.end(), [](QChar c) { return stray.contains(c); });
+    // A bracket without its other half is a stroke read as one, with digits or not ("] 号厅").
+    const auto unpaired = [&text](QChar open, QChar close) { return text.count(open) != text.count(close); };
+    return (hasDigit(text) && std::any_of(text.begin(), text.end(), [](QChar c) { return stray.contains(c); }))
+        || unpaired(u'[', u']') || unpaired(u'{', u'}');
+}
+
+QList<bool> ColumnCheck::sharingShape(const QStringList &column)
+{
+    const QString common = commonShape(column, signlessShape);
+    QList<bool> out(column.size(), false);
+    for (qsizetype i = 0; i < column.size(); ++i)
+        out[i] = !common.isEmpty() && !column[i].isEmpty() && signlessShape(column[i]) == common;
+    return out;
+}
+
+bool ColumnCheck::madeDigits(const QString &read, const QString &corrected)
+{
+    for (qsizetype i = 0; i < std::min(read.size(), corrected.size()); ++i) {
+        if (corrected[i].isDigit() && !read[i].isDigit())
+            return true;
+    }
+    return false;
 }
 
 QStringList ColumnCheck::corrected(const QStringList &column)
 {
-    const QString common = commonShape(column, shape);
+    bool named = false;
+    const QString common = commonShape(column, signlessShape, &named);
     if (common.isEmpty())
         return column;
     QStringList out = column;
-    for (QString &text : out) {
-        if (text.isEmpty() || shape(text) == common)
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        QString &text = out[i];
+        if (text.isEmpty() || signlessShape(text) == common)
             continue;
-        if (const std::optional<QString> fixed = reshaped(text, common))
+        const std::optional<QString> fixed = reshaped(text, common, signlessShape);
+        // A first cell of a shape of its own may be the column's name, which no letters
+        // are taken from ("Q1" over counts is no "01", "ID" no "10"); a misread first cell
+        // keeps some ("A-1O5").
+        if (fixed && !(i == 0 && named && hasLetter(text) && !hasLetter(*fixed)))
             text = *fixed;
     }
     return out;
@@ -183,7 +349,46 @@ bool nextInSeries(const QString &text, const QString &other)
         && std::abs(a.captured(2).toInt() - b.captured(2).toInt()) == 1;
 }
 
+// A label's number and the letters around it ("Q" and 1 for "Q1", "月" and 7 for "7月");
+// none for a text that is no label (a bare number, an amount).
+std::optional<std::pair<QString, int>> labelNumber(const QString &text)
+{
+    static const QRegularExpression label(QStringLiteral("^(\\D*?)(\\d{1,3})(\\D*)$"));
+    const QRegularExpressionMatch match = label.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString around = match.captured(1) + u'|' + match.captured(3);
+    if (!hasLetter(around))
+        return std::nullopt;
+    return std::pair(around, match.captured(2).toInt());
+}
+
 } // namespace
+
+bool ColumnCheck::labelsASeries(const QStringList &line, qsizetype i)
+{
+    QList<qsizetype> filled;
+    for (qsizetype j = 0; j < line.size(); ++j) {
+        if (!line[j].isEmpty())
+            filled.append(j);
+    }
+    const qsizetype at = filled.indexOf(i);
+    // Three labels in a row numbered one apart, the cell one of them: two could be so by
+    // chance, or by a misread digit.
+    const auto series = [&](qsizetype first) {
+        if (first < 0 || first + 2 >= filled.size())
+            return false;
+        std::optional<std::pair<QString, int>> labels[3];
+        for (int k = 0; k < 3; ++k) {
+            labels[k] = labelNumber(line[filled[first + k]]);
+            if (!labels[k] || labels[k]->first != labels[0]->first)
+                return false;
+        }
+        const int step = labels[1]->second - labels[0]->second;
+        return std::abs(step) == 1 && labels[2]->second - labels[1]->second == step;
+    };
+    return at >= 0 && (series(at - 2) || series(at - 1) || series(at));
+}
 
 QStringList ColumnCheck::correctedRow(const QStringList &row)
 {

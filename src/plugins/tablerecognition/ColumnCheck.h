@@ -9,12 +9,20 @@
 // "l" for "1", "O" for "0", a space for a thousands comma) was misread, and is put right.
 // A column without a shape most of its cells share (a header of a shape of its own not
 // counted) is left as read.
+//
+// A cell the column cannot put right but shows misread is doubted: it is marked for the
+// user to check, as an unread cell is, so that no number changes unseen. The column also
+// answers some of Tesseract's own doubts: what it vouches for is not doubted.
 struct ColumnCheck {
     // The shape of a text: runs of capitals "A", of small letters "a", of digits "9", of
     // Chinese characters "C", every other character as it is.
     static QString shape(const QString &text);
     // The column's texts (empty ones are no cells) with the misreads put right.
     static QStringList corrected(const QStringList &column);
+    // Whether putting `read` right as `corrected` made a digit of what was read as none
+    // ("SO-39300" made "50-39300"): a number changed by the column, which most of its
+    // cells misread alike would change as surely.
+    static bool madeDigits(const QString &read, const QString &corrected);
     // A row's texts (empty ones are no cells) with a label of a series put right: a cell
     // one look-alike away from a shape with digits that at least two others of the row
     // share ("Ql" beside "Q2", "Q3", "Q4"), or that the cell beside it has and numbers on
@@ -26,9 +34,32 @@ struct ColumnCheck {
     // For each cell of the column, whether its reading is in doubt: it holds digits, and
     // its number's shape is not the one most of the column's numbers share ("18.500" in
     // a column of "9,985" and "12,040": a point read for a comma, or the other way round;
-    // "86.6" among "12.5M").
+    // "86.6" among "12.5M"); or it is Latin letters where every other cell is Chinese
+    // ("SANE" among "1号厅", "B座5楼"); or it has a space between a Chinese character and a
+    // digit that a cell of its shape has not; or a digit stands among its letters ("1z4")
+    // in a column of words; or a letter a digit looks like among its digits ("1O5"), no
+    // other cell having letters among digits.
     static QList<bool> doubtful(const QStringList &column);
     // Whether a text holding digits shows a sign no figure is written with ("107km?",
-    // "2020年1]1月"): a mark Tesseract could not read.
+    // "2020年1]1月"), or any text a bracket without its other half ("] 号厅"): a mark
+    // Tesseract could not read.
     static bool hasStraySign(const QString &text);
+    // For each cell of a line (a row or a column), whether it holds digits and its number's
+    // shape is not the one most of the line's numbers share (the line's name, a first cell
+    // of a shape of its own, not counted).
+    static QList<bool> otherNumbers(const QStringList &line);
+    // Whether at least three of the column's body cells hold digits and no number shape
+    // is most of theirs: a column of a data sheet, whose like cells stand in rows.
+    static bool mixedNumbers(const QStringList &column);
+    // For each cell of a line (a row or a column), whether it has a space between a
+    // Chinese character and a digit that another cell of its shape has not ("2021年 11月"
+    // beside "2024年5月"): Tesseract puts such spaces where the picture has none.
+    static QList<bool> spacedUnlikeItsLike(const QStringList &line);
+    // Whether the `i`th cell of a line is one of three labels in a row numbered one apart
+    // ("Q1" before "Q2" and "Q3", "7月" between "6月" and "8月"): the others vouch for its
+    // number.
+    static bool labelsASeries(const QStringList &line, qsizetype i);
+    // For each cell, whether it has the shape most of the column's cells share, a sign
+    // before a figure not counted: the column vouches for what is not a digit in it.
+    static QList<bool> sharingShape(const QStringList &column);
 };

@@ -12,6 +12,7 @@
 #include "TiltCorrection.h"
 
 #include <QImage>
+#include <QSet>
 #include <QThread>
 
 #include <opencv2/imgproc.hpp>
@@ -56,14 +57,29 @@ cv::Mat grayOf(const QImage &image)
 
 } // namespace
 
-void LocalTableRecognizer::checkColumns(RecognizedTable &table)
+void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<WordDoubt> &wordDoubts)
 {
+    // Tesseract's doubt of a word answered by the word's row or column. Only a word as it
+    // was read: no text added to it, nothing put right along its row or its column (a
+    // column most of whose cells are misread alike would vouch for the misreading).
+    const auto answer = [&table, &wordDoubts](const RecognizedCell &cell, const QString &checked, bool needsSureDigits) {
+        const RecognizedTable::Position at{cell.rows.lower, cell.columns.lower};
+        const bool asRead = checked == cell.text && std::any_of(wordDoubts.begin(), wordDoubts.end(), [&](const WordDoubt &d) {
+            return d.at == at && d.text == cell.text && (d.digitsSure || !needsSureDigits);
+        });
+        if (asRead)
+            table.unread.removeOne(at);
+    };
     // The labels of a series along a row first ("Q1", "Q2", ...): a header row has no
-    // column to check it by.
+    // column to check it by. (Down a column, "第1节", "第2节", ... answer as well.)
     for (const auto &[row, line] : linesOf(table, &RecognizedCell::rows)) {
         const QStringList checked = ColumnCheck::correctedRow(line.texts);
-        for (qsizetype k = 0; k < line.cells.size(); ++k)
-            table.cells[line.cells[k]].text = checked[k];
+        for (qsizetype k = 0; k < line.cells.size(); ++k) {
+            RecognizedCell &cell = table.cells[line.cells[k]];
+            if (ColumnCheck::labelsASeries(line.texts, k))
+                answer(cell, checked[k], false);
+            cell.text = checked[k];
+        }
     }
     // A number in doubt is marked for the user to check, as an unread cell is: a changed
     // number must never pass unseen.
@@ -72,25 +88,49 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table)
         if (!table.unread.contains(position))
             table.unread.append(position);
     };
+    QSet<int> mixed; // columns of figures of many shapes
     for (const auto &[column, line] : linesOf(table, &RecognizedCell::columns)) {
         const QStringList checked = ColumnCheck::corrected(line.texts);
+        if (ColumnCheck::mixedNumbers(checked))
+            mixed.insert(column);
         const QList<bool> doubtful = ColumnCheck::doubtful(checked);
+        const QList<bool> vouched = ColumnCheck::sharingShape(checked);
         for (qsizetype k = 0; k < line.cells.size(); ++k) {
             RecognizedCell &cell = table.cells[line.cells[k]];
+            if (vouched[k])
+                answer(cell, checked[k], true);
+            if (ColumnCheck::labelsASeries(line.texts, k))
+                answer(cell, checked[k], false);
+            // A number the column changed is marked as one in doubt: the column may be the
+            // one misread.
+            const bool changed = ColumnCheck::madeDigits(cell.text, checked[k]);
             cell.text = checked[k];
-            if (doubtful[k] || ColumnCheck::hasStraySign(cell.text))
+            if (doubtful[k] || changed || ColumnCheck::hasStraySign(cell.text))
                 mark(cell);
         }
     }
     // Along the header row as well: a header of months or quarters has no column to be
-    // doubted by. (A body row's figures are of as many shapes as its columns.)
+    // doubted by. A body row's figures are of as many shapes as its columns, but where a
+    // column's figures are of many shapes (a data sheet: a column for each model, a row
+    // for each property), its like cells stand in the rows, and its figures and spaces
+    // are doubted along them.
     const std::map<int, Line> rows = linesOf(table, &RecognizedCell::rows);
-    if (!rows.empty()) {
-        const Line &line = rows.begin()->second;
-        const QList<bool> doubtful = ColumnCheck::doubtful(line.texts);
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        const Line &line = it->second;
+        if (it == rows.begin()) {
+            const QList<bool> doubtful = ColumnCheck::doubtful(line.texts);
+            for (qsizetype k = 0; k < line.cells.size(); ++k) {
+                if (doubtful[k])
+                    mark(table.cells[line.cells[k]]);
+            }
+            continue;
+        }
+        const QList<bool> spaced = ColumnCheck::spacedUnlikeItsLike(line.texts);
+        const QList<bool> otherNumbers = ColumnCheck::otherNumbers(line.texts);
         for (qsizetype k = 0; k < line.cells.size(); ++k) {
-            if (doubtful[k])
-                mark(table.cells[line.cells[k]]);
+            const RecognizedCell &cell = table.cells[line.cells[k]];
+            if (spaced[k] || (otherNumbers[k] && mixed.contains(cell.columns.lower)))
+                mark(cell);
         }
     }
 }
@@ -413,19 +453,26 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         return TableRecognitionError::of(Kind::cancelled);
 
     QList<RecognizedTable> tables;
+    QList<QList<WordDoubt>> wordDoubts; // of each table
     for (int i = 0; i < total; ++i) {
-        if (jobs[i].cell == 0)
+        if (jobs[i].cell == 0) {
             tables.append(RecognizedTable{});
+            wordDoubts.append(QList<WordDoubt>{});
+        }
         const TableGrid::Cell &cell = found.grids[jobs[i].table].cells[jobs[i].cell];
         tables.last().cells.append({texts[i].text, cell.rows, cell.columns});
         // Digits Tesseract was unsure of are as likely misread as not: marked for checking.
-        if (texts[i].unread || texts[i].markMissing || (!texts[i].text.isEmpty() && texts[i].digitConfidence < doubtedBelow))
+        const bool unsure = !texts[i].text.isEmpty() && texts[i].digitConfidence < doubtedBelow;
+        if (texts[i].unread || texts[i].markMissing || unsure)
             tables.last().unread.append({cell.rows.lower, cell.columns.lower});
+        if (unsure && !texts[i].unread && !texts[i].markMissing)
+            wordDoubts.last().append(WordDoubt{{cell.rows.lower, cell.columns.lower}, texts[i].text,
+                                               texts[i].digitSymbolConfidence >= sureDigitFrom});
     }
-    for (RecognizedTable &table : tables) {
+    for (qsizetype t = 0; t < tables.size(); ++t) {
         // Saved with its doubts marked rather than refused.
-        SoundTable::make(table);
-        checkColumns(table);
+        SoundTable::make(tables[t]);
+        checkColumns(tables[t], wordDoubts[t]);
     }
     for (size_t i = 0; i < strays.size(); ++i) {
         RecognizedTable &table = tables[std::min(strays[i].table, int(tables.size()) - 1)];

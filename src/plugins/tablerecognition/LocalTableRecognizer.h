@@ -63,9 +63,23 @@ public:
         int textHeight = 0;
     };
     static Layout layout(const cv::Mat &gray);
+    // A cell whose digits were each read at least this surely, though Tesseract was
+    // unsure of the word (of a separator, a sign or a letter beside them), is not doubted
+    // where its column vouches for the rest of it: its shape is the one most of the
+    // column's cells share.
+    static constexpr float sureDigitFrom = 98;
+    // A cell marked for no other cause than Tesseract's doubt of a word: where it stands,
+    // its text as read, and whether each of its digits was read at least sureDigitFrom.
+    struct WordDoubt {
+        RecognizedTable::Position at;
+        QString text;
+        bool digitsSure = false;
+    };
     // Puts right the cells a look at their row or column shows misread, and marks those whose
-    // number it doubts (ColumnCheck).
-    static void checkColumns(RecognizedTable &table);
+    // number it doubts (ColumnCheck). The marks of `wordDoubts` that the cells' row or
+    // column answers are taken off: a label a series carries on ("Q1" before "Q2"), sure
+    // digits in a word of its column's shape.
+    static void checkColumns(RecognizedTable &table, const QList<WordDoubt> &wordDoubts = {});
 
 private:
     // Readers loaded for an earlier picture, and the reader count a picture needs.

@@ -1,0 +1,235 @@
+// What a column tells of its cells' readings: the misreads it shows up and puts right, the
+// cells whose reading it doubts (marked for the user to check, as an unread cell is), and
+// the doubts of Tesseract's it answers.
+#include "ColumnCheck.h"
+#include "LocalTableRecognizer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Marks = QList<bool>;
+using Positions = QList<RecognizedTable::Position>;
+
+// A table of `rows`, one cell a text.
+RecognizedTable tableOfRows(const QList<QStringList> &rows)
+{
+    RecognizedTable table;
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c)
+            table.cells.append({rows[r][c], {r, r}, {c, c}});
+    }
+    return table;
+}
+
+// A table of one column of `texts`, one cell a row, beside a column of row names.
+RecognizedTable oneColumnTable(const QStringList &texts)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < texts.size(); ++r)
+        rows.append({QStringLiteral("R%1").arg(r), texts[r]});
+    return tableOfRows(rows);
+}
+
+} // namespace
+
+TEST(ColumnDoubts, DoubtsACellOfAnotherKindThanItsColumns)
+{
+    const struct Case {
+        const char *what;
+        QStringList column;
+        Marks doubtful;
+    } cases[] = {
+        // Chinese characters Tesseract took for Latin letters.
+        {"letters among places", {"地点", "1号厅", "SANE", "B座5楼", "线上"}, {false, false, true, false, false}},
+        {"letters among names", {"负责人", "沈彬", "袁玉", "RIK", "于思"}, {false, false, false, true, false}},
+        {"too few others to tell by", {"负责人", "沈彬", "Tom", "于思"}, {false, false, false, false}},
+        {"a word for none", {"备注", "加急", "N/A", "到付", "线上"}, {false, false, false, false, false}},
+        {"the column's name in letters", {"Room", "1号厅", "3楼会议室", "线上", "B座5楼"},
+         {false, false, false, false, false}},
+        {"a mark that is no letter", {"备注", "加急", "-", "到付", "线上"}, {false, false, false, false, false}},
+        {"marks say nothing of the words", {"地点", "wr", "A座201", "=", "3楼会议室", "B座5楼"},
+         {false, true, false, false, false, false}},
+        {"an English name among Chinese ones", {"负责人", "沈彬", "Tom", "于思", "Anna", "袁玉"},
+         {false, false, false, false, false, false}},
+        // Spaces Tesseract puts between Chinese characters and digits.
+        {"a space a date of its shape has not",
+         {"更新日期", "2025年1月9日", "2024年10月 8日", "2024年12月4日", "2025年8月 7 日"},
+         {false, false, true, false, true}},
+        {"spaced alike throughout", {"发布", "2020年 2 月", "2021年 1 月", "2022年 9 月"}, {false, false, false, false}},
+        {"a room spaced off unlike its like", {"地点", "A座 201", "A座201", "B座 5楼", "线上"},
+         {false, true, false, false, false}},
+        // A digit a letter looks like, among a word's letters.
+        {"a one for an l", {"Package", "libpng", "sqlite", "1z4", "boost", "expat"}, {false, false, false, true, false, false}},
+        {"digits ending names", {"Package", "pcre2", "zlib", "harfbuzz", "icu", "lz4"},
+         {false, false, false, false, false, false}},
+        {"a column of codes", {"Code", "a1b2", "c3d4", "e5f6", "x9y8"}, {false, false, false, false, false}},
+        // A letter a digit looks like, among a number's digits, in a column of no one shape.
+        {"an O for a zero", {"Detail", "120㎡", "1O5kg", "¥3,999", "2.5m³"}, {false, false, true, false, false}},
+        {"an S after a separator", {"Detail", "120㎡", "±0.5%", "¥2,4S6", "2.5m³"}, {false, false, false, true, false}},
+        {"letters among digits in codes", {"Chip", "ESP32S3", "ESP32C3", "RP2O40", "STM32F4"}, {false, false, false, false, false}},
+        {"a unit after a number", {"Size", "12.5MB", "3GB", "512KB", "1.5GB"}, {false, false, false, false, false}},
+        // Gains and losses are one shape of figure; a plus-minus is not a plus.
+        {"signs of change", {"同比", "-32.7%", "+38.2%", "-31.2%", "-36.3%"}, {false, false, false, false, false}},
+        {"a plus read for a plus-minus", {"精度", "±0.2%", "±0.1%", "+0.1%", "±0.5%"}, {false, false, false, true, false}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ColumnCheck::doubtful(c.column), c.doubtful) << c.what;
+}
+
+TEST(ColumnDoubts, PutsRightASignReadAsAnotherAndLeavesTheColumnsName)
+{
+    const struct Case {
+        const char *what;
+        QStringList column;
+        QStringList corrected;
+    } cases[] = {
+        {"ten for a plus", {"同比", "-32.7%", "十38.0%", "+38.2%", "-31.2%", "-36.3%"},
+         {"同比", "-32.7%", "+38.0%", "+38.2%", "-31.2%", "-36.3%"}},
+        {"a plus for a plus-minus", {"精度", "±0.2%", "+0.1%", "±0.5%", "±1.0%"}, {"精度", "±0.2%", "±0.1%", "±0.5%", "±1.0%"}},
+        {"a character for a plus-minus", {"Mean ± SD", "47.0 ± 0.2", "61.2 士 1.7", "67.7 ± 3.3", "88.3 ± 3.2"},
+         {"Mean ± SD", "47.0 ± 0.2", "61.2 ± 1.7", "67.7 ± 3.3", "88.3 ± 3.2"}},
+        {"gains stay gains", {"同比", "-32.7%", "+38.2%", "-31.2%", "±0.0%"}, {"同比", "-32.7%", "+38.2%", "-31.2%", "±0.0%"}},
+        // The column's name gives no letters up to the shape of its cells.
+        {"a quarter over counts", {"Q1", "12", "7", "30", "45"}, {"Q1", "12", "7", "30", "45"}},
+        {"an identifier's name", {"ID", "1", "2", "3", "4"}, {"ID", "1", "2", "3", "4"}},
+        {"a misread first cell keeps its letters", {"A-1O5", "A-201", "A-317", "A-422"}, {"A-105", "A-201", "A-317", "A-422"}},
+        {"ten in words stays", {"月份", "十月", "九月", "八月", "七月"}, {"月份", "十月", "九月", "八月", "七月"}},
+        {"ten as a number's name stays", {"数量", "十个", "三个", "五个", "七个"}, {"数量", "十个", "三个", "五个", "七个"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ColumnCheck::corrected(c.column), c.corrected) << c.what;
+}
+
+TEST(ColumnDoubts, TellsSignsNoReadingHas)
+{
+    const struct Case {
+        const char *text;
+        bool stray;
+    } cases[] = {
+        {"] 号厅", true},      {"2020年1]1月", true}, {"107km?", true},   {"{a", true},
+        {"[注] 见附表", false}, {"Area (km²)", false}, {"What?", false}, {"12.5%", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ColumnCheck::hasStraySign(QString::fromUtf8(c.text)), c.stray) << c.text;
+}
+
+// Tesseract can be unsure of a word whose digits it read surely: of a comma, of a letter
+// beside them. Where the column has the word's shape it vouches for the rest, and the
+// mark comes off; where the column does not, or a column check changed the word, it stays.
+TEST(ColumnDoubts, TakesOffTheMarkOfSureDigitsItsColumnVouchesFor)
+{
+    const struct Case {
+        const char *what;
+        QStringList column;
+        int row; // of the cell Tesseract was unsure of, and sure of its digits
+        QString read; // as read, before any check
+        Positions marked;
+    } cases[] = {
+        {"a figure of its column's shape", {"Q2", "7,686,369", "2,314,421", "3,544,194", "1,376,996"}, 1, "7,686,369", {}},
+        {"a code of its column's shape", {"Sample", "S37-C", "S03-B", "S57-A", "S90-B"}, 1, "S37-C", {}},
+        {"a point for a comma", {"Total", "9,985", "12,040", "18.500", "3,310"}, 3, "18.500", {{3, 1}}},
+        {"a column of no one shape", {"Detail", "120㎡", "±0.5%", "¥3,999", "2.5m³"}, 2, "±0.5%", {{2, 1}}},
+        // Most of the column misread alike ("SO-" as "50-"): it would put the right reading
+        // wrong and vouch for that.
+        {"put right by the column", {"订单号", "50-17034", "50-55376", "50-60529", "SO-39300"}, 4, "SO-39300", {{4, 1}}},
+        // Text of a neighbour the layout gave the same place, added to the cell.
+        {"another text than read", {"Q2", "7,686,369 2,314,421", "2,314,421", "3,544,194", "1,376,996"}, 1, "7,686,369",
+         {{1, 1}}},
+    };
+    for (const Case &c : cases) {
+        RecognizedTable table = oneColumnTable(c.column);
+        table.unread = {{c.row, 1}};
+        LocalTableRecognizer::checkColumns(table, {{{c.row, 1}, c.read, true}});
+        EXPECT_EQ(table.unread, c.marked) << c.what;
+    }
+    // A mark of another cause (the cell unread, a mark the reading dropped) is not Tesseract's
+    // doubt of a word: it stays.
+    RecognizedTable table = oneColumnTable({"Q2", "7,686,369", "2,314,421", "3,544,194", "1,376,996"});
+    table.unread = {{2, 1}};
+    LocalTableRecognizer::checkColumns(table, {{{1, 1}, "7,686,369", true}});
+    EXPECT_EQ(table.unread, (Positions{{2, 1}}));
+    // Digits Tesseract was unsure of as well: the column vouches for the shape, not for them.
+    table.unread = {{1, 1}};
+    LocalTableRecognizer::checkColumns(table, {{{1, 1}, "7,686,369", false}});
+    EXPECT_EQ(table.unread, (Positions{{1, 1}}));
+}
+
+// A label of a series is vouched for by the labels beside it, whatever Tesseract made of
+// its digits; one that breaks the series, or one beside a single other, is not.
+TEST(ColumnDoubts, TakesOffTheMarkOfALabelItsSeriesCarriesOn)
+{
+    const struct Case {
+        const char *what;
+        QStringList header;
+        QString read;
+        Positions marked;
+    } cases[] = {
+        {"the first of quarters", {"Item", "Q1", "Q2", "Q3", "Q4", "Total"}, "Q1", {}},
+        {"one of months", {"地区", "6月", "7月", "8月", "9月"}, "7月", {}},
+        {"a label that breaks the series", {"Item", "Q7", "Q2", "Q3", "Q4", "Total"}, "Q7", {{0, 1}}},
+        {"two labels could be so by chance", {"Item", "Q1", "Q2", "Total"}, "Q1", {{0, 1}}},
+        {"amounts are no labels", {"Item", "¥12", "¥13", "¥14"}, "¥13", {{0, 2}}},
+    };
+    for (const Case &c : cases) {
+        QStringList body;
+        for (qsizetype i = 0; i < c.header.size(); ++i)
+            body.append(QString::number(100 + i));
+        RecognizedTable table = tableOfRows({c.header, body, body, body});
+        const int column = int(c.header.indexOf(c.read));
+        table.unread = {{0, column}};
+        LocalTableRecognizer::checkColumns(table, {{{0, column}, c.read, false}});
+        EXPECT_EQ(table.unread, c.marked) << c.what;
+    }
+    // Down a column as well.
+    RecognizedTable timetable = tableOfRows({{"节次", "课程"}, {"第1节", "语文"}, {"第2节", "数学"}, {"第3节", "英语"}});
+    timetable.unread = {{2, 0}};
+    LocalTableRecognizer::checkColumns(timetable, {{{2, 0}, "第2节", false}});
+    EXPECT_EQ(timetable.unread, Positions{});
+}
+
+// A table whose like cells stand in rows (a data sheet: a row for each property, a column
+// for each model) has its figures and spaces doubted along them; a table whose columns
+// hold like figures does not have its rows' figures doubted, of as many shapes as its
+// columns.
+TEST(ColumnDoubts, DoubtsAlongARowOfLikeCells)
+{
+    RecognizedTable sheet = tableOfRows({{"参数", "型号A", "型号B", "型号C", "型号D"},
+                                         {"上市时间", "2024年5月", "2021年 11月", "2020年2月", "2023年8月"},
+                                         {"建筑面积", "243㎡", "130m²", "99㎡", "120㎡"},
+                                         {"参考价格", "¥96,777.00", "¥32,678.61", "¥37,044.96", "¥8,120.00"},
+                                         {"增长率", "11.4%", "20.7%", "-3.5%", "+6.1%"}});
+    LocalTableRecognizer::checkColumns(sheet);
+    EXPECT_EQ(sheet.unread, (Positions{{1, 2}, {2, 2}}));
+
+    RecognizedTable kpis = tableOfRows({{"指标", "Q1", "Q2", "Q3", "同比"},
+                                        {"客单价", "¥372.49", "¥418.42", "¥736.54", "-1.9%"},
+                                        {"退货率", "32.8%", "30.4%", "15.3%", "+29.9%"},
+                                        {"活跃用户", "278,396", "584,843", "704,706", "+15.9%"},
+                                        {"毛利率", "46.7%", "28.5%", "59.5%", "-20.9%"}});
+    LocalTableRecognizer::checkColumns(kpis);
+    EXPECT_EQ(kpis.unread, Positions{});
+}
+
+// A column most of whose cells are misread alike puts a right reading wrong as surely as it
+// puts a wrong one right: where it makes digits of what was read as none, the cell is
+// marked; letters made of digits, and signs put right, change no number.
+TEST(ColumnDoubts, MarksANumberTheColumnChanged)
+{
+    const struct Case {
+        const char *what;
+        QStringList column;
+        QString corrected; // the last cell, put right
+        Positions marked;
+    } cases[] = {
+        {"letters made digits", {"订单号", "50-17034", "50-55376", "50-60529", "SO-39300"}, "50-39300", {{4, 1}}},
+        {"digits made letters", {"订单号", "SO-35963", "SO-37961", "SO-51912", "S0-59974"}, "SO-59974", {}},
+        {"a sign put right", {"同比", "-32.7%", "-38.8%", "+38.2%", "十38.0%"}, "+38.0%", {}},
+    };
+    for (const Case &c : cases) {
+        RecognizedTable table = oneColumnTable(c.column);
+        LocalTableRecognizer::checkColumns(table);
+        EXPECT_EQ(table.cells.last().text, c.corrected) << c.what;
+        EXPECT_EQ(table.unread, c.marked) << c.what;
+    }
+}
