@@ -162,13 +162,22 @@ int blankBetween(const cv::Mat &picture, const QRect &before, const QRect &after
 
 // Whether letters `gap` pixels apart at the reading size have a space between them.
 // Letters of one word, also a Chinese character beside a Latin letter, stand up to a fifth
-// of the line's height apart, a space puts a quarter or more between them. Beside a digit
-// it takes a little more: digits stand on an even width, narrow ones ("1", "3") with room
-// on both sides. (A word processor's room between Chinese and digits, "第 1 节" as Writer
-// prints 第1节, is as wide as a typed space and stays.)
-bool apart(int gap, bool digit)
+// of the line's height apart, a space puts a quarter or more between them. Beside a figure
+// ("2023年5月", "型号B", "B2栋") it takes half the line: Chinese sets no space there, and
+// the room a word processor adds between Chinese and Western letters (LibreOffice Writer
+// draws 2023年5月 as "2023 年 5 月") is as wide as a typed space, up to two fifths of it.
+bool apart(int gap, bool figure)
 {
-    return gap * 40 >= CellReader::readingLineHeight * (digit ? 11 : 10);
+    return figure ? gap * 2 >= CellReader::readingLineHeight : gap * 4 >= CellReader::readingLineHeight;
+}
+
+// A Latin letter standing alone beside Chinese: a model or a block ("型号B", "B栋").
+bool isLoneLetter(const QString &text, qsizetype at)
+{
+    const auto letter = [&text](qsizetype i) {
+        return i >= 0 && i < text.size() && ((text[i] >= u'a' && text[i] <= u'z') || (text[i] >= u'A' && text[i] <= u'Z'));
+    };
+    return letter(at) && !letter(at - 1) && !letter(at + 1);
 }
 
 // Whether a mark `b` on a line `line` pixels tall from `top` is a digit's size, raised (its
@@ -189,6 +198,46 @@ QString withoutAccents(const QString &text)
             out += c;
     }
     return out;
+}
+
+// Whether `other`, a second reading of `text`, keeps the digits `text` read: where they
+// differ, `other` holds no digit that `text` has not (its own letters for them, "SO-97180"
+// for "90-97180"), or the first reading had a letter drawn like a digit ("Ql" for "Q1").
+// Readings differing in case alone are not a second opinion: the shape of the letters
+// decides that.
+bool sameFigures(const QString &text, const QString &other)
+{
+    if (text.compare(other, Qt::CaseInsensitive) == 0)
+        return false;
+    qsizetype start = 0;
+    while (start < text.size() && start < other.size() && text[start] == other[start])
+        ++start;
+    qsizetype end = 0;
+    while (end < text.size() - start && end < other.size() - start && text[text.size() - 1 - end] == other[other.size() - 1 - end])
+        ++end;
+    const QString was = text.mid(start, text.size() - start - end);
+    const QString now = other.mid(start, other.size() - start - end);
+    const auto digits = [](const QString &s) {
+        QString out;
+        for (const QChar c : s) {
+            if (c.isDigit())
+                out += c;
+        }
+        return out;
+    };
+    const QString wasDigits = digits(was);
+    const QString nowDigits = digits(now);
+    if (!was.isEmpty() && wasDigits.isEmpty() && std::all_of(was.begin(), was.end(), [](QChar c) { return QStringLiteral("lI|Oo").contains(c); }))
+        return true;
+    // Every digit of the second reading found in order among the first's.
+    qsizetype at = 0;
+    for (const QChar c : nowDigits) {
+        at = wasDigits.indexOf(c, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
 }
 
 // The marks of a line's ink, with its leftmost one and the height of its tallest.
@@ -432,14 +481,16 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
             const QRect box(QPoint(left, top), QPoint(right, bottom));
             // Tesseract ends a word where Chinese meets digits ("2025年6月" as four words); a
             // space goes between them only where the picture shows one.
-            // Beside Latin letters a typed space is often narrower than the room between
-            // Chinese and digits ("高明 Wuhan"): Tesseract's own space is kept there unless
-            // the letters all but touch ("型号A").
+            // Beside a Latin word a typed space is often narrower than that ("高明 Wuhan"):
+            // Tesseract's own space is kept there unless the letters all but touch. A letter
+            // alone is a figure ("型号A").
             const bool scripts = !line.isEmpty() && !word.isEmpty() && isChinese(line.back()) != isChinese(word.front());
-            const bool digit = scripts && (line.back().isDigit() || word.front().isDigit());
+            const bool figure = scripts
+                && (line.back().isDigit() || word.front().isDigit() || isLoneLetter(line, line.size() - 1)
+                    || isLoneLetter(word, 0));
             const bool joined = scripts
-                && (digit ? !apart(blankBetween(picture, lastBox, box), true)
-                          : (isAsciiLetter(line.back()) || isAsciiLetter(word.front()))
+                && (figure ? !apart(blankBetween(picture, lastBox, box), true)
+                           : (isAsciiLetter(line.back()) || isAsciiLetter(word.front()))
                               && blankBetween(picture, lastBox, box) * 40 < readingLineHeight * 5);
             reading.words.append({word, it->Confidence(tesseract::RIL_WORD),
                                   double(right - left) / (letters * std::max(1, bottom - top)), !line.isEmpty() && !joined});
@@ -1022,6 +1073,20 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     }
     if (text.isEmpty() && inked)
         text = readHarder(stretched, scale, block);
+    // A line of Latin letters and digits Tesseract was unsure of, read again in the Latin
+    // script's model: Debian's English and Chinese models read a plain "SO-97180" as
+    // "90-97180" or "S$O-97180", "LGPL-2.1" as "LGPL2.1", "Q1" as "Ql". Taken where that
+    // model is surer and changes no digit the first reading saw.
+    if (!block && !text.isEmpty() && text == reading.text && least(reading.words) < 92
+        && std::none_of(text.begin(), text.end(), isChinese)) {
+        Reading latin;
+        m_others->read(Others::latin, [&](tesseract::TessBaseAPI &api) {
+            latin = recognise(api, picture, Mode::line);
+            return latin.text;
+        });
+        if (!latin.words.isEmpty() && least(latin.words) > least(reading.words) && sameFigures(text, latin.text))
+            text = latin.text;
+    }
     // A comma or full stop Tesseract ends the line with where the picture has none
     // ("周杰，" from large characters of a fixed-width font, read a second time).
     static const QString marks = QStringLiteral("，。、,.");
