@@ -181,12 +181,14 @@ bool isLoneLetter(const QString &text, qsizetype at)
 }
 
 // Whether a mark `b` on a line `line` pixels tall from `top` is a digit's size, raised (its
-// foot in the upper three fifths of the line), taller than wide (a degree sign is round,
-// an apostrophe small).
-bool isRaisedDigit(const cv::Rect &b, int top, int line)
+// foot in the upper two thirds of the line: at 11 pixels a line's third is a pixel or
+// two), taller than wide (a degree sign is round, an apostrophe small).
+// `square`: a digit as wide as tall is one too (a small ² is), where the reading already
+// says a mark stands there.
+bool isRaisedDigit(const cv::Rect &b, int top, int line, bool square = false)
 {
-    return (b.y + b.height - top) * 5 <= line * 3 && b.height * 10 >= line * 3 && b.height * 5 <= line * 3
-        && b.height * 10 >= b.width * 11;
+    return (b.y + b.height - top) * 3 <= line * 2 && b.height * 10 >= line * 3 && b.height * 5 <= line * 3
+        && b.height * 10 >= b.width * (square ? 9 : 11);
 }
 
 // `text` with its accents taken off ("São" as "Sao").
@@ -456,7 +458,8 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
                 // them lost; letters and digits of one word ("hr1", "E4524") stand closer.
                 const bool numberAndWord = (isAsciiLetter(before.text.back()) && after.text.front().isDigit())
                     || (before.text.back().isDigit() && isAsciiLetter(after.text.front()));
-                if ((changes && apart(gap, before.text.back().isDigit() || after.text.front().isDigit())) || (numberAndWord && gap * 4 > tallest && widerThanTheOthers(i - 1)))
+                if ((changes && apart(gap, before.text.back().isDigit() || after.text.front().isDigit()))
+                    || (numberAndWord && gap * 4 > tallest && widerThanTheOthers(i - 1)))
                     out += u' ';
             }
             out += inside[i].text;
@@ -610,7 +613,7 @@ int CellReader::marksAbove(const QString &text)
     for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
         if (c.category() == QChar::Mark_NonSpacing)
             marks += c == QChar(0x308) ? 2 : 1; // a diaeresis has two dots
-        else if (QStringLiteral("ij'\"`^~°²³¹\u2018\u2019\u201C\u201D").contains(c))
+        else if (QStringLiteral("ij'\"`^~°²³¹㎡㎥\u2018\u2019\u201C\u201D").contains(c))
             marks += c == u'"' || c == QChar(0x201C) || c == QChar(0x201D) ? 2 : 1;
     }
     return marks;
@@ -714,6 +717,10 @@ int CellReader::plusMinusSigns(const cv::Mat &ink)
         const cv::Rect cross = rect(a);
         if (cross.width < 4 || cross.height < 4 || cross.width * 10 < cross.height * 6 || cross.height * 10 < cross.width * 6)
             continue;
+        if (isJoinedPlusMinus(labels(cross) == a)) {
+            ++signs;
+            continue;
+        }
         // A cross: ink across most of its width at mid height and down most of its
         // height at mid width, and little ink besides.
         const cv::Mat own = labels(cross) == a;
@@ -737,6 +744,45 @@ int CellReader::plusMinusSigns(const cv::Mat &ink)
         }
     }
     return signs;
+}
+
+bool CellReader::isJoinedPlusMinus(const cv::Mat &mark)
+{
+    // Small or bold, the bar under the cross runs into its stem: the foot is then a bar as
+    // wide as the cross's arms, under rows of the stem alone ("+" ends in its stem, "土" in
+    // a bar wider than its arms).
+    if (mark.rows < 6)
+        return false;
+    const auto extent = [&mark](int y) {
+        std::vector<cv::Point> points;
+        cv::findNonZero(mark.row(y), points);
+        return points.empty() ? 0 : cv::boundingRect(points).width;
+    };
+    // The widest run of ink along row `y`: the arms are one bar.
+    const auto run = [&mark](int y) {
+        int widest = 0, length = 0;
+        for (int x = 0; x < mark.cols; ++x) {
+            length = mark.at<uchar>(y, x) ? length + 1 : 0;
+            widest = std::max(widest, length);
+        }
+        return widest;
+    };
+    int foot = mark.rows - 1;
+    while (foot > 0 && extent(foot) == 0)
+        --foot;
+    int arms = 0;
+    for (int y = mark.rows / 4; y <= mark.rows * 2 / 3; ++y)
+        arms = std::max(arms, run(y));
+    // The stem alone above the arms and between them and the bar ("2" has its bowl there).
+    int top = 0;
+    for (int y = 0; y <= std::max(1, mark.rows / 6); ++y)
+        top = std::max(top, extent(y));
+    int stem = mark.cols;
+    for (int y = foot - 1; y > mark.rows / 2; --y)
+        stem = std::min(stem, extent(y));
+    const int bar = std::max(extent(foot), foot > 0 ? extent(foot - 1) : 0);
+    return bar * 10 >= mark.cols * 8 && arms * 10 >= mark.cols * 8 && bar * 10 <= arms * 12 && stem * 3 <= mark.cols
+        && top > 0 && top * 5 <= mark.cols * 2;
 }
 
 bool CellReader::startsWithYen(const cv::Mat &ink)
@@ -788,6 +834,15 @@ QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
                 c = u'±';
         }
     }
+    // A plus before a figure, in a cell of no other Chinese, is no "十".
+    static const QRegularExpression tenForPlus(QStringLiteral("^十(?=\\d)"));
+    if (out.contains(tenForPlus) && std::count_if(out.begin(), out.end(), isChinese) == 1)
+        out[0] = plusMinusSigns(ink) == 1 ? u'±' : u'+';
+    // A square or cubic metre drawn as one sign (㎡): its small digit stands over the m's
+    // last stem, where the reading makes the m "ni" or "rn" and drops the digit.
+    static const QRegularExpression metre(QStringLiteral("(?<=\\d) ?(m|ni|rn|nl|ri)$"));
+    if (const QRegularExpressionMatch unit = metre.match(out); unit.hasMatch() && endsInComposedUnit(ink))
+        out.replace(unit.capturedStart(), unit.capturedLength(), QStringLiteral("㎡"));
     static const QRegularExpression yBeforeNumber(QStringLiteral("^Y(?=\\d)"));
     if (out.contains(yBeforeNumber) && startsWithYen(ink))
         out[0] = u'¥';
@@ -806,13 +861,18 @@ QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
         for (int i = 1; i < count && !raised; ++i) {
             raised = isRaisedDigit(cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
                                             stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT)),
-                                   top, bottom - top + 1);
+                                   top, bottom - top + 1, true);
         }
         if (raised) {
             const QChar read = unit.captured().front();
             out.replace(unit.capturedStart(), 1, read == u'3' || read == u'³' ? u'³' : u'²');
         }
     }
+    // A sign between two numbers stands as far from both: where the reading has a
+    // space on one side only, the other was lost ("16.1 ±3.5").
+    static const QRegularExpression oneSided(QStringLiteral("(?<=\\d)(?: ([±+×=])(?=\\d)|([±+×=]) (?=\\d))"));
+    for (QRegularExpressionMatch m = oneSided.match(out); m.hasMatch(); m = oneSided.match(out))
+        out.replace(m.capturedStart(), m.capturedLength(), u' ' + (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)) + u' ');
     // Only a cell of one line: its first letter is then the leftmost mark.
     const auto firstMark = [&ink] {
         FirstMark mark;
@@ -862,6 +922,32 @@ QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
         }
     }
     return out;
+}
+
+bool CellReader::endsInComposedUnit(const cv::Mat &ink)
+{
+    const LineMarks marks(ink);
+    if (marks.line < 8)
+        return false;
+    const auto right = [&](int i) { return marks.stats.at<int>(i, cv::CC_STAT_LEFT) + marks.width(i); };
+    int last = 0;
+    for (int i = 1; i < marks.count; ++i) {
+        if (last == 0 || right(i) > right(last))
+            last = i;
+    }
+    // Small: under half the line, and up where a raised digit is.
+    if (last == 0 || marks.height(last) * 2 > marks.line || marks.height(last) * 5 < marks.line
+        || (marks.below(last) + marks.height(last)) * 2 > marks.line)
+        return false;
+    // Over the last stem of a small letter: a raised digit of its own ("m²") stands right
+    // of the letter.
+    const int left = marks.stats.at<int>(last, cv::CC_STAT_LEFT);
+    for (int i = 1; i < marks.count; ++i) {
+        if (i != last && marks.stats.at<int>(i, cv::CC_STAT_LEFT) < left && right(i) > left
+            && marks.below(i) * 4 >= marks.line && marks.height(i) * 2 >= marks.line)
+            return true;
+    }
+    return false;
 }
 
 QString CellReader::superscripts(cv::Mat &letters, const cv::Mat &letterInk)
@@ -932,7 +1018,14 @@ QString CellReader::superscripts(cv::Mat &letters, const cv::Mat &letterInk)
     // Alone: the letter it touched left out.
     cv::Mat alone = letters(around).clone();
     alone.colRange(0, std::clamp(box.x - around.x, 0, alone.cols)).setTo(255);
-    const QString digit = readAgain(Others::digits, framed(alone, 24.0 / box.height), Mode::character);
+    // A digit a few pixels tall reads differently at each enlargement: the first size
+    // that gives one digit.
+    QString digit;
+    for (const double height : {24.0, 32.0, 40.0, 18.0}) {
+        digit = readAgain(Others::digits, framed(alone, height / box.height), Mode::character);
+        if (digit.size() == 1 && digit.front().isDigit())
+            break;
+    }
     if (digit.size() != 1 || !digit.front().isDigit())
         return {};
     letters(box).setTo(255);
@@ -1103,7 +1196,7 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     }
     if (!block)
         text = asDrawn(text, letterInk);
-    if (!text.isEmpty())
+    if (!text.isEmpty() && !text.endsWith(u'㎡'))
         text += raised;
     float digitConfidence = 100;
     for (const Word &word : reading.words) {

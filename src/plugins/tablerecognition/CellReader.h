@@ -106,10 +106,15 @@ public:
     // How many plus-minus signs the ink (255 on ink) shows: a cross with a bar of its
     // width standing apart below it.
     static int plusMinusSigns(const cv::Mat &ink);
+    // Whether one mark (255 on ink) is a plus-minus sign whose bar runs into the cross.
+    static bool isJoinedPlusMinus(const cv::Mat &mark);
+    // Whether the ink (255 on ink) of one line ends in a unit drawn as one sign, a small
+    // digit over the last stem of its "m" (㎡).
+    static bool endsInComposedUnit(const cv::Mat &ink);
     // Whether the ink's first letter is a yuan sign: a "Y" whose stem two bars cross.
     static bool startsWithYen(const cv::Mat &ink);
     // `text` with what Tesseract reads as look-alikes put right where the ink (255 on ink)
-    // shows it: "+" or "士" for "±", "Y" for "¥", and a letter drawn small or capital
+    // shows it: "+" or "士" for "±", "十" for "+", "Y" for "¥", "m" or "ni" for "㎡", and a letter drawn small or capital
     // whose two cases differ in size only ("v2.4.1" read "V2.4.1"), before a number.
     // As it is otherwise.
     static QString asDrawn(const QString &text, const cv::Mat &ink);
