@@ -163,12 +163,32 @@ int blankBetween(const cv::Mat &picture, const QRect &before, const QRect &after
 // Whether letters `gap` pixels apart at the reading size have a space between them.
 // Letters of one word, also a Chinese character beside a Latin letter, stand up to a fifth
 // of the line's height apart, a space puts a quarter or more between them. Beside a figure
-// ("2023年5月", "型号B", "B2栋") it takes half the line: Chinese sets no space there, and
-// the room a word processor adds between Chinese and Western letters (LibreOffice Writer
-// draws 2023年5月 as "2023 年 5 月") is as wide as a typed space, up to two fifths of it.
-bool apart(int gap, bool figure)
+// (digits, or a letter alone: "型号B") it takes a little more: digits stand on an even
+// width, narrow ones ("1", "3") with room on both sides. Where figures and Chinese take
+// turns ("2023年5月", "第1节") the room between them is the typesetting's, not a typed
+// space: LibreOffice Writer sets a quarter of a character's width there ("2023 年 5 月"
+// drawn for 2023年5月), as wide as a typed space; only a gap of three fifths of the line is
+// one there.
+bool apart(int gap, bool figure, bool turns = false)
 {
-    return figure ? gap * 2 >= CellReader::readingLineHeight : gap * 4 >= CellReader::readingLineHeight;
+    if (figure && turns)
+        return gap * 5 >= CellReader::readingLineHeight * 3;
+    return gap * 40 >= CellReader::readingLineHeight * (figure ? 11 : 10);
+}
+
+// How many times the line `text` turns between Chinese and digits ("2023年5月": three).
+int turns(const QString &text)
+{
+    int count = 0;
+    QChar last;
+    for (const QChar c : text) {
+        if (c == u' ')
+            continue;
+        if (!last.isNull() && isChinese(last) != isChinese(c) && (last.isDigit() || c.isDigit()))
+            ++count;
+        last = c;
+    }
+    return count;
 }
 
 // A Latin letter standing alone beside Chinese: a model or a block ("型号B", "B栋").
@@ -202,12 +222,9 @@ QString withoutAccents(const QString &text)
     return out;
 }
 
-// Whether `other`, a second reading of `text`, keeps the digits `text` read: where they
-// differ, `other` holds no digit that `text` has not (its own letters for them, "SO-97180"
-// for "90-97180"), or the first reading had a letter drawn like a digit ("Ql" for "Q1").
-// Readings differing in case alone are not a second opinion: the shape of the letters
-// decides that.
-bool sameFigures(const QString &text, const QString &other)
+} // namespace
+
+bool CellReader::keepsDigits(const QString &text, const QString &other)
 {
     if (text.compare(other, Qt::CaseInsensitive) == 0)
         return false;
@@ -229,6 +246,10 @@ bool sameFigures(const QString &text, const QString &other)
     };
     const QString wasDigits = digits(was);
     const QString nowDigits = digits(now);
+    // A number stays a number: its digits are not letters misread ("7" is no "T").
+    static const QRegularExpression number(QStringLiteral("^[+\\-±]?[\\d.,\\s]*\\d[\\d.,\\s]*%?$"));
+    if (wasDigits != nowDigits && (number.match(text).hasMatch() || digits(other).isEmpty()))
+        return false;
     if (!was.isEmpty() && wasDigits.isEmpty() && std::all_of(was.begin(), was.end(), [](QChar c) { return QStringLiteral("lI|Oo").contains(c); }))
         return true;
     // Every digit of the second reading found in order among the first's.
@@ -241,6 +262,8 @@ bool sameFigures(const QString &text, const QString &other)
     }
     return true;
 }
+
+namespace {
 
 // The marks of a line's ink, with its leftmost one and the height of its tallest.
 struct FirstMark {
@@ -421,7 +444,21 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
                 symbols.append({QString::fromUtf8(text.get()), QRect(QPoint(left, top), QPoint(right, bottom))});
         } while (it->Next(tesseract::RIL_SYMBOL));
     }
-    const auto spaced = [&symbols](const QString &word, const QRect &wordBox) {
+    // The words of each line, to know before spacing them whether Chinese and figures take
+    // turns in it.
+    QList<QString> lineTexts;
+    if (std::unique_ptr<tesseract::ResultIterator> it{api.GetIterator()}) {
+        do {
+            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
+            if (!text)
+                continue;
+            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) || lineTexts.isEmpty())
+                lineTexts.append(QString());
+            lineTexts.last() += QString::fromUtf8(text.get()).trimmed();
+        } while (it->Next(tesseract::RIL_WORD));
+    }
+    bool turning = false;
+    const auto spaced = [&symbols, &turning](const QString &word, const QRect &wordBox) {
         QList<Symbol> inside;
         for (const Symbol &symbol : symbols) {
             if (wordBox.contains(symbol.box.center()))
@@ -458,7 +495,13 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
                 // them lost; letters and digits of one word ("hr1", "E4524") stand closer.
                 const bool numberAndWord = (isAsciiLetter(before.text.back()) && after.text.front().isDigit())
                     || (before.text.back().isDigit() && isAsciiLetter(after.text.front()));
-                if ((changes && apart(gap, before.text.back().isDigit() || after.text.front().isDigit()))
+                // A figure: digits, or a letter alone beside the Chinese ("型号B").
+                const auto letterAt = [&inside](qsizetype at) {
+                    return at >= 0 && at < inside.size() && isAsciiLetter(inside[at].text.front());
+                };
+                const bool figure = before.text.back().isDigit() || after.text.front().isDigit()
+                    || (letterAt(i - 1) && !letterAt(i - 2)) || (letterAt(i) && !letterAt(i + 1));
+                if ((changes && apart(gap, figure, turning))
                     || (numberAndWord && gap * 4 > tallest && widerThanTheOthers(i - 1)))
                     out += u' ';
             }
@@ -469,6 +512,7 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
     QStringList lines;
     QString line;
     QRect lastBox;
+    qsizetype lineIndex = -1;
     if (std::unique_ptr<tesseract::ResultIterator> it{api.GetIterator()}) {
         do {
             std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
@@ -479,6 +523,9 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
                 lines.append(line);
                 line.clear();
             }
+            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) || lineIndex < 0)
+                ++lineIndex;
+            turning = lineIndex < lineTexts.size() && turns(lineTexts[lineIndex]) >= 2;
             const QString word = QString::fromUtf8(text.get()).trimmed();
             const double letters = std::max<qsizetype>(1, word.size());
             const QRect box(QPoint(left, top), QPoint(right, bottom));
@@ -486,13 +533,13 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
             // space goes between them only where the picture shows one.
             // Beside a Latin word a typed space is often narrower than that ("高明 Wuhan"):
             // Tesseract's own space is kept there unless the letters all but touch. A letter
-            // alone is a figure ("型号A").
+            // alone is a figure ("型号B").
             const bool scripts = !line.isEmpty() && !word.isEmpty() && isChinese(line.back()) != isChinese(word.front());
             const bool figure = scripts
                 && (line.back().isDigit() || word.front().isDigit() || isLoneLetter(line, line.size() - 1)
                     || isLoneLetter(word, 0));
             const bool joined = scripts
-                && (figure ? !apart(blankBetween(picture, lastBox, box), true)
+                && (figure ? !apart(blankBetween(picture, lastBox, box), true, turning)
                            : (isAsciiLetter(line.back()) || isAsciiLetter(word.front()))
                               && blankBetween(picture, lastBox, box) * 40 < readingLineHeight * 5);
             reading.words.append({word, it->Confidence(tesseract::RIL_WORD),
@@ -750,7 +797,7 @@ bool CellReader::isJoinedPlusMinus(const cv::Mat &mark)
 {
     // Small or bold, the bar under the cross runs into its stem: the foot is then a bar as
     // wide as the cross's arms, under rows of the stem alone ("+" ends in its stem, "土" in
-    // a bar wider than its arms).
+    // a bar wider than its arms, "士" in one narrower).
     if (mark.rows < 6)
         return false;
     const auto extent = [&mark](int y) {
@@ -781,7 +828,8 @@ bool CellReader::isJoinedPlusMinus(const cv::Mat &mark)
     for (int y = foot - 1; y > mark.rows / 2; --y)
         stem = std::min(stem, extent(y));
     const int bar = std::max(extent(foot), foot > 0 ? extent(foot - 1) : 0);
-    return bar * 10 >= mark.cols * 8 && arms * 10 >= mark.cols * 8 && bar * 10 <= arms * 12 && stem * 3 <= mark.cols
+    return bar * 10 >= mark.cols * 8 && arms * 10 >= mark.cols * 8 && bar * 10 >= arms * 9 && bar * 10 <= arms * 12
+        && stem * 3 <= mark.cols
         && top > 0 && top * 5 <= mark.cols * 2;
 }
 
@@ -895,6 +943,20 @@ QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
         const int height = alone ? mark.stats.at<int>(mark.first, cv::CC_STAT_HEIGHT) : 0;
         if (alone && mark.tallest >= 8 && height * 10 >= mark.tallest * 9 && leadingBar(mark) * 2 < height)
             out[0] = u'I';
+    }
+    // A dollar sign's stroke stands out above and below the letters beside it; an "S"
+    // read as "$" ("$11-D" for S11-D) is no taller than they are.
+    if (out.size() >= 2 && out[0] == u'$' && out[1].isLetterOrNumber() && !out.contains(u'\n')) {
+        const FirstMark mark = firstMark();
+        std::vector<int> heights;
+        for (int i = 1; i < mark.count; ++i) {
+            if (i != mark.first && mark.stats.at<int>(i, cv::CC_STAT_HEIGHT) * 10 >= mark.tallest * 6)
+                heights.push_back(mark.stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        }
+        std::sort(heights.begin(), heights.end());
+        if (mark.first != 0 && !heights.empty() && heights.back() >= 8
+            && mark.stats.at<int>(mark.first, cv::CC_STAT_HEIGHT) * 10 <= heights[heights.size() / 2] * 11)
+            out[0] = u'S';
     }
     // A small letter is about two thirds as tall as the digits after it, a capital as
     // tall.
@@ -1177,7 +1239,7 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
             latin = recognise(api, picture, Mode::line);
             return latin.text;
         });
-        if (!latin.words.isEmpty() && least(latin.words) > least(reading.words) && sameFigures(text, latin.text))
+        if (!latin.words.isEmpty() && least(latin.words) + 2 >= least(reading.words) && keepsDigits(text, latin.text))
             text = latin.text;
     }
     // A comma or full stop Tesseract ends the line with where the picture has none

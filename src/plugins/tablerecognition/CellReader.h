@@ -133,6 +133,13 @@ public:
     // The Latin script's model, read for a cell whose ink shows accents (its file).
     static inline const QString latinModel = QStringLiteral("Latin");
 
+    // Whether `other`, a second reading of `text`, keeps the digits `text` read: where they
+    // differ, `other` holds no digit that `text` has not (its own letters for them,
+    // "SO-97180" for "90-97180"), or the first reading had a letter drawn like a digit
+    // there ("Ql" for "Q1"). A number keeps its digits ("7" is no "T"). Readings differing
+    // in case alone are no second opinion: the shape of the letters decides that.
+    static bool keepsDigits(const QString &text, const QString &other);
+
     // How many Chinese characters ink `width` wide and `height` tall has room for.
     static int chineseRoom(int width, int height);
 

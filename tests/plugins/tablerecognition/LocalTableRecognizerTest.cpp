@@ -811,6 +811,23 @@ TEST(LocalTableRecognizer, PutsNoSpaceBetweenChineseAndDigitsUnlessThePictureSho
                     spacesRightWhereLettersAre);
 }
 
+TEST(LocalTableRecognizer, PutsNoSpaceWhereAWordProcessorSetsChineseApartFromFigures)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    // LibreOffice Writer sets a quarter of a character's width between Chinese and Western
+    // letters: as wide as a typed space, but nothing was typed there. Where they take turns
+    // that is all it can be; a space typed once stays ("2024 销售额").
+    const QString quarter = QStringLiteral("\u2005");
+    const TableDrawing base = TableDrawing::plain({{"参数", "型号A", "2024 销售额"},
+                                                   {"上市时间", "2023" + quarter + "年" + quarter + "5" + quarter + "月", "2024年1月13日"},
+                                                   {"课程", "第" + quarter + "12" + quarter + "节", "高明 Wuhan"}});
+    forEachCellRead(recognizer, base, {{"Noto Sans CJK SC", 14}, {"Noto Serif CJK SC", 16}},
+                    [&quarter](const QString &got, const QString &want, const std::string &where) {
+                        spacesRightWhereLettersAre(got, QString(want).remove(quarter), where);
+                    });
+}
+
 TEST(LocalTableRecognizer, ReadsSmallBoldCharactersWhoseStrokesRunTogether)
 {
     LocalTableRecognizer recognizer;
@@ -868,6 +885,18 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
         {"a capital I read small", QStringLiteral("Item"), QStringLiteral("item"), QStringLiteral("Item")},
         {"a small i stays small", QStringLiteral("items"), QStringLiteral("items"), QStringLiteral("items")},
         {"a capital I stays", QStringLiteral("Index"), QStringLiteral("Index"), QStringLiteral("Index")},
+        {"an S read as a dollar sign", QStringLiteral("S11-D"), QStringLiteral("$11-D"), QStringLiteral("S11-D")},
+        {"a dollar sign stays", QStringLiteral("$11.50"), QStringLiteral("$11.50"), QStringLiteral("$11.50")},
+        {"a plus read as 十", QStringLiteral("+38.0%"), QStringLiteral("十38.0%"), QStringLiteral("+38.0%")},
+        {"a plus-minus read as 十", QStringLiteral("±0.5%"), QStringLiteral("十0.5%"), QStringLiteral("±0.5%")},
+        {"十 in Chinese stays", QStringLiteral("十5天"), QStringLiteral("十5天"), QStringLiteral("十5天")},
+        {"a spaced plus-minus with a space lost", QStringLiteral("16.1 ± 3.5"), QStringLiteral("16.1 +3.5"),
+         QStringLiteral("16.1 ± 3.5")},
+        {"a plus-minus set close stays close", QStringLiteral("94.1±2.7"), QStringLiteral("94.1±2.7"), QStringLiteral("94.1±2.7")},
+        {"a square metre drawn as one sign", QStringLiteral("271㎡"), QStringLiteral("271ni"), QStringLiteral("271㎡")},
+        {"the same read as m", QStringLiteral("96㎡"), QStringLiteral("96m"), QStringLiteral("96㎡")},
+        {"a raised 2 of its own is no ㎡", QStringLiteral("96m²"), QStringLiteral("96m"), QStringLiteral("96m")},
+        {"metres are no ㎡", QStringLiteral("960m"), QStringLiteral("960m"), QStringLiteral("960m")},
     };
     for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}) {
         for (const Case &c : cases) {
@@ -922,6 +951,78 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
             EXPECT_EQ(CellReader::asDrawn(drawn.toLower(), ink), drawn) << "run together in " << family.toStdString();
         }
     }
+}
+
+TEST(CellReader, KnowsAPlusMinusWhoseBarRunsIntoItsCross)
+{
+    // Small or bold, the bar under the cross runs into its stem: one mark.
+    const auto markOf = [](const QString &text, int join) {
+        cv::Mat ink = inkOfText(text, QStringLiteral("DejaVu Sans"), 24, {60, 50});
+        if (join > 0)
+            cv::dilate(ink, ink, cv::getStructuringElement(cv::MORPH_RECT, {1, join}));
+        std::vector<cv::Point> points;
+        cv::findNonZero(ink, points);
+        return cv::Mat(ink(cv::boundingRect(points)));
+    };
+    const struct Case {
+        const char *drawn;
+        int join; // rows the ink is thickened down by
+        bool plusMinus;
+    } cases[] = {
+        {"±", 3, true}, {"±", 5, true}, {"+", 0, false}, {"+", 5, false}, {"2", 0, false},
+        {"2", 3, false}, {"土", 0, false}, {"士", 0, false}, {"1", 0, false}, {"4", 0, false},
+    };
+    for (const Case &c : cases) {
+        const cv::Mat mark = markOf(QString::fromUtf8(c.drawn), c.join);
+        cv::Mat labels;
+        if (c.plusMinus)
+            ASSERT_EQ(cv::connectedComponents(mark, labels, 8), 2) << c.drawn << " not joined";
+        EXPECT_EQ(CellReader::isJoinedPlusMinus(mark), c.plusMinus) << c.drawn << " thickened by " << c.join;
+    }
+}
+
+TEST(CellReader, TakesASecondReadingOnlyWhereItKeepsTheDigits)
+{
+    const struct Case {
+        const char *first;
+        const char *second;
+        bool taken;
+    } cases[] = {
+        {"90-97180", "SO-97180", true},    // letters for digits
+        {"9390-39150", "SO-39150", true},
+        {"LGPL2.1", "LGPL-2.1", true},     // a dash the first lost
+        {"Ql", "Q1", true},                // a digit where the first had a letter like it
+        {"harfouzz", "harfbuzz", true},
+        {"4,729", "4,7129", false},        // a digit the first did not see
+        {"18.500", "18,560", false},       // a digit changed
+        {"lz4", "lz1", false},
+        {"7", "T", false},                 // a number keeps its digits
+        {"2,244", "2,Z44", false},
+        {"17", "IT", false},
+        {"7-B", "T-B", false},             // no digit left
+        {"Ireland", "ireland", false},     // the case alone: the ink decides
+        {"Item", "item", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CellReader::keepsDigits(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), c.taken)
+            << c.first << " / " << c.second;
+}
+
+TEST(LocalTableRecognizer, ReadsIdentifiersOfCapitalsAndDigitsAsWritten)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    if (!QFileInfo::exists(CellReader::dataPath() + u'/' + CellReader::latinModel + QStringLiteral(".traineddata")))
+        GTEST_SKIP() << "the Latin script's model (tesseract-ocr-script-latn) is not installed";
+    // Debian's English and Chinese models read a plain "SO-97180" as "90-97180" or
+    // "S$O-97180", and drop the dash of "LGPL-2.1".
+    const TableDrawing d = TableDrawing::plain({{"订单号", "许可", "批次"},
+                                                {"SO-97180", "LGPL-2.1", "S93-C"},
+                                                {"SO-46227", "MIT", "S11-D"},
+                                                {"SO-39150", "GPL-3.0", "S40-B"},
+                                                {"SO-88740", "Apache-2.0", "SO-81973"}});
+    forEachCellRead(recognizer, d, {{QStringLiteral("Noto Sans CJK SC"), 13}, {QStringLiteral("DejaVu Sans"), 13}},
+                    [](const QString &got, const QString &want, const std::string &where) { EXPECT_EQ(got, want) << where; });
 }
 
 TEST(ColumnCheck, PutsRightTheLabelOfASeriesAlongARow)
