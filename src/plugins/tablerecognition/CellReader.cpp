@@ -314,6 +314,14 @@ float least(const QList<CellReader::Word> &words)
     return out;
 }
 
+// A Chinese character alone whose ink `height` is well under the letters' `textHeight`:
+// Chinese characters fill the line, a small letter alone ("n") does not; the flat ones
+// ("一", "二") are wider than tall.
+bool isShortForChinese(const CellReader::Word &word, int height, int textHeight)
+{
+    return word.text.size() == 1 && isIdeograph(word.text.front()) && height * 10 < textHeight * 8 && word.squareness < 1.2;
+}
+
 // Words of Latin letters only, one of them read unsurely.
 bool isUnsureLatin(const QList<CellReader::Word> &words)
 {
@@ -751,7 +759,7 @@ bool CellReader::endsInMark(const cv::Mat &ink)
     return height * 2 <= line && (foot - top) * 2 >= line;
 }
 
-int CellReader::plusMinusSigns(const cv::Mat &ink)
+std::vector<cv::Rect> CellReader::plusMinusBoxes(const cv::Mat &ink)
 {
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
@@ -759,13 +767,13 @@ int CellReader::plusMinusSigns(const cv::Mat &ink)
         return cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
                         stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
     };
-    int signs = 0;
+    std::vector<cv::Rect> signs;
     for (int a = 1; a < count; ++a) {
         const cv::Rect cross = rect(a);
         if (cross.width < 4 || cross.height < 4 || cross.width * 10 < cross.height * 6 || cross.height * 10 < cross.width * 6)
             continue;
         if (isJoinedPlusMinus(labels(cross) == a)) {
-            ++signs;
+            signs.push_back(cross);
             continue;
         }
         // A cross: ink across most of its width at mid height and down most of its
@@ -785,12 +793,49 @@ int CellReader::plusMinusSigns(const cv::Mat &ink)
             const int shared = std::min(bar.br().x, cross.br().x) - std::max(bar.x, cross.x);
             if (b != a && bar.height * 3 <= bar.width && bar.y >= cross.br().y - 1 && bar.y - cross.br().y <= cross.height / 2
                 && shared * 10 >= std::max(bar.width, cross.width) * 7) {
-                ++signs;
+                signs.push_back(cross | bar);
                 break;
             }
         }
     }
     return signs;
+}
+
+int CellReader::plusMinusSigns(const cv::Mat &ink)
+{
+    return int(plusMinusBoxes(ink).size());
+}
+
+bool CellReader::setApart(const cv::Mat &ink, const cv::Rect &sign)
+{
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    // The marks in order along the line, the sign's own left out, and the gaps between them.
+    std::vector<std::pair<int, int>> marks; // left, right
+    for (int i = 1; i < count; ++i) {
+        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                           stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        if ((box & sign).area() == 0)
+            marks.emplace_back(box.x, box.x + box.width);
+    }
+    std::sort(marks.begin(), marks.end());
+    int before = INT_MAX, after = INT_MAX;
+    std::vector<int> gaps;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        if (marks[i].second <= sign.x)
+            before = sign.x - marks[i].second;
+        else if (marks[i].first >= sign.br().x && after == INT_MAX)
+            after = marks[i].first - sign.br().x;
+        if (i > 0 && (marks[i - 1].second <= sign.x) == (marks[i].second <= sign.x))
+            gaps.push_back(std::max(0, marks[i].first - marks[i - 1].second));
+    }
+    if (before == INT_MAX || after == INT_MAX || gaps.empty())
+        return false;
+    std::sort(gaps.begin(), gaps.end());
+    const int usual = std::max(1, gaps[gaps.size() / 2]);
+    // A space on each side: twice the room between the letters of the numbers, and at
+    // least a third of the sign's width.
+    return std::min(before, after) >= 2 * usual && std::min(before, after) * 3 >= sign.width;
 }
 
 bool CellReader::isJoinedPlusMinus(const cv::Mat &mark)
@@ -896,7 +941,8 @@ QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
         out[0] = u'¥';
     // A square or cubic unit whose raised digit Tesseract read as a sign or a letter
     // ("km?" before a closing bracket, where the digit is not the line's last mark).
-    static const QRegularExpression power(QStringLiteral("(?<=m)[?z:²³23](?=\\)?$)"));
+    // Large, it reads as two ("km72").
+    static const QRegularExpression power(QStringLiteral("(?<=m)[?z:²³237]{1,2}(?=\\)?$)"));
     if (const QRegularExpressionMatch unit = power.match(out); unit.hasMatch()) {
         cv::Mat labels, stats, centroids;
         const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
@@ -912,9 +958,17 @@ QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
                                    top, bottom - top + 1, true);
         }
         if (raised) {
-            const QChar read = unit.captured().front();
-            out.replace(unit.capturedStart(), 1, read == u'3' || read == u'³' ? u'³' : u'²');
+            const QString read = unit.captured();
+            out.replace(unit.capturedStart(), unit.capturedLength(), read.contains(u'3') || read.contains(u'³') ? u'³' : u'²');
         }
+    }
+    // A plus-minus between numbers read without the spaces the picture shows around it
+    // ("94.1±2.7" for 94.1 ± 2.7).
+    static const QRegularExpression closeSign(QStringLiteral("(?<=\\d)±(?=\\d)"));
+    if (out.count(u'±') == 1 && out.contains(closeSign)) {
+        const std::vector<cv::Rect> signs = plusMinusBoxes(ink);
+        if (signs.size() == 1 && setApart(ink, signs.front()))
+            out.replace(u'±', QStringLiteral(" ± "));
     }
     // A sign between two numbers stands as far from both: where the reading has a
     // space on one side only, the other was lost ("16.1 ±3.5").
@@ -1213,6 +1267,15 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
         }
         else if (reading.words.size() == 1 && isDoubtfulChinese(reading.words.first()))
             text = preferEnglish(reading.words, readAgain(Others::english, picture, Mode::line));
+        else if (reading.words.size() == 1 && isShortForChinese(reading.words.first(), letters.height, textHeight)) {
+            const QString english = readAgain(Others::english, picture, Mode::line);
+            if (english.size() == 1 && isAsciiLetter(english.front()))
+                text = english;
+        }
+        // A small letter alone read again in Chinese stays a letter.
+        if (text != reading.text && reading.words.size() == 1 && isAsciiWord(reading.text)
+            && isShortForChinese({text, 0, double(letters.width) / std::max(1, letters.height)}, letters.height, textHeight))
+            text = reading.text;
 
         // More Chinese characters than the ink has room for: a character read as two.
         const int room = chineseRoom(letters.width, std::max(lineHeight, textHeight));
@@ -1306,6 +1369,9 @@ QString CellReader::tidy(const QString &raw)
         out.replace(colon, QStringLiteral("："));
         // A zero that starts a word of small letters is a capital O ("0pen", "0wner":
         // fixed-width fonts draw both alike); "0x1f" stays.
+        // A bar before small letters is an l ("|z4").
+        static const QRegularExpression barForL(QStringLiteral("(?<![A-Za-z0-9])\\|(?=[a-z])"));
+        out.replace(barForL, QStringLiteral("l"));
         static const QRegularExpression zeroForO(QStringLiteral("(?<![A-Za-z0-9.,])0(?=[a-wyz][a-z]+(?![A-Za-z0-9]))"));
         out.replace(zeroForO, QStringLiteral("O"));
         // A capital I drawn as a bar is read as an l where nothing taller stands beside

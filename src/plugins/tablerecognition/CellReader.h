@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace tesseract {
 class TessBaseAPI;
@@ -106,6 +107,11 @@ public:
     // How many plus-minus signs the ink (255 on ink) shows: a cross with a bar of its
     // width standing apart below it.
     static int plusMinusSigns(const cv::Mat &ink);
+    // Where those signs stand in the ink.
+    static std::vector<cv::Rect> plusMinusBoxes(const cv::Mat &ink);
+    // Whether the mark at `sign` in the ink (255 on ink) of one line stands apart from the
+    // marks on both sides of it, as a word does.
+    static bool setApart(const cv::Mat &ink, const cv::Rect &sign);
     // Whether one mark (255 on ink) is a plus-minus sign whose bar runs into the cross.
     static bool isJoinedPlusMinus(const cv::Mat &mark);
     // Whether the ink (255 on ink) of one line ends in a unit drawn as one sign, a small

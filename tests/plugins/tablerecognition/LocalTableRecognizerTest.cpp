@@ -438,6 +438,8 @@ TEST(CellReader, TidiesWhatTesseractReads)
         {"ltem", "Item"},                                 // a capital I read as an l before a consonant
         {"lndex 3", "Index 3"},
         {"lz4", "lz4"},                                   // names and units written with an l stay
+        {"|z4", "lz4"},                                   // a bar before small letters is an l
+        {"a | b", "a | b"},
         {"5 lb", "5 lb"},
         {"llama", "llama"},
         {"ls", "ls"},
@@ -828,6 +830,23 @@ TEST(LocalTableRecognizer, PutsNoSpaceWhereAWordProcessorSetsChineseApartFromFig
                     });
 }
 
+TEST(LocalTableRecognizer, ReadsALetterAloneAsALetter)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    // A small letter alone is as wide as a Chinese character and read again in Chinese
+    // ("n" as "中"); Chinese characters fill the line, it does not.
+    TableDrawing d = TableDrawing::plain({{"样本", "n", "均值"}, {"S21-B", "315", "0.081"}, {"S18-B", "299", "0.218"}});
+    d.pixelSize = 24;
+    d.boldHeader = true;
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().size(), 1);
+    const QList<QStringList> got = sheetRows(result.value().first());
+    ASSERT_FALSE(got.isEmpty());
+    EXPECT_EQ(got.first(), d.expected().worksheet().value().rows.first());
+}
+
 TEST(LocalTableRecognizer, ReadsSmallBoldCharactersWhoseStrokesRunTogether)
 {
     LocalTableRecognizer recognizer;
@@ -880,6 +899,7 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
         {"a small v read as a capital", QStringLiteral("v2.4.1"), QStringLiteral("V2.4.1"), QStringLiteral("v2.4.1")},
         {"a capital V read small", QStringLiteral("V10"), QStringLiteral("v10"), QStringLiteral("V10")},
         {"a raised 2 before a bracket", QStringLiteral("Area (km²)"), QStringLiteral("Area (km?)"), QStringLiteral("Area (km²)")},
+        {"a large raised 2 read as two", QStringLiteral("Area (km²)"), QStringLiteral("Area (km72)"), QStringLiteral("Area (km²)")},
         {"a raised 2 read as z", QStringLiteral("14.2m²"), QStringLiteral("14.2mz"), QStringLiteral("14.2m²")},
         {"m2 written plainly", QStringLiteral("120m2"), QStringLiteral("120m2"), QStringLiteral("120m2")},
         {"a capital I read small", QStringLiteral("Item"), QStringLiteral("item"), QStringLiteral("Item")},
@@ -893,6 +913,8 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
         {"a spaced plus-minus with a space lost", QStringLiteral("16.1 ± 3.5"), QStringLiteral("16.1 +3.5"),
          QStringLiteral("16.1 ± 3.5")},
         {"a plus-minus set close stays close", QStringLiteral("94.1±2.7"), QStringLiteral("94.1±2.7"), QStringLiteral("94.1±2.7")},
+        {"a spaced plus-minus read close", QStringLiteral("94.1 ± 2.7"), QStringLiteral("94.1±2.7"), QStringLiteral("94.1 ± 2.7")},
+        {"the same read as a plus", QStringLiteral("12.6 ± 1.2"), QStringLiteral("12.6+1.2"), QStringLiteral("12.6 ± 1.2")},
         {"a square metre drawn as one sign", QStringLiteral("271㎡"), QStringLiteral("271ni"), QStringLiteral("271㎡")},
         {"the same read as m", QStringLiteral("96㎡"), QStringLiteral("96m"), QStringLiteral("96㎡")},
         {"a raised 2 of its own is no ㎡", QStringLiteral("96m²"), QStringLiteral("96m"), QStringLiteral("96m")},
