@@ -830,42 +830,31 @@ TEST(LocalTableRecognizer, PutsNoSpaceWhereAWordProcessorSetsChineseApartFromFig
                     });
 }
 
-TEST(LocalTableRecognizer, ReadsALetterAloneAsALetter)
-{
-    LocalTableRecognizer recognizer;
-    ASSERT_TRUE(recognizer.status().available());
-    // A small letter alone is as wide as a Chinese character and read again in Chinese
-    // ("n" as "中"); Chinese characters fill the line, it does not.
-    TableDrawing d = TableDrawing::plain({{"样本", "n", "均值"}, {"S21-B", "315", "0.081"}, {"S18-B", "299", "0.218"}});
-    d.pixelSize = 24;
-    d.boldHeader = true;
-    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
-    ASSERT_TRUE(result.ok());
-    ASSERT_EQ(result.value().size(), 1);
-    const QList<QStringList> got = sheetRows(result.value().first());
-    ASSERT_FALSE(got.isEmpty());
-    EXPECT_EQ(got.first(), d.expected().worksheet().value().rows.first());
-}
-
 TEST(LocalTableRecognizer, ReadsSmallBoldCharactersWhoseStrokesRunTogether)
 {
     LocalTableRecognizer recognizer;
     ASSERT_TRUE(recognizer.status().available());
     // Bold Chinese headers at 12 pixels: enlarged to the reading size their strokes fill
     // the gaps between them, and they read as nothing until thinned to regular strokes.
-    TableDrawing d = TableDrawing::plain({{"姓名", "周一", "周三", "周四", "周五"}, {"李雷", "✓", "", "✓", ""},
-                                          {"韩梅", "", "✓", "", "✓"}});
-    d.family = QStringLiteral("Nimbus Sans");
-    d.pixelSize = 12;
-    d.boldHeader = true;
-    d.align = TableDrawing::Align::centre;
-    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
-    ASSERT_TRUE(result.ok());
-    ASSERT_EQ(result.value().size(), 1);
-    const QList<QStringList> got = sheetRows(result.value().first());
-    ASSERT_FALSE(got.isEmpty());
-    EXPECT_EQ(got.first(), d.expected().worksheet().value().rows.first());
-    EXPECT_TRUE(result.value().first().unread.isEmpty());
+    TableDrawing small = TableDrawing::plain({{"姓名", "周一", "周三", "周四", "周五"}, {"李雷", "✓", "", "✓", ""},
+                                              {"韩梅", "", "✓", "", "✓"}});
+    small.family = QStringLiteral("Nimbus Sans");
+    small.pixelSize = 12;
+    small.align = TableDrawing::Align::centre;
+    // A small letter alone is as wide as a Chinese character and read again in Chinese
+    // ("n" as "中"); Chinese characters fill the line, it does not.
+    TableDrawing letter = TableDrawing::plain({{"样本", "n", "均值"}, {"S21-B", "315", "0.081"}, {"S18-B", "299", "0.218"}});
+    letter.pixelSize = 24;
+    for (TableDrawing d : {small, letter}) {
+        d.boldHeader = true;
+        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
+        ASSERT_TRUE(result.ok());
+        ASSERT_EQ(result.value().size(), 1);
+        const QList<QStringList> got = sheetRows(result.value().first());
+        ASSERT_FALSE(got.isEmpty());
+        EXPECT_EQ(got.first(), d.expected().worksheet().value().rows.first());
+        EXPECT_TRUE(result.value().first().unread.isEmpty());
+    }
 }
 
 TEST(CellReader, KnowsWhetherALineEndsInACommaOrAFullStop)
