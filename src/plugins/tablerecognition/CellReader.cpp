@@ -322,6 +322,26 @@ bool isShortForChinese(const CellReader::Word &word, int height, int textHeight)
     return word.text.size() == 1 && isIdeograph(word.text.front()) && height * 10 < textHeight * 8 && word.squareness < 1.2;
 }
 
+// Words of Latin letters only that the ink has far more marks for than they have letters:
+// a Latin letter is one mark (with the dot of an i or j two), a Chinese character is
+// strokes apart ("梁杰" read "RE" has five marks).
+bool isLatinOfChineseInk(const QList<CellReader::Word> &words, const cv::Mat &ink)
+{
+    if (words.isEmpty() || !std::all_of(words.begin(), words.end(), [](const CellReader::Word &word) { return isLatinWord(word.text); }))
+        return false;
+    int letters = 0;
+    for (const CellReader::Word &word : words) {
+        for (const QChar c : word.text)
+            letters += isAsciiLetter(c) ? (c == u'i' || c == u'j' ? 2 : 1) : 0;
+    }
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    int marks = 0;
+    for (int i = 1; i < count; ++i)
+        marks += stats.at<int>(i, cv::CC_STAT_AREA) >= 3 ? 1 : 0;
+    return letters > 0 && marks >= 2 * letters && marks >= letters + 2;
+}
+
 // Words of Latin letters only, one of them read unsurely.
 bool isUnsureLatin(const QList<CellReader::Word> &words)
 {
@@ -1265,6 +1285,12 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
                 }
             }
         }
+        else if (isLatinOfChineseInk(reading.words, letterInk)) {
+            const QString again = readAgain(Others::chinese, picture, Mode::line);
+            if (std::any_of(again.begin(), again.end(), isIdeograph)
+                && std::none_of(again.begin(), again.end(), [](QChar c) { return isAsciiLetter(c); }))
+                text = again;
+        }
         else if (reading.words.size() == 1 && isDoubtfulChinese(reading.words.first()))
             text = preferEnglish(reading.words, readAgain(Others::english, picture, Mode::line));
         else if (reading.words.size() == 1 && isShortForChinese(reading.words.first(), letters.height, textHeight)) {
@@ -1289,8 +1315,25 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
         if (text.size() <= 2 && isCheckMark(letterInk))
             text = QStringLiteral("✓");
     }
-    if (text.isEmpty() && inked)
+    if (text.isEmpty() && inked) {
         text = readHarder(stretched, scale, block);
+        // Read other ways, Chinese characters come out as Latin letters too.
+        QList<Word> words;
+        for (const QString &word : text.split(u' ', Qt::SkipEmptyParts))
+            words.append({word});
+        if (!block && isLatinOfChineseInk(words, letterInk)) {
+            cv::Mat thinner;
+            cv::dilate(picture, thinner, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+            for (const cv::Mat &other : {picture, thinner}) {
+                const QString again = readAgain(Others::chinese, other, Mode::line);
+                if (std::any_of(again.begin(), again.end(), isIdeograph)
+                    && std::none_of(again.begin(), again.end(), [](QChar c) { return isAsciiLetter(c); })) {
+                    text = again;
+                    break;
+                }
+            }
+        }
+    }
     // A line of Latin letters and digits Tesseract was unsure of, read again in the Latin
     // script's model: Debian's English and Chinese models read a plain "SO-97180" as
     // "90-97180" or "S$O-97180", "LGPL-2.1" as "LGPL2.1", "Q1" as "Ql". Taken where that

@@ -986,8 +986,9 @@ TEST(CellReader, KnowsAPlusMinusWhoseBarRunsIntoItsCross)
     for (const Case &c : cases) {
         const cv::Mat mark = markOf(QString::fromUtf8(c.drawn), c.join);
         cv::Mat labels;
-        if (c.plusMinus)
+        if (c.plusMinus) {
             ASSERT_EQ(cv::connectedComponents(mark, labels, 8), 2) << c.drawn << " not joined";
+        }
         EXPECT_EQ(CellReader::isJoinedPlusMinus(mark), c.plusMinus) << c.drawn << " thickened by " << c.join;
     }
 }
