@@ -31,7 +31,9 @@ class TessBaseAPI;
 //
 // Chinese and English are read together. Where that reading took Chinese characters for
 // a few Latin letters (销售额 as "BEM"), or a digit for a Chinese character ("7" as
-// "了"), the cell is read again in the one language its letters look like. Tesseract's
+// "了"), the cell is read again in the one language its letters look like; a line of Latin
+// letters and digits read unsurely, in the Latin script's model, which reads them better
+// ("SO-97180" where English reads "90-97180"). Tesseract's
 // spaces are then put right: none between Chinese characters, one where a Chinese
 // character and a Latin word stand apart in the picture.
 //
@@ -120,9 +122,10 @@ public:
     // Whether the ink's first letter is a yuan sign: a "Y" whose stem two bars cross.
     static bool startsWithYen(const cv::Mat &ink);
     // `text` with what Tesseract reads as look-alikes put right where the ink (255 on ink)
-    // shows it: "+" or "士" for "±", "十" for "+", "Y" for "¥", "m" or "ni" for "㎡", and a letter drawn small or capital
-    // whose two cases differ in size only ("v2.4.1" read "V2.4.1"), before a number.
-    // As it is otherwise.
+    // shows it: "+" or "士" for "±", "十" for "+", "Y" for "¥", "$" for "S", "m" or "ni"
+    // for "㎡", the spaces lost around a plus-minus set apart, and a letter drawn small or
+    // capital whose two cases differ in size only ("v2.4.1" read "V2.4.1"), before a
+    // number. As it is otherwise.
     static QString asDrawn(const QString &text, const cv::Mat &ink);
     // How many marks of the ink (255 on ink) of one line stand above its small letters,
     // apart from them: dots, accents, apostrophes.
