@@ -222,6 +222,13 @@ QString withoutAccents(const QString &text)
     return out;
 }
 
+// A number alone: digits and their separators, a sign, a percent sign.
+bool isPlainNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+\\-±]?[\\d.,\\s]*\\d[\\d.,\\s]*%?$"));
+    return number.match(text).hasMatch();
+}
+
 } // namespace
 
 bool CellReader::keepsDigits(const QString &text, const QString &other)
@@ -247,8 +254,7 @@ bool CellReader::keepsDigits(const QString &text, const QString &other)
     const QString wasDigits = digits(was);
     const QString nowDigits = digits(now);
     // A number stays a number: its digits are not letters misread ("7" is no "T").
-    static const QRegularExpression number(QStringLiteral("^[+\\-±]?[\\d.,\\s]*\\d[\\d.,\\s]*%?$"));
-    if (wasDigits != nowDigits && (number.match(text).hasMatch() || digits(other).isEmpty()))
+    if (wasDigits != nowDigits && (isPlainNumber(text) || digits(other).isEmpty()))
         return false;
     if (!was.isEmpty() && wasDigits.isEmpty() && std::all_of(was.begin(), was.end(), [](QChar c) { return QStringLiteral("lI|Oo").contains(c); }))
         return true;
@@ -1337,8 +1343,9 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     // A line of Latin letters and digits Tesseract was unsure of, read again in the Latin
     // script's model: Debian's English and Chinese models read a plain "SO-97180" as
     // "90-97180" or "S$O-97180", "LGPL-2.1" as "LGPL2.1", "Q1" as "Ql". Taken where that
-    // model is surer and changes no digit the first reading saw.
-    if (!block && !text.isEmpty() && text == reading.text && least(reading.words) < 92
+    // model is about as sure and changes no digit the first reading saw. A number alone
+    // keeps its digits whatever the second reading says: it is not read again.
+    if (!block && !text.isEmpty() && text == reading.text && least(reading.words) < 92 && !isPlainNumber(text)
         && std::none_of(text.begin(), text.end(), isChinese)) {
         Reading latin;
         m_others->read(Others::latin, [&](tesseract::TessBaseAPI &api) {
