@@ -163,12 +163,12 @@ int blankBetween(const cv::Mat &picture, const QRect &before, const QRect &after
 // Whether letters `gap` pixels apart at the reading size have a space between them.
 // Letters of one word, also a Chinese character beside a Latin letter, stand up to a fifth
 // of the line's height apart, a space puts a quarter or more between them. Beside a figure
-// (digits, or a letter alone: "型号B") it takes a little more: digits stand on an even
-// width, narrow ones ("1", "3") with room on both sides. Where figures and Chinese take
-// turns ("2023年5月", "第1节") the room between them is the typesetting's, not a typed
-// space: LibreOffice Writer sets a quarter of a character's width there ("2023 年 5 月"
-// drawn for 2023年5月), as wide as a typed space; only a gap of three fifths of the line is
-// one there.
+// it takes a little more: digits stand on an even width, narrow ones ("1", "3") with room
+// on both sides. Where figures and Chinese take turns ("2023年5月", "第1节"), and beside a
+// letter alone ("型号B", "A栋": Chinese writes no space there), the room between them is
+// the typesetting's, not a typed space: LibreOffice Writer sets a quarter of a
+// character's width there ("2023 年 5 月" drawn for 2023年5月), as wide as a typed space;
+// only a gap of three fifths of the line is one there.
 bool apart(int gap, bool figure, bool turns = false)
 {
     if (figure && turns)
@@ -533,9 +533,9 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
                 const auto letterAt = [&inside](qsizetype at) {
                     return at >= 0 && at < inside.size() && isAsciiLetter(inside[at].text.front());
                 };
-                const bool figure = before.text.back().isDigit() || after.text.front().isDigit()
-                    || (letterAt(i - 1) && !letterAt(i - 2)) || (letterAt(i) && !letterAt(i + 1));
-                if ((changes && apart(gap, figure, turning))
+                const bool lone = (letterAt(i - 1) && !letterAt(i - 2)) || (letterAt(i) && !letterAt(i + 1));
+                const bool figure = before.text.back().isDigit() || after.text.front().isDigit() || lone;
+                if ((changes && apart(gap, figure, turning || lone))
                     || (numberAndWord && gap * 4 > tallest && widerThanTheOthers(i - 1)))
                     out += u' ';
             }
@@ -569,11 +569,10 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
             // Tesseract's own space is kept there unless the letters all but touch. A letter
             // alone is a figure ("型号B").
             const bool scripts = !line.isEmpty() && !word.isEmpty() && isChinese(line.back()) != isChinese(word.front());
-            const bool figure = scripts
-                && (line.back().isDigit() || word.front().isDigit() || isLoneLetter(line, line.size() - 1)
-                    || isLoneLetter(word, 0));
+            const bool lone = isLoneLetter(line, line.size() - 1) || isLoneLetter(word, 0);
+            const bool figure = scripts && (line.back().isDigit() || word.front().isDigit() || lone);
             const bool joined = scripts
-                && (figure ? !apart(blankBetween(picture, lastBox, box), true, turning)
+                && (figure ? !apart(blankBetween(picture, lastBox, box), true, turning || lone)
                            : (isAsciiLetter(line.back()) || isAsciiLetter(word.front()))
                               && blankBetween(picture, lastBox, box) * 40 < readingLineHeight * 5);
             reading.words.append({word, it->Confidence(tesseract::RIL_WORD),

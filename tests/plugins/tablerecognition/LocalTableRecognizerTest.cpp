@@ -818,10 +818,11 @@ TEST(LocalTableRecognizer, PutsNoSpaceWhereAWordProcessorSetsChineseApartFromFig
     LocalTableRecognizer recognizer;
     ASSERT_TRUE(recognizer.status().available());
     // LibreOffice Writer sets a quarter of a character's width between Chinese and Western
-    // letters: as wide as a typed space, but nothing was typed there. Where they take turns
-    // that is all it can be; a space typed once stays ("2024 销售额").
+    // letters: as wide as a typed space, but nothing was typed there. Where they take turns,
+    // or beside a letter alone, that is all it can be; a space typed once stays
+    // ("2024 销售额").
     const QString quarter = QStringLiteral("\u2005");
-    const TableDrawing base = TableDrawing::plain({{"参数", "型号A", "2024 销售额"},
+    const TableDrawing base = TableDrawing::plain({{"参数", "型号" + quarter + "A", "2024 销售额"},
                                                    {"上市时间", "2023" + quarter + "年" + quarter + "5" + quarter + "月", "2024年1月13日"},
                                                    {"课程", "第" + quarter + "12" + quarter + "节", "高明 Wuhan"}});
     forEachCellRead(recognizer, base, {{"Noto Sans CJK SC", 14}, {"Noto Serif CJK SC", 16}},
