@@ -162,22 +162,53 @@ int blankBetween(const cv::Mat &picture, const QRect &before, const QRect &after
 
 // Whether letters `gap` pixels apart at the reading size have a space between them.
 // Letters of one word, also a Chinese character beside a Latin letter, stand up to a fifth
-// of the line's height apart, a space puts a quarter or more between them. Beside a digit
+// of the line's height apart, a space puts a quarter or more between them. Beside a figure
 // it takes a little more: digits stand on an even width, narrow ones ("1", "3") with room
-// on both sides. (A word processor's room between Chinese and digits, "第 1 节" as Writer
-// prints 第1节, is as wide as a typed space and stays.)
-bool apart(int gap, bool digit)
+// on both sides. Where figures and Chinese take turns ("2023年5月", "第1节"), and beside a
+// letter alone ("型号B", "A栋": Chinese writes no space there), the room between them is
+// the typesetting's, not a typed space: LibreOffice Writer sets a quarter of a
+// character's width there ("2023 年 5 月" drawn for 2023年5月), as wide as a typed space;
+// only a gap of three fifths of the line is one there.
+bool apart(int gap, bool figure, bool turns = false)
 {
-    return gap * 40 >= CellReader::readingLineHeight * (digit ? 11 : 10);
+    if (figure && turns)
+        return gap * 5 >= CellReader::readingLineHeight * 3;
+    return gap * 40 >= CellReader::readingLineHeight * (figure ? 11 : 10);
+}
+
+// How many times the line `text` turns between Chinese and digits ("2023年5月": three).
+int turns(const QString &text)
+{
+    int count = 0;
+    QChar last;
+    for (const QChar c : text) {
+        if (c == u' ')
+            continue;
+        if (!last.isNull() && isChinese(last) != isChinese(c) && (last.isDigit() || c.isDigit()))
+            ++count;
+        last = c;
+    }
+    return count;
+}
+
+// A Latin letter standing alone beside Chinese: a model or a block ("型号B", "B栋").
+bool isLoneLetter(const QString &text, qsizetype at)
+{
+    const auto letter = [&text](qsizetype i) {
+        return i >= 0 && i < text.size() && ((text[i] >= u'a' && text[i] <= u'z') || (text[i] >= u'A' && text[i] <= u'Z'));
+    };
+    return letter(at) && !letter(at - 1) && !letter(at + 1);
 }
 
 // Whether a mark `b` on a line `line` pixels tall from `top` is a digit's size, raised (its
-// foot in the upper three fifths of the line), taller than wide (a degree sign is round,
-// an apostrophe small).
-bool isRaisedDigit(const cv::Rect &b, int top, int line)
+// foot in the upper two thirds of the line: at 11 pixels a line's third is a pixel or
+// two), taller than wide (a degree sign is round, an apostrophe small).
+// `square`: a digit as wide as tall is one too (a small ² is), where the reading already
+// says a mark stands there.
+bool isRaisedDigit(const cv::Rect &b, int top, int line, bool square = false)
 {
-    return (b.y + b.height - top) * 5 <= line * 3 && b.height * 10 >= line * 3 && b.height * 5 <= line * 3
-        && b.height * 10 >= b.width * 11;
+    return (b.y + b.height - top) * 3 <= line * 2 && b.height * 10 >= line * 3 && b.height * 5 <= line * 3
+        && b.height * 10 >= b.width * (square ? 9 : 11);
 }
 
 // `text` with its accents taken off ("São" as "Sao").
@@ -190,6 +221,55 @@ QString withoutAccents(const QString &text)
     }
     return out;
 }
+
+// A number alone: digits and their separators, a sign, a percent sign.
+bool isPlainNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+\\-±]?[\\d.,\\s]*\\d[\\d.,\\s]*%?$"));
+    return number.match(text).hasMatch();
+}
+
+} // namespace
+
+bool CellReader::keepsDigits(const QString &text, const QString &other)
+{
+    if (text.compare(other, Qt::CaseInsensitive) == 0)
+        return false;
+    qsizetype start = 0;
+    while (start < text.size() && start < other.size() && text[start] == other[start])
+        ++start;
+    qsizetype end = 0;
+    while (end < text.size() - start && end < other.size() - start && text[text.size() - 1 - end] == other[other.size() - 1 - end])
+        ++end;
+    const QString was = text.mid(start, text.size() - start - end);
+    const QString now = other.mid(start, other.size() - start - end);
+    const auto digits = [](const QString &s) {
+        QString out;
+        for (const QChar c : s) {
+            if (c.isDigit())
+                out += c;
+        }
+        return out;
+    };
+    const QString wasDigits = digits(was);
+    const QString nowDigits = digits(now);
+    // A number stays a number: its digits are not letters misread ("7" is no "T").
+    if (wasDigits != nowDigits && (isPlainNumber(text) || digits(other).isEmpty()))
+        return false;
+    if (!was.isEmpty() && wasDigits.isEmpty() && std::all_of(was.begin(), was.end(), [](QChar c) { return QStringLiteral("lI|Oo").contains(c); }))
+        return true;
+    // Every digit of the second reading found in order among the first's.
+    qsizetype at = 0;
+    for (const QChar c : nowDigits) {
+        at = wasDigits.indexOf(c, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+namespace {
 
 // The marks of a line's ink, with its leftmost one and the height of its tallest.
 struct FirstMark {
@@ -252,6 +332,34 @@ float least(const QList<CellReader::Word> &words)
     for (const CellReader::Word &word : words)
         out = std::min(out, word.confidence);
     return out;
+}
+
+// A Chinese character alone whose ink `height` is well under the letters' `textHeight`:
+// Chinese characters fill the line, a small letter alone ("n") does not; the flat ones
+// ("一", "二") are wider than tall.
+bool isShortForChinese(const CellReader::Word &word, int height, int textHeight)
+{
+    return word.text.size() == 1 && isIdeograph(word.text.front()) && height * 10 < textHeight * 8 && word.squareness < 1.2;
+}
+
+// Words of Latin letters only that the ink has far more marks for than they have letters:
+// a Latin letter is one mark (with the dot of an i or j two), a Chinese character is
+// strokes apart ("梁杰" read "RE" has five marks).
+bool isLatinOfChineseInk(const QList<CellReader::Word> &words, const cv::Mat &ink)
+{
+    if (words.isEmpty() || !std::all_of(words.begin(), words.end(), [](const CellReader::Word &word) { return isLatinWord(word.text); }))
+        return false;
+    int letters = 0;
+    for (const CellReader::Word &word : words) {
+        for (const QChar c : word.text)
+            letters += isAsciiLetter(c) ? (c == u'i' || c == u'j' ? 2 : 1) : 0;
+    }
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    int marks = 0;
+    for (int i = 1; i < count; ++i)
+        marks += stats.at<int>(i, cv::CC_STAT_AREA) >= 3 ? 1 : 0;
+    return letters > 0 && marks >= 2 * letters && marks >= letters + 2;
 }
 
 // Words of Latin letters only, one of them read unsurely.
@@ -384,7 +492,21 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
                 symbols.append({QString::fromUtf8(text.get()), QRect(QPoint(left, top), QPoint(right, bottom))});
         } while (it->Next(tesseract::RIL_SYMBOL));
     }
-    const auto spaced = [&symbols](const QString &word, const QRect &wordBox) {
+    // The words of each line, to know before spacing them whether Chinese and figures take
+    // turns in it.
+    QList<QString> lineTexts;
+    if (std::unique_ptr<tesseract::ResultIterator> it{api.GetIterator()}) {
+        do {
+            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
+            if (!text)
+                continue;
+            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) || lineTexts.isEmpty())
+                lineTexts.append(QString());
+            lineTexts.last() += QString::fromUtf8(text.get()).trimmed();
+        } while (it->Next(tesseract::RIL_WORD));
+    }
+    bool turning = false;
+    const auto spaced = [&symbols, &turning](const QString &word, const QRect &wordBox) {
         QList<Symbol> inside;
         for (const Symbol &symbol : symbols) {
             if (wordBox.contains(symbol.box.center()))
@@ -421,7 +543,14 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
                 // them lost; letters and digits of one word ("hr1", "E4524") stand closer.
                 const bool numberAndWord = (isAsciiLetter(before.text.back()) && after.text.front().isDigit())
                     || (before.text.back().isDigit() && isAsciiLetter(after.text.front()));
-                if ((changes && apart(gap, before.text.back().isDigit() || after.text.front().isDigit())) || (numberAndWord && gap * 4 > tallest && widerThanTheOthers(i - 1)))
+                // A figure: digits, or a letter alone beside the Chinese ("型号B").
+                const auto letterAt = [&inside](qsizetype at) {
+                    return at >= 0 && at < inside.size() && isAsciiLetter(inside[at].text.front());
+                };
+                const bool lone = (letterAt(i - 1) && !letterAt(i - 2)) || (letterAt(i) && !letterAt(i + 1));
+                const bool figure = before.text.back().isDigit() || after.text.front().isDigit() || lone;
+                if ((changes && apart(gap, figure, turning || lone))
+                    || (numberAndWord && gap * 4 > tallest && widerThanTheOthers(i - 1)))
                     out += u' ';
             }
             out += inside[i].text;
@@ -431,6 +560,7 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
     QStringList lines;
     QString line;
     QRect lastBox;
+    qsizetype lineIndex = -1;
     if (std::unique_ptr<tesseract::ResultIterator> it{api.GetIterator()}) {
         do {
             std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
@@ -441,19 +571,23 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
                 lines.append(line);
                 line.clear();
             }
+            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) || lineIndex < 0)
+                ++lineIndex;
+            turning = lineIndex < lineTexts.size() && turns(lineTexts[lineIndex]) >= 2;
             const QString word = QString::fromUtf8(text.get()).trimmed();
             const double letters = std::max<qsizetype>(1, word.size());
             const QRect box(QPoint(left, top), QPoint(right, bottom));
             // Tesseract ends a word where Chinese meets digits ("2025年6月" as four words); a
             // space goes between them only where the picture shows one.
-            // Beside Latin letters a typed space is often narrower than the room between
-            // Chinese and digits ("高明 Wuhan"): Tesseract's own space is kept there unless
-            // the letters all but touch ("型号A").
+            // Beside a Latin word a typed space is often narrower than that ("高明 Wuhan"):
+            // Tesseract's own space is kept there unless the letters all but touch. A letter
+            // alone is a figure ("型号B").
             const bool scripts = !line.isEmpty() && !word.isEmpty() && isChinese(line.back()) != isChinese(word.front());
-            const bool digit = scripts && (line.back().isDigit() || word.front().isDigit());
+            const bool lone = isLoneLetter(line, line.size() - 1) || isLoneLetter(word, 0);
+            const bool figure = scripts && (line.back().isDigit() || word.front().isDigit() || lone);
             const bool joined = scripts
-                && (digit ? !apart(blankBetween(picture, lastBox, box), true)
-                          : (isAsciiLetter(line.back()) || isAsciiLetter(word.front()))
+                && (figure ? !apart(blankBetween(picture, lastBox, box), true, turning || lone)
+                           : (isAsciiLetter(line.back()) || isAsciiLetter(word.front()))
                               && blankBetween(picture, lastBox, box) * 40 < readingLineHeight * 5);
             reading.words.append({word, it->Confidence(tesseract::RIL_WORD),
                                   double(right - left) / (letters * std::max(1, bottom - top)), !line.isEmpty() && !joined,
@@ -574,7 +708,7 @@ int CellReader::marksAbove(const QString &text)
     for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
         if (c.category() == QChar::Mark_NonSpacing)
             marks += c == QChar(0x308) ? 2 : 1; // a diaeresis has two dots
-        else if (QStringLiteral("ij'\"`^~°²³¹\u2018\u2019\u201C\u201D").contains(c))
+        else if (QStringLiteral("ij'\"`^~°²³¹㎡㎥\u2018\u2019\u201C\u201D").contains(c))
             marks += c == u'"' || c == QChar(0x201C) || c == QChar(0x201D) ? 2 : 1;
     }
     return marks;
@@ -665,7 +799,7 @@ bool CellReader::endsInMark(const cv::Mat &ink)
     return height * 2 <= line && (foot - top) * 2 >= line;
 }
 
-int CellReader::plusMinusSigns(const cv::Mat &ink)
+std::vector<cv::Rect> CellReader::plusMinusBoxes(const cv::Mat &ink)
 {
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
@@ -673,11 +807,15 @@ int CellReader::plusMinusSigns(const cv::Mat &ink)
         return cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
                         stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
     };
-    int signs = 0;
+    std::vector<cv::Rect> signs;
     for (int a = 1; a < count; ++a) {
         const cv::Rect cross = rect(a);
         if (cross.width < 4 || cross.height < 4 || cross.width * 10 < cross.height * 6 || cross.height * 10 < cross.width * 6)
             continue;
+        if (isJoinedPlusMinus(labels(cross) == a)) {
+            signs.push_back(cross);
+            continue;
+        }
         // A cross: ink across most of its width at mid height and down most of its
         // height at mid width, and little ink besides.
         const cv::Mat own = labels(cross) == a;
@@ -695,12 +833,89 @@ int CellReader::plusMinusSigns(const cv::Mat &ink)
             const int shared = std::min(bar.br().x, cross.br().x) - std::max(bar.x, cross.x);
             if (b != a && bar.height * 3 <= bar.width && bar.y >= cross.br().y - 1 && bar.y - cross.br().y <= cross.height / 2
                 && shared * 10 >= std::max(bar.width, cross.width) * 7) {
-                ++signs;
+                signs.push_back(cross | bar);
                 break;
             }
         }
     }
     return signs;
+}
+
+int CellReader::plusMinusSigns(const cv::Mat &ink)
+{
+    return int(plusMinusBoxes(ink).size());
+}
+
+bool CellReader::setApart(const cv::Mat &ink, const cv::Rect &sign)
+{
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    // The marks in order along the line, the sign's own left out, and the gaps between them.
+    std::vector<std::pair<int, int>> marks; // left, right
+    for (int i = 1; i < count; ++i) {
+        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                           stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        if ((box & sign).area() == 0)
+            marks.emplace_back(box.x, box.x + box.width);
+    }
+    std::sort(marks.begin(), marks.end());
+    int before = INT_MAX, after = INT_MAX;
+    std::vector<int> gaps;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        if (marks[i].second <= sign.x)
+            before = sign.x - marks[i].second;
+        else if (marks[i].first >= sign.br().x && after == INT_MAX)
+            after = marks[i].first - sign.br().x;
+        if (i > 0 && (marks[i - 1].second <= sign.x) == (marks[i].second <= sign.x))
+            gaps.push_back(std::max(0, marks[i].first - marks[i - 1].second));
+    }
+    if (before == INT_MAX || after == INT_MAX || gaps.empty())
+        return false;
+    std::sort(gaps.begin(), gaps.end());
+    const int usual = std::max(1, gaps[gaps.size() / 2]);
+    // A space on each side: twice the room between the letters of the numbers, and at
+    // least a third of the sign's width.
+    return std::min(before, after) >= 2 * usual && std::min(before, after) * 3 >= sign.width;
+}
+
+bool CellReader::isJoinedPlusMinus(const cv::Mat &mark)
+{
+    // Small or bold, the bar under the cross runs into its stem: the foot is then a bar as
+    // wide as the cross's arms, under rows of the stem alone ("+" ends in its stem, "土" in
+    // a bar wider than its arms, "士" in one narrower).
+    if (mark.rows < 6)
+        return false;
+    const auto extent = [&mark](int y) {
+        std::vector<cv::Point> points;
+        cv::findNonZero(mark.row(y), points);
+        return points.empty() ? 0 : cv::boundingRect(points).width;
+    };
+    // The widest run of ink along row `y`: the arms are one bar.
+    const auto run = [&mark](int y) {
+        int widest = 0, length = 0;
+        for (int x = 0; x < mark.cols; ++x) {
+            length = mark.at<uchar>(y, x) ? length + 1 : 0;
+            widest = std::max(widest, length);
+        }
+        return widest;
+    };
+    int foot = mark.rows - 1;
+    while (foot > 0 && extent(foot) == 0)
+        --foot;
+    int arms = 0;
+    for (int y = mark.rows / 4; y <= mark.rows * 2 / 3; ++y)
+        arms = std::max(arms, run(y));
+    // The stem alone above the arms and between them and the bar ("2" has its bowl there).
+    int top = 0;
+    for (int y = 0; y <= std::max(1, mark.rows / 6); ++y)
+        top = std::max(top, extent(y));
+    int stem = mark.cols;
+    for (int y = foot - 1; y > mark.rows / 2; --y)
+        stem = std::min(stem, extent(y));
+    const int bar = std::max(extent(foot), foot > 0 ? extent(foot - 1) : 0);
+    return bar * 10 >= mark.cols * 8 && arms * 10 >= mark.cols * 8 && bar * 10 >= arms * 9 && bar * 10 <= arms * 12
+        && stem * 3 <= mark.cols
+        && top > 0 && top * 5 <= mark.cols * 2;
 }
 
 bool CellReader::startsWithYen(const cv::Mat &ink)
@@ -752,12 +967,22 @@ QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
                 c = u'±';
         }
     }
+    // A plus before a figure, in a cell of no other Chinese, is no "十".
+    static const QRegularExpression tenForPlus(QStringLiteral("^十(?=\\d)"));
+    if (out.contains(tenForPlus) && std::count_if(out.begin(), out.end(), isChinese) == 1)
+        out[0] = plusMinusSigns(ink) == 1 ? u'±' : u'+';
+    // A square or cubic metre drawn as one sign (㎡): its small digit stands over the m's
+    // last stem, where the reading makes the m "ni" or "rn" and drops the digit.
+    static const QRegularExpression metre(QStringLiteral("(?<=\\d) ?(m|ni|rn|nl|ri)$"));
+    if (const QRegularExpressionMatch unit = metre.match(out); unit.hasMatch() && endsInComposedUnit(ink))
+        out.replace(unit.capturedStart(), unit.capturedLength(), QStringLiteral("㎡"));
     static const QRegularExpression yBeforeNumber(QStringLiteral("^Y(?=\\d)"));
     if (out.contains(yBeforeNumber) && startsWithYen(ink))
         out[0] = u'¥';
     // A square or cubic unit whose raised digit Tesseract read as a sign or a letter
     // ("km?" before a closing bracket, where the digit is not the line's last mark).
-    static const QRegularExpression power(QStringLiteral("(?<=m)[?z:²³23](?=\\)?$)"));
+    // Large, it reads as two ("km72").
+    static const QRegularExpression power(QStringLiteral("(?<=m)[?z:²³237]{1,2}(?=\\)?$)"));
     if (const QRegularExpressionMatch unit = power.match(out); unit.hasMatch()) {
         cv::Mat labels, stats, centroids;
         const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
@@ -770,13 +995,26 @@ QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
         for (int i = 1; i < count && !raised; ++i) {
             raised = isRaisedDigit(cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
                                             stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT)),
-                                   top, bottom - top + 1);
+                                   top, bottom - top + 1, true);
         }
         if (raised) {
-            const QChar read = unit.captured().front();
-            out.replace(unit.capturedStart(), 1, read == u'3' || read == u'³' ? u'³' : u'²');
+            const QString read = unit.captured();
+            out.replace(unit.capturedStart(), unit.capturedLength(), read.contains(u'3') || read.contains(u'³') ? u'³' : u'²');
         }
     }
+    // A plus-minus between numbers read without the spaces the picture shows around it
+    // ("94.1±2.7" for 94.1 ± 2.7).
+    static const QRegularExpression closeSign(QStringLiteral("(?<=\\d)±(?=\\d)"));
+    if (out.count(u'±') == 1 && out.contains(closeSign)) {
+        const std::vector<cv::Rect> signs = plusMinusBoxes(ink);
+        if (signs.size() == 1 && setApart(ink, signs.front()))
+            out.replace(u'±', QStringLiteral(" ± "));
+    }
+    // A sign between two numbers stands as far from both: where the reading has a
+    // space on one side only, the other was lost ("16.1 ±3.5").
+    static const QRegularExpression oneSided(QStringLiteral("(?<=\\d)(?: ([±+×=])(?=\\d)|([±+×=]) (?=\\d))"));
+    for (QRegularExpressionMatch m = oneSided.match(out); m.hasMatch(); m = oneSided.match(out))
+        out.replace(m.capturedStart(), m.capturedLength(), u' ' + (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)) + u' ');
     // Only a cell of one line: its first letter is then the leftmost mark.
     const auto firstMark = [&ink] {
         FirstMark mark;
@@ -799,6 +1037,20 @@ QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
         const int height = alone ? mark.stats.at<int>(mark.first, cv::CC_STAT_HEIGHT) : 0;
         if (alone && mark.tallest >= 8 && height * 10 >= mark.tallest * 9 && leadingBar(mark) * 2 < height)
             out[0] = u'I';
+    }
+    // A dollar sign's stroke stands out above and below the letters beside it; an "S"
+    // read as "$" ("$11-D" for S11-D) is no taller than they are.
+    if (out.size() >= 2 && out[0] == u'$' && out[1].isLetterOrNumber() && !out.contains(u'\n')) {
+        const FirstMark mark = firstMark();
+        std::vector<int> heights;
+        for (int i = 1; i < mark.count; ++i) {
+            if (i != mark.first && mark.stats.at<int>(i, cv::CC_STAT_HEIGHT) * 10 >= mark.tallest * 6)
+                heights.push_back(mark.stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        }
+        std::sort(heights.begin(), heights.end());
+        if (mark.first != 0 && !heights.empty() && heights.back() >= 8
+            && mark.stats.at<int>(mark.first, cv::CC_STAT_HEIGHT) * 10 <= heights[heights.size() / 2] * 11)
+            out[0] = u'S';
     }
     // A small letter is about two thirds as tall as the digits after it, a capital as
     // tall.
@@ -826,6 +1078,32 @@ QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
         }
     }
     return out;
+}
+
+bool CellReader::endsInComposedUnit(const cv::Mat &ink)
+{
+    const LineMarks marks(ink);
+    if (marks.line < 8)
+        return false;
+    const auto right = [&](int i) { return marks.stats.at<int>(i, cv::CC_STAT_LEFT) + marks.width(i); };
+    int last = 0;
+    for (int i = 1; i < marks.count; ++i) {
+        if (last == 0 || right(i) > right(last))
+            last = i;
+    }
+    // Small: under half the line, and up where a raised digit is.
+    if (last == 0 || marks.height(last) * 2 > marks.line || marks.height(last) * 5 < marks.line
+        || (marks.below(last) + marks.height(last)) * 2 > marks.line)
+        return false;
+    // Over the last stem of a small letter: a raised digit of its own ("m²") stands right
+    // of the letter.
+    const int left = marks.stats.at<int>(last, cv::CC_STAT_LEFT);
+    for (int i = 1; i < marks.count; ++i) {
+        if (i != last && marks.stats.at<int>(i, cv::CC_STAT_LEFT) < left && right(i) > left
+            && marks.below(i) * 4 >= marks.line && marks.height(i) * 2 >= marks.line)
+            return true;
+    }
+    return false;
 }
 
 QString CellReader::superscripts(cv::Mat &letters, const cv::Mat &letterInk)
@@ -896,7 +1174,14 @@ QString CellReader::superscripts(cv::Mat &letters, const cv::Mat &letterInk)
     // Alone: the letter it touched left out.
     cv::Mat alone = letters(around).clone();
     alone.colRange(0, std::clamp(box.x - around.x, 0, alone.cols)).setTo(255);
-    const QString digit = readAgain(Others::digits, framed(alone, 24.0 / box.height), Mode::character);
+    // A digit a few pixels tall reads differently at each enlargement: the first size
+    // that gives one digit.
+    QString digit;
+    for (const double height : {24.0, 32.0, 40.0, 18.0}) {
+        digit = readAgain(Others::digits, framed(alone, height / box.height), Mode::character);
+        if (digit.size() == 1 && digit.front().isDigit())
+            break;
+    }
     if (digit.size() != 1 || !digit.front().isDigit())
         return {};
     letters(box).setTo(255);
@@ -1020,8 +1305,23 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
                 }
             }
         }
+        else if (isLatinOfChineseInk(reading.words, letterInk)) {
+            const QString again = readAgain(Others::chinese, picture, Mode::line);
+            if (std::any_of(again.begin(), again.end(), isIdeograph)
+                && std::none_of(again.begin(), again.end(), [](QChar c) { return isAsciiLetter(c); }))
+                text = again;
+        }
         else if (reading.words.size() == 1 && isDoubtfulChinese(reading.words.first()))
             text = preferEnglish(reading.words, readAgain(Others::english, picture, Mode::line));
+        else if (reading.words.size() == 1 && isShortForChinese(reading.words.first(), letters.height, textHeight)) {
+            const QString english = readAgain(Others::english, picture, Mode::line);
+            if (english.size() == 1 && isAsciiLetter(english.front()))
+                text = english;
+        }
+        // A small letter alone read again in Chinese stays a letter.
+        if (text != reading.text && reading.words.size() == 1 && isAsciiWord(reading.text)
+            && isShortForChinese({text, 0, double(letters.width) / std::max(1, letters.height)}, letters.height, textHeight))
+            text = reading.text;
 
         // More Chinese characters than the ink has room for: a character read as two.
         const int room = chineseRoom(letters.width, std::max(lineHeight, textHeight));
@@ -1035,8 +1335,40 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
         if (text.size() <= 2 && isCheckMark(letterInk))
             text = QStringLiteral("✓");
     }
-    if (text.isEmpty() && inked)
+    if (text.isEmpty() && inked) {
         text = readHarder(stretched, scale, block);
+        // Read other ways, Chinese characters come out as Latin letters too.
+        QList<Word> words;
+        for (const QString &word : text.split(u' ', Qt::SkipEmptyParts))
+            words.append({word});
+        if (!block && isLatinOfChineseInk(words, letterInk)) {
+            cv::Mat thinner;
+            cv::dilate(picture, thinner, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+            for (const cv::Mat &other : {picture, thinner}) {
+                const QString again = readAgain(Others::chinese, other, Mode::line);
+                if (std::any_of(again.begin(), again.end(), isIdeograph)
+                    && std::none_of(again.begin(), again.end(), [](QChar c) { return isAsciiLetter(c); })) {
+                    text = again;
+                    break;
+                }
+            }
+        }
+    }
+    // A line of Latin letters and digits Tesseract was unsure of, read again in the Latin
+    // script's model: Debian's English and Chinese models read a plain "SO-97180" as
+    // "90-97180" or "S$O-97180", "LGPL-2.1" as "LGPL2.1", "Q1" as "Ql". Taken where that
+    // model is about as sure and changes no digit the first reading saw. A number alone
+    // keeps its digits whatever the second reading says: it is not read again.
+    if (!block && !text.isEmpty() && text == reading.text && least(reading.words) < 92 && !isPlainNumber(text)
+        && std::none_of(text.begin(), text.end(), isChinese)) {
+        Reading latin;
+        m_others->read(Others::latin, [&](tesseract::TessBaseAPI &api) {
+            latin = recognise(api, picture, Mode::line);
+            return latin.text;
+        });
+        if (!latin.words.isEmpty() && least(latin.words) + 2 >= least(reading.words) && keepsDigits(text, latin.text))
+            text = latin.text;
+    }
     // A comma or full stop Tesseract ends the line with where the picture has none
     // ("周杰，" from large characters of a fixed-width font, read a second time).
     static const QString marks = QStringLiteral("，。、,.");
@@ -1053,7 +1385,7 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     }
     if (!block)
         text = asDrawn(text, letterInk);
-    if (!text.isEmpty())
+    if (!text.isEmpty() && !text.endsWith(u'㎡'))
         text += raised;
     float digitConfidence = 100;
     float digitSymbolConfidence = 100;
@@ -1103,6 +1435,9 @@ QString CellReader::tidy(const QString &raw)
         out.replace(colon, QStringLiteral("："));
         // A zero that starts a word of small letters is a capital O ("0pen", "0wner":
         // fixed-width fonts draw both alike); "0x1f" stays.
+        // A bar before small letters is an l ("|z4").
+        static const QRegularExpression barForL(QStringLiteral("(?<![A-Za-z0-9])\\|(?=[a-z])"));
+        out.replace(barForL, QStringLiteral("l"));
         static const QRegularExpression zeroForO(QStringLiteral("(?<![A-Za-z0-9.,])0(?=[a-wyz][a-z]+(?![A-Za-z0-9]))"));
         out.replace(zeroForO, QStringLiteral("O"));
         // A capital I drawn as a bar is read as an l where nothing taller stands beside

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace tesseract {
 class TessBaseAPI;
@@ -30,7 +31,9 @@ class TessBaseAPI;
 //
 // Chinese and English are read together. Where that reading took Chinese characters for
 // a few Latin letters (销售额 as "BEM"), or a digit for a Chinese character ("7" as
-// "了"), the cell is read again in the one language its letters look like. Tesseract's
+// "了"), the cell is read again in the one language its letters look like; a line of Latin
+// letters and digits read unsurely, in the Latin script's model, which reads them better
+// ("SO-97180" where English reads "90-97180"). Tesseract's
 // spaces are then put right: none between Chinese characters, one where a Chinese
 // character and a Latin word stand apart in the picture.
 //
@@ -109,12 +112,23 @@ public:
     // How many plus-minus signs the ink (255 on ink) shows: a cross with a bar of its
     // width standing apart below it.
     static int plusMinusSigns(const cv::Mat &ink);
+    // Where those signs stand in the ink.
+    static std::vector<cv::Rect> plusMinusBoxes(const cv::Mat &ink);
+    // Whether the mark at `sign` in the ink (255 on ink) of one line stands apart from the
+    // marks on both sides of it, as a word does.
+    static bool setApart(const cv::Mat &ink, const cv::Rect &sign);
+    // Whether one mark (255 on ink) is a plus-minus sign whose bar runs into the cross.
+    static bool isJoinedPlusMinus(const cv::Mat &mark);
+    // Whether the ink (255 on ink) of one line ends in a unit drawn as one sign, a small
+    // digit over the last stem of its "m" (㎡).
+    static bool endsInComposedUnit(const cv::Mat &ink);
     // Whether the ink's first letter is a yuan sign: a "Y" whose stem two bars cross.
     static bool startsWithYen(const cv::Mat &ink);
     // `text` with what Tesseract reads as look-alikes put right where the ink (255 on ink)
-    // shows it: "+" or "士" for "±", "Y" for "¥", and a letter drawn small or capital
-    // whose two cases differ in size only ("v2.4.1" read "V2.4.1"), before a number.
-    // As it is otherwise.
+    // shows it: "+" or "士" for "±", "十" for "+", "Y" for "¥", "$" for "S", "m" or "ni"
+    // for "㎡", the spaces lost around a plus-minus set apart, and a letter drawn small or
+    // capital whose two cases differ in size only ("v2.4.1" read "V2.4.1"), before a
+    // number. As it is otherwise.
     static QString asDrawn(const QString &text, const cv::Mat &ink);
     // How many marks of the ink (255 on ink) of one line stand above its small letters,
     // apart from them: dots, accents, apostrophes.
@@ -130,6 +144,13 @@ public:
     static int dashes(const QString &text);
     // The Latin script's model, read for a cell whose ink shows accents (its file).
     static inline const QString latinModel = QStringLiteral("Latin");
+
+    // Whether `other`, a second reading of `text`, keeps the digits `text` read: where they
+    // differ, `other` holds no digit that `text` has not (its own letters for them,
+    // "SO-97180" for "90-97180"), or the first reading had a letter drawn like a digit
+    // there ("Ql" for "Q1"). A number keeps its digits ("7" is no "T"). Readings differing
+    // in case alone are no second opinion: the shape of the letters decides that.
+    static bool keepsDigits(const QString &text, const QString &other);
 
     // How many Chinese characters ink `width` wide and `height` tall has room for.
     static int chineseRoom(int width, int height);

@@ -438,6 +438,8 @@ TEST(CellReader, TidiesWhatTesseractReads)
         {"ltem", "Item"},                                 // a capital I read as an l before a consonant
         {"lndex 3", "Index 3"},
         {"lz4", "lz4"},                                   // names and units written with an l stay
+        {"|z4", "lz4"},                                   // a bar before small letters is an l
+        {"a | b", "a | b"},
         {"5 lb", "5 lb"},
         {"llama", "llama"},
         {"ls", "ls"},
@@ -811,25 +813,49 @@ TEST(LocalTableRecognizer, PutsNoSpaceBetweenChineseAndDigitsUnlessThePictureSho
                     spacesRightWhereLettersAre);
 }
 
+TEST(LocalTableRecognizer, PutsNoSpaceWhereAWordProcessorSetsChineseApartFromFigures)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    // LibreOffice Writer sets a quarter of a character's width between Chinese and Western
+    // letters: as wide as a typed space, but nothing was typed there. Where they take turns,
+    // or beside a letter alone, that is all it can be; a space typed once stays
+    // ("2024 销售额").
+    const QString quarter = QStringLiteral("\u2005");
+    const TableDrawing base = TableDrawing::plain({{"参数", "型号" + quarter + "A", "2024 销售额"},
+                                                   {"上市时间", "2023" + quarter + "年" + quarter + "5" + quarter + "月", "2024年1月13日"},
+                                                   {"课程", "第" + quarter + "12" + quarter + "节", "高明 Wuhan"}});
+    forEachCellRead(recognizer, base, {{"Noto Sans CJK SC", 14}, {"Noto Serif CJK SC", 16}},
+                    [&quarter](const QString &got, const QString &want, const std::string &where) {
+                        spacesRightWhereLettersAre(got, QString(want).remove(quarter), where);
+                    });
+}
+
 TEST(LocalTableRecognizer, ReadsSmallBoldCharactersWhoseStrokesRunTogether)
 {
     LocalTableRecognizer recognizer;
     ASSERT_TRUE(recognizer.status().available());
     // Bold Chinese headers at 12 pixels: enlarged to the reading size their strokes fill
     // the gaps between them, and they read as nothing until thinned to regular strokes.
-    TableDrawing d = TableDrawing::plain({{"姓名", "周一", "周三", "周四", "周五"}, {"李雷", "✓", "", "✓", ""},
-                                          {"韩梅", "", "✓", "", "✓"}});
-    d.family = QStringLiteral("Nimbus Sans");
-    d.pixelSize = 12;
-    d.boldHeader = true;
-    d.align = TableDrawing::Align::centre;
-    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
-    ASSERT_TRUE(result.ok());
-    ASSERT_EQ(result.value().size(), 1);
-    const QList<QStringList> got = sheetRows(result.value().first());
-    ASSERT_FALSE(got.isEmpty());
-    EXPECT_EQ(got.first(), d.expected().worksheet().value().rows.first());
-    EXPECT_TRUE(result.value().first().unread.isEmpty());
+    TableDrawing small = TableDrawing::plain({{"姓名", "周一", "周三", "周四", "周五"}, {"李雷", "✓", "", "✓", ""},
+                                              {"韩梅", "", "✓", "", "✓"}});
+    small.family = QStringLiteral("Nimbus Sans");
+    small.pixelSize = 12;
+    small.align = TableDrawing::Align::centre;
+    // A small letter alone is as wide as a Chinese character and read again in Chinese
+    // ("n" as "中"); Chinese characters fill the line, it does not.
+    TableDrawing letter = TableDrawing::plain({{"样本", "n", "均值"}, {"S21-B", "315", "0.081"}, {"S18-B", "299", "0.218"}});
+    letter.pixelSize = 24;
+    for (TableDrawing d : {small, letter}) {
+        d.boldHeader = true;
+        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
+        ASSERT_TRUE(result.ok());
+        ASSERT_EQ(result.value().size(), 1);
+        const QList<QStringList> got = sheetRows(result.value().first());
+        ASSERT_FALSE(got.isEmpty());
+        EXPECT_EQ(got.first(), d.expected().worksheet().value().rows.first());
+        EXPECT_TRUE(result.value().first().unread.isEmpty());
+    }
 }
 
 TEST(CellReader, KnowsWhetherALineEndsInACommaOrAFullStop)
@@ -863,11 +889,26 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
         {"a small v read as a capital", QStringLiteral("v2.4.1"), QStringLiteral("V2.4.1"), QStringLiteral("v2.4.1")},
         {"a capital V read small", QStringLiteral("V10"), QStringLiteral("v10"), QStringLiteral("V10")},
         {"a raised 2 before a bracket", QStringLiteral("Area (km²)"), QStringLiteral("Area (km?)"), QStringLiteral("Area (km²)")},
+        {"a large raised 2 read as two", QStringLiteral("Area (km²)"), QStringLiteral("Area (km72)"), QStringLiteral("Area (km²)")},
         {"a raised 2 read as z", QStringLiteral("14.2m²"), QStringLiteral("14.2mz"), QStringLiteral("14.2m²")},
         {"m2 written plainly", QStringLiteral("120m2"), QStringLiteral("120m2"), QStringLiteral("120m2")},
         {"a capital I read small", QStringLiteral("Item"), QStringLiteral("item"), QStringLiteral("Item")},
         {"a small i stays small", QStringLiteral("items"), QStringLiteral("items"), QStringLiteral("items")},
         {"a capital I stays", QStringLiteral("Index"), QStringLiteral("Index"), QStringLiteral("Index")},
+        {"an S read as a dollar sign", QStringLiteral("S11-D"), QStringLiteral("$11-D"), QStringLiteral("S11-D")},
+        {"a dollar sign stays", QStringLiteral("$11.50"), QStringLiteral("$11.50"), QStringLiteral("$11.50")},
+        {"a plus read as 十", QStringLiteral("+38.0%"), QStringLiteral("十38.0%"), QStringLiteral("+38.0%")},
+        {"a plus-minus read as 十", QStringLiteral("±0.5%"), QStringLiteral("十0.5%"), QStringLiteral("±0.5%")},
+        {"十 in Chinese stays", QStringLiteral("十5天"), QStringLiteral("十5天"), QStringLiteral("十5天")},
+        {"a spaced plus-minus with a space lost", QStringLiteral("16.1 ± 3.5"), QStringLiteral("16.1 +3.5"),
+         QStringLiteral("16.1 ± 3.5")},
+        {"a plus-minus set close stays close", QStringLiteral("94.1±2.7"), QStringLiteral("94.1±2.7"), QStringLiteral("94.1±2.7")},
+        {"a spaced plus-minus read close", QStringLiteral("94.1 ± 2.7"), QStringLiteral("94.1±2.7"), QStringLiteral("94.1 ± 2.7")},
+        {"the same read as a plus", QStringLiteral("12.6 ± 1.2"), QStringLiteral("12.6+1.2"), QStringLiteral("12.6 ± 1.2")},
+        {"a square metre drawn as one sign", QStringLiteral("271㎡"), QStringLiteral("271ni"), QStringLiteral("271㎡")},
+        {"the same read as m", QStringLiteral("96㎡"), QStringLiteral("96m"), QStringLiteral("96㎡")},
+        {"a raised 2 of its own is no ㎡", QStringLiteral("96m²"), QStringLiteral("96m"), QStringLiteral("96m")},
+        {"metres are no ㎡", QStringLiteral("960m"), QStringLiteral("960m"), QStringLiteral("960m")},
     };
     for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}) {
         for (const Case &c : cases) {
@@ -922,6 +963,79 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
             EXPECT_EQ(CellReader::asDrawn(drawn.toLower(), ink), drawn) << "run together in " << family.toStdString();
         }
     }
+}
+
+TEST(CellReader, KnowsAPlusMinusWhoseBarRunsIntoItsCross)
+{
+    // Small or bold, the bar under the cross runs into its stem: one mark.
+    const auto markOf = [](const QString &text, int join) {
+        cv::Mat ink = inkOfText(text, QStringLiteral("DejaVu Sans"), 24, {60, 50});
+        if (join > 0)
+            cv::dilate(ink, ink, cv::getStructuringElement(cv::MORPH_RECT, {1, join}));
+        std::vector<cv::Point> points;
+        cv::findNonZero(ink, points);
+        return cv::Mat(ink(cv::boundingRect(points)));
+    };
+    const struct Case {
+        const char *drawn;
+        int join; // rows the ink is thickened down by
+        bool plusMinus;
+    } cases[] = {
+        {"±", 3, true}, {"±", 5, true}, {"+", 0, false}, {"+", 5, false}, {"2", 0, false},
+        {"2", 3, false}, {"土", 0, false}, {"士", 0, false}, {"1", 0, false}, {"4", 0, false},
+    };
+    for (const Case &c : cases) {
+        const cv::Mat mark = markOf(QString::fromUtf8(c.drawn), c.join);
+        cv::Mat labels;
+        if (c.plusMinus) {
+            ASSERT_EQ(cv::connectedComponents(mark, labels, 8), 2) << c.drawn << " not joined";
+        }
+        EXPECT_EQ(CellReader::isJoinedPlusMinus(mark), c.plusMinus) << c.drawn << " thickened by " << c.join;
+    }
+}
+
+TEST(CellReader, TakesASecondReadingOnlyWhereItKeepsTheDigits)
+{
+    const struct Case {
+        const char *first;
+        const char *second;
+        bool taken;
+    } cases[] = {
+        {"90-97180", "SO-97180", true},    // letters for digits
+        {"9390-39150", "SO-39150", true},
+        {"LGPL2.1", "LGPL-2.1", true},     // a dash the first lost
+        {"Ql", "Q1", true},                // a digit where the first had a letter like it
+        {"harfouzz", "harfbuzz", true},
+        {"4,729", "4,7129", false},        // a digit the first did not see
+        {"18.500", "18,560", false},       // a digit changed
+        {"lz4", "lz1", false},
+        {"7", "T", false},                 // a number keeps its digits
+        {"2,244", "2,Z44", false},
+        {"17", "IT", false},
+        {"7-B", "T-B", false},             // no digit left
+        {"Ireland", "ireland", false},     // the case alone: the ink decides
+        {"Item", "item", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CellReader::keepsDigits(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), c.taken)
+            << c.first << " / " << c.second;
+}
+
+TEST(LocalTableRecognizer, ReadsIdentifiersOfCapitalsAndDigitsAsWritten)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    if (!QFileInfo::exists(CellReader::dataPath() + u'/' + CellReader::latinModel + QStringLiteral(".traineddata")))
+        GTEST_SKIP() << "the Latin script's model (tesseract-ocr-script-latn) is not installed";
+    // Debian's English and Chinese models read a plain "SO-97180" as "90-97180" or
+    // "S$O-97180", and drop the dash of "LGPL-2.1".
+    const TableDrawing d = TableDrawing::plain({{"订单号", "许可", "批次"},
+                                                {"SO-97180", "LGPL-2.1", "S93-C"},
+                                                {"SO-46227", "MIT", "S11-D"},
+                                                {"SO-39150", "GPL-3.0", "S40-B"},
+                                                {"SO-88740", "Apache-2.0", "SO-81973"}});
+    forEachCellRead(recognizer, d, {{QStringLiteral("Noto Sans CJK SC"), 13}, {QStringLiteral("DejaVu Sans"), 13}},
+                    [](const QString &got, const QString &want, const std::string &where) { EXPECT_EQ(got, want) << where; });
 }
 
 TEST(ColumnCheck, PutsRightTheLabelOfASeriesAlongARow)
