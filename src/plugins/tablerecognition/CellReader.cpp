@@ -1366,8 +1366,11 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
             latin = recognise(api, picture, Mode::line);
             return latin.text;
         });
-        if (!latin.words.isEmpty() && least(latin.words) + 2 >= least(reading.words) && keepsDigits(text, latin.text))
+        if (!latin.words.isEmpty() && least(latin.words) + 2 >= least(reading.words) && keepsDigits(text, latin.text)) {
             text = latin.text;
+            // How sure the reading taken is, not the one it replaced.
+            reading.words = latin.words;
+        }
     }
     // A comma or full stop Tesseract ends the line with where the picture has none
     // ("周杰，" from large characters of a fixed-width font, read a second time).

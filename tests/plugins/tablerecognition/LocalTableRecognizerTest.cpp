@@ -1036,6 +1036,17 @@ TEST(LocalTableRecognizer, ReadsIdentifiersOfCapitalsAndDigitsAsWritten)
                                                 {"SO-88740", "Apache-2.0", "SO-81973"}});
     forEachCellRead(recognizer, d, {{QStringLiteral("Noto Sans CJK SC"), 13}, {QStringLiteral("DejaVu Sans"), 13}},
                     [](const QString &got, const QString &want, const std::string &where) { EXPECT_EQ(got, want) << where; });
+    // Read right the second time, the order numbers are not marked for the doubts of the
+    // first (the last column is of two shapes, and its odd one out is doubted).
+    for (const QString &family : {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("DejaVu Sans")}) {
+        TableDrawing lettered = d;
+        lettered.family = family;
+        lettered.pixelSize = 13;
+        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(lettered.draw(), {});
+        ASSERT_TRUE(result.ok() && result.value().size() == 1) << family.toStdString();
+        for (const RecognizedTable::Position &marked : result.value().first().unread)
+            EXPECT_NE(marked.column, 0) << family.toStdString() << ": row " << marked.row;
+    }
 }
 
 TEST(ColumnCheck, PutsRightTheLabelOfASeriesAlongARow)
