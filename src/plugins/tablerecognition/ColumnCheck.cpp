@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <optional>
+#include <utility>
 
 #include <algorithm>
 
@@ -257,6 +258,54 @@ QList<bool> ColumnCheck::spacedUnlikeItsLike(const QStringList &line)
     return out;
 }
 
+namespace {
+
+// The metres a figure ends in: the prefix ("k" of "km", none of "m") and the power (1
+// for "m", 2 for "㎡" and "m²", 3 for "m³" and "㎥"); none for any other text.
+std::optional<std::pair<QString, int>> metres(const QString &text)
+{
+    QString unit = text.trimmed();
+    int power = 1;
+    if (unit.endsWith(u'㎡') || unit.endsWith(u'㎥')) {
+        power = unit.endsWith(u'㎡') ? 2 : 3;
+        unit = unit.chopped(1) + u'm';
+    } else if (unit.endsWith(u'²') || unit.endsWith(u'³')) {
+        power = unit.endsWith(u'²') ? 2 : 3;
+        unit.chop(1);
+    }
+    if (!unit.endsWith(u'm'))
+        return std::nullopt;
+    unit.chop(1);
+    QString prefix;
+    if (!unit.isEmpty() && QStringLiteral("kcdm").contains(unit.back())) {
+        prefix = unit.back();
+        unit.chop(1);
+    }
+    unit = unit.trimmed();
+    if (unit.isEmpty() || !unit.back().isDigit())
+        return std::nullopt;
+    return std::pair(prefix, power);
+}
+
+} // namespace
+
+QList<bool> ColumnCheck::lostPowers(const QStringList &line)
+{
+    QList<std::optional<std::pair<QString, int>>> units;
+    for (const QString &text : line)
+        units.append(metres(text));
+    QList<bool> out(line.size(), false);
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (!units[i] || units[i]->second != 1)
+            continue;
+        const auto raised = std::count_if(units.cbegin(), units.cend(), [&](const auto &unit) {
+            return unit && unit->first == units[i]->first && unit->second > 1;
+        });
+        out[i] = raised >= 2;
+    }
+    return out;
+}
+
 QList<bool> ColumnCheck::otherNumbers(const QStringList &line)
 {
     QList<bool> out(line.size(), false);
@@ -277,12 +326,13 @@ bool ColumnCheck::mixedNumbers(const QStringList &column)
 QList<bool> ColumnCheck::doubtful(const QStringList &column)
 {
     const QList<bool> spaced = spacedUnlikeItsLike(column);
+    const QList<bool> powerless = lostPowers(column);
     QList<bool> out = otherNumbers(column);
     const ColumnKinds kinds(column);
     for (qsizetype i = 0; i < column.size(); ++i) {
         if (column[i].isEmpty())
             continue;
-        out[i] = out[i] || spaced[i] || latinAmongChinese(column, kinds, i) || digitAmongLetters(column, kinds, i)
+        out[i] = out[i] || spaced[i] || powerless[i] || latinAmongChinese(column, kinds, i) || digitAmongLetters(column, kinds, i)
             || letterAmongDigits(column, kinds, i);
     }
     return out;

@@ -38,7 +38,7 @@ struct ColumnCheck {
     // ("SANE" among "1号厅", "B座5楼"); or it has a space between a Chinese character and a
     // digit that a cell of its shape has not; or a digit stands among its letters ("1z4")
     // in a column of words; or a letter a digit looks like among its digits ("1O5"), no
-    // other cell having letters among digits.
+    // other cell having letters among digits; or its metres lost their power (lostPowers).
     static QList<bool> doubtful(const QStringList &column);
     // Whether a text holding digits shows a sign no figure is written with ("107km?",
     // "2020年1]1月"), or any text a bracket without its other half ("] 号厅"): a mark
@@ -55,6 +55,10 @@ struct ColumnCheck {
     // Chinese character and a digit that another cell of its shape has not ("2021年 11月"
     // beside "2024年5月"): Tesseract puts such spaces where the picture has none.
     static QList<bool> spacedUnlikeItsLike(const QStringList &line);
+    // For each cell of a line, whether it ends in a figure of metres ("99m", "3.9 km")
+    // where at least two other cells of the line give the same unit a power ("243㎡",
+    // "130m²", "15.1m³"): the raised digit, small and high, is what a reading drops.
+    static QList<bool> lostPowers(const QStringList &line);
     // Whether the `i`th cell of a line is one of three labels in a row numbered one apart
     // ("Q1" before "Q2" and "Q3", "7月" between "6月" and "8月"): the others vouch for its
     // number.

@@ -72,6 +72,12 @@ TEST(ColumnDoubts, DoubtsACellOfAnotherKindThanItsColumns)
         // Gains and losses are one shape of figure; a plus-minus is not a plus.
         {"signs of change", {"同比", "-32.7%", "+38.2%", "-31.2%", "-36.3%"}, {false, false, false, false, false}},
         {"a plus read for a plus-minus", {"精度", "±0.2%", "±0.1%", "+0.1%", "±0.5%"}, {false, false, false, true, false}},
+        // The raised digit of a power is what a reading drops.
+        {"square metres without their power", {"面积", "243㎡", "130m²", "99m"}, {false, false, false, true}},
+        {"square kilometres without theirs", {"Area", "86km²", "685km²", "516 km"}, {false, false, false, true}},
+        {"lengths", {"长度", "5m", "12m", "3.5m"}, {false, false, false, false}},
+        {"one area among lengths", {"尺寸", "20㎡", "5m", "7m"}, {false, false, false, false}},
+        {"metres beside square kilometres", {"Area", "86km²", "685km²", "516m"}, {false, false, false, false}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ColumnCheck::doubtful(c.column), c.doubtful) << c.what;
