@@ -44,13 +44,10 @@ QObject *whenFinished(QObject *context, QFuture<T> future,
 {
     auto *watcher = new QFutureWatcher<T>(context);
     QObject::connect(watcher, &QFutureWatcherBase::finished, context ? context : watcher, [watcher, then] {
-        // Taken out of the future, not copied: a result the future held on until the
-        // watcher goes would keep what it holds (a whole history) alive past `then`.
-        QFuture<T> done = watcher->future();
         if constexpr (std::is_default_constructible_v<T>)
-            then(done.resultCount() > 0 ? done.takeResult() : T());
+            then(watcher->future().resultCount() > 0 ? watcher->result() : T());
         else
-            then(done.takeResult());
+            then(watcher->result());
         watcher->deleteLater();
     });
     watcher->setFuture(std::move(future));
