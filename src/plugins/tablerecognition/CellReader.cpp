@@ -1,5 +1,7 @@
 #include "CellReader.h"
 
+#include "TextLineNet.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRect>
@@ -223,6 +225,38 @@ QString withoutAccents(const QString &text)
 }
 
 // A number alone: digits and their separators, a sign, a percent sign.
+// What of a cell's text makes its numbers: its digits, points and commas, in order, the
+// full-width forms as the plain ones. Raised digits and units ("²", "㎡") are left out: the
+// line network has no "³" and reads "㎡" unreliably, and the ink checks read them.
+QString figuresOf(const QString &text)
+{
+    QString out;
+    for (QChar c : text) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(c.unicode() - 0xFEE0);
+        if ((c >= u'0' && c <= u'9') || c == u'.' || c == u',')
+            out += c;
+    }
+    return out;
+}
+
+// Where `text` changes between Chinese and Latin letters or digits, in order, and whether
+// a space stands there.
+QList<bool> scriptChanges(const QString &text)
+{
+    QList<bool> changes;
+    const auto latin = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        qsizetype next = i + 1;
+        while (next < text.size() && text[next] == u' ')
+            ++next;
+        if (next < text.size() && ((isChinese(text[i]) && latin(text[next])) || (latin(text[i]) && isChinese(text[next]))))
+            changes.append(next > i + 1);
+        i = next - 1;
+    }
+    return changes;
+}
+
 bool isPlainNumber(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("^[+\\-±]?[\\d.,\\s]*\\d[\\d.,\\s]*%?$"));
@@ -450,6 +484,16 @@ QString CellReader::Others::read(Language language, const std::function<QString(
             slot.api->SetVariable("tessedit_char_whitelist", "0123456789");
     }
     return slot.api ? use(*slot.api) : QString();
+}
+
+const TextLineNet *CellReader::Others::net()
+{
+    std::lock_guard lock(m_netMutex);
+    if (!m_netTried) {
+        m_netTried = true;
+        m_net = TextLineNet::open();
+    }
+    return m_net.get();
 }
 
 int CellReader::Others::loaded()
@@ -1386,6 +1430,23 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
         if (accented != text && withoutAccents(accented) == withoutAccents(text))
             text = accented;
     }
+    // Every line read again by the network that reads Chinese at screen size far better
+    // than Tesseract's Debian models ("黎洗" for 黎浩; "mB", "RIK" or "8A" where Tesseract
+    // saw no Chinese at all). Its reading is taken where it reads Chinese surely. Elsewhere
+    // Tesseract's reading stays (its letters, symbols and units put right by the checks
+    // above), and the network checks its figures.
+    TextLineNet::Reading second;
+    QString before = text;
+    bool taken = false;
+    if (!block && inked && text != QStringLiteral("✓")) {
+        if (const TextLineNet *reader = m_others->net()) {
+            second = reader->read(stretched);
+            if (std::any_of(second.text.begin(), second.text.end(), isIdeograph) && second.leastSure >= netTakenFrom) {
+                text = withSpacesOf(tidy(second.text), text);
+                taken = true;
+            }
+        }
+    }
     if (!block)
         text = asDrawn(text, letterInk);
     if (!text.isEmpty() && !text.endsWith(u'㎡'))
@@ -1397,6 +1458,18 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
             digitConfidence = std::min(digitConfidence, word.confidence);
         digitSymbolConfidence = std::min(digitSymbolConfidence, word.leastSureDigit);
     }
+    if (!second.text.isEmpty()) {
+        // Where the two disagree on a figure, one of them changed a number: the cell is
+        // marked. Their agreeing clears no doubt: both drop a unit's raised digit alike.
+        const QString first = figuresOf(taken ? before : text);
+        const QString other = figuresOf(second.text);
+        const auto hasDigit = [](const QString &figures) {
+            return std::any_of(figures.begin(), figures.end(), [](QChar c) { return c.isDigit(); });
+        };
+        const bool figures = hasDigit(first) || hasDigit(other);
+        if (figures && first != other)
+            digitConfidence = digitSymbolConfidence = 0;
+    }
     // Chinese characters have marks of their own above their other strokes (the top of 节).
     const bool figure = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })
         && std::none_of(text.begin(), text.end(), isChinese);
@@ -1404,6 +1477,39 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     const bool markMissing = !block && figure
         && ((marksAbove(letterInk, &endsInMark) > marksAbove(text) && endsInMark) || dashes(letterInk) > dashes(text));
     return {text, text.isEmpty() && inked, digitConfidence, digitSymbolConfidence, markMissing};
+}
+
+void CellReader::useChineseDegrees(QList<QString *> cells)
+{
+    if (std::none_of(cells.begin(), cells.end(), [](const QString *text) {
+            return std::any_of(text->begin(), text->end(), isIdeograph);
+        }))
+        return;
+    static const QRegularExpression celsius(QStringLiteral("(?<=\\d) ?°C(?![A-Za-z])"));
+    for (QString *text : cells)
+        text->replace(celsius, QStringLiteral("℃"));
+}
+
+QString CellReader::withSpacesOf(const QString &text, const QString &spaced)
+{
+    const QList<bool> wanted = scriptChanges(spaced);
+    if (wanted.size() != scriptChanges(text).size())
+        return text;
+    QString out;
+    qsizetype change = 0;
+    const auto latin = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out += text[i];
+        qsizetype next = i + 1;
+        while (next < text.size() && text[next] == u' ')
+            ++next;
+        if (next < text.size() && ((isChinese(text[i]) && latin(text[next])) || (latin(text[i]) && isChinese(text[next])))) {
+            if (wanted[change++])
+                out += u' ';
+            i = next - 1;
+        }
+    }
+    return out;
 }
 
 QString CellReader::tidy(const QString &raw)

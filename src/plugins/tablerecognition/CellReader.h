@@ -15,6 +15,7 @@
 namespace tesseract {
 class TessBaseAPI;
 }
+class TextLineNet;
 
 // Reads the text of one cell with Tesseract: the cell's ink is cut out with a margin,
 // made dark on white (bold strokes filled, not just their edges), brought to the height
@@ -56,6 +57,9 @@ public:
         QString read(Language language, const std::function<QString(tesseract::TessBaseAPI &)> &use);
         // How many instances were loaded.
         int loaded();
+        // The second reader of lines of Chinese, loaded the first time a cell asks for it;
+        // none when its files are missing.
+        const TextLineNet *net();
 
     private:
         struct Slot {
@@ -64,6 +68,9 @@ public:
             bool tried = false;
         };
         std::array<Slot, 4> m_slots;
+        std::mutex m_netMutex;
+        std::unique_ptr<TextLineNet> m_net;
+        bool m_netTried = false;
     };
 
     // The languages read, in Tesseract's names.
@@ -97,6 +104,9 @@ public:
     // (binarised, lines taken out), `textHeight` the height of a typical letter. Empty
     // when the cell holds no ink.
     Result read(const cv::Mat &gray, const cv::Mat &ink, const cv::Rect &box, int textHeight);
+
+    // How sure the line network must be of each character for its reading to be taken.
+    static constexpr float netTakenFrom = 0.5f;
 
     // The height of a line Tesseract reads best, in pixels from the top of its tallest
     // letters to the bottom of its lowest.
@@ -152,8 +162,18 @@ public:
     // in case alone are no second opinion: the shape of the letters decides that.
     static bool keepsDigits(const QString &text, const QString &other);
 
+    // The cells of a table written in Chinese with a degree Celsius after a number as the
+    // one sign Chinese text writes ("-40~74℃"): the fonts it is set in draw "℃" and "°C"
+    // alike, so no reading tells them apart. Unchanged when no cell holds Chinese.
+    static void useChineseDegrees(QList<QString *> cells);
+
     // How many Chinese characters ink `width` wide and `height` tall has room for.
     static int chineseRoom(int width, int height);
+
+    // `text` with a space where Chinese meets Latin letters or digits wherever `spaced`, a
+    // reading of the same line, has one there (Tesseract's spaces are measured on the ink,
+    // the line network's are not). As it is where the two change script unalike often.
+    static QString withSpacesOf(const QString &text, const QString &spaced);
 
     // Tesseract's output as a cell's text: lines trimmed, empty ones dropped, runs of
     // spaces made one, no space between two Chinese characters, and the spaces a

@@ -473,6 +473,10 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     for (qsizetype t = 0; t < tables.size(); ++t) {
         // Saved with its doubts marked rather than refused.
         SoundTable::make(tables[t]);
+        QList<QString *> texts;
+        for (RecognizedCell &cell : tables[t].cells)
+            texts.append(&cell.text);
+        CellReader::useChineseDegrees(texts);
         checkColumns(tables[t], wordDoubts[t]);
     }
     for (size_t i = 0; i < strays.size(); ++i) {

@@ -1,0 +1,97 @@
+#include "TextLineNet.h"
+
+#include "OnnxRuntime.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+QString TextLineNet::folder()
+{
+    const QString set = qEnvironmentVariable("VASTEL_LINE_READER");
+    return set.isEmpty() ? QStringLiteral("/usr/local/lib/vastel/line-reader") : set;
+}
+
+std::unique_ptr<TextLineNet> TextLineNet::open(QString *error, int threads)
+{
+    const QDir dir(folder());
+    QFile keys(dir.filePath(QStringLiteral("text-line-keys.txt")));
+    if (!keys.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("no line reader in %1").arg(dir.path());
+        return {};
+    }
+    std::unique_ptr<TextLineNet> net(new TextLineNet);
+    // Class 0 is CTC's blank, then the list's characters a line each, then the space.
+    net->m_characters.append(QString());
+    for (const QByteArray &line : keys.readAll().split('\n')) {
+        const QString character = QString::fromUtf8(line).remove(u'\r');
+        if (!character.isEmpty())
+            net->m_characters.append(character);
+    }
+    net->m_characters.append(QStringLiteral(" "));
+    net->m_runtime = OnnxRuntime::open(dir.filePath(QStringLiteral("libonnxruntime.so.1")),
+                                       dir.filePath(QStringLiteral("text-line.onnx")), threads, error);
+    if (!net->m_runtime)
+        return {};
+    return net;
+}
+
+TextLineNet::~TextLineNet() = default;
+
+TextLineNet::Reading TextLineNet::read(const cv::Mat &line) const
+{
+    if (line.empty() || line.rows < 2 || line.cols < 2)
+        return {};
+    // As the network was trained: the line scaled to its height keeping its proportions,
+    // values from -1 to 1, and the rest of the width padded with zeros.
+    const int width = std::clamp(int(std::ceil(double(lineHeight) * line.cols / line.rows)), 1, lineHeight * 40);
+    cv::Mat scaled;
+    cv::resize(line, scaled, cv::Size(width, lineHeight), 0, 0, cv::INTER_LINEAR);
+    const int padded = std::max(width, leastWidth);
+    const size_t plane = size_t(lineHeight) * size_t(padded);
+    std::vector<float> input(3 * plane, 0.0f);
+    for (int y = 0; y < lineHeight; ++y) {
+        const uchar *row = scaled.ptr<uchar>(y);
+        for (int x = 0; x < width; ++x) {
+            const float value = row[x] / 127.5f - 1.0f;
+            for (size_t c = 0; c < 3; ++c)
+                input[c * plane + size_t(y) * size_t(padded) + size_t(x)] = value;
+        }
+    }
+    std::vector<float> output;
+    std::vector<int64_t> shape;
+    if (!m_runtime->run(input, {1, 3, lineHeight, padded}, output, shape) || shape.size() != 3
+        || shape[2] != m_characters.size())
+        return {};
+    // Greedy CTC: the likeliest class at each step, repeats and blanks dropped.
+    Reading reading;
+    reading.leastSure = 1;
+    const qsizetype classes = m_characters.size();
+    qsizetype previous = -1;
+    for (int64_t step = 0; step < shape[1]; ++step) {
+        const float *scores = output.data() + step * classes;
+        const qsizetype best = std::max_element(scores, scores + classes) - scores;
+        if (best != 0 && best != previous) {
+            reading.text += m_characters[best];
+            reading.leastSure = std::min(reading.leastSure, scores[best]);
+        }
+        previous = best;
+    }
+    reading.text = asTableText(reading.text.trimmed());
+    if (reading.text.isEmpty())
+        reading.leastSure = 0;
+    return reading;
+}
+
+QString TextLineNet::asTableText(const QString &text)
+{
+    QString out = text;
+    out.replace(QStringLiteral("°℃"), QStringLiteral("℃"));
+    out.replace(u'￥', u'¥');
+    return out;
+}
