@@ -1,0 +1,258 @@
+// The second reader of table cells, PaddleOCR's text-line network run by ONNX Runtime from
+// the folder scripts/install-line-reader.sh fills: what it reads that Tesseract misreads,
+// how its reading and Tesseract's are put together, and the recogniser without it.
+#include "CellReader.h"
+#include "LocalTableRecognizer.h"
+#include "OnnxRuntime.h"
+#include "TableImages.h"
+#include "TextLineNet.h"
+#include "QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace {
+
+// `text` drawn as a cell of a screenshot holds it: dark gray on white at `pixels`, with the
+// margin a cell's ink is cut out with.
+cv::Mat screenLine(const QString &text, int pixels, const QString &family = QStringLiteral("Noto Sans CJK SC"))
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    const QFontMetrics metrics(font);
+    const int margin = std::max(2, pixels / 4);
+    QImage image(metrics.horizontalAdvance(text) + 2 * margin, metrics.height() + 2 * margin, QImage::Format_Grayscale8);
+    image.fill(255);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(QColor(0x20, 0x20, 0x20));
+    painter.drawText(image.rect(), Qt::AlignCenter, text);
+    painter.end();
+    cv::Mat line(image.height(), image.width(), CV_8U);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(line.ptr(y), image.constScanLine(y), size_t(image.width()));
+    return line;
+}
+
+const TextLineNet &installedNet()
+{
+    static const std::unique_ptr<TextLineNet> net = [] {
+        QString error;
+        std::unique_ptr<TextLineNet> opened = TextLineNet::open(&error);
+        EXPECT_TRUE(opened) << "make test installs it (scripts/install-line-reader.sh): " << error.toStdString();
+        return opened;
+    }();
+    if (!net)
+        throw std::runtime_error("no line reader");
+    return *net;
+}
+
+// A folder with the installed reader's files, one of them replaced by `bytes`.
+void copyReaderWith(const QDir &installed, const QString &folder, const QString &replaced, const QByteArray &bytes)
+{
+    for (const QString &name : {QStringLiteral("libonnxruntime.so.1"), QStringLiteral("text-line.onnx"),
+                                QStringLiteral("text-line-keys.txt")}) {
+        const QString to = QDir(folder).filePath(name);
+        if (name == replaced) {
+            QFile file(to);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        else
+            ASSERT_TRUE(QFile::link(installed.filePath(name), to));
+    }
+}
+
+} // namespace
+
+TEST(TextLineNet, ReadsChineseAtScreenSizeWhereTesseractFails)
+{
+    // Each of these Tesseract's Debian models misread at this size ("黎洗", "mB", "RIK",
+    // "8A", "20234 115", "WS A", "ANE").
+    const char *const lines[] = {"黎浩", "熊霞", "梁杰", "胡晨", "龙彬", "袁超芬", "8月", "2023年11月", "型号A", "3楼会议室"};
+    for (const int pixels : {12, 13, 16}) {
+        for (const char *line : lines) {
+            const TextLineNet::Reading reading = installedNet().read(screenLine(QString::fromUtf8(line), pixels));
+            EXPECT_EQ(reading.text, QString::fromUtf8(line)) << pixels << " px";
+            EXPECT_GE(reading.leastSure, CellReader::netTakenFrom) << line << " at " << pixels << " px";
+        }
+    }
+}
+
+TEST(TextLineNet, ReadsNothingFromAPictureWithoutALine)
+{
+    EXPECT_EQ(installedNet().read(cv::Mat()).text, QString());
+    EXPECT_EQ(installedNet().read(cv::Mat(1, 40, CV_8U, cv::Scalar(255))).text, QString());
+    const TextLineNet::Reading blank = installedNet().read(cv::Mat(30, 200, CV_8U, cv::Scalar(255)));
+    EXPECT_EQ(blank.text, QString());
+    EXPECT_EQ(blank.leastSure, 0);
+    // A line far longer than a cell: cut to what the network reads, not a crash.
+    const TextLineNet::Reading longLine = installedNet().read(screenLine(QString(300, u'测'), 13));
+    EXPECT_LE(longLine.text.size(), 300);
+}
+
+TEST(TextLineNet, WritesSignsAsATableHoldsThem)
+{
+    const struct {
+        const char *read, *written;
+    } cases[] = {
+        {"￥1,280", "¥1,280"},
+        {"-40~74°℃", "-40~74℃"},
+        {"℃", "℃"},
+        {"20°C", "20°C"}, // two signs read as two stay two
+        {"黎浩", "黎浩"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TextLineNet::asTableText(QString::fromUtf8(c.read)), QString::fromUtf8(c.written)) << c.read;
+}
+
+TEST(TextLineNet, ReadsOnSeveralThreadsAtOnce)
+{
+    const QList<QString> lines = {QStringLiteral("黎浩"), QStringLiteral("2023年11月"), QStringLiteral("型号A"),
+                                  QStringLiteral("陆嘉浩")};
+    const TextLineNet &net = installedNet();
+    std::vector<std::future<QStringList>> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.push_back(std::async(std::launch::async, [&] {
+            QStringList read;
+            for (int round = 0; round < 3; ++round) {
+                for (const QString &line : lines)
+                    read.append(net.read(screenLine(line, 13)).text);
+            }
+            return read;
+        }));
+    }
+    const QStringList expected = lines + lines + lines;
+    for (std::future<QStringList> &reader : readers)
+        EXPECT_EQ(reader.get(), expected);
+}
+
+TEST(TextLineNet, WithoutSoundFilesThereIsNoneAndTheRecogniserReadsWithTesseract)
+{
+    const struct {
+        const char *what;
+        QString replaced;
+        QByteArray bytes;
+        const char *error;
+    } cases[] = {
+        {"no folder", {}, {}, "no line reader in"},
+        {"a damaged network", QStringLiteral("text-line.onnx"), QByteArray(4096, '\x5a'), "could not load"},
+        {"an empty network", QStringLiteral("text-line.onnx"), QByteArray(), "could not load"},
+        {"a library that is none", QStringLiteral("libonnxruntime.so.1"), QByteArray("not a library"), "libonnxruntime"},
+    };
+    const QDir installed(TextLineNet::folder());
+    for (const auto &c : cases) {
+        QTemporaryDir folder;
+        const QString path = c.replaced.isNull() ? folder.filePath(QStringLiteral("missing")) : folder.path();
+        if (!c.replaced.isNull())
+            copyReaderWith(installed, path, c.replaced, c.bytes);
+        qputenv("VASTEL_LINE_READER", QFile::encodeName(path));
+        QString error;
+        const std::unique_ptr<TextLineNet> net = TextLineNet::open(&error);
+        EXPECT_FALSE(net) << c.what;
+        EXPECT_TRUE(error.contains(QLatin1String(c.error))) << c.what << ": " << error.toStdString();
+        if (!c.replaced.isNull() && c.replaced != QStringLiteral("text-line.onnx"))
+            continue;
+        // Without it, a table is still read, by Tesseract alone.
+        LocalTableRecognizer recognizer;
+        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(TableDrawing::mergedHeader().draw(), {});
+        ASSERT_TRUE(result.ok()) << c.what;
+        ASSERT_EQ(result.value().size(), 1);
+        EXPECT_EQ(result.value().first().cells, TableDrawing::mergedHeader().expected().cells) << c.what;
+    }
+    qunsetenv("VASTEL_LINE_READER");
+}
+
+TEST(OnnxRuntime, SaysWhyItCannotOpenALibraryOrModel)
+{
+    QTemporaryDir folder;
+    const QString model = QDir(TextLineNet::folder()).filePath(QStringLiteral("text-line.onnx"));
+    const QString library = QDir(TextLineNet::folder()).filePath(QStringLiteral("libonnxruntime.so.1"));
+    QString error;
+    EXPECT_FALSE(OnnxRuntime::open(library, folder.filePath(QStringLiteral("none.onnx")), 1, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("no model at"))) << error.toStdString();
+    // A real library that is not ONNX Runtime.
+    error.clear();
+    EXPECT_FALSE(OnnxRuntime::open(QStringLiteral("libz.so.1"), model, 1, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("is not ONNX Runtime"))) << error.toStdString();
+
+    const std::unique_ptr<OnnxRuntime> runtime = OnnxRuntime::open(library, model, 1, &error);
+    ASSERT_TRUE(runtime) << error.toStdString();
+    EXPECT_FALSE(runtime->version().isEmpty());
+    // A tensor of the wrong shape is refused with the runtime's reason, and the session
+    // still runs afterwards.
+    std::vector<float> wrong(2 * 10 * 10, 0.0f);
+    std::vector<float> output;
+    std::vector<int64_t> shape;
+    error.clear();
+    EXPECT_FALSE(runtime->run(wrong, {1, 2, 10, 10}, output, shape, &error));
+    EXPECT_FALSE(error.isEmpty());
+    std::vector<float> blank(3 * 48 * 320, 1.0f);
+    EXPECT_TRUE(runtime->run(blank, {1, 3, 48, 320}, output, shape, &error)) << error.toStdString();
+    ASSERT_EQ(shape.size(), 3u);
+    EXPECT_EQ(size_t(shape[0] * shape[1] * shape[2]), output.size());
+}
+
+TEST(CellReaderAndNet, TakesTheSpacesOfTheReadingThatMeasuredThem)
+{
+    const struct {
+        const char *text, *spaced, *want;
+    } cases[] = {
+        {"订单号Director", "订单号 Director", "订单号 Director"},
+        {"2023年11月", "20234 115", "2023年11月"},  // the other reading changes script unalike often
+        {"第1节", "第 1 节", "第 1 节"},            // the picture showed gaps there
+        {"第 1 节", "第1节", "第1节"},
+        {"吴昊Revenue", "吴吴 Revenue", "吴昊 Revenue"},
+        {"黎浩", "黎洗", "黎浩"},
+        {"型号A", "WS A", "型号A"},
+        {"Friday 81", "Friday81", "Friday 81"}, // no Chinese: its own spaces stay
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CellReader::withSpacesOf(QString::fromUtf8(c.text), QString::fromUtf8(c.spaced)), QString::fromUtf8(c.want))
+            << c.text << " spaced as " << c.spaced;
+}
+
+TEST(CellReaderAndNet, WritesTheChineseDegreeSignInTablesWrittenInChinese)
+{
+    const struct {
+        QStringList cells, want;
+    } cases[] = {
+        {{"工作温度", "-40~74°C", "-22~44 °C"}, {"工作温度", "-40~74℃", "-22~44℃"}},
+        {{"Temperature", "-40~74°C"}, {"Temperature", "-40~74°C"}}, // no Chinese: as read
+        {{"型号", "°Cx", "°C", "20°Cabc"}, {"型号", "°Cx", "°C", "20°Cabc"}}, // not after a figure
+    };
+    for (const auto &c : cases) {
+        QStringList cells = c.cells;
+        QList<QString *> texts;
+        for (QString &cell : cells)
+            texts.append(&cell);
+        CellReader::useChineseDegrees(texts);
+        EXPECT_EQ(cells, c.want);
+    }
+}
+
+TEST(RecognizerWithNet, ReadsChineseNamesAtScreenSize)
+{
+    TableDrawing drawing = TableDrawing::plain({{QStringLiteral("姓名"), QStringLiteral("部门"), QStringLiteral("日期")},
+                                                {QStringLiteral("黎浩"), QStringLiteral("3楼会议室"), QStringLiteral("2023年11月")},
+                                                {QStringLiteral("熊霞"), QStringLiteral("线上"), QStringLiteral("8月")},
+                                                {QStringLiteral("梁杰"), QStringLiteral("1号厅"), QStringLiteral("2024年5月")}});
+    drawing.pixelSize = 13;
+    LocalTableRecognizer recognizer;
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(drawing.draw(), {});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().size(), 1);
+    const RecognizedTable &table = result.value().first();
+    EXPECT_EQ(table.cells, drawing.expected().cells);
+    // Figures Tesseract read otherwise ("20234 115") may be marked for checking; names,
+    // holding none, are not.
+    for (const RecognizedTable::Position &at : table.unread)
+        EXPECT_NE(at.column, 0) << "row " << at.row;
+}
