@@ -380,7 +380,10 @@ void BM_CopiedTables(benchmark::State &state)
         return;
     }
     const QString half = state.range(0) == 0 ? QStringLiteral("tuning") : QStringLiteral("measured");
-    const QString folder = QStringLiteral(VASTEL_SOURCE_DIR "/bench/tablesets/") + half;
+    // VASTEL_TABLE_FOLDER: another set to try changes on, read in place of the tuning half.
+    const QString other = qEnvironmentVariable("VASTEL_TABLE_FOLDER");
+    const QString folder = state.range(0) == 0 && !other.isEmpty() ? other
+                                                                   : QStringLiteral(VASTEL_SOURCE_DIR "/bench/tablesets/") + half;
     QFile file(folder + QStringLiteral("/truth.json"));
     if (!file.open(QIODevice::ReadOnly)) {
         state.SkipWithError("bench/tablesets has no truth.json");

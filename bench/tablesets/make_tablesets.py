@@ -13,10 +13,13 @@ no change is tuned on). The pictures and truth.json are committed beside this sc
 run it again only to change the set (it needs chromium, libreoffice-calc-nogui,
 libreoffice-writer-nogui, poppler-utils, python3-pil and python3-openpyxl).
 
-usage: make_tablesets.py [output folder, default: this script's folder] [--only NAME ...]
+usage: make_tablesets.py [output folder, default: this script's folder] [--half NAME] [--only NAME ...]
 
 --only makes again only the configurations whose names start with one of the NAMEs, in
 both halves, and keeps the other pictures and their truth as they are.
+--half makes one more set of every configuration from seeds of its own, in the folder
+NAME: more pictures to try changes on, never committed (the benchmark reads it with
+VASTEL_TABLE_FOLDER=<output folder>/NAME in place of the tuning half).
 """
 
 import hashlib
@@ -503,10 +506,15 @@ def main():
     only = args[args.index("--only") + 1:] if "--only" in args else None
     if only is not None:
         args = args[:args.index("--only")]
+    halves = HALVES
+    if "--half" in args:
+        at = args.index("--half")
+        halves = (args[at + 1],)
+        args = args[:at] + args[at + 2:]
     out = os.path.abspath(args[0]) if args else HERE
     work = tempfile.mkdtemp(prefix="tablesets-")
     try:
-        for half in HALVES:
+        for half in halves:
             folder = os.path.join(out, half)
             truth = {}
             if only is None:
