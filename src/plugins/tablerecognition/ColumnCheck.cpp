@@ -294,15 +294,50 @@ QList<bool> ColumnCheck::lostPowers(const QStringList &line)
     QList<std::optional<std::pair<QString, int>>> units;
     for (const QString &text : line)
         units.append(metres(text));
+    // The power the line's name asks for: an area is never in plain metres, a volume never
+    // in square ones, however many of its cells lost their raised digit alike.
+    int named = 0;
+    if (!line.isEmpty()) {
+        const QString &name = line.first();
+        if (name.contains(QStringLiteral("面积")) || name.contains(QStringLiteral("area"), Qt::CaseInsensitive))
+            named = 2;
+        else if (name.contains(QStringLiteral("容积")) || name.contains(QStringLiteral("体积"))
+                 || name.contains(QStringLiteral("volume"), Qt::CaseInsensitive))
+            named = 3;
+    }
     QList<bool> out(line.size(), false);
     for (qsizetype i = 0; i < line.size(); ++i) {
-        if (!units[i] || units[i]->second != 1)
+        if (!units[i]) {
+            // Under an area's or a volume's name, a figure with an "m" or "n" in a unit that
+            // is no metres: a ㎡ misread ("289mi", "204nî").
+            const qsizetype end = line[i].lastIndexOf(QRegularExpression(QStringLiteral("\\d")));
+            const QString unit = end < 0 ? QString() : line[i].mid(end + 1).trimmed();
+            out[i] = named && i > 0 && !unit.isEmpty() && unit.size() <= 3
+                && (unit.contains(u'm') || unit.contains(u'n')) && std::all_of(unit.begin(), unit.end(), [](QChar c) {
+                       return c.isLetter() && c.unicode() < 0x250;
+                   });
+            continue;
+        }
+        if (named) {
+            out[i] = units[i]->second != named;
+            continue;
+        }
+        if (units[i]->second != 1)
             continue;
         const auto raised = std::count_if(units.cbegin(), units.cend(), [&](const auto &unit) {
             return unit && unit->first == units[i]->first && unit->second > 1;
         });
         out[i] = raised >= 2;
     }
+    return out;
+}
+
+QList<bool> ColumnCheck::lostBars(const QStringList &line)
+{
+    const bool plusMinus = std::any_of(line.begin(), line.end(), [](const QString &text) { return text.contains(u'±'); });
+    QList<bool> out(line.size(), false);
+    for (qsizetype i = 0; plusMinus && i < line.size(); ++i)
+        out[i] = hasDigit(line[i]) && line[i].contains(u'+');
     return out;
 }
 
@@ -327,12 +362,13 @@ QList<bool> ColumnCheck::doubtful(const QStringList &column)
 {
     const QList<bool> spaced = spacedUnlikeItsLike(column);
     const QList<bool> powerless = lostPowers(column);
+    const QList<bool> barless = lostBars(column);
     QList<bool> out = otherNumbers(column);
     const ColumnKinds kinds(column);
     for (qsizetype i = 0; i < column.size(); ++i) {
         if (column[i].isEmpty())
             continue;
-        out[i] = out[i] || spaced[i] || powerless[i] || latinAmongChinese(column, kinds, i) || digitAmongLetters(column, kinds, i)
+        out[i] = out[i] || spaced[i] || powerless[i] || barless[i] || latinAmongChinese(column, kinds, i) || digitAmongLetters(column, kinds, i)
             || letterAmongDigits(column, kinds, i);
     }
     return out;

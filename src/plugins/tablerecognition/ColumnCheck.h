@@ -57,8 +57,14 @@ struct ColumnCheck {
     static QList<bool> spacedUnlikeItsLike(const QStringList &line);
     // For each cell of a line, whether it ends in a figure of metres ("99m", "3.9 km")
     // where at least two other cells of the line give the same unit a power ("243㎡",
-    // "130m²", "15.1m³"): the raised digit, small and high, is what a reading drops.
+    // "130m²", "15.1m³"): the raised digit, small and high, is what a reading drops. Where
+    // the line's name (its first cell) is an area ("面积", "Area") or a volume ("容积",
+    // "体积", "Volume"), every figure of metres without that power.
     static QList<bool> lostPowers(const QStringList &line);
+    // For each cell of a line, whether it holds a figure with a plus where another cell of
+    // the line has a plus-minus: the bar below the cross is what a reading drops, in a data
+    // sheet's row as often in most of its cells as in one.
+    static QList<bool> lostBars(const QStringList &line);
     // Whether the `i`th cell of a line is one of three labels in a row numbered one apart
     // ("Q1" before "Q2" and "Q3", "7月" between "6月" and "8月"): the others vouch for its
     // number.

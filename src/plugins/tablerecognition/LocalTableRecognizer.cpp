@@ -128,9 +128,10 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<Word
         const QList<bool> spaced = ColumnCheck::spacedUnlikeItsLike(line.texts);
         const QList<bool> otherNumbers = ColumnCheck::otherNumbers(line.texts);
         const QList<bool> powerless = ColumnCheck::lostPowers(line.texts);
+        const QList<bool> barless = ColumnCheck::lostBars(line.texts);
         for (qsizetype k = 0; k < line.cells.size(); ++k) {
             const RecognizedCell &cell = table.cells[line.cells[k]];
-            if (spaced[k] || ((otherNumbers[k] || powerless[k]) && mixed.contains(cell.columns.lower)))
+            if (spaced[k] || ((otherNumbers[k] || powerless[k] || barless[k]) && mixed.contains(cell.columns.lower)))
                 mark(cell);
         }
     }

@@ -77,7 +77,16 @@ TEST(ColumnDoubts, DoubtsACellOfAnotherKindThanItsColumns)
         {"square kilometres without theirs", {"Area", "86km²", "685km²", "516 km"}, {false, false, false, true}},
         {"lengths", {"长度", "5m", "12m", "3.5m"}, {false, false, false, false}},
         {"one area among lengths", {"尺寸", "20㎡", "5m", "7m"}, {false, false, false, false}},
-        {"metres beside square kilometres", {"Area", "86km²", "685km²", "516m"}, {false, false, false, false}},
+        {"metres beside square kilometres", {"Size", "86km²", "685km²", "516m"}, {false, false, false, false}},
+        // An area is never in plain metres, a volume never in square ones, whatever most read.
+        {"metres under an area's name", {"Area", "86km²", "685km²", "516m"}, {false, false, false, true}},
+        {"an area's metres all without their power", {"建筑面积", "128m", "121m", "200㎡"}, {false, true, true, false}},
+        {"square metres misread as letters", {"建筑面积", "289mi", "204nî", "91㎡", "5亩"}, {false, true, true, false, false}},
+        {"a volume read in square metres", {"容积", "17.6m³", "18.2m²", "8.0m³"}, {false, false, true, false}},
+        {"a length beside square metres", {"长度", "5m", "12m", "20㎡"}, {false, false, false, false}},
+        // A plus-minus loses its bar in most cells of a row as readily as in one.
+        {"most plus-minus signs read as plus", {"测量精度", "+0.2%", "±1.0%", "+0.2%"}, {false, true, false, true}},
+        {"gains without a plus-minus", {"同比", "+0.2%", "+1.0%", "-0.2%"}, {false, false, false, false}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ColumnCheck::doubtful(c.column), c.doubtful) << c.what;
