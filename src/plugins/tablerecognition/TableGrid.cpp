@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <optional>
+#include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -51,6 +52,33 @@ double coverage(const cv::Mat &lines, bool horizontal, int position, int from, i
         covered += hit ? 1 : 0;
     }
     return double(covered) / double(to - from + 1);
+}
+
+// How a line at `position` meets the cell between `from` and `to`: whether it covers most of
+// the span, and whether it runs in from one side through a third of it and stops there.
+// A rule between two cells never stops in the middle of one (where cells are merged, it
+// ends at the line down at the merged cell's side); a rule that runs from the table's edge
+// and seems to stop in a cell faded out, as the edge of a header band turned level from a
+// photo does where the band lies lighter, and runs on, unseen, to the other edge.
+struct Meeting {
+    enum class Fade { none, forward, back };
+    bool divides = false;
+    Fade fade = Fade::none;
+};
+Meeting meets(const cv::Mat &lines, bool horizontal, int position, int from, int to, int tolerance)
+{
+    Meeting out;
+    out.divides = coverage(lines, horizontal, position, from, to, tolerance) >= 0.5;
+    const int third = (to - from + 1) / 3;
+    if (third <= 0)
+        return out;
+    const double start = coverage(lines, horizontal, position, from, from + third, tolerance);
+    const double end = coverage(lines, horizontal, position, to - third, to, tolerance);
+    if (start >= 0.9 && end < 0.5)
+        out.fade = Meeting::Fade::forward;
+    else if (end >= 0.9 && start < 0.5)
+        out.fade = Meeting::Fade::back;
+    return out;
 }
 
 struct UnionFind {
@@ -109,14 +137,42 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area)
 
     UnionFind groups(rows * columns);
     const int probe = tolerance;
-    for (int r = 0; r < rows; ++r) {
+    // Along one line between cells, which of the `count` cells it divides.
+    const auto dividing = [](int count, const std::function<Meeting(int)> &meetsCell) {
+        std::vector<Meeting> met(static_cast<size_t>(count));
+        for (int k = 0; k < count; ++k)
+            met[size_t(k)] = meetsCell(k);
+        std::vector<bool> out(size_t(count), false);
+        for (int k = 0; k < count; ++k)
+            out[size_t(k)] = met[size_t(k)].divides;
+        const auto dividesAll = [&](int first, int last) {
+            return std::all_of(met.begin() + first, met.begin() + last, [](const Meeting &m) { return m.divides; });
+        };
+        for (int k = 0; k < count; ++k) {
+            // Only a rule that divides every cell from the edge up to this one fades here.
+            if (met[size_t(k)].fade == Meeting::Fade::forward && k > 0 && dividesAll(0, k))
+                std::fill(out.begin() + k, out.end(), true);
+            if (met[size_t(k)].fade == Meeting::Fade::back && k + 1 < count && dividesAll(k + 1, count))
+                std::fill(out.begin(), out.begin() + k + 1, true);
+        }
+        return out;
+    };
+    for (int r = 0; r + 1 < rows; ++r) {
+        const std::vector<bool> divided = dividing(columns, [&](int c) {
+            return meets(lines.horizontal, true, ys[r + 1], xs[c] + margin, xs[c + 1] - margin, probe);
+        });
         for (int c = 0; c < columns; ++c) {
-            if (c + 1 < columns
-                && coverage(lines.vertical, false, xs[c + 1], ys[r] + margin, ys[r + 1] - margin, probe) < 0.5)
-                groups.join(r * columns + c, r * columns + c + 1);
-            if (r + 1 < rows
-                && coverage(lines.horizontal, true, ys[r + 1], xs[c] + margin, xs[c + 1] - margin, probe) < 0.5)
+            if (!divided[size_t(c)])
                 groups.join(r * columns + c, (r + 1) * columns + c);
+        }
+    }
+    for (int c = 0; c + 1 < columns; ++c) {
+        const std::vector<bool> divided = dividing(rows, [&](int r) {
+            return meets(lines.vertical, false, xs[c + 1], ys[r] + margin, ys[r + 1] - margin, probe);
+        });
+        for (int r = 0; r < rows; ++r) {
+            if (!divided[size_t(r)])
+                groups.join(r * columns + c, r * columns + c + 1);
         }
     }
     struct Extent {

@@ -181,3 +181,33 @@ TEST(TableGrid, TakesNoBoundaryFromARunThatDividesNoCell)
         EXPECT_EQ(int(found.grids.front().cells.size()), c.cells) << c.what;
     }
 }
+
+TEST(TableGrid, TakesARuleThatFadesInACellAsRunningOnToTheEdge)
+{
+    // Three rows and three columns, 100 by 40 pixels each; the rule under the first row
+    // drawn from `from` to `to`. (Cells over two rows count as one cell, not as merged.)
+    const auto table = [](int from, int to) {
+        return drawnLines({330, 150}, {{10, 10, 310}, {50, from, to}, {90, 10, 310}, {130, 10, 310}},
+                          {{10, 10, 130}, {110, 10, 130}, {210, 10, 130}, {310, 10, 130}});
+    };
+    const struct Case {
+        const char *what;
+        int from, to;
+        LayoutShape want;
+        int cells;
+    } cases[] = {
+        {"fading in the last cell", 10, 250, {3, 3, 0}, 9},
+        {"fading in the middle cell", 10, 160, {3, 3, 0}, 9},
+        {"fading back in the first cell", 60, 310, {3, 3, 0}, 9},
+        // Ending at a line down: the cell beyond spans both rows, as a header's does.
+        {"ending at a line down", 10, 210, {3, 3, 0}, 8},
+        // Dividing no cell before it: no rule there to run on.
+        {"a stub in the first cell", 10, 45, {2, 3, 0}, 6},
+    };
+    for (const Case &c : cases) {
+        const TableGrid::Found found = TableGrid::ruled(table(c.from, c.to), {330, 150}, 12);
+        ASSERT_EQ(found.grids.size(), 1u) << c.what;
+        EXPECT_EQ(layoutShapeOf(found.grids.front()), c.want) << c.what;
+        EXPECT_EQ(int(found.grids.front().cells.size()), c.cells) << c.what;
+    }
+}
