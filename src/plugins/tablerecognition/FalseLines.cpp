@@ -1,6 +1,7 @@
 #include "FalseLines.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -108,9 +109,32 @@ RulingLines FalseLines::withoutHalos(const RulingLines &lines, const cv::Mat &gr
 
 RulingLines FalseLines::withoutRunsThroughText(const RulingLines &lines, const cv::Mat &ink)
 {
+    // A short run that meets nothing at either end, inside a grid of lines down, is the
+    // middles of a row of blurred figures run together: a rule ends at a line down or at the
+    // table's side. A long one is a rule whose ends faded (a band's edge turned level);
+    // where no lines down cross it (rules alone, a table without lines down), it may be a
+    // rule whatever its ends.
+    int left = INT_MAX;
+    int right = INT_MIN;
+    for (const Segment &s : lines.horizontalSegments) {
+        left = std::min(left, s.from);
+        right = std::max(right, s.to);
+    }
+    const auto floating = [&](const Segment &s) {
+        int crossing = 0;
+        bool met = std::abs(s.from - left) <= reach || std::abs(s.to - right) <= reach;
+        for (const Segment &v : lines.verticalSegments) {
+            if (s.position < v.from - reach || s.position > v.to + reach)
+                continue;
+            ++crossing;
+            const int near = reach + v.thickness;
+            met = met || std::abs(v.position - s.from) <= near || std::abs(v.position - s.to) <= near;
+        }
+        return crossing >= 2 && !met && s.length() * 3 < right - left;
+    };
     std::vector<Segment> across;
     for (const Segment &s : lines.horizontalSegments) {
-        if (inkBesideOf(ink, s) < inkBesideText)
+        if (inkBesideOf(ink, s) < inkBesideText && !floating(s))
             across.push_back(s);
     }
     // A stroke down through a character ("单", "中") that reaches a row's rules passes for a

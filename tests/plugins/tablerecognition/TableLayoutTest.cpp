@@ -1,5 +1,6 @@
 // The layout steps on small drawn masks, where each fault shows alone: the columns a table
 // without lines takes from its text, and the edges of tinted bands that bound its rows.
+#include "FalseLines.h"
 #include "TableGrid.h"
 #include "TextGround.h"
 #include "TextLayout.h"
@@ -209,5 +210,37 @@ TEST(TableGrid, TakesARuleThatFadesInACellAsRunningOnToTheEdge)
         ASSERT_EQ(found.grids.size(), 1u) << c.what;
         EXPECT_EQ(layoutShapeOf(found.grids.front()), c.want) << c.what;
         EXPECT_EQ(int(found.grids.front().cells.size()), c.cells) << c.what;
+    }
+}
+
+TEST(FalseLines, DropsAShortRunThatMeetsNoLineInsideAGrid)
+{
+    // Three columns 100 pixels wide between lines down, rules above and below; a level run
+    // through the middle row from `from` to `to` (the middles of blurred figures run
+    // together, or a rule).
+    const auto table = [](int from, int to, bool linesDown) {
+        std::vector<std::array<int, 3>> down;
+        if (linesDown)
+            down = {{10, 10, 130}, {110, 10, 130}, {210, 10, 130}, {310, 10, 130}};
+        return drawnLines({330, 150}, {{10, 10, 310}, {70, from, to}, {130, 10, 310}}, down);
+    };
+    const struct Case {
+        const char *what;
+        int from, to;
+        bool linesDown;
+        bool kept;
+    } cases[] = {
+        {"a short run meeting no line", 130, 240, true, false},
+        {"a run from a line down", 110, 240, true, true},
+        {"a run to the table's side", 230, 310, true, true},
+        {"a long run whose ends faded", 20, 300, true, true},
+        {"a short run without lines down", 130, 240, false, true},
+    };
+    const cv::Mat noInk = cv::Mat::zeros(150, 330, CV_8U);
+    for (const Case &c : cases) {
+        const RulingLines kept = FalseLines::withoutRunsThroughText(table(c.from, c.to, c.linesDown), noInk);
+        const bool found = std::any_of(kept.horizontalSegments.begin(), kept.horizontalSegments.end(),
+                                       [](const RulingLines::Segment &s) { return s.position == 70; });
+        EXPECT_EQ(found, c.kept) << c.what;
     }
 }
