@@ -213,7 +213,7 @@ TEST(TableGrid, TakesARuleThatFadesInACellAsRunningOnToTheEdge)
     }
 }
 
-TEST(FalseLines, DropsAShortRunThatMeetsNoLineInsideAGrid)
+TEST(FalseRuns, DropsAShortRunThatMeetsNoLineInsideAGrid)
 {
     // Three columns 100 pixels wide between lines down, rules above and below; a level run
     // through the middle row from `from` to `to` (the middles of blurred figures run
