@@ -230,11 +230,11 @@ TEST(FalseRuns, DropsAShortRunThatMeetsNoLineInsideAGrid)
         bool linesDown;
         bool kept;
     } cases[] = {
-        {"a short run meeting no line", 130, 240, true, false},
-        {"a run from a line down", 110, 240, true, true},
-        {"a run to the table's side", 230, 310, true, true},
+        {"a short run meeting no line", 130, 190, true, false},
+        {"a short run from a line down", 110, 170, true, true},
+        {"a short run to the table's side", 250, 310, true, true},
         {"a long run whose ends faded", 20, 300, true, true},
-        {"a short run without lines down", 130, 240, false, true},
+        {"a short run without lines down", 130, 190, false, true},
     };
     const cv::Mat noInk = cv::Mat::zeros(150, 330, CV_8U);
     for (const Case &c : cases) {
