@@ -1432,7 +1432,8 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     }
     // Every line read again by the network that reads Chinese at screen size far better
     // than Tesseract's Debian models ("黎洗" for 黎浩; "mB", "RIK" or "8A" where Tesseract
-    // saw no Chinese at all). Its reading is taken where it reads Chinese surely. Elsewhere
+    // saw no Chinese at all). Its reading is taken where it reads Chinese surely, or where
+    // it reads the letters Tesseract lost at a word's start or end. Elsewhere
     // Tesseract's reading stays (its letters, symbols and units put right by the checks
     // above), and the network checks its figures.
     TextLineNet::Reading second;
@@ -1443,6 +1444,10 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
             second = reader->read(stretched);
             if (std::any_of(second.text.begin(), second.text.end(), isIdeograph) && second.leastSure >= netTakenFrom) {
                 text = withSpacesOf(tidy(second.text), text);
+                taken = true;
+            }
+            else if (second.leastSure >= netTakenFrom && lostLetters(text, second.text)) {
+                text = second.text;
                 taken = true;
             }
         }
@@ -1488,6 +1493,19 @@ void CellReader::useChineseDegrees(QList<QString *> cells)
     static const QRegularExpression celsius(QStringLiteral("(?<=\\d) ?°C(?![A-Za-z])"));
     for (QString *text : cells)
         text->replace(celsius, QStringLiteral("℃"));
+}
+
+bool CellReader::lostLetters(const QString &first, const QString &second)
+{
+    const QString a = QString(first).remove(u' ').toCaseFolded();
+    const QString b = QString(second).remove(u' ').toCaseFolded();
+    if (a.isEmpty() || b.size() <= a.size())
+        return false;
+    const auto letters = [](QStringView part) {
+        return std::all_of(part.begin(), part.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x250; });
+    };
+    return (b.startsWith(a) && letters(QStringView(b).mid(a.size())))
+        || (b.endsWith(a) && letters(QStringView(b).first(b.size() - a.size())));
 }
 
 QString CellReader::withSpacesOf(const QString &text, const QString &spaced)

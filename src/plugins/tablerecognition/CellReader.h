@@ -170,6 +170,11 @@ public:
     // How many Chinese characters ink `width` wide and `height` tall has room for.
     static int chineseRoom(int width, int height);
 
+    // Whether `first` is `second` with letters lost at its start or end ("Depreciati" for
+    // "Depreciation", "tem" for "Item": Tesseract drops letters of a word it cannot place
+    // whole), case and spaces aside.
+    static bool lostLetters(const QString &first, const QString &second);
+
     // `text` with a space where Chinese meets Latin letters or digits wherever `spaced`, a
     // reading of the same line, has one there (Tesseract's spaces are measured on the ink,
     // the line network's are not). As it is where the two change script unalike often.

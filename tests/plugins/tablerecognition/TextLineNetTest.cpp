@@ -219,6 +219,27 @@ TEST(CellReaderAndNet, TakesTheSpacesOfTheReadingThatMeasuredThem)
             << c.text << " spaced as " << c.spaced;
 }
 
+TEST(CellReaderAndNet, KnowsLettersTesseractLostAtAWordsEnds)
+{
+    const struct {
+        const char *first, *second;
+        bool lost;
+    } cases[] = {
+        {"Depreciati", "Depreciation", true},
+        {"tem", "Item", true},
+        {"cost of", "Cost of sales", true},
+        {"Depreciation", "Depreciation", false}, // nothing lost
+        {"Icu", "icu", false},                   // case alone
+        {"1,280", "1,2805", false},              // a digit is no lost letter
+        {"grpe", "grpc", false},                 // a letter changed
+        {"", "Item", false},                     // nothing read: not a lost end
+        {"Total", "Totals2", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CellReader::lostLetters(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), c.lost)
+            << c.first << " / " << c.second;
+}
+
 TEST(CellReaderAndNet, WritesTheChineseDegreeSignInTablesWrittenInChinese)
 {
     const struct {
