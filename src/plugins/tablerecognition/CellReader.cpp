@@ -224,7 +224,6 @@ QString withoutAccents(const QString &text)
     return out;
 }
 
-// A number alone: digits and their separators, a sign, a percent sign.
 // What of a cell's text makes its numbers: its digits, points and commas, in order, the
 // full-width forms as the plain ones. Raised digits and units ("²", "㎡") are left out: the
 // line network has no "³" and reads "㎡" unreliably, and the ink checks read them.
@@ -240,23 +239,29 @@ QString figuresOf(const QString &text)
     return out;
 }
 
-// Where `text` changes between Chinese and Latin letters or digits, in order, and whether
-// a space stands there.
-QList<bool> scriptChanges(const QString &text)
+// Where `text` changes between Chinese and Latin letters or digits, in order: the last
+// character before the change, the first after it, and whether spaces stand between.
+struct ScriptChange {
+    qsizetype last;
+    qsizetype next;
+    bool spaced;
+};
+QList<ScriptChange> scriptChanges(const QString &text)
 {
-    QList<bool> changes;
+    QList<ScriptChange> changes;
     const auto latin = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
         qsizetype next = i + 1;
         while (next < text.size() && text[next] == u' ')
             ++next;
         if (next < text.size() && ((isChinese(text[i]) && latin(text[next])) || (latin(text[i]) && isChinese(text[next]))))
-            changes.append(next > i + 1);
+            changes.append({i, next, next > i + 1});
         i = next - 1;
     }
     return changes;
 }
 
+// A number alone: digits and their separators, a sign, a percent sign.
 bool isPlainNumber(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("^[+\\-±]?[\\d.,\\s]*\\d[\\d.,\\s]*%?$"));
@@ -1437,7 +1442,7 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     // Tesseract's reading stays (its letters, symbols and units put right by the checks
     // above), and the network checks its figures.
     TextLineNet::Reading second;
-    QString before = text;
+    const QString before = text;
     bool taken = false;
     if (!block && inked && text != QStringLiteral("✓")) {
         if (const TextLineNet *reader = m_others->net()) {
@@ -1468,10 +1473,8 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
         // marked. Their agreeing clears no doubt: both drop a unit's raised digit alike.
         const QString first = figuresOf(taken ? before : text);
         const QString other = figuresOf(second.text);
-        const auto hasDigit = [](const QString &figures) {
-            return std::any_of(figures.begin(), figures.end(), [](QChar c) { return c.isDigit(); });
-        };
-        const bool figures = hasDigit(first) || hasDigit(other);
+        const auto digit = [](QChar c) { return c.isDigit(); };
+        const bool figures = std::any_of(first.begin(), first.end(), digit) || std::any_of(other.begin(), other.end(), digit);
         if (figures && first != other)
             digitConfidence = digitSymbolConfidence = 0;
     }
@@ -1510,24 +1513,19 @@ bool CellReader::lostLetters(const QString &first, const QString &second)
 
 QString CellReader::withSpacesOf(const QString &text, const QString &spaced)
 {
-    const QList<bool> wanted = scriptChanges(spaced);
-    if (wanted.size() != scriptChanges(text).size())
+    const QList<ScriptChange> wanted = scriptChanges(spaced);
+    const QList<ScriptChange> changes = scriptChanges(text);
+    if (wanted.size() != changes.size())
         return text;
     QString out;
-    qsizetype change = 0;
-    const auto latin = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        out += text[i];
-        qsizetype next = i + 1;
-        while (next < text.size() && text[next] == u' ')
-            ++next;
-        if (next < text.size() && ((isChinese(text[i]) && latin(text[next])) || (latin(text[i]) && isChinese(text[next])))) {
-            if (wanted[change++])
-                out += u' ';
-            i = next - 1;
-        }
+    qsizetype from = 0;
+    for (qsizetype k = 0; k < changes.size(); ++k) {
+        out += QStringView(text).sliced(from, changes[k].last + 1 - from);
+        if (wanted[k].spaced)
+            out += u' ';
+        from = changes[k].next;
     }
-    return out;
+    return out + QStringView(text).sliced(from);
 }
 
 QString CellReader::tidy(const QString &raw)

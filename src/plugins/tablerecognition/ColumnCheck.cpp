@@ -310,7 +310,8 @@ QList<bool> ColumnCheck::lostPowers(const QStringList &line)
         if (!units[i]) {
             // Under an area's or a volume's name, a figure with an "m" or "n" in a unit that
             // is no metres: a ㎡ misread ("289mi", "204nî").
-            const qsizetype end = line[i].lastIndexOf(QRegularExpression(QStringLiteral("\\d")));
+            static const QRegularExpression digit(QStringLiteral("\\d"));
+            const qsizetype end = line[i].lastIndexOf(digit);
             const QString unit = end < 0 ? QString() : line[i].mid(end + 1).trimmed();
             out[i] = named && i > 0 && !unit.isEmpty() && unit.size() <= 3
                 && (unit.contains(u'm') || unit.contains(u'n')) && std::all_of(unit.begin(), unit.end(), [](QChar c) {
