@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include <sys/stat.h>
@@ -96,14 +97,19 @@ TEST(StagedFilesTest, AnAbruptEndRemovesWhatWasStaged)
         const bool staged = done.stage(dir.filePath("done.png"), "done") && done.commit()
             && staging.stage(dir.filePath("a.png"), "a") && staging.stage(dir.filePath("a-2.png"), "b");
         const int before = int(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size());
-        // Another thread that stages or commits from now on waits for the end.
+        // Another thread that stages or commits once the end has begun waits for it. The
+        // thread starts only then: a commit that wins the race is a commit before the end.
+        std::atomic<bool> ending = false;
         std::thread late([&] {
+            while (!ending.load())
+                std::this_thread::yield();
             StagedFiles more;
             more.stage(dir.filePath("late.png"), "late");
             staging.commit();
         });
         late.detach();
         TemporaryFile::removeAllBeforeEnd();
+        ending = true;
         ::usleep(100 * 1000);
         ::_exit(staged && before == 4 ? 0 : 3);
     }
