@@ -1107,8 +1107,9 @@ QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
     if (out.size() >= 2 && sizedOnly.contains(out[0]) && out[1].isDigit() && !out.contains(u'\n')) {
         const FirstMark mark = firstMark();
         if (mark.first != 0 && mark.tallest >= 8) {
-            // At small sizes the letter runs into the digit after it ("v2" one mark): its
-            // height is measured over a digit's width from its left.
+            // At small sizes the letter runs into the digit after it ("v2" one mark), and
+            // digits into each other: its height is measured from its left over half the
+            // digits' height, which its left side fills in either case.
             std::vector<int> widths;
             for (int i = 1; i < mark.count; ++i) {
                 if (i != mark.first && mark.stats.at<int>(i, cv::CC_STAT_HEIGHT) * 10 >= mark.tallest * 9)
@@ -1116,7 +1117,7 @@ QString CellReader::asDrawn(const QString &text, const cv::Mat &ink)
             }
             std::sort(widths.begin(), widths.end());
             const int width = mark.stats.at<int>(mark.first, cv::CC_STAT_WIDTH);
-            const int letter = widths.empty() ? width : std::min(width, widths[widths.size() / 2]);
+            const int letter = std::min({width, widths.empty() ? width : widths[widths.size() / 2], std::max(2, mark.tallest / 2)});
             std::vector<cv::Point> points;
             cv::findNonZero(mark.labels(cv::Rect(mark.left(mark.first), 0, letter, ink.rows)) == mark.first, points);
             const int height = cv::boundingRect(points).height;
@@ -1438,7 +1439,8 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     // Every line read again by the network that reads Chinese at screen size far better
     // than Tesseract's Debian models ("黎洗" for 黎浩; "mB", "RIK" or "8A" where Tesseract
     // saw no Chinese at all). Its reading is taken where it reads Chinese surely, or where
-    // it reads the letters Tesseract lost at a word's start or end. Elsewhere
+    // it reads the letters Tesseract lost at a word's start or end or misread ("grpe",
+    // "kem" for Item in bold white on a band). Elsewhere
     // Tesseract's reading stays (its letters, symbols and units put right by the checks
     // above), and the network checks its figures.
     TextLineNet::Reading second;
@@ -1451,14 +1453,33 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
                 text = withSpacesOf(tidy(second.text), text);
                 taken = true;
             }
-            else if (second.leastSure >= netTakenFrom && lostLetters(text, second.text)) {
+            else if (second.leastSure >= netTakenFrom
+                     && (lostLetters(text, second.text) || misreadLetters(text, second.text))) {
                 text = second.text;
                 taken = true;
             }
         }
     }
-    if (!block)
-        text = asDrawn(text, letterInk);
+    if (!block) {
+        const QString drawn = asDrawn(text, letterInk);
+        // Blurred, a small i's dot runs into its stem, a bar as tall as the line to the
+        // ink: where the network is sure of a small i as well, it stays one ("icu").
+        const bool blurredDot = drawn.startsWith(u'I') && text.startsWith(u'i') && second.text.startsWith(u'i')
+            && second.leastSure >= 0.9f;
+        text = blurredDot ? u'i' + drawn.mid(1) : drawn;
+    }
+    // The network sees the bar under a plus-minus that a small or blurred picture loses to
+    // Tesseract and the ink ("+0.1%" for ±0.1%), and no data sheet's row may hold another
+    // to doubt it by: where its reading is this one with those pluses barred, it is taken;
+    // where it has more of them otherwise, the cell is marked below.
+    bool barLost = false;
+    if (!second.text.isEmpty() && second.leastSure >= netTakenFrom && second.text.count(u'±') > text.count(u'±')) {
+        const QString barred = QString(text).replace(u'+', u'±');
+        if (QString(barred).remove(u' ') == QString(second.text).remove(u' '))
+            text = barred;
+        else
+            barLost = true;
+    }
     if (!text.isEmpty() && !text.endsWith(u'㎡'))
         text += raised;
     float digitConfidence = 100;
@@ -1475,7 +1496,7 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
         const QString other = figuresOf(second.text);
         const auto digit = [](QChar c) { return c.isDigit(); };
         const bool figures = std::any_of(first.begin(), first.end(), digit) || std::any_of(other.begin(), other.end(), digit);
-        if (figures && first != other)
+        if ((figures && first != other) || barLost)
             digitConfidence = digitSymbolConfidence = 0;
     }
     // Chinese characters have marks of their own above their other strokes (the top of 节).
@@ -1509,6 +1530,40 @@ bool CellReader::lostLetters(const QString &first, const QString &second)
     };
     return (b.startsWith(a) && letters(QStringView(b).mid(a.size())))
         || (b.endsWith(a) && letters(QStringView(b).first(b.size() - a.size())));
+}
+
+bool CellReader::misreadLetters(const QString &first, const QString &second)
+{
+    // What is not a letter (digits, signs), which the figures' check and the ink answer
+    // for, and the letters with case, accents and the strokes both readers confuse (I and
+    // l) set aside.
+    const auto signs = [](const QString &text) {
+        QString out;
+        for (const QChar c : text) {
+            if (!c.isLetter() && !c.isSpace())
+                out += c;
+        }
+        return out;
+    };
+    const auto letters = [](const QString &text) {
+        QString out;
+        for (const QChar c : withoutAccents(text)) {
+            if (c.isLetter())
+                out += c;
+        }
+        return out;
+    };
+    const auto alike = [](QChar x, QChar y) {
+        return x.toCaseFolded() == y.toCaseFolded() || ((x == u'I' || x == u'l') && (y == u'I' || y == u'l'));
+    };
+    const auto latin = [](const QString &text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return !c.isLetter() || c.unicode() < 0x250; });
+    };
+    const auto words = [](const QString &text) { return text.split(u' ', Qt::SkipEmptyParts).size(); };
+    const QString a = letters(first), b = letters(second);
+    const bool same = a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), alike);
+    return a.size() >= 2 && b.size() >= 2 && !same && latin(first) && latin(second) && signs(first) == signs(second)
+        && words(first) == words(second);
 }
 
 QString CellReader::withSpacesOf(const QString &text, const QString &spaced)

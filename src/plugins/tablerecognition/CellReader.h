@@ -174,6 +174,11 @@ public:
     // "Depreciation", "tem" for "Item": Tesseract drops letters of a word it cannot place
     // whole), case and spaces aside.
     static bool lostLetters(const QString &first, const QString &second);
+    // Whether `second` reads letters of a Latin text `first` otherwise ("grpc" for "grpe",
+    // "Item" for "kem"), in as many words, with the same digits and signs. Case, accents and
+    // the strokes I and l, which both readers confuse, aside: the network reads Latin words
+    // better than Tesseract's Debian models, but not those.
+    static bool misreadLetters(const QString &first, const QString &second);
 
     // `text` with a space where Chinese meets Latin letters or digits wherever `spaced`, a
     // reading of the same line, has one there (Tesseract's spaces are measured on the ink,

@@ -402,6 +402,32 @@ bool ColumnCheck::madeDigits(const QString &read, const QString &corrected)
     return false;
 }
 
+QStringList ColumnCheck::unitsSpacedAlike(const QStringList &line)
+{
+    static const QRegularExpression unit(QStringLiteral("(?<=\\d)( ?)([A-Za-zµ]+[²³]?|[%℃㎡㎥])$"));
+    struct Spacing {
+        int close = 0;
+        int spaced = 0;
+    };
+    QHash<QString, Spacing> spacings;
+    for (const QString &text : line) {
+        if (const QRegularExpressionMatch m = unit.match(text); m.hasMatch())
+            ++(m.captured(1).isEmpty() ? spacings[m.captured(2)].close : spacings[m.captured(2)].spaced);
+    }
+    QStringList out = line;
+    for (QString &text : out) {
+        const QRegularExpressionMatch m = unit.match(text);
+        if (!m.hasMatch())
+            continue;
+        const Spacing spacing = spacings.value(m.captured(2));
+        if (m.captured(1).isEmpty() && spacing.spaced >= 2 && spacing.spaced > spacing.close)
+            text.insert(m.capturedStart(2), u' ');
+        else if (!m.captured(1).isEmpty() && spacing.close >= 2 && spacing.close > spacing.spaced)
+            text.remove(m.capturedStart(1), 1);
+    }
+    return out;
+}
+
 QStringList ColumnCheck::corrected(const QStringList &column)
 {
     bool named = false;

@@ -65,6 +65,12 @@ struct ColumnCheck {
     // the line has a plus-minus: the bar below the cross is what a reading drops, in a data
     // sheet's row as often in most of its cells as in one.
     static QList<bool> lostBars(const QStringList &line);
+    // A line's texts (a column, or a data sheet's row) with a figure and its unit spaced as
+    // most of the line's cells with that unit space them ("271 km²" beside "59km²" and
+    // "794km²", "8.4MB" among "57.9 MB" and "12.5 MB"): after a narrow digit Tesseract
+    // sees a space the picture has not, and before a narrow letter loses one. Where
+    // neither way is that of two cells or more and the most, the line stays as read.
+    static QStringList unitsSpacedAlike(const QStringList &line);
     // Whether the `i`th cell of a line is one of three labels in a row numbered one apart
     // ("Q1" before "Q2" and "Q3", "7月" between "6月" and "8月"): the others vouch for its
     // number.

@@ -90,7 +90,7 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<Word
     };
     QSet<int> mixed; // columns of figures of many shapes
     for (const auto &[column, line] : linesOf(table, &RecognizedCell::columns)) {
-        const QStringList checked = ColumnCheck::corrected(line.texts);
+        const QStringList checked = ColumnCheck::unitsSpacedAlike(ColumnCheck::corrected(line.texts));
         if (ColumnCheck::mixedNumbers(checked))
             mixed.insert(column);
         const QList<bool> doubtful = ColumnCheck::doubtful(checked);
@@ -129,10 +129,13 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<Word
         const QList<bool> otherNumbers = ColumnCheck::otherNumbers(line.texts);
         const QList<bool> powerless = ColumnCheck::lostPowers(line.texts);
         const QList<bool> barless = ColumnCheck::lostBars(line.texts);
+        const QStringList unitsSpaced = ColumnCheck::unitsSpacedAlike(line.texts);
         for (qsizetype k = 0; k < line.cells.size(); ++k) {
-            const RecognizedCell &cell = table.cells[line.cells[k]];
+            RecognizedCell &cell = table.cells[line.cells[k]];
             if (spaced[k] || ((otherNumbers[k] || powerless[k] || barless[k]) && mixed.contains(cell.columns.lower)))
                 mark(cell);
+            if (mixed.contains(cell.columns.lower))
+                cell.text = unitsSpaced[k];
         }
     }
 }

@@ -248,3 +248,40 @@ TEST(ColumnDoubts, MarksANumberTheColumnChanged)
         EXPECT_EQ(table.unread, c.marked) << c.what;
     }
 }
+
+// A figure and its unit are spaced alike down a column or along a data sheet's row: a
+// space Tesseract saw after a narrow digit goes, one it lost before a narrow letter comes
+// back. Where the line has no way most of its cells share, it stays as read.
+TEST(ColumnDoubts, SpacesUnitsAsTheirLineDoes)
+{
+    const struct Case {
+        const char *what;
+        QStringList line, want;
+    } cases[] = {
+        {"a space seen after a 1", {"覆盖面积", "59km²", "271 km²", "794km²"}, {"覆盖面积", "59km²", "271km²", "794km²"}},
+        {"a space lost", {"Size", "57.9 MB", "8.4MB", "12.5 MB"}, {"Size", "57.9 MB", "8.4 MB", "12.5 MB"}},
+        {"a percent sign", {"12.5%", "3.1%", "7 %"}, {"12.5%", "3.1%", "7%"}},
+        {"no way the most", {"5 kg", "12kg", "7 kg", "9kg"}, {"5 kg", "12kg", "7 kg", "9kg"}},
+        {"one cell alone is no way", {"59km²", "271 km²"}, {"59km²", "271 km²"}},
+        {"other units are not counted", {"59km²", "794km²", "3 MB"}, {"59km²", "794km²", "3 MB"}},
+        {"no figure before the letters", {"v2 beta", "Model A", "12kg", "15kg"}, {"v2 beta", "Model A", "12kg", "15kg"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ColumnCheck::unitsSpacedAlike(c.line), c.want) << c.what;
+
+    // Along a data sheet's row, whose columns hold figures of many kinds; a table of
+    // like columns is not respaced along its rows.
+    RecognizedTable sheet = tableOfRows({{"参数", "型号A", "型号B", "型号C"},
+                                         {"覆盖面积", "59km²", "271 km²", "794km²"},
+                                         {"额定功率", "2800W", "800W", "3500W"},
+                                         {"重量", "92.6kg", "63.1kg", "70.2kg"}});
+    LocalTableRecognizer::checkColumns(sheet);
+    EXPECT_EQ(sheet.cells[6].text, QStringLiteral("271km²"));
+    RecognizedTable plain = tableOfRows({{"Item", "Weight", "Length", "Width"},
+                                         {"A", "5 kg", "12m", "3m"},
+                                         {"B", "7 kg", "9m", "4m"},
+                                         {"C", "2 kg", "1m", "8 m"}});
+    LocalTableRecognizer::checkColumns(plain);
+    EXPECT_EQ(plain.cells[15].text, QStringLiteral("8m")); // down its column
+    EXPECT_EQ(plain.cells[13].text, QStringLiteral("2 kg"));
+}

@@ -916,10 +916,19 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
             EXPECT_EQ(CellReader::asDrawn(c.read, ink), c.want) << c.what << " in " << family.toStdString();
         }
         // At small sizes a letter runs into the digit after it: one mark as tall as the
-        // digits is no capital.
-        for (const auto &[drawn, read] : {std::pair(QStringLiteral("v2.17.10"), QStringLiteral("V2.17.10")),
-                                          std::pair(QStringLiteral("V2.17.10"), QStringLiteral("v2.17.10"))}) {
-            cv::Mat ink = inkOfText(drawn, family, 24, {220, 50});
+        // digits is no capital. Smaller still, digits run into each other as well ("26" one
+        // mark), and no digit's width is left to measure the letter over.
+        const struct RunTogether {
+            QString drawn, read;
+            std::vector<std::pair<int, int>> joined; // marks joined at their foot, counted from the left
+        } runTogether[] = {
+            {QStringLiteral("v2.17.10"), QStringLiteral("V2.17.10"), {{0, 1}}},
+            {QStringLiteral("V2.17.10"), QStringLiteral("v2.17.10"), {{0, 1}}},
+            {QStringLiteral("v2.26.4"), QStringLiteral("V2.26.4"), {{0, 1}, {3, 4}}}, // v 2 . 2 6 . 4
+            {QStringLiteral("V2.26.4"), QStringLiteral("v2.26.4"), {{0, 1}, {3, 4}}},
+        };
+        for (const RunTogether &c : runTogether) {
+            cv::Mat ink = inkOfText(c.drawn, family, 24, {220, 50});
             cv::Mat labels, stats, centroids;
             const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
             std::vector<int> byLeft;
@@ -928,11 +937,14 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
             std::sort(byLeft.begin(), byLeft.end(), [&](int a, int b) {
                 return stats.at<int>(a, cv::CC_STAT_LEFT) < stats.at<int>(b, cv::CC_STAT_LEFT);
             });
-            const int letter = byLeft[0], digit = byLeft[1];
-            const int foot = stats.at<int>(digit, cv::CC_STAT_TOP) + stats.at<int>(digit, cv::CC_STAT_HEIGHT);
-            const int from = stats.at<int>(letter, cv::CC_STAT_LEFT) + stats.at<int>(letter, cv::CC_STAT_WIDTH) / 2;
-            ink(cv::Rect(from, foot - 3, stats.at<int>(digit, cv::CC_STAT_LEFT) + 2 - from, 3)).setTo(255);
-            EXPECT_EQ(CellReader::asDrawn(read, ink), drawn) << "run together in " << family.toStdString();
+            for (const auto &[l, r] : c.joined) {
+                const int left = byLeft.at(l), right = byLeft.at(r);
+                const int foot = stats.at<int>(right, cv::CC_STAT_TOP) + stats.at<int>(right, cv::CC_STAT_HEIGHT);
+                const int from = stats.at<int>(left, cv::CC_STAT_LEFT) + stats.at<int>(left, cv::CC_STAT_WIDTH) / 2;
+                ink(cv::Rect(from, foot - 3, stats.at<int>(right, cv::CC_STAT_LEFT) + 2 - from, 3)).setTo(255);
+            }
+            EXPECT_EQ(CellReader::asDrawn(c.read, ink), c.drawn)
+                << c.drawn.toStdString() << " run together in " << family.toStdString();
         }
         // Bold letters blurred or turned a little run the first letter into the next: a
         // bar as tall as the line is still an I, a stem under a dot still an i.

@@ -240,6 +240,32 @@ TEST(CellReaderAndNet, KnowsLettersTesseractLostAtAWordsEnds)
             << c.first << " / " << c.second;
 }
 
+TEST(CellReaderAndNet, KnowsLettersTesseractMisread)
+{
+    const struct {
+        const char *first, *second;
+        bool misread;
+    } cases[] = {
+        {"grpe", "grpc", true},
+        {"kem", "Item", true},     // bold white on a band
+        {"ttem", "Item", true},
+        {"spdiog", "spdlog", true}, // a small i is no l
+        {"Cost of saies", "Cost of sales", true},
+        {"lz4", "Iz4", false},            // I and l: both readers confuse them
+        {"Icu", "icu", false},            // case alone
+        {"Zürich", "Zurich", false},      // accents alone
+        {"Other income", "Otherincome", false}, // spaces alone
+        {"Cost of saies", "Costofsales", false}, // words run together: not taken
+        {"lz4", "1z4", false},            // a digit is the figures' check's
+        {"Mean + SD", "Mean ± SD", false}, // a sign is the ink's
+        {"刘容", "刘睿", false},           // Chinese is taken on its own terms
+        {"Q", "O", false},                // too short to tell
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CellReader::misreadLetters(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), c.misread)
+            << c.first << " / " << c.second;
+}
+
 TEST(CellReaderAndNet, WritesTheChineseDegreeSignInTablesWrittenInChinese)
 {
     const struct {
