@@ -1440,9 +1440,10 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     // than Tesseract's Debian models ("黎洗" for 黎浩; "mB", "RIK" or "8A" where Tesseract
     // saw no Chinese at all). Its reading is taken where it reads Chinese surely, or where
     // it reads the letters Tesseract lost at a word's start or end or misread ("grpe",
-    // "kem" for Item in bold white on a band). Elsewhere
-    // Tesseract's reading stays (its letters, symbols and units put right by the checks
-    // above), and the network checks its figures.
+    // "kem" for Item in bold white on a band), or a code's letters Tesseract took for
+    // digits ("90-60751" for SO-60751: its figures then differ, and the cell is marked).
+    // Elsewhere Tesseract's reading stays (its letters, symbols and units put right by the
+    // checks above), and the network checks its figures.
     TextLineNet::Reading second;
     const QString before = text;
     bool taken = false;
@@ -1454,7 +1455,8 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
                 taken = true;
             }
             else if (second.leastSure >= netTakenFrom
-                     && (lostLetters(text, second.text) || misreadLetters(text, second.text))) {
+                     && (lostLetters(text, second.text) || misreadLetters(text, second.text)
+                         || misreadPrefix(text, second.text))) {
                 text = second.text;
                 taken = true;
             }
@@ -1564,6 +1566,18 @@ bool CellReader::misreadLetters(const QString &first, const QString &second)
     const bool same = a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), alike);
     return a.size() >= 2 && b.size() >= 2 && !same && latin(first) && latin(second) && signs(first) == signs(second)
         && words(first) == words(second);
+}
+
+bool CellReader::misreadPrefix(const QString &first, const QString &second)
+{
+    static const QRegularExpression code(QStringLiteral("^([A-Za-z]{1,4})([-_/#.]?\\d[\\d\\-_/.]*)$"));
+    static const QRegularExpression lookAlikes(QStringLiteral("^(?=.*[0-9$§])[0-9A-Za-z$§]+$"));
+    const QRegularExpressionMatch m = code.match(second);
+    if (!m.hasMatch() || !first.endsWith(m.captured(2)))
+        return false;
+    const QString prefix = first.chopped(m.captured(2).size());
+    return !prefix.isEmpty() && prefix.size() <= m.captured(1).size() + 1 && prefix != m.captured(1)
+        && prefix.contains(lookAlikes);
 }
 
 QString CellReader::withSpacesOf(const QString &text, const QString &spaced)

@@ -179,6 +179,10 @@ public:
     // the strokes I and l, which both readers confuse, aside: the network reads Latin words
     // better than Tesseract's Debian models, but not those.
     static bool misreadLetters(const QString &first, const QString &second);
+    // Whether `second` is a code of up to four letters and figures ("SO-60751") that
+    // `first` reads with digits or signs for its letters ("90-60751", "590-60751",
+    // "$0-60751"), the rest alike.
+    static bool misreadPrefix(const QString &first, const QString &second);
 
     // `text` with a space where Chinese meets Latin letters or digits wherever `spaced`, a
     // reading of the same line, has one there (Tesseract's spaces are measured on the ink,

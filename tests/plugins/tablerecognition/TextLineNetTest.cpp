@@ -266,6 +266,28 @@ TEST(CellReaderAndNet, KnowsLettersTesseractMisread)
             << c.first << " / " << c.second;
 }
 
+TEST(CellReaderAndNet, KnowsACodesLettersTesseractTookForDigits)
+{
+    const struct {
+        const char *first, *second;
+        bool misread;
+    } cases[] = {
+        {"90-60751", "SO-60751", true},
+        {"590-65130", "SO-65130", true},
+        {"$0-94047", "SO-94047", true},
+        {"1z4", "lz4", true},
+        {"SO-60751", "SO-60751", false},  // alike
+        {"lz4", "Iz4", false},            // letters for letters: no digit was made of one
+        {"90-60752", "SO-60751", false},  // the figures differ beyond the prefix
+        {"123490-60751", "SO-60751", false}, // more read before it than letters stand there
+        {"90-60751", "60751", false},     // no letters to take
+        {"90 60751", "SO 60751", false},  // not one code
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CellReader::misreadPrefix(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), c.misread)
+            << c.first << " / " << c.second;
+}
+
 TEST(CellReaderAndNet, WritesTheChineseDegreeSignInTablesWrittenInChinese)
 {
     const struct {
