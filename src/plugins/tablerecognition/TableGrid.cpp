@@ -100,7 +100,7 @@ std::vector<Segment> within(const std::vector<Segment> &segments, const cv::Rect
     return out;
 }
 
-std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area)
+std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, int textHeight)
 {
     const std::vector<Segment> horizontal = within(lines.horizontalSegments, area, true);
     const std::vector<Segment> vertical = within(lines.verticalSegments, area, false);
@@ -119,19 +119,34 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area)
     // A boundary inside the table that divides no cell (a short run left of blurred letters,
     // along less than half of every cell it passes) would only cut every cell along it in
     // two and join the halves again as merged cells.
-    const auto dividesACell = [&](const cv::Mat &mask, bool across, int at, const std::vector<int> &others) {
+    const auto cellsDivided = [&](const cv::Mat &mask, bool across, int at, const std::vector<int> &others) {
+        int divided = 0;
         for (size_t k = 0; k + 1 < others.size(); ++k) {
             if (coverage(mask, across, at, others[k] + margin, others[k + 1] - margin, tolerance) >= 0.5)
-                return true;
+                ++divided;
         }
-        return false;
+        return divided;
     };
-    std::erase_if(ys, [&](int y) {
-        return y != ys.front() && y != ys.back() && !dividesACell(lines.horizontal, true, y, xs);
-    });
-    std::erase_if(xs, [&](int x) {
-        return x != xs.front() && x != xs.back() && !dividesACell(lines.vertical, false, x, ys);
-    });
+    // Nor does a letter's stroke beside a line (the first stem of an "M" close to the
+    // table's side, blurred into the rule above it): it divides one cell of many, less
+    // than two letters' height from the next boundary. A narrow column's rule divides
+    // most of its cells.
+    const auto stroke = [&](const std::vector<int> &at, size_t i, int divided, size_t across) {
+        const int nearest = std::min(at[i] - at[i - 1], at[i + 1] - at[i]);
+        return divided == 1 && across >= 4 && nearest < 2 * textHeight;
+    };
+    const auto dividers = [&](std::vector<int> &at, const cv::Mat &mask, bool across, const std::vector<int> &others) {
+        std::vector<int> kept{at.front()};
+        for (size_t i = 1; i + 1 < at.size(); ++i) {
+            const int divided = cellsDivided(mask, across, at[i], others);
+            if (divided > 0 && !stroke(at, i, divided, others.size() - 1))
+                kept.push_back(at[i]);
+        }
+        kept.push_back(at.back());
+        at = kept;
+    };
+    dividers(ys, lines.horizontal, true, xs);
+    dividers(xs, lines.vertical, false, ys);
     const int rows = int(ys.size()) - 1;
     const int columns = int(xs.size()) - 1;
 
@@ -244,7 +259,7 @@ TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int t
         return std::pair(a.y, a.x) < std::pair(b.y, b.x);
     });
     for (const cv::Rect &area : areas) {
-        std::optional<TableGrid> grid = gridOf(lines, area);
+        std::optional<TableGrid> grid = gridOf(lines, area, textHeight);
         if (grid && grid->columnCount > 1) {
             found.grids.push_back(std::move(*grid));
             continue;

@@ -213,6 +213,37 @@ TEST(TableGrid, TakesARuleThatFadesInACellAsRunningOnToTheEdge)
     }
 }
 
+TEST(TableGrid, TakesNoLettersStrokeBesideALineForAColumn)
+{
+    // Five rows 30 pixels high, two columns; a stroke down at `x` from the rule above the
+    // third row to `to` (an "M"'s first stem, blurred into the rule), or a rule down all
+    // rows (a narrow column's). Letters 12 pixels high.
+    const auto table = [](int x, int to, bool allRows) {
+        std::vector<std::array<int, 3>> down = {{10, 10, 160}, {210, 10, 160}, {330, 10, 160}};
+        down.push_back(allRows ? std::array{x, 10, 160} : std::array{x, 70, to});
+        return drawnLines({340, 170}, {{10, 10, 330}, {40, 10, 330}, {70, 10, 330}, {100, 10, 330}, {130, 10, 330}, {160, 10, 330}},
+                          down);
+    };
+    const struct Case {
+        const char *what;
+        int x, to;
+        bool allRows;
+        int columns;
+    } cases[] = {
+        {"a stem beside the table's side", 22, 90, false, 2},
+        {"a stem beside a line between columns", 222, 90, false, 2},
+        {"a narrow column", 30, 160, true, 3},
+        // Far from any line: a rule dividing one cell, as under a merged cell.
+        {"a line down one cell in the middle", 110, 100, false, 3},
+    };
+    for (const Case &c : cases) {
+        const TableGrid::Found found = TableGrid::ruled(table(c.x, c.to, c.allRows), {340, 170}, 12);
+        ASSERT_EQ(found.grids.size(), 1u) << c.what;
+        EXPECT_EQ(found.grids.front().rowCount, 5) << c.what;
+        EXPECT_EQ(found.grids.front().columnCount, c.columns) << c.what;
+    }
+}
+
 TEST(FalseRuns, DropsAShortRunThatMeetsNoLineInsideAGrid)
 {
     // Three columns 100 pixels wide between lines down, rules above and below; a level run
