@@ -135,11 +135,24 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, 
         const int nearest = std::min(at[i] - at[i - 1], at[i + 1] - at[i]);
         return divided == 1 && across >= 4 && nearest < 2 * textHeight;
     };
+    // A line down that divides few of the rows and hangs from a rule in each of them,
+    // stopping inside the cell, is a letter's stroke blurred into the rule (the stem of the
+    // "i" of "income" under its dot): a rule between two cells runs from rule to rule.
+    const auto hanging = [&](int x) {
+        int divided = 0;
+        for (size_t k = 0; k + 1 < ys.size(); ++k) {
+            const Meeting met = meets(lines.vertical, false, x, ys[k] + margin, ys[k + 1] - margin, tolerance);
+            if (met.divides && met.fade == Meeting::Fade::none)
+                return false;
+            divided += met.divides ? 1 : 0;
+        }
+        return divided * 3 <= int(ys.size()) - 1;
+    };
     const auto dividers = [&](std::vector<int> &at, const cv::Mat &mask, bool across, const std::vector<int> &others) {
         std::vector<int> kept{at.front()};
         for (size_t i = 1; i + 1 < at.size(); ++i) {
             const int divided = cellsDivided(mask, across, at[i], others);
-            if (divided > 0 && !stroke(at, i, divided, others.size() - 1))
+            if (divided > 0 && !stroke(at, i, divided, others.size() - 1) && (across || !hanging(at[i])))
                 kept.push_back(at[i]);
         }
         kept.push_back(at.back());

@@ -216,8 +216,8 @@ TEST(TableGrid, TakesARuleThatFadesInACellAsRunningOnToTheEdge)
 TEST(TableGrid, TakesNoLettersStrokeBesideALineForAColumn)
 {
     // Five rows 30 pixels high, two columns; a stroke down at `x` from the rule above the
-    // third row to `to` (an "M"'s first stem, blurred into the rule), or a rule down all
-    // rows (a narrow column's). Letters 12 pixels high.
+    // third row to `to` (an "M"'s first stem or an "i", blurred into the rule), or a rule
+    // down all rows (a narrow column's). Letters 12 pixels high.
     const auto table = [](int x, int to, bool allRows) {
         std::vector<std::array<int, 3>> down = {{10, 10, 160}, {210, 10, 160}, {330, 10, 160}};
         down.push_back(allRows ? std::array{x, 10, 160} : std::array{x, 70, to});
@@ -233,6 +233,8 @@ TEST(TableGrid, TakesNoLettersStrokeBesideALineForAColumn)
         {"a stem beside the table's side", 22, 90, false, 2},
         {"a stem beside a line between columns", 222, 90, false, 2},
         {"a narrow column", 30, 160, true, 3},
+        // An "i" under its dot, blurred into the rule above, amid a word.
+        {"a stroke hanging from a rule amid a cell", 150, 90, false, 2},
         // Far from any line: a rule dividing one cell, as under a merged cell.
         {"a line down one cell in the middle", 110, 100, false, 3},
     };
