@@ -13,13 +13,16 @@ no change is tuned on). The pictures and truth.json are committed beside this sc
 run it again only to change the set (it needs chromium, libreoffice-calc-nogui,
 libreoffice-writer-nogui, poppler-utils, python3-pil and python3-openpyxl).
 
-usage: make_tablesets.py [output folder, default: this script's folder] [--half NAME] [--only NAME ...]
+usage: make_tablesets.py [output folder, default: this script's folder] [--half NAME [--mix]] [--only NAME ...]
 
 --only makes again only the configurations whose names start with one of the NAMEs, in
 both halves, and keeps the other pictures and their truth as they are.
 --half makes one more set of every configuration from seeds of its own, in the folder
 NAME: more pictures to try changes on, never committed (the benchmark reads it with
 VASTEL_TABLE_FOLDER=<output folder>/NAME in place of the tuning half).
+--mix, with --half, draws each configuration's contents in a look, scale (1x to 4x), print
+resolution, tilt, blur and JPEG quality picked from its seed, so that such a set also
+tries combinations the fixed configurations never make.
 """
 
 import hashlib
@@ -497,6 +500,35 @@ CONFIGS = [
 HALVES = ("tuning", "measured")
 
 
+def mixed(how, rng):
+    """`how` with its drawing picked anew: a web table in any look at 1x to 4x, an office
+    print at 96 to 200 dpi, and in about half the cases a photo-like copy."""
+    if "office" in how:
+        program = rng.choice(["calc", "writer"])
+        header = rng.choice([None, "4472C4", "217346", "C00000"]) if program == "calc" else None
+        return dict(office=(program, rng.choice([96, 110, 120, 144, 150, 200])), header=header)
+    drawn = dict(look=rng.choice(sorted(LOOKS)), scale=rng.choice([1, 1, 2, 2, 3, 4]))
+    if rng.random() < 0.5:
+        tilt = rng.choice([0.0, rng.uniform(0.5, 2.0) * rng.choice([-1, 1])])
+        blur = rng.choice([0.0, round(rng.uniform(0.3, 0.8), 2)])
+        quality = rng.choice([None, rng.randint(40, 80)])
+        if tilt or blur or quality:
+            drawn["photo"] = (round(tilt, 2), blur, quality)
+    return drawn
+
+
+def mixed_name(config, maker, how):
+    if "office" in how:
+        program, dpi = how["office"]
+        return f"{program}-{maker.__name__}-{dpi}dpi" + (f"-{how['header']}" if how.get("header") else "")
+    name_ = f"{how['look']}-{maker.__name__.replace('_', '-')}-{how['scale']}x"
+    if "photo" in how:
+        tilt, blur, quality = how["photo"]
+        name_ = "photo-" + name_ + (f"-tilt{tilt}" if tilt else "") + (f"-blur{blur}" if blur else "") + \
+            (f"-jpeg{quality}" if quality else "")
+    return name_
+
+
 def seed_of(config, half):
     return int(hashlib.sha256(f"{config}/{half}".encode()).hexdigest()[:12], 16)
 
@@ -507,6 +539,9 @@ def main():
     if only is not None:
         args = args[:args.index("--only")]
     halves = HALVES
+    mix = "--mix" in args
+    if mix:
+        args.remove("--mix")
     if "--half" in args:
         at = args.index("--half")
         halves = (args[at + 1],)
@@ -524,11 +559,14 @@ def main():
             else:
                 with open(os.path.join(folder, "truth.json"), encoding="utf-8") as f:
                     truth = json.load(f)
-            for config, maker, how in CONFIGS:
+            for index, (config, maker, how) in enumerate(CONFIGS):
                 if only is not None and not any(config.startswith(name) for name in only):
                     continue
                 rng = random.Random(seed_of(config, half))
                 rows, head, kind = maker(rng)
+                if mix and halves != HALVES:
+                    how = mixed(how, rng)
+                    config = f"{index:02d}-" + mixed_name(config, maker, how)
                 if "office" in how:
                     program, dpi = how["office"]
                     picture = cut(office_shot(rows, head, program, dpi, work, how.get("header")), (255, 255, 255),
