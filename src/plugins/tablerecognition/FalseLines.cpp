@@ -48,9 +48,12 @@ std::vector<Segment> unhaloed(const std::vector<Segment> &segments, const cv::Ma
             const size_t j = size_t(&rule - segments.data());
             const int apart = std::abs(rule.position - s.position);
             const int slack = std::max(s.thickness, rule.thickness) + 1;
-            // Beside the rule, along it or a part of it, and far fainter.
+            // Beside the rule, along it or a part of it, and far fainter. Two edges of a band
+            // that both show no contrast of their own (a thick rule under a header band turned
+            // over) are no one's halo: each would otherwise take the other with it.
             return j != i && apart > 0 && apart <= FalseLines::reach && rule.from <= s.from + slack
-                && rule.to >= s.to - slack && contrast[i] * FalseLines::fainter <= contrast[j];
+                && rule.to >= s.to - slack && contrast[i] < contrast[j]
+                && contrast[i] * FalseLines::fainter <= contrast[j];
         });
         if (!halo)
             kept.push_back(s);

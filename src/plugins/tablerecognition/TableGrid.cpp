@@ -256,6 +256,13 @@ TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int t
     cv::Mat both = lines.horizontal | lines.vertical;
     if (both.empty())
         return found;
+    // A line runs on where its pixels pause: where a thick pale rule under a band crosses
+    // a line down, neither has ink of its own, and the header would be cut off as a table
+    // apart.
+    for (const Segment &s : lines.horizontalSegments)
+        cv::line(both, {s.from, s.position}, {s.to, s.position}, 255);
+    for (const Segment &s : lines.verticalSegments)
+        cv::line(both, {s.position, s.from}, {s.position, s.to}, 255);
     cv::dilate(both, both, cv::getStructuringElement(cv::MORPH_RECT, {5, 5}));
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(both, labels, stats, centroids, 8, CV_32S);

@@ -1241,6 +1241,12 @@ TEST(LocalTableRecognizer, ReadsTheRowsOfHeaderBandsAndStripes)
     // The same at twice the size, as a HiDPI screenshot.
     TableDrawing blueLarge = blue;
     blueLarge.scale = 2;
+    // At four times, the rule under the band is four pixels thick: its two edges, one the
+    // band's, are both row boundaries and neither is the other's faint copy.
+    TableDrawing blueHuge = blue;
+    blueHuge.scale = 4;
+    TableDrawing greenHuge = green;
+    greenHuge.scale = 4;
     // A dark theme whose header band is lighter than its body, letters light on both.
     TableDrawing darkTheme = banded(Rules::grid, QColor(0x15, 0x1b, 0x23), QColor(0xe6, 0xed, 0xf3),
                                     QColor(0x3d, 0x44, 0x4d), QColor(0x15, 0x1b, 0x23));
@@ -1255,6 +1261,8 @@ TEST(LocalTableRecognizer, ReadsTheRowsOfHeaderBandsAndStripes)
         {"a dark header band between rules", dark},
         {"stripes without lines", striped},
         {"a blue header at 2x", blueLarge},
+        {"a blue header at 4x", blueHuge},
+        {"a green header at 4x", greenHuge},
         {"a dark theme", darkTheme},
     };
     for (const Case &c : cases) {
