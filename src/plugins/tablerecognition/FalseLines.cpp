@@ -1,5 +1,7 @@
 #include "FalseLines.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -89,7 +91,9 @@ double FalseLines::contrastOf(const cv::Mat &gray, const Segment &segment, bool 
     return count > 0 ? sum / count : 0;
 }
 
-double FalseLines::inkBesideOf(const cv::Mat &ink, const Segment &segment)
+namespace {
+
+double inkBeside(const cv::Mat &ink, const Segment &segment, bool bothSides)
 {
     const int off = segment.thickness / 2 + 2;
     int along = 0;
@@ -98,10 +102,24 @@ double FalseLines::inkBesideOf(const cv::Mat &ink, const Segment &segment)
         if (segment.position - off < 0 || segment.position + off >= ink.rows)
             continue;
         ++along;
-        if (ink.at<uchar>(segment.position - off, x) && ink.at<uchar>(segment.position + off, x))
+        const bool above = ink.at<uchar>(segment.position - off, x);
+        const bool below = ink.at<uchar>(segment.position + off, x);
+        if (bothSides ? above && below : above || below)
             ++inked;
     }
     return along > 0 ? double(inked) / along : 0;
+}
+
+} // namespace
+
+double FalseLines::inkBesideOf(const cv::Mat &ink, const Segment &segment)
+{
+    return inkBeside(ink, segment, true);
+}
+
+double FalseLines::inkAlongOf(const cv::Mat &ink, const Segment &segment)
+{
+    return inkBeside(ink, segment, false);
 }
 
 RulingLines FalseLines::withoutHalos(const RulingLines &lines, const cv::Mat &gray)
@@ -135,9 +153,18 @@ RulingLines FalseLines::withoutRunsThroughText(const RulingLines &lines, const c
         }
         return crossing >= 2 && !met && s.length() * 3 < right - left;
     };
+    // A double rule's second line is no letters beside the first.
+    const auto footOfFigures = [&](const Segment &s) {
+        const bool doubled = std::any_of(lines.horizontalSegments.begin(), lines.horizontalSegments.end(),
+                                         [&](const Segment &other) {
+                                             return &other != &s && std::abs(other.position - s.position) <= reach
+                                                 && other.from < s.to && other.to > s.from;
+                                         });
+        return !doubled && s.length() * 2 < right - left && inkAlongOf(ink, s) >= inkAlongFigures;
+    };
     std::vector<Segment> across;
     for (const Segment &s : lines.horizontalSegments) {
-        if (inkBesideOf(ink, s) < inkBesideText && !floating(s))
+        if (inkBesideOf(ink, s) < inkBesideText && !floating(s) && !footOfFigures(s))
             across.push_back(s);
     }
     // A stroke down through a character ("单", "中") that reaches a row's rules passes for a
@@ -150,4 +177,50 @@ RulingLines FalseLines::withoutRunsThroughText(const RulingLines &lines, const c
             down.push_back(s);
     }
     return keptOnly(lines, std::move(across), std::move(down));
+}
+
+cv::Mat FalseLines::withoutRuleEnds(const cv::Mat &text, const RulingLines &lines, int textHeight)
+{
+    if (lines.horizontalSegments.empty() || text.empty())
+        return text;
+    int left = INT_MAX;
+    int right = INT_MIN;
+    for (const Segment &s : lines.horizontalSegments) {
+        left = std::min(left, s.from);
+        right = std::max(right, s.to);
+    }
+    // No letter is this flat, a dash included, and none stands this close to a rule: a
+    // cell's padding keeps it off. A full stop at the foot of a figure near its rule is
+    // as tall as it is wide.
+    const int flat = std::max(2, textHeight / 8);
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(text, labels, stats, centroids, 8, CV_32S);
+    std::vector<bool> cleared(size_t(count), false);
+    bool any = false;
+    for (int i = 1; i < count; ++i) {
+        const int x = stats.at<int>(i, cv::CC_STAT_LEFT);
+        const int y = stats.at<int>(i, cv::CC_STAT_TOP);
+        const int width = stats.at<int>(i, cv::CC_STAT_WIDTH);
+        const int height = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        if (height > flat || width < 2 * height || x + width < left - textHeight || x > right + textHeight)
+            continue;
+        cleared[size_t(i)] = std::any_of(lines.horizontalSegments.begin(), lines.horizontalSegments.end(),
+                                         [&](const Segment &s) {
+                                             const int near = s.thickness / 2 + 2;
+                                             return y >= s.position - near && y + height - 1 <= s.position + near;
+                                         });
+        any = any || cleared[size_t(i)];
+    }
+    if (!any)
+        return text;
+    cv::Mat out = text.clone();
+    for (int r = 0; r < out.rows; ++r) {
+        const int *label = labels.ptr<int>(r);
+        uchar *pixel = out.ptr<uchar>(r);
+        for (int c = 0; c < out.cols; ++c) {
+            if (label[c] > 0 && cleared[size_t(label[c])])
+                pixel[c] = 0;
+        }
+    }
+    return out;
 }

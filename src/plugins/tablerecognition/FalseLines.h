@@ -33,6 +33,12 @@ struct FalseLines {
     // character's stroke: a line between columns has the cells' padding on both sides
     // all along, and rules seen, JPEG and blur included, measure a sixth at most.
     static constexpr double inkBesideStrokes = 0.25;
+    // A level run shorter than half the table, with letters' ink on one side or the other
+    // along this share of its length or more, is the foot of a blurred row of figures
+    // ("22,508,585": the bars of its 2s, the bottoms of its 0s and 5s): the row below has
+    // none of it, and a rule, even a short one under a figure or a heading, clears the
+    // letters above it.
+    static constexpr double inkAlongFigures = 0.8;
 
     // How much darker than the ground beside it `segment` is, on average along its length
     // (0 to 255); `horizontal` says which way it runs.
@@ -40,10 +46,17 @@ struct FalseLines {
     // The share of `segment`'s length (a level one) along which `ink` is set on both sides
     // of it, just past its thickness.
     static double inkBesideOf(const cv::Mat &ink, const RulingLines::Segment &segment);
+    // The share along which `ink` is set on one side of it or both.
+    static double inkAlongOf(const cv::Mat &ink, const RulingLines::Segment &segment);
     // `lines`, found in `gray` (dark letters on a light ground), without the halos beside
     // their rules.
     static RulingLines withoutHalos(const RulingLines &lines, const cv::Mat &gray);
     // `lines` without the level runs through text and the strokes down through
     // characters, judged on `ink`, the ink they were found in.
     static RulingLines withoutRunsThroughText(const RulingLines &lines, const cv::Mat &ink);
+    // `text` (255 on letters' ink, `textHeight` tall) without the flat slivers along a
+    // level rule past the part of it that was found: the corner of a dark header band a
+    // turned photo leaves uneven. Each would stand as a line of text of its own, a row
+    // more that pushes every header word down into the first body row.
+    static cv::Mat withoutRuleEnds(const cv::Mat &text, const RulingLines &lines, int textHeight);
 };

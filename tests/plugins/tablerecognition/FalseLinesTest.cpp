@@ -159,6 +159,50 @@ TEST(FalseLines, DropsALevelRunThroughLettersButNotARuleUnderThem)
     EXPECT_EQ(cv::countNonZero(kept.horizontal.row(35)), 0);
 }
 
+TEST(FalseLines, DropsTheFootOfABlurredFigureButNotAShortRuleClearOfIt)
+{
+    // Rules across at y 5 and y 95. A blurred figure over y 30 to 41 whose feet ("2", "5",
+    // "0") run together into a level run at y 42, with no ink below it; a short rule under
+    // a heading at y 70, its letters three pixels above it, as a two-level header's.
+    cv::Mat ink = cv::Mat::zeros(100, 200, CV_8U);
+    ink.row(5).setTo(255);
+    ink.row(95).setTo(255);
+    for (int x = 50; x < 130; x += 7)
+        ink(cv::Rect(x, 30, 6, 12)).setTo(255);
+    ink.row(42).colRange(50, 130).setTo(255);
+    ink(cv::Rect(60, 55, 40, 12)).setTo(255);
+    ink.row(70).colRange(50, 130).setTo(255);
+    RulingLines lines;
+    lines.horizontalSegments = {{5, 0, 199, 1}, {42, 50, 129, 1}, {70, 50, 129, 1}, {95, 0, 199, 1}};
+    lines.horizontal = cv::Mat::zeros(ink.size(), CV_8U);
+    for (const int y : {5, 42, 70, 95})
+        lines.horizontal.row(y) = ink.row(y) * 1;
+    lines.vertical = cv::Mat::zeros(ink.size(), CV_8U);
+    const RulingLines kept = FalseLines::withoutRunsThroughText(lines, ink);
+    std::vector<int> rows;
+    for (const RulingLines::Segment &s : kept.horizontalSegments)
+        rows.push_back(s.position);
+    EXPECT_EQ(rows, (std::vector<int>{5, 70, 95}));
+}
+
+TEST(FalseLines, ClearsFlatSliversAlongARuleButNoLetterBesideIt)
+{
+    // A rule found at y 20 from x 40 on. Its part before x 40, uneven in a turned photo,
+    // is left in the text as flat slivers; a dash and a full stop stand in cells, the stop
+    // at a figure's foot two pixels above the rule.
+    cv::Mat text = cv::Mat::zeros(60, 200, CV_8U);
+    text(cv::Rect(4, 19, 12, 2)).setTo(255);   // sliver
+    text(cv::Rect(22, 20, 9, 2)).setTo(255);   // sliver
+    text(cv::Rect(90, 38, 10, 2)).setTo(255);  // a dash amid its cell
+    text(cv::Rect(150, 16, 2, 2)).setTo(255);  // a full stop near the rule
+    text(cv::Rect(60, 6, 8, 11)).setTo(255);   // a letter
+    RulingLines lines;
+    lines.horizontalSegments = {{20, 40, 199, 1}, {50, 0, 199, 1}};
+    const cv::Mat cleared = FalseLines::withoutRuleEnds(text, lines, 12);
+    EXPECT_EQ(cv::countNonZero(cleared(cv::Rect(0, 15, 40, 10))), 0);
+    EXPECT_EQ(cv::countNonZero(cleared(cv::Rect(40, 0, 160, 60))), cv::countNonZero(text(cv::Rect(40, 0, 160, 60))));
+}
+
 TEST(FalseLines, DropsTheStrokeDownThroughACharacterButNotALineBetweenCells)
 {
     // A low row between rules at y 0 and y 30. At x 40 the long middle stroke of a

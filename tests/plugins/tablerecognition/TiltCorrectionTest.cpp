@@ -202,3 +202,34 @@ TEST(TiltCorrection, KeepsTheRowUnderATiltedHeaderBand)
         }
     }
 }
+
+// A web page's dark header band over rules alone, photographed at 2x and turned level. The
+// turn leaves the band's top edge uneven at one corner: its flat slivers, past the part
+// of the edge taken for a rule, used to stand as a line of text of their own, a row more
+// that pushed every header word down into the first body row.
+TEST(TiltCorrection, KeepsATiltedDarkHeaderBandOneRow)
+{
+    TableDrawing drawing = receipt();
+    drawing.rules = Rules::horizontal;
+    drawing.boldHeader = true;
+    drawing.headerFill = QColor(0x21, 0x25, 0x29);
+    drawing.headerInk = Qt::white;
+    drawing.line = QColor(0xde, 0xe2, 0xe6);
+    drawing.paddingX = 16;
+    drawing.paddingY = 8;
+    drawing.scale = 2;
+    for (const double degrees : {0.95, 1.3, 1.5, 1.97}) {
+        const QImage picture = tilted(drawing.draw(), degrees);
+        const QImage level = TiltCorrection::levelled(picture, LocalTableRecognizer::letterPicture(picture));
+        const LocalTableRecognizer::Layout layout = LocalTableRecognizer::layout(LocalTableRecognizer::letterPicture(level));
+        ASSERT_EQ(layout.grids.size(), 1u) << degrees << " degrees";
+        EXPECT_EQ(layout.grids.front().rowCount, 7) << degrees << " degrees";
+        EXPECT_EQ(layout.grids.front().columnCount, 4) << degrees << " degrees";
+        // Every header word a cell of its own, none run into its neighbours.
+        const auto header = std::count_if(layout.grids.front().cells.begin(), layout.grids.front().cells.end(),
+                                          [](const TableGrid::Cell &cell) {
+                                              return cell.rows.lower == 0 && cell.columns.lower == cell.columns.upper;
+                                          });
+        EXPECT_EQ(header, 4) << degrees << " degrees";
+    }
+}
