@@ -357,6 +357,10 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
     const int columnCount = int(separators.size()) + 1;
     std::vector<std::pair<int, int>> extents(columnCount, {INT_MAX, -1});
     std::vector<bool> named(columnCount, false);
+    struct Heading {
+        int column, from, to;
+    };
+    std::vector<Heading> headings;
     for (size_t l = 0; l < levels.size(); ++l) {
         const int row = spanning[l] ? rowOfLevel[l - 1] : rowOfLevel[l];
         for (const Phrase &p : levels[l].phrases) {
@@ -366,8 +370,23 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
                 extents[c].second = std::max(extents[c].second, p.to);
             } else if (row == 1 && !spanning[l]) {
                 named[c] = true;
+                headings.push_back({c, p.from, p.to});
             }
         }
+    }
+    // Which side the page sets its headings to, told by the second row's against the text
+    // of their columns; none where they stand centred.
+    int setLeft = 0;
+    int setRight = 0;
+    for (const auto &[c, from, to] : headings) {
+        if (extents[c].second < 0)
+            continue;
+        // A heading about as wide as its column's text lines up on both sides: the nearer
+        // side counts.
+        const int offLeft = std::abs(from - extents[c].first);
+        const int offRight = std::abs(to - extents[c].second);
+        setLeft += offLeft <= pad && offLeft + 1 < offRight;
+        setRight += offRight <= pad && offRight + 1 < offLeft;
     }
     const auto groupedColumns = [&](int first, int last, int from, int to, int lowest, int highest) {
         const auto offCentre = [&](int a, int b) {
@@ -376,11 +395,30 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
         std::pair<int, int> best{first, last};
         if (extents[first].second < 0 || extents[last].second < 0)
             return best;
+        // A page that sets its headings to one side sets a group's name there too: it starts
+        // where its first column's text starts (or ends where its last one's ends) and
+        // reaches over the named columns up to the next group's.
+        // A column the second row names, over body text.
+        const auto headed = [&](int c) { return named[c] && extents[c].second >= 0; };
+        if (setLeft > setRight && std::abs(from - extents[first].first) <= pad && headed(first)) {
+            int b = last;
+            while (b + 1 <= highest && headed(b + 1))
+                ++b;
+            if (b > first)
+                return std::pair(first, b);
+        }
+        if (setRight > setLeft && std::abs(to - extents[last].second) <= pad && headed(last)) {
+            int a = first;
+            while (a - 1 >= lowest && headed(a - 1))
+                --a;
+            if (a < last)
+                return std::pair(a, last);
+        }
         for (int a = std::max(lowest, first - 3); a <= first; ++a) {
             for (int b = last; b <= std::min(highest, last + 3); ++b) {
                 bool fits = b > a;
                 for (int c = a; fits && c <= b; ++c)
-                    fits = named[c] && extents[c].second >= 0;
+                    fits = headed(c);
                 if (fits && offCentre(a, b) < offCentre(best.first, best.second))
                     best = {a, b};
             }

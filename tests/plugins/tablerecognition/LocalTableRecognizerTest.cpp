@@ -7,6 +7,7 @@
 #include "LocalTableRecognizer.h"
 #include "SoundTable.h"
 #include "TableImages.h"
+#include "TestEnvironment.h"
 #include "QtPrinters.h"
 
 #include <QElapsedTimer>
@@ -224,6 +225,12 @@ TEST(LocalTableRecognizer, FindsTheGridAndItsMergedCellsFromTheLines)
         if (cell.row >= 2 && (cell.column == 1 || cell.column == 3))
             cell.text += QStringLiteral(",000.00");
     }
+    // Headings set to one side, as many pages set them: a group's name stands over its
+    // first column (its last one, set right), not centred over the two.
+    TableDrawing twoLevelsLeft = twoLevels;
+    twoLevelsLeft.align = TableDrawing::Align::left;
+    TableDrawing twoLevelsRight = twoLevels;
+    twoLevelsRight.align = TableDrawing::Align::right;
     // Ticks, shorter than the names beside them, centred in their columns.
     TableDrawing ticks = TableDrawing::plain({{"姓名", "周一", "周二"}, {"赵敏", "✓", ""}, {"周杰", "", "✓"},
                                               {"Alice", "✓", "✓"}}, Rules::none);
@@ -274,11 +281,36 @@ TEST(LocalTableRecognizer, FindsTheGridAndItsMergedCellsFromTheLines)
         {"the same with rows close together", twoLevelsTight.draw(), {shapeOf(twoLevelsTight)}},
         {"the same zoomed three times", twoLevelsLarge.draw(), {shapeOf(twoLevelsLarge)}},
         {"the same, each group's name inside its wider first column", twoLevelsUneven.draw(), {shapeOf(twoLevelsUneven)}},
+        {"the same, headings set left", twoLevelsLeft.draw(), {shapeOf(twoLevelsLeft)}},
+        {"the same, headings set right", twoLevelsRight.draw(), {shapeOf(twoLevelsRight)}},
         {"no lines, ticks beside names", ticks.draw(), {shapeOf(ticks)}},
         {"ruled, with empty cells and pale lines on a tinted header", paleEmpty().draw(), {shapeOf(paleEmpty())}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(shapesFound(c.picture), c.tables) << c.what;
+}
+
+// Browser screenshots of a table without lines down whose two header rows name a group
+// over two columns each ("2024年" over "上半年" and "下半年"), the page setting its
+// headings to one side as its figures: left at 2x under a rule, right at 1x between
+// rules. Taken as centred, a group's name covered only its own column, or the column
+// before it and the next group's.
+TEST(LocalTableRecognizer, SpansAGroupsNameSetToOneSideOverItsColumns)
+{
+    for (const char *name : {"two-level-headings-left-2x.png", "two-level-headings-right-1x.png"}) {
+        const QImage picture(TestEnvironment::testData(QStringLiteral("tables/") + QLatin1String(name)));
+        ASSERT_FALSE(picture.isNull()) << name;
+        const LocalTableRecognizer::Layout layout = LocalTableRecognizer::layout(LocalTableRecognizer::letterPicture(picture));
+        ASSERT_EQ(layout.grids.size(), 1u) << name;
+        const TableGrid &grid = layout.grids.front();
+        EXPECT_EQ(grid.columnCount, 6) << name;
+        std::vector<std::pair<int, int>> header;
+        for (const TableGrid::Cell &cell : grid.cells) {
+            if (cell.rows.lower == 0)
+                header.emplace_back(cell.columns.lower, cell.columns.upper);
+        }
+        EXPECT_EQ(header, (std::vector<std::pair<int, int>>{{0, 0}, {1, 2}, {3, 4}, {5, 5}})) << name;
+    }
 }
 
 TEST(LocalTableRecognizer, ReadsARuledTableWithMergedHeadersChineseEnglishAndDigits)
