@@ -224,3 +224,74 @@ cv::Mat FalseLines::withoutRuleEnds(const cv::Mat &text, const RulingLines &line
     }
     return out;
 }
+
+cv::Mat FalseLines::withoutBandEnds(const cv::Mat &text, const cv::Mat &gray, const RulingLines &lines, int textHeight)
+{
+    if (lines.horizontalSegments.size() < 2 || text.empty() || gray.size() != text.size())
+        return text;
+    std::vector<int> rules;
+    for (const Segment &s : lines.horizontalSegments)
+        rules.push_back(s.position);
+    std::sort(rules.begin(), rules.end());
+    // Paper is the lightest the picture gets; a band is far darker all along its middle.
+    double lightest = 0;
+    cv::minMaxLoc(gray, nullptr, &lightest);
+    const int tinted = int(lightest) - 40;
+    const int tolerance = std::max(2, textHeight / 6);
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(text, labels, stats, centroids, 8, CV_32S);
+    std::vector<bool> cleared(size_t(count), false);
+    bool any = false;
+    for (size_t i = 1; i < rules.size(); ++i) {
+        const int top = rules[i - 1] + 3;
+        const int bottom = rules[i] - 3;
+        if (bottom - top < textHeight / 2)
+            continue;
+        // The lightest pixel of each column between the rules: the band's tint where the
+        // band is, whatever letters stand on it, and paper past its ends.
+        cv::Mat lightestDown;
+        cv::reduce(gray.rowRange(top, bottom + 1), lightestDown, 0, cv::REDUCE_MAX);
+        int from = -1;
+        int to = -1;
+        int longest = 0;
+        for (int x = 0; x < lightestDown.cols;) {
+            if (lightestDown.at<uchar>(0, x) >= tinted) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end + 1 < lightestDown.cols && lightestDown.at<uchar>(0, end + 1) < tinted)
+                ++end;
+            if (end - x + 1 > longest) {
+                longest = end - x + 1;
+                from = x;
+                to = end;
+            }
+            x = end + 1;
+        }
+        if (longest < gray.cols / 3)
+            continue;
+        for (int c = 1; c < count; ++c) {
+            const int x = stats.at<int>(c, cv::CC_STAT_LEFT);
+            const int y = stats.at<int>(c, cv::CC_STAT_TOP);
+            const int width = stats.at<int>(c, cv::CC_STAT_WIDTH);
+            const int height = stats.at<int>(c, cv::CC_STAT_HEIGHT);
+            if (width > textHeight / 2 || y + height - 1 < rules[i - 1] - tolerance || y > rules[i] + tolerance)
+                continue;
+            if (std::abs(x - from) <= tolerance || std::abs(x + width - 1 - to) <= tolerance)
+                cleared[size_t(c)] = any = true;
+        }
+    }
+    if (!any)
+        return text;
+    cv::Mat out = text.clone();
+    for (int r = 0; r < out.rows; ++r) {
+        const int *label = labels.ptr<int>(r);
+        uchar *pixel = out.ptr<uchar>(r);
+        for (int c = 0; c < out.cols; ++c) {
+            if (label[c] > 0 && cleared[size_t(label[c])])
+                pixel[c] = 0;
+        }
+    }
+    return out;
+}

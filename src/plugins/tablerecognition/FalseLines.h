@@ -59,4 +59,10 @@ struct FalseLines {
     // turned photo leaves uneven. Each would stand as a line of text of its own, a row
     // more that pushes every header word down into the first body row.
     static cv::Mat withoutRuleEnds(const cv::Mat &text, const RulingLines &lines, int textHeight);
+    // `text` without the narrow marks a header band's two ends leave in a blurred or turned
+    // photo, read in `gray` (dark letters on a light ground): a band lies between two
+    // level rules and is darker than the paper all across, letters or not, and a mark hugs
+    // one of its ends, where no letter stands (a cell's padding keeps letters off them).
+    static cv::Mat withoutBandEnds(const cv::Mat &text, const cv::Mat &gray, const RulingLines &lines,
+                                   int textHeight);
 };

@@ -339,7 +339,8 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
     // A JPEG's ringing beside a rule, blurred letters run together: straight, but no lines.
     const RulingLines lines = FalseLines::withoutRunsThroughText(
         FalseLines::withoutHalos(RulingLines::find(faintInk, layout.textHeight), gray), faintInk);
-    layout.textInk = FalseLines::withoutRuleEnds(ink & ~lines.mask(), lines, layout.textHeight);
+    layout.textInk = FalseLines::withoutBandEnds(FalseLines::withoutRuleEnds(ink & ~lines.mask(), lines, layout.textHeight),
+                                                 gray, lines, layout.textHeight);
     TableGrid::Found ruled = TableGrid::ruled(lines, gray.size(), layout.textHeight);
     layout.grids = std::move(ruled.grids);
     for (const cv::Rect &area : ruled.openAreas) {

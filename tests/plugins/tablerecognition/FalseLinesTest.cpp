@@ -203,6 +203,33 @@ TEST(FalseLines, ClearsFlatSliversAlongARuleButNoLetterBesideIt)
     EXPECT_EQ(cv::countNonZero(cleared(cv::Rect(40, 0, 160, 60))), cv::countNonZero(text(cv::Rect(40, 0, 160, 60))));
 }
 
+TEST(FalseLines, ClearsTheMarksAtAHeaderBandsEndsButNoLetterInIt)
+{
+    // Rules at y 10 and y 40, a header band darker than the paper between them from x 10
+    // to x 180, text 10 pixels tall. A blurred photo left a one-pixel mark at the band's
+    // left end and a small one at its right end; an "I" stands four pixels into the band,
+    // a word amid it.
+    const auto picture = [](bool band) {
+        cv::Mat gray(60, 200, CV_8U, cv::Scalar(255));
+        if (band)
+            gray(cv::Range(11, 40), cv::Range(10, 181)).setTo(150);
+        return gray;
+    };
+    cv::Mat text = cv::Mat::zeros(60, 200, CV_8U);
+    text(cv::Rect(10, 13, 1, 8)).setTo(255); // the left end's mark
+    text(cv::Rect(177, 12, 4, 5)).setTo(255); // the right end's
+    text(cv::Rect(14, 18, 2, 10)).setTo(255); // "I"
+    text(cv::Rect(60, 18, 40, 10)).setTo(255);
+    RulingLines lines;
+    lines.horizontalSegments = {{10, 0, 199, 1}, {40, 0, 199, 1}};
+    const cv::Mat cleared = FalseLines::withoutBandEnds(text, picture(true), lines, 10);
+    EXPECT_EQ(cv::countNonZero(cleared(cv::Rect(10, 0, 1, 60))), 0);
+    EXPECT_EQ(cv::countNonZero(cleared(cv::Rect(170, 0, 30, 60))), 0);
+    EXPECT_EQ(cv::countNonZero(cleared(cv::Rect(12, 0, 150, 60))), cv::countNonZero(text(cv::Rect(12, 0, 150, 60))));
+    // Rows of paper between the same rules have no band, and nothing is taken off.
+    EXPECT_EQ(cv::countNonZero(FalseLines::withoutBandEnds(text, picture(false), lines, 10)), cv::countNonZero(text));
+}
+
 TEST(FalseLines, DropsTheStrokeDownThroughACharacterButNotALineBetweenCells)
 {
     // A low row between rules at y 0 and y 30. At x 40 the long middle stroke of a
