@@ -110,6 +110,21 @@ double inkBeside(const cv::Mat &ink, const Segment &segment, bool bothSides)
     return along > 0 ? double(inked) / along : 0;
 }
 
+// `text` without the connected components of `labels` marked in `cleared`.
+cv::Mat withoutComponents(const cv::Mat &text, const cv::Mat &labels, const std::vector<bool> &cleared)
+{
+    cv::Mat out = text.clone();
+    for (int r = 0; r < out.rows; ++r) {
+        const int *label = labels.ptr<int>(r);
+        uchar *pixel = out.ptr<uchar>(r);
+        for (int c = 0; c < out.cols; ++c) {
+            if (label[c] > 0 && cleared[size_t(label[c])])
+                pixel[c] = 0;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 double FalseLines::inkBesideOf(const cv::Mat &ink, const Segment &segment)
@@ -211,18 +226,7 @@ cv::Mat FalseLines::withoutRuleEnds(const cv::Mat &text, const RulingLines &line
                                          });
         any = any || cleared[size_t(i)];
     }
-    if (!any)
-        return text;
-    cv::Mat out = text.clone();
-    for (int r = 0; r < out.rows; ++r) {
-        const int *label = labels.ptr<int>(r);
-        uchar *pixel = out.ptr<uchar>(r);
-        for (int c = 0; c < out.cols; ++c) {
-            if (label[c] > 0 && cleared[size_t(label[c])])
-                pixel[c] = 0;
-        }
-    }
-    return out;
+    return any ? withoutComponents(text, labels, cleared) : text;
 }
 
 cv::Mat FalseLines::withoutBandEnds(const cv::Mat &text, const cv::Mat &gray, const RulingLines &lines, int textHeight)
@@ -282,16 +286,5 @@ cv::Mat FalseLines::withoutBandEnds(const cv::Mat &text, const cv::Mat &gray, co
                 cleared[size_t(c)] = any = true;
         }
     }
-    if (!any)
-        return text;
-    cv::Mat out = text.clone();
-    for (int r = 0; r < out.rows; ++r) {
-        const int *label = labels.ptr<int>(r);
-        uchar *pixel = out.ptr<uchar>(r);
-        for (int c = 0; c < out.cols; ++c) {
-            if (label[c] > 0 && cleared[size_t(label[c])])
-                pixel[c] = 0;
-        }
-    }
-    return out;
+    return any ? withoutComponents(text, labels, cleared) : text;
 }
