@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -110,6 +111,19 @@ double inkBeside(const cv::Mat &ink, const Segment &segment, bool bothSides)
     return along > 0 ? double(inked) / along : 0;
 }
 
+// The leftmost start and the rightmost end of the level `segments`: the table's width as
+// its rules give it.
+std::pair<int, int> levelExtent(const std::vector<Segment> &segments)
+{
+    int left = INT_MAX;
+    int right = INT_MIN;
+    for (const Segment &s : segments) {
+        left = std::min(left, s.from);
+        right = std::max(right, s.to);
+    }
+    return {left, right};
+}
+
 // `text` without the connected components of `labels` marked in `cleared`.
 cv::Mat withoutComponents(const cv::Mat &text, const cv::Mat &labels, const std::vector<bool> &cleared)
 {
@@ -150,12 +164,7 @@ RulingLines FalseLines::withoutRunsThroughText(const RulingLines &lines, const c
     // table's side. A long one is a rule whose ends faded (a band's edge turned level);
     // where no lines down cross it (rules alone, a table without lines down), it may be a
     // rule whatever its ends.
-    int left = INT_MAX;
-    int right = INT_MIN;
-    for (const Segment &s : lines.horizontalSegments) {
-        left = std::min(left, s.from);
-        right = std::max(right, s.to);
-    }
+    const auto [left, right] = levelExtent(lines.horizontalSegments);
     const auto floating = [&](const Segment &s) {
         int crossing = 0;
         bool met = std::abs(s.from - left) <= reach || std::abs(s.to - right) <= reach;
@@ -198,12 +207,7 @@ cv::Mat FalseLines::withoutRuleEnds(const cv::Mat &text, const RulingLines &line
 {
     if (lines.horizontalSegments.empty() || text.empty())
         return text;
-    int left = INT_MAX;
-    int right = INT_MIN;
-    for (const Segment &s : lines.horizontalSegments) {
-        left = std::min(left, s.from);
-        right = std::max(right, s.to);
-    }
+    const auto [left, right] = levelExtent(lines.horizontalSegments);
     // No letter is this flat, a dash included, and none stands this close to a rule: a
     // cell's padding keeps it off. A full stop at the foot of a figure near its rule is
     // as tall as it is wide.
