@@ -43,6 +43,52 @@ int median(std::vector<int> values)
     return values[values.size() / 2];
 }
 
+// A name in the first column set midway down blank cells, as many above as below it,
+// names them all: tables without lines centre a cell over the rows it spans (a
+// timetable's "上午" over four periods). Only where every name with a blank beside it
+// takes its blanks so: a column whose names stand at the top of their blanks, or a
+// blank left by a missing value, keeps its cells as they are.
+void spanCentredNames(TableGrid &grid, int headerRows)
+{
+    const int rows = grid.rowCount;
+    std::vector<int> holder(rows, -1);
+    for (size_t i = 0; i < grid.cells.size(); ++i) {
+        const TableGrid::Cell &cell = grid.cells[i];
+        if (cell.columns.lower != 0)
+            continue;
+        for (int r = cell.rows.lower; r <= cell.rows.upper; ++r)
+            holder[r] = int(i);
+    }
+    const auto blank = [&](int r) { return r >= headerRows && r < rows && holder[r] < 0; };
+    std::vector<std::pair<size_t, int>> reaches; // cell, rows taken above and below
+    std::vector<bool> taken(rows, false);
+    for (size_t i = 0; i < grid.cells.size(); ++i) {
+        const TableGrid::Cell &cell = grid.cells[i];
+        if (cell.columns.lower != 0 || cell.columns.upper != 0 || cell.rows.lower < headerRows)
+            continue;
+        int k = 0;
+        while (blank(cell.rows.lower - k - 1) && blank(cell.rows.upper + k + 1))
+            ++k;
+        if (k == 0 && (blank(cell.rows.lower - 1) || blank(cell.rows.upper + 1)))
+            return;
+        for (int r = cell.rows.lower - k; r <= cell.rows.upper + k; ++r) {
+            if (holder[r] < 0 && taken[r])
+                return;
+            taken[r] = true;
+        }
+        if (k > 0)
+            reaches.push_back({i, k});
+    }
+    for (int r = headerRows; r < rows; ++r) {
+        if (holder[r] < 0 && !taken[r])
+            return;
+    }
+    for (const auto &[i, k] : reaches) {
+        grid.cells[i].rows.lower -= k;
+        grid.cells[i].rows.upper += k;
+    }
+}
+
 } // namespace
 
 int TextLayout::textHeight(const cv::Mat &ink)
@@ -473,6 +519,7 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
                                   cv::Rect(area.x + x0, area.y + top, x1 - x0 + 1, bottom - top + 1)});
         }
     }
+    spanCentredNames(grid, headerRows);
     std::sort(grid.cells.begin(), grid.cells.end(), [](const TableGrid::Cell &a, const TableGrid::Cell &b) {
         return std::pair(a.rows.lower, a.columns.lower) < std::pair(b.rows.lower, b.columns.lower);
     });

@@ -114,6 +114,41 @@ TEST(TextLayout, PlacesTheColumnsOfATableWithoutLinesWhereEveryRowLeavesThemFree
     }
 }
 
+TEST(TextLayout, SpansAFirstColumnNameCentredAmongBlanksOverThem)
+{
+    // A timetable's header and seven periods, rows 30 px apart from y 10: its first column
+    // names the periods' half of the day, or leaves a row blank. Each name is { y, rows }.
+    using Spans = std::vector<std::pair<int, int>>;
+    const struct Case {
+        const char *what;
+        std::vector<std::pair<int, int>> names; // { y, width }
+        Spans want;                             // the first column's body cells
+    } cases[] = {
+        // "上午" midway down periods 1 to 4, between two rows; "下午" on period 6 of 5 to 7.
+        {"names centred over their periods", {{10 + 30 * 5 / 2, 40}, {10 + 30 * 6, 40}}, {{1, 4}, {5, 7}}},
+        // Names at the top of their blanks: which rows they name is not shown.
+        {"names at the top of their blanks", {{10 + 30, 40}, {10 + 30 * 4, 40}}, {{1, 1}, {4, 4}}},
+        // A missing name leaves a blank between two names: no name is centred on it.
+        {"a blank between names", {{40, 40}, {70, 40}, {130, 40}, {160, 40}, {190, 40}, {220, 40}}, {{1, 1}, {2, 2}, {4, 4}, {5, 5}, {6, 6}, {7, 7}}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::vector<std::pair<int, int>>> rows(8, {{120, 40}, {220, 40}, {320, 40}});
+        rows[0].insert(rows[0].begin(), {20, 40});
+        cv::Mat ink = wordBlocks(rows, 12, 30, 400);
+        for (const auto &[y, width] : c.names)
+            ink(cv::Rect(20, y, width, 12)).setTo(255);
+        const std::optional<TableGrid> grid = TextLayout::borderless(ink, cv::Rect(0, 0, ink.cols, ink.rows), 12);
+        ASSERT_TRUE(grid) << c.what;
+        EXPECT_EQ(grid->rowCount, 8) << c.what;
+        Spans spans;
+        for (const TableGrid::Cell &cell : grid->cells) {
+            if (cell.columns.lower == 0 && cell.rows.lower > 0)
+                spans.push_back({cell.rows.lower, cell.rows.upper});
+        }
+        EXPECT_EQ(spans, c.want) << c.what;
+    }
+}
+
 TEST(TextGround, FindsOneEdgeWhereABandEndsSharplyOrBlurred)
 {
     // The ground of one column across a band's lower end, top to bottom.
