@@ -434,6 +434,18 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
         setLeft += offLeft <= pad && offLeft + 1 < offRight;
         setRight += offRight <= pad && offRight + 1 < offLeft;
     }
+    // A column the second row names, over body text.
+    const auto headed = [&](int c) { return named[c] && extents[c].second >= 0; };
+    // The columns a cell over both header rows stands in.
+    std::vector<bool> overBoth(columnCount, false);
+    for (size_t l = 0; l < levels.size(); ++l) {
+        if (!spanning[l] || rowOfLevel[l - 1] != 0)
+            continue;
+        for (const Phrase &p : levels[l].phrases) {
+            for (int c = columnOf(p.from); c <= columnOf(p.to); ++c)
+                overBoth[c] = true;
+        }
+    }
     const auto groupedColumns = [&](int first, int last, int from, int to, int lowest, int highest) {
         const auto offCentre = [&](int a, int b) {
             return std::abs((extents[a].first + extents[b].second) - (from + to));
@@ -444,8 +456,6 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
         // A page that sets its headings to one side sets a group's name there too: it starts
         // where its first column's text starts (or ends where its last one's ends) and
         // reaches over the named columns up to the next group's.
-        // A column the second row names, over body text.
-        const auto headed = [&](int c) { return named[c] && extents[c].second >= 0; };
         if (setLeft > setRight && std::abs(from - extents[first].first) <= pad && headed(first)) {
             int b = last;
             while (b + 1 <= highest && headed(b + 1))
@@ -500,6 +510,41 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
                 const int highest = i + 1 < groups.size() ? groups[i + 1].first - 1 : columnCount - 1;
                 std::tie(groups[i].first, groups[i].last) =
                     groupedColumns(groups[i].first, groups[i].last, groups[i].from, groups[i].to, lowest, highest);
+            }
+            // Every column the second row names stands under a group. A name no wider than one
+            // column, on a page whose headings are as wide as their columns' text, shows no
+            // side by itself; columns left under no group then belong to a group beside them.
+            // A run with a group on one side only shows which way the page's groups reach,
+            // and a run between two groups goes that way.
+            std::vector<int> owner(columnCount, -1);
+            for (size_t i = 0; i < groups.size(); ++i) {
+                for (int c = groups[i].first; c <= groups[i].last; ++c)
+                    owner[c] = int(i);
+            }
+            struct Orphans {
+                int from, to, before, after; // the groups beside them, or -1
+            };
+            std::vector<Orphans> orphans;
+            for (int c = 0; c < columnCount; ++c) {
+                if (owner[c] >= 0 || overBoth[c] || !headed(c))
+                    continue;
+                int end = c;
+                while (end + 1 < columnCount && owner[end + 1] < 0 && !overBoth[end + 1] && headed(end + 1))
+                    ++end;
+                orphans.push_back({c, end, c > 0 ? owner[c - 1] : -1, end + 1 < columnCount ? owner[end + 1] : -1});
+                c = end;
+            }
+            int reachRight = setLeft > setRight ? 1 : 0;
+            int reachLeft = setRight > setLeft ? 1 : 0;
+            for (const Orphans &o : orphans) {
+                reachRight += o.before >= 0 && o.after < 0;
+                reachLeft += o.after >= 0 && o.before < 0;
+            }
+            for (const Orphans &o : orphans) {
+                if (o.before >= 0 && (o.after < 0 || reachRight > reachLeft))
+                    groups[size_t(o.before)].last = o.to;
+                else if (o.after >= 0 && (o.before < 0 || reachLeft > reachRight))
+                    groups[size_t(o.after)].first = o.from;
             }
         }
         for (const Group &g : groups) {

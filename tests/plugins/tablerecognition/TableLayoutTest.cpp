@@ -149,6 +149,46 @@ TEST(TextLayout, SpansAFirstColumnNameCentredAmongBlanksOverThem)
     }
 }
 
+TEST(TextLayout, GivesAGroupsNameAsWideAsOneColumnTheColumnsLeftUnderNoGroup)
+{
+    // Six columns 50 px wide, 30 px apart, whose headings and figures are all as wide as
+    // the column: a region's name and a total stand over both header rows, and two group
+    // names, as wide as one column too, over the four between, set to one side.
+    const std::vector<int> xs = {20, 100, 180, 260, 340, 420};
+    using Spans = std::vector<std::pair<int, int>>;
+    const struct Case {
+        const char *what;
+        std::vector<int> groupsAt;
+        Spans want;
+    } cases[] = {
+        {"names set left", {100, 260}, {{1, 2}, {3, 4}}},
+        {"names set right", {180, 340}, {{1, 2}, {3, 4}}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::vector<std::pair<int, int>>> rows(8);
+        for (int x : c.groupsAt)
+            rows[0].push_back({x, 50});
+        for (int i = 1; i <= 4; ++i)
+            rows[1].push_back({xs[size_t(i)], 50});
+        for (size_t r = 2; r < rows.size(); ++r) {
+            for (int x : xs)
+                rows[r].push_back({x, 50});
+        }
+        cv::Mat ink = wordBlocks(rows, 12, 30, 500);
+        for (int x : {xs.front(), xs.back()})
+            ink(cv::Rect(x, 25, 50, 12)).setTo(255);
+        const std::optional<TableGrid> grid = TextLayout::borderless(ink, cv::Rect(0, 0, ink.cols, ink.rows), 12);
+        ASSERT_TRUE(grid) << c.what;
+        EXPECT_EQ(grid->columnCount, 6) << c.what;
+        Spans groups;
+        for (const TableGrid::Cell &cell : grid->cells) {
+            if (cell.rows.lower == 0 && cell.rows.upper == 0)
+                groups.push_back({cell.columns.lower, cell.columns.upper});
+        }
+        EXPECT_EQ(groups, c.want) << c.what;
+    }
+}
+
 TEST(TextGround, FindsOneEdgeWhereABandEndsSharplyOrBlurred)
 {
     // The ground of one column across a band's lower end, top to bottom.
