@@ -146,11 +146,11 @@ cv::Mat TextGround::edges(const cv::Mat &ground, int textHeight, int contrast)
     const int steady = std::max(2, textHeight / 3);
     const int tolerance = std::max(2, contrast / 3);
     const int across = std::max(2, textHeight / 4);
-    const auto levelFrom = [&](int y, int x, int step) {
+    const auto levelFrom = [&](int y, int x, int step, int within) {
         const int value = ground.at<uchar>(y, x);
         for (int k = 1; k < steady; ++k) {
             const int at = y + k * step;
-            if (at < 0 || at >= ground.rows || std::abs(int(ground.at<uchar>(at, x)) - value) > tolerance)
+            if (at < 0 || at >= ground.rows || std::abs(int(ground.at<uchar>(at, x)) - value) > within)
                 return false;
         }
         return true;
@@ -161,21 +161,26 @@ cv::Mat TextGround::edges(const cv::Mat &ground, int textHeight, int contrast)
         const uchar *here = ground.ptr(y);
         uchar *edge = out.ptr(y);
         for (int x = 0; x < ground.cols; ++x) {
-            if (std::abs(int(here[x]) - int(above[x])) <= tolerance)
+            const int jump = std::abs(int(here[x]) - int(above[x]));
+            if (jump <= tolerance)
                 continue;
+            // Beside a steep step (a band's edge on to paper) a blurred, compressed band
+            // creeps towards the paper over its last rows by more than letters make the
+            // ground wander: a level is level by the step's measure.
+            const int within = std::max(tolerance, jump / 8);
             // A blurred or turned picture ramps from one level to the next over a few rows,
             // on either side of the step. Within a ramp only a step as steep as an edge
             // counts: a compressed picture's ringing after an edge creeps on to the paper
             // in small steps, each of which would be an edge of its own.
             int upper = -1;
             for (int s = 1; s <= across + 1 && y - s >= 0 && upper < 0; ++s) {
-                if (levelFrom(y - s, x, -1) && (s == 1 || std::abs(int(here[x]) - int(above[x])) >= contrast))
+                if (levelFrom(y - s, x, -1, within) && (s == 1 || jump >= contrast))
                     upper = ground.at<uchar>(y - s, x);
             }
             if (upper < 0)
                 continue;
             for (int s = 0; s <= across && y + s < ground.rows; ++s) {
-                if (levelFrom(y + s, x, 1)) {
+                if (levelFrom(y + s, x, 1, within)) {
                     edge[x] = std::abs(int(ground.at<uchar>(y + s, x)) - upper) >= contrast ? 255 : 0;
                     break;
                 }

@@ -214,6 +214,9 @@ TEST(TextGround, FindsOneEdgeWhereABandEndsSharplyOrBlurred)
         {"a sharp edge", joined({}), {10}},
         // A photo turned level and blurred: the band ramps to the paper over four rows.
         {"a blurred edge", joined({158, 160, 168, 244}), {12, 13}},
+        // A blurred JPEG's band creeps towards the paper over its last five rows, by more
+        // than letters make the ground wander, before the steep step.
+        {"a band creeping to its edge", joined({159, 160, 164, 166, 183, 249}), {15}},
         // A JPEG's ringing after a pale header band creeps on by a few levels: one edge.
         {"ringing after it", [] {
              std::vector<int> values(10, 238);
