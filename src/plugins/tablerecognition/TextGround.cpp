@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <array>
+#include <climits>
 
 namespace {
 
@@ -46,6 +47,76 @@ cv::Mat rowMedians(const cv::Mat &in, int reach)
         }
     }
     return out;
+}
+
+// Where a light letter stands at a band's end, a row through it stops turning over at
+// the letter's first stroke, and the band and the strokes between it and the band's end
+// stay as they were: half a letter of dark ink on dark. Most rows of a band, above and
+// below its letters, reach its end: a row that stops short goes on to it, where the band
+// shows in that row at the end too (a tilted band's end lies a little further in on some
+// rows, and the paper there stays as it is). A row may stop short by the window's reach,
+// past the band's end, and as much again where its first strokes were taken for paper.
+void reachBandsEnds(cv::Mat &dark, const cv::Mat &gray, int reach)
+{
+    cv::Mat labels;
+    const int count = cv::connectedComponents(dark, labels, 4, CV_32S);
+    if (count < 2)
+        return;
+    // Per band: where each of its rows, from its first, starts and ends.
+    auto ends = std::vector<std::vector<std::pair<int, int>>>(size_t(count));
+    std::vector<int> firstRow(size_t(count), -1);
+    for (int y = 0; y < dark.rows; ++y) {
+        const int *label = labels.ptr<int>(y);
+        for (int x = 0; x < dark.cols; ++x) {
+            const int l = label[x];
+            if (l == 0)
+                continue;
+            int end = x;
+            while (end + 1 < dark.cols && label[end + 1] == l)
+                ++end;
+            auto &rows = ends[size_t(l)];
+            if (firstRow[size_t(l)] < 0)
+                firstRow[size_t(l)] = y;
+            const size_t at = size_t(y - firstRow[size_t(l)]);
+            if (rows.size() <= at)
+                rows.resize(at + 1, {INT_MAX, -1});
+            rows[at] = {std::min(rows[at].first, x), std::max(rows[at].second, end)};
+            x = end;
+        }
+    }
+    const auto banded = [&](int y, int x) { return x >= 0 && x < gray.cols && gray.at<uchar>(y, x) < TextGround::darkBelow; };
+    for (int l = 1; l < count; ++l) {
+        const auto &rows = ends[size_t(l)];
+        std::vector<int> lefts, rights;
+        for (const auto &[from, to] : rows) {
+            if (to >= 0) {
+                lefts.push_back(from);
+                rights.push_back(to);
+            }
+        }
+        if (lefts.size() < 4)
+            continue;
+        // As far as at least a quarter of its rows reach.
+        std::nth_element(lefts.begin(), lefts.begin() + long(lefts.size() / 4), lefts.end());
+        std::nth_element(rights.begin(), rights.begin() + long(rights.size() * 3 / 4), rights.end());
+        const int left = lefts[lefts.size() / 4];
+        const int right = rights[rights.size() * 3 / 4];
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const auto &[from, to] = rows[i];
+            if (to < 0)
+                continue;
+            const int y = firstRow[size_t(l)] + int(i);
+            uchar *row = dark.ptr(y);
+            if (from > left && from - left <= 2 * reach && (banded(y, left) || banded(y, left + 1))) {
+                for (int x = left; x < from; ++x)
+                    row[x] = 255;
+            }
+            if (to < right && right - to <= 2 * reach && (banded(y, right) || banded(y, right - 1))) {
+                for (int x = to + 1; x <= right; ++x)
+                    row[x] = 255;
+            }
+        }
+    }
 }
 
 } // namespace
@@ -123,6 +194,7 @@ cv::Mat TextGround::darkLetters(const cv::Mat &gray)
             x = end;
         }
     }
+    reachBandsEnds(dark, gray, reach);
     cv::Mat out = gray.clone();
     if (cv::countNonZero(dark) > 0) {
         const cv::Mat inverted = 255 - gray;

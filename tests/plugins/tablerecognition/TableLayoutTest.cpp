@@ -5,6 +5,9 @@
 #include "TextGround.h"
 #include "TextLayout.h"
 
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -228,6 +231,37 @@ TEST(TextGround, FindsOneEdgeWhereABandEndsSharplyOrBlurred)
     };
     for (const Case &c : cases)
         EXPECT_EQ(edgeRowsAt(TextGround::edges(column(c.ground), 14), 0), c.edge) << c.what;
+}
+
+TEST(TextGround, TurnsOverAllOfABandWhoseFirstLetterStandsAtItsEnd)
+{
+    // An office program's header: a dark green band in a grey frame, its bold white names
+    // set hard against the band's left end, as a spreadsheet prints them.
+    QImage picture(420, 80, QImage::Format_Grayscale8);
+    picture.fill(255);
+    QPainter painter(&picture);
+    painter.fillRect(QRect(12, 12, 396, 40), QColor(128, 128, 128));
+    painter.fillRect(QRect(14, 14, 392, 36), QColor(33, 115, 70));
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(24);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(15, 14, 150, 36), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("参数"));
+    painter.drawText(QRect(170, 14, 150, 36), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("型号A"));
+    painter.end();
+    const cv::Mat gray(picture.height(), picture.width(), CV_8U, picture.bits(), size_t(picture.bytesPerLine()));
+    const int band = qGray(QColor(33, 115, 70).rgb());
+
+    const cv::Mat turned = TextGround::darkLetters(gray);
+    // Every pixel of the band is turned over, also those between the first letter's
+    // strokes: none is left as dark as the band was.
+    int left = 0;
+    for (int y = 14; y < 50; ++y) {
+        for (int x = 14; x < 406; ++x)
+            left += gray.at<uchar>(y, x) == band && turned.at<uchar>(y, x) == band;
+    }
+    EXPECT_EQ(left, 0);
 }
 
 TEST(TableGrid, TakesNoBoundaryFromARunThatDividesNoCell)
