@@ -135,16 +135,23 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, 
         const int nearest = std::min(at[i] - at[i - 1], at[i + 1] - at[i]);
         return divided == 1 && across >= 4 && nearest < 2 * textHeight;
     };
-    // A line down that divides few of the rows and hangs from a rule in each of them,
-    // stopping inside the cell, is a letter's stroke blurred into the rule (the stem of the
-    // "i" of "income" under its dot): a rule between two cells runs from rule to rule.
+    // A line down that divides few of the rows and in each of them hangs from a rule and
+    // stops inside the cell, or stops short of both, is a letter's stroke blurred into the
+    // rule (the stem of the "i" of "income" under its dot; a small picture's "1" or "4"
+    // lengthened by a JPEG's ringing): a rule between two cells runs from rule to rule.
     const auto hanging = [&](int x) {
         int divided = 0;
         for (size_t k = 0; k + 1 < ys.size(); ++k) {
-            const Meeting met = meets(lines.vertical, false, x, ys[k] + margin, ys[k + 1] - margin, tolerance);
-            if (met.divides && met.fade == Meeting::Fade::none)
+            const int from = ys[k] + margin;
+            const int to = ys[k + 1] - margin;
+            const int third = (to - from + 1) / 3;
+            const bool divides = coverage(lines.vertical, false, x, from, to, tolerance) >= 0.5;
+            if (divides
+                && (third <= 0
+                    || (coverage(lines.vertical, false, x, from, from + third, tolerance) >= 0.9
+                        && coverage(lines.vertical, false, x, to - third, to, tolerance) >= 0.9)))
                 return false;
-            divided += met.divides ? 1 : 0;
+            divided += divides ? 1 : 0;
         }
         return divided * 3 <= int(ys.size()) - 1;
     };

@@ -330,28 +330,30 @@ TEST(TableGrid, TakesNoLettersStrokeBesideALineForAColumn)
     // Five rows 30 pixels high, two columns; a stroke down at `x` from the rule above the
     // third row to `to` (an "M"'s first stem or an "i", blurred into the rule), or a rule
     // down all rows (a narrow column's). Letters 12 pixels high.
-    const auto table = [](int x, int to, bool allRows) {
+    const auto table = [](int x, int from, int to, bool allRows) {
         std::vector<std::array<int, 3>> down = {{10, 10, 160}, {210, 10, 160}, {330, 10, 160}};
-        down.push_back(allRows ? std::array{x, 10, 160} : std::array{x, 70, to});
+        down.push_back(allRows ? std::array{x, 10, 160} : std::array{x, from, to});
         return drawnLines({340, 170}, {{10, 10, 330}, {40, 10, 330}, {70, 10, 330}, {100, 10, 330}, {130, 10, 330}, {160, 10, 330}},
                           down);
     };
     const struct Case {
         const char *what;
-        int x, to;
+        int x, from, to;
         bool allRows;
         int columns;
     } cases[] = {
-        {"a stem beside the table's side", 22, 90, false, 2},
-        {"a stem beside a line between columns", 222, 90, false, 2},
-        {"a narrow column", 30, 160, true, 3},
+        {"a stem beside the table's side", 22, 70, 90, false, 2},
+        {"a stem beside a line between columns", 222, 70, 90, false, 2},
+        {"a narrow column", 30, 10, 160, true, 3},
         // An "i" under its dot, blurred into the rule above, amid a word.
-        {"a stroke hanging from a rule amid a cell", 150, 90, false, 2},
+        {"a stroke hanging from a rule amid a cell", 150, 70, 90, false, 2},
+        // A small picture's "1", lengthened by a JPEG's ringing towards both rules.
+        {"a stroke short of both rules", 150, 74, 96, false, 2},
         // Far from any line: a rule dividing one cell, as under a merged cell.
-        {"a line down one cell in the middle", 110, 100, false, 3},
+        {"a line down one cell in the middle", 110, 70, 100, false, 3},
     };
     for (const Case &c : cases) {
-        const TableGrid::Found found = TableGrid::ruled(table(c.x, c.to, c.allRows), {340, 170}, 12);
+        const TableGrid::Found found = TableGrid::ruled(table(c.x, c.from, c.to, c.allRows), {340, 170}, 12);
         ASSERT_EQ(found.grids.size(), 1u) << c.what;
         EXPECT_EQ(found.grids.front().rowCount, 5) << c.what;
         EXPECT_EQ(found.grids.front().columnCount, c.columns) << c.what;
