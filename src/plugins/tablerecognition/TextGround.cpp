@@ -265,6 +265,30 @@ cv::Mat TextGround::edges(const cv::Mat &ground, int textHeight, int contrast)
 cv::Mat TextGround::bandEdges(const cv::Mat &ground, const cv::Mat &ink, int textHeight)
 {
     cv::Mat out = edges(ground, textHeight);
+    // A band holds letters. A thick dark rule, blurred, is a strip thinner than half a
+    // letter to the ground's estimate, on one level both sides: its two edges beside the
+    // rule would make the rule too thick to be a line.
+    constexpr int contrast = 6;
+    const int thinnest = std::max(2, textHeight / 2);
+    for (int x = 0; x < out.cols; ++x) {
+        for (int y = 0; y < out.rows; ++y) {
+            if (!out.at<uchar>(y, x))
+                continue;
+            for (int end = std::min(out.rows - 1, y + thinnest); end >= y + 2; --end) {
+                if (!out.at<uchar>(end, x))
+                    continue;
+                const int above = ground.at<uchar>(std::max(0, y - 2), x);
+                const int below = ground.at<uchar>(std::min(out.rows - 1, end + 2), x);
+                const int middle = ground.at<uchar>((y + end) / 2, x);
+                if (std::abs(above - below) < contrast && std::abs(middle - above) >= contrast
+                    && std::abs(middle - below) >= contrast) {
+                    for (int at = y; at <= end; ++at)
+                        out.at<uchar>(at, x) = 0;
+                    break;
+                }
+            }
+        }
+    }
     cv::Mat crossing = cv::Mat::zeros(ink.size(), CV_8U);
     if (ink.rows > 1)
         crossing.rowRange(1, ink.rows) = ink.rowRange(1, ink.rows) & ink.rowRange(0, ink.rows - 1);

@@ -233,6 +233,38 @@ TEST(TextGround, FindsOneEdgeWhereABandEndsSharplyOrBlurred)
         EXPECT_EQ(edgeRowsAt(TextGround::edges(column(c.ground), 14), 0), c.edge) << c.what;
 }
 
+TEST(TextGround, TakesNoEdgesFromABlurredThickRule)
+{
+    // The ground, 40 columns alike, across a row's end, top to bottom: a band's edge on to
+    // paper, or a thick dark rule blurred, which the ground's estimate sees as a pale strip
+    // four rows tall.
+    const auto ground = [](std::vector<int> column) {
+        cv::Mat out(int(column.size()), 40, CV_8U);
+        for (size_t y = 0; y < column.size(); ++y)
+            out.row(int(y)).setTo(column[y]);
+        return out;
+    };
+    std::vector<int> band(10, 155);
+    band.insert(band.end(), 10, 252);
+    std::vector<int> rule(8, 255);
+    for (const int v : {253, 228, 228, 228, 228, 249})
+        rule.push_back(v);
+    rule.insert(rule.end(), 8, 255);
+    const struct Case {
+        const char *what;
+        std::vector<int> column;
+        bool edged;
+    } cases[] = {
+        {"a band's edge", band, true},
+        {"a blurred thick rule", rule, false},
+    };
+    for (const Case &c : cases) {
+        const cv::Mat g = ground(c.column);
+        const cv::Mat edges = TextGround::bandEdges(g, cv::Mat::zeros(g.size(), CV_8U), 14);
+        EXPECT_EQ(cv::countNonZero(edges) > 0, c.edged) << c.what;
+    }
+}
+
 TEST(TextGround, TurnsOverAllOfABandWhoseFirstLetterStandsAtItsEnd)
 {
     // An office program's header: a dark green band in a grey frame, its bold white names
