@@ -59,21 +59,26 @@ double coverage(const cv::Mat &lines, bool horizontal, int position, int from, i
 // A rule between two cells never stops in the middle of one (where cells are merged, it
 // ends at the line down at the merged cell's side); a rule that runs from the table's edge
 // and seems to stop in a cell faded out, as the edge of a header band turned level from a
-// photo does where the band lies lighter, and runs on, unseen, to the other edge.
+// photo does where the band lies lighter, and runs on, unseen, to the other edge. Also
+// whether it reaches both sides of the cell, as a rule between two cells does.
 struct Meeting {
     enum class Fade { none, forward, back };
     bool divides = false;
     Fade fade = Fade::none;
+    bool reachesBoth = false;
 };
 Meeting meets(const cv::Mat &lines, bool horizontal, int position, int from, int to, int tolerance)
 {
     Meeting out;
     out.divides = coverage(lines, horizontal, position, from, to, tolerance) >= 0.5;
     const int third = (to - from + 1) / 3;
-    if (third <= 0)
+    if (third <= 0) {
+        out.reachesBoth = out.divides;
         return out;
+    }
     const double start = coverage(lines, horizontal, position, from, from + third, tolerance);
     const double end = coverage(lines, horizontal, position, to - third, to, tolerance);
+    out.reachesBoth = start >= 0.9 && end >= 0.9;
     if (start >= 0.9 && end < 0.5)
         out.fade = Meeting::Fade::forward;
     else if (end >= 0.9 && start < 0.5)
@@ -142,16 +147,10 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, 
     const auto hanging = [&](int x) {
         int divided = 0;
         for (size_t k = 0; k + 1 < ys.size(); ++k) {
-            const int from = ys[k] + margin;
-            const int to = ys[k + 1] - margin;
-            const int third = (to - from + 1) / 3;
-            const bool divides = coverage(lines.vertical, false, x, from, to, tolerance) >= 0.5;
-            if (divides
-                && (third <= 0
-                    || (coverage(lines.vertical, false, x, from, from + third, tolerance) >= 0.9
-                        && coverage(lines.vertical, false, x, to - third, to, tolerance) >= 0.9)))
+            const Meeting met = meets(lines.vertical, false, x, ys[k] + margin, ys[k + 1] - margin, tolerance);
+            if (met.divides && met.reachesBoth)
                 return false;
-            divided += divides ? 1 : 0;
+            divided += met.divides ? 1 : 0;
         }
         return divided * 3 <= int(ys.size()) - 1;
     };

@@ -58,13 +58,15 @@ cv::Mat rowMedians(const cv::Mat &in, int reach)
 // past the band's end, and as much again where its first strokes were taken for paper.
 void reachBandsEnds(cv::Mat &dark, const cv::Mat &gray, int reach)
 {
-    cv::Mat labels;
-    const int count = cv::connectedComponents(dark, labels, 4, CV_32S);
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(dark, labels, stats, centroids, 4, CV_32S);
     if (count < 2)
         return;
     // Per band: where each of its rows, from its first, starts and ends.
     auto ends = std::vector<std::vector<std::pair<int, int>>>(size_t(count));
-    std::vector<int> firstRow(size_t(count), -1);
+    for (int l = 1; l < count; ++l)
+        ends[size_t(l)].assign(size_t(stats.at<int>(l, cv::CC_STAT_HEIGHT)), {INT_MAX, -1});
+    const auto firstRow = [&](int l) { return stats.at<int>(l, cv::CC_STAT_TOP); };
     for (int y = 0; y < dark.rows; ++y) {
         const int *label = labels.ptr<int>(y);
         for (int x = 0; x < dark.cols; ++x) {
@@ -74,13 +76,9 @@ void reachBandsEnds(cv::Mat &dark, const cv::Mat &gray, int reach)
             int end = x;
             while (end + 1 < dark.cols && label[end + 1] == l)
                 ++end;
-            auto &rows = ends[size_t(l)];
-            if (firstRow[size_t(l)] < 0)
-                firstRow[size_t(l)] = y;
-            const size_t at = size_t(y - firstRow[size_t(l)]);
-            if (rows.size() <= at)
-                rows.resize(at + 1, {INT_MAX, -1});
-            rows[at] = {std::min(rows[at].first, x), std::max(rows[at].second, end)};
+            auto &[from, to] = ends[size_t(l)][size_t(y - firstRow(l))];
+            from = std::min(from, x);
+            to = std::max(to, end);
             x = end;
         }
     }
@@ -105,7 +103,7 @@ void reachBandsEnds(cv::Mat &dark, const cv::Mat &gray, int reach)
             const auto &[from, to] = rows[i];
             if (to < 0)
                 continue;
-            const int y = firstRow[size_t(l)] + int(i);
+            const int y = firstRow(l) + int(i);
             uchar *row = dark.ptr(y);
             if (from > left && from - left <= 2 * reach && (banded(y, left) || banded(y, left + 1))) {
                 for (int x = left; x < from; ++x)
@@ -268,7 +266,6 @@ cv::Mat TextGround::bandEdges(const cv::Mat &ground, const cv::Mat &ink, int tex
     // A band holds letters. A thick dark rule, blurred, is a strip thinner than half a
     // letter to the ground's estimate, on one level both sides: its two edges beside the
     // rule would make the rule too thick to be a line.
-    constexpr int contrast = 6;
     const int thinnest = std::max(2, textHeight / 2);
     for (int x = 0; x < out.cols; ++x) {
         for (int y = 0; y < out.rows; ++y) {
@@ -280,8 +277,8 @@ cv::Mat TextGround::bandEdges(const cv::Mat &ground, const cv::Mat &ink, int tex
                 const int above = ground.at<uchar>(std::max(0, y - 2), x);
                 const int below = ground.at<uchar>(std::min(out.rows - 1, end + 2), x);
                 const int middle = ground.at<uchar>((y + end) / 2, x);
-                if (std::abs(above - below) < contrast && std::abs(middle - above) >= contrast
-                    && std::abs(middle - below) >= contrast) {
+                if (std::abs(above - below) < edgeContrast && std::abs(middle - above) >= edgeContrast
+                    && std::abs(middle - below) >= edgeContrast) {
                     for (int at = y; at <= end; ++at)
                         out.at<uchar>(at, x) = 0;
                     break;

@@ -19,6 +19,8 @@ struct TextGround {
     static int roughTextHeight(const cv::Mat &gray);
     // A ground darker than this is a band of light letters.
     static constexpr int darkBelow = 128;
+    // The least step in the ground that makes a band's edge.
+    static constexpr int edgeContrast = 6;
     // `gray` with every band of light letters turned over: dark letters everywhere.
     static cv::Mat darkLetters(const cv::Mat &gray);
     // `gray` (dark letters) divided by its ground (`ground`, of `gray`): every band as
@@ -26,7 +28,7 @@ struct TextGround {
     static cv::Mat lifted(const cv::Mat &gray, const cv::Mat &ground);
     // 255 on a one-pixel line along every edge between two level grounds that differ by
     // at least `contrast` (the upper row of the lower band).
-    static cv::Mat edges(const cv::Mat &ground, int textHeight, int contrast = 6);
+    static cv::Mat edges(const cv::Mat &ground, int textHeight, int contrast = edgeContrast);
     // The edges that bound rows: those running across much of a table, cut where letters
     // (`ink`, 255 on ink) cross them, as a cell over two rows, tinted only in its upper
     // half, is crossed.
