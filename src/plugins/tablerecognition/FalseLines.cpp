@@ -99,8 +99,17 @@ double inkBeside(const cv::Mat &ink, const Segment &segment, bool bothSides)
     const int off = segment.thickness / 2 + 2;
     int along = 0;
     int inked = 0;
+    if (segment.position - off < 0 || segment.position + off >= ink.rows)
+        return 0;
+    const int half = segment.thickness / 2;
     for (int x = std::max(0, segment.from); x <= std::min(ink.cols - 1, segment.to); ++x) {
-        if (segment.position - off < 0 || segment.position + off >= ink.rows)
+        // Pieces of a run are joined across gaps: a gap is none of the run's length, or
+        // two runs through the words of neighbouring cells pass for one with paper beside
+        // it wherever it crosses the padding between them.
+        bool own = false;
+        for (int y = segment.position - half; y <= segment.position + half && !own; ++y)
+            own = ink.at<uchar>(y, x) != 0;
+        if (!own)
             continue;
         ++along;
         const bool above = ink.at<uchar>(segment.position - off, x);

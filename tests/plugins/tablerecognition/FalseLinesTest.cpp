@@ -159,6 +159,39 @@ TEST(FalseLines, DropsALevelRunThroughLettersButNotARuleUnderThem)
     EXPECT_EQ(cv::countNonZero(kept.horizontal.row(35)), 0);
 }
 
+TEST(FalseLines, DropsARunThroughTwoCellsWordsJoinedAcrossThePaddingBetweenThem)
+{
+    // Rules at y 10 and y 50, lines down at x 20, 100 and 180. Two bold headings, one set
+    // left in the first cell and one set right in the second, run together along y 30;
+    // the two runs are joined across the cells' padding and the line between them into
+    // one that ends at a line down, as a rule does.
+    cv::Mat ink = cv::Mat::zeros(60, 200, CV_8U);
+    ink.row(10).setTo(255);
+    ink.row(50).setTo(255);
+    for (const int x : {20, 100, 180})
+        ink(cv::Range(10, 51), cv::Range(x, x + 1)).setTo(255);
+    for (const int start : {30, 120}) {
+        for (int x = start; x < start + 55; x += 10)
+            ink(cv::Rect(x, 24, 5, 13)).setTo(255);
+        ink.row(30).colRange(start, start + 55).setTo(255);
+    }
+    RulingLines lines;
+    lines.horizontalSegments = {{10, 0, 199, 1}, {30, 30, 174, 1}, {50, 0, 199, 1}};
+    lines.verticalSegments = {{20, 10, 50, 1}, {100, 10, 50, 1}, {180, 10, 50, 1}};
+    lines.horizontal = cv::Mat::zeros(ink.size(), CV_8U);
+    for (const int y : {10, 30, 50})
+        lines.horizontal.row(y) = ink.row(y) * 1;
+    lines.vertical = cv::Mat::zeros(ink.size(), CV_8U);
+    for (const int x : {20, 100, 180})
+        lines.vertical(cv::Range(10, 51), cv::Range(x, x + 1)).setTo(255);
+    const RulingLines kept = FalseLines::withoutRunsThroughText(lines, ink);
+    std::vector<int> rows;
+    for (const RulingLines::Segment &s : kept.horizontalSegments)
+        rows.push_back(s.position);
+    EXPECT_EQ(rows, (std::vector<int>{10, 50}));
+    EXPECT_EQ(kept.verticalSegments.size(), 3u);
+}
+
 TEST(FalseLines, DropsTheFootOfABlurredFigureButNotAShortRuleClearOfIt)
 {
     // Rules across at y 5 and y 95. A blurred figure over y 30 to 41 whose feet ("2", "5",
