@@ -53,9 +53,10 @@ cv::Mat rowMedians(const cv::Mat &in, int reach)
 // the letter's first stroke, and the band and the strokes between it and the band's end
 // stay as they were: half a letter of dark ink on dark. Most rows of a band, above and
 // below its letters, reach its end: a row that stops short goes on to it, where the band
-// shows in that row at the end too (a tilted band's end lies a little further in on some
-// rows, and the paper there stays as it is). A row may stop short by the window's reach,
-// past the band's end, and as much again where its first strokes were taken for paper.
+// shows in that row at the end too, or a blur's fade down into it (a tilted band's end
+// lies a little further in on some rows, and the paper there stays as it is). A row may
+// stop short by the window's reach, past the band's end, and as much again where its
+// first strokes were taken for paper.
 void reachBandsEnds(cv::Mat &dark, const cv::Mat &gray, int reach)
 {
     cv::Mat labels, stats, centroids;
@@ -83,6 +84,8 @@ void reachBandsEnds(cv::Mat &dark, const cv::Mat &gray, int reach)
         }
     }
     const auto banded = [&](int y, int x) { return x >= 0 && x < gray.cols && gray.at<uchar>(y, x) < TextGround::darkBelow; };
+    // Down a blurred end's fade from paper into the band; paper stays flat.
+    const auto fading = [&](int y, int x, int step) { return gray.at<uchar>(y, x + step) < gray.at<uchar>(y, x); };
     for (int l = 1; l < count; ++l) {
         const auto &rows = ends[size_t(l)];
         std::vector<int> lefts, rights;
@@ -105,13 +108,23 @@ void reachBandsEnds(cv::Mat &dark, const cv::Mat &gray, int reach)
                 continue;
             const int y = firstRow(l) + int(i);
             uchar *row = dark.ptr(y);
-            if (from > left && from - left <= 2 * reach && (banded(y, left) || banded(y, left + 1))) {
-                for (int x = left; x < from; ++x)
-                    row[x] = 255;
+            if (from > left && from - left <= 2 * reach) {
+                int start = left;
+                while (start + 1 < from && !banded(y, start) && fading(y, start, 1))
+                    ++start;
+                if (banded(y, start)) {
+                    for (int x = left; x < from; ++x)
+                        row[x] = 255;
+                }
             }
-            if (to < right && right - to <= 2 * reach && (banded(y, right) || banded(y, right - 1))) {
-                for (int x = to + 1; x <= right; ++x)
-                    row[x] = 255;
+            if (to < right && right - to <= 2 * reach) {
+                int stop = right;
+                while (stop - 1 > to && !banded(y, stop) && fading(y, stop, -1))
+                    --stop;
+                if (banded(y, stop)) {
+                    for (int x = to + 1; x <= right; ++x)
+                        row[x] = 255;
+                }
             }
         }
     }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include <array>
 #include <optional>
@@ -267,33 +268,62 @@ TEST(TextGround, TakesNoEdgesFromABlurredThickRule)
 
 TEST(TextGround, TurnsOverAllOfABandWhoseFirstLetterStandsAtItsEnd)
 {
-    // An office program's header: a dark green band in a grey frame, its bold white names
-    // set hard against the band's left end, as a spreadsheet prints them.
-    QImage picture(420, 80, QImage::Format_Grayscale8);
-    picture.fill(255);
-    QPainter painter(&picture);
-    painter.fillRect(QRect(12, 12, 396, 40), QColor(128, 128, 128));
-    painter.fillRect(QRect(14, 14, 392, 36), QColor(33, 115, 70));
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(24);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(QRect(15, 14, 150, 36), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("参数"));
-    painter.drawText(QRect(170, 14, 150, 36), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("型号A"));
-    painter.end();
-    const cv::Mat gray(picture.height(), picture.width(), CV_8U, picture.bits(), size_t(picture.bytesPerLine()));
-    const int band = qGray(QColor(33, 115, 70).rgb());
+    const struct Case {
+        const char *what;
+        QSize size;
+        QRect frame; // empty: none
+        QRect band;
+        int shade;
+        int letters; // pixels
+        int firstName; // where the first name starts
+        double blur; // the Gaussian's sigma; 0: none
+        int checkedTo; // the band is checked up to here; 0: all of it
+    } cases[] = {
+        // An office program's header: a dark green band in a grey frame, its bold white
+        // names set hard against the band's left end, as a spreadsheet prints them.
+        {"a spreadsheet's framed band", {420, 80}, {12, 12, 396, 40}, {14, 14, 392, 36}, 80, 24, 15, 0, 0},
+        // A web page's teal header at 3×, photographed: the band's end fades over a few
+        // pixels from paper to a shade only just dark enough for a band, and its first name
+        // stands a cell's padding in from the end. (Inside the big letters' closed strokes
+        // the band, this pale, is left as it is and reads as ground either way: only its
+        // end is checked.)
+        {"a blurred page's band at 3x", {1200, 240}, {}, {64, 72, 1100, 100}, 121, 40, 108, 2.1, 200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage picture(c.size, QImage::Format_Grayscale8);
+        picture.fill(255);
+        QPainter painter(&picture);
+        if (!c.frame.isEmpty())
+            painter.fillRect(c.frame, QColor(128, 128, 128));
+        painter.fillRect(c.band, QColor(c.shade, c.shade, c.shade));
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPixelSize(c.letters);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        const QRect names = c.band.adjusted(c.firstName - c.band.left(), 0, 0, 0);
+        painter.drawText(names, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("参数"));
+        painter.drawText(names.adjusted(names.width() / 3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         QStringLiteral("型号A"));
+        painter.end();
+        cv::Mat gray = cv::Mat(picture.height(), picture.width(), CV_8U, picture.bits(), size_t(picture.bytesPerLine())).clone();
+        if (c.blur > 0)
+            cv::GaussianBlur(gray, gray, {0, 0}, c.blur);
 
-    const cv::Mat turned = TextGround::darkLetters(gray);
-    // Every pixel of the band is turned over, also those between the first letter's
-    // strokes: none is left as dark as the band was.
-    int left = 0;
-    for (int y = 14; y < 50; ++y) {
-        for (int x = 14; x < 406; ++x)
-            left += gray.at<uchar>(y, x) == band && turned.at<uchar>(y, x) == band;
+        const cv::Mat turned = TextGround::darkLetters(gray);
+        // Every pixel of the band is turned over, also those between the first letter's
+        // strokes and the band's end: none is left as dark as the band was.
+        int left = 0;
+        QRect inside = c.band.adjusted(4, 4, -4, -4);
+        if (c.checkedTo > 0)
+            inside.setRight(c.checkedTo);
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                left += gray.at<uchar>(y, x) <= c.shade + 2 && turned.at<uchar>(y, x) == gray.at<uchar>(y, x);
+        }
+        EXPECT_EQ(left, 0);
     }
-    EXPECT_EQ(left, 0);
 }
 
 TEST(TableGrid, TakesNoBoundaryFromARunThatDividesNoCell)
