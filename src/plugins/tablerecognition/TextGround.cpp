@@ -130,14 +130,20 @@ void reachBandsEnds(cv::Mat &dark, const cv::Mat &gray, int reach)
     }
 }
 
+// How far up and down the ground's estimate looks: a third of a letter is more than a
+// line is thick.
+int reachDown(int textHeight)
+{
+    return std::max(2, textHeight / 3);
+}
+
 } // namespace
 
 cv::Mat TextGround::of(const cv::Mat &gray, int textHeight)
 {
-    // Three letters' height either side spans the gaps between words and cells; a third of
-    // a letter up and down is more than a line is thick.
+    // Three letters' height either side spans the gaps between words and cells.
     const int across = std::max(12, 3 * textHeight);
-    const int down = std::max(2, textHeight / 3);
+    const int down = reachDown(textHeight);
     cv::Mat ground = rowMedians(gray, across);
     cv::Mat turned;
     cv::transpose(ground, turned);
@@ -262,7 +268,10 @@ cv::Mat TextGround::edges(const cv::Mat &ground, int textHeight, int contrast)
             }
             if (upper < 0)
                 continue;
-            for (int s = 0; s <= across && y + s < ground.rows; ++s) {
+            // Letters close under a steep step pull the ground's estimate towards them over
+            // as many rows as it looks up and down: the paper's level lies that far on.
+            const int below = jump >= contrast ? std::max(across, reachDown(textHeight)) : across;
+            for (int s = 0; s <= below && y + s < ground.rows; ++s) {
                 if (levelFrom(y + s, x, 1, within)) {
                     edge[x] = std::abs(int(ground.at<uchar>(y + s, x)) - upper) >= contrast ? 255 : 0;
                     break;

@@ -214,6 +214,7 @@ TEST(TextGround, FindsOneEdgeWhereABandEndsSharplyOrBlurred)
         const char *what;
         std::vector<int> ground;
         std::vector<int> edge; // rows marked
+        int textHeight = 14;
     } cases[] = {
         {"a sharp edge", joined({}), {10}},
         // A photo turned level and blurred: the band ramps to the paper over four rows.
@@ -229,9 +230,13 @@ TEST(TextGround, FindsOneEdgeWhereABandEndsSharplyOrBlurred)
              values.insert(values.end(), 10, 255);
              return values;
          }(), {10}},
+        // A row of figures close under a 1× band of a blurred JPEG: looking up and down,
+        // the ground's estimate takes them in over the rows between, which stay short of
+        // the paper (the picture's own column).
+        {"figures close under it", joined({207, 218, 221, 244, 248, 248, 247, 247, 247}), {10, 11}, 11},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(edgeRowsAt(TextGround::edges(column(c.ground), 14), 0), c.edge) << c.what;
+        EXPECT_EQ(edgeRowsAt(TextGround::edges(column(c.ground), c.textHeight), 0), c.edge) << c.what;
 }
 
 TEST(TextGround, TakesNoEdgesFromABlurredThickRule)
