@@ -212,6 +212,38 @@ RulingLines FalseLines::withoutRunsThroughText(const RulingLines &lines, const c
     return keptOnly(lines, std::move(across), std::move(down));
 }
 
+RulingLines FalseLines::withoutBandSides(const RulingLines &lines)
+{
+    if (lines.verticalSegments.size() != 2)
+        return lines;
+    int top = INT_MAX;
+    int bottom = INT_MIN;
+    for (const Segment &v : lines.verticalSegments) {
+        top = std::min(top, v.from);
+        bottom = std::max(bottom, v.to);
+    }
+    // The rules past the lines down, above them or below: each ends at both lines' sides.
+    const auto past = [&](bool below) {
+        std::vector<Segment> out;
+        for (const Segment &s : lines.horizontalSegments) {
+            if (below ? s.position > bottom + reach : s.position < top - reach)
+                out.push_back(s);
+        }
+        return out;
+    };
+    const auto atSides = [&](const std::vector<Segment> &rules) {
+        return rules.size() >= 2 && std::all_of(rules.begin(), rules.end(), [&](const Segment &s) {
+                   return std::all_of(lines.verticalSegments.begin(), lines.verticalSegments.end(), [&](const Segment &v) {
+                       const int near = reach + v.thickness;
+                       return std::abs(v.position - s.from) <= near || std::abs(v.position - s.to) <= near;
+                   });
+               });
+    };
+    if (!atSides(past(true)) && !atSides(past(false)))
+        return lines;
+    return keptOnly(lines, lines.horizontalSegments, {});
+}
+
 cv::Mat FalseLines::withoutRuleEnds(const cv::Mat &text, const RulingLines &lines, int textHeight)
 {
     if (lines.horizontalSegments.empty() || text.empty())

@@ -65,4 +65,10 @@ struct FalseLines {
     // one of its ends, where no letter stands (a cell's padding keeps letters off them).
     static cv::Mat withoutBandEnds(const cv::Mat &text, const cv::Mat &gray, const RulingLines &lines,
                                    int textHeight);
+    // `lines` without the two lines down a header band's ends leave where a blurred or
+    // turned photo's band is turned over: its ends' pixels, paler than the band, turn into
+    // dark lines at the table's two sides along the band alone, while the table's rules go
+    // on past them. A frame goes on with its rules; with lines down at the band alone the
+    // band would be a table of its own, and every row after it left out of the grid.
+    static RulingLines withoutBandSides(const RulingLines &lines);
 };

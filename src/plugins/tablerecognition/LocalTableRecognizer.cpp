@@ -341,7 +341,9 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
         FalseLines::withoutHalos(RulingLines::find(faintInk, layout.textHeight), gray), faintInk);
     layout.textInk = FalseLines::withoutBandEnds(FalseLines::withoutRuleEnds(ink & ~lines.mask(), lines, layout.textHeight),
                                                  gray, lines, layout.textHeight);
-    TableGrid::Found ruled = TableGrid::ruled(lines, gray.size(), layout.textHeight);
+    // The lines down along a turned band's ends alone bound no cells, and are no letters'
+    // ink either: they stay out of the text.
+    TableGrid::Found ruled = TableGrid::ruled(FalseLines::withoutBandSides(lines), gray.size(), layout.textHeight);
     layout.grids = std::move(ruled.grids);
     for (const cv::Rect &area : ruled.openAreas) {
         if (std::optional<TableGrid> grid = TextLayout::borderless(layout.textInk, area, layout.textHeight))

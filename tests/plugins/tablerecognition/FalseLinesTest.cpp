@@ -192,6 +192,46 @@ TEST(FalseLines, DropsARunThroughTwoCellsWordsJoinedAcrossThePaddingBetweenThem)
     EXPECT_EQ(kept.verticalSegments.size(), 3u);
 }
 
+TEST(FalseLines, DropsATurnedBandsSidesButNotATablesFrame)
+{
+    // A table 280 pixels wide with rules at y 10, 50, 90, 130 and 170: a header band from
+    // y 10 to 50, four rows of figures under it.
+    const std::vector<int> rules = {10, 50, 90, 130, 170};
+    const auto table = [&](std::vector<RulingLines::Segment> down) {
+        RulingLines lines;
+        lines.horizontal = cv::Mat::zeros(200, 320, CV_8U);
+        lines.vertical = cv::Mat::zeros(200, 320, CV_8U);
+        for (const int y : rules) {
+            lines.horizontalSegments.push_back({y, 20, 300, 1});
+            lines.horizontal.row(y).colRange(20, 301).setTo(255);
+        }
+        for (const RulingLines::Segment &s : down)
+            lines.vertical(cv::Range(s.from, s.to + 1), cv::Range(s.position, s.position + 1)).setTo(255);
+        lines.verticalSegments = std::move(down);
+        return lines;
+    };
+    const struct Case {
+        const char *what;
+        std::vector<RulingLines::Segment> down;
+        size_t kept;
+    } cases[] = {
+        // A blurred photo's dark header band, turned over: its ends are dark lines along it.
+        {"the header band's two ends", {{21, 10, 50, 2}, {299, 10, 50, 2}}, 0},
+        // A dark totals band at the foot in the same way.
+        {"a foot band's two ends", {{21, 130, 170, 2}, {299, 130, 170, 2}}, 0},
+        {"a frame round the table", {{20, 10, 170, 1}, {300, 10, 170, 1}}, 2},
+        {"a frame round the header and one row", {{20, 10, 130, 1}, {300, 10, 130, 1}}, 2},
+        {"the header's ends and a line between its cells", {{21, 10, 50, 2}, {160, 10, 50, 1}, {299, 10, 50, 2}}, 3},
+        {"a line down inside the table", {{21, 10, 50, 2}, {160, 10, 50, 1}}, 2},
+    };
+    for (const Case &c : cases) {
+        const RulingLines kept = FalseLines::withoutBandSides(table(c.down));
+        EXPECT_EQ(kept.verticalSegments.size(), c.kept) << c.what;
+        EXPECT_EQ(cv::countNonZero(kept.vertical) > 0, c.kept > 0) << c.what;
+        EXPECT_EQ(kept.horizontalSegments.size(), rules.size()) << c.what;
+    }
+}
+
 TEST(FalseLines, DropsTheFootOfABlurredFigureButNotAShortRuleClearOfIt)
 {
     // Rules across at y 5 and y 95. A blurred figure over y 30 to 41 whose feet ("2", "5",
