@@ -86,6 +86,15 @@ Meeting meets(const cv::Mat &lines, bool horizontal, int position, int from, int
     return out;
 }
 
+// Whether one of `segments` lies at `position` (± tolerance) all along the span between
+// `from` and `to`, two boundaries apart: a line's run, joined across where its ink pauses.
+bool runsThrough(const std::vector<Segment> &segments, int position, int from, int to, int tolerance)
+{
+    return std::any_of(segments.begin(), segments.end(), [&](const Segment &s) {
+        return std::abs(s.position - position) <= tolerance && s.from <= from + tolerance && s.to >= to - tolerance;
+    });
+}
+
 struct UnionFind {
     std::vector<int> parent;
     explicit UnionFind(int n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
@@ -211,17 +220,20 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, 
     }
     struct Extent {
         int top = INT_MAX, left = INT_MAX, bottom = -1, right = -1, count = 0;
+        void add(int r, int c)
+        {
+            top = std::min(top, r);
+            bottom = std::max(bottom, r);
+            left = std::min(left, c);
+            right = std::max(right, c);
+            ++count;
+        }
+        bool rectangle() const { return count == (bottom - top + 1) * (right - left + 1); }
     };
     std::map<int, Extent> extents;
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            Extent &e = extents[groups.find(r * columns + c)];
-            e.top = std::min(e.top, r);
-            e.bottom = std::max(e.bottom, r);
-            e.left = std::min(e.left, c);
-            e.right = std::max(e.right, c);
-            ++e.count;
-        }
+        for (int c = 0; c < columns; ++c)
+            extents[groups.find(r * columns + c)].add(r, c);
     }
     TableGrid grid;
     grid.rowCount = rows;
@@ -235,16 +247,47 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, 
         grid.cells.push_back({{top, bottom}, {left, right}, cv::Rect(x0, y0, std::max(0, x1 - x0 + 1), std::max(0, y1 - y0 + 1))});
     };
     for (const auto &[root, e] : extents) {
-        if (e.count == (e.bottom - e.top + 1) * (e.right - e.left + 1)) {
+        if (e.rectangle()) {
             addCell(e.top, e.left, e.bottom, e.right);
             continue;
         }
-        // Not a rectangle (a line seen in part): its positions stay cells of their own
-        // rather than overlapping a neighbour.
+        // Not a rectangle: a line left out along part of a cell. A chat program draws no
+        // line after a row's last cell, also where a cell over two rows stands beside it;
+        // the line down there, seen above and below, runs on through the gap as one, and
+        // divides the cells beside it. Cut along such runs, the group may fall into
+        // rectangles; where it does not (a line seen in part), its positions stay cells of
+        // their own rather than overlapping a neighbour.
+        const auto inGroup = [&](int r, int c) { return groups.find(r * columns + c) == root; };
+        UnionFind parts(rows * columns);
         for (int r = e.top; r <= e.bottom; ++r) {
             for (int c = e.left; c <= e.right; ++c) {
-                if (groups.find(r * columns + c) == root)
-                    addCell(r, c, r, c);
+                if (!inGroup(r, c))
+                    continue;
+                if (c + 1 <= e.right && inGroup(r, c + 1) && !runsThrough(vertical, xs[c + 1], ys[r], ys[r + 1], tolerance))
+                    parts.join(r * columns + c, r * columns + c + 1);
+                if (r + 1 <= e.bottom && inGroup(r + 1, c) && !runsThrough(horizontal, ys[r + 1], xs[c], xs[c + 1], tolerance))
+                    parts.join(r * columns + c, (r + 1) * columns + c);
+            }
+        }
+        std::map<int, Extent> pieces;
+        for (int r = e.top; r <= e.bottom; ++r) {
+            for (int c = e.left; c <= e.right; ++c) {
+                if (inGroup(r, c))
+                    pieces[parts.find(r * columns + c)].add(r, c);
+            }
+        }
+        const bool rectangles = std::all_of(pieces.begin(), pieces.end(),
+                                            [](const auto &piece) { return piece.second.rectangle(); });
+        for (const auto &[part, p] : pieces) {
+            if (rectangles) {
+                addCell(p.top, p.left, p.bottom, p.right);
+                continue;
+            }
+            for (int r = p.top; r <= p.bottom; ++r) {
+                for (int c = p.left; c <= p.right; ++c) {
+                    if (parts.find(r * columns + c) == part)
+                        addCell(r, c, r, c);
+                }
             }
         }
     }

@@ -392,6 +392,45 @@ TEST(TableGrid, TakesARuleThatFadesInACellAsRunningOnToTheEdge)
     }
 }
 
+TEST(TableGrid, KeepsACellOverTwoRowsBesideARowsLastCellDrawnWithoutItsLine)
+{
+    // A two-level header, as a chat program draws it: a group's name over the first two
+    // columns, "合计" over both header rows in the third. The second header row's last
+    // cell has no line after it, though "合计" stands beside it; below, a row of figures.
+    // Three columns 100 pixels wide, three rows 40 pixels high.
+    const auto table = [](bool joined) {
+        RulingLines lines = drawnLines({330, 150}, {{10, 10, 310}, {50, 10, 210}, {90, 10, 310}, {130, 10, 310}},
+                                       {{10, 10, 130}, {110, 50, 130}, {210, 10, 130}, {310, 10, 130}});
+        lines.vertical.col(210).rowRange(51, 90).setTo(0);
+        if (!joined) {
+            // Two runs apart, not one joined across the gap: the line is seen in part.
+            lines.verticalSegments[2] = {210, 10, 50, 1};
+            lines.verticalSegments.push_back({210, 90, 130, 1});
+        }
+        return lines;
+    };
+    const struct Case {
+        const char *what;
+        bool joined;
+        int cells;
+    } cases[] = {
+        // The group's name, "合计" over two rows, two headings, three figures.
+        {"the line's run joined across the gap", true, 7},
+        {"the line seen in two runs", false, 8},
+    };
+    for (const Case &c : cases) {
+        const TableGrid::Found found = TableGrid::ruled(table(c.joined), {330, 150}, 12);
+        ASSERT_EQ(found.grids.size(), 1u) << c.what;
+        const TableGrid &grid = found.grids.front();
+        EXPECT_EQ(layoutShapeOf(grid), (LayoutShape{3, 3, 1})) << c.what;
+        EXPECT_EQ(int(grid.cells.size()), c.cells) << c.what;
+        const bool overTwoRows = std::any_of(grid.cells.begin(), grid.cells.end(), [](const TableGrid::Cell &cell) {
+            return cell.columns.lower == 2 && cell.rows.lower == 0 && cell.rows.upper == 1;
+        });
+        EXPECT_EQ(overTwoRows, c.joined) << c.what;
+    }
+}
+
 TEST(TableGrid, TakesNoLettersStrokeBesideALineForAColumn)
 {
     // Five rows 30 pixels high, two columns; a stroke down at `x` from the rule above the
