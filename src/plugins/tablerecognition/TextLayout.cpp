@@ -187,9 +187,10 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
             if (lines.empty())
                 continue;
             const int height = lines.back().to - lines.front().from + 1;
-            // A speck alone (a compressed picture's ringing at a band's corner) is no
-            // phrase: it would make a row or a column of its own.
-            if (height <= speck && p.to - p.from + 1 <= speck)
+            // A speck alone (a compressed picture's ringing at a band's corner), or a few
+            // scattered along a band's edge turned level, is no phrase: it would make a
+            // row or a column of its own. No letter has less ink than a speck's square.
+            if ((height <= speck && p.to - p.from + 1 <= speck) || cv::countNonZero(piece) < speck * speck)
                 continue;
             if (height > tallest && lines.size() > 1 && depth < 3) {
                 for (const Run &line : lines)

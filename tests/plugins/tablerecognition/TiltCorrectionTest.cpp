@@ -218,7 +218,7 @@ TEST(TiltCorrection, KeepsATiltedDarkHeaderBandOneRow)
     drawing.paddingX = 16;
     drawing.paddingY = 8;
     drawing.scale = 2;
-    for (const double degrees : {0.95, 1.3, 1.5, 1.97}) {
+    for (const double degrees : {-1.9, -0.8, 0.95, 1.3, 1.5, 1.97}) {
         const QImage picture = tilted(drawing.draw(), degrees);
         const QImage level = TiltCorrection::levelled(picture, LocalTableRecognizer::letterPicture(picture));
         const LocalTableRecognizer::Layout layout = LocalTableRecognizer::layout(LocalTableRecognizer::letterPicture(level));
