@@ -333,6 +333,37 @@ QList<bool> ColumnCheck::lostPowers(const QStringList &line)
     return out;
 }
 
+QList<bool> ColumnCheck::misreadUnits(const QStringList &line)
+{
+    // What follows a figure's last digit, short as a unit is.
+    static const QRegularExpression figureUnit(QStringLiteral("\\d\\s?([^\\d\\s]{1,4})$"));
+    QStringList units;
+    QHash<QString, int> counts;
+    for (const QString &text : line) {
+        const QRegularExpressionMatch m = figureUnit.match(text);
+        units.append(m.hasMatch() ? m.captured(1) : QString());
+        if (m.hasMatch())
+            ++counts[m.captured(1)];
+    }
+    // Units are squared or cubed; ¹ is left for a reciprocal ("s⁻¹").
+    static const QString strangePowers = QStringLiteral("⁰⁴⁵⁶⁷⁸⁹");
+    QList<bool> out(line.size(), false);
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QString &unit = units[i];
+        if (unit.isEmpty())
+            continue;
+        bool otherCase = false;
+        if (counts.value(unit) == 1) {
+            for (auto it = counts.cbegin(); it != counts.cend() && !otherCase; ++it)
+                otherCase = it.value() >= 2 && it.key() != unit && it.key().compare(unit, Qt::CaseInsensitive) == 0;
+        }
+        // A power of ten ("×10⁶") raises a digit, not a unit's letters.
+        const bool strangePower = unit.size() >= 2 && unit[unit.size() - 2].isLetter() && strangePowers.contains(unit.back());
+        out[i] = otherCase || strangePower;
+    }
+    return out;
+}
+
 QList<bool> ColumnCheck::lostBars(const QStringList &line)
 {
     const bool plusMinus = std::any_of(line.begin(), line.end(), [](const QString &text) { return text.contains(u'±'); });
@@ -364,13 +395,14 @@ QList<bool> ColumnCheck::doubtful(const QStringList &column)
     const QList<bool> spaced = spacedUnlikeItsLike(column);
     const QList<bool> powerless = lostPowers(column);
     const QList<bool> barless = lostBars(column);
+    const QList<bool> unitless = misreadUnits(column);
     QList<bool> out = otherNumbers(column);
     const ColumnKinds kinds(column);
     for (qsizetype i = 0; i < column.size(); ++i) {
         if (column[i].isEmpty())
             continue;
-        out[i] = out[i] || spaced[i] || powerless[i] || barless[i] || latinAmongChinese(column, kinds, i) || digitAmongLetters(column, kinds, i)
-            || letterAmongDigits(column, kinds, i);
+        out[i] = out[i] || spaced[i] || powerless[i] || barless[i] || unitless[i] || latinAmongChinese(column, kinds, i)
+            || digitAmongLetters(column, kinds, i) || letterAmongDigits(column, kinds, i);
     }
     return out;
 }

@@ -61,6 +61,10 @@ struct ColumnCheck {
     // the line's name (its first cell) is an area ("面积", "Area") or a volume ("容积",
     // "体积", "Volume"), every figure of metres without that power.
     static QList<bool> lostPowers(const QStringList &line);
+    // For each cell of a line, whether its figure's unit is a reading's: raised to a power
+    // no measure is taken to ("10.2m⁵"), or in another case than the unit at least two
+    // other cells of the line share, where none shares its own ("41.3Kg" among "kg").
+    static QList<bool> misreadUnits(const QStringList &line);
     // For each cell of a line, whether it holds a figure with a plus where another cell of
     // the line has a plus-minus: the bar below the cross is what a reading drops, in a data
     // sheet's row as often in most of its cells as in one.

@@ -129,10 +129,11 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<Word
         const QList<bool> otherNumbers = ColumnCheck::otherNumbers(line.texts);
         const QList<bool> powerless = ColumnCheck::lostPowers(line.texts);
         const QList<bool> barless = ColumnCheck::lostBars(line.texts);
+        const QList<bool> unitless = ColumnCheck::misreadUnits(line.texts);
         const QStringList unitsSpaced = ColumnCheck::unitsSpacedAlike(line.texts);
         for (qsizetype k = 0; k < line.cells.size(); ++k) {
             RecognizedCell &cell = table.cells[line.cells[k]];
-            if (spaced[k] || ((otherNumbers[k] || powerless[k] || barless[k]) && mixed.contains(cell.columns.lower)))
+            if (spaced[k] || ((otherNumbers[k] || powerless[k] || barless[k] || unitless[k]) && mixed.contains(cell.columns.lower)))
                 mark(cell);
             if (mixed.contains(cell.columns.lower))
                 cell.text = unitsSpaced[k];

@@ -84,6 +84,11 @@ TEST(ColumnDoubts, DoubtsACellOfAnotherKindThanItsColumns)
         {"square metres misread as letters", {"建筑面积", "289mi", "204nî", "91㎡", "5亩"}, {false, true, true, false, false}},
         {"a volume read in square metres", {"容积", "17.6m³", "18.2m²", "8.0m³"}, {false, false, true, false}},
         {"a length beside square metres", {"长度", "5m", "12m", "20㎡"}, {false, false, false, false}},
+        // A unit read in another case than its like, or raised to a power no measure has.
+        {"kilograms read with a capital", {"重量", "58.4kg", "86.4kg", "41.3Kg"}, {false, false, false, true}},
+        {"units of their own case", {"Rate", "12Mb", "40MB", "8MB", "100Mb"}, {false, false, false, false, false}},
+        {"a power no measure has", {"Detail", "10.2m⁵", "2.5m³", "120㎡"}, {false, true, false, false}},
+        {"powers of ten", {"Count", "3.2×10⁶", "4.1×10⁶", "9.9×10⁵"}, {false, false, false, false}},
         // A plus-minus loses its bar in most cells of a row as readily as in one.
         {"most plus-minus signs read as plus", {"测量精度", "+0.2%", "±1.0%", "+0.2%"}, {false, true, false, true}},
         {"gains without a plus-minus", {"同比", "+0.2%", "+1.0%", "-0.2%"}, {false, false, false, false}},
