@@ -276,18 +276,15 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, 
                     pieces[parts.find(r * columns + c)].add(r, c);
             }
         }
-        const bool rectangles = std::all_of(pieces.begin(), pieces.end(),
-                                            [](const auto &piece) { return piece.second.rectangle(); });
-        for (const auto &[part, p] : pieces) {
-            if (rectangles) {
+        if (std::all_of(pieces.begin(), pieces.end(), [](const auto &piece) { return piece.second.rectangle(); })) {
+            for (const auto &[part, p] : pieces)
                 addCell(p.top, p.left, p.bottom, p.right);
-                continue;
-            }
-            for (int r = p.top; r <= p.bottom; ++r) {
-                for (int c = p.left; c <= p.right; ++c) {
-                    if (parts.find(r * columns + c) == part)
-                        addCell(r, c, r, c);
-                }
+            continue;
+        }
+        for (int r = e.top; r <= e.bottom; ++r) {
+            for (int c = e.left; c <= e.right; ++c) {
+                if (inGroup(r, c))
+                    addCell(r, c, r, c);
             }
         }
     }

@@ -84,8 +84,21 @@ void reachBandsEnds(cv::Mat &dark, const cv::Mat &gray, int reach)
         }
     }
     const auto banded = [&](int y, int x) { return x >= 0 && x < gray.cols && gray.at<uchar>(y, x) < TextGround::darkBelow; };
-    // Down a blurred end's fade from paper into the band; paper stays flat.
-    const auto fading = [&](int y, int x, int step) { return gray.at<uchar>(y, x + step) < gray.at<uchar>(y, x); };
+    // Turns the row over from the band's `end` in to `start`, where its own run begins,
+    // `step` the way in: where the band shows at the end, or down a blurred end's fade
+    // from paper into the band (paper stays flat).
+    const auto goOnTo = [&](int y, int end, int start, int step) {
+        if ((start - end) * step <= 0 || std::abs(start - end) > 2 * reach)
+            return;
+        int at = end;
+        while (at + step != start && !banded(y, at) && gray.at<uchar>(y, at + step) < gray.at<uchar>(y, at))
+            at += step;
+        if (!banded(y, at))
+            return;
+        uchar *row = dark.ptr(y);
+        for (int x = end; x != start; x += step)
+            row[x] = 255;
+    };
     for (int l = 1; l < count; ++l) {
         const auto &rows = ends[size_t(l)];
         std::vector<int> lefts, rights;
@@ -107,25 +120,8 @@ void reachBandsEnds(cv::Mat &dark, const cv::Mat &gray, int reach)
             if (to < 0)
                 continue;
             const int y = firstRow(l) + int(i);
-            uchar *row = dark.ptr(y);
-            if (from > left && from - left <= 2 * reach) {
-                int start = left;
-                while (start + 1 < from && !banded(y, start) && fading(y, start, 1))
-                    ++start;
-                if (banded(y, start)) {
-                    for (int x = left; x < from; ++x)
-                        row[x] = 255;
-                }
-            }
-            if (to < right && right - to <= 2 * reach) {
-                int stop = right;
-                while (stop - 1 > to && !banded(y, stop) && fading(y, stop, -1))
-                    --stop;
-                if (banded(y, stop)) {
-                    for (int x = to + 1; x <= right; ++x)
-                        row[x] = 255;
-                }
-            }
+            goOnTo(y, left, from, 1);
+            goOnTo(y, right, to, -1);
         }
     }
 }
