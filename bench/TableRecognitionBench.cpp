@@ -13,18 +13,24 @@
 //   beside them, as wall time on a shared machine says little alone), and the figures
 //   beside their targets. The tables are read one after another, as a user copying
 //   them would: the readers of one are kept for the next, the first loads them.
-// - BM_CopiedTables/0 and /1: the pictures of bench/tablesets (the tuning half, where
-//   changes are tried, and the measured half, which none is tuned on): tables as real
-//   renderers draw them (Chromium screenshots styled as common sites and office exports,
-//   LibreOffice Calc and Writer prints, photo-like copies: tilted, blurred, JPEG), made
-//   by bench/tablesets/make_tablesets.py. For each half: the share of cells read
-//   exactly, the grids exactly right, the numbers changed without a mark (a cell whose
-//   text holds a digit, read otherwise and not marked for the user to check), the cells
-//   read right and marked all the same (marked_right: marks that tell the user nothing),
-//   and the median time per table, beside their targets.
+// - BM_CopiedTables/0 to /3: the pictures of bench/tablesets, tables as real renderers
+//   draw them (Chromium screenshots of tables and of whole windows, xterm, LibreOffice Calc
+//   and Writer prints, photo-like copies: grain, resampling, tilt, blur, JPEG), made by
+//   bench/tablesets/make_tablesets.py and make_kindsets.py. /0 and /1 are the halves split
+//   picture by picture (every configuration drawn from two seeds: the tuning half, where
+//   changes are tried, and the measured half); /2 and /3 the halves split by kind (every
+//   kind wholly in one half, so the measured one holds kinds no change was tuned on). For
+//   each set and each of its kinds (or sources): the share of cells read exactly, the grids
+//   exactly right, the refusals, the numbers and marks changed without a comment (a cell
+//   whose text holds a digit, or a ✓ or ✗, read otherwise and not marked for the user to
+//   check), the cells read right and marked all the same (marks that tell the user
+//   nothing), the median time per picture and the first picture's, which loads the
+//   readers; the targets beside them. BM_CopiedTables/3 alone, with totals only, is what a
+//   tuner reads: VASTEL_TABLE_TOTALS=1 TableRecognitionBench --benchmark_filter=Copied.
 //
 // usage: TableRecognitionBench [Google Benchmark flags]
 #include "BenchMain.h"
+#include "CopiedTableScore.h"
 #include "LocalTableRecognizer.h"
 #include "TableRecognitionSet.h"
 #include "support/MemoryAdvice.h"
@@ -51,6 +57,9 @@
 #include <string>
 
 namespace {
+
+using CopiedTableScore::CopiedScore;
+using CopiedTableScore::scoreCopied;
 
 double residentMiB(const char *field)
 {
@@ -294,108 +303,100 @@ void BM_TableSet(benchmark::State &state)
 }
 BENCHMARK(BM_TableSet)->Unit(benchmark::kSecond)->Iterations(1);
 
-// One picture of bench/tablesets read back against its truth.
-struct CopiedScore {
+// The figures of a group of pictures (a half, one kind of it, one source).
+struct CopiedTally {
+    int pictures = 0;
     int cells = 0;
     int exact = 0;
-    int silentNumbers = 0; // cells holding a digit, read otherwise, not marked
+    int grids = 0;
+    int refused = 0;
+    int silentNumbers = 0;
+    int silentMarks = 0;
     int marked = 0;
-    int markedRight = 0; // cells read exactly and marked all the same: a mark that tells nothing
-    bool grid = false;
-    bool refused = false;
+    int markedRight = 0;
+    std::vector<double> seconds;
+    void add(const CopiedScore &s, double took)
+    {
+        ++pictures;
+        cells += s.cells;
+        exact += s.exact;
+        grids += s.grid ? 1 : 0;
+        refused += s.refused ? 1 : 0;
+        silentNumbers += s.silentNumbers;
+        silentMarks += s.silentMarks;
+        marked += s.marked;
+        markedRight += s.markedRight;
+        seconds.push_back(took);
+    }
+    double cellShare() const { return 100.0 * exact / std::max(1, cells); }
+    double median() const
+    {
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    }
+    double slowest() const { return seconds.empty() ? 0 : *std::max_element(seconds.begin(), seconds.end()); }
 };
 
-CopiedScore scoreCopied(const QJsonObject &truth, const TableResult<QList<RecognizedTable>> &result, QStringList *misreads)
+// The four sets of bench/tablesets: the halves split picture by picture (every
+// configuration drawn from two seeds), and the halves split by kind (every kind in one
+// half only: the measured one holds kinds no change was tuned on).
+struct CopiedSet {
+    const char *title;
+    const char *folder;
+    bool byKind;
+    bool measured;
+    double cellTarget;
+};
+
+const CopiedSet copiedSets[] = {
+    {"tuning half, split by picture", "tuning", false, false, 97},
+    {"measured half, split by picture", "measured", false, true, 97},
+    {"tuning half, split by kind", "kinds/tuning", true, false, 95},
+    {"measured half, split by kind", "kinds/measured", true, true, 95},
+};
+
+QString sourceOf(const QString &name)
 {
-    CopiedScore s;
-    QList<QStringList> want;
-    for (const QJsonValue &row : truth[QStringLiteral("rows")].toArray()) {
-        QStringList texts;
-        for (const QJsonValue &text : row.toArray())
-            texts.append(text.toString());
-        want.append(texts);
-    }
-    std::set<QString> wantMerges;
-    for (const QJsonValue &merge : truth[QStringLiteral("merges")].toArray())
-        wantMerges.insert(merge.toString());
-    for (const QStringList &row : want)
-        s.cells += int(std::count_if(row.begin(), row.end(), [](const QString &t) { return !t.isEmpty(); }));
-    std::optional<RecognizedTable::Worksheet> got;
-    if (result.ok() && result.value().size() == 1) {
-        if (TableResult<RecognizedTable::Worksheet> sheet = result.value().first().worksheet(); sheet.ok())
-            got = std::move(sheet).value();
-    }
-    if (!got) {
-        // Refused or no table: the user is told, nothing changes silently.
-        s.refused = true;
-        if (misreads)
-            misreads->append(result.ok() ? QStringLiteral("%1 tables").arg(result.value().size())
-                                         : QStringLiteral("refused (error %1)").arg(int(result.error().kind)));
-        return s;
-    }
-    const QList<QStringList> &rows = got->rows;
-    const std::set<QString> merges(got->merges.begin(), got->merges.end());
-    s.grid = rows.size() == want.size() && !rows.isEmpty() && rows.first().size() == want.first().size() && merges == wantMerges;
-    if (misreads && !s.grid) {
-        misreads->append(QStringLiteral("grid %1x%2 for %3x%4, merges [%5] for [%6]")
-                             .arg(rows.size()).arg(rows.isEmpty() ? 0 : rows.first().size())
-                             .arg(want.size()).arg(want.first().size())
-                             .arg(got->merges.join(u' '), QStringList(wantMerges.begin(), wantMerges.end()).join(u' ')));
-    }
-    QSet<std::pair<int, int>> marks;
-    for (const RecognizedTable::Position &p : got->unread)
-        marks.insert({p.row, p.column});
-    s.marked = int(marks.size());
-    for (int r = 0; r < want.size(); ++r) {
-        for (int c = 0; c < want[r].size(); ++c) {
-            const QString &text = want[r][c];
-            if (text.isEmpty())
-                continue;
-            const QString read = r < rows.size() && c < rows[r].size() ? rows[r][c] : QStringLiteral("(none)");
-            if (read == text) {
-                ++s.exact;
-                if (marks.contains({r, c})) {
-                    ++s.markedRight;
-                    if (misreads)
-                        misreads->append(QStringLiteral("\"%1\" marked though right").arg(text));
-                }
-                continue;
-            }
-            const bool marked = marks.contains({r, c});
-            if (!marked && std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.isDigit(); }))
-                ++s.silentNumbers;
-            if (misreads)
-                misreads->append(QStringLiteral("\"%1\" -> \"%2\"%3").arg(text, read, marked ? QStringLiteral(" (marked)") : QString()));
-        }
-    }
-    return s;
+    return name.startsWith(QStringLiteral("photo-")) ? QStringLiteral("photo-like copies")
+        : name.startsWith(QStringLiteral("calc-")) || name.startsWith(QStringLiteral("writer-"))
+        ? QStringLiteral("LibreOffice prints")
+        : QStringLiteral("browser screenshots");
 }
 
-// The pictures of bench/tablesets/<half>: VASTEL_TABLE_MISREADS=1 prints what was read
-// wrong, VASTEL_TABLE_ONLY=<part of a name>[,...] reads only those pictures.
+// The pictures of one set: VASTEL_TABLE_MISREADS=1 prints what was read wrong (for the
+// measured half split by kind only with VASTEL_TABLE_MISREADS=all: what it gets wrong is
+// not looked at while tuning), VASTEL_TABLE_TOTALS=1 prints each set's totals only (no
+// kinds, no pictures: what a tuner reads of the measured half), VASTEL_TABLE_ONLY=<part of
+// a name>[,...] reads only those pictures, VASTEL_TABLE_FOLDER=<folder> reads another set
+// in place of the first (one made by make_tablesets.py --half).
 void BM_CopiedTables(benchmark::State &state)
 {
     if (!recognizer().status().available()) {
         state.SkipWithError("the Tesseract language data (chi_sim, eng) is missing");
         return;
     }
-    const QString half = state.range(0) == 0 ? QStringLiteral("tuning") : QStringLiteral("measured");
-    // VASTEL_TABLE_FOLDER: another set to try changes on, read in place of the tuning half.
+    const CopiedSet &set = copiedSets[state.range(0)];
     const QString other = qEnvironmentVariable("VASTEL_TABLE_FOLDER");
-    const QString folder = state.range(0) == 0 && !other.isEmpty() ? other
-                                                                   : QStringLiteral(VASTEL_SOURCE_DIR "/bench/tablesets/") + half;
+    const QString folder = state.range(0) == 0 && !other.isEmpty()
+        ? other
+        : QStringLiteral(VASTEL_SOURCE_DIR "/bench/tablesets/") + QLatin1String(set.folder);
     QFile file(folder + QStringLiteral("/truth.json"));
     if (!file.open(QIODevice::ReadOnly)) {
-        state.SkipWithError("bench/tablesets has no truth.json");
+        state.SkipWithError("the set has no truth.json");
         return;
     }
     const QJsonObject truths = QJsonDocument::fromJson(file.readAll()).object();
-    const bool misreads = !qEnvironmentVariableIsEmpty("VASTEL_TABLE_MISREADS");
+    const QByteArray misreadsAsked = qgetenv("VASTEL_TABLE_MISREADS");
+    const bool totalsOnly = !qEnvironmentVariableIsEmpty("VASTEL_TABLE_TOTALS");
+    const bool misreads = !totalsOnly && !misreadsAsked.isEmpty() && (!(set.byKind && set.measured) || misreadsAsked == "all");
     const QStringList only = qEnvironmentVariable("VASTEL_TABLE_ONLY").split(u',', Qt::SkipEmptyParts);
+    // Every set starts as the program's first picture does: its readers are loaded for it.
+    recognizer().setKeptFor(std::chrono::milliseconds(0));
     recognizer().setKeptFor(LocalTableRecognizer::keptFor);
-    int tables = 0, cells = 0, exact = 0, grids = 0, silent = 0, refused = 0, marked = 0, markedRight = 0;
-    std::map<QString, std::pair<int, int>> bySource; // exact, cells
-    std::vector<double> seconds;
+    CopiedTally all;
+    std::map<QString, CopiedTally> groups;
+    double first = 0;
     const QString loadBefore = loadAverage();
     for (auto _ : state) {
         for (auto it = truths.begin(); it != truths.end(); ++it) {
@@ -405,50 +406,48 @@ void BM_CopiedTables(benchmark::State &state)
             const QImage picture(folder + u'/' + name);
             const auto started = std::chrono::steady_clock::now();
             const TableResult<QList<RecognizedTable>> result = recognizer().recognize(picture, {});
-            seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            if (all.pictures == 0)
+                first = took;
             QStringList wrong;
-            const CopiedScore s = scoreCopied(it.value().toObject(), result, misreads ? &wrong : nullptr);
-            ++tables;
-            cells += s.cells;
-            exact += s.exact;
-            grids += s.grid ? 1 : 0;
-            silent += s.silentNumbers;
-            refused += s.refused ? 1 : 0;
-            marked += s.marked;
-            markedRight += s.markedRight;
-            const QString source = name.startsWith(QStringLiteral("photo-")) ? QStringLiteral("photo-like copies")
-                : name.startsWith(QStringLiteral("calc-")) || name.startsWith(QStringLiteral("writer-"))
-                ? QStringLiteral("LibreOffice prints")
-                : QStringLiteral("browser screenshots");
-            bySource[source].first += s.exact;
-            bySource[source].second += s.cells;
+            const QJsonObject truth = it.value().toObject();
+            const CopiedScore s = scoreCopied(truth, result, misreads ? &wrong : nullptr);
+            all.add(s, took);
+            groups[set.byKind ? truth[QStringLiteral("kind")].toString() : sourceOf(name)].add(s, took);
             if (misreads && !wrong.isEmpty())
                 std::printf("%s: %s\n", qPrintable(name), qPrintable(wrong.join(QStringLiteral("; "))));
         }
     }
-    std::sort(seconds.begin(), seconds.end());
-    const double median = seconds.empty() ? 0 : seconds[seconds.size() / 2];
-    const double cellShare = 100.0 * exact / std::max(1, cells);
-    std::printf("%s half of the copied tables: %d pictures, %d cells\n", qPrintable(half), tables, cells);
-    for (const auto &[source, tally] : bySource)
-        std::printf("  %-22s %5.1f %% cells exact (%d / %d)\n", qPrintable(source), 100.0 * tally.first / std::max(1, tally.second),
-                    tally.first, tally.second);
-    std::printf("  cells exact:              %5.1f %% (%d / %d)   target >= 97 %%\n", cellShare, exact, cells);
-    std::printf("  grids right:              %d / %d   target every one (%d refused)\n", grids, tables, refused);
-    std::printf("  numbers changed unmarked: %d   target none (%d cells marked for checking, %d of them read right)\n",
-                silent, marked, markedRight);
-    std::printf("  median time per table:    %.2f s, slowest %.2f s   target < 1 s\n", median,
-                seconds.empty() ? 0 : seconds.back());
+    std::printf("%s (bench/tablesets/%s): %d pictures, %d cells\n", set.title, set.folder, all.pictures, all.cells);
+    if (!totalsOnly) {
+        for (const auto &[group, t] : groups) {
+            std::printf("  %-26s %2d pictures %4d cells %5.1f %% exact  %2d / %-2d grids  %d refused  %2d unmarked  "
+                        "median %.2f s\n",
+                        qPrintable(group), t.pictures, t.cells, t.cellShare(), t.grids, t.pictures, t.refused,
+                        t.silentNumbers + t.silentMarks, t.median());
+        }
+    }
+    std::printf("  cells exact:              %5.1f %% (%d / %d)   target >= %.0f %%\n", all.cellShare(), all.exact, all.cells,
+                set.cellTarget);
+    std::printf("  grids right:              %d / %d   target every one (%d refused)\n", all.grids, all.pictures, all.refused);
+    std::printf("  changed without a comment: %d numbers, %d marks   target none (%d cells marked for checking, %d of them "
+                "read right)\n",
+                all.silentNumbers, all.silentMarks, all.marked, all.markedRight);
+    std::printf("  median time per picture:  %.2f s, slowest %.2f s   target < 1 s\n", all.median(), all.slowest());
+    std::printf("  first picture (readers loaded for it): %.2f s   target < 3 s\n", first);
     std::printf("  load average before %s, after %s (%d cores)\n", qPrintable(loadBefore), qPrintable(loadAverage()),
                 QThread::idealThreadCount());
-    state.counters["pictures"] = tables;
-    state.counters["cell_accuracy"] = cellShare / 100;
-    state.counters["grids"] = double(grids) / std::max(1, tables);
-    state.counters["silent_numbers"] = silent;
-    state.counters["marked_right"] = markedRight;
-    state.counters["median_s"] = median;
+    state.counters["pictures"] = all.pictures;
+    state.counters["cell_accuracy"] = all.cellShare() / 100;
+    state.counters["grids"] = double(all.grids) / std::max(1, all.pictures);
+    state.counters["refused"] = all.refused;
+    state.counters["silent_numbers"] = all.silentNumbers;
+    state.counters["silent_marks"] = all.silentMarks;
+    state.counters["marked_right"] = all.markedRight;
+    state.counters["median_s"] = all.median();
+    state.counters["first_s"] = first;
 }
-BENCHMARK(BM_CopiedTables)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_CopiedTables)->DenseRange(0, 3)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

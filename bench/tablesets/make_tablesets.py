@@ -324,11 +324,14 @@ def column_name(index):
     return letters
 
 
-def table_html(rows, head, css, page):
+def table_element(rows, head, header_extra=""):
+    """The <table> of `rows`, the first `head` of them in <thead>; a line break in a text is
+    a <br>, and `header_extra` (a control a page draws beside a heading) ends every <th>."""
     def cell(tag, c):
         text, rowspan, colspan = c if isinstance(c, tuple) else (c, 1, 1)
         span = (f' rowspan="{rowspan}"' if rowspan > 1 else "") + (f' colspan="{colspan}"' if colspan > 1 else "")
-        return f"<{tag}{span}>{html.escape(text)}</{tag}>"
+        extra = header_extra if tag == "th" else ""
+        return f"<{tag}{span}>{html.escape(text).replace(chr(10), '<br>')}{extra}</{tag}>"
     parts = ["<thead>"]
     for row in rows[:head]:
         parts.append("<tr>" + "".join(cell("th", c) for c in row) + "</tr>")
@@ -336,12 +339,16 @@ def table_html(rows, head, css, page):
     for row in rows[head:]:
         parts.append("<tr>" + "".join(cell("td", c) for c in row) + "</tr>")
     parts.append("</tbody>")
+    return f"<table>{''.join(parts)}</table>"
+
+
+def table_html(rows, head, css, page):
     return f"""<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8"><style>
         html, body {{ margin: 0; background: {page}; }}
         body {{ padding: 24px; }}
         th, td {{ white-space: nowrap; }}
         {css}
-        </style></head><body><table>{''.join(parts)}</table></body></html>"""
+        </style></head><body>{table_element(rows, head)}</body></html>"""
 
 
 def cut(picture, page, margin):
@@ -362,7 +369,7 @@ def hex_colour(text):
     return tuple(int(text[i:i + 2], 16) for i in (0, 2, 4))
 
 
-def chromium_shot(page_html, scale, work):
+def chromium_shot(page_html, scale, work, size=(1600, 1000)):
     path = os.path.join(work, "page.html")
     shot = os.path.join(work, "shot.png")
     with open(path, "w", encoding="utf-8") as f:
@@ -370,7 +377,7 @@ def chromium_shot(page_html, scale, work):
     if os.path.exists(shot):
         os.remove(shot)
     subprocess.run(["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
-                    "--force-color-profile=srgb", f"--force-device-scale-factor={scale}", "--window-size=1600,1000",
+                    "--force-color-profile=srgb", f"--force-device-scale-factor={scale}", f"--window-size={size[0]},{size[1]}",
                     f"--user-data-dir={os.path.join(work, 'profile')}", f"--screenshot={shot}", "file://" + path],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
     return Image.open(shot).convert("RGB")
@@ -413,15 +420,27 @@ def office_shot(rows, head, program, dpi, work, header_colour):
         source = os.path.join(work, "office.xlsx")
         book.save(source)
     else:
-        # Writer's HTML import reads the table's own attributes, not a style sheet.
-        page_html = table_html(rows, head, "", "#ffffff")
-        # Writer's tables span the text's width, as a table inserted in a document does.
-        page_html = page_html.replace("<table>", '<table width="100%" border="1" cellspacing="0" cellpadding="5">')
-        for part in ("<thead>", "</thead>", "<tbody>", "</tbody>"):
-            page_html = page_html.replace(part, "")
-        source = os.path.join(work, "office.html")
-        with open(source, "w", encoding="utf-8") as f:
-            f.write(page_html)
+        source = writer_source(rows, head, work)
+    return office_print(source, program, dpi, work)
+
+
+def writer_source(rows, head, work):
+    """The table as a document Writer opens (office.html in `work`)."""
+    # Writer's HTML import reads the table's own attributes, not a style sheet.
+    page_html = table_html(rows, head, "", "#ffffff")
+    # Writer's tables span the text's width, as a table inserted in a document does.
+    page_html = page_html.replace("<table>", '<table width="100%" border="1" cellspacing="0" cellpadding="5">')
+    for part in ("<thead>", "</thead>", "<tbody>", "</tbody>"):
+        page_html = page_html.replace(part, "")
+    source = os.path.join(work, "office.html")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write(page_html)
+    return source
+
+
+def office_print(source, program, dpi, work):
+    """`source` (in `work`) printed to PDF by LibreOffice and its first page rasterised at
+    `dpi`."""
     profile = "file://" + os.path.join(work, "lo-profile")
     convert = ["soffice", f"-env:UserInstallation={profile}", "--headless"]
     if program == "writer":

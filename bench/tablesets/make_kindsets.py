@@ -1,0 +1,995 @@
+#!/usr/bin/python3
+"""Makes the pictures of tables split by kind, with the text each cell holds.
+
+The split rule: every picture belongs to one kind (a way a table comes to be in a picture:
+a chat window's screenshot, a terminal's box-drawing table, Gaussian grain, ...), and a
+kind belongs to one half, whole. The tuning half (kinds/tuning) is where changes to the
+recogniser are tried; the measured half (kinds/measured) holds kinds that no change is
+tuned on, so its figure says what the recogniser does with kinds it never met. Each broad
+concern has kinds on both sides where that is sensible (chat windows are tuned on, phone
+screens and spreadsheet windows measured; box-drawing tables in a light terminal tuned on,
+ASCII and box-drawing tables in a dark xterm measured; Gaussian grain tuned on, colour and
+clumped grain measured), and two concerns are measured only (header rows with controls,
+cells of two lines). While tuning, only the measured half's totals are read (the
+benchmark's VASTEL_TABLE_TOTALS=1). KINDS below names every kind, its half and its
+concern; manifest.json beside the halves records them with every picture's kind.
+
+The pictures come from real renderers: Chromium (headless) screenshots at 0.75x to 3x of
+tables and of whole windows drawn in HTML, light and dark; xterm under Xvfb with a
+monospace font; LibreOffice Calc and Writer printed to PDF and rasterised by pdftoppm at 72
+to 150 dpi; and photo-like copies of such pictures (grain, vignette, resampling, tilt,
+blur, JPEG). The pictures, truth.json of each half and manifest.json are committed; run
+this again only to change the set. It needs what make_tablesets.py needs (chromium,
+libreoffice-calc-nogui, libreoffice-writer-nogui, poppler-utils, python3-pil,
+python3-openpyxl) and xvfb, xterm, x11-apps (xwd) and xdotool.
+
+usage: make_kindsets.py [output folder, default: kinds/ beside this script] [--only NAME ...]
+
+--only makes again only the pictures whose names start with one of the NAMEs and keeps
+the others and their truth as they are (with a NAME no picture has, it writes the manifest
+again from the halves' truth).
+
+truth.json holds, for every picture, what make_tablesets.py's truth holds ("rows": every
+grid position's text, a line break where a cell has two lines; "merges"; "header_rows")
+and: "kind" (the picture's kind, as KINDS names it), "contents" (what the table holds),
+"above" and "below" (the lines of text outside the table, a window's title and sentences,
+a caption, a terminal's prompt; the recogniser may keep them as lines above and below the
+grid, never as its rows), "marks" (the grid positions holding ✓ or ✗) and "made" (how the
+picture was drawn).
+"""
+
+import hashlib
+import html
+import json
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image, ImageChops, ImageFilter
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_tablesets as base  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+HALVES = ("tuning", "measured")
+
+# ---------------------------------------------------------------------------------------
+# Kinds: name -> (half, concern, what the kind is).
+
+KINDS = {
+    "window-chat": ("tuning", "a table in a screenshot of a whole window",
+                    "a chat program's window at 1x and 2x, light and dark: title bar, a sentence above and "
+                    "below, the table in a message, an input box and a button row"),
+    "window-phone": ("measured", "a table in a screenshot of a whole window",
+                     "a phone's screen at 3x: status bar, title bar, a line above and below, a button and a tab bar"),
+    "window-spreadsheet": ("measured", "a table in a screenshot of a whole window",
+                           "a spreadsheet's window: title, menu, toolbar, name box and formula bar above a ruled "
+                           "table, sheet tabs and status bar below"),
+    "marks-web": ("tuning", "check and cross marks",
+                  "✓ and ✗ in ruled web tables, 1x plain and 2x green and red"),
+    "marks-calc": ("measured", "check and cross marks", "✓ and ✗ in a LibreOffice Calc print"),
+    "marks-striped-3x": ("measured", "check and cross marks", "coloured ✓ and ✗ in a striped table without lines at 3x"),
+    "rules-dashed": ("tuning", "dashed, dotted and rounded rules",
+                     "a solid frame with dashed row rules, with and without lines down, 1x and 2x"),
+    "frame-rounded": ("tuning", "dashed, dotted and rounded rules", "a rounded 2 px frame round row rules, 1x and 2x"),
+    "rules-dotted": ("measured", "dashed, dotted and rounded rules", "a solid frame with dotted row rules, 1x and 2x"),
+    "terminal-box-light": ("tuning", "terminal tables",
+                           "psql's box-drawing output (─│┼, framed and unframed) in a light terminal drawn by "
+                           "Chromium in DejaVu Sans Mono, 1x and 2x, with the prompt and row count"),
+    "terminal-ascii-light": ("tuning", "terminal tables", "MySQL's +---+ output in a light terminal drawn by Chromium"),
+    "terminal-ascii-dark": ("measured", "terminal tables", "MySQL's +---+ output in a dark xterm (Xvfb), two sizes"),
+    "terminal-box-dark": ("measured", "terminal tables", "psql's box-drawing output in a dark xterm (Xvfb)"),
+    "grain-gaussian": ("tuning", "grain", "Gaussian grey grain of σ 3, 4.5 and 6 over screenshots, JPEG 92"),
+    "grain-chroma": ("measured", "grain", "colour grain (each channel its own, σ 5), softened, JPEG 85"),
+    "grain-clumped": ("measured", "grain", "clumped grain (blurred noise, σ about 5) under a vignette, JPEG 88"),
+    "small-zoomed-out": ("tuning", "small text", "a page zoomed out to 0.75x by Chromium (10.5 px letters)"),
+    "small-resampled": ("measured", "small text", "a 2x screenshot shown at 0.75x (resampled, about 10 px letters)"),
+    "small-calc-72dpi": ("measured", "small text", "a LibreOffice Calc print at 72 dpi (10 px letters)"),
+    "header-filter-buttons": ("measured", "header rows with controls",
+                              "filter buttons (▾ in a box) at the right of every heading in a coloured band"),
+    "header-sort-icons": ("measured", "header rows with controls", "sort arrows beside every heading in a dark band"),
+    "headings-close": ("tuning", "headings closer than the body's gap",
+                       "long headings set close, short body texts far apart, without lines, 1x and 2x"),
+    "headings-close-dark": ("measured", "headings closer than the body's gap", "the same on a dark page at 1.5x"),
+    "reading-symbols-web": ("tuning", "reading", "µs, ×, λ and full-width （） in web tables, 1x and 2x"),
+    "reading-spaced-web": ("tuning", "reading", "typed spaces between Chinese and Latin letters or digits, 1x"),
+    "reading-mono-amounts": ("measured", "reading", "amounts such as ¥18,000.00 in a monospace ledger, 1x and 2x"),
+    "reading-writer": ("measured", "reading", "µs, ×, λ, （） and typed mixed spaces in a LibreOffice Writer print"),
+    "workbook-caption-web": ("tuning", "what the workbook says",
+                             "an income statement with a caption above, negatives in parentheses, thousands "
+                             "separators, 1x and 2x"),
+    "workbook-calc-accounting": ("measured", "what the workbook says",
+                                 "a Calc print of an accounting-formatted statement with a caption row above"),
+    "two-line-web": ("measured", "cells of two lines", "cells of two lines in a ruled web table"),
+    "two-line-writer": ("measured", "cells of two lines", "cells of two lines in a LibreOffice Writer print"),
+    "photo-tilted": ("tuning", "photo-like copies of the new kinds", "new kinds tilted 0.8 to 1.2 degrees, JPEG 80"),
+    "photo-scaled-tilted": ("measured", "photo-like copies of the new kinds",
+                            "new kinds scaled up 1.25 to 1.4 times and tilted, JPEG 70 to 75"),
+}
+
+# ---------------------------------------------------------------------------------------
+# Contents: (rows, head, name) as make_tablesets.py's makers return them.
+
+name = base.name
+grouped = base.grouped
+money = base.money
+
+
+def checklist(rng):
+    features = ["单点登录", "审计日志", "数据导出", "自定义域名", "API 访问", "多语言", "离线模式", "双因素认证", "工单支持",
+                "SLA 99.9%"]
+    rows = [["功能", "基础版", "专业版", "企业版"]]
+    for feature in rng.sample(features, 7):
+        level = rng.randint(0, 3)
+        rows.append([feature] + ["✓" if i >= level else "✗" for i in range(3)])
+    return rows, 1, "feature checklist"
+
+
+def test_matrix(rng):
+    tests = ["unit", "integration", "e2e-login", "e2e-export", "lint", "fuzz", "bench-smoke", "docs"]
+    rows = [["Test", "Linux", "macOS", "Windows", "Time"]]
+    for test in rng.sample(tests, 6):
+        rows.append([test] + [rng.choice(["✓", "✓", "✓", "✗"]) for _ in range(3)] +
+                    [f"{rng.randint(1, 59)}.{rng.randint(0, 9)} s"])
+    return rows, 1, "test matrix"
+
+
+def bills(rng):
+    merchants = ["星巴克", "美团外卖", "滴滴出行", "京东商城", "盒马鲜生", "中国移动", "瑞幸咖啡", "全家便利店", "国家电网"]
+    rows = [["日期", "商户", "金额"]]
+    for _ in range(rng.randint(6, 8)):
+        rows.append([f"11-{rng.randint(1, 28):02d}", rng.choice(merchants), money(rng, 8, 900)])
+    return rows, 1, "bills"
+
+
+def quotes(rng):
+    stocks = [("600519", "贵州茅台"), ("000858", "五粮液"), ("601318", "中国平安"), ("000333", "美的集团"),
+              ("600036", "招商银行"), ("300750", "宁德时代"), ("002594", "比亚迪"), ("601012", "隆基绿能")]
+    rows = [["代码", "名称", "现价", "涨跌幅"]]
+    for code, label in rng.sample(stocks, rng.randint(6, 7)):
+        rows.append([code, label, f"{rng.randint(10, 1800):,}.{rng.randint(0, 99):02d}",
+                     f"{rng.choice(['+', '-'])}{rng.randint(0, 9)}.{rng.randint(0, 99):02d}%"])
+    return rows, 1, "quotes"
+
+
+def budget(rng):
+    rows = [["部门", "预算", "实际", "差额"]]
+    for dept in rng.sample(["研发部", "市场部", "销售部", "人力资源", "财务部", "行政部", "客服部"], rng.randint(5, 6)):
+        plan = rng.randint(50, 900) * 1000
+        actual = plan + rng.randint(-90, 90) * 1000
+        rows.append([dept, grouped(plan), grouped(actual), grouped(actual - plan)])
+    return rows, 1, "budget"
+
+
+def query_rows(rng):
+    rows = [["id", "package", "version", "size_mb", "license"]]
+    for i, package in enumerate(rng.sample(base.PACKAGES, rng.randint(6, 8))):
+        rows.append([str(rng.randint(1, 400)), package, f"{rng.randint(0, 9)}.{rng.randint(0, 30)}.{rng.randint(0, 20)}",
+                     f"{rng.randint(0, 99)}.{rng.randint(0, 9)}", rng.choice(["MIT", "BSD-3", "Apache-2.0", "Zlib"])])
+    return rows, 1, "query result"
+
+
+def services(rng):
+    rows = [["name", "status", "cpu_pct", "mem_mib", "uptime"]]
+    for service in rng.sample(["nginx", "postgres", "redis", "worker-1", "worker-2", "scheduler", "api", "metrics"],
+                              rng.randint(5, 7)):
+        rows.append([service, rng.choice(["running", "running", "stopped", "restarting"]),
+                     f"{rng.randint(0, 99)}.{rng.randint(0, 9)}", str(rng.randint(12, 4096)),
+                     f"{rng.randint(1, 40)}d {rng.randint(0, 23)}h"])
+    return rows, 1, "services"
+
+
+def long_headings(rng):
+    rows = [["Transaction reference", "Amount (USD)", "Settlement date", "Merchant category"]]
+    for _ in range(rng.randint(5, 7)):
+        rows.append([f"TX-{rng.randint(1000, 9999)}", f"{rng.randint(1, 999)}.{rng.randint(0, 99):02d}",
+                     f"{rng.randint(1, 28):02d}/{rng.randint(1, 12):02d}", rng.choice(["Food", "Fuel", "Travel", "Books"])])
+    return rows, 1, "long headings"
+
+
+def long_headings_cn(rng):
+    rows = [["商品编号", "本月销售数量", "上月销售数量", "库存周转天数"]]
+    for _ in range(rng.randint(5, 7)):
+        rows.append([f"P{rng.randint(100, 999)}", str(rng.randint(1, 999)), str(rng.randint(1, 999)),
+                     str(rng.randint(3, 90))])
+    return rows, 1, "long headings"
+
+
+def symbols(rng):
+    makers = [
+        ("响应时间", lambda: f"{rng.randint(20, 900)} µs", "（典型值）"),
+        ("采样间隔", lambda: f"{rng.randint(1, 500)}µs", "（可调）"),
+        ("分辨率", lambda: f"{rng.choice([1920, 2560, 3840])}×{rng.choice([1080, 1440, 2160])}", "（最大）"),
+        ("外形尺寸", lambda: f"{rng.randint(10, 60)}×{rng.randint(10, 40)}×{rng.randint(2, 9)} cm", "（不含支架）"),
+        ("激光波长", lambda: f"λ = {rng.choice([405, 532, 650, 780])} nm", "（单模）"),
+        ("放大倍数", lambda: f"{rng.randint(2, 40)}×", "（光学）"),
+        ("截止波长", lambda: f"λc {rng.randint(1200, 1600)} nm", "（G.652）"),
+        ("抖动", lambda: f"{rng.randint(1, 99)}.{rng.randint(0, 9)} µs", "（峰峰值）"),
+    ]
+    rows = [["参数", "规格", "备注"]]
+    for label, make, note in rng.sample(makers, 6):
+        rows.append([label, make(), note])
+    return rows, 1, "units and symbols"
+
+
+def spaced(rng):
+    products = ["USB-C 扩展坞 8合1", "iPhone 15 手机壳", "Type-C 数据线 2米", "HDMI 2.1 高清线 3m", "小米 14 Pro 钢化膜",
+                "27 英寸 4K 显示器", "Wi-Fi 6 路由器 AX3000", "Kindle 保护套 6 英寸", "M.2 固态硬盘 1TB", "AA 电池 12 粒装"]
+    rows = [["商品", "规格", "数量", "单价"]]
+    for product in rng.sample(products, 7):
+        rows.append([product, rng.choice(["黑色 标准版", "白色 Pro 版", "灰色 1 只装", "蓝色 2 件套"]),
+                     str(rng.randint(1, 20)), money(rng, 9, 3000)])
+    return rows, 1, "spaced mixed text"
+
+
+def ledger(rng):
+    summaries = ["收到货款", "支付房租", "采购原材料", "报销差旅费", "收到投资款", "支付工资", "缴纳税费", "银行利息"]
+    rows = [["日期", "摘要", "借方", "贷方", "余额"]]
+    balance = rng.randint(10, 90) * 1000
+    for _ in range(rng.randint(6, 7)):
+        amount = rng.choice([rng.randint(1, 50) * 1000, rng.randint(100, 99999) + rng.randint(0, 99) / 100])
+        debit = rng.random() < 0.5
+        balance += amount if debit else -amount
+        cash = f"¥{amount:,.2f}"
+        rows.append([f"2025-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d}", rng.choice(summaries),
+                     cash if debit else "", "" if debit else cash, f"¥{balance:,.2f}"])
+    return rows, 1, "ledger"
+
+
+def income(rng):
+    """An income statement: costs in parentheses, as accountants write negatives."""
+    lines = [("营业收入", 1), ("营业成本", -1), ("毛利", 0), ("销售费用", -1), ("管理费用", -1), ("研发费用", -1),
+             ("财务费用", -1), ("营业利润", 0), ("所得税", -1), ("净利润", 0)]
+    years = [0, 0]
+    rows = [["项目", "2025年", "2024年"]]
+    for label, sign in lines:
+        values = []
+        for y in range(2):
+            if sign == 0:
+                value = years[y]
+            else:
+                value = sign * rng.randint(100_000, 9_000_000) if sign < 0 else rng.randint(20_000_000, 90_000_000)
+                years[y] += value
+            values.append(value)
+        rows.append([label] + [f"({grouped(-v)})" if v < 0 else grouped(v) for v in values])
+    return rows, 1, "income statement"
+
+
+def two_lines(rng):
+    rows = [["任务", "负责人", "进展", "截止"]]
+    tasks = ["接口联调", "支付回调", "报表导出", "权限改造", "日志采集", "首页改版", "消息推送"]
+    notes = ["完成 80%\n待测试", "已提测\n修复中", "方案评审\n下周开发", "已上线\n观察中", "阻塞\n等待依赖"]
+    for task in rng.sample(tasks, 5):
+        rows.append([task, name(rng) + "\n" + rng.choice(["后端", "前端", "测试", "产品"]), rng.choice(notes),
+                     f"12-{rng.randint(1, 28):02d}"])
+    return rows, 1, "cells of two lines"
+
+
+def two_lines_addresses(rng):
+    rows = [["门店", "地址", "营业时间"]]
+    for city in rng.sample(base.CITIES_CN, 5):
+        rows.append([city + rng.choice(["旗舰店", "万达店", "中心店"]),
+                     f"{city}市{rng.choice(['中山路', '人民路', '解放路', '建设路'])}{rng.randint(1, 300)}号\n"
+                     f"{rng.randint(1, 5)}层 {rng.choice('ABC')}{rng.randint(100, 399)}",
+                     rng.choice(["10:00-22:00", "09:00-21:00"]) + "\n" + rng.choice(["周一至周日", "节假日照常"])])
+    return rows, 1, "cells of two lines"
+
+
+# ---------------------------------------------------------------------------------------
+# Looks of web tables (CSS), beside make_tablesets.py's LOOKS.
+
+LOOKS = dict(base.LOOKS)
+LOOKS.update({
+    "dashed-frame": ("#ffffff", """
+        table { border-collapse: collapse; font: 14px 'DejaVu Sans', 'Noto Sans CJK SC'; color: #222222;
+                border: 1px solid #555555; }
+        th, td { padding: 6px 14px; text-align: left; border-bottom: 1px dashed #8a8a8a; }
+        th { font-weight: bold; border-bottom: 1px solid #555555; }"""),
+    "dashed-grid": ("#ffffff", """
+        table { border-collapse: collapse; font: 14px 'Nimbus Sans', 'Noto Sans CJK SC'; color: #1a1a1a;
+                border: 1px solid #666666; }
+        th, td { padding: 5px 12px; border-left: 1px solid #666666; border-bottom: 1px dashed #9a9a9a; }
+        th { background: #eef1f4; }"""),
+    "dotted-frame": ("#ffffff", """
+        table { border-collapse: collapse; font: 14px 'Noto Sans CJK SC'; color: #222222; border: 1px solid #444444; }
+        th, td { padding: 6px 14px; text-align: left; border-bottom: 1px dotted #777777; }
+        th { font-weight: bold; border-bottom: 1px solid #444444; }"""),
+    "dotted-thick": ("#ffffff", """
+        table { border-collapse: collapse; font: 14px 'DejaVu Sans', 'Noto Sans CJK SC'; color: #202020;
+                border: 1px solid #505050; }
+        th, td { padding: 5px 12px; border-right: 1px solid #c0c0c0; border-bottom: 2px dotted #8c8c8c; }
+        th { background: #f4f4f4; }"""),
+    "rounded": ("#ffffff", """
+        table { border-collapse: separate; border-spacing: 0; font: 14px 'DejaVu Sans', 'Noto Sans CJK SC';
+                color: #24292f; border: 2px solid #b8c0c8; border-radius: 8px; overflow: hidden; }
+        th, td { padding: 7px 14px; text-align: left; border-bottom: 1px solid #d8dee4; }
+        tbody tr:last-child td { border-bottom: none; }
+        th { background: #f6f8fa; font-weight: 600; }"""),
+    "marks-plain": ("#ffffff", """
+        table { border-collapse: collapse; font: 14px 'DejaVu Sans', 'Noto Sans CJK SC'; color: #202122; }
+        th, td { border: 1px solid #a2a9b1; padding: 4px 12px; }
+        th { background: #eaecf0; }
+        td + td { text-align: center; }"""),
+    "marks-coloured": ("#ffffff", """
+        table { border-collapse: collapse; font: 15px 'Nimbus Sans', 'Noto Sans CJK SC'; color: #1f2328; }
+        th, td { border: 1px solid #d0d7de; padding: 6px 13px; }
+        th { font-weight: 600; background: #f6f8fa; }
+        td + td { text-align: center; }
+        .yes { color: #1a7f37; font-weight: bold; } .no { color: #cf222e; font-weight: bold; }"""),
+    "marks-striped": ("#ffffff", """
+        table { border-collapse: collapse; font: 14px 'Noto Sans CJK SC'; color: #333333; }
+        th, td { padding: 8px 18px; text-align: center; }
+        th:first-child, td:first-child { text-align: left; }
+        th { font-weight: bold; }
+        tbody tr:nth-child(odd) { background: #f3f4f6; }
+        .yes { color: #16a34a; } .no { color: #dc2626; }"""),
+    "close-headings": ("#ffffff", """
+        table { border-collapse: collapse; font: 14px 'DejaVu Sans', 'Noto Sans CJK SC'; color: #222222; }
+        th, td { padding: 4px 5px; }
+        th { font-weight: bold; border-bottom: 1px solid #888888; }
+        th:nth-child(odd), td:nth-child(odd) { text-align: left; }
+        th:nth-child(even), td:nth-child(even) { text-align: right; }"""),
+    "close-headings-dark": ("#1e1f22", """
+        table { border-collapse: collapse; font: 14px 'Noto Sans CJK SC'; color: #dcdde0; }
+        th, td { padding: 5px 4px; }
+        th { font-weight: bold; color: #ffffff; }
+        th:nth-child(odd), td:nth-child(odd) { text-align: right; }
+        th:nth-child(even), td:nth-child(even) { text-align: left; }"""),
+    "filter-band": ("#ffffff", """
+        table { border-collapse: collapse; font: 14px 'Nimbus Sans', 'Noto Sans CJK SC'; color: #000000; }
+        th, td { border: 1px solid #8eaadb; padding: 4px 8px; }
+        th { background: #4472c4; color: #ffffff; font-weight: bold; text-align: left; padding-right: 4px; }
+        th .filter { display: inline-block; margin-left: 14px; width: 13px; height: 13px; line-height: 13px;
+                     border: 1px solid #9aa3ad; background: #ffffff; color: #333333; font-size: 9px;
+                     text-align: center; vertical-align: middle; }
+        tbody tr:nth-child(even) { background: #d9e2f3; }"""),
+    "sort-band": ("#ffffff", """
+        table { border-collapse: collapse; font: 15px 'DejaVu Sans', 'Noto Sans CJK SC'; color: #212529; }
+        th, td { border-top: 1px solid #dee2e6; padding: 8px 12px; text-align: left; }
+        thead th { background: #343a40; color: #ffffff; }
+        th svg { margin-left: 8px; vertical-align: middle; }"""),
+    "ledger-mono": ("#ffffff", """
+        table { border-collapse: collapse; font: 14px 'Noto Sans Mono CJK SC'; color: #1a1a1a; }
+        th, td { border: 1px solid #c8c8c8; padding: 4px 10px; }
+        td:nth-child(n+3) { text-align: right; }
+        th { background: #f0f0f0; }"""),
+    "two-line": ("#ffffff", """
+        table { border-collapse: collapse; font: 14px 'DejaVu Sans', 'Noto Sans CJK SC'; color: #202122; }
+        th, td { border: 1px solid #a2a9b1; padding: 4px 10px; vertical-align: middle; line-height: 1.35; }
+        th { background: #eaecf0; }"""),
+    "income": ("#ffffff", """
+        table { border-collapse: collapse; font: 15px 'DejaVu Serif', 'Noto Serif CJK SC'; color: #111111; }
+        th, td { padding: 4px 16px; text-align: right; }
+        th:first-child, td:first-child { text-align: left; }
+        thead th { border-top: 2px solid #111; border-bottom: 1px solid #111; }
+        tbody tr:last-child td { border-bottom: 2px solid #111; font-weight: bold; }
+        p.caption { font: bold 15px 'Noto Sans CJK SC'; margin: 0 0 8px 0; color: #111; }"""),
+})
+
+FILTER_BUTTON = '<span class="filter">▾</span>'
+SORT_ICON = ('<svg width="8" height="12" viewBox="0 0 8 12"><path d="M4 0 L8 5 L0 5 Z" fill="#adb5bd"/>'
+             '<path d="M4 12 L8 7 L0 7 Z" fill="#6c757d"/></svg>')
+
+
+def web_page(rows, head, look, above=(), header_extra=""):
+    """A page with the table in `look`, the lines `above` set as its caption."""
+    page, css = LOOKS[look]
+    marked = base.table_element(rows, head, header_extra)
+    marked = marked.replace(">✓<", '><span class="yes">✓</span><').replace(">✗<", '><span class="no">✗</span><')
+    caption = "".join(f'<p class="caption">{html.escape(line)}</p>' for line in above)
+    return f"""<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8"><style>
+        html, body {{ margin: 0; background: {page}; }}
+        body {{ padding: 24px; }}
+        th, td {{ white-space: nowrap; }}
+        {css}
+        </style></head><body>{caption}{marked}</body></html>"""
+
+
+# ---------------------------------------------------------------------------------------
+# Whole windows. Each returns (page html, lines above the table, lines below, desktop
+# colour the window is cut from, viewport size).
+
+def chat_window(rows, head, dark):
+    ink, paper, pane, bubble, rule, grey = (("#e6e6e6", "#1f2023", "#27282c", "#33353a", "#45474d", "#9a9ca3") if dark
+                                             else ("#1f2329", "#ffffff", "#f5f6f7", "#ffffff", "#dee0e3", "#8f959e"))
+    head_fill = "#3a3c42" if dark else "#f2f3f5"
+    above = ["产品讨论组（12）", "王伟 10:32", "本周订单汇总如下，麻烦大家核对一下："]
+    below = ["有问题今天下班前告诉我，谢谢！", "取消 发送(S)"]
+    page = f"""<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8"><style>
+      html, body {{ margin: 0; background: #3a6ea5; }}
+      .win {{ display: inline-block; margin: 20px; width: 820px; background: {pane}; color: {ink};
+              font: 14px 'Noto Sans CJK SC'; border: 1px solid {rule}; }}
+      .title {{ height: 38px; line-height: 38px; background: {paper}; border-bottom: 1px solid {rule};
+                text-align: center; font-weight: 500; position: relative; }}
+      .title .ctl {{ position: absolute; right: 14px; top: 13px; }}
+      .title .ctl i {{ display: inline-block; width: 11px; height: 11px; border-radius: 6px; margin-left: 8px;
+                       background: {grey}; }}
+      .msgs {{ padding: 16px 20px 8px 20px; }}
+      .msg {{ display: flex; margin-bottom: 14px; }}
+      .avatar {{ width: 34px; height: 34px; border-radius: 17px; background: #3370ff; flex: none;
+                 margin-right: 10px; }}
+      .who {{ font-size: 12px; color: {grey}; margin-bottom: 4px; }}
+      .bubble {{ background: {bubble}; border-radius: 6px; padding: 9px 12px; display: inline-block;
+                 border: 1px solid {rule}; }}
+      table {{ border-collapse: separate; border-spacing: 0; border: 1px solid {rule}; border-radius: 6px;
+               background: {bubble}; }}
+      th, td {{ white-space: nowrap; border-right: 1px solid {rule}; border-bottom: 1px solid {rule};
+                padding: 6px 12px; text-align: left; }}
+      th:last-child, td:last-child {{ border-right: none; }}
+      tbody tr:last-child td {{ border-bottom: none; }}
+      th {{ background: {head_fill}; font-weight: 500; }}
+      .input {{ background: {paper}; border-top: 1px solid {rule}; padding: 10px 20px 12px 20px; }}
+      .tools i {{ display: inline-block; width: 18px; height: 18px; border: 2px solid {grey}; border-radius: 4px;
+                  margin-right: 14px; }}
+      .box {{ height: 54px; }}
+      .buttons {{ text-align: right; }}
+      .buttons span {{ display: inline-block; padding: 5px 16px; border-radius: 4px; margin-left: 8px;
+                       border: 1px solid {rule}; }}
+      .buttons .send {{ background: #3370ff; color: #ffffff; border-color: #3370ff; }}
+    </style></head><body><div class="win">
+      <div class="title">{html.escape(above[0])}<span class="ctl"><i></i><i></i><i></i></span></div>
+      <div class="msgs">
+        <div class="msg"><div class="avatar"></div><div><div class="who">{html.escape(above[1])}</div>
+          <div class="bubble">{html.escape(above[2])}</div></div></div>
+        <div class="msg"><div class="avatar"></div><div><div class="who">&nbsp;</div>
+          {base.table_element(rows, head)}</div></div>
+        <div class="msg"><div class="avatar"></div><div><div class="bubble">{html.escape(below[0])}</div></div></div>
+      </div>
+      <div class="input"><div class="tools"><i></i><i></i><i></i><i></i></div><div class="box"></div>
+        <div class="buttons"><span>取消</span><span class="send">发送(S)</span></div></div>
+    </div></body></html>"""
+    return page, above, below, "#3a6ea5", (1100, 1000)
+
+
+def phone_screen(rows, head, title, summary, total):
+    above = ["9:41 5G", "‹ " + title + " ···", summary]
+    below = [total, "导出账单", "首页 账单 我的"]
+    page = f"""<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8"><style>
+      html, body {{ margin: 0; height: 100%; background: #f4f5f7; font: 15px 'Noto Sans CJK SC'; color: #16181a; }}
+      .status {{ height: 44px; display: flex; align-items: center; justify-content: space-between;
+                 padding: 0 26px; font-weight: 600; background: #ffffff; }}
+      .status .right {{ display: flex; align-items: center; font-size: 13px; }}
+      .bars i {{ display: inline-block; width: 3px; background: #16181a; margin-right: 2px; vertical-align: bottom; }}
+      .battery {{ width: 22px; height: 10px; border: 1.5px solid #16181a; border-radius: 3px; margin-left: 6px;
+                  position: relative; }}
+      .battery b {{ position: absolute; left: 1px; top: 1px; bottom: 1px; width: 14px; background: #16181a;
+                    border-radius: 1px; }}
+      .nav {{ height: 44px; line-height: 44px; text-align: center; font-size: 17px; font-weight: 600;
+              background: #ffffff; position: relative; border-bottom: 0.5px solid #dcdfe3; }}
+      .nav .back {{ position: absolute; left: 14px; font-size: 26px; font-weight: 400; }}
+      .nav .more {{ position: absolute; right: 16px; }}
+      .summary {{ padding: 14px 16px 8px 16px; color: #6b7078; font-size: 14px; }}
+      .card {{ margin: 0 12px; background: #ffffff; border-radius: 10px; padding: 4px 0; }}
+      table {{ border-collapse: collapse; width: 100%; }}
+      th, td {{ white-space: nowrap; padding: 9px 14px; text-align: left; border-bottom: 0.5px solid #e6e8eb; }}
+      th {{ color: #6b7078; font-weight: 500; font-size: 13px; }}
+      td:last-child, th:last-child {{ text-align: right; }}
+      tbody tr:last-child td {{ border-bottom: none; }}
+      .total {{ padding: 14px 16px; text-align: right; font-weight: 600; }}
+      .button {{ margin: 6px 16px; height: 46px; line-height: 46px; border-radius: 23px; background: #1677ff;
+                 color: #ffffff; text-align: center; font-size: 16px; }}
+      .tabs {{ position: fixed; left: 0; right: 0; bottom: 0; height: 70px; background: #ffffff;
+               border-top: 0.5px solid #dcdfe3; display: flex; justify-content: space-around; padding-top: 6px;
+               font-size: 11px; color: #8a9099; }}
+      .tabs div {{ text-align: center; }}
+      .tabs i {{ display: block; width: 22px; height: 22px; margin: 0 auto 3px auto; border-radius: 6px;
+                 border: 2px solid #8a9099; box-sizing: border-box; }}
+      .tabs .on {{ color: #1677ff; }} .tabs .on i {{ border-color: #1677ff; }}
+    </style></head><body>
+      <div class="status"><span>9:41</span><span class="right"><span class="bars"><i style="height:4px"></i><i
+        style="height:6px"></i><i style="height:8px"></i><i style="height:10px"></i></span>&nbsp;5G<span
+        class="battery"><b></b></span></span></div>
+      <div class="nav"><span class="back">‹</span>{html.escape(title)}<span class="more">···</span></div>
+      <div class="summary">{html.escape(summary)}</div>
+      <div class="card">{base.table_element(rows, head)}</div>
+      <div class="total">{html.escape(total)}</div>
+      <div class="button">导出账单</div>
+      <div class="tabs"><div><i></i>首页</div><div class="on"><i></i>账单</div><div><i></i>我的</div></div>
+    </body></html>"""
+    return page, above, below, None, (390, 844)
+
+
+def spreadsheet_window(rows, head, file_name, cell, formula, status):
+    above = [file_name + " - 表格", "文件 编辑 视图 插入 格式 数据 工具 帮助", f"{cell} fx {formula}"]
+    below = ["Sheet1 Sheet2 +", status]
+    page = f"""<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8"><style>
+      html, body {{ margin: 0; background: #2d2d2d; }}
+      .win {{ display: inline-block; margin: 20px; width: 900px; background: #ffffff; color: #1e1e1e;
+              font: 13px 'Noto Sans CJK SC'; border: 1px solid #9a9a9a; }}
+      .title {{ height: 32px; line-height: 32px; background: #1e6c41; color: #ffffff; text-align: center; }}
+      .menu {{ height: 28px; line-height: 28px; padding-left: 10px; background: #f3f3f3; word-spacing: 12px; }}
+      .tools {{ height: 34px; background: #f3f3f3; border-bottom: 1px solid #d6d6d6; padding: 6px 10px;
+                box-sizing: border-box; }}
+      .tools i {{ display: inline-block; width: 18px; height: 18px; background: #c9d3cc; border-radius: 3px;
+                  margin-right: 10px; }}
+      .fbar {{ display: flex; height: 26px; border-bottom: 1px solid #d6d6d6; align-items: stretch; }}
+      .fbar .name {{ width: 80px; border-right: 1px solid #d6d6d6; padding-left: 6px; line-height: 26px; }}
+      .fbar .fx {{ width: 36px; text-align: center; font-style: italic; color: #666666; line-height: 26px;
+                   border-right: 1px solid #d6d6d6; }}
+      .fbar .formula {{ padding-left: 8px; line-height: 26px; }}
+      .sheet {{ padding: 26px 40px 40px 40px; min-height: 260px; }}
+      table {{ border-collapse: collapse; font: 13px 'Noto Sans CJK SC'; }}
+      th, td {{ white-space: nowrap; border: 1px solid #7f7f7f; padding: 3px 10px; text-align: left; }}
+      td + td {{ text-align: right; }}
+      th {{ background: #e2efda; font-weight: bold; }}
+      .tabs {{ height: 26px; background: #f3f3f3; border-top: 1px solid #d6d6d6; padding-left: 10px;
+               line-height: 26px; }}
+      .tabs span {{ padding: 0 12px; }} .tabs .on {{ background: #ffffff; border-bottom: 2px solid #1e6c41; }}
+      .statusbar {{ height: 24px; line-height: 24px; background: #1e6c41; color: #ffffff; padding-left: 10px;
+                    font-size: 12px; }}
+    </style></head><body><div class="win">
+      <div class="title">{html.escape(above[0])}</div>
+      <div class="menu">{html.escape(above[1])}</div>
+      <div class="tools"><i></i><i></i><i></i><i></i><i></i><i></i><i></i><i></i></div>
+      <div class="fbar"><span class="name">{cell}</span><span class="fx">fx</span>
+        <span class="formula">{html.escape(formula)}</span></div>
+      <div class="sheet">{base.table_element(rows, head)}</div>
+      <div class="tabs"><span class="on">Sheet1</span><span>Sheet2</span><span>+</span></div>
+      <div class="statusbar">{html.escape(status)}</div>
+    </div></body></html>"""
+    return page, above, below, "#2d2d2d", (1100, 900)
+
+
+# ---------------------------------------------------------------------------------------
+# Terminal tables: the text as psql and MySQL print a result.
+
+def width_of(text):
+    return sum(2 if ord(ch) > 0x2E80 else 1 for ch in text)
+
+
+def pad(text, width, right):
+    room = " " * (width - width_of(text))
+    return room + text if right else text + room
+
+
+def terminal_text(rows, style):
+    """`rows` (one header row, no spans) as a client prints them: "psql-frame" (psql's
+    unicode lines with border 2), "psql" (border 1: no outer frame) or "mysql"."""
+    columns = len(rows[0])
+    widths = [max(width_of(row[c]) for row in rows) for c in range(columns)]
+    numeric = [all(row[c].replace(".", "").replace(",", "").isdigit() for row in rows[1:]) for c in range(columns)]
+
+    def line(row, header):
+        cells = [pad(row[c], widths[c], numeric[c] and not header) if not (header and style.startswith("psql"))
+                 else row[c].center(widths[c]) for c in range(columns)]
+        if style == "psql":
+            return " " + " │ ".join(cells)
+        bar = "│" if style == "psql-frame" else "|"
+        return f"{bar} " + f" {bar} ".join(cells) + f" {bar}"
+
+    def rule(left, mid, right, dash):
+        return left + mid.join(dash * (w + 2) for w in widths) + right
+    if style == "psql":
+        out = [line(rows[0], True), rule("", "┼", "", "─")]
+        out += [line(row, False) for row in rows[1:]]
+    elif style == "psql-frame":
+        out = [rule("┌", "┬", "┐", "─"), line(rows[0], True), rule("├", "┼", "┤", "─")]
+        out += [line(row, False) for row in rows[1:]] + [rule("└", "┴", "┘", "─")]
+    else:
+        out = [rule("+", "+", "+", "-"), line(rows[0], True), rule("+", "+", "+", "-")]
+        out += [line(row, False) for row in rows[1:]] + [rule("+", "+", "+", "-")]
+    return [text.rstrip() for text in out]
+
+
+def terminal_page(lines, scale, work, ink="#1c1c1c", paper="#fbfbf8"):
+    text = html.escape("\n".join(lines))
+    page = f"""<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+      html, body {{ margin: 0; background: {paper}; }}
+      pre {{ margin: 18px; font: 14px 'DejaVu Sans Mono'; color: {ink}; }}
+    </style></head><body><pre>{text}</pre></body></html>"""
+    return base.cut(base.chromium_shot(page, scale, work), base.hex_colour(paper), 12 * scale)
+
+
+def read_xwd(path):
+    """An X window dump (xwd's format: a big-endian header, then the pixels) as a picture."""
+    with open(path, "rb") as f:
+        data = f.read()
+    fields = struct.unpack(">25I", data[:100])
+    header_size, width, height = fields[0], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line, colours = fields[7], fields[11], fields[12], fields[19]
+    if bits_per_pixel != 32:
+        raise RuntimeError(f"xwd: {bits_per_pixel} bits per pixel")
+    start = header_size + colours * 12
+    mode = "BGRX" if byte_order == 0 else "XRGB"
+    return Image.frombuffer("RGB", (width, height), data[start:start + bytes_per_line * height], "raw", mode,
+                            bytes_per_line, 1).copy()
+
+
+def xterm_shot(lines, work, font_size, ink, paper):
+    """The lines as xterm shows them under Xvfb, in DejaVu Sans Mono."""
+    listing = os.path.join(work, "listing.txt")
+    with open(listing, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    # Started as the tests' with-xvfb.sh starts it, the number it picks read from a fifo: a
+    # server given a pipe of Python's own turned xterm's display away ("Can't open display").
+    fifo = os.path.join(work, "display")
+    if os.path.exists(fifo):
+        os.remove(fifo)
+    os.mkfifo(fifo)
+    server = subprocess.Popen(f"exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>'{fifo}'", shell=True,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        with open(fifo, encoding="ascii") as f:
+            display = ":" + f.readline().strip()
+        env = dict(os.environ, DISPLAY=display)
+        columns = max(width_of(line) for line in lines) + 2
+        # The cursor is hidden and the listing stays on screen until the window is closed.
+        term = subprocess.Popen(["xterm", "-fa", "DejaVu Sans Mono", "-fs", str(font_size), "-bg", paper, "-fg", ink,
+                                 "-geometry", f"{columns}x{len(lines) + 2}+0+0", "-b", "10", "+sb", "-u8",
+                                 "-e", "sh", "-c", f"printf '\\033[?25l'; cat '{listing}'; exec sleep 600"],
+                                env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "xterm.log"), "w"))
+        try:
+            dump = os.path.join(work, "term.xwd")
+            picture, last = None, None
+            # Taken once the window is shown with the whole listing: two dumps alike, with ink.
+            for _ in range(600):
+                if term.poll() is not None:
+                    raise RuntimeError(f"xterm ended with {term.returncode}: " + open(os.path.join(work, "xterm.log")).read())
+                found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "xterm"], env=env,
+                                       capture_output=True, text=True, timeout=30).stdout.split()
+                if found and subprocess.run(["xwd", "-silent", "-id", found[0], "-out", dump], env=env,
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                            timeout=30).returncode == 0:
+                    picture = read_xwd(dump)
+                    if last is not None and picture.tobytes() == last and picture.getextrema() != ((0, 0),) * 3:
+                        return picture
+                    last = picture.tobytes()
+                time.sleep(0.1)
+            raise RuntimeError("xterm showed no listing")
+        finally:
+            term.terminate()
+            term.wait(timeout=30)
+    finally:
+        server.terminate()
+        server.wait(timeout=30)
+
+
+# ---------------------------------------------------------------------------------------
+# LibreOffice.
+
+def clear_office(work):
+    for name_ in os.listdir(work):
+        if name_.startswith("office"):
+            os.remove(os.path.join(work, name_))
+
+
+def calc_print(rows, head, dpi, work, caption=None, accounting=False, font=10):
+    """The table as Calc prints it: figures as numbers, in the accounting format where
+    `accounting` (negatives in parentheses), under a caption in the first row."""
+    from openpyxl import Workbook
+    from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
+    clear_office(work)
+    book = Workbook()
+    sheet = book.active
+    thin = Side(style="thin", color="808080")
+    grid, merges = base.grid_of(rows)
+    top = 0
+    if caption:
+        sheet.cell(row=1, column=1, value=caption).font = Font(name="Noto Sans CJK SC", size=font + 1)
+        top = 2
+    for r, row in enumerate(grid):
+        for c, text in enumerate(row):
+            value = text
+            plain = text.replace(",", "").strip("()")
+            if accounting and r >= head and plain.isdigit():
+                value = -int(plain) if text.startswith("(") else int(plain)
+            cell = sheet.cell(row=top + r + 1, column=c + 1, value=value)
+            if isinstance(value, int):
+                cell.number_format = "#,##0_);(#,##0)"
+            cell.border = Border(left=thin, right=thin, top=thin, bottom=thin)
+            cell.font = Font(name="Noto Sans CJK SC", size=font, bold=r < head)
+            if r < head:
+                cell.fill = PatternFill("solid", fgColor="DDEBF7")
+            right = isinstance(value, int) or (text[:1] in tuple("0123456789¥") and r >= head)
+            cell.alignment = Alignment(horizontal="right" if right else ("center" if text in "✓✗" else "left"),
+                                       vertical="center")
+    for merge in merges:
+        sheet.merge_cells(merge)
+    for c in range(len(grid[0])):
+        longest = max(width_of(row[c]) for row in grid)
+        sheet.column_dimensions[base.column_name(c)].width = max(6, longest + 3)
+    sheet.page_setup.orientation = "landscape"
+    sheet.page_setup.fitToWidth = 1
+    sheet.page_setup.fitToHeight = 0
+    sheet.sheet_properties.pageSetUpPr.fitToPage = True
+    source = os.path.join(work, "office.xlsx")
+    book.save(source)
+    return base.office_print(source, "calc", dpi, work)
+
+
+def writer_print(rows, head, dpi, work):
+    """The table as Writer prints it; a line break in a cell ("<br>") is one in Writer too."""
+    clear_office(work)
+    return base.office_print(base.writer_source(rows, head, work), "writer", dpi, work)
+
+
+# ---------------------------------------------------------------------------------------
+# Photo-like copies.
+
+def gauss_plane(rng, size, sigma):
+    """A plane of Gaussian noise centred on 128 (from `rng`, so a set is made again alike)."""
+    count = size[0] * size[1]
+    gauss = rng.gauss
+    return Image.frombytes("L", size, bytes(min(255, max(0, int(128.5 + gauss(0, sigma)))) for _ in range(count)))
+
+
+def add_plane(channel, noise):
+    return ImageChops.add(channel, noise, scale=1.0, offset=-128)
+
+
+def grain(picture, rng, kind, sigma):
+    """Grain as a phone camera leaves it: "grey" the same noise in every channel, "chroma"
+    each channel its own (softened as a phone's pipeline does), "clumped" noise blurred into
+    specks a few pixels wide."""
+    channels = picture.split()
+    if kind == "grey":
+        noise = gauss_plane(rng, picture.size, sigma)
+        return Image.merge("RGB", [add_plane(c, noise) for c in channels])
+    if kind == "chroma":
+        noisy = Image.merge("RGB", [add_plane(c, gauss_plane(rng, picture.size, sigma)) for c in channels])
+        return noisy.filter(ImageFilter.GaussianBlur(0.4))
+    # A blur of radius 0.8 leaves about 0.35 of the noise's spread; it is brought back up.
+    noise = gauss_plane(rng, picture.size, sigma).filter(ImageFilter.GaussianBlur(0.8))
+    noise = noise.point(lambda v: max(0, min(255, int(128 + (v - 128) / 0.35 + 0.5))))
+    return Image.merge("RGB", [add_plane(c, noise) for c in channels])
+
+
+def vignette(picture, strength):
+    """Corners darker by `strength` (0 to 1), as a phone's lens leaves them."""
+    ring = Image.radial_gradient("L").resize(picture.size, Image.BICUBIC)
+    shade = ring.point(lambda v: int(255 - strength * 255 * min(1.0, v / 255) ** 2))
+    return ImageChops.multiply(picture, Image.merge("RGB", [shade] * 3))
+
+
+# ---------------------------------------------------------------------------------------
+# The pictures: (name, kind, maker, how). `how` keys: look + scale (a web table), window,
+# terminal (web: style, scale; xterm: style, size, dark), office (calc or writer, dpi, ...),
+# and the copies made of the picture: resample (factor), grain (kind, sigma), vignette,
+# tilt, blur, jpeg (quality).
+
+def chat(dark):
+    return lambda rows, head: chat_window(rows, head, dark)
+
+
+def phone(title, summary, total):
+    return lambda rows, head: phone_screen(rows, head, title, summary, total)
+
+
+def spreadsheet(file_name, cell, formula, status):
+    return lambda rows, head: spreadsheet_window(rows, head, file_name, cell, formula, status)
+
+
+PICTURES = [
+    # Tuning half.
+    ("window-chat-orders-1x", "window-chat", base.orders, dict(window=chat(False), scale=1)),
+    ("window-chat-datasheet-2x", "window-chat", base.datasheet, dict(window=chat(False), scale=2)),
+    ("window-chat-dark-schedule-1x", "window-chat", base.schedule, dict(window=chat(True), scale=1)),
+    ("marks-checklist-1x", "marks-web", checklist, dict(look="marks-plain", scale=1)),
+    ("marks-tests-coloured-2x", "marks-web", test_matrix, dict(look="marks-coloured", scale=2)),
+    ("rules-dashed-orders-1x", "rules-dashed", base.orders, dict(look="dashed-frame", scale=1)),
+    ("rules-dashed-grid-inventory-2x", "rules-dashed", base.inventory, dict(look="dashed-grid", scale=2)),
+    ("frame-rounded-versions-1x", "frame-rounded", base.versions, dict(look="rounded", scale=1)),
+    ("frame-rounded-schedule-2x", "frame-rounded", base.schedule, dict(look="rounded", scale=2)),
+    ("terminal-box-light-frame-1x", "terminal-box-light", query_rows, dict(terminal=("web", "psql-frame", 1))),
+    ("terminal-box-light-2x", "terminal-box-light", services, dict(terminal=("web", "psql", 2))),
+    ("terminal-ascii-light-1x", "terminal-ascii-light", query_rows, dict(terminal=("web", "mysql", 1))),
+    ("grain-gaussian3-striped-orders", "grain-gaussian", base.orders,
+     dict(look="striped-rules", scale=1, grain=("grey", 3), jpeg=92)),
+    ("grain-gaussian4.5-stripes-cities-2x", "grain-gaussian", base.cities,
+     dict(look="stripes-only", scale=2, grain=("grey", 4.5), jpeg=92)),
+    ("grain-gaussian6-encyclopedia-finance", "grain-gaussian", base.finance,
+     dict(look="encyclopedia", scale=1, grain=("grey", 6), jpeg=92)),
+    ("small-zoomed-out-striped-inventory", "small-zoomed-out", base.inventory, dict(look="striped-rules", scale=0.75)),
+    ("small-zoomed-out-encyclopedia-cities", "small-zoomed-out", base.cities, dict(look="encyclopedia", scale=0.75)),
+    ("headings-close-1x", "headings-close", long_headings, dict(look="close-headings", scale=1)),
+    ("headings-close-cn-2x", "headings-close", long_headings_cn, dict(look="close-headings", scale=2)),
+    ("reading-symbols-1x", "reading-symbols-web", symbols, dict(look="code-host", scale=1)),
+    ("reading-symbols-2x", "reading-symbols-web", symbols, dict(look="encyclopedia", scale=2)),
+    ("reading-spaced-1x", "reading-spaced-web", spaced, dict(look="striped-rules", scale=1)),
+    ("workbook-caption-income-1x", "workbook-caption-web", income, dict(look="income", scale=1, caption=True)),
+    ("workbook-caption-income-2x", "workbook-caption-web", income, dict(look="income", scale=2, caption=True)),
+    ("photo-tilted-marks", "photo-tilted", checklist, dict(look="marks-plain", scale=1, tilt=1.2, jpeg=80)),
+    ("photo-tilted-dashed", "photo-tilted", base.orders, dict(look="dashed-frame", scale=1, tilt=-0.8, blur=0.4,
+                                                               jpeg=80)),
+    # Measured half.
+    ("window-phone-bills-3x", "window-phone", bills,
+     dict(window=phone("账单明细", "2025年11月 · 共 7 笔", "合计支出 ¥3,456.00"), scale=3)),
+    ("window-phone-quotes-3x", "window-phone", quotes,
+     dict(window=phone("自选股", "沪深 A 股 · 15:00 收盘", "更新于 15:00:03"), scale=3)),
+    ("window-spreadsheet-budget-1x", "window-spreadsheet", budget,
+     dict(window=spreadsheet("2025年预算.xlsx", "D3", "=C3-B3", "就绪  求和=1,234,000"), scale=1)),
+    ("window-spreadsheet-finance-2x", "window-spreadsheet", base.finance,
+     dict(window=spreadsheet("经营数据.xlsx", "F2", "=SUM(B2:E2)", "就绪  平均值=2,345,678"), scale=2)),
+    ("marks-calc-checklist-120dpi", "marks-calc", checklist, dict(office=("calc", 120))),
+    ("marks-striped-tests-3x", "marks-striped-3x", test_matrix, dict(look="marks-striped", scale=3)),
+    ("rules-dotted-orders-1x", "rules-dotted", base.orders, dict(look="dotted-frame", scale=1)),
+    ("rules-dotted-thick-kpi-2x", "rules-dotted", base.kpi, dict(look="dotted-thick", scale=2)),
+    ("terminal-ascii-dark-services-11", "terminal-ascii-dark", services, dict(terminal=("xterm", "mysql", 11, True))),
+    ("terminal-ascii-dark-query-14", "terminal-ascii-dark", query_rows, dict(terminal=("xterm", "mysql", 14, True))),
+    ("terminal-box-dark-query-12", "terminal-box-dark", query_rows, dict(terminal=("xterm", "psql-frame", 12, True))),
+    ("grain-chroma-stripes-inventory", "grain-chroma", base.inventory,
+     dict(look="stripes-only", scale=1, grain=("chroma", 5), jpeg=85)),
+    ("grain-chroma-dark-striped-kpi", "grain-chroma", base.kpi,
+     dict(look="dark-striped", scale=1, grain=("chroma", 5), jpeg=85)),
+    ("grain-clumped-striped-schedule-2x", "grain-clumped", base.schedule,
+     dict(look="striped-rules", scale=2, grain=("clumped", 5), vignette=0.35, jpeg=88)),
+    ("grain-clumped-blue-orders", "grain-clumped", base.orders,
+     dict(look="blue-header", scale=1, grain=("clumped", 5), vignette=0.35, jpeg=88)),
+    ("small-resampled-striped-orders", "small-resampled", base.orders,
+     dict(look="striped-rules", scale=2, resample=0.375)),
+    ("small-resampled-code-host-versions", "small-resampled", base.versions,
+     dict(look="code-host", scale=2, resample=0.375)),
+    ("small-calc-datasheet-72dpi", "small-calc-72dpi", base.datasheet, dict(office=("calc", 72))),
+    ("header-filter-orders-1x", "header-filter-buttons", base.orders,
+     dict(look="filter-band", scale=1, header_extra=FILTER_BUTTON)),
+    ("header-filter-finance-2x", "header-filter-buttons", base.finance,
+     dict(look="filter-band", scale=2, header_extra=FILTER_BUTTON)),
+    ("header-sort-versions-1x", "header-sort-icons", base.versions,
+     dict(look="sort-band", scale=1, header_extra=SORT_ICON)),
+    ("headings-close-dark-1.5x", "headings-close-dark", long_headings_cn, dict(look="close-headings-dark", scale=1.5)),
+    ("reading-mono-ledger-1x", "reading-mono-amounts", ledger, dict(look="ledger-mono", scale=1)),
+    ("reading-mono-ledger-2x", "reading-mono-amounts", ledger, dict(look="ledger-mono", scale=2)),
+    ("reading-writer-symbols-120dpi", "reading-writer", symbols, dict(office=("writer", 120))),
+    ("reading-writer-spaced-110dpi", "reading-writer", spaced, dict(office=("writer", 110))),
+    ("workbook-calc-income-120dpi", "workbook-calc-accounting", income,
+     dict(office=("calc", 120), caption=True, accounting=True)),
+    ("two-line-tasks-1x", "two-line-web", two_lines, dict(look="two-line", scale=1)),
+    ("two-line-writer-stores-120dpi", "two-line-writer", two_lines_addresses, dict(office=("writer", 120))),
+    ("photo-scaled-dotted", "photo-scaled-tilted", base.inventory,
+     dict(look="dotted-frame", scale=1, resample=1.25, tilt=1.0, jpeg=75)),
+    ("photo-scaled-rounded", "photo-scaled-tilted", base.cities,
+     dict(look="rounded", scale=1, resample=1.4, tilt=-1.5, blur=0.5, jpeg=70)),
+]
+
+CAPTIONS = {"income statement": ["表 2 2025年度利润表（单位：元）"]}
+
+
+def seed_of(picture):
+    return int(hashlib.sha256(f"kinds/{picture}".encode()).hexdigest()[:12], 16)
+
+
+def draw(rows, head, contents, how, rng, work):
+    """The picture, the colour round the table, the lines outside it and how it was made."""
+    above, below = [], []
+    if "window" in how:
+        page, above, below, desktop, size = how["window"](rows, head)
+        shot = base.chromium_shot(page, how["scale"], work, size)
+        picture = base.cut(shot, base.hex_colour(desktop), 0) if desktop else shot
+        made = f"Chromium {how['scale']}x, a whole window"
+        ground = picture.getpixel((0, 0))
+    elif "terminal" in how:
+        renderer, style = how["terminal"][:2]
+        lines = terminal_text(rows, style)
+        if style.startswith("psql"):
+            above = ["shop=> SELECT * FROM packages;"]
+            below = [f"({len(rows) - 1} rows)"]
+        else:
+            above = ["mysql> SELECT * FROM services;" if contents == "services" else "mysql> SELECT * FROM packages;"]
+            below = [f"{len(rows) - 1} rows in set (0.00 sec)"]
+        lines = above + lines + below
+        if renderer == "web":
+            picture = terminal_page(lines, how["terminal"][2], work)
+            made = f"Chromium {how['terminal'][2]}x, DejaVu Sans Mono, {style}"
+        else:
+            size, dark = how["terminal"][2:]
+            ink, paper = ("#d0d0d0", "#1d1f21") if dark else ("#1c1c1c", "#ffffff")
+            picture = base.cut(xterm_shot(lines, work, size, ink, paper), base.hex_colour(paper), 14)
+            made = f"xterm {size} pt under Xvfb, DejaVu Sans Mono, {style}"
+        ground = picture.getpixel((0, 0))
+    elif "office" in how:
+        program, dpi = how["office"]
+        above = CAPTIONS.get(contents, []) if how.get("caption") else []
+        if program == "calc":
+            shot = calc_print(rows, head, dpi, work, above[0] if above else None, how.get("accounting", False))
+        else:
+            shot = writer_print(rows, head, dpi, work)
+        picture = base.cut(shot, (255, 255, 255), max(6, dpi // 12))
+        made = f"LibreOffice {program.capitalize()} printed, pdftoppm {dpi} dpi"
+        ground = (255, 255, 255)
+    else:
+        above = CAPTIONS.get(contents, []) if how.get("caption") else []
+        page = web_page(rows, head, how["look"], above, how.get("header_extra", ""))
+        ground = base.hex_colour(LOOKS[how["look"]][0])
+        scale = how["scale"]
+        picture = base.cut(base.chromium_shot(page, scale, work), ground, max(8, round(10 * scale)))
+        made = f"Chromium {scale}x, look {how['look']}"
+    if "resample" in how:
+        factor = how["resample"]
+        picture = picture.resize((round(picture.width * factor), round(picture.height * factor)), Image.LANCZOS)
+        made += f", resampled to {factor}"
+    if "grain" in how:
+        kind, sigma = how["grain"]
+        picture = grain(picture, rng, kind, sigma)
+        made += f", {kind} grain σ {sigma}"
+    if "vignette" in how:
+        picture = vignette(picture, how["vignette"])
+        made += f", vignette {how['vignette']}"
+    if how.get("tilt") or how.get("blur"):
+        picture = base.photo(picture, ground, how.get("tilt", 0.0), how.get("blur", 0.0))
+        made += f", tilted {how.get('tilt', 0)}°, blurred {how.get('blur', 0)}"
+    if "jpeg" in how:
+        made += f", JPEG {how['jpeg']}"
+    return picture, above, below, made
+
+
+def marks_of(grid):
+    return [[r, c] for r, row in enumerate(grid) for c, text in enumerate(row) if text in ("✓", "✗")]
+
+
+def save(picture, path, quality):
+    if quality:
+        picture.save(path, quality=quality)
+        return
+    picture.save(path, optimize=True)
+
+
+def write_truths(out, truths):
+    """Each half's truth.json and the manifest of kinds and pictures."""
+    for half in HALVES:
+        with open(os.path.join(out, half, "truth.json"), "w", encoding="utf-8") as f:
+            json.dump(dict(sorted(truths[half].items())), f, ensure_ascii=False, indent=1)
+            f.write("\n")
+    manifest = {
+        "rule": "Every picture has one kind and every kind one half, whole: the measured half holds kinds no change "
+                "is tuned on; while tuning, only its totals are read.",
+        "kinds": {kind: {"half": half, "concern": concern, "what": what} for kind, (half, concern, what) in KINDS.items()},
+        "pictures": {f"{half}/{file}": truth["kind"] for half in HALVES for file, truth in sorted(truths[half].items())},
+    }
+    with open(os.path.join(out, "manifest.json"), "w", encoding="utf-8") as f:
+        json.dump(manifest, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+def main():
+    args = sys.argv[1:]
+    only = args[args.index("--only") + 1:] if "--only" in args else None
+    if only is not None:
+        args = args[:args.index("--only")]
+    out = os.path.abspath(args[0]) if args else os.path.join(HERE, "kinds")
+    for picture, kind, _, _ in PICTURES:
+        if kind not in KINDS:
+            raise SystemExit(f"{picture}: no kind {kind}")
+    work = tempfile.mkdtemp(prefix="kindsets-")
+    truths = {}
+    try:
+        for half in HALVES:
+            folder = os.path.join(out, half)
+            truths[half] = {}
+            if only is None and os.path.isdir(folder):
+                shutil.rmtree(folder)
+            os.makedirs(folder, exist_ok=True)
+            if only is not None and os.path.exists(os.path.join(folder, "truth.json")):
+                with open(os.path.join(folder, "truth.json"), encoding="utf-8") as f:
+                    truths[half] = json.load(f)
+        write_truths(out, truths)
+        for picture_name, kind, maker, how in PICTURES:
+            half = KINDS[kind][0]
+            if only is not None and not any(picture_name.startswith(n) for n in only):
+                continue
+            rng = random.Random(seed_of(picture_name))
+            rows, head, contents = maker(rng)
+            picture, above, below, made = draw(rows, head, contents, how, rng, work)
+            file = picture_name + (".jpg" if "jpeg" in how else ".png")
+            for old in (picture_name + ".jpg", picture_name + ".png"):
+                if os.path.exists(os.path.join(out, half, old)):
+                    os.remove(os.path.join(out, half, old))
+                truths[half].pop(old, None)
+            save(picture, os.path.join(out, half, file), how.get("jpeg"))
+            grid, merges = base.grid_of(rows)
+            truths[half][file] = {"kind": kind, "contents": contents, "header_rows": head, "rows": grid,
+                                  "merges": merges, "above": above, "below": below, "marks": marks_of(grid),
+                                  "made": made}
+            # Written after every picture, so that a run cut short keeps what it made.
+            write_truths(out, truths)
+            print(half, file, picture.size, flush=True)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
