@@ -99,14 +99,15 @@ KINDS = {
     "reading-symbols-web": ("tuning", "reading", "µs, ×, λ and full-width （） in web tables, 1x and 2x"),
     "reading-spaced-web": ("tuning", "reading", "typed spaces between Chinese and Latin letters or digits, 1x"),
     "reading-mono-amounts": ("measured", "reading", "amounts such as ¥18,000.00 in a monospace ledger, 1x and 2x"),
-    "reading-writer": ("measured", "reading", "µs, ×, λ, （） and typed mixed spaces in a LibreOffice Writer print"),
+    "reading-office": ("measured", "reading",
+                       "µs, ×, λ and （） in a LibreOffice Writer print, typed mixed spaces in a Calc print"),
     "workbook-caption-web": ("tuning", "what the workbook says",
                              "an income statement with a caption above, negatives in parentheses, thousands "
                              "separators, 1x and 2x"),
     "workbook-calc-accounting": ("measured", "what the workbook says",
                                  "a Calc print of an accounting-formatted statement with a caption row above"),
     "two-line-web": ("measured", "cells of two lines", "cells of two lines in a ruled web table"),
-    "two-line-writer": ("measured", "cells of two lines", "cells of two lines in a LibreOffice Writer print"),
+    "two-line-calc": ("measured", "cells of two lines", "wrapped cells of two lines in a LibreOffice Calc print"),
     "photo-tilted": ("tuning", "photo-like copies of the new kinds", "new kinds tilted 0.8 to 1.2 degrees, JPEG 80"),
     "photo-scaled-tilted": ("measured", "photo-like copies of the new kinds",
                             "new kinds scaled up 1.25 to 1.4 times and tilted, JPEG 70 to 75"),
@@ -687,11 +688,17 @@ def calc_print(rows, head, dpi, work, caption=None, accounting=False, font=10):
                 cell.fill = PatternFill("solid", fgColor="DDEBF7")
             right = isinstance(value, int) or (text[:1] in tuple("0123456789¥") and r >= head)
             cell.alignment = Alignment(horizontal="right" if right else ("center" if text in "✓✗" else "left"),
-                                       vertical="center")
+                                       vertical="center", wrap_text="\n" in text)
     for merge in merges:
         sheet.merge_cells(merge)
+    # A workbook from openpyxl has no row heights, and Calc keeps a row one line tall:
+    # a cell of two lines would be drawn over the next row.
+    for r, row in enumerate(grid):
+        lines = max(text.count("\n") + 1 for text in row)
+        if lines > 1:
+            sheet.row_dimensions[top + r + 1].height = lines * (font + 4) + 2
     for c in range(len(grid[0])):
-        longest = max(width_of(row[c]) for row in grid)
+        longest = max(width_of(line) for row in grid for line in row[c].split("\n"))
         sheet.column_dimensions[base.column_name(c)].width = max(6, longest + 3)
     sheet.page_setup.orientation = "landscape"
     sheet.page_setup.fitToWidth = 1
@@ -834,12 +841,14 @@ PICTURES = [
     ("headings-close-dark-1.5x", "headings-close-dark", long_headings_cn, dict(look="close-headings-dark", scale=1.5)),
     ("reading-mono-ledger-1x", "reading-mono-amounts", ledger, dict(look="ledger-mono", scale=1)),
     ("reading-mono-ledger-2x", "reading-mono-amounts", ledger, dict(look="ledger-mono", scale=2)),
-    ("reading-writer-symbols-120dpi", "reading-writer", symbols, dict(office=("writer", 120))),
-    ("reading-writer-spaced-110dpi", "reading-writer", spaced, dict(office=("writer", 110))),
+    ("reading-writer-symbols-120dpi", "reading-office", symbols, dict(office=("writer", 120))),
+    # Writer sets room of its own between Chinese and Latin letters or digits, as wide as a
+    # typed space: the typed spaces are shown by Calc, which adds none.
+    ("reading-calc-spaced-110dpi", "reading-office", spaced, dict(office=("calc", 110))),
     ("workbook-calc-income-120dpi", "workbook-calc-accounting", income,
      dict(office=("calc", 120), caption=True, accounting=True)),
     ("two-line-tasks-1x", "two-line-web", two_lines, dict(look="two-line", scale=1)),
-    ("two-line-writer-stores-120dpi", "two-line-writer", two_lines_addresses, dict(office=("writer", 120))),
+    ("two-line-calc-stores-120dpi", "two-line-calc", two_lines_addresses, dict(office=("calc", 120))),
     ("photo-scaled-dotted", "photo-scaled-tilted", base.inventory,
      dict(look="dotted-frame", scale=1, resample=1.25, tilt=1.0, jpeg=75)),
     ("photo-scaled-rounded", "photo-scaled-tilted", base.cities,
