@@ -28,7 +28,8 @@ struct CopiedScore {
     int marked = 0;
     int markedRight = 0; // cells read exactly and marked all the same: a mark that tells nothing
     bool grid = false;
-    bool refused = false;
+    bool refused = false;  // an error or no table: the user is told, nothing changes silently
+    int extraTables = 0;   // tables more than the picture's one (the best read is scored)
 };
 
 inline QString cellAddress(int row, int column)
@@ -39,7 +40,40 @@ inline QString cellAddress(int row, int column)
     return letters + QString::number(row + 1);
 }
 
+inline CopiedScore scoreTable(const QJsonObject &truth, const RecognizedTable &table, QStringList *misreads);
+
+// The picture's one table: where the recogniser found several (a window's boxes taken for
+// tables too), the one read best is scored and its grid is not right, since the workbook
+// holds the others as well.
 inline CopiedScore scoreCopied(const QJsonObject &truth, const TableResult<QList<RecognizedTable>> &result, QStringList *misreads)
+{
+    if (result.ok() && result.value().size() > 1) {
+        CopiedScore best;
+        QStringList bestMisreads;
+        for (qsizetype i = 0; i < result.value().size(); ++i) {
+            QStringList wrong;
+            const CopiedScore s = scoreTable(truth, result.value()[i], misreads ? &wrong : nullptr);
+            if (i == 0 || s.exact > best.exact) {
+                best = s;
+                bestMisreads = wrong;
+            }
+        }
+        best.grid = false;
+        best.extraTables = int(result.value().size()) - 1;
+        if (misreads)
+            misreads->append(QStringLiteral("%1 tables, the best read: ").arg(result.value().size()) + bestMisreads.join(QStringLiteral("; ")));
+        return best;
+    }
+    if (!result.ok() || result.value().isEmpty()) {
+        CopiedScore s = scoreTable(truth, RecognizedTable{}, nullptr);
+        if (misreads)
+            misreads->append(result.ok() ? QStringLiteral("no table") : QStringLiteral("refused (error %1)").arg(int(result.error().kind)));
+        return s;
+    }
+    return scoreTable(truth, result.value().first(), misreads);
+}
+
+inline CopiedScore scoreTable(const QJsonObject &truth, const RecognizedTable &table, QStringList *misreads)
 {
     CopiedScore s;
     QList<QStringList> want;
@@ -54,19 +88,14 @@ inline CopiedScore scoreCopied(const QJsonObject &truth, const TableResult<QList
         wantMerges.insert(merge.toString());
     for (const QStringList &row : want)
         s.cells += int(std::count_if(row.begin(), row.end(), [](const QString &t) { return !t.isEmpty(); }));
-    std::optional<RecognizedTable::Worksheet> got;
-    if (result.ok() && result.value().size() == 1) {
-        if (TableResult<RecognizedTable::Worksheet> sheet = result.value().first().worksheet(); sheet.ok())
-            got = std::move(sheet).value();
-    }
-    if (!got) {
-        // Refused or no table: the user is told, nothing changes silently.
+    TableResult<RecognizedTable::Worksheet> sheet = table.worksheet();
+    if (!sheet.ok()) {
         s.refused = true;
         if (misreads)
-            misreads->append(result.ok() ? QStringLiteral("%1 tables").arg(result.value().size())
-                                         : QStringLiteral("refused (error %1)").arg(int(result.error().kind)));
+            misreads->append(QStringLiteral("refused (error %1)").arg(int(sheet.error().kind)));
         return s;
     }
+    const std::optional<RecognizedTable::Worksheet> got = std::move(sheet).value();
     QList<QStringList> rows = got->rows;
     std::set<QString> merges(got->merges.begin(), got->merges.end());
     QList<RecognizedTable::Position> unread = got->unread;
@@ -74,7 +103,6 @@ inline CopiedScore scoreCopied(const QJsonObject &truth, const TableResult<QList
     // a caption, a terminal's prompt), the table may keep as many as lines above and below
     // its grid, and the grid alone is compared. More lines than that, or any in a picture
     // of a table alone, stand as the sheet shows them: rows the grid does not have.
-    const RecognizedTable &table = result.value().first();
     const int above = int(table.header.size());
     const int below = int(table.footer.size());
     if ((above > 0 || below > 0) && above <= truth[QStringLiteral("above")].toArray().size()

@@ -310,6 +310,7 @@ struct CopiedTally {
     int exact = 0;
     int grids = 0;
     int refused = 0;
+    int several = 0;
     int silentNumbers = 0;
     int silentMarks = 0;
     int marked = 0;
@@ -322,6 +323,7 @@ struct CopiedTally {
         exact += s.exact;
         grids += s.grid ? 1 : 0;
         refused += s.refused ? 1 : 0;
+        several += s.extraTables > 0 ? 1 : 0;
         silentNumbers += s.silentNumbers;
         silentMarks += s.silentMarks;
         marked += s.marked;
@@ -421,15 +423,16 @@ void BM_CopiedTables(benchmark::State &state)
     std::printf("%s (bench/tablesets/%s): %d pictures, %d cells\n", set.title, set.folder, all.pictures, all.cells);
     if (!totalsOnly) {
         for (const auto &[group, t] : groups) {
-            std::printf("  %-26s %2d pictures %4d cells %5.1f %% exact  %2d / %-2d grids  %d refused  %2d unmarked  "
-                        "median %.2f s\n",
-                        qPrintable(group), t.pictures, t.cells, t.cellShare(), t.grids, t.pictures, t.refused,
+            std::printf("  %-26s %2d pictures %4d cells %5.1f %% exact  %2d / %-2d grids  %d refused  %d several tables  "
+                        "%2d unmarked  median %.2f s\n",
+                        qPrintable(group), t.pictures, t.cells, t.cellShare(), t.grids, t.pictures, t.refused, t.several,
                         t.silentNumbers + t.silentMarks, t.median());
         }
     }
     std::printf("  cells exact:              %5.1f %% (%d / %d)   target >= %.0f %%\n", all.cellShare(), all.exact, all.cells,
                 set.cellTarget);
-    std::printf("  grids right:              %d / %d   target every one (%d refused)\n", all.grids, all.pictures, all.refused);
+    std::printf("  grids right:              %d / %d   target every one (%d refused, %d with tables more than one)\n",
+                all.grids, all.pictures, all.refused, all.several);
     std::printf("  changed without a comment: %d numbers, %d marks   target none (%d cells marked for checking, %d of them "
                 "read right)\n",
                 all.silentNumbers, all.silentMarks, all.marked, all.markedRight);
@@ -441,6 +444,7 @@ void BM_CopiedTables(benchmark::State &state)
     state.counters["cell_accuracy"] = all.cellShare() / 100;
     state.counters["grids"] = double(all.grids) / std::max(1, all.pictures);
     state.counters["refused"] = all.refused;
+    state.counters["several_tables"] = all.several;
     state.counters["silent_numbers"] = all.silentNumbers;
     state.counters["silent_marks"] = all.silentMarks;
     state.counters["marked_right"] = all.markedRight;

@@ -117,20 +117,23 @@ TEST(CopiedTableScore, MergesAreComparedWithinTheGrid)
     EXPECT_FALSE(scoreCopied(truth, QList<RecognizedTable>{table}, nullptr).grid);
 }
 
-TEST(CopiedTableScore, ARefusalOrSeveralTablesReadNothing)
+TEST(CopiedTableScore, ARefusalReadsNothingAndOfSeveralTablesTheBestIsScored)
 {
-    const QList<TableResult<QList<RecognizedTable>>> results = {
-        TableRecognitionError::of(TableRecognitionError::Kind::noTables),
-        QList<RecognizedTable>{tableOf(right), tableOf(right)},
-    };
-    for (const auto &result : results) {
-        QStringList misreads;
-        const auto s = scoreCopied(truthOf(0), result, &misreads);
-        EXPECT_TRUE(s.refused);
-        EXPECT_EQ(s.exact, 0);
-        EXPECT_FALSE(s.grid);
-        EXPECT_EQ(misreads.size(), 1);
-    }
+    QStringList misreads;
+    const auto refused = scoreCopied(truthOf(0), TableRecognitionError::of(TableRecognitionError::Kind::noTables), &misreads);
+    EXPECT_TRUE(refused.refused);
+    EXPECT_EQ(refused.exact, 0);
+    EXPECT_EQ(refused.cells, 6);
+    EXPECT_FALSE(refused.grid);
+    EXPECT_EQ(misreads.size(), 1);
+
+    // A window's box taken for a table of its own, beside the table read right.
+    const auto several = scoreCopied(truthOf(0), QList<RecognizedTable>{tableOf({QStringLiteral("发送")}), tableOf(right)},
+                                     nullptr);
+    EXPECT_FALSE(several.refused);
+    EXPECT_EQ(several.extraTables, 1);
+    EXPECT_EQ(several.exact, 6);
+    EXPECT_FALSE(several.grid);
 }
 
 } // namespace
