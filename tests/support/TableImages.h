@@ -109,6 +109,20 @@ struct TableDrawing {
         QPainter(&out).drawImage(0, 0, rotated);
         return out;
     }
+    // `text` drawn black on white, centred in a grey picture of `size`.
+    static QImage textOnWhite(const QString &text, const QString &family, int pixels, QSize size)
+    {
+        QImage image(size, QImage::Format_Grayscale8);
+        image.fill(255);
+        QPainter painter(&image);
+        QFont font(family);
+        font.setPixelSize(pixels);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(image.rect(), Qt::AlignCenter, text);
+        return image;
+    }
+
     static TableDrawing plain(const QList<QStringList> &texts, Rules rules = Rules::grid)
     {
         TableDrawing drawing;

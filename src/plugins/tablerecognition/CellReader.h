@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace tesseract {
@@ -102,97 +103,8 @@ public:
     };
     // The text inside `box` of the picture: `gray` the picture, `ink` its letters only
     // (binarised, lines taken out), `textHeight` the height of a typical letter. Empty
-    // when the cell holds no ink.
+    // when the cell holds no ink. The steps below, in this order.
     Result read(const cv::Mat &gray, const cv::Mat &ink, const cv::Rect &box, int textHeight);
-
-    // How sure the line network must be of each character for its reading to be taken.
-    static constexpr float netTakenFrom = 0.5f;
-
-    // The height of a line Tesseract reads best, in pixels from the top of its tallest
-    // letters to the bottom of its lowest.
-    static constexpr int readingLineHeight = 40;
-    // The scale that brings a line `lineHeight` pixels tall to readingLineHeight.
-    static double readingScale(int lineHeight);
-    // Whether the ink (255 on ink) is one tick: a short stroke down to the lowest point,
-    // left of the middle, and a long one up to the right.
-    static bool isCheckMark(const cv::Mat &ink);
-    // Whether the ink (255 on ink) ends in a mark low on the line, standing apart from
-    // what comes before it: a comma or a full stop.
-    static bool endsInMark(const cv::Mat &ink);
-    // How many plus-minus signs the ink (255 on ink) shows: a cross with a bar of its
-    // width standing apart below it.
-    static int plusMinusSigns(const cv::Mat &ink);
-    // Where those signs stand in the ink.
-    static std::vector<cv::Rect> plusMinusBoxes(const cv::Mat &ink);
-    // Whether the mark at `sign` in the ink (255 on ink) of one line stands apart from the
-    // marks on both sides of it, as a word does.
-    static bool setApart(const cv::Mat &ink, const cv::Rect &sign);
-    // Whether one mark (255 on ink) is a plus-minus sign whose bar runs into the cross.
-    static bool isJoinedPlusMinus(const cv::Mat &mark);
-    // Whether the ink (255 on ink) of one line ends in a unit drawn as one sign, a small
-    // digit over the last stem of its "m" (㎡).
-    static bool endsInComposedUnit(const cv::Mat &ink);
-    // Whether the ink's first letter is a yuan sign: a "Y" whose stem two bars cross.
-    static bool startsWithYen(const cv::Mat &ink);
-    // `text` with what Tesseract reads as look-alikes put right where the ink (255 on ink)
-    // shows it: "+" or "士" for "±", "十" for "+", "Y" for "¥", "$" for "S", "m" or "ni"
-    // for "㎡", the spaces lost around a plus-minus set apart, and a letter drawn small or
-    // capital whose two cases differ in size only ("v2.4.1" read "V2.4.1"), before a
-    // number. As it is otherwise.
-    static QString asDrawn(const QString &text, const cv::Mat &ink);
-    // How many marks of the ink (255 on ink) of one line stand above its small letters,
-    // apart from them: dots, accents, apostrophes.
-    // `last` (when given) says whether the line ends in one.
-    static int marksAbove(const cv::Mat &ink, bool *last = nullptr);
-    // How many marks above its small letters `text` has: those of i, j, apostrophes and
-    // quotes, and its accents.
-    static int marksAbove(const QString &text);
-    // How many dashes the ink (255 on ink) of one line shows: short level bars at the
-    // middle of the line, apart from the letters ("-", each bar of "=").
-    static int dashes(const cv::Mat &ink);
-    // How many dashes `text` has.
-    static int dashes(const QString &text);
-    // The Latin script's model, read for a cell whose ink shows accents (its file).
-    static inline const QString latinModel = QStringLiteral("Latin");
-
-    // Whether `other`, a second reading of `text`, keeps the digits `text` read: where they
-    // differ, `other` holds no digit that `text` has not (its own letters for them,
-    // "SO-97180" for "90-97180"), or the first reading had a letter drawn like a digit
-    // there ("Ql" for "Q1"). A number keeps its digits ("7" is no "T"). Readings differing
-    // in case alone are no second opinion: the shape of the letters decides that.
-    static bool keepsDigits(const QString &text, const QString &other);
-
-    // The cells of a table written in Chinese with a degree Celsius after a number as the
-    // one sign Chinese text writes ("-40~74℃"): the fonts it is set in draw "℃" and "°C"
-    // alike, so no reading tells them apart. Unchanged when no cell holds Chinese.
-    static void useChineseDegrees(QList<QString *> cells);
-
-    // How many Chinese characters ink `width` wide and `height` tall has room for.
-    static int chineseRoom(int width, int height);
-
-    // Whether `first` is `second` with letters lost at its start or end ("Depreciati" for
-    // "Depreciation", "tem" for "Item": Tesseract drops letters of a word it cannot place
-    // whole), case and spaces aside.
-    static bool lostLetters(const QString &first, const QString &second);
-    // Whether `second` reads letters of a Latin text `first` otherwise ("grpc" for "grpe",
-    // "Item" for "kem"), in as many words, with the same digits and signs. Case, accents and
-    // the strokes I and l, which both readers confuse, aside: the network reads Latin words
-    // better than Tesseract's Debian models, but not those.
-    static bool misreadLetters(const QString &first, const QString &second);
-    // Whether `second` is a code of up to four letters and figures ("SO-60751") that
-    // `first` reads with digits or signs for its letters ("90-60751", "590-60751",
-    // "$0-60751"), the rest alike.
-    static bool misreadPrefix(const QString &first, const QString &second);
-
-    // `text` with a space where Chinese meets Latin letters or digits wherever `spaced`, a
-    // reading of the same line, has one there (Tesseract's spaces are measured on the ink,
-    // the line network's are not). As it is where the two change script unalike often.
-    static QString withSpacesOf(const QString &text, const QString &spaced);
-
-    // Tesseract's output as a cell's text: lines trimmed, empty ones dropped, runs of
-    // spaces made one, no space between two Chinese characters, and the spaces a
-    // fixed-width font leaves inside numbers ("¥18 ,154") taken out.
-    static QString tidy(const QString &raw);
 
     // A word as read, with how sure Tesseract was and how its letters are shaped.
     struct Word {
@@ -202,6 +114,73 @@ public:
         bool spaceBefore = true; // the picture shows a space before it (none before the first)
         float leastSureDigit = 100; // how sure Tesseract was of its least sure digit
     };
+    struct Reading {
+        QString text;
+        QList<Word> words;
+    };
+    // The cell cut out of the picture and made ready to read.
+    struct Cut {
+        cv::Mat letterInk; // its letters, 255 on ink (bold strokes filled)
+        cv::Mat letters; // black letters on white, as Tesseract wants them
+        cv::Rect box; // where the ink is inside the cell
+        bool inked = false; // ink worth reading, no speck left of a line
+        bool block = false; // more than one line
+        int lineHeight = 0;
+        int textHeight = 0; // the picture's
+        double scale = 1; // to the reading size
+        cv::Mat picture; // the letters at the reading size, framed (takeSuperscripts)
+        QString raised; // the raised digits read off its end ("²")
+    };
+    // 1. The cell's letters, black on white; none without ink.
+    static std::optional<Cut> cut(const cv::Mat &gray, const cv::Mat &ink, const cv::Rect &box, int textHeight);
+    // 2. Raised digits at the end of a one-line cell read alone and whited out, and the
+    // letters brought to the reading size.
+    void takeSuperscripts(Cut &cell);
+    // 3. Read in Chinese and English at once (bold capitals a little smaller where that is
+    // surer).
+    Reading firstReading(const Cut &cell);
+    // 4. Words that look misread read again in the one language they look like: Chinese
+    // characters taken for Latin letters or digits, a digit taken for a character; more
+    // characters than the ink has room for; a tick.
+    QString inOneLanguage(const Cut &cell, Reading &reading);
+    // 5. For ink the readings above found nothing in: read as one word, thinned, at other
+    // sizes, in one language.
+    QString readOtherWays(const Cut &cell);
+    // 6. A line of Latin letters and digits Tesseract was unsure of, read again in the
+    // Latin script's model; `reading` then holds its words.
+    QString inLatinScript(const Cut &cell, Reading &reading, const QString &text);
+    // 7. A comma or full stop the ink does not end in dropped; accents the ink shows and
+    // the reading dropped read again.
+    QString withMarksAsDrawn(const Cut &cell, QString text);
+    // 8. The line network's reading, taken where it reads Chinese surely, or letters
+    // Tesseract lost or misread.
+    struct NetReading {
+        QString text; // the cell's text after this step
+        QString before; // and before it
+        bool taken = false; // the network's reading is the text
+        QString second; // the network's reading
+        float secondSure = 0; // how sure it was of its least sure character
+        bool barLost = false; // it sees a plus-minus the text has not
+    };
+    NetReading withLineNet(const Cut &cell, const QString &text);
+    // 9. Signs and case put right where the ink shows them (InkShapes::asDrawn), a
+    // plus-minus the network sees, and the raised digits put back.
+    QString withSignsAsDrawn(const Cut &cell, NetReading &net);
+    // 10. How sure the reading is of its figures, and whether the ink shows a mark it
+    // dropped.
+    static Result judged(const Cut &cell, const Reading &reading, const QString &text, const NetReading &net);
+
+    // How sure the line network must be of each character for its reading to be taken.
+    static constexpr float netTakenFrom = 0.5f;
+
+    // The height of a line Tesseract reads best, in pixels from the top of its tallest
+    // letters to the bottom of its lowest.
+    static constexpr int readingLineHeight = 40;
+    // The scale that brings a line `lineHeight` pixels tall to readingLineHeight.
+    static double readingScale(int lineHeight);
+    // The Latin script's model, read for a cell whose ink shows accents (its file).
+    static inline const QString latinModel = QStringLiteral("Latin");
+
     // A word of Latin letters that may well be Chinese characters misread.
     static bool isDoubtfulLatin(const Word &word);
     // Digits that may well be Chinese characters misread.
@@ -224,10 +203,6 @@ private:
                                const std::function<bool(const QString &)> &expected);
     CellReader(std::unique_ptr<tesseract::TessBaseAPI> mixed, std::shared_ptr<Others> others);
     static std::unique_ptr<tesseract::TessBaseAPI> load(const QByteArray &languages, QString *error);
-    struct Reading {
-        QString text;
-        QList<Word> words;
-    };
     enum class Mode { line, block, word, character };
     static Reading recognise(tesseract::TessBaseAPI &api, const cv::Mat &picture, Mode mode);
     // A second look in one language.

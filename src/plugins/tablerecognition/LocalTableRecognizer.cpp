@@ -1,6 +1,7 @@
 #include "LocalTableRecognizer.h"
 
 #include "CellGround.h"
+#include "CellText.h"
 #include "CellReader.h"
 #include "ColumnCheck.h"
 #include "FalseLines.h"
@@ -484,7 +485,7 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         QList<QString *> texts;
         for (RecognizedCell &cell : tables[t].cells)
             texts.append(&cell.text);
-        CellReader::useChineseDegrees(texts);
+        CellText::useChineseDegrees(texts);
         checkColumns(tables[t], wordDoubts[t]);
     }
     for (size_t i = 0; i < strays.size(); ++i) {

@@ -1,5 +1,8 @@
 #include "TextLayout.h"
 
+#include "TextColumns.h"
+#include "TextLines.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -8,47 +11,12 @@
 #include <numeric>
 #include <tuple>
 
-namespace {
-
-struct Run {
-    int from;
-    int to; // inclusive
-};
-
-// Runs of true values, joined across gaps shorter than `bridge`.
-std::vector<Run> runs(const std::vector<bool> &on, int bridge)
-{
-    std::vector<Run> out;
-    const int n = int(on.size());
-    for (int i = 0; i < n; ++i) {
-        if (!on[i])
-            continue;
-        int j = i;
-        while (j + 1 < n && on[j + 1])
-            ++j;
-        if (!out.empty() && i - out.back().to - 1 < bridge)
-            out.back().to = j;
-        else
-            out.push_back({i, j});
-        i = j;
-    }
-    return out;
-}
-
-int median(std::vector<int> values)
-{
-    if (values.empty())
-        return 0;
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
-
 // A name in the first column set midway down blank cells, as many above as below it,
 // names them all: tables without lines centre a cell over the rows it spans (a
 // timetable's "上午" over four periods). Only where every name with a blank beside it
 // takes its blanks so: a column whose names stand at the top of their blanks, or a
 // blank left by a missing value, keeps its cells as they are.
-void spanCentredNames(TableGrid &grid, int headerRows)
+void TextLayout::spanCentredNames(TableGrid &grid, int headerRows)
 {
     const int rows = grid.rowCount;
     std::vector<int> holder(rows, -1);
@@ -89,8 +57,6 @@ void spanCentredNames(TableGrid &grid, int headerRows)
     }
 }
 
-} // namespace
-
 int TextLayout::textHeight(const cv::Mat &ink)
 {
     cv::Mat labels, stats, centroids;
@@ -116,282 +82,52 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
     const cv::Mat text = ink(area);
     if (cv::countNonZero(text) == 0)
         return std::nullopt;
-
-    // Rows: lines of text. Strokes of one letter lie apart vertically ("三"), so the
-    // picture is first smeared a little downwards.
-    cv::Mat smeared;
-    cv::dilate(text, smeared, cv::getStructuringElement(cv::MORPH_RECT, {1, std::max(1, textHeight * 3 / 10)}),
-               cv::Point(0, 0));
-    std::vector<bool> rowInk(text.rows);
-    for (int y = 0; y < text.rows; ++y)
-        rowInk[y] = cv::countNonZero(smeared.row(y)) > 0;
-    std::vector<Run> bands = runs(rowInk, 1);
-    // Trim the smear off each band again.
-    for (Run &band : bands) {
-        while (band.to > band.from && cv::countNonZero(text.row(band.to)) == 0)
-            --band.to;
-    }
-    // A band much thinner than the others, close to a neighbour, is part of that line
-    // (an accent line, the dots of a colon).
-    std::vector<int> heights;
-    for (const Run &band : bands)
-        heights.push_back(band.to - band.from + 1);
-    const int lineHeight = std::max(1, median(heights));
-    for (bool merged = true; merged && bands.size() > 1;) {
-        merged = false;
-        for (size_t i = 0; i < bands.size(); ++i) {
-            if (bands[i].to - bands[i].from + 1 >= lineHeight / 2)
-                continue;
-            const int above = i > 0 ? bands[i].from - bands[i - 1].to : INT_MAX;
-            const int below = i + 1 < bands.size() ? bands[i + 1].from - bands[i].to : INT_MAX;
-            if (std::min(above, below) > textHeight / 2)
-                continue;
-            const size_t into = above <= below ? i - 1 : i + 1;
-            bands[into] = {std::min(bands[into].from, bands[i].from), std::max(bands[into].to, bands[i].to)};
-            bands.erase(bands.begin() + long(i));
-            merged = true;
-            break;
-        }
-    }
-    if (bands.size() < 2)
+    const TextLines::Bands bands = TextLines::bands(text, textHeight);
+    if (bands.lines.size() < 2)
         return std::nullopt;
-
-    // Phrases: ink of a band joined across gaps narrower than a wide space, each with the
-    // rows its own ink takes.
-    struct Phrase {
-        int from, to; // columns, inclusive
-        int top, bottom;
-        int centre() const { return (top + bottom) / 2; }
-    };
-    const int wordGap = std::max(3, lineHeight * 6 / 10);
-    std::vector<Phrase> phrases;
+    const std::optional<TextLines::Rows> rows = TextLines::rows(TextLines::phrases(text, bands, textHeight));
+    if (!rows)
+        return std::nullopt;
     int left = INT_MAX;
     int right = -1;
-    // A phrase taller than a line holds lines of two rows that overlap sideways (a header
-    // over two columns above their names): it is cut where no ink crosses, and each cut
-    // is taken apart again.
-    const int tallest = std::max(lineHeight, textHeight) * 8 / 5;
-    const int cut = std::max(2, textHeight / 6);
-    const int speck = std::max(1, textHeight / 6);
-    const std::function<void(int, int, int, int, int)> collect = [&](int top, int bottom, int from, int to, int depth) {
-        const cv::Mat band = text(cv::Range(top, bottom + 1), cv::Range(from, to + 1));
-        std::vector<bool> columnInk(band.cols);
-        for (int x = 0; x < band.cols; ++x)
-            columnInk[x] = cv::countNonZero(band.col(x)) > 0;
-        for (const Run &p : runs(columnInk, wordGap)) {
-            const cv::Mat piece = band.colRange(p.from, p.to + 1);
-            std::vector<bool> rowInk(piece.rows);
-            for (int y = 0; y < piece.rows; ++y)
-                rowInk[y] = cv::countNonZero(piece.row(y)) > 0;
-            const std::vector<Run> lines = runs(rowInk, cut);
-            if (lines.empty())
-                continue;
-            const int height = lines.back().to - lines.front().from + 1;
-            // A speck alone (a compressed picture's ringing at a band's corner), or a few
-            // scattered along a band's edge turned level, is no phrase: it would make a
-            // row or a column of its own. No letter has less ink than a speck's square.
-            if ((height <= speck && p.to - p.from + 1 <= speck) || cv::countNonZero(piece) < speck * speck)
-                continue;
-            if (height > tallest && lines.size() > 1 && depth < 3) {
-                for (const Run &line : lines)
-                    collect(top + line.from, top + line.to, from + p.from, from + p.to, depth + 1);
-                continue;
-            }
-            phrases.push_back({from + p.from, from + p.to, top + lines.front().from, top + lines.back().to});
-            left = std::min(left, from + p.from);
-            right = std::max(right, from + p.to);
+    for (const TextLines::Level &level : rows->levels) {
+        for (const TextLines::Phrase &p : level.phrases) {
+            left = std::min(left, p.from);
+            right = std::max(right, p.to);
         }
-    };
-    for (const Run &line : bands)
-        collect(line.from, line.to, 0, text.cols - 1, 0);
-
-    // Rows: phrases whose middles stand at one height. A phrase centred between two rows
-    // (a header cell over two header rows, as tables without lines centre it) makes a
-    // level of its own, and it spans the two rows when it stands in columns both leave
-    // free: then it is no row.
-    std::sort(phrases.begin(), phrases.end(), [](const Phrase &a, const Phrase &b) { return a.centre() < b.centre(); });
-    std::vector<int> phraseHeights;
-    for (const Phrase &p : phrases)
-        phraseHeights.push_back(p.bottom - p.top + 1);
-    const int phraseHeight = std::max(1, median(phraseHeights));
-    struct Level {
-        std::vector<Phrase> phrases;
-        int top = INT_MAX, bottom = -1;
-        double centre = 0;
-    };
-    std::vector<Level> levels;
-    for (const Phrase &p : phrases) {
-        // A phrase of the row shares most of its height with the row's, or the row most
-        // of its own with the phrase (a short word, "em", or a tick lies inside the other);
-        // one centred between two rows shares less than half.
-        const int height = levels.empty() ? 0 : std::min(p.bottom - p.top, levels.back().bottom - levels.back().top) + 1;
-        const int shared = levels.empty() ? 0 : std::min(p.bottom, levels.back().bottom) - std::max(p.top, levels.back().top) + 1;
-        if (levels.empty() || shared * 5 < height * 3)
-            levels.emplace_back();
-        Level &level = levels.back();
-        level.phrases.push_back(p);
-        level.top = std::min(level.top, p.top);
-        level.bottom = std::max(level.bottom, p.bottom);
-        double sum = 0;
-        for (const Phrase &q : level.phrases)
-            sum += q.centre();
-        level.centre = sum / double(level.phrases.size());
     }
-    const auto apart = [](const Level &a, const Level &b) {
-        for (const Phrase &p : a.phrases) {
-            for (const Phrase &q : b.phrases) {
-                if (p.from <= q.to && q.from <= p.to)
-                    return false;
-            }
-        }
-        return true;
-    };
-    std::vector<bool> spanning(levels.size(), false);
-    for (size_t l = 1; l + 1 < levels.size(); ++l) {
-        if (spanning[l - 1])
-            continue;
-        const Level &above = levels[l - 1];
-        const Level &below = levels[l + 1];
-        const double middle = (above.centre + below.centre) / 2;
-        if (std::abs(levels[l].centre - middle) <= phraseHeight * 0.35 && below.centre - above.centre <= 4.0 * phraseHeight
-            && apart(levels[l], above) && apart(levels[l], below))
-            spanning[l] = true;
-    }
-    std::vector<int> rowOfLevel(levels.size(), -1);
-    int rows = 0;
-    for (size_t l = 0; l < levels.size(); ++l) {
-        if (!spanning[l])
-            rowOfLevel[l] = rows++;
-    }
-    if (rows < 2)
+    const std::vector<int> boundaries = TextColumns::boundaries(*rows, text.cols, left, right, textHeight);
+    if (boundaries.empty())
         return std::nullopt;
-    std::vector<const Level *> rowLevels;
-    for (size_t l = 0; l < levels.size(); ++l) {
-        if (!spanning[l])
-            rowLevels.push_back(&levels[l]);
-    }
-
-    // Column boundaries: gaps that (nearly) every row leaves free. A few rows may cross
-    // one (a title or a header over several columns).
-    // The columns are those of the body: a header's cells stand over several columns (and
-    // fit in the gaps between them) as the body's never do. The header is the first row,
-    // and the second when a cell spans both.
-    std::vector<int> covered(text.cols, 0);
-    const bool twoHeaderRows = std::find(spanning.begin(), spanning.end(), true) != spanning.end()
-        && rowOfLevel[size_t(std::find(spanning.begin(), spanning.end(), true) - spanning.begin()) - 1] == 0;
-    const int headerRows = twoHeaderRows ? 2 : 1;
-    const bool byBody = rows - headerRows >= 2;
-    for (size_t l = 0; l < levels.size(); ++l) {
-        const Level &level = levels[l];
-        const int row = spanning[l] ? rowOfLevel[l - 1] : rowOfLevel[l];
-        if (byBody && row < headerRows)
-            continue;
-        std::vector<bool> inked(text.cols, false);
-        for (const Phrase &p : level.phrases) {
-            for (int x = p.from; x <= p.to; ++x)
-                inked[x] = true;
-        }
-        for (int x = 0; x < text.cols; ++x)
-            covered[x] += inked[x] ? 1 : 0;
-    }
-    const int counted = byBody ? rows - headerRows : rows;
-    const int allowance = counted >= 3 ? std::max(1, counted / 4) : 0;
-    const int minGap = std::max(4, textHeight * 6 / 10);
-    std::vector<int> separators;
-    std::vector<Run> stretches; // the stretch each separator was chosen in
-    for (int x = left; x <= right;) {
-        if (covered[x] > allowance) {
-            ++x;
-            continue;
-        }
-        int end = x;
-        while (end + 1 <= right && covered[end + 1] <= allowance)
-            ++end;
-        // Where the fewest rows cross it, the middle of the widest such stretch (a
-        // narrower one may be the space between two words of a long cell).
-        const int fewest = *std::min_element(covered.begin() + x, covered.begin() + end + 1);
-        int from = x;
-        int to = x - 1;
-        for (int at = x; at <= end; ++at) {
-            if (covered[at] != fewest)
-                continue;
-            int stop = at;
-            while (stop + 1 <= end && covered[stop + 1] == fewest)
-                ++stop;
-            if (stop - at > to - from) {
-                from = at;
-                to = stop;
-            }
-            at = stop;
-        }
-        // A stretch at either side is a row's text reaching out further than the others'.
-        const bool inside = x > left && end < right;
-        if (inside && end - x + 1 >= minGap && to - from + 1 >= std::min(minGap, end - x + 1)) {
-            separators.push_back((from + to) / 2);
-            stretches.push_back({x, end});
-        }
-        x = end + 1;
-    }
-    // A header word longer than its column reaches into the gap beside it, past the
-    // middle the body's rows leave free ("Area (km²)" over short numbers): the boundary
-    // moves aside into what the gap leaves free of every row, or the word and its
-    // neighbour would make one cell over two columns. A phrase inside the gap, or over
-    // all of it, is a header over both columns and keeps the boundary where it is.
-    for (size_t i = 0; i < separators.size(); ++i) {
-        const Run gap = stretches[i];
-        int lo = gap.from;
-        int hi = gap.to;
-        bool overhung = false;
-        bool spanned = false;
-        for (const Level &level : levels) {
-            for (const Phrase &p : level.phrases) {
-                if (p.to < gap.from || p.from > gap.to)
-                    continue;
-                if (p.from < gap.from && p.to < gap.to)
-                    lo = std::max(lo, p.to + 1);
-                else if (p.from > gap.from && p.to > gap.to)
-                    hi = std::min(hi, p.from - 1);
-                else
-                    spanned = true;
-                overhung = overhung || (p.from <= separators[i] && separators[i] <= p.to);
-            }
-        }
-        if (overhung && !spanned && hi - lo + 1 >= std::max(2, textHeight / 4))
-            separators[i] = (lo + hi) / 2;
-    }
-    const auto columnOf = [&](int x) {
-        return int(std::upper_bound(separators.begin(), separators.end(), x) - separators.begin());
-    };
-    // A short header over two columns fits in the gap between them and makes a column of
-    // its own, which only the header uses: its two boundaries are one, through it.
-    for (bool joined = true; joined && separators.size() >= 2;) {
-        joined = false;
-        const int columns = int(separators.size()) + 1;
-        std::vector<int> used(columns, 0);
-        std::vector<bool> belowHeader(columns, false);
-        for (size_t l = 0; l < levels.size(); ++l) {
-            std::vector<bool> here(columns, false);
-            for (const Phrase &p : levels[l].phrases)
-                here[columnOf((p.from + p.to) / 2)] = true;
-            const int row = spanning[l] ? rowOfLevel[l - 1] : rowOfLevel[l];
-            for (int c = 0; c < columns; ++c) {
-                used[c] += here[c] ? 1 : 0;
-                if (here[c] && row > 1)
-                    belowHeader[c] = true;
-            }
-        }
-        for (int c = 1; c + 1 < columns; ++c) {
-            if (used[c] <= allowance && !belowHeader[c] && used[c - 1] > allowance && used[c + 1] > allowance) {
-                separators[c - 1] = (separators[c - 1] + separators[c]) / 2;
-                separators.erase(separators.begin() + c);
-                joined = true;
-                break;
-            }
-        }
-    }
-    if (separators.empty())
+    TableGrid grid = cells(*rows, boundaries, area, left, right, textHeight);
+    spanCentredNames(grid, TextColumns::voters(*rows).headerRows);
+    std::sort(grid.cells.begin(), grid.cells.end(), [](const TableGrid::Cell &a, const TableGrid::Cell &b) {
+        return std::pair(a.rows.lower, a.columns.lower) < std::pair(b.rows.lower, b.columns.lower);
+    });
+    // Prose wraps into lines but does not line up in columns: a table has at least two
+    // rows with text in more than one column.
+    std::vector<int> cellsPerRow(rows->count, 0);
+    for (const TableGrid::Cell &cell : grid.cells)
+        ++cellsPerRow[cell.rows.lower];
+    if (std::count_if(cellsPerRow.begin(), cellsPerRow.end(), [](int n) { return n >= 2; }) < 2)
         return std::nullopt;
+    return grid;
+}
 
+TableGrid TextLayout::cells(const TextLines::Rows &found, const std::vector<int> &separators, const cv::Rect &area, int left,
+                            int right, int textHeight)
+{
+    const std::vector<TextLines::Level> &levels = found.levels;
+    const std::vector<bool> &spanning = found.spanning;
+    const std::vector<int> &rowOfLevel = found.rowOfLevel;
+    const std::vector<const TextLines::Level *> rowLevels = found.rowLevels();
+    const int rows = found.count;
+    const TextColumns::Vote vote = TextColumns::voters(found);
+    const int headerRows = vote.headerRows;
+    const bool byBody = vote.byBody;
+    const bool twoHeaderRows = found.twoHeaderRows();
+    const auto columnOf = [&](int x) { return TextColumns::columnOf(separators, x); };
+    using Phrase = TextLines::Phrase;
     TableGrid grid;
     grid.rowCount = rows;
     grid.columnCount = int(separators.size()) + 1;
@@ -554,27 +290,16 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
             if (!spanning[l]) {
                 // Never reaching into the neighbouring rows.
                 top = std::max(r > 0 ? (rowLevels[r - 1]->bottom + levels[l].top) / 2 + 1 : 0, levels[l].top - pad);
-                bottom = std::min(r + 1 < rows ? (levels[l].bottom + rowLevels[r + 1]->top) / 2 : text.rows - 1,
+                bottom = std::min(r + 1 < rows ? (levels[l].bottom + rowLevels[r + 1]->top) / 2 : area.height - 1,
                                   levels[l].bottom + pad);
             }
             top = std::max(0, top);
-            bottom = std::min(text.rows - 1, bottom);
+            bottom = std::min(area.height - 1, bottom);
             const int x0 = std::max(0, g.from - pad);
-            const int x1 = std::min(text.cols - 1, g.to + pad);
+            const int x1 = std::min(area.width - 1, g.to + pad);
             grid.cells.push_back({rowSpan, {g.first, g.last},
                                   cv::Rect(area.x + x0, area.y + top, x1 - x0 + 1, bottom - top + 1)});
         }
     }
-    spanCentredNames(grid, headerRows);
-    std::sort(grid.cells.begin(), grid.cells.end(), [](const TableGrid::Cell &a, const TableGrid::Cell &b) {
-        return std::pair(a.rows.lower, a.columns.lower) < std::pair(b.rows.lower, b.columns.lower);
-    });
-    // Prose wraps into lines but does not line up in columns: a table has at least two
-    // rows with text in more than one column.
-    std::vector<int> cellsPerRow(rows, 0);
-    for (const TableGrid::Cell &cell : grid.cells)
-        ++cellsPerRow[cell.rows.lower];
-    if (std::count_if(cellsPerRow.begin(), cellsPerRow.end(), [](int n) { return n >= 2; }) < 2)
-        return std::nullopt;
     return grid;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TableGrid.h"
+#include "TextLines.h"
 
 #include <opencv2/core.hpp>
 
@@ -10,10 +11,24 @@
 // and the gaps that run down through (nearly) every row are the column boundaries; a
 // phrase that crosses a boundary (a header over two columns) is a merged cell. Also the
 // size of the picture's letters, which every step measures its thresholds by.
+//
+// One picture goes through the steps in this order: TextLines::bands (the lines of ink),
+// TextLines::phrases, TextLines::rows, TextColumns::boundaries, cells, spanCentredNames.
 struct TextLayout {
     // The height of a typical letter in `ink` (the binarised picture, 255 on ink).
     static int textHeight(const cv::Mat &ink);
     // The table the text of `ink` inside `area` makes; none unless it has at least two
     // rows and two columns. `ink` holds text only (lines taken out).
     static std::optional<TableGrid> borderless(const cv::Mat &ink, const cv::Rect &area, int textHeight);
+
+    // The cells of `rows` between the column `boundaries` (x inside `area`, as the rows'
+    // phrases; `left` and `right` the text's extent): phrases of one row that share a
+    // column are one cell, one crossing a boundary a merged cell, and a group's name in
+    // the first of two header rows spans the columns it groups.
+    static TableGrid cells(const TextLines::Rows &rows, const std::vector<int> &boundaries, const cv::Rect &area, int left,
+                           int right, int textHeight);
+    // A name in the first column set midway down blank cells, as many above as below it,
+    // spans them (a timetable's "上午" over four periods), where every name with a blank
+    // beside it does.
+    static void spanCentredNames(TableGrid &grid, int headerRows);
 };

@@ -3,7 +3,9 @@
 // the text of every cell read by Tesseract in Chinese and English.
 #include "CellGround.h"
 #include "CellReader.h"
+#include "CellText.h"
 #include "ColumnCheck.h"
+#include "InkShapes.h"
 #include "LocalTableRecognizer.h"
 #include "SoundTable.h"
 #include "TableImages.h"
@@ -136,15 +138,7 @@ TableDrawing paleEmpty()
 // The ink (255) of `text` drawn black on white, centred in a picture of `size`.
 cv::Mat inkOfText(const QString &text, const QString &family, int pixels, QSize size)
 {
-    QImage image(size, QImage::Format_Grayscale8);
-    image.fill(255);
-    QPainter painter(&image);
-    QFont font(family);
-    font.setPixelSize(pixels);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(image.rect(), Qt::AlignCenter, text);
-    painter.end();
+    const QImage image = TableDrawing::textOnWhite(text, family, pixels, size);
     cv::Mat ink(image.height(), image.width(), CV_8U);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -477,7 +471,7 @@ TEST(CellReader, TidiesWhatTesseractReads)
         {"ls", "ls"},
     };
     for (const auto &[raw, tidy] : cases)
-        EXPECT_EQ(CellReader::tidy(QString::fromUtf8(raw)), QString::fromUtf8(tidy)) << raw;
+        EXPECT_EQ(CellText::tidy(QString::fromUtf8(raw)), QString::fromUtf8(tidy)) << raw;
 }
 
 TEST(CellReader, ReadsAgainInOneLanguageWhereTheFirstReadingWasDoubtful)
@@ -764,16 +758,16 @@ TEST(CellReader, CountsTheDashesAndMarksAboveTheLettersTheInkShows)
                 return c.drawn.toStdString() + " in " + family.toStdString() + " " + std::to_string(pixels) + " px";
             };
             for (const Case &c : dashed) {
-                const int found = CellReader::dashes(inkOfText(c.drawn, family, pixels, {240, 50}));
-                EXPECT_LE(found, CellReader::dashes(c.drawn)) << where(c);
+                const int found = InkShapes::dashes(inkOfText(c.drawn, family, pixels, {240, 50}));
+                EXPECT_LE(found, CellText::dashes(c.drawn)) << where(c);
                 if (c.dropped != c.drawn)
-                    EXPECT_GT(found, CellReader::dashes(c.dropped)) << where(c);
+                    EXPECT_GT(found, CellText::dashes(c.dropped)) << where(c);
             }
             for (const Case &c : marked) {
-                const int found = CellReader::marksAbove(inkOfText(c.drawn, family, pixels, {240, 50}));
-                EXPECT_LE(found, CellReader::marksAbove(c.drawn)) << where(c);
+                const int found = InkShapes::marksAbove(inkOfText(c.drawn, family, pixels, {240, 50}));
+                EXPECT_LE(found, CellText::marksAbove(c.drawn)) << where(c);
                 if (c.dropped != c.drawn)
-                    EXPECT_GT(found, CellReader::marksAbove(c.dropped)) << where(c);
+                    EXPECT_GT(found, CellText::marksAbove(c.dropped)) << where(c);
             }
         }
     }
@@ -783,10 +777,10 @@ TEST(CellReader, KnowsATickFromLettersThatLookLikeOne)
 {
     const auto inkOf = [](const QString &text, const QString &family) { return inkOfText(text, family, 40, {60, 60}); };
     for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}) {
-        EXPECT_TRUE(CellReader::isCheckMark(inkOf(QStringLiteral("✓"), family))) << family.toStdString();
+        EXPECT_TRUE(InkShapes::isCheckMark(inkOf(QStringLiteral("✓"), family))) << family.toStdString();
         for (const QString &text : {QStringLiteral("V"), QStringLiteral("v"), QStringLiteral("J"), QStringLiteral("7"),
                                     QStringLiteral("L"), QStringLiteral("人")})
-            EXPECT_FALSE(CellReader::isCheckMark(inkOf(text, family))) << text.toStdString() << " " << family.toStdString();
+            EXPECT_FALSE(InkShapes::isCheckMark(inkOf(text, family))) << text.toStdString() << " " << family.toStdString();
     }
 }
 
@@ -900,7 +894,7 @@ TEST(CellReader, KnowsWhetherALineEndsInACommaOrAFullStop)
     };
     for (const QString &family : {QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("Noto Sans CJK SC")}) {
         for (const auto &[text, mark] : cases)
-            EXPECT_EQ(CellReader::endsInMark(inkOf(QString::fromUtf8(text), family)), mark) << text << " " << family.toStdString();
+            EXPECT_EQ(InkShapes::endsInMark(inkOf(QString::fromUtf8(text), family)), mark) << text << " " << family.toStdString();
     }
 }
 
@@ -945,7 +939,7 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
     for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}) {
         for (const Case &c : cases) {
             const cv::Mat ink = inkOfText(c.drawn, family, 24, {220, 50});
-            EXPECT_EQ(CellReader::asDrawn(c.read, ink), c.want) << c.what << " in " << family.toStdString();
+            EXPECT_EQ(InkShapes::asDrawn(c.read, ink), c.want) << c.what << " in " << family.toStdString();
         }
         // At small sizes a letter runs into the digit after it: one mark as tall as the
         // digits is no capital. Smaller still, digits run into each other as well ("26" one
@@ -975,7 +969,7 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
                 const int from = stats.at<int>(left, cv::CC_STAT_LEFT) + stats.at<int>(left, cv::CC_STAT_WIDTH) / 2;
                 ink(cv::Rect(from, foot - 3, stats.at<int>(right, cv::CC_STAT_LEFT) + 2 - from, 3)).setTo(255);
             }
-            EXPECT_EQ(CellReader::asDrawn(c.read, ink), c.drawn)
+            EXPECT_EQ(InkShapes::asDrawn(c.read, ink), c.drawn)
                 << c.drawn.toStdString() << " run together in " << family.toStdString();
         }
         // Bold letters blurred or turned a little run the first letter into the next: a
@@ -1004,7 +998,7 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
             const int from = stats.at<int>(stem, cv::CC_STAT_LEFT) + stats.at<int>(stem, cv::CC_STAT_WIDTH) - 1;
             const int y = stats.at<int>(next, cv::CC_STAT_TOP) + stats.at<int>(next, cv::CC_STAT_HEIGHT) / 2;
             ink(cv::Rect(from, y, stats.at<int>(next, cv::CC_STAT_LEFT) + 2 - from, 2)).setTo(255);
-            EXPECT_EQ(CellReader::asDrawn(drawn.toLower(), ink), drawn) << "run together in " << family.toStdString();
+            EXPECT_EQ(InkShapes::asDrawn(drawn.toLower(), ink), drawn) << "run together in " << family.toStdString();
         }
     }
 }
@@ -1034,7 +1028,7 @@ TEST(CellReader, KnowsAPlusMinusWhoseBarRunsIntoItsCross)
         if (c.plusMinus) {
             ASSERT_EQ(cv::connectedComponents(mark, labels, 8), 2) << c.drawn << " not joined";
         }
-        EXPECT_EQ(CellReader::isJoinedPlusMinus(mark), c.plusMinus) << c.drawn << " thickened by " << c.join;
+        EXPECT_EQ(InkShapes::isJoinedPlusMinus(mark), c.plusMinus) << c.drawn << " thickened by " << c.join;
     }
 }
 
@@ -1061,7 +1055,7 @@ TEST(CellReader, TakesASecondReadingOnlyWhereItKeepsTheDigits)
         {"Item", "item", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(CellReader::keepsDigits(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), c.taken)
+        EXPECT_EQ(CellText::keepsDigits(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), c.taken)
             << c.first << " / " << c.second;
 }
 

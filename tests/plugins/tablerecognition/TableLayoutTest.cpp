@@ -3,7 +3,9 @@
 #include "FalseLines.h"
 #include "TableGrid.h"
 #include "TextGround.h"
+#include "TextColumns.h"
 #include "TextLayout.h"
+#include "TextLines.h"
 
 #include <QFont>
 #include <QImage>
@@ -116,6 +118,44 @@ TEST(TextLayout, PlacesTheColumnsOfATableWithoutLinesWhereEveryRowLeavesThemFree
         const std::optional<TableGrid> grid = TextLayout::borderless(ink, cv::Rect(0, 0, ink.cols, ink.rows), 12);
         EXPECT_EQ(layoutShapeOf(grid), c.want) << c.what;
     }
+}
+
+TEST(TextLayout, FollowsOneTableThroughTheLayoutSteps)
+{
+    // A header whose second name reaches past the middle of the gap the body leaves, and
+    // four body rows of three columns, 12 px letters, rows 30 px apart.
+    const std::vector<std::pair<int, int>> figures = {{20, 50}, {200, 40}, {380, 45}};
+    const std::vector<std::vector<std::pair<int, int>>> rows = {{{20, 40}, {200, 130}, {380, 30}}, figures, figures, figures,
+                                                               figures};
+    const cv::Mat ink = wordBlocks(rows, 12, 30, 480);
+
+    const TextLines::Bands bands = TextLines::bands(ink, 12);
+    EXPECT_EQ(bands.lines.size(), rows.size());
+    EXPECT_NEAR(bands.lineHeight, 12, 2);
+    const std::vector<TextLines::Phrase> phrases = TextLines::phrases(ink, bands, 12);
+    EXPECT_EQ(phrases.size(), 15u);
+    const std::optional<TextLines::Rows> found = TextLines::rows(phrases);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->count, 5);
+    EXPECT_FALSE(found->twoHeaderRows());
+    const TextColumns::Vote vote = TextColumns::voters(*found);
+    EXPECT_EQ(vote.headerRows, 1);
+    EXPECT_TRUE(vote.byBody);
+    EXPECT_EQ(vote.allowance, 1);
+    // The body's gaps first; then the boundary the header's word reaches over moves aside.
+    TextColumns::Gaps gaps = TextColumns::gaps(*found, vote, ink.cols, 20, 424, 12);
+    ASSERT_EQ(gaps.boundaries.size(), 2u);
+    EXPECT_LT(gaps.boundaries[1], 330);
+    TextColumns::moveAsideOfOverhangs(gaps.boundaries, gaps.stretches, *found, 12);
+    EXPECT_GT(gaps.boundaries[1], 330);
+    EXPECT_LT(gaps.boundaries[1], 380);
+    const std::vector<int> boundaries = TextColumns::boundaries(*found, ink.cols, 20, 424, 12);
+    EXPECT_EQ(boundaries, gaps.boundaries);
+    const TableGrid cells = TextLayout::cells(*found, boundaries, cv::Rect(0, 0, ink.cols, ink.rows), 20, 424, 12);
+    EXPECT_EQ(cells.rowCount, 5);
+    EXPECT_EQ(cells.columnCount, 3);
+    EXPECT_EQ(cells.cells.size(), 15u);
+    EXPECT_EQ(layoutShapeOf(TextLayout::borderless(ink, cv::Rect(0, 0, ink.cols, ink.rows), 12)), (LayoutShape{5, 3, 0}));
 }
 
 TEST(TextLayout, SpansAFirstColumnNameCentredAmongBlanksOverThem)

@@ -2,6 +2,7 @@
 // the folder scripts/install-line-reader.sh fills: what it reads that Tesseract misreads,
 // how its reading and Tesseract's are put together, and the recogniser without it.
 #include "CellReader.h"
+#include "CellText.h"
 #include "LocalTableRecognizer.h"
 #include "OnnxRuntime.h"
 #include "TableImages.h"
@@ -215,7 +216,7 @@ TEST(CellReaderAndNet, TakesTheSpacesOfTheReadingThatMeasuredThem)
         {"Friday 81", "Friday81", "Friday 81"}, // no Chinese: its own spaces stay
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CellReader::withSpacesOf(QString::fromUtf8(c.text), QString::fromUtf8(c.spaced)), QString::fromUtf8(c.want))
+        EXPECT_EQ(CellText::withSpacesOf(QString::fromUtf8(c.text), QString::fromUtf8(c.spaced)), QString::fromUtf8(c.want))
             << c.text << " spaced as " << c.spaced;
 }
 
@@ -236,7 +237,7 @@ TEST(CellReaderAndNet, KnowsLettersTesseractLostAtAWordsEnds)
         {"Total", "Totals2", false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CellReader::lostLetters(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), c.lost)
+        EXPECT_EQ(CellText::lostLetters(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), c.lost)
             << c.first << " / " << c.second;
 }
 
@@ -262,7 +263,7 @@ TEST(CellReaderAndNet, KnowsLettersTesseractMisread)
         {"Q", "O", false},                // too short to tell
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CellReader::misreadLetters(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), c.misread)
+        EXPECT_EQ(CellText::misreadLetters(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), c.misread)
             << c.first << " / " << c.second;
 }
 
@@ -284,7 +285,7 @@ TEST(CellReaderAndNet, KnowsACodesLettersTesseractTookForDigits)
         {"90 60751", "SO 60751", false},  // not one code
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CellReader::misreadPrefix(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), c.misread)
+        EXPECT_EQ(CellText::misreadPrefix(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), c.misread)
             << c.first << " / " << c.second;
 }
 
@@ -302,7 +303,7 @@ TEST(CellReaderAndNet, WritesTheChineseDegreeSignInTablesWrittenInChinese)
         QList<QString *> texts;
         for (QString &cell : cells)
             texts.append(&cell);
-        CellReader::useChineseDegrees(texts);
+        CellText::useChineseDegrees(texts);
         EXPECT_EQ(cells, c.want);
     }
 }

@@ -1,0 +1,301 @@
+#include "CellText.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+bool CellText::isChinese(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFF00 && u <= 0xFFEF)
+        || c.isSurrogate();
+}
+
+bool CellText::isIdeograph(QChar c)
+{
+    return c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF;
+}
+
+bool CellText::isLatinWord(const QString &word)
+{
+    return std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); })
+        && std::all_of(word.begin(), word.end(), [](QChar c) {
+               const bool quote = c.unicode() >= 0x2018 && c.unicode() <= 0x201D;
+               return (c.unicode() > 32 && c.unicode() < 127 && !c.isDigit()) || quote;
+           });
+}
+
+bool CellText::isChineseWord(const QString &word)
+{
+    return !word.isEmpty() && std::all_of(word.begin(), word.end(), isChinese);
+}
+
+bool CellText::isAsciiWord(const QString &word)
+{
+    return !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() > 32 && c.unicode() < 127; });
+}
+
+bool CellText::isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+int CellText::turns(const QString &text)
+{
+    int count = 0;
+    QChar last;
+    for (const QChar c : text) {
+        if (c == u' ')
+            continue;
+        if (!last.isNull() && isChinese(last) != isChinese(c) && (last.isDigit() || c.isDigit()))
+            ++count;
+        last = c;
+    }
+    return count;
+}
+
+bool CellText::isLoneLetter(const QString &text, qsizetype at)
+{
+    const auto letter = [&text](qsizetype i) {
+        return i >= 0 && i < text.size() && ((text[i] >= u'a' && text[i] <= u'z') || (text[i] >= u'A' && text[i] <= u'Z'));
+    };
+    return letter(at) && !letter(at - 1) && !letter(at + 1);
+}
+
+QString CellText::withoutAccents(const QString &text)
+{
+    QString out;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    }
+    return out;
+}
+
+QString CellText::figuresOf(const QString &text)
+{
+    QString out;
+    for (QChar c : text) {
+        if (c.unicode() >= 0xFF01 && c.unicode() <= 0xFF5E)
+            c = QChar(c.unicode() - 0xFEE0);
+        if ((c >= u'0' && c <= u'9') || c == u'.' || c == u',')
+            out += c;
+    }
+    return out;
+}
+
+QList<CellText::ScriptChange> CellText::scriptChanges(const QString &text)
+{
+    QList<ScriptChange> changes;
+    const auto latin = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        qsizetype next = i + 1;
+        while (next < text.size() && text[next] == u' ')
+            ++next;
+        if (next < text.size() && ((isChinese(text[i]) && latin(text[next])) || (latin(text[i]) && isChinese(text[next]))))
+            changes.append({i, next, next > i + 1});
+        i = next - 1;
+    }
+    return changes;
+}
+
+bool CellText::isPlainNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+\\-±]?[\\d.,\\s]*\\d[\\d.,\\s]*%?$"));
+    return number.match(text).hasMatch();
+}
+
+bool CellText::keepsDigits(const QString &text, const QString &other)
+{
+    if (text.compare(other, Qt::CaseInsensitive) == 0)
+        return false;
+    qsizetype start = 0;
+    while (start < text.size() && start < other.size() && text[start] == other[start])
+        ++start;
+    qsizetype end = 0;
+    while (end < text.size() - start && end < other.size() - start && text[text.size() - 1 - end] == other[other.size() - 1 - end])
+        ++end;
+    const QString was = text.mid(start, text.size() - start - end);
+    const QString now = other.mid(start, other.size() - start - end);
+    const auto digits = [](const QString &s) {
+        QString out;
+        for (const QChar c : s) {
+            if (c.isDigit())
+                out += c;
+        }
+        return out;
+    };
+    const QString wasDigits = digits(was);
+    const QString nowDigits = digits(now);
+    // A number stays a number: its digits are not letters misread ("7" is no "T").
+    if (wasDigits != nowDigits && (isPlainNumber(text) || digits(other).isEmpty()))
+        return false;
+    if (!was.isEmpty() && wasDigits.isEmpty() && std::all_of(was.begin(), was.end(), [](QChar c) { return QStringLiteral("lI|Oo").contains(c); }))
+        return true;
+    // Every digit of the second reading found in order among the first's.
+    qsizetype at = 0;
+    for (const QChar c : nowDigits) {
+        at = wasDigits.indexOf(c, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+int CellText::dashes(const QString &text)
+{
+    int found = 0;
+    for (const QChar c : text) {
+        if (QStringLiteral("-~\u2010\u2011\u2012\u2013\u2014\u2212÷±").contains(c))
+            ++found;
+        else if (c == u'=')
+            found += 2;
+    }
+    return found;
+}
+
+int CellText::marksAbove(const QString &text)
+{
+    int marks = 0;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            marks += c == QChar(0x308) ? 2 : 1; // a diaeresis has two dots
+        else if (QStringLiteral("ij'\"`^~°²³¹㎡㎥\u2018\u2019\u201C\u201D").contains(c))
+            marks += c == u'"' || c == QChar(0x201C) || c == QChar(0x201D) ? 2 : 1;
+    }
+    return marks;
+}
+
+void CellText::useChineseDegrees(QList<QString *> cells)
+{
+    if (std::none_of(cells.begin(), cells.end(), [](const QString *text) {
+            return std::any_of(text->begin(), text->end(), isIdeograph);
+        }))
+        return;
+    static const QRegularExpression celsius(QStringLiteral("(?<=\\d) ?°C(?![A-Za-z])"));
+    for (QString *text : cells)
+        text->replace(celsius, QStringLiteral("℃"));
+}
+
+bool CellText::lostLetters(const QString &first, const QString &second)
+{
+    const QString a = QString(first).remove(u' ').toCaseFolded();
+    const QString b = QString(second).remove(u' ').toCaseFolded();
+    if (a.isEmpty() || b.size() <= a.size())
+        return false;
+    const auto letters = [](QStringView part) {
+        return std::all_of(part.begin(), part.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x250; });
+    };
+    return (b.startsWith(a) && letters(QStringView(b).mid(a.size())))
+        || (b.endsWith(a) && letters(QStringView(b).first(b.size() - a.size())));
+}
+
+bool CellText::misreadLetters(const QString &first, const QString &second)
+{
+    // What is not a letter (digits, signs), which the figures' check and the ink answer
+    // for, and the letters with case, accents and the strokes both readers confuse (I and
+    // l) set aside.
+    const auto signs = [](const QString &text) {
+        QString out;
+        for (const QChar c : text) {
+            if (!c.isLetter() && !c.isSpace())
+                out += c;
+        }
+        return out;
+    };
+    const auto letters = [](const QString &text) {
+        QString out;
+        for (const QChar c : withoutAccents(text)) {
+            if (c.isLetter())
+                out += c;
+        }
+        return out;
+    };
+    const auto alike = [](QChar x, QChar y) {
+        return x.toCaseFolded() == y.toCaseFolded() || ((x == u'I' || x == u'l') && (y == u'I' || y == u'l'));
+    };
+    const auto latin = [](const QString &text) {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return !c.isLetter() || c.unicode() < 0x250; });
+    };
+    const auto words = [](const QString &text) { return text.split(u' ', Qt::SkipEmptyParts).size(); };
+    const QString a = letters(first), b = letters(second);
+    const bool same = a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), alike);
+    return a.size() >= 2 && b.size() >= 2 && !same && latin(first) && latin(second) && signs(first) == signs(second)
+        && words(first) == words(second);
+}
+
+bool CellText::misreadPrefix(const QString &first, const QString &second)
+{
+    static const QRegularExpression code(QStringLiteral("^([A-Za-z]{1,4})([-_/#.]?\\d[\\d\\-_/.]*)$"));
+    static const QRegularExpression lookAlikes(QStringLiteral("^(?=.*[0-9$§])[0-9A-Za-z$§]+$"));
+    const QRegularExpressionMatch m = code.match(second);
+    if (!m.hasMatch() || !first.endsWith(m.captured(2)))
+        return false;
+    const QString prefix = first.chopped(m.captured(2).size());
+    return !prefix.isEmpty() && prefix.size() <= m.captured(1).size() + 1 && prefix != m.captured(1)
+        && prefix.contains(lookAlikes);
+}
+
+QString CellText::withSpacesOf(const QString &text, const QString &spaced)
+{
+    const QList<ScriptChange> wanted = scriptChanges(spaced);
+    const QList<ScriptChange> changes = scriptChanges(text);
+    if (wanted.size() != changes.size())
+        return text;
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype k = 0; k < changes.size(); ++k) {
+        out += QStringView(text).sliced(from, changes[k].last + 1 - from);
+        if (wanted[k].spaced)
+            out += u' ';
+        from = changes[k].next;
+    }
+    return out + QStringView(text).sliced(from);
+}
+
+QString CellText::tidy(const QString &raw)
+{
+    QStringList lines;
+    for (const QString &line : raw.split(u'\n')) {
+        const QString simple = line.simplified();
+        if (simple.isEmpty())
+            continue;
+        QString out;
+        for (qsizetype i = 0; i < simple.size(); ++i) {
+            const QChar c = simple[i];
+            if (c == u' ' && i > 0 && i + 1 < simple.size() && isChinese(simple[i - 1]) && isChinese(simple[i + 1]))
+                continue;
+            out += c;
+        }
+        // Tesseract leaves a space where a fixed-width font spaces out a number's comma
+        // or point ("¥18 ,154"), and reads the yuan sign before an amount as "Y".
+        static const QRegularExpression spacedNumber(QStringLiteral("(?<=\\d) (?=[,.] ?\\d)|(?<=\\d[,.]) (?=\\d)"));
+        static const QRegularExpression yuan(QStringLiteral("^Y(?=\\d{1,3}([, ]\\d{3})+(\\.\\d+)?$)"));
+        // Yuan amounts are grouped by commas: a space between groups of three is a comma
+        // that was not seen.
+        static const QRegularExpression yuanAmount(QStringLiteral("^¥\\d{1,3}([, ]\\d{3})+(\\.\\d+)?$"));
+        while (out.contains(spacedNumber))
+            out.remove(spacedNumber);
+        out.replace(yuan, QStringLiteral("¥"));
+        if (yuanAmount.match(out).hasMatch())
+            out.replace(u' ', u',');
+        // A colon between Chinese words is the full-width one, read as an ASCII colon
+        // with room on both sides ("单位 : 元").
+        static const QRegularExpression colon(QStringLiteral("(?<=[\\x{3400}-\\x{9FFF}]) ?[:：] ?(?=[\\x{3400}-\\x{9FFF}])"));
+        out.replace(colon, QStringLiteral("："));
+        // A zero that starts a word of small letters is a capital O ("0pen", "0wner":
+        // fixed-width fonts draw both alike); "0x1f" stays.
+        // A bar before small letters is an l ("|z4").
+        static const QRegularExpression barForL(QStringLiteral("(?<![A-Za-z0-9])\\|(?=[a-z])"));
+        out.replace(barForL, QStringLiteral("l"));
+        static const QRegularExpression zeroForO(QStringLiteral("(?<![A-Za-z0-9.,])0(?=[a-wyz][a-z]+(?![A-Za-z0-9]))"));
+        out.replace(zeroForO, QStringLiteral("O"));
+        // A capital I drawn as a bar is read as an l where nothing taller stands beside
+        // it; no English word starts with an l before these consonants ("ltem", "lndex").
+        static const QRegularExpression lForI(QStringLiteral("(?<![A-Za-z0-9])l(?=[cdfgkmnpqrstvwz][a-z]{2,}(?![A-Za-z0-9]))"));
+        out.replace(lForI, QStringLiteral("I"));
+        lines.append(out);
+    }
+    return lines.join(u'\n');
+}

@@ -1,0 +1,524 @@
+#include "InkShapes.h"
+
+#include "CellText.h"
+
+#include <QRegularExpression>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// The marks of a line's ink, with its leftmost one and the height of its tallest.
+struct FirstMark {
+    cv::Mat labels, stats, centroids;
+    int count = 0;
+    int first = 0; // none
+    int tallest = 0;
+    int left(int i) const { return stats.at<int>(i, cv::CC_STAT_LEFT); }
+    int right(int i) const { return left(i) + stats.at<int>(i, cv::CC_STAT_WIDTH); }
+};
+
+// How wide the bar is that the first mark starts with. A mark no wider than a bar is
+// one (a bar turned a little has no column all the way down). Bold letters blurred or
+// turned a little run into the next one ("It" one mark, joined at the t's crossbar): the
+// bar is then the columns from the mark's left, after at most a quarter of its height of
+// soft edge, that its ink runs down unbroken for nine tenths of its height; the next
+// letter's are lower. The mark's width where it starts with no bar.
+int leadingBar(const FirstMark &mark)
+{
+    const cv::Rect box(mark.left(mark.first), mark.stats.at<int>(mark.first, cv::CC_STAT_TOP),
+                       mark.stats.at<int>(mark.first, cv::CC_STAT_WIDTH), mark.stats.at<int>(mark.first, cv::CC_STAT_HEIGHT));
+    if (box.width * 2 < box.height)
+        return box.width;
+    const cv::Mat own = mark.labels(box) == mark.first;
+    const auto unbroken = [&](int x) {
+        int longest = 0, run = 0;
+        for (int y = 0; y < own.rows; ++y) {
+            run = own.at<uchar>(y, x) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return longest * 10 >= box.height * 9;
+    };
+    int x = 0;
+    while (x < own.cols && x <= box.height / 4 && !unbroken(x))
+        ++x;
+    int bar = 0;
+    while (x + bar < own.cols && unbroken(x + bar))
+        ++bar;
+    return bar > 0 ? bar : box.width;
+}
+
+// The marks of a line's ink and the line as its letters stand, from the top of the tallest
+// to the foot of the lowest (a raised mark, the small 2 of ㎡, stands above it).
+struct LineMarks {
+    cv::Mat labels, stats, centroids;
+    int count = 0;
+    int top = INT_MAX;
+    int line = 0; // its height; under 8 pixels too small to measure marks by
+    explicit LineMarks(const cv::Mat &ink)
+    {
+        count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+        int tallest = 0;
+        for (int i = 1; i < count; ++i)
+            tallest = std::max(tallest, height(i));
+        int bottom = -1;
+        for (int i = 1; i < count; ++i) {
+            if (height(i) * 2 >= tallest) {
+                top = std::min(top, stats.at<int>(i, cv::CC_STAT_TOP));
+                bottom = std::max(bottom, stats.at<int>(i, cv::CC_STAT_TOP) + height(i));
+            }
+        }
+        line = bottom - top;
+    }
+    int height(int i) const { return stats.at<int>(i, cv::CC_STAT_HEIGHT); }
+    int width(int i) const { return stats.at<int>(i, cv::CC_STAT_WIDTH); }
+    int below(int i) const { return stats.at<int>(i, cv::CC_STAT_TOP) - top; } // its top under the line's
+};
+
+} // namespace
+
+bool InkShapes::isRaisedDigit(const cv::Rect &b, int top, int line, bool square)
+{
+    return (b.y + b.height - top) * 3 <= line * 2 && b.height * 10 >= line * 3 && b.height * 5 <= line * 3
+        && b.height * 10 >= b.width * (square ? 9 : 11);
+}
+
+int InkShapes::marksAbove(const cv::Mat &ink, bool *last)
+{
+    if (last)
+        *last = false;
+    const LineMarks marks(ink);
+    if (marks.line < 8)
+        return 0;
+    // Small, and ending above where small letters start (about a third down the line from
+    // the top of the capitals and tall letters).
+    int found = 0;
+    int rightmost = 0;
+    for (int i = 1; i < marks.count; ++i) {
+        const int foot = marks.below(i) + marks.height(i);
+        const bool mark = marks.height(i) * 2 <= marks.line && foot * 5 <= marks.line * 2
+            && marks.stats.at<int>(i, cv::CC_STAT_AREA) >= 2;
+        found += mark ? 1 : 0;
+        const int right = marks.stats.at<int>(i, cv::CC_STAT_LEFT) + marks.width(i);
+        if (right > rightmost) {
+            rightmost = right;
+            if (last)
+                *last = mark;
+        }
+    }
+    return found;
+}
+
+int InkShapes::dashes(const cv::Mat &ink)
+{
+    const LineMarks marks(ink);
+    if (marks.line < 8)
+        return 0;
+    const int line = marks.line;
+    int found = 0;
+    for (int i = 1; i < marks.count; ++i) {
+        const int width = marks.width(i);
+        const int height = marks.height(i);
+        // Its middle between a third and three quarters down the line.
+        const int middle = 2 * marks.below(i) + height;
+        if (width >= 2 * height && height * 5 <= line && width * 4 >= line && middle * 3 >= line * 2 && middle * 4 <= line * 6)
+            ++found;
+    }
+    return found;
+}
+
+int InkShapes::chineseRoom(int width, int height)
+{
+    // A Chinese character's ink is about nine tenths of its advance tall, and the last
+    // one leaves out the gap after it.
+    const double advance = std::max(1, height) / 0.9;
+    return std::max(1, int(std::lround((width + 0.1 * advance) / advance)));
+}
+
+bool InkShapes::isCheckMark(const cv::Mat &ink)
+{
+    std::vector<cv::Point> points;
+    cv::findNonZero(ink, points);
+    if (points.size() < 8)
+        return false;
+    const cv::Rect box = cv::boundingRect(points);
+    if (box.width < 4 || box.height < 4 || box.width > 2 * box.height || box.height > 2 * box.width)
+        return false;
+    cv::Mat labels;
+    if (cv::connectedComponents(ink(box), labels, 8) != 2) // one stroke and the ground
+        return false;
+    const cv::Mat tick = ink(box);
+    const auto firstInk = [&](int x) {
+        for (int y = 0; y < tick.rows; ++y) {
+            if (tick.at<uchar>(y, x))
+                return y;
+        }
+        return tick.rows;
+    };
+    const auto lastInk = [&](int x) {
+        for (int y = tick.rows - 1; y >= 0; --y) {
+            if (tick.at<uchar>(y, x))
+                return y;
+        }
+        return -1;
+    };
+    // The lowest point, left of the middle ("V" has it in the middle).
+    int lowestX = 0;
+    int lowest = -1;
+    for (int x = 0; x < tick.cols; ++x) {
+        if (lastInk(x) >= lowest) {
+            lowest = lastInk(x);
+            lowestX = x;
+        }
+    }
+    if (lowestX < tick.cols / 8 || lowestX > tick.cols * 11 / 20)
+        return false;
+    // The short arm starts well below the top; the long one reaches it.
+    const int leftTop = firstInk(0);
+    const int rightTop = firstInk(tick.cols - 1);
+    if (leftTop < tick.rows / 4 || rightTop > tick.rows / 6)
+        return false;
+    // The long arm slants: halfway down it stands well left of the right edge ("J" has a
+    // stem there).
+    int rightmost = -1;
+    for (int x = 0; x < tick.cols; ++x) {
+        if (tick.at<uchar>(tick.rows / 2, x))
+            rightmost = x;
+    }
+    return rightmost >= 0 && rightmost < tick.cols * 17 / 20;
+}
+
+bool InkShapes::endsInMark(const cv::Mat &ink)
+{
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    if (count < 3)
+        return false;
+    int top = INT_MAX, bottom = -1, last = 0;
+    for (int i = 1; i < count; ++i) {
+        top = std::min(top, stats.at<int>(i, cv::CC_STAT_TOP));
+        bottom = std::max(bottom, stats.at<int>(i, cv::CC_STAT_TOP) + stats.at<int>(i, cv::CC_STAT_HEIGHT) - 1);
+        if (last == 0 || stats.at<int>(i, cv::CC_STAT_LEFT) > stats.at<int>(last, cv::CC_STAT_LEFT))
+            last = i;
+    }
+    const int left = stats.at<int>(last, cv::CC_STAT_LEFT);
+    for (int i = 1; i < count; ++i) {
+        if (i != last && stats.at<int>(i, cv::CC_STAT_LEFT) + stats.at<int>(i, cv::CC_STAT_WIDTH) > left + 1)
+            return false;
+    }
+    const int line = bottom - top + 1;
+    const int height = stats.at<int>(last, cv::CC_STAT_HEIGHT);
+    const int foot = stats.at<int>(last, cv::CC_STAT_TOP) + height - 1;
+    return height * 2 <= line && (foot - top) * 2 >= line;
+}
+
+std::vector<cv::Rect> InkShapes::plusMinusBoxes(const cv::Mat &ink)
+{
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    const auto rect = [&](int i) {
+        return cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                        stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    };
+    std::vector<cv::Rect> signs;
+    for (int a = 1; a < count; ++a) {
+        const cv::Rect cross = rect(a);
+        if (cross.width < 4 || cross.height < 4 || cross.width * 10 < cross.height * 6 || cross.height * 10 < cross.width * 6)
+            continue;
+        if (isJoinedPlusMinus(labels(cross) == a)) {
+            signs.push_back(cross);
+            continue;
+        }
+        // A cross: ink across most of its width at mid height and down most of its
+        // height at mid width, and little ink besides.
+        const cv::Mat own = labels(cross) == a;
+        int widest = 0;
+        for (int y = cross.height / 3; y <= cross.height * 2 / 3; ++y)
+            widest = std::max(widest, cv::countNonZero(own.row(y)));
+        int tallest = 0;
+        for (int x = cross.width / 3; x <= cross.width * 2 / 3; ++x)
+            tallest = std::max(tallest, cv::countNonZero(own.col(x)));
+        if (widest * 10 < cross.width * 8 || tallest * 10 < cross.height * 8
+            || cv::countNonZero(own) * 2 > cross.width * cross.height)
+            continue;
+        for (int b = 1; b < count; ++b) {
+            const cv::Rect bar = rect(b);
+            const int shared = std::min(bar.br().x, cross.br().x) - std::max(bar.x, cross.x);
+            if (b != a && bar.height * 3 <= bar.width && bar.y >= cross.br().y - 1 && bar.y - cross.br().y <= cross.height / 2
+                && shared * 10 >= std::max(bar.width, cross.width) * 7) {
+                signs.push_back(cross | bar);
+                break;
+            }
+        }
+    }
+    return signs;
+}
+
+int InkShapes::plusMinusSigns(const cv::Mat &ink)
+{
+    return int(plusMinusBoxes(ink).size());
+}
+
+bool InkShapes::setApart(const cv::Mat &ink, const cv::Rect &sign)
+{
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    // The marks in order along the line, the sign's own left out, and the gaps between them.
+    std::vector<std::pair<int, int>> marks; // left, right
+    for (int i = 1; i < count; ++i) {
+        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                           stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        if ((box & sign).area() == 0)
+            marks.emplace_back(box.x, box.x + box.width);
+    }
+    std::sort(marks.begin(), marks.end());
+    int before = INT_MAX, after = INT_MAX;
+    std::vector<int> gaps;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        if (marks[i].second <= sign.x)
+            before = sign.x - marks[i].second;
+        else if (marks[i].first >= sign.br().x && after == INT_MAX)
+            after = marks[i].first - sign.br().x;
+        if (i > 0 && (marks[i - 1].second <= sign.x) == (marks[i].second <= sign.x))
+            gaps.push_back(std::max(0, marks[i].first - marks[i - 1].second));
+    }
+    if (before == INT_MAX || after == INT_MAX || gaps.empty())
+        return false;
+    std::sort(gaps.begin(), gaps.end());
+    const int usual = std::max(1, gaps[gaps.size() / 2]);
+    // A space on each side: twice the room between the letters of the numbers, and at
+    // least a third of the sign's width.
+    return std::min(before, after) >= 2 * usual && std::min(before, after) * 3 >= sign.width;
+}
+
+bool InkShapes::isJoinedPlusMinus(const cv::Mat &mark)
+{
+    // Small or bold, the bar under the cross runs into its stem: the foot is then a bar as
+    // wide as the cross's arms, under rows of the stem alone ("+" ends in its stem, "土" in
+    // a bar wider than its arms, "士" in one narrower).
+    if (mark.rows < 6)
+        return false;
+    const auto extent = [&mark](int y) {
+        std::vector<cv::Point> points;
+        cv::findNonZero(mark.row(y), points);
+        return points.empty() ? 0 : cv::boundingRect(points).width;
+    };
+    // The widest run of ink along row `y`: the arms are one bar.
+    const auto run = [&mark](int y) {
+        int widest = 0, length = 0;
+        for (int x = 0; x < mark.cols; ++x) {
+            length = mark.at<uchar>(y, x) ? length + 1 : 0;
+            widest = std::max(widest, length);
+        }
+        return widest;
+    };
+    int foot = mark.rows - 1;
+    while (foot > 0 && extent(foot) == 0)
+        --foot;
+    int arms = 0;
+    for (int y = mark.rows / 4; y <= mark.rows * 2 / 3; ++y)
+        arms = std::max(arms, run(y));
+    // The stem alone above the arms and between them and the bar ("2" has its bowl there).
+    int top = 0;
+    for (int y = 0; y <= std::max(1, mark.rows / 6); ++y)
+        top = std::max(top, extent(y));
+    int stem = mark.cols;
+    for (int y = foot - 1; y > mark.rows / 2; --y)
+        stem = std::min(stem, extent(y));
+    const int bar = std::max(extent(foot), foot > 0 ? extent(foot - 1) : 0);
+    return bar * 10 >= mark.cols * 8 && arms * 10 >= mark.cols * 8 && bar * 10 >= arms * 9 && bar * 10 <= arms * 12
+        && stem * 3 <= mark.cols
+        && top > 0 && top * 5 <= mark.cols * 2;
+}
+
+bool InkShapes::startsWithYen(const cv::Mat &ink)
+{
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    int tallest = 0;
+    for (int i = 1; i < count; ++i)
+        tallest = std::max(tallest, stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    // The first letter: the leftmost mark as tall as most of the line.
+    int first = 0;
+    for (int i = 1; i < count; ++i) {
+        if (stats.at<int>(i, cv::CC_STAT_HEIGHT) * 10 >= tallest * 6
+            && (first == 0 || stats.at<int>(i, cv::CC_STAT_LEFT) < stats.at<int>(first, cv::CC_STAT_LEFT)))
+            first = i;
+    }
+    if (first == 0)
+        return false;
+    const cv::Rect box(stats.at<int>(first, cv::CC_STAT_LEFT), stats.at<int>(first, cv::CC_STAT_TOP),
+                       stats.at<int>(first, cv::CC_STAT_WIDTH), stats.at<int>(first, cv::CC_STAT_HEIGHT));
+    if (box.height < 8)
+        return false;
+    const cv::Mat own = labels(box) == first;
+    // Below where the arms meet a "Y" is its stem alone; a "¥" has bars across it there.
+    std::vector<int> widths;
+    for (int y = box.height * 3 / 5; y < box.height * 19 / 20; ++y) {
+        std::vector<cv::Point> points;
+        cv::findNonZero(own.row(y), points);
+        if (points.empty())
+            return false;
+        widths.push_back(cv::boundingRect(points).width);
+    }
+    if (widths.empty())
+        return false;
+    const int stem = *std::min_element(widths.begin(), widths.end());
+    const int widest = *std::max_element(widths.begin(), widths.end());
+    return widest >= std::max(3 * stem, box.width / 2);
+}
+
+QString InkShapes::asDrawn(const QString &text, const cv::Mat &ink)
+{
+    QString out = text;
+    static const QString plusMinusLookAlikes = QStringLiteral("+士土干");
+    const auto lookAlike = [&](QChar c) { return plusMinusLookAlikes.contains(c); };
+    const qsizetype readAsOther = std::count_if(out.begin(), out.end(), lookAlike);
+    if (readAsOther > 0 && readAsOther == plusMinusSigns(ink)) {
+        for (QChar &c : out) {
+            if (lookAlike(c))
+                c = u'±';
+        }
+    }
+    // A plus before a figure, in a cell of no other Chinese, is no "十".
+    static const QRegularExpression tenForPlus(QStringLiteral("^十(?=\\d)"));
+    if (out.contains(tenForPlus) && std::count_if(out.begin(), out.end(), CellText::isChinese) == 1)
+        out[0] = plusMinusSigns(ink) == 1 ? u'±' : u'+';
+    // A square or cubic metre drawn as one sign (㎡): its small digit stands over the m's
+    // last stem, where the reading makes the m "ni" or "rn" and drops the digit.
+    static const QRegularExpression metre(QStringLiteral("(?<=\\d) ?(m|ni|rn|nl|ri)$"));
+    if (const QRegularExpressionMatch unit = metre.match(out); unit.hasMatch() && endsInComposedUnit(ink))
+        out.replace(unit.capturedStart(), unit.capturedLength(), QStringLiteral("㎡"));
+    static const QRegularExpression yBeforeNumber(QStringLiteral("^Y(?=\\d)"));
+    if (out.contains(yBeforeNumber) && startsWithYen(ink))
+        out[0] = u'¥';
+    // A square or cubic unit whose raised digit Tesseract read as a sign or a letter
+    // ("km?" before a closing bracket, where the digit is not the line's last mark).
+    // Large, it reads as two ("km72").
+    static const QRegularExpression power(QStringLiteral("(?<=m)[?z:²³237]{1,2}(?=\\)?$)"));
+    if (const QRegularExpressionMatch unit = power.match(out); unit.hasMatch()) {
+        cv::Mat labels, stats, centroids;
+        const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+        int top = INT_MAX, bottom = -1;
+        for (int i = 1; i < count; ++i) {
+            top = std::min(top, stats.at<int>(i, cv::CC_STAT_TOP));
+            bottom = std::max(bottom, stats.at<int>(i, cv::CC_STAT_TOP) + stats.at<int>(i, cv::CC_STAT_HEIGHT) - 1);
+        }
+        bool raised = false;
+        for (int i = 1; i < count && !raised; ++i) {
+            raised = isRaisedDigit(cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                                            stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT)),
+                                   top, bottom - top + 1, true);
+        }
+        if (raised) {
+            const QString read = unit.captured();
+            out.replace(unit.capturedStart(), unit.capturedLength(), read.contains(u'3') || read.contains(u'³') ? u'³' : u'²');
+        }
+    }
+    // A plus-minus between numbers read without the spaces the picture shows around it
+    // ("94.1±2.7" for 94.1 ± 2.7).
+    static const QRegularExpression closeSign(QStringLiteral("(?<=\\d)±(?=\\d)"));
+    if (out.count(u'±') == 1 && out.contains(closeSign)) {
+        const std::vector<cv::Rect> signs = plusMinusBoxes(ink);
+        if (signs.size() == 1 && setApart(ink, signs.front()))
+            out.replace(u'±', QStringLiteral(" ± "));
+    }
+    // A sign between two numbers stands as far from both: where the reading has a
+    // space on one side only, the other was lost ("16.1 ±3.5").
+    static const QRegularExpression oneSided(QStringLiteral("(?<=\\d)(?: ([±+×=])(?=\\d)|([±+×=]) (?=\\d))"));
+    for (QRegularExpressionMatch m = oneSided.match(out); m.hasMatch(); m = oneSided.match(out))
+        out.replace(m.capturedStart(), m.capturedLength(), u' ' + (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)) + u' ');
+    // Only a cell of one line: its first letter is then the leftmost mark.
+    const auto firstMark = [&ink] {
+        FirstMark mark;
+        mark.count = cv::connectedComponentsWithStats(ink, mark.labels, mark.stats, mark.centroids, 8, CV_32S);
+        for (int i = 1; i < mark.count; ++i) {
+            mark.tallest = std::max(mark.tallest, mark.stats.at<int>(i, cv::CC_STAT_HEIGHT));
+            if (mark.first == 0 || mark.left(i) < mark.left(mark.first))
+                mark.first = i;
+        }
+        return mark;
+    };
+    // A capital I drawn as a bar, read as a small i: an "i" is a short stem under a dot,
+    // a word's first mark as tall as its tallest letters with nothing above it, a bar or
+    // starting with one, is an "I".
+    if (out.size() >= 2 && out[0] == u'i' && out[1].isLower() && !out.contains(u'\n')) {
+        const FirstMark mark = firstMark();
+        bool alone = mark.first != 0;
+        for (int i = 1; i < mark.count && alone; ++i)
+            alone = i == mark.first || mark.left(i) >= mark.right(mark.first) || mark.right(i) <= mark.left(mark.first);
+        const int height = alone ? mark.stats.at<int>(mark.first, cv::CC_STAT_HEIGHT) : 0;
+        if (alone && mark.tallest >= 8 && height * 10 >= mark.tallest * 9 && leadingBar(mark) * 2 < height)
+            out[0] = u'I';
+    }
+    // A dollar sign's stroke stands out above and below the letters beside it; an "S"
+    // read as "$" ("$11-D" for S11-D) is no taller than they are.
+    if (out.size() >= 2 && out[0] == u'$' && out[1].isLetterOrNumber() && !out.contains(u'\n')) {
+        const FirstMark mark = firstMark();
+        std::vector<int> heights;
+        for (int i = 1; i < mark.count; ++i) {
+            if (i != mark.first && mark.stats.at<int>(i, cv::CC_STAT_HEIGHT) * 10 >= mark.tallest * 6)
+                heights.push_back(mark.stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        }
+        std::sort(heights.begin(), heights.end());
+        if (mark.first != 0 && !heights.empty() && heights.back() >= 8
+            && mark.stats.at<int>(mark.first, cv::CC_STAT_HEIGHT) * 10 <= heights[heights.size() / 2] * 11)
+            out[0] = u'S';
+    }
+    // A small letter is about two thirds as tall as the digits after it, a capital as
+    // tall.
+    static const QString sizedOnly = QStringLiteral("CcOoSsVvWwXxZz");
+    if (out.size() >= 2 && sizedOnly.contains(out[0]) && out[1].isDigit() && !out.contains(u'\n')) {
+        const FirstMark mark = firstMark();
+        if (mark.first != 0 && mark.tallest >= 8) {
+            // At small sizes the letter runs into the digit after it ("v2" one mark), and
+            // digits into each other: its height is measured from its left over half the
+            // digits' height, which its left side fills in either case.
+            std::vector<int> widths;
+            for (int i = 1; i < mark.count; ++i) {
+                if (i != mark.first && mark.stats.at<int>(i, cv::CC_STAT_HEIGHT) * 10 >= mark.tallest * 9)
+                    widths.push_back(mark.stats.at<int>(i, cv::CC_STAT_WIDTH));
+            }
+            std::sort(widths.begin(), widths.end());
+            const int width = mark.stats.at<int>(mark.first, cv::CC_STAT_WIDTH);
+            const int letter = std::min({width, widths.empty() ? width : widths[widths.size() / 2], std::max(2, mark.tallest / 2)});
+            std::vector<cv::Point> points;
+            cv::findNonZero(mark.labels(cv::Rect(mark.left(mark.first), 0, letter, ink.rows)) == mark.first, points);
+            const int height = cv::boundingRect(points).height;
+            if (height * 10 <= mark.tallest * 8)
+                out[0] = out[0].toLower();
+            else if (height * 10 >= mark.tallest * 9)
+                out[0] = out[0].toUpper();
+        }
+    }
+    return out;
+}
+
+bool InkShapes::endsInComposedUnit(const cv::Mat &ink)
+{
+    const LineMarks marks(ink);
+    if (marks.line < 8)
+        return false;
+    const auto right = [&](int i) { return marks.stats.at<int>(i, cv::CC_STAT_LEFT) + marks.width(i); };
+    int last = 0;
+    for (int i = 1; i < marks.count; ++i) {
+        if (last == 0 || right(i) > right(last))
+            last = i;
+    }
+    // Small: under half the line, and up where a raised digit is.
+    if (last == 0 || marks.height(last) * 2 > marks.line || marks.height(last) * 5 < marks.line
+        || (marks.below(last) + marks.height(last)) * 2 > marks.line)
+        return false;
+    // Over the last stem of a small letter: a raised digit of its own ("m²") stands right
+    // of the letter.
+    const int left = marks.stats.at<int>(last, cv::CC_STAT_LEFT);
+    for (int i = 1; i < marks.count; ++i) {
+        if (i != last && marks.stats.at<int>(i, cv::CC_STAT_LEFT) < left && right(i) > left
+            && marks.below(i) * 4 >= marks.line && marks.height(i) * 2 >= marks.line)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,141 @@
+#include "TextColumns.h"
+
+#include <algorithm>
+
+TextColumns::Vote TextColumns::voters(const TextLines::Rows &rows)
+{
+    Vote vote;
+    vote.headerRows = rows.twoHeaderRows() ? 2 : 1;
+    vote.byBody = rows.count - vote.headerRows >= 2;
+    const int counted = vote.byBody ? rows.count - vote.headerRows : rows.count;
+    vote.allowance = counted >= 3 ? std::max(1, counted / 4) : 0;
+    return vote;
+}
+
+TextColumns::Gaps TextColumns::gaps(const TextLines::Rows &rows, const Vote &vote, int width, int left, int right,
+                                    int textHeight)
+{
+    std::vector<int> covered(width, 0);
+    for (size_t l = 0; l < rows.levels.size(); ++l) {
+        const TextLines::Level &level = rows.levels[l];
+        if (vote.byBody && rows.rowOf(l) < vote.headerRows)
+            continue;
+        std::vector<bool> inked(width, false);
+        for (const TextLines::Phrase &p : level.phrases) {
+            for (int x = p.from; x <= p.to; ++x)
+                inked[x] = true;
+        }
+        for (int x = 0; x < width; ++x)
+            covered[x] += inked[x] ? 1 : 0;
+    }
+    const int allowance = vote.allowance;
+    const int minGap = std::max(4, textHeight * 6 / 10);
+    Gaps out;
+    for (int x = left; x <= right;) {
+        if (covered[x] > allowance) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end + 1 <= right && covered[end + 1] <= allowance)
+            ++end;
+        // Where the fewest rows cross it, the middle of the widest such stretch (a
+        // narrower one may be the space between two words of a long cell).
+        const int fewest = *std::min_element(covered.begin() + x, covered.begin() + end + 1);
+        int from = x;
+        int to = x - 1;
+        for (int at = x; at <= end; ++at) {
+            if (covered[at] != fewest)
+                continue;
+            int stop = at;
+            while (stop + 1 <= end && covered[stop + 1] == fewest)
+                ++stop;
+            if (stop - at > to - from) {
+                from = at;
+                to = stop;
+            }
+            at = stop;
+        }
+        // A stretch at either side is a row's text reaching out further than the others'.
+        const bool inside = x > left && end < right;
+        if (inside && end - x + 1 >= minGap && to - from + 1 >= std::min(minGap, end - x + 1)) {
+            out.boundaries.push_back((from + to) / 2);
+            out.stretches.push_back({x, end});
+        }
+        x = end + 1;
+    }
+    return out;
+}
+
+void TextColumns::moveAsideOfOverhangs(std::vector<int> &boundaries, const std::vector<TextLines::Run> &stretches,
+                                       const TextLines::Rows &rows, int textHeight)
+{
+    // ("Area (km²)" over short numbers.) A phrase inside the gap, or over all of it, is a
+    // header over both columns and keeps the boundary where it is.
+    for (size_t i = 0; i < boundaries.size(); ++i) {
+        const TextLines::Run gap = stretches[i];
+        int lo = gap.from;
+        int hi = gap.to;
+        bool overhung = false;
+        bool spanned = false;
+        for (const TextLines::Level &level : rows.levels) {
+            for (const TextLines::Phrase &p : level.phrases) {
+                if (p.to < gap.from || p.from > gap.to)
+                    continue;
+                if (p.from < gap.from && p.to < gap.to)
+                    lo = std::max(lo, p.to + 1);
+                else if (p.from > gap.from && p.to > gap.to)
+                    hi = std::min(hi, p.from - 1);
+                else
+                    spanned = true;
+                overhung = overhung || (p.from <= boundaries[i] && boundaries[i] <= p.to);
+            }
+        }
+        if (overhung && !spanned && hi - lo + 1 >= std::max(2, textHeight / 4))
+            boundaries[i] = (lo + hi) / 2;
+    }
+}
+
+int TextColumns::columnOf(const std::vector<int> &boundaries, int x)
+{
+    return int(std::upper_bound(boundaries.begin(), boundaries.end(), x) - boundaries.begin());
+}
+
+void TextColumns::joinHeaderOnlyColumns(std::vector<int> &boundaries, const TextLines::Rows &rows, const Vote &vote)
+{
+    const int allowance = vote.allowance;
+    for (bool joined = true; joined && boundaries.size() >= 2;) {
+        joined = false;
+        const int columns = int(boundaries.size()) + 1;
+        std::vector<int> used(columns, 0);
+        std::vector<bool> belowHeader(columns, false);
+        for (size_t l = 0; l < rows.levels.size(); ++l) {
+            std::vector<bool> here(columns, false);
+            for (const TextLines::Phrase &p : rows.levels[l].phrases)
+                here[columnOf(boundaries, (p.from + p.to) / 2)] = true;
+            const int row = rows.rowOf(l);
+            for (int c = 0; c < columns; ++c) {
+                used[c] += here[c] ? 1 : 0;
+                if (here[c] && row > 1)
+                    belowHeader[c] = true;
+            }
+        }
+        for (int c = 1; c + 1 < columns; ++c) {
+            if (used[c] <= allowance && !belowHeader[c] && used[c - 1] > allowance && used[c + 1] > allowance) {
+                boundaries[c - 1] = (boundaries[c - 1] + boundaries[c]) / 2;
+                boundaries.erase(boundaries.begin() + c);
+                joined = true;
+                break;
+            }
+        }
+    }
+}
+
+std::vector<int> TextColumns::boundaries(const TextLines::Rows &rows, int width, int left, int right, int textHeight)
+{
+    const Vote vote = voters(rows);
+    Gaps found = gaps(rows, vote, width, left, right, textHeight);
+    moveAsideOfOverhangs(found.boundaries, found.stretches, rows, textHeight);
+    joinHeaderOnlyColumns(found.boundaries, rows, vote);
+    return found.boundaries;
+}

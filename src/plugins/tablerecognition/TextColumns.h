@@ -1,0 +1,45 @@
+#pragma once
+
+#include "TextLines.h"
+
+#include <vector>
+
+// The column boundaries of a table without lines, from the rows TextLines found: the
+// gaps that (nearly) every body row leaves free, moved aside where a header word reaches
+// into them, and joined where only the header uses the column between two of them.
+struct TextColumns {
+    // Which rows vote: the body's, where the table has two body rows or more (a header's
+    // cells stand over several columns, and fit in the gaps between them, as the body's
+    // never do), else every row.
+    struct Vote {
+        int headerRows = 1;
+        bool byBody = false;
+        // How many counted rows may cross a gap (a title, a header over several columns).
+        int allowance = 0;
+    };
+    static Vote voters(const TextLines::Rows &rows);
+
+    // The boundaries between `left` and `right` (the text's extent), each in the middle
+    // of the widest stretch the fewest rows cross, with the stretch it was chosen in.
+    struct Gaps {
+        std::vector<int> boundaries;
+        std::vector<TextLines::Run> stretches;
+    };
+    static Gaps gaps(const TextLines::Rows &rows, const Vote &vote, int width, int left, int right, int textHeight);
+
+    // A header word longer than its column reaches into the gap beside it, past the
+    // middle the body's rows leave free: the boundary moves aside into what the gap leaves
+    // free of every row.
+    static void moveAsideOfOverhangs(std::vector<int> &boundaries, const std::vector<TextLines::Run> &stretches,
+                                     const TextLines::Rows &rows, int textHeight);
+
+    // A short header over two columns fits in the gap between them and makes a column of
+    // its own, which only the header uses: its two boundaries are one, through it.
+    static void joinHeaderOnlyColumns(std::vector<int> &boundaries, const TextLines::Rows &rows, const Vote &vote);
+
+    // The column `x` stands in.
+    static int columnOf(const std::vector<int> &boundaries, int x);
+
+    // The steps above in order: the boundaries of the table's columns.
+    static std::vector<int> boundaries(const TextLines::Rows &rows, int width, int left, int right, int textHeight);
+};

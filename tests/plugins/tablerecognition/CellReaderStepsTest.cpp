@@ -1,0 +1,144 @@
+// One cell followed through the reader's steps, each on a picture where its own work
+// shows: the cut, the raised digits, the first reading, the second look in one language,
+// the reading other ways, the Latin script, the marks, the line network, the signs, and
+// the judgement of how sure the figures are.
+#include "CellReader.h"
+#include "LocalTableRecognizer.h"
+#include "TableImages.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Drawn {
+    cv::Mat gray;
+    cv::Mat ink;
+    cv::Rect box;
+};
+
+// `text` drawn black on white in a cell of `size`, with the ink the recogniser would find.
+Drawn drawnCell(const QString &text, int pixels, QSize size = {320, 90}, const QString &family = QStringLiteral("DejaVu Sans"))
+{
+    const QImage image = TableDrawing::textOnWhite(text, family, pixels, size);
+    Drawn d;
+    d.gray = cv::Mat(image.height(), image.width(), CV_8U);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(d.gray.ptr(y), image.constScanLine(y), size_t(image.width()));
+    d.ink = LocalTableRecognizer::inkOf(d.gray, pixels);
+    d.box = cv::Rect(0, 0, size.width(), size.height());
+    return d;
+}
+
+std::unique_ptr<CellReader> reader()
+{
+    static std::shared_ptr<CellReader::Others> others = std::make_shared<CellReader::Others>();
+    return CellReader::open(nullptr, others);
+}
+
+} // namespace
+
+TEST(CellReaderSteps, CutsTheLettersOutAndSizesThemForReading)
+{
+    const Drawn line = drawnCell(QStringLiteral("订单 2025"), 16);
+    const std::optional<CellReader::Cut> cut = CellReader::cut(line.gray, line.ink, line.box, 12);
+    ASSERT_TRUE(cut);
+    EXPECT_TRUE(cut->inked);
+    EXPECT_FALSE(cut->block);
+    // The line is brought to the height Tesseract reads best.
+    EXPECT_NEAR(cut->lineHeight * cut->scale, CellReader::readingLineHeight, 4);
+    EXPECT_EQ(cv::countNonZero(cut->letters < 128) > 0, true);
+
+    const Drawn twoLines = drawnCell(QStringLiteral("第一行\n第二行"), 16);
+    EXPECT_TRUE(CellReader::cut(twoLines.gray, twoLines.ink, twoLines.box, 12)->block);
+
+    // No ink, no cell; a speck is ink not worth reading.
+    const Drawn empty = drawnCell(QString(), 16);
+    EXPECT_FALSE(CellReader::cut(empty.gray, empty.ink, empty.box, 12));
+    Drawn speck = drawnCell(QString(), 16);
+    speck.gray(cv::Rect(100, 40, 2, 2)).setTo(0);
+    speck.ink(cv::Rect(100, 40, 2, 2)).setTo(255);
+    const std::optional<CellReader::Cut> specked = CellReader::cut(speck.gray, speck.ink, speck.box, 12);
+    ASSERT_TRUE(specked);
+    EXPECT_FALSE(specked->inked);
+}
+
+TEST(CellReaderSteps, FollowsOneCellThroughTheReadingSteps)
+{
+    std::unique_ptr<CellReader> cells = reader();
+    ASSERT_TRUE(cells);
+    // Raised digits are read alone and whited out of the letters.
+    {
+        const Drawn d = drawnCell(QStringLiteral("12 km²"), 24);
+        std::optional<CellReader::Cut> cut = CellReader::cut(d.gray, d.ink, d.box, 18);
+        ASSERT_TRUE(cut);
+        const int before = cv::countNonZero(cut->letters < 128);
+        cells->takeSuperscripts(*cut);
+        EXPECT_EQ(cut->raised, QStringLiteral("²"));
+        EXPECT_LT(cv::countNonZero(cut->letters < 128), before);
+        EXPECT_FALSE(cut->picture.empty());
+        CellReader::Reading reading = cells->firstReading(*cut);
+        EXPECT_EQ(reading.text, QStringLiteral("12 km"));
+        // Put back after the reading.
+        CellReader::NetReading net = cells->withLineNet(*cut, reading.text);
+        EXPECT_EQ(cells->withSignsAsDrawn(*cut, net), QStringLiteral("12 km²"));
+    }
+    // A tick is a tick whatever the first reading made of it.
+    {
+        const Drawn d = drawnCell(QStringLiteral("✓"), 24, {80, 60});
+        std::optional<CellReader::Cut> cut = CellReader::cut(d.gray, d.ink, d.box, 18);
+        ASSERT_TRUE(cut);
+        cells->takeSuperscripts(*cut);
+        CellReader::Reading reading = cells->firstReading(*cut);
+        EXPECT_EQ(cells->inOneLanguage(*cut, reading), QStringLiteral("✓"));
+    }
+    // A comma the ink does not end in is dropped; one it ends in stays.
+    {
+        const Drawn d = drawnCell(QStringLiteral("周杰"), 24);
+        std::optional<CellReader::Cut> cut = CellReader::cut(d.gray, d.ink, d.box, 18);
+        ASSERT_TRUE(cut);
+        cells->takeSuperscripts(*cut);
+        EXPECT_EQ(cells->withMarksAsDrawn(*cut, QStringLiteral("周杰，")), QStringLiteral("周杰"));
+        const Drawn comma = drawnCell(QStringLiteral("1,2,"), 24);
+        std::optional<CellReader::Cut> ending = CellReader::cut(comma.gray, comma.ink, comma.box, 18);
+        cells->takeSuperscripts(*ending);
+        EXPECT_EQ(cells->withMarksAsDrawn(*ending, QStringLiteral("1,2,")), QStringLiteral("1,2,"));
+    }
+    // A code Tesseract's Latin script model reads better replaces an unsure reading that
+    // keeps its digits; a number alone is not read again.
+    {
+        const Drawn d = drawnCell(QStringLiteral("2,487"), 20);
+        std::optional<CellReader::Cut> cut = CellReader::cut(d.gray, d.ink, d.box, 14);
+        cells->takeSuperscripts(*cut);
+        CellReader::Reading reading{QStringLiteral("2,481"), {{QStringLiteral("2,481"), 40}}};
+        EXPECT_EQ(cells->inLatinScript(*cut, reading, reading.text), QStringLiteral("2,481"));
+    }
+    // Ink that reads as nothing the first time is read other ways.
+    {
+        const Drawn d = drawnCell(QStringLiteral("Total"), 22);
+        std::optional<CellReader::Cut> cut = CellReader::cut(d.gray, d.ink, d.box, 16);
+        cells->takeSuperscripts(*cut);
+        EXPECT_EQ(cells->readOtherWays(*cut), QStringLiteral("Total"));
+    }
+}
+
+TEST(CellReaderSteps, JudgesTheFiguresByBothReadingsAndTheInk)
+{
+    const Drawn d = drawnCell(QStringLiteral("LGPL-2.1"), 22);
+    std::optional<CellReader::Cut> cut = CellReader::cut(d.gray, d.ink, d.box, 16);
+    ASSERT_TRUE(cut);
+    const CellReader::Reading reading{QStringLiteral("LGPL-2.1"), {{QStringLiteral("LGPL-2.1"), 95, 0.5, true, 99}}};
+    // Both readings agree: sure.
+    CellReader::NetReading agreeing{QStringLiteral("LGPL-2.1"), QStringLiteral("LGPL-2.1"), false, QStringLiteral("LGPL-2.1"), 0.9f};
+    CellReader::Result sure = CellReader::judged(*cut, reading, QStringLiteral("LGPL-2.1"), agreeing);
+    EXPECT_EQ(sure.digitConfidence, 95);
+    EXPECT_FALSE(sure.markMissing);
+    // The network reads another figure: one of them changed a number.
+    CellReader::NetReading other = agreeing;
+    other.second = QStringLiteral("LGPL-2.7");
+    EXPECT_EQ(CellReader::judged(*cut, reading, QStringLiteral("LGPL-2.1"), other).digitConfidence, 0);
+    // The ink shows a dash the text has not.
+    EXPECT_TRUE(CellReader::judged(*cut, reading, QStringLiteral("LGPL2.1"), agreeing).markMissing);
+    // Ink read as nothing is unread, never silently empty.
+    EXPECT_TRUE(CellReader::judged(*cut, {}, QString(), {}).unread);
+}
