@@ -146,6 +146,8 @@ struct Score {
     int cells = 0;
     int exact = 0;
     bool grid = false;
+    bool refused = false;
+    int silent = 0; // numbers and marks read otherwise without a comment
     double seconds = 0;
     double cpu = 0;
 };
@@ -155,6 +157,7 @@ Score score(const TableDrawing &drawing, const TableResult<QList<RecognizedTable
     Score s;
     s.cells = int(drawing.cells.size());
     if (!result.ok() || result.value().size() != 1) {
+        s.refused = !result.ok() || result.value().isEmpty();
         if (misreads)
             misreads->append(result.ok() ? QStringLiteral("%1 tables").arg(result.value().size())
                                          : QStringLiteral("error %1").arg(int(result.error().kind)));
@@ -162,8 +165,13 @@ Score score(const TableDrawing &drawing, const TableResult<QList<RecognizedTable
     }
     const TableResult<RecognizedTable::Worksheet> got = result.value().first().worksheet();
     const RecognizedTable::Worksheet want = drawing.expected().worksheet().value();
-    if (!got.ok())
+    if (!got.ok()) {
+        s.refused = true;
         return s;
+    }
+    QSet<std::pair<int, int>> commented;
+    for (const RecognizedTable::Position &p : got.value().unread)
+        commented.insert({p.row, p.column});
     const QList<QStringList> &rows = got.value().rows;
     s.grid = rows.size() == want.rows.size() && !rows.isEmpty() && rows.first().size() == want.rows.first().size()
         && got.value().merges == want.merges;
@@ -176,9 +184,15 @@ Score score(const TableDrawing &drawing, const TableResult<QList<RecognizedTable
     for (const TableDrawing::Cell &cell : drawing.cells) {
         const QString read = cell.row < rows.size() && cell.column < rows[cell.row].size() ? rows[cell.row][cell.column]
                                                                                            : QStringLiteral("(none)");
-        if (read == cell.text)
+        if (read == cell.text) {
             ++s.exact;
-        else if (misreads)
+            continue;
+        }
+        if (!commented.contains({cell.row, cell.column})
+            && (cell.text == QStringLiteral("✓") || cell.text == QStringLiteral("✗")
+                || std::any_of(cell.text.begin(), cell.text.end(), [](QChar ch) { return ch.isDigit(); })))
+            ++s.silent;
+        if (misreads)
             misreads->append(QStringLiteral("\"%1\" -> \"%2\"").arg(cell.text, read));
     }
     return s;
@@ -189,12 +203,16 @@ struct Tally {
     int exact = 0;
     int tables = 0;
     int grids = 0;
+    int refused = 0;
+    int silent = 0;
     void add(const Score &s)
     {
         cells += s.cells;
         exact += s.exact;
         ++tables;
         grids += s.grid ? 1 : 0;
+        refused += s.refused ? 1 : 0;
+        silent += s.silent;
     }
     double cellShare() const { return 100.0 * exact / std::max(1, cells); }
     double gridShare() const { return 100.0 * grids / std::max(1, tables); }
@@ -227,6 +245,8 @@ void BM_TableSet(benchmark::State &state)
     Tally bold;
     std::vector<double> seconds;
     std::vector<double> cpu;
+    // The first table loads the readers, as the first picture after start does.
+    recognizer().setKeptFor(std::chrono::milliseconds(0));
     recognizer().setKeptFor(LocalTableRecognizer::keptFor);
     const QString loadBefore = loadAverage();
     const QString only = qEnvironmentVariable("VASTEL_TABLE_ONLY");
@@ -289,6 +309,8 @@ void BM_TableSet(benchmark::State &state)
     std::printf("targets:\n");
     std::printf("  ruled and striped: %5.1f %% cells (>= 97), %5.1f %% grids (100)\n", lined.cellShare(), lined.gridShare());
     std::printf("  without lines:     %5.1f %% cells (>= 90)\n", borderless.cellShare());
+    std::printf("  grids right: %d / %d (%d refused); numbers and marks changed without a comment: %d (none)\n", all.grids,
+                all.tables, all.refused, all.silent);
     std::printf("  median time per table: %.2f s (< 2), slowest %.2f s; CPU median %.2f s, most %.2f s\n", median,
                 seconds.empty() ? 0 : seconds.back(), medianCpu, cpu.empty() ? 0 : cpu.back());
     std::printf("  load average before %s, after %s (%d cores)\n", qPrintable(loadBefore), qPrintable(loadAverage()),
@@ -298,6 +320,8 @@ void BM_TableSet(benchmark::State &state)
     state.counters["grids"] = all.gridShare() / 100;
     state.counters["ruled_cells"] = lined.cellShare() / 100;
     state.counters["borderless_cells"] = borderless.cellShare() / 100;
+    state.counters["refused"] = all.refused;
+    state.counters["silent_changes"] = all.silent;
     state.counters["median_s"] = median;
     state.counters["median_cpu_s"] = medianCpu;
 }
