@@ -8,6 +8,7 @@
 #include "aiactions/AIResultModel.h"
 #include "FakeChatServer.h"
 #include "aiactions/AIResultView.h"
+#include "views/LongLineTextEdit.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "settings/UserDefaults.h"

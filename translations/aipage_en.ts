@@ -271,5 +271,13 @@
         <source>其他工具（复制配置）</source>
         <translation>Other tool (copy configuration)</translation>
     </message>
+    <message>
+        <source>新的提示词</source>
+        <translation>A new prompt</translation>
+    </message>
+    <message>
+        <source>提示词“%@”</source>
+        <translation>Prompt “%@”</translation>
+    </message>
 </context>
 </TS>

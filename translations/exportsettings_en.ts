@@ -611,5 +611,21 @@
         <source>不保存</source>
         <translation>Don’t save</translation>
     </message>
+    <message>
+        <source>新的 Word 模板</source>
+        <translation>A new Word template</translation>
+    </message>
+    <message>
+        <source>Word 模板“%@”</source>
+        <translation>Word template “%@”</translation>
+    </message>
+    <message>
+        <source>新的图片风格</source>
+        <translation>A new image style</translation>
+    </message>
+    <message>
+        <source>图片风格“%@”</source>
+        <translation>Image style “%@”</translation>
+    </message>
 </context>
 </TS>

@@ -350,5 +350,17 @@ Preview clips here, pin the ones you use often, or export them as Word documents
         <source>橙色</source>
         <translation>Orange</translation>
     </message>
+    <message>
+        <source>新分组</source>
+        <translation>A new group</translation>
+    </message>
+    <message>
+        <source>分组“%@”</source>
+        <translation>Group “%@”</translation>
+    </message>
+    <message>
+        <source>记录“%@”</source>
+        <translation>Clip “%@”</translation>
+    </message>
 </context>
 </TS>

@@ -171,6 +171,10 @@
         <translation>The text is too long to pin as a sticky note</translation>
     </message>
     <message>
+        <source>粘贴的文字太长，便签放不下</source>
+        <translation>The pasted text is too long for your sticky notes</translation>
+    </message>
+    <message>
         <source>便签未能保存：%@</source>
         <translation>This note could not be saved: %@</translation>
     </message>

@@ -266,5 +266,17 @@
         <source>删除并降低上限</source>
         <translation>Delete and lower</translation>
     </message>
+    <message>
+        <source>改为%@？</source>
+        <translation>%@ from now on?</translation>
+    </message>
+    <message>
+        <source>将删除 %@ 条超出期限的普通记录；固定、收藏和分组中的记录保留。此操作无法撤销。</source>
+        <translation>Ordinary clips older than that to delete: %@. Pinned, favorite and grouped clips stay. This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>删除并缩短期限</source>
+        <translation>Delete and shorten</translation>
+    </message>
 </context>
 </TS>

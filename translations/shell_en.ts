@@ -99,5 +99,17 @@
         <source>使用%@外观</source>
         <translation>Use the %@ appearance</translation>
     </message>
+    <message>
+        <source>退出前保存所做的更改？</source>
+        <translation>Save your changes before quitting?</translation>
+    </message>
+    <message>
+        <source>这些更改还没有保存：</source>
+        <translation>These changes are not saved:</translation>
+    </message>
+    <message>
+        <source>不保存就退出，所做的更改将会丢失。</source>
+        <translation>If you quit without saving, your changes will be lost.</translation>
+    </message>
 </context>
 </TS>

@@ -59,17 +59,6 @@ def has_cjk(text):
 class ExportPage(SettingsWindow):
     """The export page with the template editor on its card and the style sheet over it."""
 
-    # The frame's own parts, always in sight above and below the form.
-    FRAME = {"editorTitle", "closeEditorButton", "saveButton", "cancelButton", "saveAndUseButton"}
-
-    def in_form(self, part, name):
-        """The control `name` of the editor or the sheet, its form scrolled with the wheel
-        until the control is inside the form's visible part."""
-        if name in self.FRAME:
-            return self.state()[part]["controls"][name]
-        return self.in_sight(lambda state: state[part]["controls"][name], "the control %s of the %s" % (name, part),
-                             area=lambda state: state[part]["viewport"], timeout=20)
-
     def editor(self, name):
         return self.in_form("editor", name)
 

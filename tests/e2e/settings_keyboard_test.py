@@ -83,17 +83,6 @@ class Scenario:
             grab(os.path.join(shots, "keyboard-%s-%s.png" % (self.theme, name)),
                  int(self.window.state()["window"]["window"]))
 
-    def tab_to(self, name, limit=40):
-        """Presses Tab until the control `name` has the keyboard."""
-        w = self.window
-        for _ in range(limit):
-            state = w.fresh()
-            if state["focus"].get("name") == name:
-                return state
-            w.key("Tab")
-            w.wait(lambda s: s["focus"] != state["focus"], "the keyboard to move on")
-        raise AssertionError("Tab never reached " + name)
-
     # --- the scenarios
 
     def every_page_by_keyboard(self):
@@ -139,7 +128,7 @@ class Scenario:
         w, p = self.window, self.program
         w.key("Home", "Right")
         self.on_toolbar("general")
-        state = self.tab_to("historyLimitPicker")
+        state = self.window.tab_to("historyLimitPicker")
         assert state["controls"]["historyLimitPicker"]["text"] == "200 条", state["controls"]["historyLimitPicker"]
         # Up and Down: 100 passed on the way, 200 settled on; nothing is deleted or asked.
         w.key("Up", "Down")
@@ -158,7 +147,7 @@ class Scenario:
                        "the question gone and the picker back on 200")
         assert stays_false(lambda: len(p.history()) != CLIPS or p.preferences().get("historyLimit") != 200, 1.5)
         # Confirmed, the limit applies and the oldest clips go.
-        self.tab_to("historyLimitPicker")
+        self.window.tab_to("historyLimitPicker")
         w.key("Up")
         state = w.question("historyLimitAlert")
         w.answer("historyLimitAlert", "删除并降低上限")
@@ -171,7 +160,7 @@ class Scenario:
         w, p = self.window, self.program
         w.key("ctrl+Page_Down", "ctrl+Page_Down", "ctrl+Page_Down")
         w.wait(lambda s: s["page"] == "export", "the export page")
-        self.tab_to("editTemplateButton")
+        self.window.tab_to("editTemplateButton")
         w.key("space")
         state = w.wait(lambda s: s["editor"].get("controls", {}).get("templateName"), "the template editor")
         assert state["focus"].get("name") == "templateName", state["focus"]
@@ -181,12 +170,12 @@ class Scenario:
         # A new name, a margin a step higher, then the "字号" list opened from the keyboard.
         w.key("ctrl+a")
         w.type("Quarterly")
-        self.tab_to("margin.top")
+        self.window.tab_to("margin.top")
         w.key("Up")
         w.wait(lambda s: s["editor"]["controls"]["margin.top"]["text"] != "%.1f" % before["style"]["margins"]["top"],
                "the margin stepped")
         margin = w.state()["editor"]["controls"]["margin.top"]["text"]
-        self.tab_to("table.fontSize", 80)
+        self.window.tab_to("table.fontSize", 80)
         w.key("alt+Down")
         w.wait(lambda s: s["popup"], "the 字号 list open")
         self.shot("editor-size-list")

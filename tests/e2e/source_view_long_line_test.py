@@ -19,7 +19,7 @@ from history_window_support import Program, Window
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool"]
 LIMIT = 2 * 1024 * 1024
 # The longest the window may stand still: the freeze this guards against took minutes;
-# the editor's own work is about 0.2 s (bench/SourceEditorBench), the rest a slack for a
+# the editor's own work is about 0.2 s (bench/LongLineTextEditBench), the rest a slack for a
 # machine busy with other tests.
 LONGEST_PAUSE_MS = 3000
 
@@ -65,21 +65,6 @@ class Scenario:
         finally:
             p.stop()
 
-    def longest_pause(self, seconds):
-        """The longest time in ms between two writes of the state file over `seconds`."""
-        last, longest, started = None, 0, time.monotonic()
-        while time.monotonic() - started < seconds:
-            written = self.window.state().get("written")
-            if written and written != last:
-                if last:
-                    longest = max(longest, written - last)
-                last = written
-            time.sleep(0.02)
-        if last is None:
-            return seconds * 1000
-        # Still standing at the end counts too.
-        return max(longest, time.time() * 1000 - last)
-
     def source_view(self, name, text):
         w, p = self.window, self.program
         p.copy(text.encode())
@@ -89,12 +74,12 @@ class Scenario:
         state = w.wait(lambda s: s["list"] and s["list"][0]["id"] == clip_id and "rect" in s["list"][0],
                        "the %s clip listed" % name)
         w.click(state["list"][0]["rect"], dx=60)
-        selecting = self.longest_pause(3)
+        selecting = self.window.longest_pause(3)
         state = w.wait(lambda s: w.selected(s) == clip_id and s["detail"]["applied"] > 0
                        and not s["detail"]["rendering"], "the %s clip selected and rendered" % name, 60)
 
         w.click(w.control("sourceModeButton", state))
-        pause = self.longest_pause(4)
+        pause = self.window.longest_pause(4)
         print("%s: longest pause %d ms while selected, %d ms at showing the source" % (name, selecting, pause))
         state = w.wait(lambda s: s["detail"]["mode"] == "source" and s["detail"]["controls"]["sourceEditor"]["visible"],
                        "the source of the %s clip shown" % name, 10)
@@ -107,7 +92,7 @@ class Scenario:
         w.key("ctrl+End")
         w.type("Z")
         state = w.wait(lambda s: s["detail"]["edited"], "the %s clip edited" % name, 10)
-        pause = self.longest_pause(2)
+        pause = self.window.longest_pause(2)
         assert pause < LONGEST_PAUSE_MS, "%s: the window stood still for %d ms after a key" % (name, pause)
         w.click(w.control("saveEditedButton", state))
         wait_until(lambda: (p.history() or [{}])[0].get("text") == text + "Z", 30, "the edit saved whole")

@@ -199,6 +199,22 @@ class Window:
             print("the window's last state:", json.dumps(self.state(), ensure_ascii=False)[:4000])
             raise
 
+    def longest_pause(self, seconds):
+        """The longest time in ms between two writes of the state file (from the main
+        thread, every tenth of a second) over `seconds`: how long the program stood still."""
+        last, longest, started = None, 0, time.monotonic()
+        while time.monotonic() - started < seconds:
+            written = self.state().get("written")
+            if written and written != last:
+                if last:
+                    longest = max(longest, written - last)
+                last = written
+            time.sleep(0.02)
+        if last is None:
+            return seconds * 1000
+        # Still standing at the end counts too.
+        return max(longest, time.time() * 1000 - last)
+
     def fresh(self):
         """A state written after this call: what the window shows now."""
         now = time.time() * 1000

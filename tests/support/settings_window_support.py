@@ -92,6 +92,29 @@ class SettingsWindow(Window):
             if state["alert"].get("name") != alert:
                 return state
 
+    def tab_to(self, name, limit=40):
+        """Presses Tab until the control `name` has the keyboard."""
+        for _ in range(limit):
+            state = self.fresh()
+            if state["focus"].get("name") == name:
+                return state
+            self.key("Tab")
+            self.wait(lambda s: s["focus"] != state["focus"], "the keyboard to move on")
+        raise AssertionError("Tab never reached " + name)
+
+    # The Word template editor's and the image style sheet's own parts, always in sight
+    # above and below their form.
+    FRAME = {"editorTitle", "closeEditorButton", "saveButton", "cancelButton", "saveAndUseButton"}
+
+    def in_form(self, part, name):
+        """The control `name` of the template editor ("editor") or the style sheet
+        ("dialog"), its form scrolled with the wheel until the control is inside the
+        form's visible part."""
+        if name in self.FRAME:
+            return self.state()[part]["controls"][name]
+        return self.in_sight(lambda state: state[part]["controls"][name], "the control %s of the %s" % (name, part),
+                             area=lambda state: state[part]["viewport"], timeout=20)
+
     def open_page(self, page, title=None):
         """A click on the page's toolbar item, until the page shows under `title` (or at
         all): a click can be lost while the window manager settles, so one that has not

@@ -9,16 +9,15 @@
 #include "support/TextCut.h"
 #include "views/BusyIndicator.h"
 #include "views/HairlineFrame.h"
+#include "views/LongLineTextEdit.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QTextBlock>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -48,23 +47,6 @@ QString elidedToLines(const QString &text, const QFont &font, int width, int lin
     if (!rest.endsWith(u'…'))
         rest += u'…';
     return text.left(lastStart) + QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
-}
-
-// Whether the text holds a run of letters with nowhere to break a line (an encoded blob,
-// a long link, a hash) longer than the editor could ever show on one line. Breaking only
-// at word boundaries would lay such a run out in time that grows with its square.
-bool hasUnbreakableRun(const QString &text)
-{
-    constexpr qsizetype longest = 2000;
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        // Spaces end a run; so do the scripts that break between any two characters.
-        if (c.isSpace() || c.unicode() >= 0x2E80)
-            run = 0;
-        else if (++run > longest)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -109,7 +91,7 @@ AIResultView::AIResultView(AIResultModel &model, ClipboardWriter &clipboard, QWi
     m_errorLabel->setContentsMargins(12, 12, 12, 12);
 
     // The reply, to be edited before it is saved or copied.
-    m_editor = new QPlainTextEdit;
+    m_editor = new LongLineTextEdit;
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setTabChangesFocus(true);
     m_editor->document()->setDocumentMargin(8);
@@ -156,8 +138,10 @@ AIResultView::AIResultView(AIResultModel &model, ClipboardWriter &clipboard, QWi
     connect(copyKey, &QShortcut::activated, this, &AIResultView::copy);
 
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_filling && m_model)
+        if (!m_filling && m_model) {
+            m_edited = true;
             m_model->setResult(editedText());
+        }
     });
     connect(&model, &AIResultModel::stateChanged, this, &AIResultView::showState);
     connect(&model, &AIResultModel::resultChanged, this, &AIResultView::showResult);
@@ -166,47 +150,38 @@ AIResultView::AIResultView(AIResultModel &model, ClipboardWriter &clipboard, QWi
     showHeader();
     fillEditor();
     showState();
+
+    // A reply the user worked on is asked about at the program's end until it is saved.
+    m_unsaved = UnsavedEdits::add({
+        [this] { return isVisible() && m_edited && !m_saved && m_model && !m_model->result().trimmed().isEmpty(); },
+        [this] { return windowTitle(); },
+        [this] {
+            save();
+            return true;
+        },
+        [this] { close(); },
+        [this] {
+            return std::optional<UnsavedEdits::Draft>(UnsavedEdits::Draft{
+                QStringLiteral("unsaved-ai-reply"), QStringLiteral("txt"), (editedText() + u'\n').toUtf8()});
+        },
+        [this] {
+            raise();
+            activateWindow();
+        },
+    });
 }
 
 void AIResultView::fillEditor()
 {
-    const QString text = m_model->result();
-    m_editor->setWordWrapMode(hasUnbreakableRun(text) ? QTextOption::WrapAnywhere
-                                                      : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    // The editor lays a paragraph out whole, however long: a paragraph of a million
-    // characters would stop the window for half a second. Long paragraphs are shown as
-    // several blocks, each after the first marked as continuing its line, so that the
-    // text read back is the reply's own.
-    const QStringList pieces = TextCut::pieces(text, shownPieceLength);
-    QString shown;
-    shown.reserve(text.size() + pieces.size());
-    QList<int> continuing;
-    int block = 0;
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        shown += pieces[i];
-        block += int(pieces[i].count(u'\n'));
-        if (i + 1 < pieces.size() && !pieces[i].endsWith(u'\n')) {
-            shown += u'\n';
-            continuing.append(++block);
-        }
-    }
+    m_edited = false;
     m_filling = true;
-    m_editor->setPlainText(shown);
-    for (const int number : std::as_const(continuing))
-        m_editor->document()->findBlockByNumber(number).setUserState(continuesLine);
+    m_editor->setText(m_model->result());
     m_filling = false;
 }
 
 QString AIResultView::editedText() const
 {
-    const QTextDocument *document = m_editor->document();
-    QString text;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (block != document->begin() && block.userState() != continuesLine)
-            text += u'\n';
-        text += block.text();
-    }
-    return text;
+    return m_editor->text();
 }
 
 AIResultView::Body AIResultView::body() const

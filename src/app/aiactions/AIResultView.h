@@ -1,14 +1,15 @@
 #pragma once
 
 #include "aiactions/AIResultModel.h"
+#include "desktop/UnsavedEdits.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class ClipboardStore;
 class ClipboardWriter;
+class LongLineTextEdit;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 
@@ -23,8 +24,6 @@ class AIResultView final : public QWidget {
     Q_OBJECT
 public:
     enum class Body { progress, error, editor };
-    // Paragraphs longer than this many UTF-16 units are shown in pieces of this length.
-    static constexpr qsizetype shownPieceLength = 16'384;
 
     // The model and the clipboard writer (with its store) must outlive the window.
     AIResultView(AIResultModel &model, ClipboardWriter &clipboard, QWidget *parent = nullptr);
@@ -37,7 +36,7 @@ public:
     QLabel *header() const { return m_header; }
     QLabel *progressLabel() const { return m_progressLabel; }
     QLabel *errorLabel() const { return m_errorLabel; }
-    QPlainTextEdit *editor() const { return m_editor; }
+    LongLineTextEdit *editor() const { return m_editor; }
     QPushButton *runButton() const { return m_runButton; }
     QPushButton *saveButton() const { return m_saveButton; }
     QPushButton *copyButton() const { return m_copyButton; }
@@ -58,26 +57,25 @@ private:
     void showState();
     void showResult(bool edited);
     void showHeader();
-    // The model's result into the editor, wrapped where lines can break.
+    // The model's result into the editor.
     void fillEditor();
-    // The editor's text as the reply it stands for: pieces of a long paragraph joined
-    // without the line breaks between them.
     QString editedText() const;
-    // The user state of a block that continues the line of the block before it.
-    static constexpr int continuesLine = 1;
     void applyColours();
 
     QPointer<AIResultModel> m_model;
     ClipboardWriter &m_clipboard;
     ClipboardStore &m_store;
     bool m_saved = false;
+    // The user changed the reply since it was shown.
+    bool m_edited = false;
+    UnsavedEdits::Registration m_unsaved;
     // The editor is being filled from the model: its change is not the user's edit.
     bool m_filling = false;
     QLabel *m_header = nullptr;
     QStackedWidget *m_body = nullptr;
     QLabel *m_progressLabel = nullptr;
     QLabel *m_errorLabel = nullptr;
-    QPlainTextEdit *m_editor = nullptr;
+    LongLineTextEdit *m_editor = nullptr;
     QPushButton *m_runButton = nullptr;
     QPushButton *m_saveButton = nullptr;
     QPushButton *m_copyButton = nullptr;

@@ -6,6 +6,7 @@
 #include "settings/Localization.h"
 #include "store/AppPreferences.h"
 #include "views/HairlineFrame.h"
+#include "views/LongLineTextEdit.h"
 #include "views/MenuAction.h"
 #include "views/PreferenceNote.h"
 #include "views/SettingsPageParts.h"
@@ -105,6 +106,7 @@ PromptEditorView::PromptEditorView(AppPreferences &preferences, const PromptTemp
                                    QWidget *parent)
     : QWidget(parent)
     , m_preferences(preferences)
+    , m_original(promptTemplate)
     , m_template(promptTemplate)
     , m_isNew(isNew)
 {
@@ -146,7 +148,8 @@ PromptEditorView::PromptEditorView(AppPreferences &preferences, const PromptTemp
 
     QVBoxLayout *prompt = block(form);
     prompt->addWidget(blockCaption("提示词", this));
-    m_prompt = new QPlainTextEdit(m_template.prompt, this);
+    m_prompt = new LongLineTextEdit(this);
+    m_prompt->setText(m_template.prompt);
     m_prompt->setObjectName(QStringLiteral("promptTextField"));
     m_prompt->setFrameShape(QFrame::NoFrame);
     m_prompt->setTabChangesFocus(true);
@@ -181,10 +184,35 @@ PromptEditorView::PromptEditorView(AppPreferences &preferences, const PromptTemp
         refresh();
     });
     connect(m_prompt, &QPlainTextEdit::textChanged, this, [this] {
-        m_template.prompt = m_prompt->toPlainText();
+        m_template.prompt = m_prompt->text();
         refresh();
     });
     refresh();
+
+    connect(this, &PromptEditorView::finished, this, [this] { m_finished = true; });
+    m_unsaved = UnsavedEdits::add({
+        [this] { return !m_finished && hasChanges(); },
+        [this] {
+            return blank(m_template.title) ? Localization::text("新的提示词")
+                                           : Localization::format("提示词“%@”", m_template.title.trimmed());
+        },
+        [this] {
+            if (!canSave())
+                return false;
+            save();
+            return true;
+        },
+        [this] { Q_EMIT finished(); },
+        [this] {
+            return std::optional<UnsavedEdits::Draft>(UnsavedEdits::Draft{
+                QStringLiteral("unsaved-prompt"), QStringLiteral("txt"),
+                (m_template.title + QStringLiteral("\n\n") + m_template.prompt + u'\n').toUtf8()});
+        },
+        [this] {
+            window()->raise();
+            window()->activateWindow();
+        },
+    });
 }
 
 QDialog *PromptEditorView::openSheet(QWidget *host, AppPreferences &preferences, const PromptTemplate &promptTemplate,
@@ -234,6 +262,12 @@ QString PromptEditorView::iconTitle(const QString &icon)
 PromptTemplate PromptEditorView::workingCopy() const
 {
     return m_template;
+}
+
+bool PromptEditorView::hasChanges() const
+{
+    return m_template.icon != m_original.icon || m_template.title != m_original.title
+        || m_template.prompt != m_original.prompt;
 }
 
 bool PromptEditorView::canSave() const

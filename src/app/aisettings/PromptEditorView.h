@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/UnsavedEdits.h"
 #include "settings/PromptTemplate.h"
 
 #include <QHash>
@@ -9,8 +10,8 @@ class AppPreferences;
 class QAbstractButton;
 class QDialog;
 class QLabel;
+class LongLineTextEdit;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 // The sheet in which the user adds a prompt template or changes one: its icon, its name
@@ -41,6 +42,8 @@ public:
     PromptTemplate workingCopy() const;
     // The name and the prompt each hold something besides white space and line breaks.
     bool canSave() const;
+    // The icon, the name or the prompt differ from what the editor was opened with.
+    bool hasChanges() const;
     void chooseIcon(const QString &icon);
     // Stores the working copy, then closes; nothing while canSave() is false.
     void save();
@@ -49,7 +52,7 @@ public:
 
     QLabel *titleLabel() const { return m_title; }
     QLineEdit *nameField() const { return m_name; }
-    QPlainTextEdit *promptField() const { return m_prompt; }
+    LongLineTextEdit *promptField() const { return m_prompt; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *cancelButton() const { return m_cancel; }
     // Null for a new template.
@@ -64,11 +67,14 @@ private:
     void refresh();
 
     AppPreferences &m_preferences;
+    const PromptTemplate m_original;
     PromptTemplate m_template;
     bool m_isNew;
+    bool m_finished = false;
+    UnsavedEdits::Registration m_unsaved;
     QLabel *m_title = nullptr;
     QLineEdit *m_name = nullptr;
-    QPlainTextEdit *m_prompt = nullptr;
+    LongLineTextEdit *m_prompt = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_delete = nullptr;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSlider>
@@ -86,7 +87,9 @@ QJsonObject UiStateFile::control(const QWidget *widget)
     } else if (const auto *editor = qobject_cast<const QPlainTextEdit *>(widget)) {
         // A text of megabytes, written ten times a second, would be the test's own freeze:
         // its start and its length say enough.
-        const QString text = editor->toPlainText();
+        // An editor that holds long lines in pieces gives its text as a property.
+        const QVariant whole = editor->property("text");
+        const QString text = whole.isValid() ? whole.toString() : editor->toPlainText();
         entry.insert(QLatin1String("text"), text.left(maximumWrittenText));
         entry.insert(QLatin1String("length"), int(text.size()));
         entry.insert(QLatin1String("focus"), editor->hasFocus());
@@ -151,4 +154,22 @@ QJsonArray UiStateFile::openMenus()
         popup = parent && qobject_cast<QMenu *>(parent) && parent->isVisible() ? parent : nullptr;
     }
     return menus;
+}
+
+QJsonObject UiStateFile::openAlert()
+{
+    QJsonObject alert;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(top);
+        if (!box || !isOnScreen(box))
+            continue;
+        alert.insert(QLatin1String("name"), box->objectName());
+        alert.insert(QLatin1String("text"), box->text());
+        alert.insert(QLatin1String("informative"), box->informativeText());
+        QJsonArray buttons;
+        for (QAbstractButton *button : box->buttons())
+            buttons.append(control(button));
+        alert.insert(QLatin1String("buttons"), buttons);
+    }
+    return alert;
 }

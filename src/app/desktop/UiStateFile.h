@@ -41,6 +41,9 @@ public:
     // The open pop-up menu and its open submenus, outermost first, each with its name,
     // title and entries.
     static QJsonArray openMenus();
+    // The question on the screen (a confirmation, the quit's question about unsaved
+    // changes): its name, text, informative text and buttons; empty when none is up.
+    static QJsonObject openAlert();
 
 private:
     QString m_path;

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
+#include <QJsonDocument>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -100,6 +101,27 @@ ExportTemplateEditor::ExportTemplateEditor(const ExportTemplateFile &profile, bo
 
     buildForm();
     setFocusProxy(m_name);
+
+    m_unsaved = UnsavedEdits::add({
+        [this] { return !m_closed && hasChanges(); },
+        [this] {
+            const QString name = m_draft.name.trimmed();
+            return name.isEmpty() ? Localization::text("新的 Word 模板") : Localization::format("Word 模板“%@”", name);
+        },
+        [this] { return save(false); },
+        [this] { closeNow(); },
+        [this]() -> std::optional<UnsavedEdits::Draft> {
+            const std::optional<QJsonObject> json = m_draft.toJson();
+            if (!json)
+                return std::nullopt;
+            return UnsavedEdits::Draft{QStringLiteral("unsaved-word-template"), QStringLiteral("json"),
+                                       QJsonDocument(*json).toJson()};
+        },
+        [this] {
+            window()->raise();
+            window()->activateWindow();
+        },
+    });
 }
 
 // The reads on the pool hold nothing of the editor: a result for an editor that has gone
@@ -113,6 +135,7 @@ bool ExportTemplateEditor::hasChanges() const
 
 void ExportTemplateEditor::closeNow()
 {
+    m_closed = true;
     if (m_closeQuestion)
         m_closeQuestion->close();
     if (onClose)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/UnsavedEdits.h"
 #include "styles/ExportTemplateFile.h"
 
 #include <QPointer>
@@ -28,7 +29,8 @@ struct TemplateTextStyleBinding;
 //
 // Word files and background pictures are read on the thread pool (a generation counter
 // drops the result of a read that was started again or whose editor has gone); the form
-// stays usable meanwhile. Main thread only.
+// stays usable meanwhile. While open with changes, the program's end asks about them
+// (UnsavedEdits). Main thread only.
 class ExportTemplateEditor final : public QWidget {
     Q_OBJECT
 public:
@@ -119,4 +121,6 @@ private:
     quint64 m_pictureGeneration = 0;
     int m_reading = 0;
     QString m_errorText;
+    bool m_closed = false;
+    UnsavedEdits::Registration m_unsaved;
 };

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -111,6 +112,30 @@ ImageStyleEditor::ImageStyleEditor(const ImageStyleEditorSession &session, Image
     connect(frame.saveAndUse, &QPushButton::clicked, this, [this] { save(true); });
     auto *saveKey = new QShortcut(QKeySequence::Save, this);
     connect(saveKey, &QShortcut::activated, this, [this] { save(false); });
+
+    m_unsaved = UnsavedEdits::add({
+        [this] { return isVisible() && hasChanges(); },
+        [this] {
+            const QString name = m_name->text().trimmed();
+            return name.isEmpty() ? Localization::text("新的图片风格") : Localization::format("图片风格“%@”", name);
+        },
+        [this] { return save(false); },
+        [this] {
+            if (m_closeQuestion)
+                m_closeQuestion->close();
+            QDialog::reject();
+        },
+        [this]() -> std::optional<UnsavedEdits::Draft> {
+            ImageExportTemplateFile draft = m_profile;
+            draft.name = m_name->text();
+            return UnsavedEdits::Draft{QStringLiteral("unsaved-image-style"), QStringLiteral("json"),
+                                       QJsonDocument(draft.toJson()).toJson()};
+        },
+        [this] {
+            raise();
+            activateWindow();
+        },
+    });
 }
 
 QWidget *ImageStyleEditor::buildForm()
@@ -303,6 +328,14 @@ bool ImageStyleEditor::hasChanges() const
 
 void ImageStyleEditor::reject()
 {
+    // The end of the program asked about the changes already, or could not ask: a question
+    // here would hold the end up.
+    if (UnsavedEdits::isEnding()) {
+        if (m_closeQuestion)
+            m_closeQuestion->close();
+        QDialog::reject();
+        return;
+    }
     if (m_closeQuestion)
         return;
     if (!hasChanges()) {

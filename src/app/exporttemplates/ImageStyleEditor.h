@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/UnsavedEdits.h"
 #include "exporttemplates/ImageStyleEditorSession.h"
 
 #include <QDialog>
@@ -21,7 +22,8 @@ class QMessageBox;
 // and Escape close it at once while nothing changed, and with changes first ask whether to
 // save them; Escape in an open pop-up or menu closes only that. Numbers are brought into their ranges when Return
 // is pressed, when their field is left and when the style is saved. Window modal over
-// the settings window. Main thread only.
+// the settings window. While open with changes, the program's end asks about them
+// (UnsavedEdits); once the program is ending it closes without asking. Main thread only.
 class ImageStyleEditor final : public QDialog {
     Q_OBJECT
 public:
@@ -43,7 +45,8 @@ public:
     bool hasChanges() const;
     // The open question about unsaved changes, or null.
     QMessageBox *closeQuestion() const { return m_closeQuestion; }
-    // Closing, "取消" and Escape: closes, or asks first when there are changes.
+    // Closing, "取消" and Escape: closes, or asks first when there are changes (not once
+    // the program is ending).
     void reject() override;
     const ImageStyleEditorSession &session() const { return m_session; }
     QString errorMessage() const { return m_errorText; }
@@ -65,4 +68,5 @@ private:
     QList<NumberField *> m_numbers;
     QString m_errorText;
     QPointer<QMessageBox> m_closeQuestion;
+    UnsavedEdits::Registration m_unsaved;
 };

@@ -227,6 +227,34 @@ GroupEditorView::GroupEditorView(const std::optional<ClipGroup> &original, SaveA
 
     refresh();
     m_nameField->setFocus();
+
+    m_unsaved = UnsavedEdits::add({
+        [this] {
+            const ClipGroup blank;
+            const ClipGroup &before = m_original.value_or(blank);
+            const QString nameBefore = m_original ? before.name : QString();
+            const QString symbolBefore = m_original ? before.symbol : QStringLiteral("folder");
+            const GroupColor colorBefore = m_original ? before.color : GroupColor::blue;
+            return !m_finished && (name() != nameBefore || m_symbol != symbolBefore || m_color != colorBefore);
+        },
+        [this] {
+            const QString shown = name().trimmed();
+            return shown.isEmpty() ? Localization::text("新分组") : Localization::format("分组“%@”", shown);
+        },
+        [this] {
+            if (!canSave())
+                return false;
+            save();
+            return true;
+        },
+        [this] { close(); },
+        // A name, a symbol and a colour are soon chosen again: no file for them.
+        [] { return std::optional<UnsavedEdits::Draft>(); },
+        [this] {
+            window()->raise();
+            window()->activateWindow();
+        },
+    });
 }
 
 QDialog *GroupEditorView::openSheet(QWidget *host, const GroupEditTarget &target, SaveAction onSave, Action onDelete,

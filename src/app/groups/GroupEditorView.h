@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clips/ClipGroup.h"
+#include "desktop/UnsavedEdits.h"
 #include "groups/GroupEditTarget.h"
 
 #include <QWidget>
@@ -22,7 +23,8 @@ class QPushButton;
 // nothing changes unless the user saves or deletes.
 //
 // The history window shows it as a sheet (openSheet()); the shelf may embed the widget
-// in a popup of its own. Main thread only.
+// in a popup of its own. While open with changes, the program's end asks about them
+// (UnsavedEdits). Main thread only.
 class GroupEditorView final : public QWidget {
     Q_OBJECT
 public:
@@ -83,6 +85,7 @@ private:
     QString m_symbol;
     GroupColor m_color;
     bool m_finished = false;
+    UnsavedEdits::Registration m_unsaved;
 
     QLabel *m_title = nullptr;
     QLineEdit *m_nameField = nullptr;

@@ -7,7 +7,6 @@
 #include "history/ClipDetailHeader.h"
 #include "history/ClipFilesView.h"
 #include "history/ClipImageView.h"
-#include "history/SourceEditor.h"
 #include "platform/Workspace.h"
 #include "preview/MarkdownPreview.h"
 #include "settings/Localization.h"
@@ -15,6 +14,7 @@
 #include "store/ClipboardStore.h"
 #include "styles/DocumentStyle.h"
 #include "support/BackgroundWork.h"
+#include "views/LongLineTextEdit.h"
 #include "views/PreferenceNote.h"
 #include "views/SegmentedPicker.h"
 
@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -106,7 +107,7 @@ ClipDetailView::ClipDetailView(ClipboardStore &store, CommandRouter &router, Wor
     auto *editorHolder = new QWidget(m_textStack);
     auto *editorLayout = new QVBoxLayout(editorHolder);
     editorLayout->setContentsMargins(12, 12, 12, 12);
-    m_editor = new SourceEditor(editorHolder);
+    m_editor = new LongLineTextEdit(editorHolder);
     m_editor->setObjectName(QStringLiteral("sourceEditor"));
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(13);
@@ -116,7 +117,7 @@ ClipDetailView::ClipDetailView(ClipboardStore &store, CommandRouter &router, Wor
     m_textStack->addWidget(editorHolder);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_loadingEditor)
-            setSource(m_editor->source());
+            setSource(m_editor->text());
     });
     text->addWidget(m_textStack, 1);
 
@@ -150,6 +151,45 @@ ClipDetailView::ClipDetailView(ClipboardStore &store, CommandRouter &router, Wor
     AppPreferences &preferences = m_store.preferences();
     connect(&preferences, &AppPreferences::fontChanged, this, &ClipDetailView::scheduleRender);
     connect(&preferences, &AppPreferences::fontSizeChanged, this, &ClipDetailView::scheduleRender);
+
+    // A deleted clip takes its draft with it.
+    connect(&m_store, &ClipboardStore::itemsChanged, this, [this] {
+        if (m_drafts.isEmpty())
+            return;
+        QSet<QUuid> present;
+        const QList<ClipItem> items = m_store.items();
+        for (const ClipItem &clip : items)
+            present.insert(clip.id);
+        m_drafts.removeIf([&present](const auto &draft) { return !present.contains(draft.key()); });
+    });
+    m_unsaved = UnsavedEdits::add({
+        [this] { return !drafts().isEmpty(); },
+        [this] {
+            // The clips by their titles, as the list shows them.
+            QStringList titles;
+            const QHash<QUuid, QString> edited = drafts();
+            const QList<ClipItem> items = m_store.items();
+            for (const ClipItem &clip : items) {
+                if (edited.contains(clip.id))
+                    titles.append(Localization::format("记录“%@”", clip.title()));
+            }
+            return titles.join(u'\n');
+        },
+        [this] {
+            saveDrafts();
+            return true;
+        },
+        [this] { discardDrafts(); },
+        [this]() -> std::optional<UnsavedEdits::Draft> {
+            const QStringList texts = drafts().values();
+            return UnsavedEdits::Draft{QStringLiteral("unsaved-clip-edits"), QStringLiteral("txt"),
+                                       (texts.join(QStringLiteral("\n\n----------\n\n")) + u'\n').toUtf8()};
+        },
+        [this] {
+            window()->raise();
+            window()->activateWindow();
+        },
+    });
 }
 
 ClipDetailView::~ClipDetailView() = default;
@@ -186,6 +226,10 @@ void ClipDetailView::showClip(const ClipItem &item)
         m_save->setVisible(item.kind == ClipItem::Kind::text && isEdited());
         return;
     }
+    // Looking at another clip keeps this one's edits for when it is shown again (not
+    // those of a clip that is gone).
+    if (m_hasItem && holdsEdit() && m_store.containsClip(m_item.id))
+        m_drafts.insert(m_item.id, m_source);
     startFresh(item);
 }
 
@@ -194,7 +238,8 @@ void ClipDetailView::startFresh(const ClipItem &item)
     m_item = item;
     m_hasItem = true;
     m_mode = Mode::preview;
-    m_source = item.text.value_or(QString());
+    const bool drafted = item.kind == ClipItem::Kind::text && m_drafts.contains(item.id);
+    m_source = drafted ? m_drafts.take(item.id) : item.text.value_or(QString());
     m_renderedHTML.clear();
     m_warnings.clear();
     m_editorLoaded = false;
@@ -214,6 +259,9 @@ void ClipDetailView::startFresh(const ClipItem &item)
         m_preview->setHtml(QString());
     m_save->setVisible(item.kind == ClipItem::Kind::text && isEdited());
     scheduleRender();
+    // Back to a clip left mid-edit: the edits where they were typed.
+    if (drafted)
+        setMode(Mode::source);
 }
 
 void ClipDetailView::showPage()
@@ -280,7 +328,7 @@ void ClipDetailView::loadEditor()
     // Filled when first shown, so that a long clip costs no text layout while only its
     // preview is looked at. Loading is no edit.
     m_loadingEditor = true;
-    m_editor->setSource(m_source);
+    m_editor->setText(m_source);
     m_loadingEditor = false;
 }
 
@@ -289,9 +337,9 @@ void ClipDetailView::setSource(const QString &source)
     if (source == m_source)
         return;
     m_source = source;
-    if (m_editorLoaded && m_editor->source() != source) {
+    if (m_editorLoaded && m_editor->text() != source) {
         m_loadingEditor = true;
-        m_editor->setSource(source);
+        m_editor->setText(source);
         m_loadingEditor = false;
     }
     sourceChanged();
@@ -302,6 +350,39 @@ void ClipDetailView::sourceChanged()
     m_header->setSourceEmpty(m_source.isEmpty());
     m_save->setVisible(m_item.kind == ClipItem::Kind::text && isEdited());
     scheduleRender();
+}
+
+bool ClipDetailView::holdsEdit() const
+{
+    return m_hasItem && m_item.kind == ClipItem::Kind::text && m_source != m_item.text.value_or(QString());
+}
+
+QHash<QUuid, QString> ClipDetailView::drafts() const
+{
+    QHash<QUuid, QString> found = m_drafts;
+    if (holdsEdit())
+        found.insert(m_item.id, m_source);
+    return found;
+}
+
+void ClipDetailView::saveDrafts()
+{
+    const QList<ClipItem> items = m_store.items();
+    for (const ClipItem &clip : items) {
+        const auto draft = m_drafts.constFind(clip.id);
+        if (draft != m_drafts.cend())
+            m_store.add(newClipFrom(clip, *draft));
+    }
+    m_drafts.clear();
+    if (holdsEdit())
+        saveEdited();
+}
+
+void ClipDetailView::discardDrafts()
+{
+    m_drafts.clear();
+    if (holdsEdit())
+        setSource(m_item.text.value_or(QString()));
 }
 
 bool ClipDetailView::isEdited() const
@@ -322,9 +403,14 @@ ClipItem ClipDetailView::editedItem() const
     return edited;
 }
 
-void ClipDetailView::saveEdited()
+ClipItem ClipDetailView::newClipFrom(const ClipItem &stored, const QString &source) const
 {
-    ClipItem clip = editedItem();
+    ClipItem clip = stored;
+    clip.text = source;
+    if (!stored.text || *stored.text != source) {
+        clip.originalHTML.reset();
+        clip.originalRTF.reset();
+    }
     clip.id = QUuid::createUuid();
     clip.createdAt = QDateTime::currentDateTimeUtc();
     clip.source = Localization::text("Vastel编辑");
@@ -333,7 +419,17 @@ void ClipDetailView::saveEdited()
     clip.favorite.reset();
     clip.favoriteChangedAt.reset();
     clip.groupID.reset();
-    clip.fingerprint = ClipItem::digest(m_source.toUtf8());
+    clip.fingerprint = ClipItem::digest(source.toUtf8());
+    return clip;
+}
+
+void ClipDetailView::saveEdited()
+{
+    const ClipItem clip = newClipFrom(m_item, m_source);
+    // Stored now: the clip shown holds no edit of its own any more, so showing the new
+    // clip keeps no draft of it.
+    if (m_item.kind == ClipItem::Kind::text)
+        setSource(m_item.text.value_or(QString()));
     // The same text already in the history keeps its own clip, which moves to the top:
     // that is the clip to select, not the id made here, which the history never holds.
     const std::optional<QUuid> saved = m_store.add(clip);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "clips/ClipItem.h"
-#include "history/SourceEditor.h"
+#include "desktop/UnsavedEdits.h"
+#include "views/LongLineTextEdit.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -29,7 +31,10 @@ class Workspace;
 //
 // Showing another clip starts afresh (preview mode, the stored text as the source, an
 // empty preview until the first rendering); the same clip changed elsewhere (a mark, its
-// group) keeps the edits. Rendering runs off the main thread, at most one job at a time:
+// group) keeps the edits. Edits are never thrown away by looking at another clip: the
+// edited source is kept as that clip's draft and comes back, in source mode, when the
+// clip is shown again, until it is saved, edited back to the stored text or the clip is
+// deleted. The program's end asks about the drafts (UnsavedEdits). Rendering runs off the main thread, at most one job at a time:
 // a job whose text, font or clip has been replaced meanwhile is dropped and the newest
 // text rendered next, so a slow rendering never overwrites a newer one, and a pane that
 // is gone receives nothing. Main thread only.
@@ -62,6 +67,13 @@ public:
     void saveEdited();
     std::function<void(const std::optional<QUuid> &savedID)> onSaved;
 
+    // The clips whose edited source is kept while another clip is shown (deleted clips
+    // dropped), with the shown clip when it is edited; their texts.
+    QHash<QUuid, QString> drafts() const;
+    // Saves every draft as a new clip, as "另存为新条目" does; and drops them all.
+    void saveDrafts();
+    void discardDrafts();
+
     // The last finished rendering and its warnings (Chinese keys).
     QString renderedHTML() const { return m_renderedHTML; }
     QStringList warnings() const { return m_warnings; }
@@ -71,7 +83,7 @@ public:
     int droppedRenders() const { return m_dropped; }
 
     ClipDetailHeader *header() const { return m_header; }
-    SourceEditor *editor() const { return m_editor; }
+    LongLineTextEdit *editor() const { return m_editor; }
     // Null until the first text clip is previewed.
     MarkdownPreview *preview() const;
     QPushButton *saveButton() const { return m_save; }
@@ -88,6 +100,10 @@ Q_SIGNALS:
 
 private:
     void startFresh(const ClipItem &item);
+    // The source differs from the clip's stored text (an edit of the user's).
+    bool holdsEdit() const;
+    // The edited clip with `source` as its text, as saveEdited() stores it.
+    ClipItem newClipFrom(const ClipItem &stored, const QString &source) const;
     void sourceChanged();
     void scheduleRender();
     void startRender();
@@ -102,6 +118,9 @@ private:
 
     ClipItem m_item;
     bool m_hasItem = false;
+    // The edited sources of clips not shown now, by clip.
+    QHash<QUuid, QString> m_drafts;
+    UnsavedEdits::Registration m_unsaved;
     Mode m_mode = Mode::preview;
     QString m_source;
     QString m_renderedHTML;
@@ -124,7 +143,7 @@ private:
     QStackedWidget *m_textStack = nullptr;
     QWidget *m_previewHolder = nullptr;
     QPointer<MarkdownPreview> m_preview;
-    SourceEditor *m_editor = nullptr;
+    LongLineTextEdit *m_editor = nullptr;
     SegmentedPicker *m_modes = nullptr;
     QPushButton *m_save = nullptr;
     QLabel *m_warningsBar = nullptr;

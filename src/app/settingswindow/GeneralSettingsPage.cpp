@@ -293,9 +293,8 @@ QWidget *GeneralSettingsPage::retentionGroup()
     layout->addWidget(scale);
     showRetention();
     connect(m_retention, &SettlingSlider::settled, this, [this](int position) {
-        const std::optional<qint64> count = retentionDays(position);
-        if (count && retentionPosition(m_services.preferences.historyRetentionDays()) != position)
-            m_services.preferences.setHistoryRetentionDays(*count);
+        if (const std::optional<qint64> days = retentionDays(position))
+            chooseRetention(*days);
     });
     connect(&m_services.preferences, &AppPreferences::historyRetentionDaysChanged, this,
             &GeneralSettingsPage::showRetention);
@@ -359,56 +358,80 @@ void GeneralSettingsPage::chooseHistoryLimit(qint64 count)
         preferences.setHistoryLimit(count);
         return;
     }
-    // Lowering the limit deletes at once and for good, as deleting the history does:
-    // it asks first, with the number of clips that go.
+    m_limitAlert = askBeforeDeleting(
+        QStringLiteral("historyLimitAlert"), Localization::text("历史数量"), Localization::format("把历史数量降到 %@ 条？", count),
+        Localization::format("将删除最早的 %@ 条普通记录；固定、收藏和分组中的记录保留。此操作无法撤销。", qint64(removed)),
+        Localization::text("删除并降低上限"), QStringLiteral("confirmHistoryLimit"),
+        [this, count](bool confirmed) {
+            if (confirmed)
+                m_services.preferences.setHistoryLimit(count);
+            else
+                showHistoryLimit(); // the picker shows the limit that stays
+        });
+}
+
+void GeneralSettingsPage::chooseRetention(qint64 days)
+{
+    AppPreferences &preferences = m_services.preferences;
+    if (m_retentionAlert || retentionPosition(preferences.historyRetentionDays()) == retentionPosition(days))
+        return;
+    const qsizetype removed = m_services.store.clipsBeyondRetention(days);
+    if (removed == 0) {
+        preferences.setHistoryRetentionDays(days);
+        return;
+    }
+    const std::optional<HistoryRetention> retention = historyRetentionFromDays(days);
+    m_retentionAlert = askBeforeDeleting(
+        QStringLiteral("retentionAlert"), Localization::text("保留历史"),
+        Localization::format("改为%@？", summary(retention.value_or(HistoryRetention::forever))),
+        Localization::format("将删除 %@ 条超出期限的普通记录；固定、收藏和分组中的记录保留。此操作无法撤销。", qint64(removed)),
+        Localization::text("删除并缩短期限"), QStringLiteral("confirmRetention"),
+        [this, days](bool confirmed) {
+            if (confirmed)
+                m_services.preferences.setHistoryRetentionDays(days);
+            else
+                showRetention(); // the slider shows the period that stays
+        });
+}
+
+QMessageBox *GeneralSettingsPage::askBeforeDeleting(const QString &name, const QString &title, const QString &text,
+                                                    const QString &consequence, const QString &confirmTitle,
+                                                    const QString &confirmName, std::function<void(bool)> answered)
+{
+    // A limit that deletes does so at once and for good, as deleting the history does: it
+    // asks first, with the number of clips that go.
     auto *alert = new QMessageBox(this);
-    alert->setObjectName(QStringLiteral("historyLimitAlert"));
+    alert->setObjectName(name);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
     alert->setIcon(QMessageBox::Warning);
-    alert->setWindowTitle(Localization::text("历史数量"));
-    alert->setText(Localization::format("把历史数量降到 %@ 条？", count));
-    alert->setInformativeText(Localization::format(
-        "将删除最早的 %@ 条普通记录；固定、收藏和分组中的记录保留。此操作无法撤销。", qint64(removed)));
+    alert->setWindowTitle(title);
+    alert->setText(text);
+    alert->setInformativeText(consequence);
     QPushButton *cancel = alert->addButton(Localization::text("取消"), QMessageBox::RejectRole);
-    QPushButton *lower = alert->addButton(Localization::text("删除并降低上限"), QMessageBox::DestructiveRole);
-    lower->setObjectName(QStringLiteral("confirmHistoryLimit"));
-    SystemColor::tint(lower, QPalette::ButtonText, &SystemColor::destructive);
+    QPushButton *confirm = alert->addButton(confirmTitle, QMessageBox::DestructiveRole);
+    confirm->setObjectName(confirmName);
+    SystemColor::tint(confirm, QPalette::ButtonText, &SystemColor::destructive);
     alert->setDefaultButton(cancel);
     alert->setEscapeButton(cancel);
-    connect(alert, &QMessageBox::finished, this, [this, alert, lower, count] {
-        if (alert->clickedButton() == lower)
-            m_services.preferences.setHistoryLimit(count);
-        else
-            showHistoryLimit(); // the picker shows the limit that stays
-    });
-    m_limitAlert = alert;
+    connect(alert, &QMessageBox::finished, this,
+            [alert, confirm, answered] { answered(alert->clickedButton() == confirm); });
     alert->open();
+    return alert;
 }
 
 void GeneralSettingsPage::confirmClearHistory()
 {
     if (m_clearAlert)
         return;
-    auto *alert = new QMessageBox(this);
-    alert->setObjectName(QStringLiteral("clearHistoryAlert"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setIcon(QMessageBox::Warning);
-    alert->setWindowTitle(Localization::text("删除历史"));
-    alert->setText(Localization::text("删除所有剪贴板历史？"));
-    alert->setInformativeText(Localization::text("固定的记录也会删除。此操作无法撤销。"));
-    QPushButton *cancel = alert->addButton(Localization::text("取消"), QMessageBox::RejectRole);
-    QPushButton *remove = alert->addButton(Localization::text("删除历史"), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("confirmClearHistory"));
-    alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
-    connect(alert, &QMessageBox::buttonClicked, this, [this, remove](QAbstractButton *button) {
-        if (button == remove)
-            m_services.store.clear(true);
-    });
-    m_clearAlert = alert;
-    alert->open();
+    m_clearAlert = askBeforeDeleting(QStringLiteral("clearHistoryAlert"), Localization::text("删除历史"),
+                                     Localization::text("删除所有剪贴板历史？"),
+                                     Localization::text("固定的记录也会删除。此操作无法撤销。"),
+                                     Localization::text("删除历史"), QStringLiteral("confirmClearHistory"),
+                                     [this](bool confirmed) {
+                                         if (confirmed)
+                                             m_services.store.clear(true);
+                                     });
 }
 
 void GeneralSettingsPage::updateLogin(bool enabled)

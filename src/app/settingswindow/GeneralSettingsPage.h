@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QAbstractButton;
@@ -45,6 +46,9 @@ public:
     // the page first says how many clips go and asks, and the picker goes back to the
     // stored limit unless confirmed.
     void chooseHistoryLimit(qint64 count);
+    // The retention period the user settled on, in days: the same, with the clips older
+    // than the new period.
+    void chooseRetention(qint64 days);
 
     QCheckBox *loginToggle() const { return m_login; }
     QLabel *loginError() const { return m_loginError; }
@@ -56,6 +60,8 @@ public:
     QMessageBox *clearHistoryAlert() const { return m_clearAlert; }
     // The open question before a lower limit deletes clips, or null.
     QMessageBox *historyLimitAlert() const { return m_limitAlert; }
+    // The open question before a shorter retention deletes clips, or null.
+    QMessageBox *retentionAlert() const { return m_retentionAlert; }
 
 private:
     QWidget *obsidianGroup();
@@ -65,6 +71,11 @@ private:
     void showRetention();
     void showRetentionSummary(int position);
     void confirmClearHistory();
+    // The window-modal question before a change that deletes clips: "取消" (the default
+    // and Escape) or `confirmTitle` in red; `answered` hears which.
+    QMessageBox *askBeforeDeleting(const QString &name, const QString &title, const QString &text,
+                                   const QString &consequence, const QString &confirmTitle,
+                                   const QString &confirmName, std::function<void(bool confirmed)> answered);
 
     SettingsServices &m_services;
     QCheckBox *m_login = nullptr;
@@ -77,4 +88,5 @@ private:
     QAbstractButton *m_clearHistory = nullptr;
     QPointer<QMessageBox> m_clearAlert;
     QPointer<QMessageBox> m_limitAlert;
+    QPointer<QMessageBox> m_retentionAlert;
 };

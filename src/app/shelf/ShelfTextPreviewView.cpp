@@ -8,13 +8,13 @@
 #include "store/AppPreferences.h"
 #include "support/BackgroundWork.h"
 #include "views/Divider.h"
+#include "views/LongLineTextEdit.h"
 
 #include <QButtonGroup>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -67,7 +67,7 @@ ShelfTextPreviewView::ShelfTextPreviewView(const ClipItem &item, AppPreferences 
 
     auto *contentHolder = new QWidget(this);
     m_content = new QStackedLayout(contentHolder);
-    m_text = new QPlainTextEdit(contentHolder);
+    m_text = new LongLineTextEdit(contentHolder);
     m_text->setReadOnly(true);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setFrameShape(QFrame::NoFrame);
@@ -103,7 +103,8 @@ void ShelfTextPreviewView::setItem(const ClipItem &item)
     m_source->setText(ClipSourceName::shown(item.source));
     m_picker->setVisible(m_markdown);
     m_renderedButton->setChecked(true);
-    m_text->setPlainText(item.text.value_or(QString()));
+    m_textLoaded = false;
+    m_text->setText(QString());
     showContent();
     render();
 }
@@ -129,6 +130,12 @@ void ShelfTextPreviewView::showContent()
     QFont font = m_showSource ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : this->font();
     font.setPixelSize(m_showSource ? 14 : 15);
     m_text->setFont(font);
+    // Filled when first shown: a long Markdown clip costs no text layout while only its
+    // rendered page is looked at.
+    if (!m_textLoaded) {
+        m_textLoaded = true;
+        m_text->setText(m_item.text.value_or(QString()));
+    }
     m_content->setCurrentWidget(m_text);
 }
 

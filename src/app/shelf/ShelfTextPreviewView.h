@@ -9,7 +9,7 @@
 
 class AppPreferences;
 class QLabel;
-class QPlainTextEdit;
+class LongLineTextEdit;
 class QPushButton;
 class QStackedLayout;
 
@@ -38,7 +38,7 @@ public:
     // Renderings started so far.
     quint64 generation() const { return m_generation; }
 
-    QPlainTextEdit *textView() const { return m_text; }
+    LongLineTextEdit *textView() const { return m_text; }
     // Made on first need, for Markdown only.
     MarkdownPreview *preview() const { return m_preview; }
     QPushButton *renderedButton() const { return m_renderedButton; }
@@ -63,6 +63,7 @@ private:
     QPushButton *m_renderedButton = nullptr;
     QPushButton *m_sourceButton = nullptr;
     QStackedLayout *m_content = nullptr;
-    QPlainTextEdit *m_text = nullptr;
+    LongLineTextEdit *m_text = nullptr;
+    bool m_textLoaded = false;
     QPointer<MarkdownPreview> m_preview;
 };

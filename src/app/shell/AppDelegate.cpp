@@ -6,6 +6,7 @@
 #include "commands/CommandRouter.h"
 #include "desktop/ToastController.h"
 #include "desktop/ToastPanel.h" // completes the type that ToastController.h only declares
+#include "desktop/UnsavedEdits.h"
 #include "desktop/WindowPresenter.h"
 #include "export/DocumentExporter.h"
 #include "export/ImageExporter.h"
@@ -51,6 +52,7 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPointer>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcLifecycle, "app.vastel.clipboard.lifecycle")
 
@@ -161,11 +163,20 @@ void AppDelegate::applicationDidFinishLaunching()
             self->m_router->recognizeClipTable(image);
     };
     m_router->setDocumentExport(m_exporter.get());
-    // The user's quit asks first when sticky notes hold text that could not be saved.
+    // The user's quit asks first about editors holding changes, then about sticky notes
+    // holding text that could not be saved; once both are answered nothing asks again.
     m_router->setQuit([self] {
-        if (self)
-            self->m_stickyNotes->confirmQuit(*self->m_fileChooser, [] { QCoreApplication::quit(); });
+        UnsavedEdits::confirmQuit([self] {
+            if (self)
+                self->m_stickyNotes->confirmQuit(*self->m_fileChooser, [] {
+                    UnsavedEdits::setEnding(true);
+                    QCoreApplication::quit();
+                });
+        });
     });
+    // Every other end (a termination signal, the session's end) asks nobody: the editors'
+    // changes are kept as drafts first, and no editor holds the end up with a question.
+    qApp->installEventFilter(this);
     connect(m_exporter.get(), &DocumentExporter::exportsChanged, m_router.get(), &CommandRouter::exportsChanged);
     // Tables recognised in pictures (the image-table entries, their hot key, an Excel
     // export or drag of a picture), on this machine or with the cloud service.
@@ -314,6 +325,17 @@ void AppDelegate::applicationWillTerminate()
     // 4. The notes' keys stop and their last typing is written; quitting keeps them.
     m_stickyNotes->stop();
     qCInfo(lcLifecycle) << "shut down";
+}
+
+bool AppDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        if (!UnsavedEdits::isEnding())
+            UnsavedEdits::keepDrafts();
+        // A quit that some window still refuses is called off: editors ask again.
+        QTimer::singleShot(0, this, [] { UnsavedEdits::setEnding(false); });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QLabel *AppDelegate::preferencesBanner(UserDefaults &defaults, QWidget *parent)

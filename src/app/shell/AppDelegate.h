@@ -146,6 +146,10 @@ Q_SIGNALS:
     // The history window was asked for (and is opening).
     void historyRequested(const std::optional<QUuid> &clipID);
 
+protected:
+    // Sees the application's quit, whoever asked for it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // The notice at the foot of the history window that preferences are not saved.
     static QLabel *preferencesBanner(UserDefaults &defaults, QWidget *parent);

@@ -249,6 +249,8 @@ QJsonObject HistoryWindowProbe::state() const
         }
     }
     state.insert(QLatin1String("toast"), toast);
+    // An open question (the quit's, about unsaved changes).
+    state.insert(QLatin1String("alert"), UiStateFile::openAlert());
 
     // The preferences' own notice, and the sticky notes with what each says at its foot.
     const QLabel *preferences = window->findChild<QLabel *>(QStringLiteral("preferencesBanner"));

@@ -188,20 +188,7 @@ QJsonObject SettingsWindowProbe::state() const
                                              : QString());
 
     // An open alert (the relaunch question, the deletion's confirmation).
-    QJsonObject alert;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        auto *box = qobject_cast<QMessageBox *>(top);
-        if (!box || !UiStateFile::isOnScreen(box))
-            continue;
-        alert.insert(QLatin1String("name"), box->objectName());
-        alert.insert(QLatin1String("text"), box->text());
-        alert.insert(QLatin1String("informative"), box->informativeText());
-        QJsonArray buttons;
-        for (QAbstractButton *button : box->buttons())
-            buttons.append(control(button));
-        alert.insert(QLatin1String("buttons"), buttons);
-    }
-    state.insert(QLatin1String("alert"), alert);
+    state.insert(QLatin1String("alert"), UiStateFile::openAlert());
     return state;
 }
 

@@ -4,8 +4,8 @@
 #include "settings/Localization.h"
 #include "settings/UserDefaults.h"
 #include "platform/FileChooser.h"
-#include "support/AppPaths.h"
 #include "support/SecureFile.h"
+#include "desktop/RescueFile.h"
 #include "platform/FloatingPanel.h"
 #include "sticky/StickyNoteContentView.h"
 #include "sticky/StickyNoteModel.h"
@@ -22,8 +22,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QDir>
-#include <QStandardPaths>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -37,6 +35,7 @@ Q_LOGGING_CATEGORY(lcSticky, "app.vastel.clipboard.sticky")
 namespace {
 const char *const textOnlyMessage = QT_TRANSLATE_NOOP("Vastel", "便签只支持文本内容");
 const char *const tooLongMessage = QT_TRANSLATE_NOOP("Vastel", "文字太长，无法钉为便签");
+const char *const noRoomMessage = QT_TRANSLATE_NOOP("Vastel", "粘贴的文字太长，便签放不下");
 
 // macOS virtual key codes of the keys the notes answer (stored shortcuts name keys
 // the same way; KeyCodeMap translates).
@@ -111,11 +110,7 @@ void StickyNoteController::pin(const QString &text, const QString &source)
             m_store->post(Localization::text(textOnlyMessage), true);
         return;
     }
-    qint64 openBytes = 0;
-    for (const StickyNoteModel *model : std::as_const(m_models))
-        openBytes += model->text().toUtf8().size();
-    const qint64 bytes = text.toUtf8().size();
-    if (bytes > maximumNoteBytes || openBytes + bytes > maximumOpenBytes) {
+    if (openBytes() + text.toUtf8().size() > maximumOpenBytes) {
         if (m_store)
             m_store->post(Localization::text(tooLongMessage), true);
         return;
@@ -125,6 +120,23 @@ void StickyNoteController::pin(const QString &text, const QString &source)
     note.createdAt = QDateTime::currentDateTimeUtc();
     note.source = source;
     show(note);
+}
+
+qint64 StickyNoteController::openBytes() const
+{
+    qint64 bytes = 0;
+    for (const StickyNoteModel *model : std::as_const(m_models))
+        bytes += model->text().toUtf8().size();
+    return bytes;
+}
+
+bool StickyNoteController::hasRoomFor(qint64 addedBytes)
+{
+    if (openBytes() + addedBytes <= maximumOpenBytes)
+        return true;
+    if (m_store)
+        m_store->post(Localization::text(noRoomMessage), true);
+    return false;
 }
 
 void StickyNoteController::restoreAll()
@@ -190,6 +202,7 @@ void StickyNoteController::show(const StickyNote &note)
     content->textView()->setMenuItems([self](const QUuid &noteID, QMenu *menu) {
         return self ? self->menuItems(noteID, menu) : QList<QAction *>();
     });
+    content->textView()->setRoomCheck([self](qint64 addedBytes) { return !self || self->hasRoomFor(addedBytes); });
     connect(content->textView(), &StickyNoteTextView::textEdited, this, [this, id](const QString &text) {
         if (StickyNoteModel *open = m_models.value(id)) {
             open->setText(text);
@@ -433,26 +446,12 @@ void StickyNoteController::confirmQuit(FileChooser &chooser, std::function<void(
 
 void StickyNoteController::rescueUnsavedTexts()
 {
-    // Nobody could be asked: the text goes to a file of its own, in the data folder or
-    // else the home folder, and the log says where.
+    // Nobody could be asked: the text goes to a file of its own, and the log says where.
     const QString name = QStringLiteral("unsaved-sticky-notes-%1.txt")
                              .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    const QByteArray bytes = allTexts().toUtf8();
-    QStringList folders{AppPaths::dataDirectory(), QStandardPaths::writableLocation(QStandardPaths::HomeLocation)};
-    for (const QString &folder : std::as_const(folders)) {
-        if (folder.isEmpty())
-            continue;
-        const QString path = QDir(folder).filePath(name);
-        QString error;
-        if (SecureFile::writeAtomically(path, bytes, &error)) {
-            m_rescuedTo = path;
-            qCWarning(lcSticky).noquote() << "sticky notes could not be saved (" + m_defaults.saveFailureReason()
-                                                 + "); their text is in" << path;
-            return;
-        }
-        qCWarning(lcSticky).noquote() << "could not keep the unsaved notes' text in" << folder + ":" << error;
-    }
-    qCCritical(lcSticky) << "sticky notes could not be saved; their latest text is lost";
+    qCWarning(lcSticky).noquote() << "sticky notes could not be saved (" + m_defaults.saveFailureReason() + ")";
+    if (const std::optional<QString> path = RescueFile::write(name, allTexts().toUtf8()))
+        m_rescuedTo = *path;
 }
 
 void StickyNoteController::schedulePersist(const QUuid &id)

@@ -54,11 +54,9 @@ public:
     static constexpr double smallestFontSize = 9;
     static constexpr double largestFontSize = 48;
     static constexpr QSize newPanelSize{260, 220};
-    // The notes live in the preferences file, which is read whole at every start and
-    // rewritten on every change, and a note lays its whole text out at once: a text that
-    // would swell the file or stall the panel is not pinned (UTF-8 bytes of one note, and
-    // of all open notes together).
-    static constexpr qint64 maximumNoteBytes = 100'000;
+    // The notes live in the preferences file, which is read whole at every start (a file
+    // over 32 MiB counts as unreadable) and rewritten on every change: the open notes
+    // together hold at most this many UTF-8 bytes, whether pinned, pasted or dropped.
     static constexpr qint64 maximumOpenBytes = 2'000'000;
 
     // `defaults` holds the stored notes; `store` (may be null) receives the refusals;
@@ -67,8 +65,8 @@ public:
     ~StickyNoteController() override;
 
     // A new note with the text as it is; a text of only white space opens nothing and
-    // posts "便签只支持文本内容", one too long "文字太长，无法钉为便签". Pinning the same
-    // text twice makes two notes.
+    // posts "便签只支持文本内容", one that would take the open notes over their room
+    // "文字太长，无法钉为便签". Pinning the same text twice makes two notes.
     void pin(const QString &text, const QString &source) override;
     // Opens every stored note that is not open yet, in stored order.
     void restoreAll();
@@ -108,6 +106,10 @@ public:
     void toggleTranslucent(const QUuid &id);
     // The size plus `step`, kept within 9 to 48 points.
     void stepFontSize(double step, const QUuid &id);
+
+    // Whether the open notes have room for `addedBytes` more (a paste or a drop into one
+    // of them); posts "粘贴的文字太长，便签放不下" when not.
+    bool hasRoomFor(qint64 addedBytes);
 
     // Writes every open note now; and once, 0.4 s after the latest call for that note.
     void persist();
@@ -162,6 +164,7 @@ private:
     // the user having been asked (a signal, the end of the session).
     void rescueUnsavedTexts();
     bool isOpen(const QUuid &id) const { return m_windows.contains(id) && m_models.contains(id); }
+    qint64 openBytes() const;
 
     // The context-menu actions; each reads "<note id>|<value>" from the action's data.
     void menuSetColor(QAction *item);

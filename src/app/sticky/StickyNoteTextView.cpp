@@ -5,12 +5,13 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 
 #include <algorithm>
 
 StickyNoteTextView::StickyNoteTextView(StickyNoteModel *model, QWidget *parent)
-    : QPlainTextEdit(parent)
+    : LongLineTextEdit(parent)
     , m_model(model)
     , m_noteID(model ? std::optional<QUuid>(model->id) : std::nullopt)
 {
@@ -32,11 +33,11 @@ StickyNoteTextView::StickyNoteTextView(StickyNoteModel *model, QWidget *parent)
 
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_updating)
-            Q_EMIT textEdited(toPlainText());
+            Q_EMIT textEdited(text());
     });
     if (m_model) {
         m_updating = true;
-        setPlainText(m_model->text());
+        setText(m_model->text());
         m_updating = false;
         // What the user types into a note that opens goes after its text.
         moveCursor(QTextCursor::End);
@@ -50,9 +51,9 @@ void StickyNoteTextView::updateFromModel()
     if (!m_model)
         return;
     m_noteID = m_model->id;
-    if (toPlainText() != m_model->text()) {
+    if (text() != m_model->text()) {
         m_updating = true;
-        setPlainText(m_model->text());
+        setText(m_model->text());
         m_updating = false;
     }
     applyStyle(*m_model, this);
@@ -95,4 +96,14 @@ void StickyNoteTextView::contextMenuEvent(QContextMenuEvent *event)
     QMenu *menu = makeContextMenu(event->pos());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+}
+
+void StickyNoteTextView::insertFromMimeData(const QMimeData *source)
+{
+    if (m_roomCheck && source && source->hasText() && !isReadOnly()) {
+        const qint64 added = source->text().toUtf8().size() - textCursor().selectedText().toUtf8().size();
+        if (added > 0 && !m_roomCheck(added))
+            return;
+    }
+    LongLineTextEdit::insertFromMimeData(source);
 }

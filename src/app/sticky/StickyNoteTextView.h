@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "views/LongLineTextEdit.h"
+
 #include <QPointer>
 #include <QUuid>
 
@@ -13,10 +14,11 @@ class QMenu;
 
 // The editable text of a note: plain text only (pasted formatting is dropped), wrapped
 // at the panel's width, drawn without a background of its own so the panel's colour
-// shows. The note's style (size, weight, slant, lines) applies to the whole text, and
+// shows. A long line is held in pieces as every long text is, so a note of a megabyte on
+// one line opens and takes keys at once. The note's style (size, weight, slant, lines) applies to the whole text, and
 // typed text takes it too. Its context menu starts with the note's own commands.
 // Main thread only.
-class StickyNoteTextView final : public QPlainTextEdit {
+class StickyNoteTextView final : public LongLineTextEdit {
     Q_OBJECT
 public:
     // The note's commands for the context menu, made as children of the menu.
@@ -31,6 +33,10 @@ public:
 
     std::optional<QUuid> noteID() const { return m_noteID; }
     void setMenuItems(MenuItems items) { m_menuItems = std::move(items); }
+    // Asked before a paste or a drop with the UTF-8 bytes it would add; false refuses it.
+    // Typing is not asked: it adds a few bytes at a time.
+    using RoomCheck = std::function<bool(qint64 addedBytes)>;
+    void setRoomCheck(RoomCheck check) { m_roomCheck = std::move(check); }
 
     // Takes the model's text when it differs (a change from elsewhere) and its style.
     void updateFromModel();
@@ -47,10 +53,12 @@ Q_SIGNALS:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     QPointer<StickyNoteModel> m_model;
     std::optional<QUuid> m_noteID;
     MenuItems m_menuItems;
+    RoomCheck m_roomCheck;
     bool m_updating = false;
 };

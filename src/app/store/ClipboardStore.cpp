@@ -373,10 +373,22 @@ std::vector<bool> ClipboardStore::overLimits(const QList<ClipItem> &items, const
 
 qsizetype ClipboardStore::clipsOverLimit(qint64 limit) const
 {
+    Limits then = limits();
+    then.count = limit;
+    return clipsRemovedBy(then);
+}
+
+qsizetype ClipboardStore::clipsBeyondRetention(qint64 days) const
+{
+    Limits then = limits();
+    then.retentionDays = days;
+    return clipsRemovedBy(then);
+}
+
+qsizetype ClipboardStore::clipsRemovedBy(const Limits &then) const
+{
     const std::vector<qsizetype> order = newestFirst(m_items);
     const Limits now = limits();
-    Limits then = now;
-    then.count = limit;
     const std::vector<bool> overNow = overLimits(m_items, order, now);
     const std::vector<bool> overThen = overLimits(m_items, order, then);
     return std::max<qsizetype>(0, std::count(overThen.begin(), overThen.end(), true)

@@ -62,6 +62,8 @@ public:
 
     // Published state.
     QList<ClipItem> items() const override { return m_items; }
+    // Whether the history holds the clip with this id.
+    bool containsClip(const QUuid &id) const { return indexOf(id) >= 0; }
     QList<ClipGroup> groups() const { return m_groups; }
     QString search() const { return m_search; }
     void setSearch(const QString &value);
@@ -106,6 +108,8 @@ public:
     // How many clips a count limit of `limit` would remove beyond those the limits in
     // force remove: what lowering the limit to it deletes.
     qsizetype clipsOverLimit(qint64 limit) const;
+    // The same for a retention of `days` (0: for ever): what shortening it deletes.
+    qsizetype clipsBeyondRetention(qint64 days) const;
 
     // Clip and group operations. Clips are named by their id.
     void deleteItem(const ClipItem &item);
@@ -207,6 +211,8 @@ private:
     std::vector<bool> overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order) const;
     static std::vector<bool> overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order,
                                         const Limits &limits);
+    // How many clips limits of `then` remove beyond those the limits in force remove.
+    qsizetype clipsRemovedBy(const Limits &then) const;
     void rememberDeparted(const ClipItem &clip);
     // Prepares the clips not prepared yet, announces the change and starts the next.
     void publishItems(Preparation preparation = Preparation::here);

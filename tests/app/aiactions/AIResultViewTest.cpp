@@ -2,6 +2,7 @@
 #include "AITestSupport.h"
 #include "aiactions/AIResultView.h"
 #include "appearance/SystemColor.h"
+#include "views/LongLineTextEdit.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -79,13 +80,14 @@ TEST(AIResultView, ButtonsFollowTheRun)
     QTest::mouseClick(w.view.runButton(), Qt::LeftButton);
     ASSERT_TRUE(w.settled());
     EXPECT_EQ(w.view.body(), AIResultView::Body::editor);
-    EXPECT_EQ(w.view.editor()->toPlainText(), QStringLiteral("要点：收入增长。"));
+    EXPECT_EQ(w.view.editor()->text(), QStringLiteral("要点：收入增长。"));
     EXPECT_EQ(w.view.saveButton()->text(), QStringLiteral("保存为新记录"));
     EXPECT_TRUE(w.canSave());
     EXPECT_TRUE(w.canCopy());
 
     // Edited down to blank lines: nothing to save or copy.
-    w.view.editor()->setPlainText(QStringLiteral("\n \n"));
+    w.view.editor()->selectAll();
+    w.view.editor()->insertPlainText(QStringLiteral("\n \n"));
     EXPECT_FALSE(w.canSave());
     EXPECT_FALSE(w.canCopy());
 }
@@ -138,27 +140,27 @@ TEST(AIResultView, SaveAddsTheEditedReplyOnceAndCopyWritesItMarked)
     EXPECT_EQ(w.pasteboard.writes().size(), 2);
 }
 
-TEST(AIResultView, ARunOfLettersWithNowhereToBreakIsWrappedAnywhere)
+TEST(AIResultView, EveryReplyIsHeldInShortParagraphsAndReadBackWhole)
 {
-    // Breaking only between words lays out a long unbroken run (an encoded blob, a
-    // hash) in time that grows with its square: a 1 MB one froze the window for a minute.
+    // Laid out whole, a long paragraph or an unbroken run (an encoded blob, a hash) takes
+    // time that grows faster than its length: a 1 MB one froze the window for a minute.
     const struct {
         const char *what;
         QString reply;
-        QTextOption::WrapMode mode;
     } cases[] = {
-        {"prose", QStringLiteral("word ").repeated(5000), QTextOption::WrapAtWordBoundaryOrAnywhere},
-        {"Chinese without spaces", QStringLiteral("收入增长").repeated(5000), QTextOption::WrapAtWordBoundaryOrAnywhere},
-        {"a long link among words", QStringLiteral("see https://example.com/") + QString(1500, u'a') + QStringLiteral(" ok"),
-         QTextOption::WrapAtWordBoundaryOrAnywhere},
-        {"an encoded blob", QStringLiteral("data: ") + QString(5000, u'Q'), QTextOption::WrapAnywhere},
+        {"prose", QStringLiteral("word ").repeated(5000)},
+        {"Chinese without spaces", QStringLiteral("收入增长").repeated(5000)},
+        {"a long link among words", QStringLiteral("see https://example.com/") + QString(1500, u'a') + QStringLiteral(" ok")},
+        {"an encoded blob of a megabyte", QStringLiteral("data: ") + QString(1'000'000, u'Q')},
     };
     for (const auto &c : cases) {
         Window w({chat(c.reply)});
         w.model.run();
         ASSERT_TRUE(w.settled()) << c.what;
         EXPECT_TRUE(w.model.result() == c.reply.trimmed()) << c.what;
-        EXPECT_EQ(w.view.editor()->wordWrapMode(), c.mode) << c.what;
+        EXPECT_TRUE(w.view.editor()->text() == c.reply.trimmed()) << c.what;
+        for (QTextBlock block = w.view.editor()->document()->begin(); block.isValid(); block = block.next())
+            ASSERT_LE(block.length(), LongLineTextEdit::pieceLength + 1) << c.what;
     }
 }
 
@@ -176,7 +178,7 @@ TEST(AIResultView, ALongParagraphIsShownInPiecesAndReadBackWhole)
     QTextDocument *document = w.view.editor()->document();
     EXPECT_GT(document->blockCount(), 4) << "the long paragraph in pieces";
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        EXPECT_LE(block.length(), AIResultView::shownPieceLength + 1);
+        EXPECT_LE(block.length(), LongLineTextEdit::pieceLength + 1);
     EXPECT_EQ(w.model.result().size(), reply.size());
     EXPECT_TRUE(w.model.result() == reply);
 

@@ -7,6 +7,7 @@
 #include "aisettings/PromptTemplateListModel.h"
 #include "aisettings/PromptTemplateRowDelegate.h"
 #include "aisettings/PromptTemplatesSection.h"
+#include "views/LongLineTextEdit.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -165,7 +166,7 @@ TEST(PromptTemplatesSectionTest, AddingMakesANewEnabledTemplateOnlyWhenSaved)
     EXPECT_NE(editor->workingCopy().id, firstID);
     editor->nameField()->setText(QStringLiteral("会议纪要"));
     EXPECT_FALSE(editor->saveButton()->isEnabled());
-    editor->promptField()->setPlainText(QStringLiteral("整理成会议纪要。\n"));
+    editor->promptField()->setText(QStringLiteral("整理成会议纪要。\n"));
     EXPECT_TRUE(editor->saveButton()->isEnabled());
     QTest::mouseClick(editor->iconCell(QStringLiteral("envelope")), Qt::LeftButton);
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
@@ -198,7 +199,7 @@ TEST(PromptTemplatesSectionTest, BlankNameOrPromptCannotBeSaved)
     } cases[] = {{"名字", " \n\t ", false}, {" \n", "提示", false}, {"名字", "提示", true}};
     for (const Case &c : cases) {
         editor->nameField()->setText(QString::fromUtf8(c.name));
-        editor->promptField()->setPlainText(QString::fromUtf8(c.prompt));
+        editor->promptField()->setText(QString::fromUtf8(c.prompt));
         EXPECT_EQ(editor->saveButton()->isEnabled(), c.canSave) << c.name << "|" << c.prompt;
     }
     editor->nameField()->clear();
@@ -234,7 +235,7 @@ TEST(PromptTemplatesSectionTest, EditingKeepsThePlaceIdSwitchAndHotKeyAndDeleteR
     ASSERT_NE(f.editor(), nullptr);
     for (const QString &icon : PromptTemplate::iconChoices())
         EXPECT_FALSE(f.editor()->iconCell(icon)->isChecked()) << icon.toStdString();
-    f.editor()->promptField()->setPlainText(QStringLiteral("new"));
+    f.editor()->promptField()->setText(QStringLiteral("new"));
     f.editor()->save();
     EXPECT_EQ(f.preferences.promptTemplates().at(0).icon, QStringLiteral("brain"));
 

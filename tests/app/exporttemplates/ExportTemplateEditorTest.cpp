@@ -20,6 +20,8 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -161,13 +163,13 @@ TEST_F(ExportTemplateEditorTest, SavingChecksTheNameAndHandsTheCopyToTheHostWith
 
     // A refused save keeps the editor open with the trimmed name and the message.
     accept = false;
-    type(name, QStringLiteral("  周报 \n"));
+    type(name, QStringLiteral("  Weekly \n"));
     control<QPushButton>(editor.get(), QStringLiteral("saveAndUseButton"))->click();
     ASSERT_EQ(saves.size(), 1);
-    EXPECT_EQ(saves[0].file.name, QStringLiteral("周报"));
+    EXPECT_EQ(saves[0].file.name, QStringLiteral("Weekly"));
     EXPECT_TRUE(saves[0].activate);
     EXPECT_TRUE(saves[0].makeDefault);
-    EXPECT_EQ(name->text(), QStringLiteral("周报"));
+    EXPECT_EQ(name->text(), QStringLiteral("Weekly"));
     EXPECT_EQ(editor->errorMessage(), QStringLiteral("模板名称已存在，请使用其他名称。"));
     EXPECT_EQ(closes, 0);
     // A write that failed says why instead.
@@ -242,6 +244,44 @@ TEST_F(ExportTemplateEditorTest, CloseCancelAndEscapeAskBeforeDroppingChanges)
                 EXPECT_EQ(editor->draft().name, QStringLiteral("改过"));
             }
         }
+    }
+}
+
+// The program's quit asks about the editor's changes with every other editor's, once:
+// Ctrl+Q used to end the program and drop them without a word. Its answer goes through
+// the editor's own save and close.
+TEST_F(ExportTemplateEditorTest, TheProgramsQuitAsksAboutTheChangesAndSavesOrDropsThem)
+{
+    for (const bool saving : {true, false}) {
+        SCOPED_TRACE(saving ? "保存" : "不保存");
+        closes = 0;
+        saves.clear();
+        auto editor = open(profile());
+        EXPECT_TRUE(UnsavedEdits::changed().isEmpty());
+        type(control<QLineEdit>(editor.get(), QStringLiteral("templateName")), QStringLiteral("Weekly"));
+        ASSERT_EQ(UnsavedEdits::changed().size(), 1);
+        EXPECT_EQ(UnsavedEdits::changed().first()->title(), QStringLiteral("Word 模板“Weekly”"));
+        // What a signal would keep: the working copy as a template file.
+        const std::optional<UnsavedEdits::Draft> draft = UnsavedEdits::changed().first()->draft();
+        ASSERT_TRUE(draft);
+        const std::optional<ExportTemplateFile> kept =
+            ExportTemplateFile::fromJson(QJsonDocument::fromJson(draft->bytes).object());
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->name, QStringLiteral("Weekly"));
+
+        int quits = 0;
+        UnsavedEdits::confirmQuit([&quits] { ++quits; });
+        ASSERT_NE(UnsavedEdits::quitQuestion(), nullptr);
+        control<QAbstractButton>(UnsavedEdits::quitQuestion(), saving ? QStringLiteral("saveChanges")
+                                                                      : QStringLiteral("discardChanges"))
+            ->click();
+        EXPECT_EQ(quits, 1);
+        EXPECT_EQ(closes, 1);
+        ASSERT_EQ(saves.size(), saving ? 1 : 0);
+        if (saving)
+            EXPECT_EQ(saves.first().file.name, QStringLiteral("Weekly"));
+        // Closed, it holds nothing to ask about, whatever its working copy.
+        EXPECT_TRUE(UnsavedEdits::changed().isEmpty());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "LoopbackTestClient.h"
 #include "PlatformTestSupport.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include "exporttemplates/ImageStyleEditor.h"
 #include "settings/Localization.h"
@@ -13,6 +14,8 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -186,6 +189,35 @@ TEST_F(ImageStyleEditorTest, EscapeInAPopUpClosesThePopUpAndChangesAreNeverDropp
     control<QAbstractButton>(sheet->closeQuestion(), QStringLiteral("saveChanges"))->click();
     EXPECT_FALSE(sheet->isVisible());
     EXPECT_EQ(store->activeTemplate().style.pageLines, lines);
+}
+
+// The program's end asks about the sheet's changes once (or, at a signal, keeps them as
+// a draft): the sheet itself then closes without a question of its own, which held the
+// quit up and sat there after a SIGTERM.
+TEST_F(ImageStyleEditorTest, AtTheProgramsEndTheSheetClosesWithoutAskingAndItsChangesAreKept)
+{
+    auto sheet = open(false);
+    EXPECT_TRUE(UnsavedEdits::changed().isEmpty());
+    control<QCheckBox>(sheet.get(), QStringLiteral("pageLines"))->click();
+    ASSERT_EQ(UnsavedEdits::changed().size(), 1);
+    EXPECT_EQ(UnsavedEdits::changed().first()->title(), Localization::format("图片风格“%@”", store->activeTemplate().name));
+    // Its own question, open when the end comes, goes with it.
+    sheet->close();
+    ASSERT_NE(sheet->closeQuestion(), nullptr);
+
+    const QStringList drafts = UnsavedEdits::keepDrafts();
+    ASSERT_EQ(drafts.size(), 1);
+    const std::optional<ImageExportTemplateFile> kept =
+        ImageExportTemplateFile::fromJson(QJsonDocument::fromJson(readTestFile(drafts.first())).object());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->style.pageLines, sheet->profile().style.pageLines);
+    EXPECT_TRUE(sheet->close());
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return sheet->closeQuestion() == nullptr; }));
+    // Nothing was stored on the way.
+    EXPECT_NE(store->activeTemplate().style.pageLines, kept->style.pageLines);
+    EXPECT_TRUE(UnsavedEdits::changed().isEmpty());
+    UnsavedEdits::setEnding(false);
 }
 
 TEST_F(ImageStyleEditorTest, NumbersComeIntoTheirRangesOnReturnOnLeavingAndOnSaving)

@@ -153,6 +153,71 @@ TEST_F(ClipDetailViewTest, SavingStoresANewPlainClipAndSelectsTheClipTheHistoryH
     EXPECT_EQ(f.store.selectedID(), f.store.items().first().id);
 }
 
+// Clicking another clip used to throw the typed edits away ("另存为新条目" gone): they are
+// the clip's draft until saved, typed back, discarded at the end or the clip is deleted.
+TEST_F(ClipDetailViewTest, EditsAreKeptWhileAnotherClipIsShownAndComeBackWithTheirClip)
+{
+    f.setHistory({textClip(QStringLiteral("first")), textClip(QStringLiteral("second")), textClip(QStringLiteral("third"))});
+    ClipDetailView &p = pane();
+    show(stored(QStringLiteral("first")));
+    p.setMode(ClipDetailView::Mode::source);
+    p.editor()->moveCursor(QTextCursor::End);
+    p.editor()->insertPlainText(QStringLiteral(" draft"));
+    ASSERT_TRUE(p.isEdited());
+
+    show(stored(QStringLiteral("second")));
+    EXPECT_EQ(p.source(), QStringLiteral("second"));
+    EXPECT_FALSE(p.isEdited());
+    EXPECT_EQ(p.drafts().value(stored(QStringLiteral("first")).id), QStringLiteral("first draft"));
+    // Looking at a clip without editing it keeps no draft of it.
+    show(stored(QStringLiteral("third")));
+    EXPECT_EQ(p.drafts().size(), 1);
+
+    // Back to the first: the edit where it was typed, offered for saving.
+    show(stored(QStringLiteral("first")));
+    EXPECT_EQ(p.source(), QStringLiteral("first draft"));
+    EXPECT_EQ(p.mode(), ClipDetailView::Mode::source);
+    EXPECT_EQ(p.editor()->text(), QStringLiteral("first draft"));
+    EXPECT_FALSE(p.saveButton()->isHidden());
+    EXPECT_TRUE(p.renderedHTML().contains(QStringLiteral("first draft")));
+
+    // Saved, the edit is a clip of its own and no draft is left behind.
+    p.saveEdited();
+    EXPECT_EQ(f.store.items().first().text, QStringLiteral("first draft"));
+    show(stored(QStringLiteral("second")));
+    EXPECT_TRUE(p.drafts().isEmpty());
+    show(stored(QStringLiteral("first")));
+    EXPECT_EQ(p.source(), QStringLiteral("first"));
+    EXPECT_EQ(p.mode(), ClipDetailView::Mode::preview);
+
+    // A clip deleted while it holds a draft takes the draft with it.
+    p.setSource(QStringLiteral("first, again"));
+    const ClipItem first = stored(QStringLiteral("first"));
+    show(stored(QStringLiteral("second")));
+    ASSERT_EQ(p.drafts().size(), 1);
+    f.store.deleteItem(first);
+    EXPECT_TRUE(p.drafts().isEmpty());
+
+    // At the end: every draft saved as a new clip, or all dropped.
+    p.setSource(QStringLiteral("second, edited"));
+    show(stored(QStringLiteral("third")));
+    p.setSource(QStringLiteral("third, edited"));
+    EXPECT_EQ(p.drafts().size(), 2);
+    const qsizetype before = f.store.items().size();
+    p.saveDrafts();
+    EXPECT_TRUE(p.drafts().isEmpty());
+    EXPECT_EQ(f.store.items().size(), before + 2);
+    QStringList texts;
+    for (const ClipItem &clip : f.store.items())
+        texts.append(clip.text.value_or(QString()));
+    EXPECT_TRUE(texts.contains(QStringLiteral("second, edited")) && texts.contains(QStringLiteral("third, edited"))) << texts.join(u'|').toStdString();
+    show(stored(QStringLiteral("second")));
+    p.setSource(QStringLiteral("second, dropped"));
+    p.discardDrafts();
+    EXPECT_TRUE(p.drafts().isEmpty());
+    EXPECT_EQ(p.source(), QStringLiteral("second"));
+}
+
 TEST_F(ClipDetailViewTest, ARenderingOverTakenByANewerTextOrClipIsDropped)
 {
     f.setHistory({textClip(QStringLiteral("first")), textClip(QStringLiteral("other clip"))});

@@ -1,6 +1,8 @@
 #include "SettingsTestSupport.h"
 
 #include "appearance/SystemColor.h"
+#include "clips/HistoryRetention.h"
+#include "settings/EnumTitles.h"
 #include "settings/Localization.h"
 #include "settingswindow/GeneralSettingsPage.h"
 #include "settingswindow/SettlingPicker.h"
@@ -173,11 +175,90 @@ TEST(GeneralSettingsPageTest, TheRetentionSliderAppliesOnlyThePeriodSettledOn)
                 QApplication::sendEvent(slider, &release);
             }
         }
+        if (c.kept < 5) {
+            // Settled on a period that deletes clips: asked first, with their number.
+            ASSERT_TRUE(waitUntil([&] { return f.page->retentionAlert() != nullptr; }));
+            EXPECT_EQ(f.page->retentionAlert()->informativeText(),
+                      Localization::format("将删除 %@ 条超出期限的普通记录；固定、收藏和分组中的记录保留。此操作无法撤销。",
+                                           qint64(5 - c.kept)));
+            nothingYet();
+            f.page->retentionAlert()->findChild<QPushButton *>(QStringLiteral("confirmRetention"))->click();
+        }
         ASSERT_TRUE(waitUntil([&] { return f.preferences.historyRetentionDays() == c.days; }));
         // Settled, and nothing more comes after the rest.
         QTest::qWait(SettlingSlider::restMilliseconds + 200);
         EXPECT_EQ(f.preferences.historyRetentionDays(), c.days);
         EXPECT_EQ(slider->value(), GeneralSettingsPage::retentionPosition(c.days));
+        EXPECT_EQ(f.store.items().size(), c.kept);
+    }
+}
+
+// A shorter period that deletes clips says how many and asks first, as the history limit
+// does: two Left presses on the slider used to delete 31 of 150 clips without a word.
+TEST(GeneralSettingsPageTest, AShorterRetentionThatDeletesClipsAsksFirst)
+{
+    enum class Answer { cancel, escape, confirm };
+    const struct Case {
+        const char *what;
+        int lefts;         // Left presses from "for ever"
+        QList<bool> marks; // per clip of the old ones: pinned (protected) or not
+        qint64 asked;      // the clips the question names; 0: no question
+        Answer answer;
+        qint64 days;       // stored in the end
+        int kept;
+    } cases[] = {
+        {"two steps, cancelled", 2, {false, false, false}, 3, Answer::cancel, 0, 5},
+        {"two steps, Escape", 2, {false, false, false}, 3, Answer::escape, 0, 5},
+        {"two steps, confirmed", 2, {false, false, false}, 3, Answer::confirm, 30, 2},
+        {"pinned old clips stay and are not counted", 2, {true, false, true}, 1, Answer::confirm, 30, 4},
+        {"a step that deletes nothing asks nothing", 1, {true, true, true}, 0, Answer::confirm, 365, 5},
+    };
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PageFixture f;
+        f.preferences.setHistoryRetentionDays(0);
+        QList<ClipItem> clips{textClip(QStringLiteral("today")), textClip(QStringLiteral("last week"))};
+        clips[1].createdAt = now.addDays(-7);
+        for (int i = 0; i < c.marks.size(); ++i) {
+            ClipItem old = textClip(QStringLiteral("old %1").arg(i));
+            old.createdAt = now.addDays(-400 - i);
+            old.pinned = c.marks[i];
+            clips.append(old);
+        }
+        f.setHistory(clips);
+        f.open();
+        SettlingSlider *slider = f.page->retentionSlider();
+        slider->setFocus();
+        for (int i = 0; i < c.lefts; ++i)
+            QTest::keyClick(slider, Qt::Key_Left);
+        if (c.asked == 0) {
+            ASSERT_TRUE(waitUntil([&] { return f.preferences.historyRetentionDays() == c.days; }));
+            EXPECT_EQ(f.page->retentionAlert(), nullptr);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return f.page->retentionAlert() != nullptr; }));
+            QMessageBox *alert = f.page->retentionAlert();
+            EXPECT_EQ(alert->text(), QStringLiteral("改为保留最近一个月？"));
+            EXPECT_EQ(alert->informativeText(),
+                      Localization::format("将删除 %@ 条超出期限的普通记录；固定、收藏和分组中的记录保留。此操作无法撤销。", c.asked));
+            EXPECT_EQ(alert->defaultButton()->text(), QStringLiteral("取消"));
+            // Asked, nothing is gone yet.
+            QCoreApplication::processEvents();
+            EXPECT_EQ(f.store.items().size(), 5);
+            EXPECT_EQ(f.preferences.historyRetentionDays(), 0);
+            if (c.answer == Answer::confirm)
+                alert->findChild<QPushButton *>(QStringLiteral("confirmRetention"))->click();
+            else if (c.answer == Answer::escape)
+                QTest::keyClick(alert, Qt::Key_Escape);
+            else
+                alert->defaultButton()->click();
+            ASSERT_TRUE(waitUntil([&] { return f.page->retentionAlert() == nullptr; }));
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.preferences.historyRetentionDays(), c.days);
+        EXPECT_EQ(slider->value(), GeneralSettingsPage::retentionPosition(c.days));
+        EXPECT_EQ(f.page->retentionSummary()->text(),
+                  summary(historyRetentionFromDays(c.days).value_or(HistoryRetention::forever)));
         EXPECT_EQ(f.store.items().size(), c.kept);
     }
 }

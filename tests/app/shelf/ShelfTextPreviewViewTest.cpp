@@ -2,6 +2,7 @@
 #include "PlatformTestSupport.h"
 
 #include "shelf/ShelfTextPreviewView.h"
+#include "views/LongLineTextEdit.h"
 
 #include <QFontInfo>
 #include <QPlainTextEdit>
@@ -23,7 +24,7 @@ TEST_F(ShelfTextPreviewViewTest, PlainTextShowsAsItIsWithoutRendering)
     view.show();
     EXPECT_FALSE(view.isMarkdown());
     EXPECT_FALSE(view.renderedButton()->isVisible());
-    EXPECT_EQ(view.textView()->toPlainText(), QStringLiteral("just words\nsecond line"));
+    EXPECT_EQ(view.textView()->text(), QStringLiteral("just words\nsecond line"));
     EXPECT_EQ(view.textView()->font().pixelSize(), 15);
     EXPECT_TRUE(view.textView()->isVisible());
     EXPECT_EQ(view.preview(), nullptr);
@@ -47,7 +48,7 @@ TEST_F(ShelfTextPreviewViewTest, MarkdownRendersAndSwitchesToItsSource)
     EXPECT_TRUE(view.textView()->isVisible());
     EXPECT_EQ(view.textView()->font().pixelSize(), 14);
     EXPECT_TRUE(QFontInfo(view.textView()->font()).fixedPitch());
-    EXPECT_EQ(view.textView()->toPlainText(), QStringLiteral("# Title\n\n- **bold** item"));
+    EXPECT_EQ(view.textView()->text(), QStringLiteral("# Title\n\n- **bold** item"));
     EXPECT_TRUE(view.textView()->textInteractionFlags() & Qt::TextSelectableByMouse);
 }
 

@@ -9,6 +9,7 @@
 #include "sticky/StickyNoteTextView.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QDir>
@@ -109,27 +110,71 @@ TEST_F(StickyNoteControllerTest, PinningOpensAFloatingNoteAndStoresIt)
     EXPECT_EQ(notes->openNotes().size(), 2);
     ASSERT_EQ(f.notices.size(), 1);
     EXPECT_EQ(f.notices.first(), qMakePair(QStringLiteral("便签只支持文本内容"), true));
-    // A text that would swell the preferences file or stall the panel is refused: one
-    // note over 100 kB, or all open notes together over 2 MB.
+    // A text that would take the open notes together over 2 MB is refused: the
+    // preferences file holds them and is rewritten on every change.
     f.notices.clear();
-    notes->pin(QString(100'001, u'x'), QString()); // refused before it is laid out
-    // 33,334 CJK characters are 100,002 bytes.
-    notes->pin(QString(33'334, u'中'), QString());
+    notes->pin(QString(2'000'001, u'x'), QString());
+    // 666,667 CJK characters are 2,000,001 bytes.
+    notes->pin(QString(666'667, u'中'), QString());
     EXPECT_EQ(notes->openNotes().size(), 2);
     EXPECT_EQ(f.notices.size(), 2);
     EXPECT_EQ(f.notices.first(), qMakePair(QStringLiteral("文字太长，无法钉为便签"), true));
-    // Lines of 99 letters and a line feed: 100 kB of them each.
-    const QString full = QString(QString(99, u'y') + u'\n').repeated(1'000);
-    for (int i = 0; i < 19; ++i)
-        notes->pin(full, QString());
-    EXPECT_EQ(notes->openNotes().size(), 21);
-    notes->pin(full, QString());
-    EXPECT_EQ(notes->openNotes().size(), 21);
+    // One line of a megabyte is a note like any other; a second one is too much.
+    const QString line(1'000'000, u'y');
+    notes->pin(line, QString());
+    EXPECT_EQ(notes->openNotes().size(), 3);
+    notes->pin(line, QString());
+    EXPECT_EQ(notes->openNotes().size(), 3);
     EXPECT_EQ(f.notices.size(), 3);
     // Without a store to report to, nothing at all happens.
     StickyNoteController silent(f.defaults, nullptr, f.floating);
     silent.pin(QString(), QString());
     EXPECT_TRUE(silent.openNotes().isEmpty());
+}
+
+// A note holds a long line in pieces as every long text does: one line of a megabyte
+// pasted into a note is taken, stored and opened again at the next launch at once (as a
+// plain text view it stopped the program for minutes, and again at every launch). A paste
+// past the notes' room is refused with a word, and nothing changes.
+TEST_F(StickyNoteControllerTest, AMegabyteLinePastedIntoANoteIsHeldInPiecesAndComesBack)
+{
+    const QUuid id = pinOne(QStringLiteral("start "));
+    QString line;
+    line.reserve(1'000'000);
+    for (int i = 0; i < 1'000'000; ++i)
+        line += QChar(char16_t(u'a' + i % 26));
+    QApplication::clipboard()->setText(line);
+    StickyNoteTextView *view = textView(id);
+    view->moveCursor(QTextCursor::End);
+    view->paste();
+    const QString expected = QStringLiteral("start ") + line;
+    EXPECT_TRUE(view->text() == expected);
+    EXPECT_GE(view->paragraphCount(), 1'000'000 / LongLineTextEdit::pieceLength);
+    ASSERT_TRUE(waitUntil([&] { return !notes->hasPendingSave(id); }));
+    ASSERT_EQ(storedTexts().size(), 1);
+    EXPECT_TRUE(storedTexts().first() == expected);
+    EXPECT_TRUE(f.notices.isEmpty());
+
+    // No room for a second megabyte: refused, said once, the note as it was.
+    QApplication::clipboard()->setText(QString(1'000'000, u'w'));
+    view->paste();
+    EXPECT_TRUE(view->text() == expected);
+    ASSERT_EQ(f.notices.size(), 1);
+    EXPECT_EQ(f.notices.first(), qMakePair(QStringLiteral("粘贴的文字太长，便签放不下"), true));
+    // A short paste still goes in.
+    QApplication::clipboard()->setText(QStringLiteral("!"));
+    view->paste();
+    EXPECT_TRUE(view->text() == expected + u'!');
+
+    // The next launch opens it as it was, in pieces.
+    notes.reset();
+    notes = std::make_unique<StickyNoteController>(f.defaults, &f.store, f.floating);
+    notes->restoreAll();
+    ASSERT_EQ(notes->openNotes().size(), 1);
+    StickyNoteTextView *reopened = textView(notes->openNotes().first());
+    EXPECT_TRUE(reopened->text() == expected + u'!');
+    EXPECT_GE(reopened->paragraphCount(), 1'000'000 / LongLineTextEdit::pieceLength);
+    EXPECT_EQ(reopened->textCursor().position(), reopened->document()->characterCount() - 1);
 }
 
 // A note stays light in a dark appearance, and so does what is drawn on it: the close

@@ -3,7 +3,7 @@
 // to the middle. Each should stay well under the 100 ms in which a window feels as if it
 // answered at once; a plain paragraph of that length took minutes.
 #include "BenchMain.h"
-#include "history/SourceEditor.h"
+#include "views/LongLineTextEdit.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -28,7 +28,7 @@ const QString &input(int which)
     return inputs[which];
 }
 
-void prepare(SourceEditor &editor)
+void prepare(LongLineTextEdit &editor)
 {
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPixelSize(13);
@@ -40,9 +40,9 @@ void prepare(SourceEditor &editor)
 void loadToFirstPaint(benchmark::State &state)
 {
     for (auto _ : state) {
-        SourceEditor editor;
+        LongLineTextEdit editor;
         prepare(editor);
-        editor.setSource(input(int(state.range(0))));
+        editor.setText(input(int(state.range(0))));
         QApplication::processEvents();
         benchmark::DoNotOptimize(editor.grab());
     }
@@ -57,8 +57,8 @@ void loadHiddenThenShow(benchmark::State &state)
         window.resize(700, 600);
         window.show();
         QApplication::processEvents();
-        SourceEditor editor;
-        editor.setSource(input(int(state.range(0))));
+        LongLineTextEdit editor;
+        editor.setText(input(int(state.range(0))));
         editor.setParent(&window);
         editor.resize(700, 600);
         editor.show();
@@ -70,25 +70,25 @@ BENCHMARK(loadHiddenThenShow)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisec
 
 void keyAtTheEnd(benchmark::State &state)
 {
-    SourceEditor editor;
+    LongLineTextEdit editor;
     prepare(editor);
-    editor.setSource(input(int(state.range(0))));
+    editor.setText(input(int(state.range(0))));
     editor.moveCursor(QTextCursor::End);
     QApplication::processEvents();
     for (auto _ : state) {
         editor.textCursor().insertText(QStringLiteral("Z"));
         QApplication::processEvents();
         benchmark::DoNotOptimize(editor.grab());
-        benchmark::DoNotOptimize(editor.source());
+        benchmark::DoNotOptimize(editor.text());
     }
 }
 BENCHMARK(keyAtTheEnd)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void jumpToTheMiddle(benchmark::State &state)
 {
-    SourceEditor editor;
+    LongLineTextEdit editor;
     prepare(editor);
-    editor.setSource(input(int(state.range(0))));
+    editor.setText(input(int(state.range(0))));
     QApplication::processEvents();
     bool middle = false;
     for (auto _ : state) {

@@ -1,4 +1,4 @@
-#include "history/SourceEditor.h"
+#include "views/LongLineTextEdit.h"
 
 #include "support/TextCut.h"
 
@@ -30,7 +30,7 @@ QTextBlockFormat paragraphFormat(bool continues)
 // The pieces of one line, each at most pieceLength long.
 QStringList piecesOf(const QString &line)
 {
-    return line.size() > SourceEditor::pieceLength ? TextCut::pieces(line, SourceEditor::pieceLength) : QStringList{line};
+    return line.size() > LongLineTextEdit::pieceLength ? TextCut::pieces(line, LongLineTextEdit::pieceLength) : QStringList{line};
 }
 
 // Inserts `text` at the cursor: its line breaks as real ones, its long lines in pieces.
@@ -51,7 +51,7 @@ void insertLines(QTextCursor &cursor, const QString &text)
 
 } // namespace
 
-SourceEditor::SourceEditor(QWidget *parent)
+LongLineTextEdit::LongLineTextEdit(QWidget *parent)
     : QPlainTextEdit(parent)
 {
     // Between words where it can, anywhere in a word longer than the line: a piece of a
@@ -59,31 +59,31 @@ SourceEditor::SourceEditor(QWidget *parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
-void SourceEditor::setSource(const QString &source)
+void LongLineTextEdit::setText(const QString &text)
 {
     QTextDocument *document = this->document();
     document->setUndoRedoEnabled(false);
     document->clear();
     QTextCursor cursor(document);
     cursor.beginEditBlock();
-    insertLines(cursor, source);
+    insertLines(cursor, text);
     cursor.endEditBlock();
     document->setUndoRedoEnabled(true);
     document->setModified(false);
     moveCursor(QTextCursor::Start);
 }
 
-QString SourceEditor::source() const
+QString LongLineTextEdit::text() const
 {
-    return sourceBetween(0, document()->characterCount() - 1);
+    return textBetween(0, document()->characterCount() - 1);
 }
 
-int SourceEditor::paragraphCount() const
+int LongLineTextEdit::paragraphCount() const
 {
     return document()->blockCount();
 }
 
-QString SourceEditor::sourceBetween(int from, int to) const
+QString LongLineTextEdit::textBetween(int from, int to) const
 {
     QString text;
     for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
@@ -96,7 +96,7 @@ QString SourceEditor::sourceBetween(int from, int to) const
     return text;
 }
 
-void SourceEditor::insertText(const QString &text)
+void LongLineTextEdit::insertText(const QString &text)
 {
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').replace(QChar::ParagraphSeparator, u'\n');
@@ -109,7 +109,7 @@ void SourceEditor::insertText(const QString &text)
     ensureCursorVisible();
 }
 
-void SourceEditor::keyPressEvent(QKeyEvent *event)
+void LongLineTextEdit::keyPressEvent(QKeyEvent *event)
 {
     if (isReadOnly()) {
         QPlainTextEdit::keyPressEvent(event);
@@ -143,15 +143,15 @@ void SourceEditor::keyPressEvent(QKeyEvent *event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
-QMimeData *SourceEditor::createMimeDataFromSelection() const
+QMimeData *LongLineTextEdit::createMimeDataFromSelection() const
 {
     const QTextCursor cursor = textCursor();
     auto *data = new QMimeData;
-    data->setText(sourceBetween(cursor.selectionStart(), cursor.selectionEnd()));
+    data->setText(textBetween(cursor.selectionStart(), cursor.selectionEnd()));
     return data;
 }
 
-void SourceEditor::insertFromMimeData(const QMimeData *source)
+void LongLineTextEdit::insertFromMimeData(const QMimeData *source)
 {
     if (isReadOnly() || !source || !source->hasText())
         return;

@@ -1,4 +1,4 @@
-#include "history/SourceEditor.h"
+#include "views/LongLineTextEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,12 +21,12 @@ QString longLine(qsizetype length)
 }
 
 struct Editor {
-    SourceEditor editor;
+    LongLineTextEdit editor;
 
     explicit Editor(const QString &text)
     {
         editor.resize(600, 400);
-        editor.setSource(text);
+        editor.setText(text);
     }
     void moveTo(int position)
     {
@@ -54,7 +54,7 @@ struct Editor {
 
 } // namespace
 
-TEST(SourceEditor, LongLinesAreHeldInPiecesAndComeBackWhole)
+TEST(LongLineTextEdit, LongLinesAreHeldInPiecesAndComeBackWhole)
 {
     const QString megabyte = longLine(1'000'000);
     const QString cases[] = {
@@ -63,23 +63,23 @@ TEST(SourceEditor, LongLinesAreHeldInPiecesAndComeBackWhole)
         megabyte,
         QStringLiteral("before\n") + megabyte + QStringLiteral("\n\nafter"),
         // A cut never falls inside a surrogate pair.
-        QString(SourceEditor::pieceLength - 1, u'x') + QStringLiteral("😀😀") + QString(5000, u'y'),
-        QString(3 * SourceEditor::pieceLength, u'z') + u'\n',
+        QString(LongLineTextEdit::pieceLength - 1, u'x') + QStringLiteral("😀😀") + QString(5000, u'y'),
+        QString(3 * LongLineTextEdit::pieceLength, u'z') + u'\n',
     };
     for (const QString &text : cases) {
         Editor e(text);
-        EXPECT_EQ(e.editor.source(), text) << text.left(40).toStdString();
+        EXPECT_EQ(e.editor.text(), text) << text.left(40).toStdString();
         for (QTextBlock block = e.editor.document()->begin(); block.isValid(); block = block.next())
-            ASSERT_LE(block.text().size(), SourceEditor::pieceLength);
+            ASSERT_LE(block.text().size(), LongLineTextEdit::pieceLength);
         EXPECT_FALSE(e.editor.document()->isUndoAvailable());
     }
-    EXPECT_GE(Editor(megabyte).editor.paragraphCount(), 1'000'000 / SourceEditor::pieceLength);
+    EXPECT_GE(Editor(megabyte).editor.paragraphCount(), 1'000'000 / LongLineTextEdit::pieceLength);
     EXPECT_EQ(Editor(QStringLiteral("a\nb")).editor.paragraphCount(), 2);
 }
 
 // Every way of editing keeps the text a user expects: line breaks typed or pasted are
 // real, the cuts between pieces are no characters.
-TEST(SourceEditor, EditsAcrossThePiecesOfALongLineLoseNothing)
+TEST(LongLineTextEdit, EditsAcrossThePiecesOfALongLineLoseNothing)
 {
     const QString line = longLine(5000);
     const QString text = QStringLiteral("top\n") + line + QStringLiteral("\nend");
@@ -92,18 +92,18 @@ TEST(SourceEditor, EditsAcrossThePiecesOfALongLineLoseNothing)
         QTest::keyClick(&e.editor, Qt::Key_Return);
         QString expected = text;
         expected.insert(inLine, u'\n');
-        EXPECT_EQ(e.editor.source(), expected);
+        EXPECT_EQ(e.editor.text(), expected);
         e.moveTo(cut + 1);
         QTest::keyClick(&e.editor, Qt::Key_Return);
         expected.insert(cut, u'\n'); // the cut's position in the text moved by one line break
-        EXPECT_EQ(e.editor.source(), expected);
+        EXPECT_EQ(e.editor.text(), expected);
         // Undone step by step, the text is the loaded one again.
         e.editor.undo();
         e.editor.undo();
-        EXPECT_EQ(e.editor.source(), text);
+        EXPECT_EQ(e.editor.text(), text);
         e.editor.redo();
         e.editor.redo();
-        EXPECT_EQ(e.editor.source(), expected);
+        EXPECT_EQ(e.editor.text(), expected);
     }
     {   // Backspace and Delete at a cut take the character beside it.
         Editor e(text);
@@ -113,28 +113,28 @@ TEST(SourceEditor, EditsAcrossThePiecesOfALongLineLoseNothing)
         QTest::keyClick(&e.editor, Qt::Key_Backspace);
         QString expected = text;
         expected.remove(inText - 1, 1);
-        EXPECT_EQ(e.editor.source(), expected);
+        EXPECT_EQ(e.editor.text(), expected);
         Editor d(text);
         d.moveTo(d.firstCut() - 1);
         QTest::keyClick(&d.editor, Qt::Key_Delete);
         expected = text;
         expected.remove(inText, 1);
-        EXPECT_EQ(d.editor.source(), expected);
+        EXPECT_EQ(d.editor.text(), expected);
     }
     {   // A selection over cuts and a real line break, replaced by a typed letter.
         Editor e(text);
         e.select(10, e.editor.document()->characterCount() - 2);
         QTest::keyClicks(&e.editor, QStringLiteral("Q"));
-        EXPECT_EQ(e.editor.source(), text.left(10) + QStringLiteral("Qd"));
+        EXPECT_EQ(e.editor.text(), text.left(10) + QStringLiteral("Qd"));
     }
     {   // Pasted text: its line breaks are real ones, a long pasted line is held in pieces.
         Editor e(QStringLiteral("ab"));
         e.moveTo(1);
         QApplication::clipboard()->setText(QStringLiteral("1\r\n2\n") + line);
         e.editor.paste();
-        EXPECT_EQ(e.editor.source(), QStringLiteral("a1\n2\n") + line + u'b');
+        EXPECT_EQ(e.editor.text(), QStringLiteral("a1\n2\n") + line + u'b');
         for (QTextBlock block = e.editor.document()->begin(); block.isValid(); block = block.next())
-            EXPECT_LE(block.text().size(), SourceEditor::pieceLength + 1);
+            EXPECT_LE(block.text().size(), LongLineTextEdit::pieceLength + 1);
     }
     {   // A copy holds the text as it is, without the cuts.
         Editor e(text);
