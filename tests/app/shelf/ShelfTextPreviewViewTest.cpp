@@ -71,4 +71,29 @@ TEST_F(ShelfTextPreviewViewTest, ARenderingOvertakenByANewerOneIsDropped)
                 || view.html().contains(QStringLiteral("%1px").arg(f.preferences.fontSize())));
 }
 
+// A one-line clip as long as the capture takes shows in pieces (laid out whole, such a
+// line stopped the shelf for minutes), and a Markdown clip's text is laid out only when
+// its source is asked for.
+TEST_F(ShelfTextPreviewViewTest, ALongLineIsShownInPiecesAndOnlyWhenItIsShown)
+{
+    const QString line(2 * 1024 * 1024, u'a');
+    ShelfTextPreviewView plain(textClip(line), f.preferences);
+    plain.show();
+    EXPECT_TRUE(plain.textView()->text() == line);
+    EXPECT_GE(plain.textView()->paragraphCount(), line.size() / LongLineTextEdit::pieceLength);
+
+    const QString markdown = QStringLiteral("# Title\n\n") + line;
+    ShelfTextPreviewView rendered(textClip(markdown), f.preferences);
+    rendered.show();
+    ASSERT_TRUE(rendered.isMarkdown());
+    EXPECT_TRUE(rendered.textView()->text().isEmpty());
+    rendered.setShowSource(true);
+    EXPECT_TRUE(rendered.textView()->text() == markdown);
+    // Another clip starts empty again until its text shows.
+    rendered.setItem(textClip(QStringLiteral("# Next")));
+    EXPECT_TRUE(rendered.textView()->text().isEmpty());
+    rendered.setShowSource(true);
+    EXPECT_EQ(rendered.textView()->text(), QStringLiteral("# Next"));
+}
+
 } // namespace
