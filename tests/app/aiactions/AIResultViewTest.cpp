@@ -2,6 +2,7 @@
 #include "AITestSupport.h"
 #include "aiactions/AIResultView.h"
 #include "appearance/SystemColor.h"
+#include "desktop/UnsavedEdits.h"
 #include "views/LongLineTextEdit.h"
 
 #include <QApplication>
@@ -237,4 +238,28 @@ TEST(AIResultView, TheHeaderSaysWhenTheClipGoesOnPastWhatItShows)
         EXPECT_EQ(shown.endsWith(QStringLiteral("…")), c.continues) << c.what << ": " << shown.toStdString();
         EXPECT_FALSE(shown.endsWith(QStringLiteral("……"))) << c.what;
     }
+}
+
+// A reply the user edited and has not saved is asked about at the program's quit (and
+// kept as text at a signal); a reply as the service sent it, or one saved, is not.
+TEST(AIResultView, AnEditedUnsavedReplyIsAskedAboutAtTheProgramsEnd)
+{
+    Window w({chat(QStringLiteral("提取的要点")), chat(QStringLiteral("新的要点"))});
+    w.model.run();
+    ASSERT_TRUE(w.settled());
+    EXPECT_TRUE(UnsavedEdits::changed().isEmpty());
+    w.view.editor()->moveCursor(QTextCursor::End);
+    w.view.editor()->insertPlainText(QStringLiteral("，补充"));
+    ASSERT_EQ(UnsavedEdits::changed().size(), 1);
+    const std::shared_ptr<UnsavedEdits::Editor> asked = UnsavedEdits::changed().first();
+    EXPECT_EQ(asked->title(), w.view.windowTitle());
+    EXPECT_EQ(asked->draft()->bytes, QStringLiteral("提取的要点，补充\n").toUtf8());
+    EXPECT_TRUE(asked->save());
+    ASSERT_EQ(w.store.items().size(), 1);
+    EXPECT_EQ(w.store.items().first().text, QStringLiteral("提取的要点，补充"));
+    EXPECT_TRUE(UnsavedEdits::changed().isEmpty());
+    // Retried: a fresh reply is not the user's work.
+    QTest::mouseClick(w.view.runButton(), Qt::LeftButton);
+    ASSERT_TRUE(w.settled());
+    EXPECT_TRUE(UnsavedEdits::changed().isEmpty());
 }

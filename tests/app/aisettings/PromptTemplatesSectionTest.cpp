@@ -7,6 +7,7 @@
 #include "aisettings/PromptTemplateListModel.h"
 #include "aisettings/PromptTemplateRowDelegate.h"
 #include "aisettings/PromptTemplatesSection.h"
+#include "desktop/UnsavedEdits.h"
 #include "views/LongLineTextEdit.h"
 
 #include <QAbstractButton>
@@ -266,3 +267,33 @@ TEST(PromptTemplatesSectionTest, RestoringAsksAndThenPutsBackThePresetsWithoutHo
 }
 
 } // namespace
+
+// The program's quit asks about a prompt being written, with the other editors; "保存"
+// stores it as the editor's own save does, "不保存" closes the sheet and stores nothing,
+// and a signal keeps its name and prompt as text.
+TEST(PromptTemplatesSectionTest, TheProgramsQuitAsksAboutAnUnsavedPromptAndSavesOrDropsIt)
+{
+    for (const bool saving : {true, false}) {
+        SCOPED_TRACE(saving ? "保存" : "不保存");
+        PromptSectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A"))});
+        f.section->addTemplate();
+        PromptEditorView *editor = f.editor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(UnsavedEdits::changed().isEmpty()) << "nothing typed yet";
+        editor->nameField()->setText(QStringLiteral("周报"));
+        editor->promptField()->setText(QString(3000, u'要') + QStringLiteral("\n整理"));
+        ASSERT_EQ(UnsavedEdits::changed().size(), 1);
+        const std::shared_ptr<UnsavedEdits::Editor> asked = UnsavedEdits::changed().first();
+        EXPECT_EQ(asked->title(), QStringLiteral("提示词“周报”"));
+        EXPECT_EQ(asked->draft()->bytes, (QStringLiteral("周报\n\n") + QString(3000, u'要') + QStringLiteral("\n整理\n")).toUtf8());
+        if (saving)
+            EXPECT_TRUE(asked->save());
+        else
+            asked->discard();
+        ASSERT_TRUE(waitUntil([&] { return f.section->sheet() == nullptr; }));
+        EXPECT_EQ(f.ids().size(), saving ? 2 : 1);
+        if (saving)
+            EXPECT_EQ(f.preferences.promptTemplates().last().prompt, QString(3000, u'要') + QStringLiteral("\n整理"));
+        EXPECT_TRUE(UnsavedEdits::changed().isEmpty());
+    }
+}

@@ -1,3 +1,4 @@
+#include "desktop/UnsavedEdits.h"
 #include "groups/GroupEditTarget.h"
 #include "groups/GroupEditorView.h"
 #include "groups/GroupIcon.h"
@@ -271,4 +272,48 @@ TEST(GroupIconTest, DrawsAWhiteSymbolOnADiscOfTheGroupsColour)
     EXPECT_DOUBLE_EQ(GroupIcon::symbolSize(18), 9.9);
     GroupIcon widget(group, 18);
     EXPECT_EQ(widget.sizeHint(), QSize(18, 18));
+}
+
+// The program's quit asks about a group being named or restyled, with the other editors,
+// and its answer goes through the form's own save and close.
+TEST(GroupEditorViewTest, TheProgramsQuitAsksAboutAnUnsavedGroupAndSavesOrDropsIt)
+{
+    const struct Case {
+        const char *what;
+        std::optional<ClipGroup> original;
+        bool change;
+        QString title; // none: not asked about
+    } cases[] = {
+        {"a new group with nothing typed", std::nullopt, false, QString()},
+        {"a new group named", std::nullopt, true, QStringLiteral("分组“报表”")},
+        {"an existing group unchanged", workGroup(), false, QString()},
+        {"an existing group renamed", workGroup(), true, QStringLiteral("分组“报表”")},
+    };
+    for (const Case &c : cases) {
+        for (const bool saving : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (saving ? ", saved" : ", dropped"));
+            Editor e(c.original);
+            if (c.change)
+                e.view.setName(QStringLiteral("报表"));
+            const QList<std::shared_ptr<UnsavedEdits::Editor>> changed = UnsavedEdits::changed();
+            ASSERT_EQ(changed.size(), c.title.isEmpty() ? 0 : 1);
+            if (c.title.isEmpty())
+                continue;
+            EXPECT_EQ(changed.first()->title(), c.title);
+            EXPECT_FALSE(changed.first()->draft());
+            if (saving)
+                EXPECT_TRUE(changed.first()->save());
+            else
+                changed.first()->discard();
+            EXPECT_EQ(e.calls, saving ? QStringList({QStringLiteral("save"), QStringLiteral("close")})
+                                      : QStringList({QStringLiteral("close")}));
+            EXPECT_TRUE(UnsavedEdits::changed().isEmpty());
+        }
+    }
+    // A blank name cannot be saved: the quit stays, the form open.
+    Editor blank{std::nullopt};
+    blank.view.chooseColor(GroupColor::red);
+    ASSERT_EQ(UnsavedEdits::changed().size(), 1);
+    EXPECT_FALSE(UnsavedEdits::changed().first()->save());
+    EXPECT_TRUE(blank.calls.isEmpty());
 }
