@@ -27,10 +27,35 @@ QTextBlockFormat paragraphFormat(bool continues)
     return format;
 }
 
-// The pieces of one line, each at most pieceLength long.
+// The pieces of one line, each at most pieceLength long. A piece is laid out as a
+// paragraph of its own, so its end shows as the end of a line: it ends after a space
+// where one stands in its last tenth, so that prose shows a line ending between words,
+// else on a character boundary.
 QStringList piecesOf(const QString &line)
 {
-    return line.size() > LongLineTextEdit::pieceLength ? TextCut::pieces(line, LongLineTextEdit::pieceLength) : QStringList{line};
+    constexpr qsizetype length = LongLineTextEdit::pieceLength;
+    if (line.size() <= length)
+        return {line};
+    QStringList pieces;
+    qsizetype start = 0;
+    while (line.size() - start > length) {
+        const qsizetype limit = start + length;
+        qsizetype cut = -1;
+        for (qsizetype i = limit; i > limit - length / 10; --i) {
+            if (line.at(i - 1).isSpace()) {
+                cut = i;
+                break;
+            }
+        }
+        if (cut < 0)
+            cut = TextCut::boundaryAtOrBefore(line, limit);
+        if (cut <= start)
+            cut = limit;
+        pieces.append(line.mid(start, cut - start));
+        start = cut;
+    }
+    pieces.append(line.mid(start));
+    return pieces;
 }
 
 // Inserts `text` at the cursor: its line breaks as real ones, its long lines in pieces.

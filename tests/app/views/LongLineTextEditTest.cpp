@@ -74,6 +74,15 @@ TEST(LongLineTextEdit, LongLinesAreHeldInPiecesAndComeBackWhole)
         EXPECT_FALSE(e.editor.document()->isUndoAvailable());
     }
     EXPECT_GE(Editor(megabyte).editor.paragraphCount(), 1'000'000 / LongLineTextEdit::pieceLength);
+
+    // Prose is cut between words: each piece's end shows as the end of a line, and a
+    // word cut in two would look like two.
+    const QString prose = QStringLiteral("quarterly revenue grew ").repeated(500);
+    Editor p(prose);
+    EXPECT_EQ(p.editor.text(), prose);
+    ASSERT_GT(p.editor.paragraphCount(), 1);
+    for (QTextBlock block = p.editor.document()->begin(); block.next().isValid(); block = block.next())
+        EXPECT_TRUE(block.text().endsWith(u' ')) << block.text().right(20).toStdString();
     EXPECT_EQ(Editor(QStringLiteral("a\nb")).editor.paragraphCount(), 2);
 }
 
