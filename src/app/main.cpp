@@ -1,6 +1,7 @@
 #include "shell/AppDelegate.h"
 #include "appearance/SymbolIcon.h"
 #include "desktop/RunningExportWork.h"
+#include "desktop/UnsavedEdits.h"
 #include "platform/GlobalHotKeys.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -154,12 +155,14 @@ int main(int argc, char *argv[])
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
         QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
 
-        // A lost display ends the program at once, after writing what is pending; the
-        // pages an export was staging in the user's folder go, since no launch sweeps it.
+        // A lost display ends the program at once, after writing what is pending (an open
+        // editor's changes as a draft); the pages an export was staging in the user's
+        // folder go, since no launch sweeps it.
         std::optional<X11DisplayLoss> displayLoss;
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
             displayLoss.emplace([&delegate] {
                 delegate.commitData();
+                UnsavedEdits::keepDrafts();
                 TemporaryFile::removeAllBeforeEnd();
             });
         status = app.exec();
