@@ -209,6 +209,8 @@ PromptEditorView::PromptEditorView(AppPreferences &preferences, const PromptTemp
                 (m_template.title + QStringLiteral("\n\n") + m_template.prompt + u'\n').toUtf8()});
         },
         [this] {
+            // Its window may have been closed meanwhile (the editor lives on in it).
+            window()->show();
             window()->raise();
             window()->activateWindow();
         },

@@ -118,6 +118,8 @@ ExportTemplateEditor::ExportTemplateEditor(const ExportTemplateFile &profile, bo
                                        QJsonDocument(*json).toJson()};
         },
         [this] {
+            // Its window may have been closed meanwhile (the editor lives on in it).
+            window()->show();
             window()->raise();
             window()->activateWindow();
         },

@@ -251,6 +251,8 @@ GroupEditorView::GroupEditorView(const std::optional<ClipGroup> &original, SaveA
         // A name, a symbol and a colour are soon chosen again: no file for them.
         [] { return std::optional<UnsavedEdits::Draft>(); },
         [this] {
+            // Its window may have been closed meanwhile (the editor lives on in it).
+            window()->show();
             window()->raise();
             window()->activateWindow();
         },

@@ -186,6 +186,8 @@ ClipDetailView::ClipDetailView(ClipboardStore &store, CommandRouter &router, Wor
                                        (texts.join(QStringLiteral("\n\n----------\n\n")) + u'\n').toUtf8()};
         },
         [this] {
+            // Its window may have been closed meanwhile (the editor lives on in it).
+            window()->show();
             window()->raise();
             window()->activateWindow();
         },
