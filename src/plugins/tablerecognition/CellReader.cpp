@@ -402,6 +402,45 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
         }
         return out;
     };
+    // Where a line turns between Chinese and figures, a word processor sets room of its
+    // own at every turn, alike; typed spaces stand at some turns and the others all but
+    // touch ("USB-C 扩展坞 8合1"): such a line's spaces are measured as any line's.
+    QList<bool> typedSpaces;
+    {
+        QList<std::pair<int, int>> narrowestWidest; // of each line's turns
+        QString last;
+        QRect lastWordBox;
+        if (std::unique_ptr<tesseract::ResultIterator> it{api.GetIterator()}) {
+            do {
+                std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
+                int left = 0, top = 0, right = 0, bottom = 0;
+                if (!text || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
+                    continue;
+                if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) || narrowestWidest.isEmpty()) {
+                    narrowestWidest.append({INT_MAX, -1});
+                    last.clear();
+                }
+                const QString word = QString::fromUtf8(text.get()).trimmed();
+                const QRect box(QPoint(left, top), QPoint(right, bottom));
+                if (!last.isEmpty() && !word.isEmpty() && CellText::isChinese(last.back()) != CellText::isChinese(word.front())
+                    && (last.back().isDigit() || word.front().isDigit())) {
+                    const int gap = blankBetween(picture, lastWordBox, box);
+                    narrowestWidest.last().first = std::min(narrowestWidest.last().first, gap);
+                    narrowestWidest.last().second = std::max(narrowestWidest.last().second, gap);
+                }
+                last = word;
+                lastWordBox = box;
+            } while (it->Next(tesseract::RIL_WORD));
+        }
+        // Only in a line with Latin letters, as a product's or a model's name has them: a
+        // date's narrow "1" stands as far from the 月 before it as a typed space.
+        for (qsizetype l = 0; l < narrowestWidest.size(); ++l) {
+            const auto &[narrowest, widest] = narrowestWidest[l];
+            const bool latin = l < lineTexts.size()
+                && std::any_of(lineTexts[l].begin(), lineTexts[l].end(), [](QChar c) { return CellText::isAsciiLetter(c); });
+            typedSpaces.append(latin && widest >= 0 && apart(widest, true) && narrowest * 8 <= readingLineHeight);
+        }
+    }
     QStringList lines;
     QString line;
     QRect lastBox;
@@ -418,7 +457,8 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
             }
             if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) || lineIndex < 0)
                 ++lineIndex;
-            turning = lineIndex < lineTexts.size() && CellText::turns(lineTexts[lineIndex]) >= 2;
+            turning = lineIndex < lineTexts.size() && CellText::turns(lineTexts[lineIndex]) >= 2
+                && !(lineIndex < typedSpaces.size() && typedSpaces[lineIndex]);
             const QString word = QString::fromUtf8(text.get()).trimmed();
             const double letters = std::max<qsizetype>(1, word.size());
             const QRect box(QPoint(left, top), QPoint(right, bottom));
@@ -705,9 +745,15 @@ QString CellReader::inOneLanguage(const Cut &cell, Reading &reading)
             && std::abs(again.size() - room) < std::abs(text.size() - room))
             text = again;
     }
-    // A tick, whatever Tesseract made of it ("V", "/", a character).
+    // A tick, whatever Tesseract made of it ("V", "/", a character); a cross read as a
+    // sign or a Chinese character is an X (which a table of ticks writes "✗"). A letter
+    // or a digit read stays what it was read as ("3" and "H" stand as a cross does).
     if (text.size() <= 2 && InkShapes::isCheckMark(cell.letterInk))
         text = QStringLiteral("✓");
+    else if (text.size() <= 2 && text != QStringLiteral("✗")
+             && std::none_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); })
+             && InkShapes::isCross(cell.letterInk))
+        text = QStringLiteral("X");
     return text;
 }
 

@@ -284,6 +284,16 @@ QString CellText::tidy(const QString &raw)
         // with room on both sides ("单位 : 元").
         static const QRegularExpression colon(QStringLiteral("(?<=[\\x{3400}-\\x{9FFF}]) ?[:：] ?(?=[\\x{3400}-\\x{9FFF}])"));
         out.replace(colon, QStringLiteral("："));
+        // Brackets round Chinese words are the full-width ones Chinese text writes: the
+        // readers give the plain ones for both.
+        static const QRegularExpression bracketedChinese(
+            QStringLiteral("\\((?=[\\x{3400}-\\x{9fff}])([^()]*[\\x{3400}-\\x{9fff}])\\)"));
+        out.replace(bracketedChinese, QStringLiteral("（\\1）"));
+        // A lambda, which neither reader knows, comes out as 入 standing alone before a sign,
+        // a figure or a letter ("入 = 780 nm", "入c").
+        static const QRegularExpression lambda(
+            QStringLiteral("(?<![\\x{3400}-\\x{9fff}])[入人](?=\\s*[=≈<>]|\\s*\\d|[a-z](?![\\x{3400}-\\x{9fff}]))"));
+        out.replace(lambda, QStringLiteral("λ"));
         // A zero that starts a word of small letters is a capital O ("0pen", "0wner":
         // fixed-width fonts draw both alike); "0x1f" stays.
         // A bar before small letters is an l ("|z4").

@@ -58,7 +58,9 @@ QString lookAlikes(QChar c)
 QString signlessShape(const QString &text)
 {
     static const QRegularExpression sign(QStringLiteral("(^|\\s)[+\\-\u2212](?=\\d)"));
-    return ColumnCheck::shape(QString(text).replace(sign, QStringLiteral("\\1")));
+    // An accountant's negative stands in brackets ("(1,234.50)"): the number's own shape.
+    static const QRegularExpression bracketed(QStringLiteral("^\\(([¥$€£]?\\d[\\d,]*(?:\\.\\d+)?%?)\\)$"));
+    return ColumnCheck::shape(QString(text).replace(bracketed, QStringLiteral("\\1")).replace(sign, QStringLiteral("\\1")));
 }
 
 // `text` with at most two look-alikes changed so that its shape (by `shapeOf`) is
@@ -456,6 +458,20 @@ QStringList ColumnCheck::unitsSpacedAlike(const QStringList &line)
             text.insert(m.capturedStart(2), u' ');
         else if (!m.captured(1).isEmpty() && spacing.close >= 2 && spacing.close > spacing.spaced)
             text.remove(m.capturedStart(1), 1);
+    }
+    return out;
+}
+
+QStringList ColumnCheck::crossesAmongTicks(const QStringList &line)
+{
+    static const QStringList crosses = {QStringLiteral("X"), QStringLiteral("x"), QStringLiteral("×"), QStringLiteral("✕"),
+                                        QStringLiteral("✘"), QStringLiteral("✖"), QStringLiteral("乂"), QStringLiteral("メ")};
+    if (!line.contains(QStringLiteral("✓")))
+        return line;
+    QStringList out = line;
+    for (QString &text : out) {
+        if (crosses.contains(text))
+            text = QStringLiteral("✗");
     }
     return out;
 }

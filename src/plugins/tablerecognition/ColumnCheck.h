@@ -28,6 +28,10 @@ struct ColumnCheck {
     // share ("Ql" beside "Q2", "Q3", "Q4"), or that the cell beside it has and numbers on
     // from it ("Ql" before "Q2"). Nothing else is changed.
     static QStringList correctedRow(const QStringList &row);
+    // A line's texts with a cross read as a letter or a sign ("X", "x", "×") written "✗"
+    // where another cell of the line holds a tick: a table of ticks and crosses, whose
+    // crosses no reader knows. Unchanged where no cell is a tick.
+    static QStringList crossesAmongTicks(const QStringList &line);
     // The shape of a number's text: a whole number however it is grouped ("964",
     // "1,280", "24,870,895") one shape, a decimal point and what follows another.
     static QString numberShape(const QString &text);

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -78,6 +80,74 @@ struct LineMarks {
     int below(int i) const { return stats.at<int>(i, cv::CC_STAT_TOP) - top; } // its top under the line's
 };
 
+// The foot most of a line's tall marks stand on, and the height of the tallest: where
+// a mark hangs below the line or floats above it.
+struct Baseline {
+    int foot = -1;
+    int tallest = 0;
+    explicit Baseline(const LineMarks &marks)
+    {
+        for (int i = 1; i < marks.count; ++i)
+            tallest = std::max(tallest, marks.height(i));
+        std::vector<int> feet;
+        for (int i = 1; i < marks.count; ++i) {
+            if (marks.height(i) * 2 >= tallest)
+                feet.push_back(marks.stats.at<int>(i, cv::CC_STAT_TOP) + marks.height(i));
+        }
+        if (feet.empty())
+            return;
+        std::sort(feet.begin(), feet.end());
+        foot = feet[feet.size() / 2];
+    }
+};
+
+// How many marks of one line's ink `counted` takes, each judged against the foot the line
+// stands on; none on a line too small to measure.
+int marksCounted(const cv::Mat &ink, const std::function<bool(const LineMarks &, const Baseline &, int)> &counted)
+{
+    const LineMarks marks(ink);
+    const Baseline base(marks);
+    if (base.foot < 0 || base.tallest < 8)
+        return 0;
+    int found = 0;
+    for (int i = 1; i < marks.count; ++i)
+        found += counted(marks, base, i) ? 1 : 0;
+    return found;
+}
+
+// The ink's one mark, cut to its box: none unless it has eight pixels or more, is about
+// as wide as tall (within twice) and is one piece.
+std::optional<cv::Mat> oneMark(const cv::Mat &ink)
+{
+    std::vector<cv::Point> points;
+    cv::findNonZero(ink, points);
+    if (points.size() < 8)
+        return std::nullopt;
+    const cv::Rect box = cv::boundingRect(points);
+    if (box.width < 4 || box.height < 4 || box.width > 2 * box.height || box.height > 2 * box.width)
+        return std::nullopt;
+    cv::Mat labels;
+    if (cv::connectedComponents(ink(box), labels, 8) != 2) // one stroke and the ground
+        return std::nullopt;
+    return ink(box);
+}
+
+// How many strokes row `y` of `mark` crosses, counting ink less than `apart` apart as one.
+int strokesAcross(const cv::Mat &mark, int y, int apart)
+{
+    int count = 0;
+    int blank = apart;
+    for (int x = 0; x < mark.cols; ++x) {
+        if (mark.at<uchar>(y, x)) {
+            count += blank >= apart ? 1 : 0;
+            blank = 0;
+        } else {
+            ++blank;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 bool InkShapes::isRaisedDigit(const cv::Rect &b, int top, int line, bool square)
@@ -140,17 +210,10 @@ int InkShapes::chineseRoom(int width, int height)
 
 bool InkShapes::isCheckMark(const cv::Mat &ink)
 {
-    std::vector<cv::Point> points;
-    cv::findNonZero(ink, points);
-    if (points.size() < 8)
+    const std::optional<cv::Mat> mark = oneMark(ink);
+    if (!mark)
         return false;
-    const cv::Rect box = cv::boundingRect(points);
-    if (box.width < 4 || box.height < 4 || box.width > 2 * box.height || box.height > 2 * box.width)
-        return false;
-    cv::Mat labels;
-    if (cv::connectedComponents(ink(box), labels, 8) != 2) // one stroke and the ground
-        return false;
-    const cv::Mat tick = ink(box);
+    const cv::Mat &tick = *mark;
     const auto firstInk = [&](int x) {
         for (int y = 0; y < tick.rows; ++y) {
             if (tick.at<uchar>(y, x))
@@ -188,7 +251,98 @@ bool InkShapes::isCheckMark(const cv::Mat &ink)
         if (tick.at<uchar>(tick.rows / 2, x))
             rightmost = x;
     }
-    return rightmost >= 0 && rightmost < tick.cols * 17 / 20;
+    if (rightmost < 0 || rightmost >= tick.cols * 17 / 20)
+        return false;
+    // No stroke crosses it ("✗", whose strokes a small picture may thin to a tick's
+    // outline): only a tick's long arm reaches its top quarter, where a cross's two arms
+    // stand apart.
+    const int apart = std::max(2, tick.cols / 8);
+    for (int y = 0; y < std::max(1, tick.rows / 4); ++y) {
+        if (strokesAcross(tick, y, apart) >= 2)
+            return false;
+    }
+    return true;
+}
+
+bool InkShapes::isCross(const cv::Mat &ink)
+{
+    // One mark ("94" is two).
+    const std::optional<cv::Mat> one = oneMark(ink);
+    if (!one)
+        return false;
+    const cv::Mat &mark = *one;
+    // No ground it closes in ("8" has two bowls a cross has not).
+    cv::Mat ground, groundStats, groundCentroids;
+    const int grounds = cv::connectedComponentsWithStats(255 - mark, ground, groundStats, groundCentroids, 4, CV_32S);
+    for (int i = 1; i < grounds; ++i) {
+        const int left = groundStats.at<int>(i, cv::CC_STAT_LEFT);
+        const int top = groundStats.at<int>(i, cv::CC_STAT_TOP);
+        if (left > 0 && top > 0 && left + groundStats.at<int>(i, cv::CC_STAT_WIDTH) < mark.cols
+            && top + groundStats.at<int>(i, cv::CC_STAT_HEIGHT) < mark.rows)
+            return false;
+    }
+    const int apart = std::max(2, mark.cols / 8);
+    const auto runs = [&](int y) { return strokesAcross(mark, y, apart); };
+    const auto anyRow = [&](int from, int to, const std::function<bool(int)> &test) {
+        for (int y = from; y < to; ++y) {
+            if (test(y))
+                return true;
+        }
+        return false;
+    };
+    // Two arms apart at the top and at the foot, one stroke where they cross.
+    const int quarter = std::max(1, mark.rows / 4);
+    if (!anyRow(0, quarter, [&](int y) { return runs(y) == 2; }) || !anyRow(mark.rows - quarter, mark.rows, [&](int y) { return runs(y) == 2; })
+        || !anyRow(quarter, mark.rows - quarter, [&](int y) { return runs(y) == 1; }))
+        return false;
+    // The arms slant towards each other ("H" stands on two upright stems): the room
+    // between them at the top and the foot is far wider than a third of the way in.
+    const auto room = [&](int y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < mark.cols; ++x) {
+            if (mark.at<uchar>(y, x)) {
+                last = x;
+                if (first < 0)
+                    first = x;
+            }
+        }
+        // The widest blank between the row's ink.
+        int widest = 0, blank = 0;
+        for (int x = std::max(0, first); x <= last; ++x) {
+            blank = mark.at<uchar>(y, x) ? 0 : blank + 1;
+            widest = std::max(widest, blank);
+        }
+        return widest;
+    };
+    const auto widest = [&](int from, int to) {
+        int most = 0;
+        for (int y = from; y < to; ++y)
+            most = std::max(most, room(y));
+        return most;
+    };
+    const int narrowing = std::max(2, mark.cols / 6);
+    return widest(0, quarter) >= room(mark.rows / 3) + narrowing
+        && widest(mark.rows - quarter, mark.rows) >= room(mark.rows * 2 / 3) + narrowing;
+}
+
+int InkShapes::raisedCrosses(const cv::Mat &ink)
+{
+    return marksCounted(ink, [](const LineMarks &marks, const Baseline &base, int i) {
+        const cv::Rect box(marks.stats.at<int>(i, cv::CC_STAT_LEFT), marks.stats.at<int>(i, cv::CC_STAT_TOP), marks.width(i),
+                           marks.height(i));
+        // Smaller than a capital, its foot above the line's (a small x stands on it).
+        const bool floats = base.foot - box.br().y >= std::max(1, base.tallest / 10);
+        return floats && box.height * 10 <= base.tallest * 8 && box.height * 4 >= base.tallest
+            && InkShapes::isCross(marks.labels(box) == i);
+    });
+}
+
+int InkShapes::descenders(const cv::Mat &ink)
+{
+    return marksCounted(ink, [](const LineMarks &marks, const Baseline &base, int i) {
+        const int foot = marks.stats.at<int>(i, cv::CC_STAT_TOP) + marks.height(i);
+        return foot - base.foot >= std::max(2, base.tallest / 6) && marks.height(i) * 2 >= base.tallest;
+    });
 }
 
 bool InkShapes::endsInMark(const cv::Mat &ink)
@@ -374,6 +528,21 @@ bool InkShapes::startsWithYen(const cv::Mat &ink)
 QString InkShapes::asDrawn(const QString &text, const cv::Mat &ink)
 {
     QString out = text;
+    // A times sign between or after figures ("3840×1440", "16×", "长×宽"), read as a letter
+    // x: small and floating above the line, where a letter x stands on it.
+    static const QRegularExpression timesForX(QStringLiteral("(?<=[\\d\\s\\x{3400}-\\x{9fff}])[xX](?=[\\s\\d\\x{3400}-\\x{9fff}]|$)"));
+    if (out.contains(timesForX) && std::any_of(out.begin(), out.end(), [](QChar c) { return c.isDigit(); })) {
+        const qsizetype read = out.count(timesForX);
+        if (read == raisedCrosses(ink))
+            out.replace(timesForX, QStringLiteral("×"));
+    }
+    // A micro sign before a unit ("478 µs"), read as a u or an h: its stem hangs below the
+    // line, where no letter of the reading does.
+    static const QRegularExpression microForU(QStringLiteral("(?<=\\d|\\d )[uh](?=[smVAgFHWLJ](?![a-z]))"));
+    static const QRegularExpression hanging(QStringLiteral("[gjpqyµ,;()\\[\\]{}|Q]"));
+    if (out.count(microForU) == 1 && std::all_of(out.begin(), out.end(), [](QChar c) { return c.unicode() < 0x80; })
+        && descenders(ink) == out.count(hanging) + 1)
+        out.replace(microForU, QStringLiteral("µ"));
     static const QString plusMinusLookAlikes = QStringLiteral("+士土干");
     const auto lookAlike = [&](QChar c) { return plusMinusLookAlikes.contains(c); };
     const qsizetype readAsOther = std::count_if(out.begin(), out.end(), lookAlike);

@@ -14,6 +14,14 @@ struct InkShapes {
     // Whether the ink is one tick: a short stroke down to the lowest point, left of the
     // middle, and a long one up to the right.
     static bool isCheckMark(const cv::Mat &ink);
+    // Whether the ink is one cross ("✗", or a letter X): two arms apart at its top and its
+    // foot, crossing between.
+    static bool isCross(const cv::Mat &ink);
+    // How many crosses of the ink of one line float above the line, smaller than its
+    // capitals: times signs ("3840×1440"), where a letter x stands on the line.
+    static int raisedCrosses(const cv::Mat &ink);
+    // How many marks of the ink of one line hang below the foot its letters stand on.
+    static int descenders(const cv::Mat &ink);
     // Whether the ink ends in a mark low on the line, standing apart from what comes
     // before it: a comma or a full stop.
     static bool endsInMark(const cv::Mat &ink);
@@ -50,7 +58,7 @@ struct InkShapes {
     // `text` with what Tesseract reads as look-alikes put right where the ink shows it:
     // "+" or "士" for "±", "十" for "+", "Y" for "¥", "$" for "S", "m" or "ni" for "㎡",
     // the spaces lost around a plus-minus set apart, and a letter drawn small or capital
-    // whose two cases differ in size only ("v2.4.1" read "V2.4.1"), before a number. As
-    // it is otherwise.
+    // whose two cases differ in size only ("v2.4.1" read "V2.4.1"), before a number; a times
+    // sign read "x", a micro sign read "u". As it is otherwise.
     static QString asDrawn(const QString &text, const cv::Mat &ink);
 };

@@ -4,6 +4,7 @@
 #include "CellText.h"
 #include "CellReader.h"
 #include "ColumnCheck.h"
+#include "DashedLines.h"
 #include "FalseLines.h"
 #include "RulingLines.h"
 #include "SoundTable.h"
@@ -71,10 +72,16 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<Word
         if (asRead)
             table.unread.removeOne(at);
     };
+    // Crosses among ticks, down a column and along a row.
+    for (const auto &[column, line] : linesOf(table, &RecognizedCell::columns)) {
+        const QStringList marks = ColumnCheck::crossesAmongTicks(line.texts);
+        for (qsizetype k = 0; k < line.cells.size(); ++k)
+            table.cells[line.cells[k]].text = marks[k];
+    }
     // The labels of a series along a row first ("Q1", "Q2", ...): a header row has no
     // column to check it by. (Down a column, "第1节", "第2节", ... answer as well.)
     for (const auto &[row, line] : linesOf(table, &RecognizedCell::rows)) {
-        const QStringList checked = ColumnCheck::correctedRow(line.texts);
+        const QStringList checked = ColumnCheck::correctedRow(ColumnCheck::crossesAmongTicks(line.texts));
         for (qsizetype k = 0; k < line.cells.size(); ++k) {
             RecognizedCell &cell = table.cells[line.cells[k]];
             if (ColumnCheck::labelsASeries(line.texts, k))
@@ -261,6 +268,43 @@ LocalTableEngine::Status LocalTableRecognizer::status()
     return status;
 }
 
+double LocalTableRecognizer::grain(const cv::Mat &gray)
+{
+    // Most of a table's picture is even ground: there the Laplacian is the grain alone,
+    // and its median spread is the grain's (a pixel's own noise of spread s gives the
+    // four-neighbour Laplacian a spread of about 4.5 s, whose median size is 0.67 of it).
+    cv::Mat laplacian;
+    cv::Laplacian(gray, laplacian, CV_16S, 1);
+    cv::Mat size = cv::abs(laplacian);
+    size.convertTo(size, CV_8U);
+    int histogram[256] = {};
+    for (int y = 0; y < size.rows; ++y) {
+        const uchar *row = size.ptr(y);
+        for (int x = 0; x < size.cols; ++x)
+            ++histogram[row[x]];
+    }
+    const long half = long(size.total()) / 2;
+    long seen = 0;
+    int median = 0;
+    while (median < 255 && (seen += histogram[median]) <= half)
+        ++median;
+    return median / 3.0;
+}
+
+cv::Mat LocalTableRecognizer::withoutGrain(const cv::Mat &gray)
+{
+    // A phone's photo or a scan puts grain on the ground that a screenshot has not; the
+    // thresholds take its specks for ink (junk cells, a rule's gap, a column more). Smoothed
+    // only where the picture's own grain shows, and along edges: a thin line or a letter's
+    // stroke differs from its ground far more than the grain does.
+    const double level = grain(gray);
+    if (level < 1.5)
+        return gray;
+    cv::Mat smooth;
+    cv::bilateralFilter(gray, smooth, 5, 4 * level, 2);
+    return smooth;
+}
+
 cv::Mat LocalTableRecognizer::letterPicture(const QImage &image)
 {
     // Light letters on a dark ground (a dark theme, a coloured header band) are turned
@@ -336,8 +380,10 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
     // Where bold words crowd a row the ground's estimate is darker than the band, and a pale
     // line between them vanishes when the band is lifted: lines are also looked for as
     // the picture shows them.
-    const cv::Mat faintInk = inkOf(paper, layout.textHeight, 8) | lineInkOf(paper, layout.textHeight)
+    cv::Mat faintInk = inkOf(paper, layout.textHeight, 8) | lineInkOf(paper, layout.textHeight)
         | lineInkOf(gray, layout.textHeight) | TextGround::bandEdges(ground, ink, layout.textHeight);
+    // Rules drawn as dashes or dots (an ASCII table's "+----+" too) are lines.
+    faintInk |= DashedLines::joined(ink, layout.textHeight);
     // A JPEG's ringing beside a rule, blurred letters run together: straight, but no lines.
     const RulingLines lines = FalseLines::withoutRunsThroughText(
         FalseLines::withoutHalos(RulingLines::find(faintInk, layout.textHeight), gray), faintInk);
@@ -347,6 +393,8 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
     // ink either: they stay out of the text.
     TableGrid::Found ruled = TableGrid::ruled(FalseLines::withoutBandSides(lines), gray.size(), layout.textHeight);
     layout.grids = std::move(ruled.grids);
+    for (TableGrid &grid : layout.grids)
+        TableGrid::splitRowsByText(grid, layout.textInk, layout.textHeight);
     for (const cv::Rect &area : ruled.openAreas) {
         if (std::optional<TableGrid> grid = TextLayout::borderless(layout.textInk, area, layout.textHeight))
             layout.grids.push_back(std::move(*grid));
@@ -378,10 +426,10 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
 
     // A photo or a scan is turned level first: the grid is looked for along level lines,
     // and shaded rows are told from the ground along level edges.
-    cv::Mat taken = grayOf(image);
+    cv::Mat taken = withoutGrain(grayOf(image));
     cv::Mat gray = TextGround::darkLetters(taken);
     if (const QImage level = TiltCorrection::levelled(image, gray); level.cacheKey() != image.cacheKey()) {
-        taken = grayOf(level);
+        taken = withoutGrain(grayOf(level));
         gray = TextGround::darkLetters(taken);
     }
     Layout found = layout(gray);

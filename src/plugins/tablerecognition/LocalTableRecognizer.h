@@ -50,6 +50,11 @@ public:
     // The steps, for the tests.
     // The picture as dark letters on a light ground (8-bit grey).
     static cv::Mat letterPicture(const QImage &image);
+    // How grainy the picture (8-bit grey) is: the spread of its pixels' own noise.
+    static double grain(const cv::Mat &gray);
+    // The picture with its grain smoothed away, where it has grain to speak of (a photo's);
+    // as it is otherwise.
+    static cv::Mat withoutGrain(const cv::Mat &gray);
     // 255 where there is ink, for letters about `textHeight` pixels tall: pixels darker
     // than their surroundings by `contrast`.
     static cv::Mat inkOf(const cv::Mat &gray, int textHeight = 12, int contrast = 20);

@@ -123,6 +123,39 @@ std::optional<std::vector<TableGrid::Cell>> rowOf(const TableGrid &grid, const B
     return cells;
 }
 
+// Whether every word of `band` starts, ends or is centred where the text of a cell of
+// `grid` below or above it does: a header row set as the table's rows are, not a line of
+// the window round a framed table (a spreadsheet's formula bar).
+bool setAsTheCells(const TableGrid &grid, const Band &band, const cv::Mat &textInk, int textHeight)
+{
+    const int slack = std::max(2, textHeight / 3);
+    std::vector<std::pair<int, int>> texts; // the ink's left and right in each cell of one column
+    const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
+    for (const TableGrid::Cell &cell : grid.cells) {
+        if (cell.columns.count() != 1)
+            continue;
+        std::vector<cv::Point> points;
+        cv::findNonZero(textInk(cell.box & whole), points);
+        if (points.empty())
+            continue;
+        const cv::Rect ink = cv::boundingRect(points);
+        texts.emplace_back(cell.box.x + ink.x, cell.box.x + ink.br().x);
+    }
+    // Each word within one column, as a cell's text is (a sentence runs across them).
+    const std::optional<std::vector<std::pair<int, int>>> columns = columnsOf(grid);
+    const auto inOneColumn = [&](const cv::Rect &word) {
+        return columns && std::any_of(columns->begin(), columns->end(), [&](const std::pair<int, int> &column) {
+                   return word.x >= column.first - slack && word.br().x <= column.second + slack;
+               });
+    };
+    return !band.words.empty() && std::all_of(band.words.begin(), band.words.end(), [&](const cv::Rect &word) {
+        return inOneColumn(word) && std::any_of(texts.begin(), texts.end(), [&](const std::pair<int, int> &text) {
+            return std::abs(word.x - text.first) <= slack || std::abs(word.br().x - text.second) <= slack
+                || std::abs((word.x + word.br().x) - (text.first + text.second)) <= 2 * slack;
+        });
+    });
+}
+
 } // namespace
 
 cv::Mat StrayText::strayInk(const cv::Mat &textInk, const std::vector<TableGrid> &grids, int textHeight)
@@ -213,6 +246,8 @@ std::vector<StrayText::Line> StrayText::place(const cv::Mat &textInk, std::vecto
         int edge = grid.bounds.y;
         for (const size_t b : above) {
             Band &band = bands[b];
+            if (!setAsTheCells(grid, band, textInk, textHeight))
+                break;
             const int gap = edge - band.box.br().y;
             if (gap > near)
                 break;
@@ -233,6 +268,8 @@ std::vector<StrayText::Line> StrayText::place(const cv::Mat &textInk, std::vecto
         edge = grid.bounds.br().y;
         for (const size_t b : below) {
             Band &band = bands[b];
+            if (!setAsTheCells(grid, band, textInk, textHeight))
+                break;
             const int gap = band.box.y - edge;
             if (gap > near)
                 break;

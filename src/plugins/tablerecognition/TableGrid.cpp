@@ -1,5 +1,7 @@
 #include "TableGrid.h"
 
+#include "TextLines.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -126,6 +128,24 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, 
     const int tolerance = std::max(3, thickness + 1);
     std::vector<int> ys = boundaries(horizontal, tolerance);
     std::vector<int> xs = boundaries(vertical, tolerance);
+    // A table ruled only under its header (a terminal's, psql's): its lines down, two or
+    // more running a row past the rules, bound it above and below.
+    if (!ys.empty() && xs.size() >= 2) {
+        const int row = 2 * textHeight;
+        const auto past = [&](bool above) {
+            std::vector<int> ends;
+            for (const Segment &s : vertical) {
+                if (above ? s.from < ys.front() - row : s.to > ys.back() + row)
+                    ends.push_back(above ? s.from : s.to);
+            }
+            std::sort(ends.begin(), ends.end());
+            return ends.size() >= 2 ? std::optional<int>(above ? ends.back() : ends.front()) : std::nullopt;
+        };
+        if (const std::optional<int> top = past(true))
+            ys.insert(ys.begin(), *top);
+        if (const std::optional<int> bottom = past(false))
+            ys.push_back(*bottom);
+    }
     if (ys.size() < 2 || xs.size() < 2)
         return std::nullopt;
     // Too small to hold a letter: two strokes of one line, not two lines.
@@ -175,6 +195,19 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, 
     };
     dividers(ys, lines.horizontal, true, xs);
     dividers(xs, lines.vertical, false, ys);
+    // A box set in line with the table above or below it (a chat's message bubble, whose
+    // side runs on into the table's) is no row of it: a rule short of the table's width
+    // outside one that runs it all.
+    const auto shortRule = [&](int y) {
+        const bool some = std::any_of(horizontal.begin(), horizontal.end(), [&](const Segment &s) {
+            return std::abs(s.position - y) <= tolerance;
+        });
+        return some && !runsThrough(horizontal, y, xs.front(), xs.back(), tolerance);
+    };
+    while (ys.size() > 3 && shortRule(ys.front()) && runsThrough(horizontal, ys[1], xs.front(), xs.back(), tolerance))
+        ys.erase(ys.begin());
+    while (ys.size() > 3 && shortRule(ys.back()) && runsThrough(horizontal, ys[ys.size() - 2], xs.front(), xs.back(), tolerance))
+        ys.pop_back();
     const int rows = int(ys.size()) - 1;
     const int columns = int(xs.size()) - 1;
 
@@ -239,6 +272,16 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, 
     grid.rowCount = rows;
     grid.columnCount = columns;
     grid.bounds = cv::Rect(xs.front(), ys.front(), xs.back() - xs.front() + 1, ys.back() - ys.front() + 1);
+    // A side is framed where its rule runs the table's width and no line down goes on past
+    // it: a row the lines missed there would have its lines down.
+    const auto framed = [&](int y, int outward) {
+        return runsThrough(horizontal, y, xs.front(), xs.back(), tolerance)
+            && std::none_of(vertical.begin(), vertical.end(), [&](const Segment &s) {
+                   return outward < 0 ? s.from < y - tolerance - margin : s.to > y + tolerance + margin;
+               });
+    };
+    grid.framedAbove = framed(ys.front(), -1);
+    grid.framedBelow = framed(ys.back(), 1);
     const auto addCell = [&](int top, int left, int bottom, int right) {
         const int x0 = xs[left] + margin;
         const int y0 = ys[top] + margin;
@@ -324,16 +367,132 @@ TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int t
     std::sort(areas.begin(), areas.end(), [](const cv::Rect &a, const cv::Rect &b) {
         return std::pair(a.y, a.x) < std::pair(b.y, b.x);
     });
+    struct Table {
+        cv::Rect area;
+        std::optional<TableGrid> grid; // none for an open area
+    };
+    std::vector<Table> tables;
     for (const cv::Rect &area : areas) {
         std::optional<TableGrid> grid = gridOf(lines, area, textHeight);
         if (grid && grid->columnCount > 1) {
-            found.grids.push_back(std::move(*grid));
+            tables.push_back({area, std::move(grid)});
             continue;
         }
         // Horizontal rules only, or one box round it all: the text inside decides the
         // columns.
         if (within(lines.horizontalSegments, area, true).size() >= 2)
-            found.openAreas.push_back(area & cv::Rect(0, 0, size.width, size.height));
+            tables.push_back({area & cv::Rect(0, 0, size.width, size.height), std::nullopt});
+    }
+    // A frame round a table (a window's border round the table in it, a card's box) is no
+    // table itself: its lines are not the table's, and the window's text is no cell.
+    for (const Table &table : tables) {
+        std::vector<cv::Rect> inside;
+        bool tableInside = false;
+        for (const Table &inner : tables) {
+            if (inner.area != table.area && (inner.area & table.area) == inner.area) {
+                inside.push_back(inner.area);
+                tableInside = tableInside || inner.grid.has_value();
+            }
+        }
+        // Its own lines down are its two sides alone: a spreadsheet's gridlines round a
+        // small ruled box (a toolbar's) are the table.
+        std::vector<int> ownDown;
+        for (const Segment &s : within(lines.verticalSegments, table.area, false)) {
+            const cv::Point middle(s.position, (s.from + s.to) / 2);
+            if (std::none_of(inside.begin(), inside.end(), [&](const cv::Rect &r) { return r.contains(middle); })
+                && std::none_of(ownDown.begin(), ownDown.end(), [&](int x) { return std::abs(x - s.position) <= 3; }))
+                ownDown.push_back(s.position);
+        }
+        const bool framesAnother = tableInside && ownDown.size() <= 2;
+        if (framesAnother)
+            continue;
+        if (table.grid)
+            found.grids.push_back(*table.grid);
+        else
+            found.openAreas.push_back(table.area);
     }
     return found;
+}
+
+void TableGrid::splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int textHeight)
+{
+    const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
+    // The lines of text of one cell, top to bottom, in the picture's rows.
+    const auto linesOf = [&](const cv::Rect &box) {
+        std::vector<TextLines::Run> out;
+        const cv::Rect inside = box & whole;
+        if (inside.empty())
+            return out;
+        for (const TextLines::Run &line : TextLines::bands(textInk(inside), textHeight).lines)
+            out.push_back({inside.y + line.from, inside.y + line.to});
+        return out;
+    };
+    for (int r = 0; r < grid.rowCount; ++r) {
+        std::vector<size_t> row;
+        bool spanned = false;
+        for (size_t i = 0; i < grid.cells.size(); ++i) {
+            const Cell &cell = grid.cells[i];
+            if (cell.rows.lower <= r && cell.rows.upper >= r) {
+                row.push_back(i);
+                spanned = spanned || cell.rows.count() > 1;
+            }
+        }
+        if (spanned || row.size() < 2)
+            continue;
+        // The lines every cell of the row sets its text on: the most any cell has.
+        std::vector<TextLines::Run> lines;
+        std::vector<std::vector<TextLines::Run>> cellLines;
+        for (const size_t i : row) {
+            cellLines.push_back(linesOf(grid.cells[i].box));
+            if (cellLines.back().size() > lines.size())
+                lines = cellLines.back();
+        }
+        // Three lines or more, each cell's on them (a cell may leave one empty), and at
+        // least two cells filling them all: rows the table draws no rules between (a
+        // terminal's table). Two lines may be a row of cells of two lines.
+        if (lines.size() < 3)
+            continue;
+        const auto onALine = [&](const TextLines::Run &l) {
+            return std::any_of(lines.begin(), lines.end(), [&](const TextLines::Run &m) {
+                return std::min(l.to, m.to) - std::max(l.from, m.from) + 1 >= (l.to - l.from + 1) / 2 + 1;
+            });
+        };
+        int full = 0;
+        bool fits = true;
+        for (const std::vector<TextLines::Run> &own : cellLines) {
+            fits = fits && std::all_of(own.begin(), own.end(), onALine);
+            full += own.size() == lines.size() ? 1 : 0;
+        }
+        if (!fits || full < 2)
+            continue;
+        // The row cut midway between its lines.
+        const int added = int(lines.size()) - 1;
+        std::vector<Cell> cells;
+        for (Cell &cell : grid.cells) {
+            if (cell.rows.lower > r) {
+                cell.rows.lower += added;
+                cell.rows.upper += added;
+            }
+        }
+        for (const size_t i : row) {
+            const Cell &cell = grid.cells[i];
+            for (size_t k = 0; k < lines.size(); ++k) {
+                const int top = k == 0 ? cell.box.y : (lines[k - 1].to + lines[k].from) / 2 + 1;
+                const int bottom = k + 1 == lines.size() ? cell.box.br().y - 1 : (lines[k].to + lines[k + 1].from) / 2;
+                cells.push_back({{r + int(k), r + int(k)}, cell.columns, cv::Rect(cell.box.x, top, cell.box.width, bottom - top + 1)});
+            }
+        }
+        std::vector<Cell> kept;
+        for (size_t i = 0; i < grid.cells.size(); ++i) {
+            if (std::find(row.begin(), row.end(), i) == row.end())
+                kept.push_back(grid.cells[i]);
+        }
+        kept.insert(kept.end(), cells.begin(), cells.end());
+        std::sort(kept.begin(), kept.end(), [](const Cell &a, const Cell &b) {
+            return std::pair(a.rows.lower, a.columns.lower) < std::pair(b.rows.lower, b.columns.lower);
+        });
+        grid.cells = std::move(kept);
+        grid.rowCount += added;
+        r += added;
+    }
 }

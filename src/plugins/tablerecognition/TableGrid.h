@@ -22,6 +22,11 @@ struct TableGrid {
     cv::Rect bounds;
     int rowCount = 0;
     int columnCount = 0;
+    // Whether the ruled table's frame closes it above or below: a line beyond is a row of
+    // it only where its words stand as the cells' text does (a header row over the rule
+    // of a band's edge), never a window's line (a spreadsheet's formula bar).
+    bool framedAbove = false;
+    bool framedBelow = false;
 
     struct Found {
         std::vector<TableGrid> grids;
@@ -31,4 +36,8 @@ struct TableGrid {
     };
     // The ruled tables of a picture of `size`, top to bottom, then left to right.
     static Found ruled(const RulingLines &lines, cv::Size size, int textHeight);
+    // A row whose cells set their text on three lines or more, the same in every cell, is
+    // as many rows drawn without rules between them (a terminal's table under its header's
+    // rule): it is cut between its lines. `textInk` holds the text (255 on ink).
+    static void splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int textHeight);
 };

@@ -85,9 +85,24 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
     const TextLines::Bands bands = TextLines::bands(text, textHeight);
     if (bands.lines.size() < 2)
         return std::nullopt;
-    const std::optional<TextLines::Rows> rows = TextLines::rows(TextLines::phrases(text, bands, textHeight));
+    const std::vector<TextLines::Phrase> phrases = TextLines::phrases(text, bands, textHeight);
+    std::optional<TextLines::Rows> rows = TextLines::rows(phrases);
     if (!rows)
         return std::nullopt;
+    // Lines around the table (a window's title, a sentence above and below it, a row of
+    // buttons) never shape its columns: they stay out of the grid, and are read as the
+    // table's header and footer lines.
+    if (const Span block = tableRows(*rows, textHeight); block.first > 0 || block.last + 1 < rows->count) {
+        std::vector<TextLines::Phrase> inside;
+        for (size_t l = 0; l < rows->levels.size(); ++l) {
+            const int row = rows->rowOf(l);
+            if (row >= block.first && row <= block.last)
+                inside.insert(inside.end(), rows->levels[l].phrases.begin(), rows->levels[l].phrases.end());
+        }
+        rows = TextLines::rows(inside);
+        if (!rows)
+            return std::nullopt;
+    }
     int left = INT_MAX;
     int right = -1;
     for (const TextLines::Level &level : rows->levels) {
@@ -112,6 +127,95 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
     if (std::count_if(cellsPerRow.begin(), cellsPerRow.end(), [](int n) { return n >= 2; }) < 2)
         return std::nullopt;
     return grid;
+}
+
+TextLayout::Span TextLayout::tableRows(const TextLines::Rows &rows, int textHeight)
+{
+    const std::vector<const TextLines::Level *> levels = rows.rowLevels();
+    const int count = int(levels.size());
+    const int minGap = std::max(4, textHeight * 6 / 10);
+    // The gaps between each row's phrases, left to right.
+    std::vector<std::vector<TextLines::Run>> gaps(count);
+    std::vector<std::vector<TextLines::Phrase>> sorted(count);
+    for (int r = 0; r < count; ++r) {
+        sorted[r] = levels[r]->phrases;
+        std::sort(sorted[r].begin(), sorted[r].end(), [](const auto &a, const auto &b) { return a.from < b.from; });
+        int reached = INT_MIN;
+        for (const TextLines::Phrase &p : sorted[r]) {
+            if (reached != INT_MIN && p.from - reached - 1 >= minGap)
+                gaps[r].push_back({reached + 1, p.from - 1});
+            reached = std::max(reached, p.to);
+        }
+    }
+    // Two rows of one table leave a gap between their columns at one place.
+    const auto share = [&](int a, int b) {
+        for (const TextLines::Run &x : gaps[a]) {
+            for (const TextLines::Run &y : gaps[b]) {
+                if (std::min(x.to, y.to) - std::max(x.from, y.from) + 1 >= std::max(2, minGap / 2))
+                    return true;
+            }
+        }
+        return false;
+    };
+    // A line of one phrase crossing a gap of a row beside it is prose, no row of the table.
+    const auto crosses = [&](int single, int row) {
+        const TextLines::Phrase &p = sorted[single].front();
+        return std::any_of(gaps[row].begin(), gaps[row].end(), [&](const TextLines::Run &g) { return p.from < g.from && p.to > g.to; });
+    };
+    // A line of one phrase set where a phrase of a row beside it starts, ends or is
+    // centred: a row with one cell filled.
+    const int pad = std::max(2, textHeight / 4);
+    const auto aligned = [&](int single, int beside) {
+        const TextLines::Phrase &p = sorted[single].front();
+        return std::any_of(sorted[beside].begin(), sorted[beside].end(), [&](const TextLines::Phrase &q) {
+            return std::abs(p.from - q.from) <= pad || std::abs(p.to - q.to) <= pad
+                || std::abs((p.from + p.to) - (q.from + q.to)) <= 2 * pad;
+        });
+    };
+    // Chains of rows that share their gaps one after the other; a line of one phrase
+    // between two of them, in a column of theirs, is a row with one cell.
+    Span best{0, -1};
+    for (int r = 0; r < count;) {
+        if (gaps[r].empty()) {
+            ++r;
+            continue;
+        }
+        Span chain{r, r};
+        int last = r; // the last row of several phrases
+        int next = r + 1;
+        while (next < count) {
+            if (!gaps[next].empty()) {
+                if (!share(last, next))
+                    break;
+                chain.last = last = next;
+            } else if (crosses(next, last) || !aligned(next, last)) {
+                break;
+            }
+            ++next;
+        }
+        if (chain.last - chain.first > best.last - best.first)
+            best = chain;
+        r = chain.last + 1;
+    }
+    if (best.last - best.first < 1)
+        return {0, count - 1};
+    // A line of one phrase right before or after the chain, as far from it as its rows are
+    // from each other, set where a column's text starts or ends, is its row too (a last
+    // row with one name and empty cells).
+    std::vector<int> pitches;
+    for (int r = best.first + 1; r <= best.last; ++r)
+        pitches.push_back(int(levels[r]->centre - levels[r - 1]->centre));
+    std::sort(pitches.begin(), pitches.end());
+    const int pitch = pitches[pitches.size() / 2];
+    const auto alignedRow = [&](int single, int beside) {
+        return gaps[single].empty() && !sorted[single].empty() && !crosses(single, beside) && aligned(single, beside)
+            && std::abs(levels[single]->centre - levels[beside]->centre) * 4 <= pitch * 5;
+    };
+    while (best.first > 0 && alignedRow(best.first - 1, best.first))
+        --best.first;
+    while (best.last + 1 < count && alignedRow(best.last + 1, best.last))
+        ++best.last;
+    return best;
 }
 
 TableGrid TextLayout::cells(const TextLines::Rows &found, const std::vector<int> &separators, const cv::Rect &area, int left,

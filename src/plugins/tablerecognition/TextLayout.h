@@ -13,7 +13,7 @@
 // size of the picture's letters, which every step measures its thresholds by.
 //
 // One picture goes through the steps in this order: TextLines::bands (the lines of ink),
-// TextLines::phrases, TextLines::rows, TextColumns::boundaries, cells, spanCentredNames.
+// TextLines::phrases, TextLines::rows, tableRows, TextColumns::boundaries, cells, spanCentredNames.
 struct TextLayout {
     // The height of a typical letter in `ink` (the binarised picture, 255 on ink).
     static int textHeight(const cv::Mat &ink);
@@ -21,6 +21,15 @@ struct TextLayout {
     // rows and two columns. `ink` holds text only (lines taken out).
     static std::optional<TableGrid> borderless(const cv::Mat &ink, const cv::Rect &area, int textHeight);
 
+    // The rows of the table among `rows` (first and last): the longest run of rows that
+    // leave gaps at the same places one after the other, with lines of one phrase standing
+    // in a column of theirs. The lines of a window around the table (a title, a sentence,
+    // a row of buttons) are outside it. All rows where no two rows share their gaps.
+    struct Span {
+        int first;
+        int last;
+    };
+    static Span tableRows(const TextLines::Rows &rows, int textHeight);
     // The cells of `rows` between the column `boundaries` (x inside `area`, as the rows'
     // phrases; `left` and `right` the text's extent): phrases of one row that share a
     // column are one cell, one crossing a boundary a merged cell, and a group's name in

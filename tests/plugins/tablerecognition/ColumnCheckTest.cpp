@@ -64,6 +64,12 @@ TEST(ColumnDoubts, DoubtsACellOfAnotherKindThanItsColumns)
         {"digits ending names", {"Package", "pcre2", "zlib", "harfbuzz", "icu", "lz4"},
          {false, false, false, false, false, false}},
         {"a column of codes", {"Code", "a1b2", "c3d4", "e5f6", "x9y8"}, {false, false, false, false, false}},
+        // Standard forms of one number are no other shape: an accountant's negatives in
+        // brackets, figures grouped by thousands or not.
+        {"negatives in brackets", {"2025", "1,204,310.00", "(35,120.50)", "980,114.25", "(2,408.00)", "12,550.75"},
+         {false, false, false, false, false, false}},
+        {"grouped and not", {"Total", "964", "1,280", "24,870,895", "17"}, {false, false, false, false, false}},
+        {"a bracket round no number", {"2025", "1,204.00", "(35,120.5", "980.25", "12,550.75"}, {false, false, true, false, false}},
         // A letter a digit looks like, among a number's digits, in a column of no one shape.
         {"an O for a zero", {"Detail", "120㎡", "1O5kg", "¥3,999", "2.5m³"}, {false, false, true, false, false}},
         {"an S after a separator", {"Detail", "120㎡", "±0.5%", "¥2,4S6", "2.5m³"}, {false, false, false, true, false}},
@@ -95,6 +101,21 @@ TEST(ColumnDoubts, DoubtsACellOfAnotherKindThanItsColumns)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ColumnCheck::doubtful(c.column), c.doubtful) << c.what;
+}
+
+TEST(ColumnDoubts, WritesACrossAmongTicksAsOne)
+{
+    const struct Case {
+        QStringList line;
+        QStringList want;
+    } cases[] = {
+        {{"专业版", "✓", "X", "✓", "x", "×"}, {"专业版", "✓", "✗", "✓", "✗", "✗"}},
+        // Without a tick beside it a letter stays a letter (a size, a name).
+        {{"尺码", "S", "M", "X", "XL"}, {"尺码", "S", "M", "X", "XL"}},
+        {{"Model", "X", "✓"}, {"Model", "✗", "✓"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ColumnCheck::crossesAmongTicks(c.line), c.want) << c.line.join(u' ').toStdString();
 }
 
 TEST(ColumnDoubts, PutsRightASignReadAsAnotherAndLeavesTheColumnsName)

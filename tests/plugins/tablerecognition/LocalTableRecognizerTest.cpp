@@ -460,6 +460,14 @@ TEST(CellReader, TidiesWhatTesseractReads)
         {"0.5kg", "0.5kg"},
         {"0ab1", "0ab1"},
         {"单位 : 元", "单位：元"},                         // a colon between Chinese words is full-width
+        {"(典型值)", "（典型值）"},                        // brackets round Chinese are full-width
+        {"利润表(单位：元)", "利润表（单位：元）"},
+        {"Area (km²)", "Area (km²)"},                     // round Latin they stay plain
+        {"(G.652)", "(G.652)"},
+        {"入 = 780 nm", "λ = 780 nm"},                    // a lambda no reader knows
+        {"入c 1312 nm", "λc 1312 nm"},
+        {"出入", "出入"},                                 // 入 among Chinese stays
+        {"入库 12", "入库 12"},
         {"备注: Shanghai", "备注: Shanghai"},
         {"ltem", "Item"},                                 // a capital I read as an l before a consonant
         {"lndex 3", "Index 3"},
@@ -781,6 +789,19 @@ TEST(CellReader, KnowsATickFromLettersThatLookLikeOne)
         for (const QString &text : {QStringLiteral("V"), QStringLiteral("v"), QStringLiteral("J"), QStringLiteral("7"),
                                     QStringLiteral("L"), QStringLiteral("人")})
             EXPECT_FALSE(InkShapes::isCheckMark(inkOf(text, family))) << text.toStdString() << " " << family.toStdString();
+        // A cross is never a tick, at any size: its strokes thinned by a small picture may
+        // leave a tick's outline, but a crossing stroke stands on a second foot.
+        for (const int pixels : {12, 14, 16, 20, 28, 40}) {
+            for (const QString &cross : {QStringLiteral("✗"), QStringLiteral("✘"), QStringLiteral("×"), QStringLiteral("X")}) {
+                const cv::Mat ink = inkOfText(cross, family, pixels, {60, 60});
+                EXPECT_FALSE(InkShapes::isCheckMark(ink)) << cross.toStdString() << " " << family.toStdString() << " " << pixels << " px";
+                if ((cross == QStringLiteral("X") || cross == QStringLiteral("×")) && pixels >= 16) {
+                    EXPECT_TRUE(InkShapes::isCross(ink)) << cross.toStdString() << " " << family.toStdString() << " " << pixels << " px";
+                }
+            }
+            for (const QString &other : {QStringLiteral("✓"), QStringLiteral("94"), QStringLiteral("Q4"), QStringLiteral("H"), QStringLiteral("8")})
+                EXPECT_FALSE(InkShapes::isCross(inkOfText(other, family, pixels, {60, 60}))) << other.toStdString() << " " << pixels << " px";
+        }
     }
 }
 
@@ -935,6 +956,12 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
         {"the same read as m", QStringLiteral("96㎡"), QStringLiteral("96m"), QStringLiteral("96㎡")},
         {"a raised 2 of its own is no ㎡", QStringLiteral("96m²"), QStringLiteral("96m"), QStringLiteral("96m")},
         {"metres are no ㎡", QStringLiteral("960m"), QStringLiteral("960m"), QStringLiteral("960m")},
+        // A letter x stands on the line (a times sign floats above it: below).
+        {"a letter x stays", QStringLiteral("3840x1440"), QStringLiteral("3840x1440"), QStringLiteral("3840x1440")},
+        // A micro sign hangs below the line, a u does not.
+        {"a micro sign read as u", QStringLiteral("478 µs"), QStringLiteral("478 us"), QStringLiteral("478 µs")},
+        {"a micro sign read as h", QStringLiteral("359µs"), QStringLiteral("359hs"), QStringLiteral("359µs")},
+        {"a u stays", QStringLiteral("12 us"), QStringLiteral("12 us"), QStringLiteral("12 us")},
     };
     for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK SC")}) {
         for (const Case &c : cases) {
@@ -1000,6 +1027,16 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
             ink(cv::Rect(from, y, stats.at<int>(next, cv::CC_STAT_LEFT) + 2 - from, 2)).setTo(255);
             EXPECT_EQ(InkShapes::asDrawn(drawn.toLower(), ink), drawn) << "run together in " << family.toStdString();
         }
+    }
+}
+
+TEST(CellReader, KnowsATimesSignFloatingAboveTheLine)
+{
+    // As a browser draws it in DejaVu Sans at 20 px. Not yet: larger, its foot measures on
+    // the line, and Noto Sans CJK's stands lower; both are left as read ("x").
+    for (const int pixels : {20}) {
+        const cv::Mat ink = inkOfText(QStringLiteral("45×33×7 cm"), QStringLiteral("DejaVu Sans"), pixels, {320, 80});
+        EXPECT_EQ(InkShapes::asDrawn(QStringLiteral("45x33x7 cm"), ink), QStringLiteral("45×33×7 cm")) << pixels << " px";
     }
 }
 
@@ -1158,6 +1195,26 @@ TEST(LocalTableRecognizer, KeepsTheTextAroundATableOrSaysItIsLeftOut)
     EXPECT_EQ(table.unplaced, 1);
     EXPECT_EQ(RecognizedTable::unplacedCount(result.value()), 1);
     EXPECT_EQ(sheetRows(table), grid);
+}
+
+TEST(LocalTableRecognizer, MeasuresThePicturesGrainAndSmoothsOnlyAGrainyOne)
+{
+    TableDrawing d = TableDrawing::plain({{"订单号", "金额"}, {"SO-10231", "¥2,487.00"}, {"SO-10232", "¥918.50"}});
+    const cv::Mat clean = LocalTableRecognizer::letterPicture(d.draw());
+    EXPECT_LT(LocalTableRecognizer::grain(clean), 1.0);
+    EXPECT_EQ(cv::countNonZero(LocalTableRecognizer::withoutGrain(clean) != clean), 0);
+    for (const double spread : {3.0, 6.0}) {
+        cv::Mat noise(clean.size(), CV_32F);
+        cv::randn(noise, 0, spread);
+        cv::Mat noisy;
+        clean.convertTo(noisy, CV_32F);
+        noisy += noise;
+        noisy.convertTo(noisy, CV_8U);
+        const double grain = LocalTableRecognizer::grain(noisy);
+        EXPECT_GT(grain, spread * 0.6) << spread;
+        EXPECT_LT(grain, spread * 1.6) << spread;
+        EXPECT_LT(LocalTableRecognizer::grain(LocalTableRecognizer::withoutGrain(noisy)), grain / 2) << spread;
+    }
 }
 
 TEST(LocalTableRecognizer, TakesInARowAboveTheLinesItsWordsStandInTheColumnsOf)

@@ -158,6 +158,36 @@ TEST(TextLayout, FollowsOneTableThroughTheLayoutSteps)
     EXPECT_EQ(layoutShapeOf(TextLayout::borderless(ink, cv::Rect(0, 0, ink.cols, ink.rows), 12)), (LayoutShape{5, 3, 0}));
 }
 
+TEST(TextLayout, TakesTheTableFromAmongTheLinesAroundIt)
+{
+    const std::vector<std::pair<int, int>> figures = {{20, 50}, {200, 40}, {380, 45}};
+    const std::vector<std::pair<int, int>> header = {{20, 40}, {200, 50}, {380, 30}};
+    const struct Case {
+        const char *what;
+        std::vector<std::vector<std::pair<int, int>>> rows;
+        TextLayout::Span want;
+    } cases[] = {
+        {"a table alone", {header, figures, figures, figures}, {0, 3}},
+        {"a sentence above and below", {{{20, 300}}, header, figures, figures, figures, {{20, 330}}}, {1, 4}},
+        // A last row with one name and the rest empty is a row all the same; a line of one
+        // phrase inside the table, in a column of its rows, too.
+        {"a last row of one name", {header, figures, figures, figures, {{20, 40}}}, {0, 4}},
+        {"a row of one name inside", {header, figures, {{20, 40}}, figures, figures}, {0, 4}},
+        // Buttons under a sentence under the table, and a status bar over its title.
+        {"a phone's screen",
+         {{{20, 30}, {400, 50}}, {{150, 80}}, header, figures, figures, figures, figures, {{150, 70}}},
+         {2, 6}},
+    };
+    for (const Case &c : cases) {
+        const cv::Mat ink = wordBlocks(c.rows, 12, 30, 480);
+        const std::optional<TextLines::Rows> rows = TextLines::rows(TextLines::phrases(ink, TextLines::bands(ink, 12), 12));
+        ASSERT_TRUE(rows) << c.what;
+        const TextLayout::Span got = TextLayout::tableRows(*rows, 12);
+        EXPECT_EQ(got.first, c.want.first) << c.what;
+        EXPECT_EQ(got.last, c.want.last) << c.what;
+    }
+}
+
 TEST(TextLayout, SpansAFirstColumnNameCentredAmongBlanksOverThem)
 {
     // A timetable's header and seven periods, rows 30 px apart from y 10: its first column
@@ -369,6 +399,52 @@ TEST(TextGround, TurnsOverAllOfABandWhoseFirstLetterStandsAtItsEnd)
         }
         EXPECT_EQ(left, 0);
     }
+}
+
+TEST(TableGrid, CutsARowWhoseCellsSetTheirTextOnTheSameLines)
+{
+    // Two columns under a header row; the body row holds a terminal's rows without rules
+    // between them, or one row of cells of two lines.
+    const auto grid = [](int bodyLines, bool aligned) {
+        TableGrid g;
+        g.rowCount = 2;
+        g.columnCount = 2;
+        g.cells = {{{0, 0}, {0, 0}, cv::Rect(2, 2, 96, 26)}, {{0, 0}, {1, 1}, cv::Rect(102, 2, 96, 26)},
+                   {{1, 1}, {0, 0}, cv::Rect(2, 32, 96, 166)}, {{1, 1}, {1, 1}, cv::Rect(102, 32, 96, 166)}};
+        cv::Mat ink = cv::Mat::zeros(200, 200, CV_8U);
+        ink(cv::Rect(10, 10, 40, 12)).setTo(255);
+        ink(cv::Rect(110, 10, 40, 12)).setTo(255);
+        for (int k = 0; k < bodyLines; ++k) {
+            ink(cv::Rect(10, 40 + 22 * k, 50, 12)).setTo(255);
+            if (aligned || k == 0)
+                ink(cv::Rect(110, (aligned ? 40 : 50) + 22 * k, 30, 12)).setTo(255);
+        }
+        TableGrid::splitRowsByText(g, ink, 12);
+        return g.rowCount;
+    };
+    EXPECT_EQ(grid(5, true), 6);
+    EXPECT_EQ(grid(3, true), 4);
+    // Two lines may be a row of cells of two lines; lines one cell does not share are.
+    EXPECT_EQ(grid(2, true), 2);
+    EXPECT_EQ(grid(4, false), 2);
+    EXPECT_EQ(grid(1, true), 2);
+}
+
+TEST(TableGrid, TakesNoTableFromAFrameRoundATable)
+{
+    // A window's border round a ruled table of two columns and three rows.
+    const RulingLines lines = drawnLines({400, 300},
+                                         {{5, 5, 395}, {295, 5, 395}, {100, 100, 300}, {130, 100, 300}, {160, 100, 300},
+                                          {190, 100, 300}},
+                                         {{5, 5, 295}, {395, 5, 295}, {100, 100, 190}, {200, 100, 190}, {300, 100, 190}});
+    const TableGrid::Found found = TableGrid::ruled(lines, {400, 300}, 12);
+    ASSERT_EQ(found.grids.size(), 1u);
+    EXPECT_EQ(found.grids.front().rowCount, 3);
+    EXPECT_EQ(found.grids.front().columnCount, 2);
+    EXPECT_EQ(found.grids.front().bounds.x, 100);
+    // Its frame closes it above and below.
+    EXPECT_TRUE(found.grids.front().framedAbove);
+    EXPECT_TRUE(found.grids.front().framedBelow);
 }
 
 TEST(TableGrid, TakesNoBoundaryFromARunThatDividesNoCell)
