@@ -572,7 +572,7 @@ QStringList XLSXWriter::checkedMergeRanges(const QStringList &ranges)
 QByteArray XLSXWriter::archive(const QList<Sheet> &sheets, const TableStyle &table, const QList<QStringList> &mergeRanges)
 {
     if (sheets.isEmpty())
-        return archive({Sheet {proseSheetName, {QStringList {QString()}}, false}}, table);
+        return archive({Sheet {proseSheetName, {QStringList {QString()}}, false, {}}}, table);
     QStringList names;
     QList<QList<Comment>> comments;
     QList<qsizetype> commented;
@@ -622,9 +622,9 @@ QList<XLSXWriter::Sheet> XLSXWriter::sheets(const MarkdownDocument &document)
 
     QList<Sheet> out;
     if (!prose.isEmpty())
-        out.append(Sheet {proseSheetName, prose, false});
+        out.append(Sheet {proseSheetName, prose, false, {}});
     else if (builder.tables.isEmpty())
-        out.append(Sheet {proseSheetName, {QStringList {QString()}}, false});
+        out.append(Sheet {proseSheetName, {QStringList {QString()}}, false, {}});
     out.append(builder.tables);
     return out;
 }
@@ -643,6 +643,6 @@ QByteArray XLSXWriter::workbook(const QString &text, const std::optional<QByteAr
     }
     const auto rows = TableExtractor::rows(text, html);
     if (rows && !rows->isEmpty())
-        return archive({Sheet {tableSheetPrefix + QLatin1Char('1'), *rows, true}}, table);
+        return archive({Sheet {tableSheetPrefix + QLatin1Char('1'), *rows, true, {}}}, table);
     return xlsx(document, table);
 }
