@@ -48,7 +48,15 @@ protected:
         window.activateWindow();
         ASSERT_TRUE(waitUntil([this] { return QGuiApplication::focusWindow() == window.windowHandle(); }));
     }
-    void TearDown() override { shortcuts.stop(); }
+    void TearDown() override
+    {
+        shortcuts.stop();
+        // The window manager hands the focus on when this window goes; the next test's
+        // window must not be shown before it has, or that late hand-over deactivates it
+        // and ends the recording it has just begun.
+        window.hide();
+        waitUntil([] { return QGuiApplication::focusWindow() == nullptr; });
+    }
 
     bool ranWithin(const QString &action, int milliseconds = 5000)
     {
@@ -62,7 +70,8 @@ protected:
         control->button()->click();
         EXPECT_TRUE(waitUntil([control] {
             return control->recorder()->hasFocus() && QWidget::keyboardGrabber() == control->recorder();
-        }));
+        })) << "recording " << (control->isRecording() ? "goes on" : "ended") << ", window "
+            << (window.isActiveWindow() ? "active" : "inactive");
         runEventLoopFor(100); // the X server has taken the grab
         return control;
     }
