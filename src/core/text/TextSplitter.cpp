@@ -196,13 +196,75 @@ bool allCharacters(QStringView piece, icu::BreakIterator *characters, Test test)
     return all;
 }
 
+// A sign a number is written with: hyphen-minus, minus, plus and their full-width forms.
+bool isNumberSign(QStringView piece)
+{
+    if (piece.size() != 1)
+        return false;
+    switch (piece.at(0).unicode()) {
+    case u'-':
+    case u'+':
+    case 0x2212: // minus sign
+    case 0xFF0B: // full-width plus
+    case 0xFF0D: // full-width hyphen-minus
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isPercentSign(QStringView piece)
+{
+    if (piece.size() != 1)
+        return false;
+    const char16_t c = piece.at(0).unicode();
+    return c == u'%' || c == 0x2030 || c == 0x2031 || c == 0xFF05; // %, per mille, per ten thousand, full-width %
+}
+
+bool isNumber(QStringView piece)
+{
+    return !piece.isEmpty() && u_isdigit(UChar32(codePointAt(piece, 0)));
+}
+
+bool endsInLetterOrDigit(QStringView piece)
+{
+    if (piece.isEmpty())
+        return false;
+    qsizetype last = piece.size() - 1;
+    if (last > 0 && piece.at(last).isLowSurrogate() && piece.at(last - 1).isHighSurrogate())
+        --last;
+    return u_isalnum(UChar32(codePointAt(piece, last)));
+}
+
+// A number keeps its sign and its percent sign: "-4%" is one word, as "+15%" is. The word
+// rules leave both apart from the digits, and a hyphen-minus or a percent sign is
+// punctuation while a plus is a symbol, so dropping punctuation turned "-4%" into "4" and
+// left "+15%" its sign. A hyphen after a letter or a digit joins words or the parts of a
+// date ("2025-02-02", "e-mail") and stays apart.
+QStringList numbersWhole(const QStringList &raw)
+{
+    QStringList pieces;
+    pieces.reserve(raw.size());
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        QString piece = raw[i];
+        const bool signs = isNumberSign(piece) && i + 1 < raw.size() && isNumber(raw[i + 1])
+            && (i == 0 || !endsInLetterOrDigit(raw[i - 1]));
+        if (signs)
+            piece += raw[++i];
+        if ((signs || isNumber(piece)) && i + 1 < raw.size() && isPercentSign(raw[i + 1]))
+            piece += raw[++i];
+        pieces.append(piece);
+    }
+    return pieces;
+}
+
 QStringList tokenizeWith(const QString &line, SplitGranularity granularity, bool keepPunctuation, Iterators &iterators)
 {
     QStringList raw;
     if (!line.isEmpty()) {
         switch (granularity) {
         case SplitGranularity::word:
-            raw = boundaryPieces(line, iterators.get(Unit::word, TextSplitter::localeFor(line)));
+            raw = numbersWhole(boundaryPieces(line, iterators.get(Unit::word, TextSplitter::localeFor(line))));
             break;
         case SplitGranularity::character:
             raw = boundaryPieces(line, iterators.get(Unit::character, std::nullopt));

@@ -84,6 +84,38 @@ TEST(TextSplitterTest, SplitsRealTextsByEveryUnit)
         EXPECT_EQ(show(TextSplitter::sections(c.text, c.unit, c.keepPunctuation)), show(c.expected)) << c.what;
 }
 
+// A number keeps its sign and its percent sign, whether punctuation is kept or not; a
+// hyphen between words or the parts of a date is no sign.
+TEST(TextSplitterTest, NumbersKeepTheirSigns)
+{
+    const struct {
+        const char *text;
+        const char *withoutPunctuation;
+        const char *withPunctuation;
+    } cases[] = {
+        {"-4%", "-4%", "-4%"},
+        {"+15%", "+15%", "+15%"},
+        {"增长 +15%，下降 -4%。", "增长|+15%|下降|-4%", "增长|+15%|，|下降|-4%|。"},
+        {"Q3: -1,853,609.90 (−3.5%)", "Q3|-1,853,609.90|−3.5%", "Q3|:|-1,853,609.90|(|−3.5%|)"},
+        {"－５％ and ＋2", "－５％|and|＋2", "－５％|and|＋2"},
+        {"12‰ 7%", "12‰|7%", "12‰|7%"},
+        // Not signs: a hyphen after a letter or a digit, a sign before no number, a
+        // sign parted from its number by a space.
+        {"2025-02-02", "2025|02|02", "2025|-|02|-|02"},
+        {"e-mail x-4 5-3", "e|mail|x|4|5|3", "e|-|mail|x|-|4|5|-|3"},
+        {"a - 4 % b", "a|4|b", "a|-|4|%|b"},
+        {"+ - %", "+", "+|-|%"},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        for (const bool keep : {false, true}) {
+            const Sections got = TextSplitter::sections(text, SplitGranularity::word, keep);
+            const QString expected = QString::fromUtf8(keep ? c.withPunctuation : c.withoutPunctuation);
+            EXPECT_EQ(got.value(0).join(u'|').toStdString(), expected.toStdString()) << c.text << (keep ? " keeping punctuation" : "");
+        }
+    }
+}
+
 TEST(TextSplitterTest, NothingToSplitGivesNoSections)
 {
     for (const SplitGranularity unit : allCases<SplitGranularity>()) {
