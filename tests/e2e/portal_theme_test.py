@@ -3,9 +3,11 @@ under Xvfb with openbox, on a session bus of its own (a real dbus-daemon), a set
 portal served with GDBus (fake_settings_portal.py) switches
 "org.freedesktop.appearance" "color-scheme" and announces it with SettingChanged; the
 open history window turns dark and light again, read from its pixels on the X screen.
-Twice: with the portal already on the bus when the program starts, and with the portal
+Three times: with the portal already on the bus when the program starts, with the portal
 started by the bus on the program's first call (D-Bus activation, as a desktop's portal
-usually is). With VASTEL_E2E_SHOTS set, the screen is kept there at each switch."""
+usually is), and with the portal started only after the program is up and asking for
+dark (a session whose portal comes late): the program reads it when its name gets an
+owner. With VASTEL_E2E_SHOTS set, the screen is kept there at each switch."""
 
 import os
 import subprocess
@@ -24,9 +26,9 @@ def main():
     status = on_private_display(__file__, NEEDED, ["Xlib", "gi"])
     if status is not None:
         return status
-    for activated in (False, True):
+    for mode in ("running", "activated", "late"):
         with tempfile.TemporaryDirectory(prefix="vastel-portal-") as root:
-            Scenario(root, activated).run()
+            Scenario(root, mode).run()
     print("ok")
     return 0
 
@@ -88,29 +90,34 @@ class PrivateBus:
 
 
 class Scenario:
-    def __init__(self, root, activated):
+    def __init__(self, root, mode):
         self.root = root
-        self.activated = activated
+        self.mode = mode
         self.control = os.path.join(root, "portal-control")
         os.mkfifo(self.control)
-        self.bus = PrivateBus(os.path.join(root, "bus"), activated, self.control)
+        self.bus = PrivateBus(os.path.join(root, "bus"), mode == "activated", self.control)
         self.portal = None
-        self.tag = "activated" if activated else "running"
+        self.tag = mode
+
+    def start_portal(self, scheme):
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.bus.address,
+                   VASTEL_PORTAL_CONTROL=self.control, VASTEL_PORTAL_SCHEME=str(scheme))
+        self.portal = subprocess.Popen(["/usr/bin/python3", PORTAL], env=env, stdout=subprocess.PIPE, text=True)
+        assert self.portal.stdout.readline().strip() == "ready", "the portal did not start"
 
     def run(self):
         program = Program(os.path.join(self.root, "program"), {"hasOpened": True, "theme": "system"})
         try:
-            if not self.activated:
-                env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=self.bus.address,
-                           VASTEL_PORTAL_CONTROL=self.control, VASTEL_PORTAL_SCHEME=str(LIGHT))
-                self.portal = subprocess.Popen(["/usr/bin/python3", PORTAL], env=env, stdout=subprocess.PIPE,
-                                               text=True)
-                assert self.portal.stdout.readline().strip() == "ready", "the portal did not start"
+            if self.mode == "running":
+                self.start_portal(LIGHT)
             program.env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
             program.env["QT_LOGGING_RULES"] = "app.vastel.clipboard.theme.info=true;app.vastel.clipboard.appearance.info=true"
             program.start("--show-history")
             self.program, self.window = program, Window(program)
-            self.follows()
+            if self.mode == "late":
+                self.comes_late()
+            else:
+                self.follows()
         except BaseException:
             print(program.read_log())
             raise
@@ -135,6 +142,23 @@ class Scenario:
             value = lightness(rect)
             return value if (value < 0.3 if dark else value > 0.6) else None
         return wait_until(looks, 20, what)
+
+    def comes_late(self):
+        w, p = self.window, self.program
+        w.wait(lambda s: s["window"]["visible"] and s["window"]["w"] >= 600, "the history window on screen", 30)
+        # No portal yet: the first read finds none, and the window is in the desktop's
+        # own light look.
+        wait_until(lambda: "desktop colour scheme not available" in p.read_log(), 20, "the first read answered")
+        self.shows(False, "the window light without a portal")
+        # The portal starts, asking for dark: the program reads it without a switch.
+        self.start_portal(DARK)
+        wait_until(lambda: "desktop colour scheme: dark" in p.read_log(), 20, "the late portal read")
+        self.shows(True, "the window dark once the portal is there")
+        p.shot("portal-late-dark")
+        # And it is followed from then on.
+        self.switch(LIGHT)
+        wait_until(lambda: "desktop colour scheme: light" in p.read_log(), 20, "the switch to light heard")
+        self.shows(False, "the window light after the desktop switched")
 
     def follows(self):
         w, p = self.window, self.program

@@ -93,6 +93,15 @@ void PortalDesktopAppearance::follow()
         qCInfo(lcAppearance) << "no session bus: the desktop's colour scheme is not known";
         return;
     }
+    // The portal may come after the program (a session whose portal starts late, or a
+    // portal started again): it is read whenever its name gets an owner.
+    m_portalWatcher = new QDBusServiceWatcher(service, *m_bus, QDBusServiceWatcher::WatchForRegistration, this);
+    connect(m_portalWatcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+        qCInfo(lcAppearance) << "the settings portal appeared: reading the desktop's colour scheme";
+        m_attempts = 0;
+        if (subscribe())
+            read(QStringLiteral("ReadOne"));
+    });
     subscribe();
     read(QStringLiteral("ReadOne"));
 }
@@ -105,8 +114,13 @@ bool PortalDesktopAppearance::subscribe()
     // holding a variant, QDBUS_DEBUG's printing) had happened to register QDBusVariant
     // first.
     qRegisterMetaType<QDBusVariant>();
+    // A subscription made holds for the portal's name whoever owns it, a portal started
+    // later or again included; QtDBus refuses to make it twice.
+    if (m_subscribed)
+        return true;
     if (m_bus->connect(service, path, settingsInterface, QStringLiteral("SettingChanged"), QStringLiteral("ssv"), this,
                        SLOT(onSettingChanged(QString, QString, QDBusVariant)))) {
+        m_subscribed = true;
         m_retry.stop();
         return true;
     }
@@ -128,7 +142,8 @@ void PortalDesktopAppearance::read(const QString &method)
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, settingsInterface, method);
     call << appearanceGroup << colorSchemeKey;
     auto *watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, method] {
+    const quint64 changesBefore = m_changes;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, method, changesBefore] {
         watcher->deleteLater();
         const QDBusMessage reply = watcher->reply();
         if (reply.type() == QDBusMessage::ErrorMessage) {
@@ -139,7 +154,8 @@ void PortalDesktopAppearance::read(const QString &method)
                 qCInfo(lcAppearance).noquote() << "desktop colour scheme not available:" << reply.errorName();
             return;
         }
-        if (m_changedMeanwhile || reply.arguments().isEmpty())
+        // A change announced while the answer was on its way is newer than the answer.
+        if (m_changes != changesBefore || reply.arguments().isEmpty())
             return;
         setScheme(schemeOf(reply.arguments().constFirst()));
     });
@@ -149,7 +165,7 @@ void PortalDesktopAppearance::onSettingChanged(const QString &group, const QStri
 {
     if (group != appearanceGroup || key != colorSchemeKey)
         return;
-    m_changedMeanwhile = true;
+    ++m_changes;
     setScheme(schemeOf(value.variant()));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/DesktopAppearance.h"
 
 #include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QTimer>
 
@@ -10,9 +11,10 @@
 
 // The desktop's colour-scheme preference from the freedesktop settings portal
 // (org.freedesktop.portal.Settings, "org.freedesktop.appearance" "color-scheme": 1 dark,
-// 2 light, 0 none), read once without blocking and followed through SettingChanged (a
-// subscription that fails is logged and tried again a few times, then the scheme read at
-// start stays).
+// 2 light, 0 none), read without blocking at start and again whenever the portal's name
+// gets an owner (a portal started after the program, or started again), and followed
+// through SettingChanged (a subscription that fails is logged and tried again a few
+// times, then the scheme last read stays).
 // Without a session bus, or when no portal answers, the scheme stays unknown. Built
 // with Qt 6.5 or later, Qt's own reading of the desktop (QStyleHints::colorScheme) comes
 // first when it knows one.
@@ -41,7 +43,9 @@ private:
 
     std::optional<QDBusConnection> m_bus;
     Scheme m_scheme = Scheme::unknown;
-    bool m_changedMeanwhile = false; // a change arrived before the first answer
+    quint64 m_changes = 0; // changes heard: a read answered after a change is stale
+    bool m_subscribed = false;
+    QDBusServiceWatcher *m_portalWatcher = nullptr;
     QTimer m_retry;
     int m_attempts = 0;
 };

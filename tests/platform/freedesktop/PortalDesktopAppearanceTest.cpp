@@ -169,6 +169,31 @@ TEST_F(PortalDesktopAppearanceTest, FollowsTheDesktopWhenTheUserSwitches)
     EXPECT_EQ(changes, 2);
 }
 
+// A portal that comes after the program (a session whose portal starts late, or one
+// started again) is read when its name gets an owner, and followed from then on: the
+// scheme was read once at start and stayed unknown.
+TEST_F(PortalDesktopAppearanceTest, APortalThatComesLaterIsReadAndFollowed)
+{
+    PortalDesktopAppearance appearance(connection(QStringLiteral("client")));
+    runEventLoopFor(200);
+    EXPECT_EQ(appearance.scheme(), Scheme::unknown);
+
+    portal.colorScheme = 1u;
+    servePortal();
+    EXPECT_TRUE(waitUntil([&] { return appearance.scheme() == Scheme::dark; }, 3000));
+    Q_EMIT portal.SettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"),
+                                 QDBusVariant(2u));
+    EXPECT_TRUE(waitUntil([&] { return appearance.scheme() == Scheme::light; }, 3000));
+
+    // The portal goes and comes back with another scheme: read again.
+    QDBusConnection::disconnectFromBus(names.last()); // the portal's
+    names.removeLast();
+    runEventLoopFor(200);
+    portal.colorScheme = 1u;
+    servePortal();
+    EXPECT_TRUE(waitUntil([&] { return appearance.scheme() == Scheme::dark; }, 3000));
+}
+
 TEST(PortalDesktopAppearance, WithoutASessionBusTheSchemeIsUnknown)
 {
     // Whatever session ran the tests, this one has no bus (neither an address nor the
