@@ -38,6 +38,21 @@ int ToastPanel::iconSize() const
     return QFontMetrics(font()).height();
 }
 
+namespace {
+
+// The message with every line end as the separator the text layout breaks at: it takes a
+// line feed for a character of the line, and the painter, given such a line, started a
+// second line inside the first one's box, out of sight ("https://…" lost its start).
+QString withLineSeparators(QString message)
+{
+    message.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    for (const QChar end : {QChar(u'\n'), QChar(u'\r'), QChar(QChar::ParagraphSeparator)})
+        message.replace(end, QChar::LineSeparator);
+    return message;
+}
+
+} // namespace
+
 void ToastPanel::layoutText()
 {
     const QFontMetrics metrics(m_textFont);
@@ -45,7 +60,8 @@ void ToastPanel::layoutText()
     m_lines.clear();
     m_textWidth = 0;
 
-    QTextLayout layout(m_message, m_textFont);
+    const QString text = withLineSeparators(m_message);
+    QTextLayout layout(text, m_textFont);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -58,14 +74,16 @@ void ToastPanel::layoutText()
     layout.endLayout();
 
     for (qsizetype i = 0; i < spans.size() && i < maximumLines; ++i) {
-        QString text = m_message.mid(spans[i].first, spans[i].second);
-        if (i == maximumLines - 1 && spans.size() > maximumLines)
-            text = metrics.elidedText(m_message.mid(spans[i].first).simplified(),
-                                      Qt::ElideRight, available);
-        while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QChar::LineSeparator))
-            text.chop(1);
-        m_lines.append(text);
-        m_textWidth = qMax(m_textWidth, qMin(available, metrics.horizontalAdvance(text)));
+        QString shown = text.mid(spans[i].first, spans[i].second);
+        if (i == maximumLines - 1 && spans.size() > maximumLines) {
+            QString rest = text.mid(spans[i].first);
+            rest.replace(QChar::LineSeparator, u' ');
+            shown = metrics.elidedText(rest.simplified(), Qt::ElideRight, available);
+        }
+        while (shown.endsWith(QChar::LineSeparator))
+            shown.chop(1);
+        m_lines.append(shown);
+        m_textWidth = qMax(m_textWidth, qMin(available, metrics.horizontalAdvance(shown)));
     }
 }
 
@@ -128,11 +146,13 @@ void ToastPanel::paintEvent(QPaintEvent *)
 
     painter.setFont(m_textFont);
     painter.setPen(palette().color(QPalette::WindowText));
+    // Each line from its baseline, unclipped: a box one line high cut off what hangs
+    // below the descent in some fonts, an underscore ("n06_income.xlsx" read
+    // "n06 income.xlsx").
     int y = top + (contentHeight - textHeight) / 2;
     const int x = int(icon.right()) + spacing;
     for (const QString &line : m_lines) {
-        painter.drawText(QRect(x, y, m_textWidth + 1, metrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
-                         line);
+        painter.drawText(QPointF(x, y + metrics.leading() / 2.0 + metrics.ascent()), line);
         y += metrics.lineSpacing();
     }
 }
