@@ -27,5 +27,9 @@
         <source>文本超过 2 MB，请分段转换</source>
         <translation>The text is larger than 2 MB; please convert it in parts</translation>
     </message>
+    <message>
+        <source>[图片：%@]</source>
+        <translation>[Image: %@]</translation>
+    </message>
 </context>
 </TS>

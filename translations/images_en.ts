@@ -71,9 +71,12 @@
         <source>导出失败：内存不足，无法生成第 %@ 页图片</source>
         <translation>Export failed: not enough memory to make page %@</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>已导出 %d 张图片到 %@</source>
-        <translation>Exported %d images to %@</translation>
+        <translation>
+            <numerusform>Exported %d image to %@</numerusform>
+            <numerusform>Exported %d images to %@</numerusform>
+        </translation>
     </message>
     <message>
         <source>超过 %@ 页的内容没有导出</source>
@@ -86,9 +89,12 @@
             <numerusform>%@ rows taller than a page were cut at the page’s end</numerusform>
         </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%@ 个表格列数太多，部分数字或词语被折行</source>
-        <translation>some numbers or words wrap in tables with too many columns (%@)</translation>
+        <translation>
+            <numerusform>%@ table has too many columns, so some numbers or words wrap</numerusform>
+            <numerusform>%@ tables have too many columns, so some numbers or words wrap</numerusform>
+        </translation>
     </message>
     <message>
         <source>页面太大，按 %@ 倍导出</source>

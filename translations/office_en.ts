@@ -15,5 +15,13 @@
         <source>Word 文档中的 %@ 无法解析：%@</source>
         <translation>%@ in the Word document could not be parsed: %@</translation>
     </message>
+    <message>
+        <source>表格%@</source>
+        <translation>Table %@</translation>
+    </message>
+    <message>
+        <source>表格</source>
+        <translation>Table</translation>
+    </message>
 </context>
 </TS>

@@ -209,9 +209,12 @@ Turning a type off does not affect existing clips, manual conversion or export.<
         <source>开启同步后，历史会自动同步；也可以在这里手动触发。</source>
         <translation>Once sync is on, the history syncs by itself; you can also start a sync here.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>上次同步新收到 %d 条记录。</source>
-        <translation>The last sync brought %d new clips.</translation>
+        <translation>
+            <numerusform>The last sync brought %d new clip.</numerusform>
+            <numerusform>The last sync brought %d new clips.</numerusform>
+        </translation>
     </message>
     <message>
         <source>等待首次同步…</source>

@@ -7,6 +7,7 @@
 #include "export/PageImageEncoder.h"
 #include "office/PageImageFiles.h"
 #include "platform/FileChooser.h"
+#include "settings/CountedText.h"
 #include "settings/Localization.h"
 #include "settings/UserDefaults.h"
 #include "store/AppPreferences.h"
@@ -171,8 +172,10 @@ void ImageExporter::start(const ClipItem &item, const ImageExportTemplateFile &s
     FileChooser::SaveChoice scales{QStringLiteral("imageScalePicker"), Localization::text(scaleLabel), {}, {}};
     for (int scale = 1; scale <= 4; ++scale)
         scales.options.append({QString::number(scale), QStringLiteral("%1x").arg(scale)});
-    if (const int scale = storedScale(defaults))
-        scales.selected = QString::number(scale);
+    // Never picked, the export is made at the default scale: the picker says so rather
+    // than showing nothing.
+    const int scale = storedScale(defaults);
+    scales.selected = QString::number(scale ? scale : defaultScale);
     request.choices = {formats, scales};
 
     m_job = std::make_unique<Job>();
@@ -301,8 +304,7 @@ void ImageExporter::commit(quint64 id)
     if (paths.size() == 1) {
         message = Localization::format(exportedMessage, QFileInfo(paths.first()).fileName());
     } else {
-        message = Localization::text(exportedManyMessage);
-        message.replace(QStringLiteral("%d"), QString::number(paths.size()));
+        message = CountedText::text(exportedManyMessage, paths.size()).replace(QStringLiteral("%d"), QString::number(paths.size()));
         message = Localization::substitute(message, {QFileInfo(paths.first()).absoluteDir().dirName()});
     }
     QStringList notes;

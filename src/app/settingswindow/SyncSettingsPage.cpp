@@ -3,6 +3,7 @@
 #include "historysync/ICloudSyncService.h"
 #include "platform/FileChooser.h"
 #include "platform/SyncFolder.h"
+#include "settings/CountedText.h"
 #include "settings/Localization.h"
 #include "store/AppPreferences.h"
 #include "support/PathText.h"
@@ -98,7 +99,8 @@ QString SyncSettingsPage::statusText(bool enabled, const SyncStatus &status, con
     if (status.kind() == SyncStatus::Case::failed)
         return status.message();
     if (status.kind() == SyncStatus::Case::done && status.added() > 0)
-        return Localization::text("上次同步新收到 %d 条记录。").replace(QStringLiteral("%d"), QString::number(status.added()));
+        return CountedText::text("上次同步新收到 %d 条记录。", status.added())
+            .replace(QStringLiteral("%d"), QString::number(status.added()));
     if (!lastSync)
         return Localization::text("等待首次同步…");
     return Localization::text("历史已与同步文件夹保持一致。");

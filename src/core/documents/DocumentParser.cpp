@@ -4,6 +4,7 @@
 #include "documents/MarkdownDocument.h"
 #include "documents/MarkdownLines.h"
 #include "documents/WideTableRows.h"
+#include "settings/Localization.h"
 
 #include <QHash>
 #include <QSet>
@@ -417,8 +418,8 @@ private:
                 warn(MarkdownDocument::imageWarning);
                 QString alt = plainTextOf(node);
                 if (alt.isEmpty())
-                    alt = QStringLiteral("图片");
-                TextRun run = emit(QStringLiteral("[图片：") + alt + QLatin1Char(']'));
+                    alt = Localization::text(QT_TRANSLATE_NOOP("Vastel", "图片"));
+                TextRun run = emit(Localization::format(QT_TRANSLATE_NOOP("Vastel", "[图片：%@]"), alt));
                 run.link = safeLink(cmark_node_get_url(node));
                 runs.append(std::move(run));
                 return false;

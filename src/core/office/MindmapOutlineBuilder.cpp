@@ -2,8 +2,8 @@
 
 #include "documents/BlockFlattener.h"
 #include "documents/MarkdownDocument.h"
+#include "settings/Localization.h"
 #include "support/TextCut.h"
-
 
 #include <algorithm>
 #include <memory>
@@ -204,7 +204,7 @@ std::optional<MindNode> MindmapOutlineBuilder::tableTopic(const DocumentBlock &b
 {
     if (block.rows.isEmpty())
         return std::nullopt;
-    MindNode node {label(rowText(block.rows.first())).value_or(QStringLiteral("表格")), {}};
+    MindNode node {label(rowText(block.rows.first())).value_or(Localization::text(QT_TRANSLATE_NOOP("Vastel", "表格"))), {}};
     const qsizetype last = std::min<qsizetype>(block.rows.size(), maxTableRows + 1);
     for (qsizetype r = 1; r < last; ++r) {
         if (const auto title = label(rowText(block.rows[r])))

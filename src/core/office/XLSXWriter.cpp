@@ -6,6 +6,7 @@
 #include "documents/XmlEscape.h"
 #include "office/StoredZIP.h"
 #include "office/XmlBuffer.h"
+#include "settings/Localization.h"
 #include "styles/ColorHex.h"
 #include "styles/TableStyle.h"
 #include "support/TextCut.h"
@@ -18,9 +19,6 @@ const QLatin1StringView declaration {"<?xml version=\"1.0\" encoding=\"UTF-8\" s
 const QLatin1StringView mainNamespace {"http://schemas.openxmlformats.org/spreadsheetml/2006/main"};
 const QLatin1StringView relationshipsNamespace {"http://schemas.openxmlformats.org/officeDocument/2006/relationships"};
 const QLatin1StringView packageRelationshipsNamespace {"http://schemas.openxmlformats.org/package/2006/relationships"};
-
-const QString proseSheetName = QStringLiteral("正文");
-const QString tableSheetPrefix = QStringLiteral("表格");
 
 // Cell formats of the style sheet (see styleSheet()).
 enum CellFormat { proseFormat = 0, borderedProseFormat = 1, tableBodyFormat = 3, tableHeaderFormat = 4 };
@@ -419,7 +417,7 @@ struct SheetBuilder {
     void addTable(const DocumentBlock &block)
     {
         XLSXWriter::Sheet sheet;
-        sheet.name = tableSheetPrefix + QString::number(tables.size() + 1);
+        sheet.name = XLSXWriter::tableSheetName(tables.size() + 1);
         sheet.bordered = true;
         sheet.rows.reserve(block.rows.size());
         for (const TableRow &row : block.rows) {
@@ -572,7 +570,7 @@ QStringList XLSXWriter::checkedMergeRanges(const QStringList &ranges)
 QByteArray XLSXWriter::archive(const QList<Sheet> &sheets, const TableStyle &table, const QList<QStringList> &mergeRanges)
 {
     if (sheets.isEmpty())
-        return archive({Sheet {proseSheetName, {QStringList {QString()}}, false, {}}}, table);
+        return archive({Sheet {proseSheetName(), {QStringList {QString()}}, false, {}}}, table);
     QStringList names;
     QList<QList<Comment>> comments;
     QList<qsizetype> commented;
@@ -608,6 +606,16 @@ QByteArray XLSXWriter::archive(const QList<Sheet> &sheets, const TableStyle &tab
     return StoredZIP::archive(entries);
 }
 
+QString XLSXWriter::proseSheetName()
+{
+    return Localization::text(QT_TRANSLATE_NOOP("Vastel", "正文"));
+}
+
+QString XLSXWriter::tableSheetName(qsizetype number)
+{
+    return Localization::substitute(Localization::text(QT_TRANSLATE_NOOP("Vastel", "表格%@")), {QString::number(number)});
+}
+
 QList<XLSXWriter::Sheet> XLSXWriter::sheets(const MarkdownDocument &document)
 {
     SheetBuilder builder;
@@ -622,9 +630,9 @@ QList<XLSXWriter::Sheet> XLSXWriter::sheets(const MarkdownDocument &document)
 
     QList<Sheet> out;
     if (!prose.isEmpty())
-        out.append(Sheet {proseSheetName, prose, false, {}});
+        out.append(Sheet {proseSheetName(), prose, false, {}});
     else if (builder.tables.isEmpty())
-        out.append(Sheet {proseSheetName, {QStringList {QString()}}, false, {}});
+        out.append(Sheet {proseSheetName(), {QStringList {QString()}}, false, {}});
     out.append(builder.tables);
     return out;
 }
@@ -643,6 +651,6 @@ QByteArray XLSXWriter::workbook(const QString &text, const std::optional<QByteAr
     }
     const auto rows = TableExtractor::rows(text, html);
     if (rows && !rows->isEmpty())
-        return archive({Sheet {tableSheetPrefix + QLatin1Char('1'), *rows, true, {}}}, table);
+        return archive({Sheet {tableSheetName(1), *rows, true, {}}}, table);
     return xlsx(document, table);
 }

@@ -49,7 +49,11 @@ public:
     static QByteArray workbook(const QString &text, const std::optional<QByteArray> &html, const TableStyle &table);
     // The sheets of a parsed document: "正文" for the prose (when there is any or no
     // table at all), then "表格1", "表格2", ... for its tables, nested ones included.
+    // The names are in the interface language ("Body", "Table 1" in English).
     static QList<Sheet> sheets(const MarkdownDocument &document);
+    // The name of the prose sheet, and of the table sheet numbered `number` (from 1).
+    static QString proseSheetName();
+    static QString tableSheetName(qsizetype number);
     static QByteArray xlsx(const MarkdownDocument &document, const TableStyle &table);
 
     // Column letters of a 0-based index: 0 "A", 25 "Z", 26 "AA".

@@ -58,9 +58,7 @@ const Tables &qtTablesFor(const QString &language)
     if (it != all.end())
         return it->second;
     Tables tables;
-    const QLocale locale = language == Localization::sourceLanguage
-        ? QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China)
-        : QLocale(language);
+    const QLocale locale = Localization::locale(language);
     if (locale.language() != QLocale::English) {
         const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
         for (const char *catalogue : qtCatalogues) {
@@ -181,6 +179,17 @@ void Localization::install(const QString &language)
             QCoreApplication::installTranslator(table.get());
     }
     current() = language;
+    // Dates and numbers are written as the interface's language writes them, not as the
+    // desktop's: a Chinese interface on an English or German desktop showed English dates
+    // and German decimal commas beside Chinese words.
+    QLocale::setDefault(locale(language));
+}
+
+QLocale Localization::locale(const QString &language)
+{
+    if (language == sourceLanguage)
+        return QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+    return QLocale(language);
 }
 
 QString Localization::installPreferredLanguage(const UserDefaults &defaults)

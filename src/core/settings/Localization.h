@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,8 @@ class UserDefaults;
 // The interface language is chosen once at start: the preferred-languages list stored
 // in the settings ("AppleLanguages", written when the user picks a language), else the
 // desktop's locale. A change in the settings therefore takes effect at the next start.
+// Dates and numbers follow the interface language too (the default QLocale), not the
+// desktop's locale.
 class Localization {
 public:
     // The Chinese source texts' language; it has no table of its own.
@@ -52,4 +55,7 @@ public:
     static QString installPreferredLanguage(const UserDefaults &defaults);
     // The language last installed (the source language before any install).
     static QString currentLanguage();
+    // The locale that writes dates and numbers in a shipped language. Installing a
+    // language makes it the default locale, so that QLocale() follows the interface.
+    static QLocale locale(const QString &language);
 };

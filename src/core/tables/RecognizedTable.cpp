@@ -88,7 +88,7 @@ TableResult<QByteArray> RecognizedTable::workbook(const QList<RecognizedTable> &
         TableResult<Worksheet> sheet = tables[i].worksheet();
         if (!sheet.ok())
             return sheet.error();
-        XLSXWriter::Sheet written{QStringLiteral("表格") + QString::number(i + 1), sheet.value().rows, true, {}};
+        XLSXWriter::Sheet written{XLSXWriter::tableSheetName(i + 1), sheet.value().rows, true, {}};
         for (const Position &position : sheet.value().unread)
             written.comments.append({position.row, position.column, unreadComment()});
         sheets.append(written);

@@ -81,7 +81,7 @@ TEST_F(ImageExporterTest, TheDialogOffersNameFormatAndScale)
         kinds.append(option.title + "/" + option.value + "/" + option.extension);
     EXPECT_EQ(kinds, (QStringList{"PNG/png/png", "JPEG/jpeg/jpeg", "WebP/webp/webp"}));
     EXPECT_EQ(request.choices[1].label, QStringLiteral("导出倍率"));
-    EXPECT_EQ(request.choices[1].selected, QString()); // never picked: none shown
+    EXPECT_EQ(request.choices[1].selected, QStringLiteral("2")); // never picked: the 2x it is made at
     EXPECT_EQ(request.choices[1].options.size(), 4);
     // A cancelled dialog changes no preference and writes nothing.
     EXPECT_FALSE(f.defaults.isStored(ImageExporter::formatKey));

@@ -77,6 +77,7 @@ TEST_F(SyncSettingsPageTest, TheStatusSentenceInOrder)
 
     Localization::install(QStringLiteral("en"));
     EXPECT_EQ(SyncSettingsPage::statusText(true, SyncStatus::done(12), earlier), QStringLiteral("The last sync brought 12 new clips."));
+    EXPECT_EQ(SyncSettingsPage::statusText(true, SyncStatus::done(1), earlier), QStringLiteral("The last sync brought 1 new clip."));
 }
 
 TEST_F(SyncSettingsPageTest, TheSwitchTheButtonAndTheLastSyncFollowThePreferenceAndTheService)

@@ -1,10 +1,14 @@
 #include "documents/MarkdownDocument.h"
+#include "office/MindmapOutlineBuilder.h"
 #include "office/XLSXWriter.h"
 #include "office/ZipReader.h"
+#include "settings/Localization.h"
 #include "styles/TableStyle.h"
 
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -99,6 +103,40 @@ TEST(XLSXWriter, SheetsOfADocument)
     const auto tables = XLSXWriter::sheets(MarkdownDocument(table1 + QStringLiteral("\n") + table2));
     EXPECT_EQ(tables[0].rows, (QList<QStringList> {{"a", "b"}, {"1", "2"}}));
     EXPECT_TRUE(tables[0].bordered);
+}
+
+// The names the program gives sheets, pictures and tables are in the interface language:
+// the English interface named its sheets "正文" and "表格1".
+TEST(XLSXWriter, NamesFollowTheInterfaceLanguage)
+{
+    const QString markdown = QStringLiteral("Prose ![](x.png) and ![a chart](y.png)\n\n| a |\n|---|\n| 1 |\n\n|  |\n|---|\n| 2 |\n");
+    const struct {
+        const char *language;
+        QStringList sheets;
+        QString prose;
+        QString topic; // the mind map's node of a table without a header
+    } cases[] = {
+        {"zh-Hans", {"正文", "表格1", "表格2"}, QStringLiteral("Prose [图片：图片] and [图片：a chart]"), QStringLiteral("表格")},
+        {"en", {"Body", "Table 1", "Table 2"}, QStringLiteral("Prose [Image: Image] and [Image: a chart]"), QStringLiteral("Table")},
+    };
+    struct LanguageBack {
+        ~LanguageBack() { Localization::install(Localization::sourceLanguage); }
+    } back;
+    for (const auto &c : cases) {
+        Localization::install(QString::fromLatin1(c.language));
+        const MarkdownDocument document(markdown);
+        const QList<XLSXWriter::Sheet> sheets = XLSXWriter::sheets(document);
+        EXPECT_EQ(sheetNames(sheets), c.sheets) << c.language;
+        EXPECT_EQ(sheets.value(0).rows.value(0).value(0), c.prose) << c.language;
+        QStringList titles;
+        const std::function<void(const MindNode &)> collect = [&](const MindNode &node) {
+            titles << node.title;
+            for (const MindNode &child : node.children)
+                collect(child);
+        };
+        collect(MindmapOutlineBuilder::mindmap(document, QStringLiteral("root")));
+        EXPECT_TRUE(titles.contains(c.topic)) << c.language << ": " << titles.join(u'|').toStdString();
+    }
 }
 
 TEST(XLSXWriter, ProseRowsCarryListMarkers)

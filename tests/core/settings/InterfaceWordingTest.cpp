@@ -256,8 +256,11 @@ QList<Message> tableMessages()
 // script aside).
 TEST(InterfaceWording, EnglishCountsHavePluralFormsAndNoChineseIsLeft)
 {
-    // "%@ clips", "%@ entries", "%@ rows taller": a number standing before a plural.
-    static const QRegularExpression countedPlural(QStringLiteral(R"(%@ (?!(?:is|was|has|does|this|its|plus|as|us)\b)[a-z]+s\b)"));
+    // "%@ clips", "%d new clips", "%@ rows taller": a number standing before a plural,
+    // or before a word and a plural ("%@ from favorites" names something, no count).
+    static const QRegularExpression countedPlural(QStringLiteral(
+        R"(%[@d] (?:(?!(?:is|was|has|does|this|its|plus|as|us|from|of|in|into|to|for|with|on|at|by|and|or)\b)[a-z]+ )?)"
+        R"((?!(?:is|was|has|does|this|its|plus|as|us)\b)[a-z]+s\b)"));
     static const QRegularExpression spaceBeforeEllipsis(QStringLiteral(R"(\s…)"));
     static const QRegularExpression chinese(QStringLiteral("[\u2E80-\u9FFF\uF900-\uFAFF\uFF01-\uFF5E]+"));
     static const QStringList ownScriptNames = {QStringLiteral("简体中文"), QStringLiteral("日本語")};
@@ -286,6 +289,8 @@ TEST(InterfaceWording, EnglishCountsHavePluralFormsAndNoChineseIsLeft)
 
     // The rules themselves, on texts they must catch and texts they must let through.
     EXPECT_TRUE(countedPlural.match(QStringLiteral("%@ clips")).hasMatch());
+    EXPECT_TRUE(countedPlural.match(QStringLiteral("The last sync brought %d new clips.")).hasMatch());
+    EXPECT_FALSE(countedPlural.match(QStringLiteral("Remove %@ from favorites")).hasMatch());
     EXPECT_TRUE(countedPlural.match(QStringLiteral("Exported: %@. %@ cells could not be read")).hasMatch());
     EXPECT_FALSE(countedPlural.match(QStringLiteral("%@ is not a folder; %@ was kept")).hasMatch());
     EXPECT_FALSE(countedPlural.match(QStringLiteral("Types enabled: %@ of %@")).hasMatch());

@@ -4,9 +4,12 @@
 #include "settings/Localization.h"
 #include "settings/UserDefaults.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QLocale>
 #include <QMap>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -33,6 +36,33 @@ TEST_F(TranslationTest, EnglishTablesBuiltByLreleaseTranslateChineseKeys)
 
     Localization::install(Localization::sourceLanguage);
     EXPECT_EQ(Localization::text("提取要点"), QStringLiteral("提取要点"));
+}
+
+// Dates and numbers are written as the interface language writes them, whatever the
+// desktop's locale: a Chinese interface on a German desktop wrote "03.02.25" and "1,5".
+TEST_F(TranslationTest, DatesAndNumbersFollowTheInterfaceLanguage)
+{
+    const QDateTime when(QDate(2025, 2, 3), QTime(16, 5));
+    const struct {
+        const char *language;
+        const char *date;    // the short date
+        const char *time;    // a part of the short time
+        const char *decimal; // 1.5 written out
+    } cases[] = {
+        {"zh-Hans", "2025/2/3", "16:05", "1.5"},
+        {"en", "2/3/25", "4:05", "1.5"},
+    };
+    for (const auto &c : cases) {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // the desktop's
+        Localization::install(QString::fromLatin1(c.language));
+        const QLocale shown;
+        EXPECT_EQ(shown.toString(when.date(), QLocale::ShortFormat), QString::fromLatin1(c.date)) << c.language;
+        const QString time = shown.toString(when.time(), QLocale::ShortFormat);
+        EXPECT_TRUE(time.contains(QString::fromLatin1(c.time))) << c.language << " " << time.toStdString();
+        EXPECT_EQ(time.contains(QStringLiteral("PM")), QByteArray(c.language) == "en") << time.toStdString();
+        EXPECT_EQ(shown.toString(1.5), QString::fromLatin1(c.decimal)) << c.language;
+        EXPECT_EQ(shown.toDouble(QStringLiteral("1.5")), 1.5) << c.language;
+    }
 }
 
 // A text that counts gives its form for the count; one with a single form (most texts)
