@@ -39,8 +39,8 @@ ShortcutControl::ShortcutControl(const QString &toolTip, QWidget *parent)
 void ShortcutControl::setText(const QString &text)
 {
     m_button->setText(text);
-    m_stack->setFixedSize(QSize(qMax(m_button->sizeHint().width(), ShortcutRecorder::preferredWidth),
-                                qMax(m_button->sizeHint().height(), ShortcutRecorder::preferredHeight)));
+    m_stack->setFixedSize(QSize(qMax(m_button->sizeHint().width(), m_recorder->sizeHint().width()),
+                                qMax(m_button->sizeHint().height(), m_recorder->sizeHint().height())));
 }
 
 bool ShortcutControl::isRecording() const

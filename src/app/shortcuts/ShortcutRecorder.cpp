@@ -3,10 +3,13 @@
 #include "settings/KeyCodeMap.h"
 #include "settings/Localization.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 // The characters AppKit reports for keys without a printable one.
@@ -41,7 +44,7 @@ ShortcutRecorder::ShortcutRecorder(QWidget *parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled, false);
-    setFixedSize(preferredWidth, preferredHeight);
+    setFixedSize(sizeHint());
 }
 
 QString ShortcutRecorder::charactersIgnoringModifiers(int qtKey, bool keypad)
@@ -146,6 +149,30 @@ void ShortcutRecorder::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
 }
 
+namespace {
+constexpr int promptLeading = 12;
+constexpr int promptTrailing = 4;
+constexpr int promptPixelSize = 12;
+} // namespace
+
+QFont ShortcutRecorder::promptFont() const
+{
+    QFont prompt = font();
+    prompt.setPixelSize(promptPixelSize);
+    return prompt;
+}
+
+QString ShortcutRecorder::prompt()
+{
+    return Localization::text("按下新的组合键…");
+}
+
+QSize ShortcutRecorder::sizeHint() const
+{
+    const int needed = promptLeading + QFontMetrics(promptFont()).horizontalAdvance(prompt()) + promptTrailing;
+    return {std::max(preferredWidth, needed), preferredHeight};
+}
+
 void ShortcutRecorder::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -156,10 +183,9 @@ void ShortcutRecorder::paintEvent(QPaintEvent *)
     shape.addRoundedRect(QRectF(rect()), 5, 5);
     painter.fillPath(shape, fill);
 
-    QFont font = this->font();
-    font.setPixelSize(12);
-    painter.setFont(font);
+    painter.setFont(promptFont());
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect().adjusted(12, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                     Localization::text("按下新的组合键…"));
+    const QRect room = rect().adjusted(promptLeading, 0, -promptTrailing, 0);
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(promptFont()).elidedText(prompt(), Qt::ElideRight, room.width()));
 }

@@ -37,8 +37,12 @@ public:
     // without a printable one (arrows, function keys, Return...), so that stored
     // shortcuts compare equal across systems. Empty for keys the table lacks.
     static QString charactersIgnoringModifiers(int qtKey, bool keypad);
+    // What it shows while it records.
+    static QString prompt();
 
-    QSize sizeHint() const override { return {preferredWidth, preferredHeight}; }
+    // At least the preferred width, and as wide as its prompt needs in the interface's
+    // language ("Press a new key combination…" was cut at 170 pixels).
+    QSize sizeHint() const override;
 
 protected:
     bool event(QEvent *event) override;
@@ -47,4 +51,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QFont promptFont() const;
 };

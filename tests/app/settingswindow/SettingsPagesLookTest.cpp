@@ -6,6 +6,7 @@
 #include "LoopbackTestClient.h"
 #include "PlatformTestSupport.h"
 #include "StoreTestSupport.h"
+#include "TextFitTestSupport.h"
 #include "aisettings/AISettingsPage.h"
 #include "aisettings/MCPPortDialog.h"
 #include "aisettings/PromptEditorView.h"
@@ -238,6 +239,8 @@ protected:
                 EXPECT_GT(drawnShare(visible, QApplication::palette().color(QPalette::Window)), 0.02) << look.toStdString();
                 EXPECT_TRUE(view.fitsTheWidth()) << look.toStdString() << " needs "
                                                  << view.page->minimumSizeHint().width();
+                const QStringList cut = cutTexts(view.page);
+                EXPECT_TRUE(cut.isEmpty()) << look.toStdString() << ": " << cut.join(QStringLiteral(" | ")).toStdString();
                 if (!dark)
                     (language == QStringLiteral("en") ? englishLight : chineseLight) = visible;
                 if (language == QStringLiteral("en")) {
@@ -382,6 +385,8 @@ TEST_F(SettingsPagesLookTest, TemplateEditors)
             auto *styleScroll = sheet.findChild<QScrollArea *>(QStringLiteral("editorScroll"));
             EXPECT_LE(styleScroll->widget()->minimumSizeHint().width(), styleScroll->viewport()->width()) << look.toStdString();
 
+            const QStringList cut = cutTexts(&editor) + cutTexts(&sheet);
+            EXPECT_TRUE(cut.isEmpty()) << look.toStdString() << ": " << cut.join(QStringLiteral(" | ")).toStdString();
             for (const QImage &picture : {card, sheetPicture}) {
                 if (dark)
                     EXPECT_LT(meanLightness(picture), 0.3) << look.toStdString();

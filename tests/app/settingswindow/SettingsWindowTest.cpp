@@ -1,4 +1,6 @@
+#include "ColourTestSupport.h"
 #include "SettingsTestSupport.h"
+#include "TextFitTestSupport.h"
 
 #include "aisettings/AISettingsPage.h"
 #include "appearance/SymbolIcon.h"
@@ -150,6 +152,17 @@ TEST_F(SettingsWindowTest, EveryPageScrolledToItsEndEndsWithItsPadding)
                     EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text().toStdString();
                 }
             }
+            // No text of the page or the toolbar is cut, in either language ("Press a new
+            // key combinat"); the window kept to be looked at.
+            const QStringList cut = cutTexts(f.controller.window());
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
+            bar->setValue(0);
+            QCoreApplication::processEvents();
+            keepScreenshot(f.controller.window()->grab().toImage(),
+                           QStringLiteral("window-%1-%2").arg(language == QStringLiteral("en") ? QStringLiteral("en") : QStringLiteral("zh"),
+                                                              SettingsPages::rawValue(page)));
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
             const int room = scroll->viewport()->height() - last;
             // A page shorter than the window has its room below; a longer one its padding.
             if (bar->maximum() > 0) {

@@ -1,6 +1,7 @@
 #include "settingswindow/ShortcutSettingsPage.h"
 
 #include "PlatformTestSupport.h"
+#include "TextFitTestSupport.h"
 #include "platform/fake/FakeGlobalHotKeys.h"
 #include "settings/Localization.h"
 #include "shortcuts/GlobalShortcuts.h"
@@ -174,6 +175,25 @@ TEST_F(ShortcutSettingsPageTest, DragPickersNeverOfferTheOtherFormatsModifier)
     Localization::install(QStringLiteral("en"));
     ShortcutSettingsPage english(shortcuts, preferences);
     EXPECT_EQ(entryTexts(english.excelDragPicker()), (QStringList{"Off", "Alt", "Shift"}));
+}
+
+// A row that records says so in full in either language: the English prompt was cut
+// at the Chinese width ("Press a new key combinat").
+TEST_F(ShortcutSettingsPageTest, TheRecordingPromptIsShownWhole)
+{
+    for (const QString &language : {Localization::sourceLanguage, QStringLiteral("en")}) {
+        Localization::install(language);
+        ShortcutSettingsPage page(shortcuts, preferences);
+        show(page);
+        ShortcutControl *table = page.slotSetting(ShortcutSlot::table)->control();
+        table->button()->click();
+        ASSERT_TRUE(table->isRecording());
+        QCoreApplication::processEvents();
+        const QStringList cut = cutTexts(&page);
+        EXPECT_TRUE(cut.isEmpty()) << language.toStdString() << ": " << cut.join(QStringLiteral(" | ")).toStdString();
+        pressOn(table, Qt::Key_Escape, Qt::NoModifier);
+        EXPECT_FALSE(table->isRecording());
+    }
 }
 
 TEST_F(ShortcutSettingsPageTest, AKeyInUseIsRefusedWithTheErrorLineAndTheOldKeyStays)

@@ -1,6 +1,7 @@
 #include "ColourTestSupport.h"
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
+#include "TextFitTestSupport.h"
 #include "appearance/AppAppearance.h"
 #include "desktop/WindowPresenter.h"
 #include "platform/fake/FakeTaskbarPresence.h"
@@ -343,6 +344,11 @@ TEST_F(BangSplitControllerTest, HintsNameTheCtrlKey)
             EXPECT_TRUE(hint.contains(QStringLiteral("Ctrl"))) << hint.toStdString();
             EXPECT_FALSE(hint.contains(QStringLiteral("⌘"))) << hint.toStdString();
         }
+        // Nothing of the window is cut in either language.
+        runEventLoopFor(20);
+        const QStringList cut = cutTexts(view);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
+        keepScreenshot(view->grab().toImage(), QStringLiteral("splitter-") + language);
         view->close();
     }
     Localization::install(Localization::sourceLanguage);
