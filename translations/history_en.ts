@@ -362,5 +362,16 @@ Preview clips here, pin the ones you use often, or export them as Word documents
         <source>记录“%@”</source>
         <translation>Clip “%@”</translation>
     </message>
+    <message numerus="yes">
+        <source>找到 %@ 条</source>
+        <translation>
+            <numerusform>%@ match</numerusform>
+            <numerusform>%@ matches</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>没有找到“%@”</source>
+        <translation>Nothing found for “%@”</translation>
+    </message>
 </context>
 </TS>

@@ -101,16 +101,26 @@ class Scenario:
         p.shot("history-list")
 
     def search(self):
-        w = self.window
+        w, p = self.window, self.program
         state = w.state()
         w.click(state["search"])
         w.type("meeting")
         state = w.wait(lambda s: s["search"]["text"] == "meeting"
                        and w.listed(s) == ["Meeting notes: ship the history window on Friday."],
                        "the search narrowing the list")
-        assert state["count"] == "5 条"  # the whole history, whatever the search
+        # The status bar counts what the search found; the sidebar keeps the whole history.
+        assert state["count"] == "找到 1 条", state["count"]
+        assert w.sidebar_row("recent", state)["count"] == 5
+        # A search that finds nothing says so, and shows no clip beside the empty list.
+        w.type("zzz")
+        state = w.wait(lambda s: s["search"]["text"] == "meetingzzz" and not s["list"], "the search finding nothing")
+        assert state["count"] == "找到 0 条", state["count"]
+        assert state["emptyText"] == "没有找到“meetingzzz”", state.get("emptyText")
+        assert not state["detailShown"], state
+        p.shot("history-search-nothing")
         w.key("ctrl+a", "BackSpace")
-        w.wait(lambda s: len(s["list"]) == 5, "the whole list again")
+        state = w.wait(lambda s: len(s["list"]) == 5, "the whole list again")
+        assert state["count"] == "5 条"
 
     def selection_rules(self):
         w, p = self.window, self.program

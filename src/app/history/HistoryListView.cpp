@@ -1,10 +1,12 @@
 #include "history/HistoryListView.h"
 
+#include "appearance/SystemColor.h"
 #include "history/HistoryItemDelegate.h"
 #include "history/HistoryListModel.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 HistoryListView::HistoryListView(HistoryListModel *model, QWidget *parent)
     : QListView(parent)
@@ -23,6 +25,25 @@ HistoryListView::HistoryListView(HistoryListModel *model, QWidget *parent)
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
     viewport()->setAttribute(Qt::WA_Hover);
+}
+
+void HistoryListView::setEmptyText(const QString &text)
+{
+    if (text == m_emptyText)
+        return;
+    m_emptyText = text;
+    viewport()->update();
+}
+
+void HistoryListView::paintEvent(QPaintEvent *event)
+{
+    QListView::paintEvent(event);
+    if (m_emptyText.isEmpty() || m_model->rowCount() > 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(SystemColor::secondaryText(palette()));
+    const QRect room = viewport()->rect().adjusted(16, 24, -16, -16);
+    painter.drawText(room, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_emptyText);
 }
 
 QRect HistoryListView::starRect(int row) const

@@ -18,6 +18,10 @@ public:
     HistoryItemDelegate *delegate() const { return m_delegate; }
     // The star of the row at `row`, in viewport coordinates (empty when not shown).
     QRect starRect(int row) const;
+    // What the list says while it lists nothing (a search that found nothing); nothing
+    // when empty.
+    void setEmptyText(const QString &text);
+    QString emptyText() const { return m_emptyText; }
 
 Q_SIGNALS:
     void starClicked(const QModelIndex &index);
@@ -28,6 +32,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QModelIndex starAt(const QPoint &position) const;
@@ -35,4 +40,5 @@ private:
     HistoryListModel *m_model;
     HistoryItemDelegate *m_delegate;
     QPersistentModelIndex m_pressedStar;
+    QString m_emptyText;
 };

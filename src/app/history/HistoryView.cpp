@@ -1,6 +1,7 @@
 #include "history/HistoryView.h"
 
 #include "support/MemoryAdvice.h"
+#include "support/TextCut.h"
 
 #include "appearance/SymbolIcon.h"
 #include "appearance/SystemColor.h"
@@ -147,6 +148,9 @@ HistoryView::HistoryView(ClipboardStore &store, GlobalShortcuts &shortcuts, Comm
             selectFirst();
     };
     m_detailStack->addWidget(m_detail);
+    m_hiddenBySearch = new QWidget(m_detailStack);
+    m_hiddenBySearch->setObjectName(QStringLiteral("detailHiddenBySearch"));
+    m_detailStack->addWidget(m_hiddenBySearch);
     m_splitter->addWidget(m_detailStack);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 0);
@@ -309,7 +313,16 @@ void HistoryView::itemsChanged()
 void HistoryView::refreshSidebar()
 {
     m_sidebar->sidebarModel()->update(m_store.groups(), HistoryFilter::counts(m_store.items(), m_facts));
-    m_statusCount->setText(Localization::format("%@ 条", qint64(m_store.items().size())));
+    showCount();
+}
+
+void HistoryView::showCount()
+{
+    // What the list shows while a search narrows it; the sidebar keeps the whole counts.
+    if (!m_store.search().trimmed().isEmpty())
+        m_statusCount->setText(Localization::format("找到 %@ 条", qint64(m_model->rowCount())));
+    else
+        m_statusCount->setText(Localization::format("%@ 条", qint64(m_store.items().size())));
 }
 
 void HistoryView::refreshList(const QSet<QUuid> *changed)
@@ -321,7 +334,17 @@ void HistoryView::refreshList(const QSet<QUuid> *changed)
         const QScopedValueRollback<bool> guard(m_selectingInList, true);
         m_model->setRows(found.base, HistoryFilter::filteredRows(found.base, found.rows, m_filter, m_facts), changed);
     }
+    // A search of megabytes (a whole document pasted) is named by its start.
+    constexpr qsizetype namedCharacters = 40;
+    const QString search = m_store.search().trimmed();
+    const QString named = TextCut::prefix(search, namedCharacters);
+    m_list->setEmptyText(search.isEmpty() || m_model->rowCount() > 0 ? QString()
+                                          : Localization::format("没有找到“%@”", named.size() < search.size()
+                                                                     ? TextCut::ellipsized(named)
+                                                                     : named));
+    showCount();
     showSelectionInList();
+    showDetailColumn();
 }
 
 void HistoryView::showSelectionInList()
@@ -345,18 +368,33 @@ void HistoryView::showSelectionInList()
 void HistoryView::selectionChanged()
 {
     showSelectionInList();
-    // A clip the search hides stays in the detail column.
-    if (const std::optional<ClipItem> clip = m_store.selected()) {
+    if (const std::optional<ClipItem> clip = m_store.selected())
         m_detail->showClip(*clip);
-        m_detailStack->setCurrentWidget(m_detail);
-    } else {
+    showDetailColumn();
+}
+
+void HistoryView::showDetailColumn()
+{
+    const std::optional<QUuid> selected = m_store.selectedID();
+    if (!selected) {
         m_detailStack->setCurrentWidget(m_welcome);
+        return;
     }
+    // A clip the search hides stays selected, and its view keeps what it holds (edits
+    // in its source included), but the column does not show a clip the list no longer
+    // lists beside an empty list or other clips.
+    const bool hidden = m_model->rowOf(*selected) < 0 && !m_store.search().trimmed().isEmpty();
+    m_detailStack->setCurrentWidget(hidden ? m_hiddenBySearch : static_cast<QWidget *>(m_detail));
 }
 
 bool HistoryView::showsDetail() const
 {
     return m_detailStack->currentWidget() == m_detail;
+}
+
+bool HistoryView::detailHiddenBySearch() const
+{
+    return m_detailStack->currentWidget() == m_hiddenBySearch;
 }
 
 void HistoryView::showEvent(QShowEvent *event)

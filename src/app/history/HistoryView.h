@@ -78,8 +78,11 @@ public:
     // like it (the sync's); the window takes it over. The label decides when it shows.
     void addBanner(QLabel *banner);
     QDialog *groupSheet() const { return m_sheet; }
-    // Whether the detail column shows a clip (else the welcome text).
+    // Whether the detail column shows a clip (else the welcome text, or nothing while the
+    // search hides the selected clip).
     bool showsDetail() const;
+    // Whether the search hides the selected clip, whose view waits behind the column.
+    bool detailHiddenBySearch() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -94,6 +97,13 @@ private:
     void refreshList(const QSet<QUuid> *changed = nullptr);
     void selectFirst();
     void selectionChanged();
+    // The detail column as the selection and the list stand: the selected clip while it
+    // is listed or no search hides it, nothing while a search hides it (it comes back
+    // as it was when the search is cleared), the welcome text without a selection.
+    void showDetailColumn();
+    // The status bar's count: every clip, or while a search narrows the list, the
+    // clips it found.
+    void showCount();
     void showSelectionInList();
     void recordingChanged();
     void persistenceErrorChanged();
@@ -125,5 +135,6 @@ private:
     QStackedWidget *m_detailStack = nullptr;
     WelcomeView *m_welcome = nullptr;
     ClipDetailView *m_detail = nullptr;
+    QWidget *m_hiddenBySearch = nullptr;
     QLabel *m_banner = nullptr;
 };

@@ -83,6 +83,8 @@ QJsonObject HistoryWindowProbe::state() const
     state.insert(QLatin1String("recording"), control(window->recordingButton()));
     state.insert(QLatin1String("status"), window->statusText()->text());
     state.insert(QLatin1String("count"), window->statusCount()->text());
+    state.insert(QLatin1String("emptyText"), window->list()->emptyText());
+    state.insert(QLatin1String("detailShown"), window->showsDetail());
     state.insert(QLatin1String("banner"), window->errorBanner()->isVisible() ? window->errorBanner()->text() : QString());
     const QLabel *syncBanner = window->findChild<QLabel *>(QStringLiteral("syncBanner"));
     state.insert(QLatin1String("syncBanner"), syncBanner && syncBanner->isVisible() ? syncBanner->text() : QString());
@@ -121,7 +123,8 @@ QJsonObject HistoryWindowProbe::state() const
         listed.append(entry);
     }
     state.insert(QLatin1String("list"), listed);
-    state.insert(QLatin1String("selected"), window->detail() && window->showsDetail()
+    // The selected clip, shown or hidden by the search (the detail view keeps it).
+    state.insert(QLatin1String("selected"), window->detail() && (window->showsDetail() || window->detailHiddenBySearch())
                                                 ? QJsonValue(UuidText::toString(window->detail()->item().id))
                                                 : QJsonValue(QJsonValue::Null));
     const QModelIndexList chosen = list->selectionModel()->selectedIndexes();

@@ -2,6 +2,7 @@
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
 #include "StoreTestSupport.h"
+#include "TextFitTestSupport.h"
 #include "appearance/AppAppearance.h"
 #include "groups/GroupEditorView.h"
 #include "history/ClipDetailHeader.h"
@@ -168,8 +169,68 @@ TEST_F(HistoryViewTest, TheSelectionFollowsItsFourRules)
         } else {
             EXPECT_TRUE(rows.isEmpty()) << step.what;
         }
-        EXPECT_EQ(v.showsDetail(), id.has_value()) << step.what;
+        // The detail column shows the selected clip while the list lists it or no search
+        // hides it.
+        const bool listed = id && v.listModel()->rowOf(*id) >= 0;
+        EXPECT_EQ(v.showsDetail(), id.has_value() && (listed || f.store.search().isEmpty())) << step.what;
     }
+}
+
+// A search that finds nothing says so, counts what it found and shows no clip beside the
+// empty list; cleared, the window is as before, the selected clip's view as it stood.
+TEST_F(HistoryViewTest, ASearchThatFindsNothingSaysSo)
+{
+    history({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")});
+    HistoryView &v = view();
+    v.show();
+    clickRow(QStringLiteral("beta"));
+    ASSERT_TRUE(v.showsDetail());
+    EXPECT_EQ(v.statusCount()->text(), QStringLiteral("3 条"));
+
+    const struct {
+        const char *search;
+        QStringList listed;
+        QString count;
+        QString empty;
+        bool detail;
+    } steps[] = {
+        {"alp", {"alpha"}, "找到 1 条", "", false}, // the selected one hidden: no detail beside others
+        {"a", {"alpha", "beta", "gamma"}, "找到 3 条", "", true},
+        {"zzz", {}, "找到 0 条", "没有找到“zzz”", false},
+        {"  zzz ", {}, "找到 0 条", "没有找到“zzz”", false},
+        {"", {"alpha", "beta", "gamma"}, "3 条", "", true},
+    };
+    for (const auto &step : steps) {
+        v.searchField()->setText(QString::fromUtf8(step.search));
+        EXPECT_EQ(listed(), step.listed) << step.search;
+        EXPECT_EQ(v.statusCount()->text(), step.count) << step.search;
+        EXPECT_EQ(v.list()->emptyText(), step.empty) << step.search;
+        EXPECT_EQ(v.showsDetail(), step.detail) << step.search;
+        EXPECT_EQ(selected(), QStringLiteral("beta")) << step.search; // the search moves no selection
+    }
+
+    // A search of megabytes (a document pasted into the field) is named by its start.
+    v.searchField()->setText(QString(2'000'000, u'q'));
+    EXPECT_EQ(v.list()->emptyText(), QStringLiteral("没有找到“") + QString(40, u'q') + QStringLiteral("…”"));
+    v.searchField()->clear();
+
+    // In English the count has its plural.
+    Localization::install(QStringLiteral("en"));
+    HistoryView english(f.store, f.shortcuts, f.router, f.workspace);
+    english.searchField()->setText(QStringLiteral("alp"));
+    EXPECT_EQ(english.statusCount()->text(), QStringLiteral("1 match"));
+    english.searchField()->setText(QStringLiteral("a"));
+    EXPECT_EQ(english.statusCount()->text(), QStringLiteral("3 matches"));
+    english.searchField()->setText(QStringLiteral("zzz"));
+    EXPECT_EQ(english.list()->emptyText(), QStringLiteral("Nothing found for “zzz”"));
+    english.searchField()->clear();
+    // Nothing of the window is cut in English.
+    english.show();
+    runEventLoopFor(20);
+    const QStringList cut = cutTexts(&english);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
+    keepScreenshot(english.grab().toImage(), QStringLiteral("history-en"));
+    Localization::install(Localization::sourceLanguage);
 }
 
 TEST_F(HistoryViewTest, FilterAndSearchNarrowTogetherWhileCountsStayWhole)
@@ -183,14 +244,15 @@ TEST_F(HistoryViewTest, FilterAndSearchNarrowTogetherWhileCountsStayWhole)
     EXPECT_EQ(f.store.search(), QStringLiteral("APPLE"));
     EXPECT_EQ(listed(), QStringList{QStringLiteral("https://example.com/apple")});
 
-    // Counts are of the whole history, whatever the filter and search.
+    // The sidebar's counts are of the whole history, whatever the filter and search; the
+    // status bar counts what the search found.
     EXPECT_EQ(sidebarCount(HistoryFilter::recent), 5);
     EXPECT_EQ(sidebarCount(QStringLiteral("link")), 2);
     EXPECT_EQ(sidebarCount(QStringLiteral("text")), 2);
     EXPECT_EQ(sidebarCount(QStringLiteral("image")), 1);
     EXPECT_EQ(sidebarCount(QStringLiteral("audio")), 0); // all seven rows, zeros included
     EXPECT_EQ(sidebarCount(HistoryFilter::favorites), 0);
-    EXPECT_EQ(v.statusCount()->text(), QStringLiteral("5 条"));
+    EXPECT_EQ(v.statusCount()->text(), QStringLiteral("找到 1 条"));
     const QModelIndex linkRow = v.sidebar()->sidebarModel()->index(v.sidebar()->sidebarModel()->rowOf(QStringLiteral("link")));
     EXPECT_EQ(linkRow.data(Qt::AccessibleTextRole).toString(), QStringLiteral("链接，2 条"));
     EXPECT_TRUE(v.sidebar()->selectionModel()->isSelected(linkRow));
