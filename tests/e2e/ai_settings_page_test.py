@@ -161,8 +161,12 @@ class Scenario:
     def save_key(self, expected):
         w = self.window
         w.click(w.control("aiSaveKey"))
-        w.wait(lambda s: s["controls"]["aiResult"]["text"] == expected and s["controls"]["aiResult"]["visible"],
-               "the key's outcome: " + expected, 20)
+        state = w.wait(lambda s: s["controls"]["aiKeyResult"]["text"] == expected
+                       and s["controls"]["aiKeyResult"]["visible"], "the key's outcome: " + expected, 20)
+        # By the key's buttons, in sight without scrolling.
+        line, content = state["controls"]["aiKeyResult"], state["content"]
+        assert content["y"] <= line["y"] and line["y"] + line["h"] <= content["y"] + content["h"], (line, content)
+        assert 0 <= line["y"] - (state["controls"]["aiSaveKey"]["y"] + state["controls"]["aiSaveKey"]["h"]) <= 30, line
 
     def key_in_the_keyring(self):
         w = self.window

@@ -164,7 +164,7 @@ class Scenario:
             assert state["controls"]["aiKeyField"]["length"] == len(KEY)
             assert not state["controls"]["aiReloadKey"]["visible"]
             # The failure of the read before is gone with it.
-            w.wait(lambda s: not s["controls"]["aiResult"]["visible"], "the earlier read failure cleared")
+            w.wait(lambda s: not s["controls"]["aiKeyResult"]["visible"], "the earlier read failure cleared")
             program.shot("keys-read-again")
             self.summary("请总结：再次读取之后。")
             self.no_secret_in_the_state_file()
@@ -220,23 +220,23 @@ class Scenario:
         w.open_page("general", "通用")
         w.open_page("ai", "智能")
         self.dismiss_prompt()
-        state = w.wait(lambda s: s["controls"]["aiResult"]["visible"] and s["controls"]["aiResult"]["text"],
+        state = w.wait(lambda s: s["controls"]["aiKeyResult"]["visible"] and s["controls"]["aiKeyResult"]["text"],
                        "the AI page's outcome", 20)
         controls = state["controls"]
-        assert controls["aiResult"]["text"] == "无法读取 AI 密钥：" + DENIED, controls["aiResult"]
-        assert controls["aiResult"]["isError"]
+        assert controls["aiKeyResult"]["text"] == "无法读取 AI 密钥：" + DENIED, controls["aiKeyResult"]
+        assert controls["aiKeyResult"]["isError"]
         # Not an empty field to type a new key into as if none were stored.
         assert not controls["aiKeyField"]["enabled"] and not controls["aiSaveKey"]["enabled"], controls["aiKeyField"]
         assert controls["aiReloadKey"]["visible"] and not controls["aiTestButton"]["enabled"]
         self.look_at_the_outcome("ai-page-keyring-locked")
 
     def look_at_the_outcome(self, name):
-        """The AI page's outcome line, scrolled into sight: drawn in orange."""
-        result = self.window.control("aiResult")
+        """The AI key's outcome line, by the key's buttons: drawn in orange."""
+        result = self.window.control("aiKeyResult")
         from xshot import settled
         settled(area=(result["x"], result["y"], result["w"], result["h"]))
         self.program.shot(name)
-        line = [p for row in window_pixels(self.window.state()["controls"]["aiResult"]) for p in row]
+        line = [p for row in window_pixels(self.window.state()["controls"]["aiKeyResult"]) for p in row]
         oranges = sum(1 for p in line if is_warning(p))
         assert oranges > 20, (name, oranges)
 
@@ -270,9 +270,9 @@ class Scenario:
         program = self.program = self.start("nobus", bus=False)
         w = self.window = SettingsWindow(program)
         try:
-            state = w.in_front_of(Window(program), lambda s: s["page"] == "ai" and s["controls"]["aiResult"]["visible"],
+            state = w.in_front_of(Window(program), lambda s: s["page"] == "ai" and s["controls"]["aiKeyResult"]["visible"],
                                   "the AI page's outcome without a bus")
-            assert state["controls"]["aiResult"]["text"] == "无法读取 AI 密钥：" + NO_SERVICE, state["controls"]["aiResult"]
+            assert state["controls"]["aiKeyResult"]["text"] == "无法读取 AI 密钥：" + NO_SERVICE, state["controls"]["aiKeyResult"]
             assert not state["controls"]["aiKeyField"]["enabled"] and state["controls"]["aiReloadKey"]["visible"]
             self.look_at_the_outcome("ai-page-no-bus")
         except BaseException:

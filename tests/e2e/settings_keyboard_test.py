@@ -123,6 +123,40 @@ class Scenario:
         w.wait(lambda s: s["page"] == "about", "Ctrl+Page Up round to the last page")
         w.key("ctrl+shift+Tab")
         w.wait(lambda s: s["page"] == "sync", "Ctrl+Shift+Tab back a page")
+        # Shift+Tab from the toolbar goes to the foot of a long page: the page scrolls to
+        # the control (it stayed 450 pixels below the window, where a Space changed it
+        # unseen); Tab back up keeps each stop in sight.
+        for page in ("general", "ai", "export", "shortcuts"):
+            while w.state()["page"] != page:
+                before = w.state()["page"]
+                w.key("ctrl+Page_Down")
+                w.wait(lambda s: s["page"] != before, "the page after " + before)
+            self.on_toolbar(page)
+            w.key("shift+Tab")
+            state = self.focused(lambda f: f and not f.get("name", "").startswith("toolbar."), "the keyboard at the foot of " + page)
+            self.in_sight(state, page + " after Shift+Tab")
+            self.shot(page + "-last-stop")
+            for _ in range(3):
+                w.key("shift+Tab")
+                w.wait(lambda s: s["focus"] != state["focus"], "the keyboard to move up")
+                state = w.fresh()
+                if state["focus"].get("name", "").startswith("toolbar."):
+                    break
+                self.in_sight(state, page + " after Shift+Tab again")
+        # A page chosen with the keys leaves the keyboard on the toolbar, for what follows.
+        before = w.state()["page"]
+        w.key("ctrl+Page_Up")
+        w.wait(lambda s: s["page"] != before, "a page chosen with the keys")
+        self.focused(lambda f: f.get("name", "").startswith("toolbar."), "the keyboard back on the toolbar")
+
+    def in_sight(self, state, what):
+        """Waits for the control with the keyboard to lie inside the window's content area."""
+        def inside(s):
+            focus, content = s["focus"], s["content"]
+            same = all(focus.get(k) == state["focus"].get(k) for k in ("name", "class", "accessibleName"))
+            return same and content["y"] <= focus["y"] \
+                and focus["y"] + focus["h"] <= content["y"] + content["h"] + 1
+        self.window.wait(inside, "%s: the control with the keyboard in sight (%s)" % (what, state["focus"]), 5)
 
     def limit_from_the_keyboard(self):
         w, p = self.window, self.program

@@ -49,6 +49,23 @@ inline double strongestContrast(const QImage &image, const QRect &area, const QC
     return best;
 }
 
+// How many pixels of a focus ring show: those that differ between a picture of a control
+// with the keyboard (`focused`) and without it (`plain`) and stand at least 3 : 1 (the
+// least a focus indicator needs) against `ground`, the window the ring is drawn on, or
+// against what was there without the keyboard (a ring on an accent fill).
+inline int focusRingPixels(const QImage &focused, const QImage &plain, const QColor &ground)
+{
+    int count = 0;
+    for (int y = 0; y < std::min(focused.height(), plain.height()); ++y) {
+        for (int x = 0; x < std::min(focused.width(), plain.width()); ++x) {
+            const QColor a = focused.pixelColor(x, y), b = plain.pixelColor(x, y);
+            const bool changed = qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 60;
+            count += changed && std::max(contrast(a, ground), contrast(a, b)) >= 3.0;
+        }
+    }
+    return count;
+}
+
 // The mean lightness (0 to 1) of every fourth pixel across and down: whether a picture
 // is light or dark as a whole.
 inline double meanLightness(const QImage &image)

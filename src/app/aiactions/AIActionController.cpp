@@ -4,6 +4,7 @@
 #include "ai/AIInstruction.h"
 #include "aiactions/AIResultModel.h"
 #include "aiactions/AIResultView.h"
+#include "desktop/WindowCloseKeys.h"
 #include "desktop/WindowPresenter.h"
 #include "settings/Localization.h"
 #include "store/AppPreferences.h"
@@ -93,6 +94,8 @@ void AIActionController::open(const ClipItem &item, const QString &title, const 
     window->model().setParent(window);
     window->model().setCallOptions(m_options);
     window->setAttribute(Qt::WA_QuitOnClose, false);
+    // Ctrl+W closes it; Escape, pressed in the reply being edited, would lose it.
+    WindowCloseKeys::install(window, WindowCloseKeys::ctrlW);
     m_window = window;
     const QPointer<AIResultView> guarded(window);
     connect(window, &AIResultView::closed, this, [this, guarded] {

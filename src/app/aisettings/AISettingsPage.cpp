@@ -119,6 +119,9 @@ QWidget *AISettingsPage::aiConfiguration()
     m_reloadKey->setAutoDefault(false);
     keyButtons->addWidget(m_reloadKey);
     keyButtons->addStretch(1);
+    m_keyResult = SettingsPageParts::outcomeLine(keyRow);
+    m_keyResult->setObjectName(QStringLiteral("aiKeyResult"));
+    keyRow->addContent(m_keyResult);
     keyRow->addContent(new PreferenceNote(
         Localization::text("密钥只保存在本机的系统钥匙环中，不参与同步。清空后保存可删除密钥。"), keyRow));
     column->addWidget(keyRow);
@@ -201,12 +204,12 @@ void AISettingsPage::loadKey()
             m_keyLoaded = true;
             // The failure of the read before goes with it.
             if (m_keyFailureShown)
-                showResult(QString(), false);
+                showKeyResult(QString(), false);
         } else {
             // The field keeps what it showed; nothing can be saved over a key that could
             // not be read.
             m_keyFailed = true;
-            showResult(outcome.message, true);
+            showKeyResult(outcome.message, true);
             m_keyFailureShown = true;
         }
         showKeyState();
@@ -221,7 +224,7 @@ void AISettingsPage::saveKey()
     showKeyState();
     AICredentials(m_secrets).save(m_key->text(), this, [this](const AICredentials::SaveOutcome &outcome) {
         m_keySaving = false;
-        showResult(outcome.message, outcome.saved == AICredentials::Saved::failed);
+        showKeyResult(outcome.message, outcome.saved == AICredentials::Saved::failed);
         showKeyState();
     });
 }
@@ -328,6 +331,11 @@ void AISettingsPage::chooseLanguage(int index)
 
 void AISettingsPage::showResult(const QString &text, bool isError)
 {
-    m_keyFailureShown = false;
     SettingsPageParts::showOutcome(m_result, text, isError);
+}
+
+void AISettingsPage::showKeyResult(const QString &text, bool isError)
+{
+    m_keyFailureShown = false;
+    SettingsPageParts::showOutcome(m_keyResult, text, isError);
 }

@@ -68,8 +68,11 @@ public:
     PromptTemplatesSection *templates() const { return m_templates; }
     QPushButton *testButton() const { return m_test; }
     QPushButton *cancelTestButton() const { return m_cancelTest; }
-    // The outcome of the last key or test action.
+    // The outcome of the last connection test, under the test's button.
     QLabel *resultLine() const { return m_result; }
+    // The outcome of reading or saving the key, under the key's buttons: in sight of the
+    // button that was pressed, not a screen below it.
+    QLabel *keyResultLine() const { return m_keyResult; }
     MCPSettingsSection *mcp() const { return m_mcpSection; }
 
 protected:
@@ -85,6 +88,7 @@ private:
     void showLanguage();
     void chooseLanguage(int index);
     void showResult(const QString &text, bool isError);
+    void showKeyResult(const QString &text, bool isError);
 
     AppPreferences &m_preferences;
     SecretStore &m_secrets;
@@ -101,12 +105,13 @@ private:
     QWidget *m_testIndicator = nullptr;
     QPushButton *m_cancelTest = nullptr;
     QLabel *m_result = nullptr;
+    QLabel *m_keyResult = nullptr;
     MCPSettingsSection *m_mcpSection = nullptr;
 
     bool m_keyLoaded = false;
     bool m_keyReading = false;
     bool m_keyFailed = false;
-    // The outcome line shows why the key could not be read (a read that succeeds clears it).
+    // The key's line shows why the key could not be read (a read that succeeds clears it).
     bool m_keyFailureShown = false;
     bool m_keySaving = false;
     quint64 m_keyGeneration = 0;

@@ -3,6 +3,7 @@
 #include "appearance/SymbolIcon.h"
 #include "appearance/SystemColor.h"
 #include "desktop/FixedSizeWindow.h"
+#include "desktop/UnsavedChangesQuestion.h"
 #include "settings/Localization.h"
 #include "store/AppPreferences.h"
 #include "views/HairlineFrame.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -61,7 +63,7 @@ protected:
         if (isChecked())
             painter.fillPath(shape, SystemColor::faded(accent, 0.18));
         if (hasFocus()) {
-            painter.setPen(QPen(SystemColor::faded(accent, 0.6), 1.5));
+            painter.setPen(QPen(SystemColor::focusRing(palette()), 2));
             painter.drawPath(shape);
         }
         const QColor tint = isChecked() ? accent : SystemColor::secondary(palette());
@@ -170,7 +172,7 @@ PromptEditorView::PromptEditorView(AppPreferences &preferences, const PromptTemp
     m_cancel = new QPushButton(Localization::text("取消"), this);
     m_cancel->setObjectName(QStringLiteral("promptCancelButton"));
     m_cancel->setAutoDefault(false);
-    connect(m_cancel, &QPushButton::clicked, this, &PromptEditorView::finished);
+    connect(m_cancel, &QPushButton::clicked, this, &PromptEditorView::cancelled);
     buttons->addWidget(m_cancel);
     m_save = new QPushButton(Localization::text("保存"), this);
     m_save->setObjectName(QStringLiteral("promptSaveButton"));
@@ -217,10 +219,31 @@ PromptEditorView::PromptEditorView(AppPreferences &preferences, const PromptTemp
     });
 }
 
+namespace {
+
+// The editor's sheet: Escape, the window's close button and "取消" reject it, and a
+// rejection with changes asks first.
+class PromptEditorSheet final : public QDialog {
+public:
+    using QDialog::QDialog;
+    PromptEditorView *editor = nullptr;
+
+    void reject() override
+    {
+        UnsavedChangesQuestion::closeOrAsk(this, m_question, editor && editor->hasChanges(), [this] { editor->save(); },
+                                           [this] { QDialog::reject(); });
+    }
+
+private:
+    QPointer<QMessageBox> m_question;
+};
+
+} // namespace
+
 QDialog *PromptEditorView::openSheet(QWidget *host, AppPreferences &preferences, const PromptTemplate &promptTemplate,
                                      bool isNew)
 {
-    auto *sheet = new QDialog(host, FixedSizeWindow::flags(Qt::Dialog));
+    auto *sheet = new PromptEditorSheet(host, FixedSizeWindow::flags(Qt::Dialog));
     sheet->setObjectName(QStringLiteral("promptEditorSheet"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
@@ -229,6 +252,7 @@ QDialog *PromptEditorView::openSheet(QWidget *host, AppPreferences &preferences,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     auto *editor = new PromptEditorView(preferences, promptTemplate, isNew, sheet);
+    sheet->editor = editor;
     layout->addWidget(editor);
     // Escape and the window's close button reject the sheet: nothing is written.
     QPointer<QDialog> guard(sheet);
@@ -236,6 +260,7 @@ QDialog *PromptEditorView::openSheet(QWidget *host, AppPreferences &preferences,
         if (guard)
             guard->done(QDialog::Rejected);
     });
+    connect(editor, &PromptEditorView::cancelled, sheet, &QDialog::reject);
     sheet->open();
     editor->nameField()->setFocus();
     return sheet;

@@ -31,7 +31,9 @@ public:
                      QWidget *parent = nullptr);
 
     // Shows the editor as a window-modal sheet over `host`'s window, owned by `host`
-    // and deleted when it closes. Gives the sheet.
+    // and deleted when it closes. Gives the sheet. With changes, "取消", Escape and the
+    // window's close button ask first whether to save them (a prompt typed at length was
+    // lost to one Escape).
     static QDialog *openSheet(QWidget *host, AppPreferences &preferences, const PromptTemplate &promptTemplate,
                               bool isNew);
 
@@ -60,8 +62,10 @@ public:
     QAbstractButton *iconCell(const QString &icon) const { return m_cells.value(icon); }
 
 Q_SIGNALS:
-    // After a save or a delete, and when the user closes it without either.
+    // After a save or a delete.
     void finished();
+    // "取消": the sheet closes as its close button does, asking first about changes.
+    void cancelled();
 
 private:
     void refresh();

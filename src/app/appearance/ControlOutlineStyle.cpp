@@ -1,5 +1,7 @@
 #include "appearance/ControlOutlineStyle.h"
 
+#include "appearance/SystemColor.h"
+
 #include <QPainter>
 #include <QSlider>
 #include <QStyleFactory>
@@ -39,6 +41,27 @@ QColor ControlOutlineStyle::scrollHandle(const QPalette &palette)
     return isDark(palette) ? window.lighter(230) : window.darker(170);
 }
 
+void ControlOutlineStyle::drawFocusRing(const QRectF &area, qreal radius, const QStyleOption *option, QPainter *painter)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setBrush(Qt::NoBrush);
+    painter->setPen(QPen(SystemColor::focusRing(option->palette), 2));
+    painter->drawRoundedRect(area.adjusted(1, 1, -1, -1), radius, radius);
+    painter->restore();
+}
+
+namespace {
+
+// Whether the control has the keyboard and the window shows it (Tab, not a click).
+bool showsKeyboardFocus(const QStyleOption *option)
+{
+    return (option->state & QStyle::State_HasFocus) && (option->state & QStyle::State_KeyboardFocusChange)
+        && (option->state & QStyle::State_Enabled);
+}
+
+} // namespace
+
 void ControlOutlineStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
                                              QPainter *painter, const QWidget *widget) const
 {
@@ -53,9 +76,18 @@ void ControlOutlineStyle::drawComplexControl(ComplexControl control, const QStyl
         rest.subControls &= ~SubControls(SC_SliderTickmarks);
         QProxyStyle::drawComplexControl(control, &rest, painter, widget);
         drawSliderTicks(slider, painter, widget);
-        return;
+    } else {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
     }
-    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    // Fusion marks a pop-up or a stepper with the keyboard by its outline in the accent
+    // (2.5 : 1 against a light window) and a slider not at all.
+    if (!showsKeyboardFocus(option))
+        return;
+    if (control == CC_ComboBox || control == CC_SpinBox)
+        drawFocusRing(QRectF(option->rect), 3, option, painter);
+    else if (slider && control == CC_Slider)
+        drawFocusRing(QRectF(subControlRect(control, option, SC_SliderHandle, widget)).adjusted(-2, -2, 2, 2), 4, option,
+                      painter);
 }
 
 // The ticks where Fusion puts them, in the outline colour of the palette.
@@ -139,7 +171,28 @@ void ControlOutlineStyle::drawScrollBar(const QStyleOptionSlider *bar, QPainter 
 void ControlOutlineStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                         const QWidget *widget) const
 {
+    if (element == PE_FrameFocusRect) {
+        // Fusion's focus rectangle is the accent at a third of its strength, about 1.5 : 1
+        // against the window: a tool button, a check box or a list row with the keyboard
+        // looked like one without. Here it is a ring 2 pixels wide in the accent made to
+        // stand out, and only while the keyboard is in use, as Fusion has it.
+        if (!(option->state & State_KeyboardFocusChange))
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(SystemColor::focusRing(option->palette), 2));
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), 3, 3);
+        painter->restore();
+        return;
+    }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
+    // Fusion marks a button or a text field with the keyboard by its outline in the
+    // accent, 2.5 : 1 against a light window: the ring goes over it.
+    if ((element == PE_PanelButtonCommand || element == PE_FrameLineEdit) && showsKeyboardFocus(option)) {
+        drawFocusRing(QRectF(option->rect), 3, option, painter);
+        return;
+    }
     const bool outlined = element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton
         || element == PE_FrameLineEdit;
     if (!outlined || !isDark(option->palette))

@@ -9,7 +9,11 @@ class QStyleOptionSlider;
 // palette leaves them nearly invisible; on a dark palette this style draws them lighter
 // than the window instead. Fusion's scroll bar handle is a raised button lighter than its
 // groove, which on a light window hardly stands out; here the handle is a flat bar that
-// stands off its groove in either palette. Everything else is drawn as Fusion draws it.
+// stands off its groove in either palette. Fusion marks the control with the keyboard by
+// a faint tint of the accent (tool buttons, check boxes, list rows) or an outline in it
+// (buttons, fields, pop-ups; a slider not at all), 1.5 to 2.5 : 1 against a light window;
+// here each has a 2-pixel ring in the accent made to stand 3 : 1 against the window,
+// while the keyboard is in use. Everything else is drawn as Fusion draws it.
 class ControlOutlineStyle final : public QProxyStyle {
     Q_OBJECT
 public:
@@ -28,6 +32,8 @@ public:
     static QColor scrollHandle(const QPalette &palette);
 
 private:
+    // The 2-pixel ring of the control with the keyboard, just inside `area`.
+    static void drawFocusRing(const QRectF &area, qreal radius, const QStyleOption *option, QPainter *painter);
     void drawSliderTicks(const QStyleOptionSlider *slider, QPainter *painter, const QWidget *widget) const;
     void drawScrollBar(const QStyleOptionSlider *bar, QPainter *painter, const QWidget *widget) const;
 };

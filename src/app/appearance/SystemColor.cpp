@@ -208,6 +208,11 @@ QColor SystemColor::readableText(Name name, const QPalette &palette, QPalette::C
     return legibleOn(color(name, palette), background, readableContrast);
 }
 
+QColor SystemColor::focusRing(const QPalette &palette, QPalette::ColorRole ground)
+{
+    return legibleOn(palette.color(QPalette::Highlight), over(palette.color(ground), Qt::white), focusRingContrast);
+}
+
 QColor SystemColor::destructive(const QPalette &palette)
 {
     const ButtonFace face = buttonFace(palette);
@@ -221,7 +226,11 @@ void SystemColor::tint(QWidget *widget, QPalette::ColorRole role, Resolver colou
 
 void SystemColor::tint(QWidget *widget, QPalette::ColorRole role, Name name)
 {
-    tint(widget, role, [name](const QPalette &palette) { return color(name, palette); });
+    // Each text role stands on its own ground.
+    const QPalette::ColorRole ground = role == QPalette::Text ? QPalette::Base
+        : role == QPalette::ButtonText                         ? QPalette::Button
+                                                               : QPalette::Window;
+    tint(widget, role, [name, ground](const QPalette &palette) { return readableText(name, palette, ground); });
 }
 
 void SystemColor::follow(QWidget *widget, std::function<void()> apply)

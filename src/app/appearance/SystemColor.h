@@ -54,6 +54,12 @@ public:
     // `colour` moved towards white on a dark background, towards black on a light one,
     // until it stands at least `ratio` : 1 against `background`.
     static QColor legibleOn(const QColor &colour, const QColor &background, qreal ratio);
+    // The least contrast a focus ring needs against what it is drawn on to be seen.
+    static constexpr qreal focusRingContrast = 3.0;
+    // The colour of the ring that marks the control with the keyboard: the accent
+    // (the palette's highlight), made to stand at least 3 : 1 against `ground` of the
+    // palette. Drawn 2 pixels wide.
+    static QColor focusRing(const QPalette &palette, QPalette::ColorRole ground = QPalette::Window);
     // The text of destructive buttons ("删除", "断开"): the system red, made legible
     // (4.5 : 1) on the face of the palette's buttons.
     static QColor destructive(const QPalette &palette);
@@ -64,6 +70,9 @@ public:
     // light and dark, a move into another window). Tinting a role again replaces the
     // earlier colour.
     static void tint(QWidget *widget, QPalette::ColorRole role, Resolver colour);
+    // Text in the named colour, made readable on the ground of its role (the window for
+    // WindowText, the field for Text, the button for ButtonText): a heading or an error
+    // line in the bright blue or orange itself stood at 2 to 4 : 1 against its window.
     static void tint(QWidget *widget, QPalette::ColorRole role, Name name);
     // Runs `apply` now and after every change of the widget's palette, for what a
     // palette role cannot hold (a picture drawn in a colour); replaces the widget's

@@ -108,8 +108,10 @@ void ClotheslineThemeTile::paintEvent(QPaintEvent *)
         }
     }
     if (hasFocus()) {
-        painter.setPen(QPen(SystemColor::faded(accent, 0.6), 1, Qt::DotLine));
+        // A solid ring inside the outline, in the accent made to stand out on the window:
+        // a faint dotted one was all but invisible (1.3 to 1.9 : 1).
+        painter.setPen(QPen(SystemColor::focusRing(palette()), 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 8, 8);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(4, 4, -4, -4), 7, 7);
     }
 }

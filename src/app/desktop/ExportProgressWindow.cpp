@@ -1,6 +1,7 @@
 #include "desktop/ExportProgressWindow.h"
 
 #include "desktop/ExportProgressView.h"
+#include "desktop/WindowCloseKeys.h"
 #include "settings/Localization.h"
 
 #include <QCloseEvent>
@@ -44,6 +45,8 @@ ExportProgressWindow::ExportProgressWindow(const Texts &texts, std::shared_ptr<W
     layout->addWidget(m_view);
     setFixedWidth(windowWidth);
     setFixedHeight(sizeHint().height());
+    // Escape cancels, as on every progress window; closing is what cancels here.
+    WindowCloseKeys::install(this, WindowCloseKeys::ctrlWAndEscape);
 }
 
 void ExportProgressWindow::closeEvent(QCloseEvent *event)

@@ -1,5 +1,6 @@
 #include "export/ExportPreviewWindowController.h"
 
+#include "desktop/WindowCloseKeys.h"
 #include "export/ExportPreviewView.h"
 #include "settings/Localization.h"
 
@@ -17,6 +18,7 @@ ExportPreviewWindowController::ExportPreviewWindowController(const QString &kind
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    WindowCloseKeys::install(this, WindowCloseKeys::ctrlWAndEscape);
 }
 
 void ExportPreviewWindowController::closeEvent(QCloseEvent *event)

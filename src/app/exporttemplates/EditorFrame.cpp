@@ -2,13 +2,13 @@
 
 #include "appearance/SymbolIcon.h"
 #include "appearance/VastelBrandStyle.h"
+#include "desktop/FocusFollowingScroll.h"
 #include "settings/Localization.h"
 #include "views/PreferenceNote.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -52,6 +52,7 @@ EditorFrame::Parts EditorFrame::build(QWidget *owner, const QString &title, cons
     parts.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The form follows the control that has the keyboard; the area is no Tab stop.
     parts.scroll->setFocusPolicy(Qt::NoFocus);
+    FocusFollowingScroll::install(parts.scroll);
     outer->addWidget(parts.scroll, 1);
     parts.error = new QLabel(owner);
     parts.error->setObjectName(QStringLiteral("editorError"));
@@ -88,6 +89,26 @@ EditorFrame::Parts EditorFrame::build(QWidget *owner, const QString &title, cons
     return parts;
 }
 
+void EditorFrame::orderTabs(const Parts &parts)
+{
+    QWidget *form = parts.scroll ? parts.scroll->widget() : nullptr;
+    if (!form)
+        return;
+    // The form's stops in their order, first to last.
+    QList<QWidget *> stops;
+    for (QWidget *each = form->nextInFocusChain(); each != form && form->isAncestorOf(each);
+         each = each->nextInFocusChain()) {
+        if (each->focusPolicy() & Qt::TabFocus)
+            stops.append(each);
+    }
+    QWidget *previous = parts.close;
+    for (QWidget *next : stops + QList<QWidget *>{parts.save, parts.cancel, parts.saveAndUse}) {
+        if (previous && next)
+            QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
 void EditorFrame::showError(QLabel *line, const QString &message)
 {
     line->setText(message);
@@ -101,35 +122,4 @@ QFrame *EditorFrame::divider(QWidget *parent)
     line->setFrameShadow(QFrame::Plain);
     line->setForegroundRole(QPalette::Mid);
     return line;
-}
-
-QMessageBox *EditorFrame::askToSave(QWidget *owner, const std::function<void()> &save,
-                                    const std::function<void()> &discard)
-{
-    auto *alert = new QMessageBox(owner);
-    alert->setObjectName(QStringLiteral("unsavedChangesAlert"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setIcon(QMessageBox::Warning);
-    alert->setWindowTitle(Localization::text("未保存的更改"));
-    alert->setText(Localization::text("保存所做的更改？"));
-    alert->setInformativeText(Localization::text("不保存就关闭，所做的更改将会丢失。"));
-    QPushButton *keep = alert->addButton(Localization::text("保存"), QMessageBox::AcceptRole);
-    keep->setObjectName(QStringLiteral("saveChanges"));
-    QPushButton *drop = alert->addButton(Localization::text("不保存"), QMessageBox::DestructiveRole);
-    drop->setObjectName(QStringLiteral("discardChanges"));
-    QPushButton *cancel = alert->addButton(Localization::text("取消"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("keepEditing"));
-    alert->setDefaultButton(keep);
-    alert->setEscapeButton(cancel);
-    // The editor that owns the question may close in `save` or `discard`; it is deleted
-    // later, and the question with it.
-    QObject::connect(alert, &QMessageBox::buttonClicked, alert, [keep, drop, save, discard](QAbstractButton *button) {
-        if (button == keep && save)
-            save();
-        else if (button == drop && discard)
-            discard();
-    });
-    alert->open();
-    return alert;
 }

@@ -4,11 +4,8 @@
 
 #include "appearance/SystemColor.h"
 
-#include <functional>
-
 class QFrame;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
@@ -35,13 +32,13 @@ public:
 
     // Lays the frame out on `owner` (which must have no layout yet).
     static Parts build(QWidget *owner, const QString &title, const QString &saveTitle, SystemColor::Name errorColour);
+    // Puts the form (the scroll area's widget, made after the frame) between the close
+    // button and the row of buttons in the Tab order, as they stand on the screen: a
+    // form made after its buttons came after them, and the first Tab of an editor went
+    // to its save button.
+    static void orderTabs(const Parts &parts);
     // Shows `message` on the error line, hiding it when empty.
     static void showError(QLabel *line, const QString &message);
     // A thin horizontal line across its parent's width.
     static QFrame *divider(QWidget *parent);
-    // The question an editor with changes asks before it closes ("unsavedChangesAlert",
-    // window modal over `owner`'s window): "保存" runs `save`, "不保存" runs `discard`,
-    // "取消" and Escape keep the editor as it is. Returns the open question.
-    static QMessageBox *askToSave(QWidget *owner, const std::function<void()> &save,
-                                  const std::function<void()> &discard);
 };

@@ -2,6 +2,7 @@
 
 #include "appearance/SymbolIcon.h"
 #include "appearance/SystemColor.h"
+#include "desktop/UnsavedChangesQuestion.h"
 #include "exporttemplates/BackgroundPicture.h"
 #include "exporttemplates/EditorFrame.h"
 #include "exporttemplates/TemplateHeadingParagraphOptions.h"
@@ -99,6 +100,7 @@ ExportTemplateEditor::ExportTemplateEditor(const ExportTemplateFile &profile, bo
     // Escape is no shortcut: a shortcut is matched before an open pop-up sees the key,
     // and closed the editor instead of the pop-up.
 
+    m_orderTabs = [frame] { EditorFrame::orderTabs(frame); };
     buildForm();
     setFocusProxy(m_name);
 
@@ -146,13 +148,8 @@ void ExportTemplateEditor::closeNow()
 
 void ExportTemplateEditor::requestClose()
 {
-    if (m_closeQuestion)
-        return;
-    if (!hasChanges()) {
-        closeNow();
-        return;
-    }
-    m_closeQuestion = EditorFrame::askToSave(this, [this] { save(false); }, [this] { closeNow(); });
+    UnsavedChangesQuestion::closeOrAsk(this, m_closeQuestion, hasChanges(), [this] { save(false); },
+                                       [this] { closeNow(); });
 }
 
 void ExportTemplateEditor::keyPressEvent(QKeyEvent *event)
@@ -266,6 +263,8 @@ void ExportTemplateEditor::buildForm()
     column->addStretch(1);
 
     m_scroll->setWidget(form); // the old form goes
+    if (m_orderTabs)
+        m_orderTabs();
     m_form = form;
 }
 

@@ -108,6 +108,7 @@ private:
     bool m_isNew;
     FileChooser &m_chooser;
     QScrollArea *m_scroll = nullptr;
+    std::function<void()> m_orderTabs; // the form between the close button and the buttons
     QPointer<QWidget> m_form;
     QLabel *m_error = nullptr;
     QLabel *m_progress = nullptr;

@@ -2,6 +2,8 @@
 
 #include "appearance/SystemColor.h"
 #include "desktop/FixedSizeWindow.h"
+#include "desktop/UnsavedChangesQuestion.h"
+#include "desktop/VisibleFocus.h"
 #include "exporttemplates/EditorFrame.h"
 #include "settings/Localization.h"
 #include "store/ImageExportTemplateStore.h"
@@ -106,6 +108,10 @@ ImageStyleEditor::ImageStyleEditor(const ImageStyleEditorSession &session, Image
     const EditorFrame::Parts frame = EditorFrame::build(this, title, Localization::text("保存风格"), SystemColor::orange);
     m_error = frame.error;
     frame.scroll->setWidget(buildForm());
+    EditorFrame::orderTabs(frame);
+    // It opens with the keyboard in the name, drawn as a Tab stop is.
+    m_name->setFocus(Qt::OtherFocusReason);
+    VisibleFocus::install(this);
     connect(frame.close, &QToolButton::clicked, this, &QDialog::reject);
     connect(frame.cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(frame.save, &QPushButton::clicked, this, [this] { save(false); });
@@ -328,21 +334,8 @@ bool ImageStyleEditor::hasChanges() const
 
 void ImageStyleEditor::reject()
 {
-    // The end of the program asked about the changes already, or could not ask: a question
-    // here would hold the end up.
-    if (UnsavedEdits::isEnding()) {
-        if (m_closeQuestion)
-            m_closeQuestion->close();
-        QDialog::reject();
-        return;
-    }
-    if (m_closeQuestion)
-        return;
-    if (!hasChanges()) {
-        QDialog::reject();
-        return;
-    }
-    m_closeQuestion = EditorFrame::askToSave(this, [this] { save(false); }, [this] { QDialog::reject(); });
+    UnsavedChangesQuestion::closeOrAsk(this, m_closeQuestion, hasChanges(), [this] { save(false); },
+                                       [this] { QDialog::reject(); });
 }
 
 void ImageStyleEditor::showError(const QString &message)

@@ -1,6 +1,7 @@
 #include "groups/GroupEditorView.h"
 
 #include "appearance/SymbolIcon.h"
+#include "appearance/SystemColor.h"
 #include "desktop/FixedSizeWindow.h"
 #include "groups/GroupPalette.h"
 #include "settings/Localization.h"
@@ -61,7 +62,7 @@ protected:
         const QColor primary = palette().color(QPalette::WindowText);
         QColor faint = primary;
         faint.setAlphaF(0.10);
-        painter.setPen(hasFocus() ? QPen(palette().color(QPalette::Highlight), 1.5) : Qt::NoPen);
+        painter.setPen(hasFocus() ? QPen(SystemColor::focusRing(palette()), 2) : Qt::NoPen);
         painter.setBrush(isChecked() ? m_color : faint);
         painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
 
@@ -114,10 +115,12 @@ protected:
         painter.setBrush(GroupPalette::color(m_color));
         painter.drawEllipse(swatch);
         if (isChecked() || hasFocus()) {
-            QColor ring = isChecked() ? palette().color(QPalette::WindowText) : palette().color(QPalette::Highlight);
-            ring.setAlphaF(0.9);
+            // The keyboard's ring in the focus colour, the chosen one's in the text colour.
+            QColor ring = hasFocus() ? SystemColor::focusRing(palette()) : palette().color(QPalette::WindowText);
+            if (!hasFocus())
+                ring.setAlphaF(0.9);
             const qreal outset = ringGap + ringWidth / 2;
-            painter.setPen(QPen(ring, isChecked() ? ringWidth : 1.0));
+            painter.setPen(QPen(ring, ringWidth));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(swatch.adjusted(-outset, -outset, outset, outset));
         }

@@ -2,6 +2,7 @@
 
 #include "appearance/VastelBrandStyle.h"
 #include "commands/MainMenu.h"
+#include "desktop/WindowCloseKeys.h"
 #include "desktop/WindowPresenter.h"
 #include "history/HistoryView.h"
 #include "history/WelcomeView.h"
@@ -44,6 +45,8 @@ void HistoryWindowController::showHistory(const std::optional<QUuid> &clipID)
         m_window = new HistoryView(m_store, m_shortcuts, m_router, m_workspace);
         m_window->setWindowIcon(VastelBrandStyle::appIcon());
         MainMenu::attachTo(m_window, m_router);
+        // Ctrl+W closes it; Escape belongs to its search field and lists.
+        WindowCloseKeys::install(m_window, WindowCloseKeys::ctrlW);
         // The welcome text names the tray icon only while there is one.
         m_window->welcome()->setTrayShown(m_presenter.statusItemShown());
         connect(&m_presenter, &WindowPresenter::statusItemShownChanged, m_window->welcome(), &WelcomeView::setTrayShown);

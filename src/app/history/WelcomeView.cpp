@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -53,6 +54,42 @@ QColor brandBlue(const QPalette &)
     return VastelBrandStyle::blue();
 }
 
+// The faint blue disc a step's number stands on.
+QColor stepDisc()
+{
+    QColor disc = VastelBrandStyle::blue();
+    disc.setAlphaF(0.12);
+    return disc;
+}
+
+// The step's number in the brand blue, made readable on its disc over the window (the
+// blue itself stood at 2.9 : 1 there in the dark).
+QColor stepDigit(const QPalette &palette)
+{
+    const QColor ground = SystemColor::over(stepDisc(), SystemColor::over(palette.color(QPalette::Window), Qt::white));
+    return SystemColor::legibleOn(VastelBrandStyle::blue(), ground, SystemColor::readableContrast);
+}
+
+// A step's number on its disc, drawn here rather than by a style sheet, which kept the
+// label from following the palette it stands in.
+class StepNumber final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(stepDisc());
+            painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+        QLabel::paintEvent(event);
+    }
+};
+
 // One step: its number on a faint blue disc, its title, and its keys.
 QWidget *step(const QString &number, const QString &title, QLabel *subtitle, QWidget *parent)
 {
@@ -61,12 +98,16 @@ QWidget *step(const QString &number, const QString &title, QLabel *subtitle, QWi
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    QLabel *digit = label(number, 11, QFont::DemiBold, &brandBlue, box);
+    auto *digit = new StepNumber(number, box);
+    digit->setTextFormat(Qt::PlainText);
+    QFont digitFont = digit->font();
+    digitFont.setPixelSize(11);
+    digitFont.setWeight(QFont::DemiBold);
+    digit->setFont(digitFont);
+    SystemColor::tint(digit, QPalette::WindowText, &stepDigit);
+    digit->setObjectName(QStringLiteral("welcomeStepNumber"));
     digit->setAlignment(Qt::AlignCenter);
     digit->setFixedSize(23, 23);
-    QColor disc = VastelBrandStyle::blue();
-    disc.setAlphaF(0.12);
-    digit->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 11px; }").arg(disc.name(QColor::HexArgb)));
     layout->addWidget(digit, 0, Qt::AlignHCenter);
     QLabel *heading = label(title, 12, QFont::Medium, {}, box);
     heading->setAlignment(Qt::AlignCenter);

@@ -207,8 +207,9 @@ void RemotePreviewSurface::showUnavailable()
 
 void RemotePreviewSurface::forwardKey(QKeyEvent *event)
 {
-    // Tab moves the keyboard on through the program's window.
-    if (!m_id || event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+    // Tab moves the keyboard on through the program's window; Escape, which a page
+    // shown to be read has no use for, is the window's (it closes a preview window).
+    if (!m_id || event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab || event->key() == Qt::Key_Escape) {
         event->ignore();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "appearance/VastelBrandStyle.h"
 #include "desktop/FixedSizeWindow.h"
+#include "desktop/WindowCloseKeys.h"
 #include "settings/Localization.h"
 #include "settingswindow/LicenseWindow.h"
 #include "views/PreferenceNote.h"
@@ -93,5 +94,6 @@ QWidget *AboutView::makeWindow(const QString &version)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new AboutView(version, window), 0, Qt::AlignTop | Qt::AlignHCenter);
     window->setFixedSize(viewWidth, 320);
+    WindowCloseKeys::install(window, WindowCloseKeys::ctrlWAndEscape);
     return window;
 }

@@ -1,5 +1,6 @@
 #include "settingswindow/LicenseWindow.h"
 
+#include "desktop/WindowCloseKeys.h"
 #include "desktop/WindowPresenter.h"
 #include "settings/Localization.h"
 
@@ -81,6 +82,7 @@ void LicenseWindow::show()
         auto *layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(text);
+        WindowCloseKeys::install(window, WindowCloseKeys::ctrlWAndEscape);
 
         WindowPresenter::centre(window);
     }

@@ -17,6 +17,7 @@
 #include "settingswindow/SyncSettingsPage.h"
 #include "settingswindow/WheelScrollsPage.h"
 #include "commands/CommandRouter.h"
+#include "desktop/FocusFollowingScroll.h"
 #include "store/AppPreferences.h"
 #include "store/ExportTemplateStore.h"
 
@@ -129,8 +130,9 @@ void SettingsView::showPage()
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // No Tab stop of its own (it drew none): the page follows the control that has the
-    // keyboard, and the wheel scrolls it.
+    // keyboard, however it got there, and the wheel scrolls it.
     scroll->setFocusPolicy(Qt::NoFocus);
+    FocusFollowingScroll::install(scroll);
     auto *content = new QWidget(scroll);
     auto *padding = new QVBoxLayout(content);
     padding->setContentsMargins(horizontalPadding, verticalPadding, horizontalPadding, verticalPadding);

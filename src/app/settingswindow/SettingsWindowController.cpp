@@ -3,6 +3,8 @@
 #include "appearance/SymbolIcon.h"
 #include "appearance/VastelBrandStyle.h"
 #include "commands/MainMenu.h"
+#include "desktop/VisibleFocus.h"
+#include "desktop/WindowCloseKeys.h"
 #include "desktop/WindowPresenter.h"
 #include "settingswindow/SettingsNavigation.h"
 #include "settingswindow/SettingsPageKeys.h"
@@ -15,7 +17,6 @@
 #include <QMainWindow>
 #include <QShortcut>
 #include <QToolBar>
-#include <QTimer>
 #include <QToolButton>
 
 SettingsWindowController::SettingsWindowController(SettingsServices &services, CommandRouter &router,
@@ -76,7 +77,8 @@ QMainWindow *SettingsWindowController::makeWindow(SettingsServices &services, Co
         }
     }
     window->addToolBar(Qt::TopToolBarArea, m_toolbar);
-    window->installEventFilter(this);
+    VisibleFocus::install(window);
+    WindowCloseKeys::install(window, WindowCloseKeys::ctrlWAndEscape);
     // Shortcuts rather than key handlers: a focused slider or pop-up would take
     // Ctrl+Page Up as its own page step.
     for (QKeyCombination keys : SettingsPageKeys::windowKeys()) {
@@ -154,19 +156,6 @@ void SettingsWindowController::selectPageByKeyboard(SettingsPage page)
 
 bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::WindowActivate) {
-        // The control the window gives the keyboard when it comes forward (the toolbar's
-        // current item) draws its ring like every later Tab stop; otherwise the first stop
-        // showed nothing until Tab had already moved on from it. Qt gives the keyboard and
-        // clears the window's flag after this event.
-        QTimer::singleShot(0, m_window, [window = m_window] {
-            if (!window)
-                return;
-            window->setAttribute(Qt::WA_KeyboardFocusChange);
-            if (QWidget *focused = window->focusWidget())
-                focused->update();
-        });
-    }
     if (event->type() == QEvent::KeyPress && watched->parent() == m_toolbar) {
         const auto *press = static_cast<QKeyEvent *>(event);
         if (const std::optional<SettingsPage> page =

@@ -2,6 +2,7 @@
 
 #include "clips/ClipItem.h"
 #include "clips/ClipSourceName.h"
+#include "desktop/WindowCloseKeys.h"
 #include "desktop/WindowPresenter.h"
 #include "platform/Pasteboard.h"
 #include "settings/Localization.h"
@@ -92,6 +93,8 @@ void BangSplitController::present(const QString &text, const QString &title, con
         return m_clipboard.writeMarkedText(copied, clipboardMarker);
     });
     window->setAttribute(Qt::WA_QuitOnClose, false);
+    // Ctrl+W closes it; Escape would throw away the pieces picked so far.
+    WindowCloseKeys::install(window, WindowCloseKeys::ctrlW);
     const QPointer<BangSplitView> guarded(window);
     connect(window, &BangSplitView::closed, this, [this, guarded] {
         if (!guarded)

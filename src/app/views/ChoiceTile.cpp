@@ -1,5 +1,7 @@
 #include "views/ChoiceTile.h"
 
+#include "appearance/SystemColor.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -56,7 +58,7 @@ void ChoiceTile::paintEvent(QPaintEvent *)
         // chosen or not.
         QPainterPath ring;
         ring.addRoundedRect(QRectF(rect()).adjusted(4.5, 4.5, -4.5, -4.5), 7, 7);
-        painter.setPen(QPen(accent, 2));
+        painter.setPen(QPen(SystemColor::focusRing(palette()), 2));
         painter.drawPath(ring);
     }
 

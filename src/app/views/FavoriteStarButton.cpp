@@ -1,5 +1,6 @@
 #include "views/FavoriteStarButton.h"
 
+#include "appearance/SystemColor.h"
 #include "settings/Localization.h"
 #include "store/ClipboardStore.h"
 
@@ -119,8 +120,8 @@ void FavoriteStarButton::paintEvent(QPaintEvent *)
     QRectF star(0, 0, m_size, m_size);
     star.moveCenter(QRectF(rect()).center());
     if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        painter.setPen(QPen(SystemColor::focusRing(palette()), 2));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
     }
     paint(&painter, star, isFavorite(), palette());
 }

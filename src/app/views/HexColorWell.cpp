@@ -63,8 +63,11 @@ void HexColorWell::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QColor line = SystemColor::faded(SystemColor::primary(palette()), hasFocus() ? 0.6 : 0.25);
-    painter.setPen(QPen(line, 1));
+    // With the keyboard, a ring in the focus colour for the outline.
+    if (hasFocus())
+        painter.setPen(QPen(SystemColor::focusRing(palette()), 2));
+    else
+        painter.setPen(QPen(SystemColor::faded(SystemColor::primary(palette()), 0.25), 1));
     painter.setBrush(palette().color(QPalette::Button));
     painter.drawRoundedRect(outer, 5, 5);
     painter.setPen(Qt::NoPen);

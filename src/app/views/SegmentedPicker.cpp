@@ -1,5 +1,7 @@
 #include "views/SegmentedPicker.h"
 
+#include "appearance/SystemColor.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -86,9 +88,9 @@ protected:
                 painter.drawLine(QPointF(box.right(), box.top() + 4), QPointF(box.right(), box.bottom() - 4));
         }
         if (hasFocus()) {
-            QColor ring = colours.color(isChecked() ? QPalette::HighlightedText : QPalette::Highlight);
-            ring.setAlphaF(0.8f);
-            painter.setPen(QPen(ring, 1.5));
+            // On the chosen segment's accent fill the ring is in its text colour.
+            const QColor ring = isChecked() ? colours.color(QPalette::HighlightedText) : SystemColor::focusRing(colours);
+            painter.setPen(QPen(ring, 2));
             painter.drawRoundedRect(box.adjusted(2.5, 2.5, -2.5, -2.5), radius - 2, radius - 2);
         }
 

@@ -1,6 +1,7 @@
 #include "views/SettingsPageParts.h"
 
 #include "appearance/SymbolIcon.h"
+#include "desktop/FocusFollowingScroll.h"
 #include "views/PreferenceNote.h"
 #include "views/PreferenceRow.h"
 
@@ -108,6 +109,8 @@ void SettingsPageParts::showOutcome(QLabel *line, const QString &text, bool isEr
     line->setProperty("isError", isError);
     line->setText(text);
     line->setVisible(!text.isEmpty());
+    if (!text.isEmpty())
+        FocusFollowingScroll::bringIntoSight(line);
 }
 
 void SettingsPageParts::fillRowWidth(QWidget *widget)

@@ -44,7 +44,7 @@ void ToggleSwitch::paint(QPainter &painter, const QRectF &area, const QPalette &
         // that is on as well.
         const qreal gap = 1.5;
         const QRectF ring = track.adjusted(-gap - 1, -gap - 1, gap + 1, gap + 1);
-        painter.setPen(QPen(SystemColor::faded(colours.color(QPalette::Active, QPalette::Highlight), 0.75), 2));
+        painter.setPen(QPen(SystemColor::focusRing(colours), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
     }

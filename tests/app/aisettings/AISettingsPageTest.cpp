@@ -53,6 +53,8 @@ struct PageFixture : SettingsFixture {
     }
     QString result() const { return page->resultLine()->isVisible() ? page->resultLine()->text() : QString(); }
     bool resultIsError() const { return page->resultLine()->property("isError").toBool(); }
+    QString keyResult() const { return page->keyResultLine()->isVisible() ? page->keyResultLine()->text() : QString(); }
+    bool keyResultIsError() const { return page->keyResultLine()->property("isError").toBool(); }
     std::optional<QString> storedKey() const { return secrets.stored(service, account); }
 };
 
@@ -76,6 +78,14 @@ TEST_F(AISettingsPageTest, TheStoredKeyIsReadIntoTheFieldAndNothingCanBeSavedOrT
     EXPECT_EQ(page.keyField()->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(page.keyField()->isEnabled() && page.saveKeyButton()->isEnabled() && page.testButton()->isEnabled());
     EXPECT_EQ(f.result(), QString());
+    EXPECT_EQ(f.keyResult(), QString());
+}
+
+// Where the key's outcome stands: by the key's buttons, in the same screenful as the
+// button pressed (it stood under the connection test, some 650 pixels further down).
+static int gapUnderButton(const QWidget *widget, const QWidget *under, const QWidget *page)
+{
+    return widget->mapTo(page, QPoint()).y() - (under->mapTo(page, QPoint()).y() + under->height());
 }
 
 TEST_F(AISettingsPageTest, SavingTheKeyStoresItTrimmedAnEmptyFieldDeletesItAndAFailedSaveKeepsTheOldOne)
@@ -105,13 +115,18 @@ TEST_F(AISettingsPageTest, SavingTheKeyStoresItTrimmedAnEmptyFieldDeletesItAndAF
         QTest::mouseClick(page.saveKeyButton(), Qt::LeftButton);
         // The button waits for the store's answer.
         EXPECT_FALSE(page.saveKeyButton()->isEnabled());
-        ASSERT_TRUE(waitUntil([&] { return !f.result().isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !f.keyResult().isEmpty(); }));
         EXPECT_EQ(f.storedKey(), c.stored);
-        EXPECT_EQ(f.result(), c.message);
-        EXPECT_EQ(f.resultIsError(), c.isError);
+        EXPECT_EQ(f.keyResult(), c.message);
+        EXPECT_EQ(f.keyResultIsError(), c.isError);
+        EXPECT_EQ(f.result(), QString()); // the test's line says nothing of the key
+        runEventLoopFor(20);
+        const int gap = gapUnderButton(page.keyResultLine(), page.saveKeyButton(), &page);
+        EXPECT_GE(gap, 0);
+        EXPECT_LE(gap, 24);
         EXPECT_TRUE(page.saveKeyButton()->isEnabled());
-        page.resultLine()->clear();
-        page.resultLine()->hide();
+        page.keyResultLine()->clear();
+        page.keyResultLine()->hide();
     }
 }
 
@@ -126,8 +141,10 @@ TEST_F(AISettingsPageTest, AKeyThatCannotBeReadDisablesTheFieldUntilItIsReadAgai
     EXPECT_FALSE(page.keyField()->isEnabled());
     EXPECT_FALSE(page.saveKeyButton()->isEnabled());
     EXPECT_FALSE(page.testButton()->isEnabled());
-    EXPECT_TRUE(f.result().startsWith(QStringLiteral("无法读取 AI 密钥："))) << f.result().toStdString();
-    EXPECT_TRUE(f.resultIsError());
+    EXPECT_TRUE(f.keyResult().startsWith(QStringLiteral("无法读取 AI 密钥："))) << f.keyResult().toStdString();
+    EXPECT_TRUE(f.keyResultIsError());
+    runEventLoopFor(20);
+    EXPECT_LE(gapUnderButton(page.keyResultLine(), page.saveKeyButton(), &page), 24);
     // Nothing can overwrite the key that could not be read.
     page.saveKey();
     EXPECT_EQ(f.secrets.writes(), 1);
@@ -138,17 +155,17 @@ TEST_F(AISettingsPageTest, AKeyThatCannotBeReadDisablesTheFieldUntilItIsReadAgai
     EXPECT_FALSE(page.reloadKeyButton()->isVisible());
     EXPECT_TRUE(page.testButton()->isEnabled());
     // The failure of the first read is over: it no longer stands under the key.
-    EXPECT_TRUE(page.resultLine()->text().isEmpty()) << page.resultLine()->text().toStdString();
-    EXPECT_TRUE(page.resultLine()->isHidden());
+    EXPECT_TRUE(page.keyResultLine()->text().isEmpty()) << page.keyResultLine()->text().toStdString();
+    EXPECT_TRUE(page.keyResultLine()->isHidden());
 
     // Reading again keeps an outcome that is not about reading (a saved key).
     page.keyField()->setText(QStringLiteral("sk-new"));
     page.saveKey();
-    ASSERT_TRUE(waitUntil([&] { return !f.result().isEmpty(); }));
-    const QString saved = f.result();
+    ASSERT_TRUE(waitUntil([&] { return !f.keyResult().isEmpty(); }));
+    const QString saved = f.keyResult();
     page.loadKey();
     ASSERT_TRUE(waitUntil([&] { return page.keyLoaded(); }));
-    EXPECT_EQ(f.result(), saved);
+    EXPECT_EQ(f.keyResult(), saved);
 }
 
 TEST_F(AISettingsPageTest, TheTestSendsTheTypedKeyUnsavedAndShowsTheServicesAnswerOrError)

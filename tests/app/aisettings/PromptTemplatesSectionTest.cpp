@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +24,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -185,6 +188,68 @@ TEST(PromptTemplatesSectionTest, AddingMakesANewEnabledTemplateOnlyWhenSaved)
     EXPECT_TRUE(added.enabled);
     EXPECT_FALSE(added.shortcut.has_value());
     EXPECT_EQ(f.section->model()->rowCount(), 2);
+}
+
+// A prompt typed at length is not lost to one Escape: with changes, Escape, the close
+// button and "取消" ask first, and "取消" of the question keeps the editor as it was.
+TEST(PromptTemplatesSectionTest, ClosingWithChangesAsksFirst)
+{
+    PromptSectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A"))});
+    const auto question = [&]() -> QMessageBox * {
+        QMessageBox *found = nullptr;
+        waitUntil([&] {
+            found = f.section->sheet() ? f.section->sheet()->findChild<QMessageBox *>(QStringLiteral("unsavedChangesAlert")) : nullptr;
+            return found && found->isVisible();
+        });
+        return found;
+    };
+    const auto answer = [&](QMessageBox *box, const char *name) {
+        QTest::mouseClick(box->findChild<QPushButton *>(QLatin1String(name)), Qt::LeftButton);
+    };
+    const struct {
+        const char *what;
+        std::function<void(PromptEditorView *)> close;
+    } ways[] = {
+        {"Escape", [](PromptEditorView *editor) { QTest::keyClick(editor->promptField(), Qt::Key_Escape); }},
+        {"取消", [](PromptEditorView *editor) { QTest::mouseClick(editor->cancelButton(), Qt::LeftButton); }},
+        {"the close button", [&](PromptEditorView *) { f.section->sheet()->close(); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
+        // Unchanged, it closes at once.
+        f.section->addTemplate();
+        ASSERT_NE(f.editor(), nullptr);
+        way.close(f.editor());
+        ASSERT_TRUE(waitUntil([&] { return f.section->sheet() == nullptr; }));
+
+        f.section->addTemplate();
+        PromptEditorView *editor = f.editor();
+        ASSERT_NE(editor, nullptr);
+        editor->nameField()->setText(QStringLiteral("周报"));
+        editor->promptField()->setText(QStringLiteral("把这些笔记整理成周报。"));
+        way.close(editor);
+        QMessageBox *asked = question();
+        ASSERT_NE(asked, nullptr);
+        answer(asked, "keepEditing");
+        runEventLoopFor(20);
+        ASSERT_NE(f.section->sheet(), nullptr);
+        EXPECT_EQ(f.editor()->promptField()->text(), QStringLiteral("把这些笔记整理成周报。"));
+        way.close(f.editor());
+        asked = question();
+        ASSERT_NE(asked, nullptr);
+        answer(asked, "discardChanges");
+        ASSERT_TRUE(waitUntil([&] { return f.section->sheet() == nullptr; }));
+        EXPECT_EQ(f.ids().size(), 1);
+    }
+    // "保存" of the question stores the template.
+    f.section->addTemplate();
+    f.editor()->nameField()->setText(QStringLiteral("周报"));
+    f.editor()->promptField()->setText(QStringLiteral("整理成周报。"));
+    QTest::keyClick(f.editor()->nameField(), Qt::Key_Escape);
+    answer(question(), "saveChanges");
+    ASSERT_TRUE(waitUntil([&] { return f.section->sheet() == nullptr; }));
+    EXPECT_EQ(f.ids().size(), 2);
+    EXPECT_EQ(f.preferences.promptTemplates().last().title, QStringLiteral("周报"));
 }
 
 TEST(PromptTemplatesSectionTest, BlankNameOrPromptCannotBeSaved)

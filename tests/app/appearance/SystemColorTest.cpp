@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -95,4 +96,30 @@ TEST(SystemColorTest, AColourOverAnotherIsTheirMix)
     EXPECT_EQ(SystemColor::over(QColor(0x12, 0x34, 0x56), Qt::white), QColor(0x12, 0x34, 0x56));
     // The ground counts as opaque whatever its own alpha.
     EXPECT_EQ(SystemColor::over(QColor(255, 255, 255, 0), QColor(0, 0, 0, 10)), QColor(0, 0, 0));
+}
+
+// Text tinted with a named colour (a section heading in blue, an editor's error line in
+// orange, a colour field's red) is readable on the ground of its role, and a focus ring
+// stands 3 : 1 against the window, in every theme (headings stood at 3.5 : 1, the
+// clothesline tiles' ring at 1.3 : 1).
+TEST(SystemColorTest, TintedTextAndFocusRingsShowInEveryTheme)
+{
+    for (const Theme &theme : themes()) {
+        QWidget holder;
+        holder.setPalette(theme.palette);
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text}) {
+            const QPalette::ColorRole ground = role == QPalette::Text ? QPalette::Base : QPalette::Window;
+            for (int n = SystemColor::red; n <= SystemColor::indigo; ++n) {
+                auto *label = new QWidget(&holder);
+                SystemColor::tint(label, role, SystemColor::Name(n));
+                const QColor shown = label->palette().color(role);
+                const QColor behind = SystemColor::over(label->palette().color(ground), Qt::white);
+                EXPECT_GE(SystemColor::contrast(shown, behind), SystemColor::readableContrast)
+                    << theme.name << " colour " << n << " role " << role;
+            }
+        }
+        EXPECT_GE(SystemColor::contrast(SystemColor::focusRing(theme.palette), window(theme.palette)),
+                  SystemColor::focusRingContrast)
+            << theme.name;
+    }
 }

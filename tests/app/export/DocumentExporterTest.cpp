@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 #include <QWebEnginePage>
 
@@ -423,8 +424,13 @@ TEST_F(DocumentExporterTest, PreviewWindowsShowThePageAndExportTheClip)
     EXPECT_EQ(svg->view()->html(), ExportPage::svgPreviewPage(ExportPage::svg(markdown, style)));
     EXPECT_EQ(html->view()->exportButton()->text(), QStringLiteral("导出…"));
 
-    // Closing one leaves the others, whose button still exports the clip.
-    svg->close();
+    // Closing one leaves the others, whose button still exports the clip. Escape closes
+    // it, as Ctrl+W does (a preview window ignored both), when nothing in it used the key.
+    svg->show();
+    svg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(svg));
+    svg->view()->exportButton()->setFocus();
+    QTest::keyClick(svg->view()->exportButton(), Qt::Key_Escape);
     EXPECT_EQ(exporter.previewWindows().size(), 2);
     ExportPreviewWindowController *other = exporter.previewWindows()[1];
     chooser.answerSaves(folder.filePath(QStringLiteral("from-preview.svg")));
@@ -462,6 +468,16 @@ TEST_F(DocumentExporterTest, PreviewWindowsShowThePageAndExportTheClip)
     ASSERT_TRUE(waitUntil([&] { return !exporter.isExporting(ExportFormat::svg); }));
     EXPECT_TRUE(exporter.progressWindows().isEmpty());
     EXPECT_EQ(finished.last(), qMakePair(folder.filePath(QStringLiteral("moved.svg")), true));
+
+    // Ctrl+W closes the last one.
+    ASSERT_EQ(exporter.previewWindows().size(), 1);
+    ExportPreviewWindowController *last = exporter.previewWindows().first();
+    last->show();
+    last->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(last));
+    last->view()->exportButton()->setFocus();
+    QTest::keyClick(last->view()->exportButton(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(exporter.previewWindows().isEmpty());
 }
 
 TEST_F(DocumentExporterTest, HtmlSourcePreviewRunsNoScriptAndLoadsNothingRemote)

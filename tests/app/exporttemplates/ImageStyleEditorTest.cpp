@@ -1,8 +1,10 @@
+#include "ColourTestSupport.h"
 #include "LoopbackTestClient.h"
 #include "PlatformTestSupport.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
+#include "appearance/AppAppearance.h"
 #include "exporttemplates/ImageStyleEditor.h"
 #include "settings/Localization.h"
 #include "settings/UserDefaults.h"
@@ -324,3 +326,44 @@ TEST_F(ImageStyleEditorTest, FontsColoursAndSwitchesEditTheWorkingCopy)
 }
 
 } // namespace
+
+// The sheet opens with the keyboard in the name, drawn as a Tab stop is, and Tab goes
+// down the form before it reaches the buttons (its first Tab went to "保存风格", and
+// nothing showed where the keyboard was).
+TEST_F(ImageStyleEditorTest, TheKeyboardStartsInTheNameAndGoesDownTheForm)
+{
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? AppAppearance::darkPalette() : AppAppearance::lightPalette());
+        auto sheet = open(false);
+        runEventLoopFor(20);
+        auto *name = control<QLineEdit>(sheet.get(), QStringLiteral("styleName"));
+        EXPECT_EQ(QApplication::focusWidget(), name);
+        EXPECT_TRUE(sheet->testAttribute(Qt::WA_KeyboardFocusChange));
+        const QRect place = QRect(name->mapTo(sheet.get(), QPoint()), name->size()).adjusted(-3, -3, 3, 3);
+        const QImage focused = sheet->grab(place).toImage();
+        name->clearFocus();
+        runEventLoopFor(5);
+        const QImage plain = sheet->grab(place).toImage();
+        EXPECT_GE(focusRingPixels(focused, plain, sheet->palette().color(QPalette::Window)), name->width() / 2)
+            << (dark ? "dark" : "light");
+        name->setFocus(Qt::TabFocusReason);
+
+        QWidget *form = sheet->findChild<QWidget *>(QStringLiteral("styleEditorForm"));
+        QStringList order;
+        for (int i = 0; i < 60; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            if (!form->isAncestorOf(now)) {
+                order << now->objectName();
+                if (order.size() == 4)
+                    break;
+            }
+        }
+        // After the whole form, the buttons in their row's order, then round to the top.
+        EXPECT_EQ(order, (QStringList{QStringLiteral("saveButton"), QStringLiteral("cancelButton"),
+                                      QStringLiteral("saveAndUseButton"), QStringLiteral("closeEditorButton")}))
+            << (dark ? "dark" : "light");
+        sheet->close();
+    }
+    QApplication::setPalette(QPalette());
+}

@@ -126,6 +126,15 @@ TEST(WelcomeViewTest, ItsGreysFollowALiveSwitchAndStayReadable)
             const double ratio = strongestContrast(picture, area, ground);
             EXPECT_GE(ratio, SystemColor::readableContrast) << label->text().toStdString() << (dark ? " dark" : " light");
         }
+        // The steps' numbers on their faint blue discs (2.9 : 1 in the dark).
+        const QList<QLabel *> numbers = view->findChildren<QLabel *>(QStringLiteral("welcomeStepNumber"));
+        EXPECT_EQ(numbers.size(), 3);
+        for (QLabel *number : numbers) {
+            const QRect area(number->mapTo(&window, QPoint(0, 0)), number->size());
+            const QColor disc = picture.pixelColor(area.left() + area.width() / 2, area.top() + 2);
+            EXPECT_GE(strongestContrast(picture, area, disc), SystemColor::readableContrast)
+                << number->text().toStdString() << (dark ? " dark" : " light");
+        }
         keepScreenshot(picture, dark ? QStringLiteral("welcome-dark") : QStringLiteral("welcome-light"));
     }
 }

@@ -1,6 +1,7 @@
 // The settings window from the keyboard alone, light and dark: every page is reached
 // from the toolbar's Tab stop with the arrows and from anywhere with Ctrl+Page Down and
 // Ctrl+Tab, and every Tab stop of every page draws that it has the keyboard.
+#include "ColourTestSupport.h"
 #include "SettingsTestSupport.h"
 
 #include "appearance/AppAppearance.h"
@@ -13,6 +14,7 @@
 #include "settingswindow/SettingsView.h"
 #include "settingswindow/SettingsWindowController.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QImage>
 #include <QMainWindow>
@@ -121,9 +123,51 @@ TEST(SettingsKeyboardTest, EveryPageIsReachedFromTheToolbarsTabStopAndWithCtrlPa
     }
 }
 
-// Each Tab stop of each page, drawn with the keyboard and without it: the two pictures of
-// its place differ, so the user sees where the keyboard is (a switch that is on, the
-// theme and shelf-mode tiles and the window's first stop used to draw nothing).
+// Escape and Ctrl+W close the window as its close button does; with the template editor
+// open, Escape is the editor's first (it closes, or asks about its edits).
+TEST(SettingsKeyboardTest, EscapeAndCtrlWCloseTheWindowAfterTheEditor)
+{
+    KeyboardFixture f(AppTheme::light);
+    QMainWindow *window = f.controller->window();
+    f.controller->selectPageByKeyboard(SettingsPage::exportPage);
+    runEventLoopFor(20);
+    auto *edit = f.controller->view()->page()->findChild<QAbstractButton *>(QStringLiteral("editTemplateButton"));
+    ASSERT_NE(edit, nullptr);
+    edit->click();
+    runEventLoopFor(20);
+    ASSERT_NE(f.controller->view()->editorCard(), nullptr);
+    f.press(QKeyCombination(Qt::Key_Escape));
+    EXPECT_TRUE(waitUntil([&] { return f.controller->view()->editorCard() == nullptr; }));
+    EXPECT_TRUE(window->isVisible());
+    f.press(QKeyCombination(Qt::Key_Escape));
+    EXPECT_FALSE(window->isVisible());
+
+    f.controller->showSettings();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    f.press(QKeyCombination(Qt::Key_Tab));
+    f.press(Qt::ControlModifier | Qt::Key_W);
+    EXPECT_FALSE(window->isVisible());
+}
+
+// Whether `stop`, if it is in the page, lies inside the part of the page the window shows.
+bool inSight(SettingsView *view, QWidget *stop)
+{
+    QScrollArea *area = view->scrollArea();
+    if (!area->widget()->isAncestorOf(stop))
+        return true; // the toolbar
+    const QRect place(stop->mapTo(area->viewport(), QPoint()), stop->size());
+    // A list taller than the window shows from its top.
+    if (place.height() > area->viewport()->height())
+        return place.top() >= 0 && place.top() < area->viewport()->height() / 2;
+    return area->viewport()->rect().contains(place);
+}
+
+// Each Tab stop of each page, drawn with the keyboard and without it: what changes is a
+// ring that stands 3 : 1 against the window, long enough to be seen (a switch that is on,
+// the theme and shelf-mode tiles and the window's first stop drew nothing; the "⋯" and
+// "+" buttons and the clothesline tiles drew a ring of 1.3 to 1.9 : 1). And the stop is
+// in sight, Tab and Shift+Tab alike: the page scrolls to it.
 TEST(SettingsKeyboardTest, EveryTabStopOfEveryPageShowsThatItHasTheKeyboard)
 {
     for (AppTheme theme : themes) {
@@ -146,21 +190,28 @@ TEST(SettingsKeyboardTest, EveryTabStopOfEveryPageShowsThatItHasTheKeyboard)
                 stop->clearFocus();
                 runEventLoopFor(5);
                 const QImage plain = window->grab(place).toImage();
-                int differing = 0;
-                for (int y = 0; y < focused.height(); ++y) {
-                    for (int x = 0; x < focused.width(); ++x) {
-                        const QColor a = focused.pixelColor(x, y), b = plain.pixelColor(x, y);
-                        differing += qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 60;
-                    }
-                }
-                EXPECT_GE(differing, 12) << describe(stop) << " draws no focus";
+                const int ring = focusRingPixels(focused, plain, window->palette().color(QPalette::Window));
+                // At least a line along the control's two short sides.
+                EXPECT_GE(ring, std::max(12, 2 * std::min(stop->width(), stop->height())))
+                    << describe(stop) << " draws no focus ring that shows";
                 stop->setFocus(Qt::TabFocusReason);
                 f.press(QKeyCombination(Qt::Key_Tab));
                 stop = QApplication::focusWidget();
+                runEventLoopFor(5);
+                if (stop)
+                    EXPECT_TRUE(inSight(f.controller->view(), stop)) << describe(stop) << " is out of sight";
             }
             // The overview only shows figures: its toolbar item is its one stop.
             EXPECT_EQ(seen.size() > 1, page != SettingsPage::overview) << seen.size() << " stops";
             EXPECT_EQ(QApplication::focusWidget(), start) << "Tab comes round to the toolbar";
+            // Shift+Tab from the toolbar goes to the page's last stop, at its foot: in sight.
+            f.press(QKeyCombination(Qt::ShiftModifier | Qt::Key_Backtab));
+            runEventLoopFor(5);
+            if (seen.size() > 1) {
+                EXPECT_EQ(QApplication::focusWidget(), seen.last()) << describe(QApplication::focusWidget());
+                EXPECT_TRUE(inSight(f.controller->view(), QApplication::focusWidget()))
+                    << describe(QApplication::focusWidget()) << " is out of sight after Shift+Tab";
+            }
         }
     }
 }

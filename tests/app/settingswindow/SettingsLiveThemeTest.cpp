@@ -159,7 +159,6 @@ TEST(SettingsLiveThemeTest, PiecesTakeTheColoursOfTheAppearanceAfterEachSwitch)
 
     using Expected = std::function<QColor(const QPalette &)>;
     const auto secondary = [](const QPalette &p) { return SystemColor::secondaryText(p); };
-    const auto tinted = [](SystemColor::Name name) { return [name](const QPalette &p) { return SystemColor::color(name, p); }; };
     const auto readable = [](SystemColor::Name name) {
         return [name](const QPalette &p) { return SystemColor::readableText(name, p); };
     };
@@ -179,10 +178,11 @@ TEST(SettingsLiveThemeTest, PiecesTakeTheColoursOfTheAppearanceAfterEachSwitch)
         {"the retention summary (a caption)", general.retentionSummary(), QPalette::WindowText, secondary},
         {"an overview tile's title", tileTitle, QPalette::WindowText, secondary},
         {"a chart row's count", overview.findChild<QLabel *>(QStringLiteral("count")), QPalette::WindowText, secondary},
+        // Headlines in their colour made readable on the window (3.5 : 1 as it was).
         {"the chart's headline", labelReading(&overview, QStringLiteral("内容分布")), QPalette::WindowText,
-         tinted(SystemColor::blue)},
+         readable(SystemColor::blue)},
         {"the capture page's headline", labelReading(&capture, QStringLiteral("捕获类型")), QPalette::WindowText,
-         tinted(SystemColor::purple)},
+         readable(SystemColor::purple)},
         {"the recording status", overview.findChild<QLabel *>(QStringLiteral("recordingStatus")), QPalette::WindowText,
          readable(SystemColor::green)},
         {"the history file's error line", overview.findChild<QLabel *>(QStringLiteral("persistenceError")),
@@ -203,7 +203,7 @@ TEST(SettingsLiveThemeTest, PiecesTakeTheColoursOfTheAppearanceAfterEachSwitch)
             const QColor shown = piece.widget->palette().color(piece.role);
             EXPECT_EQ(shown, piece.expected(now)) << piece.name << " in " << named(theme) << ": " << describe(shown);
         }
-        // The headline's symbol is drawn in the headline's colour too.
+        // The headline's symbol is drawn in the bright colour itself.
         QWidget *headline = labelReading(&capture, QStringLiteral("捕获类型"))->parentWidget();
         QLabel *symbol = nullptr;
         for (QLabel *label : headline->findChildren<QLabel *>()) {
