@@ -174,6 +174,46 @@ cv::Mat StrayText::strayInk(const cv::Mat &textInk, const std::vector<TableGrid>
     cv::Mat stray = textInk & ~covered;
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(stray, labels, stats, centroids, 8, CV_32S);
+    // How far into each piece its ink reaches: a letter's stroke is thin, a filled shape
+    // (a chat's round picture of a person, a status dot) is ink deep inside.
+    cv::Mat depth;
+    cv::distanceTransform(stray, depth, cv::DIST_L2, 3);
+    std::vector<float> deepest(size_t(std::max(count, 1)), 0.f);
+    for (int y = 0; y < stray.rows; ++y) {
+        const int *label = labels.ptr<int>(y);
+        const float *d = depth.ptr<float>(y);
+        for (int x = 0; x < stray.cols; ++x)
+            deepest[size_t(label[x])] = std::max(deepest[size_t(label[x])], d[x]);
+    }
+    // An empty box larger inside than a letter, standing apart from other ink (a check box,
+    // a toolbar's icon frame), is no letter either: a letter's counters are smaller than
+    // the letter, and a character shaped as a box stands among the others of its word.
+    std::vector<bool> box(size_t(std::max(count, 1)), false);
+    {
+        std::vector<std::vector<cv::Point>> contours;
+        std::vector<cv::Vec4i> hierarchy;
+        cv::findContours(stray.clone(), contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
+        const int apart = std::max(3, textHeight / 2);
+        for (size_t c = 0; c < contours.size(); ++c) {
+            const int hole = hierarchy[c][2];
+            if (hierarchy[c][3] >= 0 || hole < 0)
+                continue;
+            const cv::Rect inside = cv::boundingRect(contours[size_t(hole)]);
+            if (hierarchy[size_t(hole)][0] >= 0 || hierarchy[size_t(hole)][2] >= 0 || inside.width < textHeight
+                || inside.height < textHeight)
+                continue;
+            const cv::Rect outer = cv::boundingRect(contours[c]);
+            const int label = labels.at<int>(contours[c].front());
+            const cv::Rect around = cv::Rect(outer.x - apart, outer.y, outer.width + 2 * apart, outer.height) & whole;
+            bool alone = true;
+            for (int y = around.y; y < around.br().y && alone; ++y) {
+                const int *row = labels.ptr<int>(y);
+                for (int x = around.x; x < around.br().x && alone; ++x)
+                    alone = row[x] == 0 || row[x] == label;
+            }
+            box[size_t(label)] = alone;
+        }
+    }
     std::vector<uchar> kept(size_t(std::max(count, 1)), 0);
     for (int i = 1; i < count; ++i) {
         const int width = stats.at<int>(i, cv::CC_STAT_WIDTH);
@@ -182,7 +222,9 @@ cv::Mat StrayText::strayInk(const cv::Mat &textInk, const std::vector<TableGrid>
         // stroke.
         const bool speck = height < std::max(2, textHeight / 3) && width < std::max(3, textHeight / 2);
         const bool thin = std::min(width, height) * 4 < textHeight && std::max(width, height) > 2 * textHeight;
-        kept[size_t(i)] = speck || thin ? 0 : 255;
+        // Ink deeper than a heavy heading's stroke is half as wide: no letter.
+        const bool filled = deepest[size_t(i)] > std::max(3, textHeight / 3);
+        kept[size_t(i)] = speck || thin || filled || box[size_t(i)] ? 0 : 255;
     }
     for (int y = 0; y < stray.rows; ++y) {
         const int *label = labels.ptr<int>(y);

@@ -195,19 +195,39 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, 
     };
     dividers(ys, lines.horizontal, true, xs);
     dividers(xs, lines.vertical, false, ys);
-    // A box set in line with the table above or below it (a chat's message bubble, whose
-    // side runs on into the table's) is no row of it: a rule short of the table's width
+    // A rule runs the table's width also where the frame's corners are rounded: it stops
+    // short of the sides by the corner's curve.
+    const int corner = std::max(tolerance, textHeight / 2);
+    const auto runsAcross = [&](int y) {
+        return std::any_of(horizontal.begin(), horizontal.end(), [&](const Segment &s) {
+            return std::abs(s.position - y) <= tolerance && s.from <= xs.front() + corner && s.to >= xs.back() - corner;
+        });
+    };
+    // Boxes set in line with the table above or below it (a chat's message bubble, whose
+    // side runs on into the table's) are no rows of it: rules short of the table's width
     // outside one that runs it all.
     const auto shortRule = [&](int y) {
         const bool some = std::any_of(horizontal.begin(), horizontal.end(), [&](const Segment &s) {
             return std::abs(s.position - y) <= tolerance;
         });
-        return some && !runsThrough(horizontal, y, xs.front(), xs.back(), tolerance);
+        return some && !runsAcross(y);
     };
-    while (ys.size() > 3 && shortRule(ys.front()) && runsThrough(horizontal, ys[1], xs.front(), xs.back(), tolerance))
-        ys.erase(ys.begin());
-    while (ys.size() > 3 && shortRule(ys.back()) && runsThrough(horizontal, ys[ys.size() - 2], xs.front(), xs.back(), tolerance))
-        ys.pop_back();
+    // Rows the table's own lines down between its columns go on into are its rows, whatever
+    // their rules (a band's edge faded where a photo was turned level).
+    const auto innerLinePast = [&](int y, int outward) {
+        return std::any_of(vertical.begin(), vertical.end(), [&](const Segment &s) {
+            const bool inner = std::any_of(xs.begin() + 1, xs.end() - 1, [&](int x) { return std::abs(s.position - x) <= tolerance; });
+            return inner && (outward < 0 ? s.from < y - corner : s.to > y + corner);
+        });
+    };
+    const auto firstAcross = std::find_if(ys.begin(), ys.end(), runsAcross);
+    if (firstAcross != ys.end() && firstAcross != ys.begin() && std::all_of(ys.begin(), firstAcross, shortRule)
+        && !innerLinePast(*firstAcross, -1) && ys.end() - firstAcross >= 3)
+        ys.erase(ys.begin(), firstAcross);
+    const auto lastAcross = std::find_if(ys.rbegin(), ys.rend(), runsAcross);
+    if (lastAcross != ys.rend() && lastAcross != ys.rbegin() && std::all_of(ys.rbegin(), lastAcross, shortRule)
+        && !innerLinePast(*lastAcross, 1) && ys.rend() - lastAcross >= 3)
+        ys.erase(lastAcross.base(), ys.end());
     const int rows = int(ys.size()) - 1;
     const int columns = int(xs.size()) - 1;
 
@@ -275,7 +295,7 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, 
     // A side is framed where its rule runs the table's width and no line down goes on past
     // it: a row the lines missed there would have its lines down.
     const auto framed = [&](int y, int outward) {
-        return runsThrough(horizontal, y, xs.front(), xs.back(), tolerance)
+        return runsAcross(y)
             && std::none_of(vertical.begin(), vertical.end(), [&](const Segment &s) {
                    return outward < 0 ? s.from < y - tolerance - margin : s.to > y + tolerance + margin;
                });

@@ -1,6 +1,7 @@
 // The layout steps on small drawn masks, where each fault shows alone: the columns a table
 // without lines takes from its text, and the edges of tinted bands that bound its rows.
 #include "FalseLines.h"
+#include "StrayText.h"
 #include "TableGrid.h"
 #include "TextGround.h"
 #include "TextColumns.h"
@@ -612,4 +613,68 @@ TEST(FalseRuns, DropsAShortRunThatMeetsNoLineInsideAGrid)
                                        [](const RulingLines::Segment &s) { return s.position == 70; });
         EXPECT_EQ(found, c.kept) << c.what;
     }
+}
+
+TEST(TableGrid, LeavesOutBoxesSetInLineWithARoundedTable)
+{
+    // A ruled table of two columns and three rows whose frame has rounded corners (its top
+    // and bottom rules stop short of its sides), between a chat's message bubbles: their
+    // left sides run on into the table's, and each bubble's rules are short of its width.
+    enum class Around { nothing, bubbles, fadedHeader };
+    const auto found = [](Around around) {
+        std::vector<std::array<int, 3>> across{{100, 106, 294}, {130, 100, 300}, {160, 100, 300}, {190, 106, 294}};
+        std::vector<std::array<int, 3>> down{{200, 100, 190}, {300, 106, 184}};
+        if (around == Around::fadedHeader) {
+            // A header band above, turned level from a photo: its edges fade before the
+            // table's side, but the line between the columns runs down through it.
+            across.insert(across.end(), {{40, 130, 294}, {70, 100, 250}});
+            down = {{200, 40, 190}, {300, 106, 184}, {100, 72, 184}};
+        } else if (around == Around::bubbles) {
+            across.insert(across.end(), {{40, 104, 220}, {70, 104, 220}, {210, 104, 180}, {240, 104, 180}});
+            down.push_back({100, 42, 238});
+        } else {
+            down.push_back({100, 106, 184});
+        }
+        return TableGrid::ruled(drawnLines({400, 300}, across, down), {400, 300}, 12);
+    };
+    for (const bool bubbles : {false, true}) {
+        SCOPED_TRACE(bubbles ? "between bubbles" : "alone");
+        const TableGrid::Found f = found(bubbles ? Around::bubbles : Around::nothing);
+        ASSERT_EQ(f.grids.size(), 1u);
+        EXPECT_EQ(f.grids.front().rowCount, 3);
+        EXPECT_EQ(f.grids.front().columnCount, 2);
+        EXPECT_EQ(f.grids.front().bounds.y, 100);
+        // The rounded rules close it (where no bubble's side goes on past them).
+        EXPECT_EQ(f.grids.front().framedAbove, !bubbles);
+        EXPECT_EQ(f.grids.front().framedBelow, !bubbles);
+    }
+    const TableGrid::Found f = found(Around::fadedHeader);
+    ASSERT_EQ(f.grids.size(), 1u);
+    EXPECT_EQ(f.grids.front().rowCount, 5);
+    EXPECT_EQ(f.grids.front().bounds.y, 40);
+}
+
+TEST(StrayText, TakesNoFilledShapeOrLoneEmptyBoxForText)
+{
+    // A line of letters (strokes two pixels wide) beside a chat's round picture of a
+    // person, a row of check boxes apart from each other, and a word whose character is a
+    // box among its neighbours.
+    const int letter = 14;
+    cv::Mat ink = cv::Mat::zeros(160, 400, CV_8U);
+    const cv::Rect word(80, 20, 60, letter);
+    for (int x = word.x; x < word.br().x; x += 7)
+        ink(cv::Rect(x, word.y, 2, letter)).setTo(255);
+    cv::circle(ink, {40, 27}, 17, 255, cv::FILLED);
+    for (int k = 0; k < 4; ++k)
+        cv::rectangle(ink, cv::Rect(20 + 40 * k, 70, 22, 22), 255, 2);
+    // 口 of a heading twice the text's size, between two other characters.
+    const cv::Rect heading(200, 110, 30, 30);
+    cv::rectangle(ink, heading, 255, 3);
+    ink(cv::Rect(180, 110, 3, 30)).setTo(255);
+    ink(cv::Rect(236, 110, 3, 30)).setTo(255);
+    const cv::Mat stray = StrayText::strayInk(ink, {}, letter);
+    EXPECT_EQ(cv::countNonZero(stray(word)), cv::countNonZero(ink(word)));
+    EXPECT_EQ(cv::countNonZero(stray(cv::Rect(20, 8, 40, 40))), 0) << "the round picture";
+    EXPECT_EQ(cv::countNonZero(stray(cv::Rect(0, 60, 200, 40))), 0) << "the check boxes";
+    EXPECT_EQ(cv::countNonZero(stray(heading)), cv::countNonZero(ink(heading))) << "the character shaped as a box";
 }
