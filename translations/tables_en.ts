@@ -3,30 +3,38 @@
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
     <name>Vastel</name>
+    <message>
+        <source>已导出：%@。</source>
+        <translation>Exported: %@.</translation>
+    </message>
     <message numerus="yes">
-        <source>已导出：%@。有 %@ 格未能识别，已用批注标出，请对照原图填写。</source>
+        <source>有 %@ 格未能识别，已用批注标出，请对照原图填写。</source>
         <translation>
-            <numerusform>Exported: %@. %@ cell could not be read; it is marked with comments, please fill it in from the picture.</numerusform>
-            <numerusform>Exported: %@. %@ cells could not be read; they are marked with comments, please fill them in from the picture.</numerusform>
+            <numerusform>%@ cell could not be read; it is marked with a comment, please fill it in from the picture.</numerusform>
+            <numerusform>%@ cells could not be read; they are marked with comments, please fill them in from the picture.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>已导出：%@。图片中有 %@ 处文字未能放入表格，请对照原图补全。</source>
+        <source>有 %@ 格的识别结果可能有误，已用批注标出，请核对。</source>
         <translation>
-            <numerusform>Exported: %@. %@ line of text in the picture is in no cell of the table; please add it from the picture.</numerusform>
-            <numerusform>Exported: %@. %@ lines of text in the picture are in no cell of the table; please add them from the picture.</numerusform>
+            <numerusform>%@ cell was read but may be wrong; it is marked with a comment, please check it against the picture.</numerusform>
+            <numerusform>%@ cells were read but may be wrong; they are marked with comments, please check them against the picture.</numerusform>
         </translation>
     </message>
     <message numerus="yes">
-        <source>已导出：%@。有 %@ 格未能识别，已用批注标出；图片中另有 %@ 处文字未能放入表格。请对照原图填写、补全。</source>
+        <source>图片中有 %@ 处文字未能放入表格，请对照原图补全。</source>
         <translation>
-            <numerusform>Exported: %@. %@ cell could not be read and is marked with a comment; lines of text in the picture that are in no cell: %@. Please fill in and add them from the picture.</numerusform>
-            <numerusform>Exported: %@. %@ cells could not be read and are marked with comments; lines of text in the picture that are in no cell: %@. Please fill in and add them from the picture.</numerusform>
+            <numerusform>%@ line of text in the picture is in no cell of the table; please add it from the picture.</numerusform>
+            <numerusform>%@ lines of text in the picture are in no cell of the table; please add them from the picture.</numerusform>
         </translation>
     </message>
     <message>
         <source>此格有文字但未能识别，请对照原图填写。</source>
         <translation>This cell holds text that could not be read. Please fill it in from the picture.</translation>
+    </message>
+    <message>
+        <source>此格已识别，但结果可能有误，请核对：对照原图检查这一格。</source>
+        <translation>This cell was read, but the reading may be wrong. Please check it against the picture.</translation>
     </message>
     <message>
         <source>OCR 密钥已保存到系统钥匙环。</source>

@@ -7,7 +7,6 @@
 #include "platform/FileChooser.h"
 #include "platform/ImageSafety.h"
 #include "platform/SecretStore.h"
-#include "settings/CountedText.h"
 #include "settings/Localization.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
@@ -36,11 +35,11 @@ const char *const cellsDetail = QT_TRANSLATE_NOOP("Vastel", "第 %@ / %@ 格");
 const char *const keysUnreadableMessage = QT_TRANSLATE_NOOP("Vastel", "无法读取百度 OCR 密钥：%@");
 const char *const saveTitle = QT_TRANSLATE_NOOP("Vastel", "导出 Excel");
 const char *const suggestedName = QT_TRANSLATE_NOOP("Vastel", "识别的表格");
-const char *const exportedUnreadMessage = QT_TRANSLATE_NOOP("Vastel", "已导出：%@。有 %@ 格未能识别，已用批注标出，请对照原图填写。");
-const char *const exportedUnplacedMessage =
-    QT_TRANSLATE_NOOP("Vastel", "已导出：%@。图片中有 %@ 处文字未能放入表格，请对照原图补全。");
-const char *const exportedUnreadUnplacedMessage = QT_TRANSLATE_NOOP(
-    "Vastel", "已导出：%@。有 %@ 格未能识别，已用批注标出；图片中另有 %@ 处文字未能放入表格。请对照原图填写、补全。");
+// The save's notice: the file, then a sentence for each kind of mark there is.
+const char *const exportedSentence = QT_TRANSLATE_NOOP("Vastel", "已导出：%@。");
+const char *const unreadSentence = QT_TRANSLATE_NOOP("Vastel", "有 %@ 格未能识别，已用批注标出，请对照原图填写。");
+const char *const doubtedSentence = QT_TRANSLATE_NOOP("Vastel", "有 %@ 格的识别结果可能有误，已用批注标出，请核对。");
+const char *const unplacedSentence = QT_TRANSLATE_NOOP("Vastel", "图片中有 %@ 处文字未能放入表格，请对照原图补全。");
 // Shared with the exports of clips (their translations live with them).
 const char *const exportedMessage = "已导出：%@";
 const char *const failedMessage = "导出失败：%@";
@@ -134,7 +133,7 @@ void ImageTableExporter::exportTable(const ClipItem &item, Engine engine)
     const QString key = TableWorkbookCache::key(*item.image, engineName(engine), style);
     if (const std::optional<TableWorkbookCache::Entry> hit = m_cache.find(key)) {
         qCInfo(lcImageTables, "table of this picture recognised before");
-        offer(hit->workbook, RecognizedTable::unreadCount(hit->tables), RecognizedTable::unplacedCount(hit->tables));
+        offer(hit->workbook, RecognizedTable::marks(hit->tables));
         return;
     }
     m_run = std::make_unique<Run>();
@@ -281,13 +280,12 @@ void ImageTableExporter::succeed(quint64 generation, const QByteArray &workbook,
     if (!current(generation))
         return;
     m_cache.insert(m_run->cacheKey, {workbook, tables});
-    const int unread = RecognizedTable::unreadCount(tables);
-    const int unplaced = RecognizedTable::unplacedCount(tables);
-    qCInfo(lcImageTables, "table recognised: %lld tables, %d cells unread, %d lines outside the cells",
-           qint64(tables.size()), unread, unplaced);
+    const RecognizedTable::Marks marks = RecognizedTable::marks(tables);
+    qCInfo(lcImageTables, "table recognised: %lld tables, %d cells unread, %d in doubt, %d lines outside the cells",
+           qint64(tables.size()), marks.unread, marks.doubted, marks.unplaced);
     end(false);
     Q_EMIT finished(std::nullopt);
-    offer(workbook, unread, unplaced);
+    offer(workbook, marks);
 }
 
 void ImageTableExporter::fail(quint64 generation, const TableRecognitionError &error, const QString &notice)
@@ -360,7 +358,7 @@ void ImageTableExporter::showProgress(quint64 generation)
     WindowPresenter::presentPassing(m_presenter, window);
 }
 
-void ImageTableExporter::offer(const QByteArray &workbook, int unread, int unplaced)
+void ImageTableExporter::offer(const QByteArray &workbook, const RecognizedTable::Marks &marks)
 {
     FileChooser::SaveRequest request;
     request.title = Localization::text(saveTitle);
@@ -368,7 +366,7 @@ void ImageTableExporter::offer(const QByteArray &workbook, int unread, int unpla
     request.extension = QStringLiteral("xlsx");
     request.typeName = QStringLiteral("Excel");
     const QPointer<ImageTableExporter> self(this);
-    m_chooser->chooseSaveLocation(request, [self, workbook, unread, unplaced](const std::optional<QString> &path) {
+    m_chooser->chooseSaveLocation(request, [self, workbook, marks](const std::optional<QString> &path) {
         if (!self || !path || path->isEmpty())
             return;
         QString error;
@@ -379,22 +377,23 @@ void ImageTableExporter::offer(const QByteArray &workbook, int unread, int unpla
             return;
         }
         self->m_chooser->savedTo(*path);
-        self->post(savedMessage(QFileInfo(*path).fileName(), unread, unplaced), false);
+        self->post(savedMessage(QFileInfo(*path).fileName(), marks), false);
         Q_EMIT self->saved(*path, true);
     });
 }
 
-QString ImageTableExporter::savedMessage(const QString &fileName, int unread, int unplaced)
+QString ImageTableExporter::savedMessage(const QString &fileName, const RecognizedTable::Marks &marks)
 {
-    if (unplaced > 0 && unread > 0) {
-        return Localization::substitute(CountedText::text(exportedUnreadUnplacedMessage, unread),
-                                        {fileName, QString::number(unread), QString::number(unplaced)});
-    }
-    if (unplaced > 0)
-        return Localization::substitute(CountedText::text(exportedUnplacedMessage, unplaced), {fileName, QString::number(unplaced)});
-    if (unread <= 0)
+    if (marks.unread <= 0 && marks.doubted <= 0 && marks.unplaced <= 0)
         return Localization::format(exportedMessage, fileName);
-    return Localization::substitute(CountedText::text(exportedUnreadMessage, unread), {fileName, QString::number(unread)});
+    QStringList sentences{Localization::format(exportedSentence, fileName)};
+    const std::pair<const char *, int> counted[] = {
+        {unreadSentence, marks.unread}, {doubtedSentence, marks.doubted}, {unplacedSentence, marks.unplaced}};
+    for (const auto &[sentence, count] : counted) {
+        if (count > 0)
+            sentences.append(Localization::format(sentence, qint64(count)));
+    }
+    return Localization::sentences(sentences);
 }
 
 void ImageTableExporter::post(const QString &message, bool isError)

@@ -81,10 +81,10 @@ public:
 
     // What keeps this machine from recognising, in the user's words.
     static QString missingParts(const LocalTableEngine::Status &status);
-    // The notice of a saved workbook: its file name, how many cells could not be read
-    // (marked in the workbook) when there are any, and how many lines of the picture's
-    // text no cell holds (`unplaced`) when there are any.
-    static QString savedMessage(const QString &fileName, int unread, int unplaced = 0);
+    // The notice of a saved workbook: its file name, and for each kind of mark there is
+    // how many: cells that could not be read and cells read in doubt (both commented in
+    // the workbook), lines of the picture's text no cell holds.
+    static QString savedMessage(const QString &fileName, const RecognizedTable::Marks &marks = {});
     // The user's text for a failed recognition.
     static QString message(const TableRecognitionError &error, Engine engine);
     // The picture as the cloud service takes it: the bytes as they are when the request
@@ -135,9 +135,8 @@ private:
     // then reports nothing).
     void end(bool abandon);
     void showProgress(quint64 generation);
-    // The save dialog for the workbook, whose tables hold `unread` cells that could not
-    // be read and leave `unplaced` lines of the picture's text out.
-    void offer(const QByteArray &workbook, int unread, int unplaced);
+    // The save dialog for the workbook; its notice tells of the tables' `marks`.
+    void offer(const QByteArray &workbook, const RecognizedTable::Marks &marks);
     void post(const QString &message, bool isError);
 
     ClipboardStore &m_store;

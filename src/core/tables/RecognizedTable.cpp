@@ -4,6 +4,7 @@
 #include "settings/Localization.h"
 #include "styles/TableStyle.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -11,6 +12,58 @@ namespace {
 QString address(int column, qint64 row)
 {
     return RecognizedTable::column(column) + QString::number(row);
+}
+
+// A marked cell of a table: the first position of the cell that covers the marked one
+// (a comment on any other position of a merged cell is hidden under it), and whether
+// anything of it was read.
+struct Mark {
+    RecognizedTable::Position at;
+    bool read = false;
+};
+
+// The table's marks inside its grid of `rows` by `columns`, each cell once, in their order.
+QList<Mark> resolvedMarks(const RecognizedTable &table, qint64 rows, qint64 columns)
+{
+    QHash<qint64, qsizetype> firsts;
+    for (qsizetype i = 0; i < table.cells.size(); ++i)
+        firsts.insert(qint64(table.cells[i].rows.lower) * columns + table.cells[i].columns.lower, i);
+    QList<Mark> marks;
+    QSet<qint64> seen;
+    for (const RecognizedTable::Position &position : table.unread) {
+        if (position.row < 0 || position.row >= rows || position.column < 0 || position.column >= columns)
+            continue;
+        Mark mark{position, false};
+        qsizetype owner = firsts.value(qint64(position.row) * columns + position.column, -1);
+        for (qsizetype i = 0; owner < 0 && i < table.cells.size(); ++i) {
+            const RecognizedCell &cell = table.cells[i];
+            if (cell.rows.lower <= position.row && position.row <= cell.rows.upper
+                && cell.columns.lower <= position.column && position.column <= cell.columns.upper)
+                owner = i;
+        }
+        // A position no cell covers holds ink that nothing was read from.
+        if (owner >= 0) {
+            const RecognizedCell &cell = table.cells[owner];
+            mark = {{cell.rows.lower, cell.columns.lower}, !cell.text.trimmed().isEmpty()};
+        }
+        if (!seen.contains(qint64(mark.at.row) * columns + mark.at.column)) {
+            seen.insert(qint64(mark.at.row) * columns + mark.at.column);
+            marks.append(mark);
+        }
+    }
+    return marks;
+}
+
+// The grid's extent: the last row and column any cell reaches, plus one.
+std::pair<qint64, qint64> gridSize(const RecognizedTable &table)
+{
+    int lastRow = 0;
+    int lastColumn = 0;
+    for (const RecognizedCell &cell : table.cells) {
+        lastRow = qMax(lastRow, cell.rows.upper);
+        lastColumn = qMax(lastColumn, cell.columns.upper);
+    }
+    return {qint64(lastRow) + 1, qint64(lastColumn) + 1};
 }
 
 } // namespace
@@ -28,17 +81,12 @@ TableResult<RecognizedTable::Worksheet> RecognizedTable::worksheet() const
     using Kind = TableRecognitionError::Kind;
     if (cells.isEmpty())
         return TableRecognitionError::of(Kind::noTables);
-    int lastRow = 0;
-    int lastColumn = 0;
     for (const RecognizedCell &cell : cells) {
         if (cell.rows.lower < 0 || cell.rows.upper > maxRowIndex || cell.rows.lower > cell.rows.upper
             || cell.columns.lower < 0 || cell.columns.upper > maxColumnIndex || cell.columns.lower > cell.columns.upper)
             return TableRecognitionError::of(Kind::invalidStructure);
-        lastRow = qMax(lastRow, cell.rows.upper);
-        lastColumn = qMax(lastColumn, cell.columns.upper);
     }
-    const qint64 rowCount = qint64(lastRow) + 1;
-    const qint64 columnCount = qint64(lastColumn) + 1;
+    const auto [rowCount, columnCount] = gridSize(*this);
     if (rowCount * columnCount > maxGridPositions)
         return TableRecognitionError::of(Kind::invalidStructure);
     if (header.size() + footer.size() > maxHeaderAndFooterLines)
@@ -63,10 +111,8 @@ TableResult<RecognizedTable::Worksheet> RecognizedTable::worksheet() const
                                 + address(cell.columns.upper, headerLines + cell.rows.upper + 1));
         }
     }
-    for (const Position &position : unread) {
-        if (position.row >= 0 && position.row < rowCount && position.column >= 0 && position.column < columnCount)
-            sheet.unread.append({int(headerLines) + position.row, position.column});
-    }
+    for (const Mark &mark : resolvedMarks(*this, rowCount, columnCount))
+        (mark.read ? sheet.doubted : sheet.unread).append({int(headerLines) + mark.at.row, mark.at.column});
     for (const QString &line : header)
         sheet.rows.append(QStringList{line});
     sheet.rows.append(grid);
@@ -91,31 +137,34 @@ TableResult<QByteArray> RecognizedTable::workbook(const QList<RecognizedTable> &
         XLSXWriter::Sheet written{XLSXWriter::tableSheetName(i + 1), sheet.value().rows, true, {}};
         for (const Position &position : sheet.value().unread)
             written.comments.append({position.row, position.column, unreadComment()});
+        for (const Position &position : sheet.value().doubted)
+            written.comments.append({position.row, position.column, doubtedComment()});
         sheets.append(written);
         merges.append(sheet.value().merges);
     }
     return XLSXWriter::archive(sheets, style, merges);
 }
 
-int RecognizedTable::unreadCount(const QList<RecognizedTable> &tables)
+RecognizedTable::Marks RecognizedTable::marks(const QList<RecognizedTable> &tables)
 {
-    int count = 0;
-    for (const RecognizedTable &table : tables)
-        count += int(table.unread.size());
-    return count;
-}
-
-int RecognizedTable::unplacedCount(const QList<RecognizedTable> &tables)
-{
-    int count = 0;
-    for (const RecognizedTable &table : tables)
-        count += table.unplaced;
-    return count;
+    Marks marks;
+    for (const RecognizedTable &table : tables) {
+        const auto [rows, columns] = gridSize(table);
+        for (const Mark &mark : resolvedMarks(table, rows, columns))
+            ++(mark.read ? marks.doubted : marks.unread);
+        marks.unplaced += qMax(0, table.unplaced);
+    }
+    return marks;
 }
 
 QString RecognizedTable::unreadComment()
 {
     return Localization::text(QT_TRANSLATE_NOOP("Vastel", "此格有文字但未能识别，请对照原图填写。"));
+}
+
+QString RecognizedTable::doubtedComment()
+{
+    return Localization::text(QT_TRANSLATE_NOOP("Vastel", "此格已识别，但结果可能有误，请核对：对照原图检查这一格。"));
 }
 
 QList<QStringList> RecognizedTable::joinedRows(const QList<RecognizedTable> &tables)

@@ -30,8 +30,10 @@ struct RecognizedTable {
     QStringList header;
     QStringList footer;
     // The cells to check against the picture, by the position of their first row and
-    // column: ink whose text could not be read (the text is empty), or a reading in doubt
-    // (a number of another shape than its column's). The workbook marks them.
+    // column. A marked cell whose text is empty holds ink that could not be read; one with
+    // text was read, but the reading is in doubt (a number of another shape than its
+    // column's, digits the reader was unsure of). The workbook comments on each, saying
+    // which of the two it is, and the notice counts them apart.
     QList<Position> unread;
     // Lines of text near the table that no cell, header or footer line holds (beside it,
     // or ink that could not be read): the user is told that part of the picture was not
@@ -52,28 +54,40 @@ struct RecognizedTable {
         QList<QStringList> rows;
         // Merged cells in A1 notation ("B3:C4"), in the order of the cells that made them.
         QStringList merges;
-        // The sheet positions of the unread cells (header lines counted), in their order;
-        // positions outside the grid are left out.
+        // The sheet positions (header lines counted) of the marked cells, in their order,
+        // apart: those with nothing read, and those read in doubt. Positions outside the
+        // grid are left out.
         QList<Position> unread;
+        QList<Position> doubted;
+    };
+    // What the user is told to look at after a save: cells with nothing read, cells read
+    // in doubt, and lines of the picture's text no cell holds.
+    struct Marks {
+        int unread = 0;
+        int doubted = 0;
+        int unplaced = 0;
+        bool operator==(const Marks &) const = default;
     };
 
     // Errors: noTables (no cells), invalidStructure (a cell outside the limits, two cells
     // sharing a position, too large a grid, too many header and footer lines).
     TableResult<Worksheet> worksheet() const;
     // One bordered sheet per table, named 表格1, 表格2, ..., in the given table style;
-    // each unread cell carries a comment saying so (unreadComment).
+    // each marked cell carries a comment saying what to do with it (unreadComment(),
+    // doubtedComment()).
     // Errors: noTables (no tables), invalidStructure (more than 100), or the first
     // table's own error; then no package is made.
     static TableResult<QByteArray> workbook(const QList<RecognizedTable> &tables, const TableStyle &style);
     // The worksheets' rows one after the other, an empty row between two tables: what a
     // spreadsheet receives when the tables are dropped into it.
     static QList<QStringList> joinedRows(const QList<RecognizedTable> &tables);
-    // How many cells of the tables could not be read.
-    static int unreadCount(const QList<RecognizedTable> &tables);
-    // How many lines of text near the tables none of them holds.
-    static int unplacedCount(const QList<RecognizedTable> &tables);
-    // The comment on an unread cell, in the user's language.
+    // The marks of all the tables together; a position outside its grid, or marked twice,
+    // counts once at most.
+    static Marks marks(const QList<RecognizedTable> &tables);
+    // The comments, in the user's language: on a cell with ink but nothing read ("未能识别"),
+    // and on a cell read in doubt ("请核对").
     static QString unreadComment();
+    static QString doubtedComment();
     // Column letters of a 0-based index: 0 A, 25 Z, 26 AA, 999 ALL.
     static QString column(int index);
 };

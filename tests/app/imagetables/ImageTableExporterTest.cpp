@@ -229,55 +229,96 @@ TEST_F(ImageTableExporterTest, RecognisesOffersTheWorkbookAndRemembersIt)
     EXPECT_EQ(exporter.cache().size(), 2);
 }
 
-TEST_F(ImageTableExporterTest, CellsThatCouldNotBeReadAreCountedInTheNoticeAndMarkedInTheWorkbook)
+TEST_F(ImageTableExporterTest, CellsNotReadAndCellsInDoubtAreCountedApartAndCommentedAsWhatTheyAre)
 {
-    RecognizedTable unread = table;
-    unread.cells[2].text.clear();
-    unread.cells[3].text.clear();
-    unread.unread = {{1, 1}, {1, 2}};
-    engine.answer = QList<RecognizedTable>{unread};
+    // Two cells with ink but nothing read, one read in doubt (marked where it spans down
+    // into row 2; its comment goes on its first position, where a spreadsheet shows it):
+    // each says what to do with it.
+    RecognizedTable marked = table;
+    marked.cells[2].text.clear();
+    marked.cells[3].text.clear();
+    marked.unread = {{1, 1}, {1, 2}, {1, 0}};
+    engine.answer = QList<RecognizedTable>{marked};
     const ClipItem clip = imageClip(picture(70, 40));
     run(clip, Engine::local);
     ASSERT_EQ(saves.size(), 1);
-    EXPECT_EQ(f.notices.last(),
-              qMakePair(QStringLiteral("已导出：table.xlsx。有 2 格未能识别，已用批注标出，请对照原图填写。"), false));
+    const QString both = QStringLiteral("已导出：table.xlsx。有 2 格未能识别，已用批注标出，请对照原图填写。"
+                                        "有 1 格的识别结果可能有误，已用批注标出，请核对。");
+    EXPECT_EQ(f.notices.last(), qMakePair(both, false));
     QFile written(folder.filePath(QStringLiteral("table.xlsx")));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray workbook = written.readAll();
-    EXPECT_TRUE(workbook.contains("<comment ref=\"B2\" authorId=\"0\">"));
-    EXPECT_TRUE(workbook.contains("<comment ref=\"C2\" authorId=\"0\">"));
+    for (const char *ref : {"B2", "C2", "A1"})
+        EXPECT_TRUE(workbook.contains(QByteArray(QByteArray("<comment ref=\"") + ref + "\" authorId=\"0\">"))) << ref;
 
     // The same picture from memory says the same.
     exporter.exportTable(clip, Engine::local);
     ASSERT_TRUE(waitUntil([&] { return saves.size() == 2; }));
-    EXPECT_EQ(f.notices.last().first, QStringLiteral("已导出：table.xlsx。有 2 格未能识别，已用批注标出，请对照原图填写。"));
+    EXPECT_EQ(f.notices.last().first, both);
 
-    // Text of the picture no cell holds is named too, with or without unread cells; a
-    // picture recognised with such text says so also when its workbook comes from memory.
+    // Text of the picture no cell holds is named too; a picture recognised with such text
+    // says so also when its workbook comes from memory.
     RecognizedTable partly = table;
     partly.unplaced = 2;
     engine.answer = QList<RecognizedTable>{partly};
     const ClipItem other = imageClip(picture(71, 40));
     run(other, Engine::local);
     ASSERT_EQ(saves.size(), 3);
-    EXPECT_EQ(f.notices.last(), qMakePair(QStringLiteral("已导出：table.xlsx。图片中有 2 处文字未能放入表格，请对照原图补全。"), false));
+    const QString unplaced = QStringLiteral("已导出：table.xlsx。图片中有 2 处文字未能放入表格，请对照原图补全。");
+    EXPECT_EQ(f.notices.last(), qMakePair(unplaced, false));
     exporter.exportTable(other, Engine::local);
     ASSERT_TRUE(waitUntil([&] { return saves.size() == 4; }));
-    EXPECT_EQ(f.notices.last().first, QStringLiteral("已导出：table.xlsx。图片中有 2 处文字未能放入表格，请对照原图补全。"));
-    EXPECT_EQ(ImageTableExporter::savedMessage(QStringLiteral("t.xlsx"), 0, 2),
-              QStringLiteral("已导出：t.xlsx。图片中有 2 处文字未能放入表格，请对照原图补全。"));
-    EXPECT_EQ(ImageTableExporter::savedMessage(QStringLiteral("t.xlsx"), 3, 1),
-              QStringLiteral("已导出：t.xlsx。有 3 格未能识别，已用批注标出；图片中另有 1 处文字未能放入表格。请对照原图填写、补全。"));
+    EXPECT_EQ(f.notices.last().first, unplaced);
+}
+
+TEST_F(ImageTableExporterTest, TheSavedNoticeNamesEachKindOfMarkInBothLanguagesAndTheirPluralForms)
+{
+    using Marks = RecognizedTable::Marks;
+    struct Case {
+        Marks marks;
+        const char *chinese;
+        const char *english;
+    };
+    const Case cases[] = {
+        {{}, "已导出：t.xlsx", "Exported: t.xlsx"},
+        {{1, 0, 0}, "已导出：t.xlsx。有 1 格未能识别，已用批注标出，请对照原图填写。",
+         "Exported: t.xlsx. 1 cell could not be read; it is marked with a comment, please fill it in from the picture."},
+        {{0, 1, 0}, "已导出：t.xlsx。有 1 格的识别结果可能有误，已用批注标出，请核对。",
+         "Exported: t.xlsx. 1 cell was read but may be wrong; it is marked with a comment, please check it against the "
+         "picture."},
+        {{0, 3, 0}, "已导出：t.xlsx。有 3 格的识别结果可能有误，已用批注标出，请核对。",
+         "Exported: t.xlsx. 3 cells were read but may be wrong; they are marked with comments, please check them "
+         "against the picture."},
+        {{0, 0, 2}, "已导出：t.xlsx。图片中有 2 处文字未能放入表格，请对照原图补全。",
+         "Exported: t.xlsx. 2 lines of text in the picture are in no cell of the table; please add them from the "
+         "picture."},
+        {{3, 2, 1},
+         "已导出：t.xlsx。有 3 格未能识别，已用批注标出，请对照原图填写。有 2 格的识别结果可能有误，已用批注标出，请核对。"
+         "图片中有 1 处文字未能放入表格，请对照原图补全。",
+         "Exported: t.xlsx. 3 cells could not be read; they are marked with comments, please fill them in from the "
+         "picture. 2 cells were read but may be wrong; they are marked with comments, please check them against the "
+         "picture. 1 line of text in the picture is in no cell of the table; please add it from the picture."},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ImageTableExporter::savedMessage(QStringLiteral("t.xlsx"), c.marks), QString::fromUtf8(c.chinese))
+            << c.chinese;
+    }
+    // A file name holding the placeholder stays as it is.
+    EXPECT_EQ(ImageTableExporter::savedMessage(QStringLiteral("%@.xlsx"), {0, 1, 0}),
+              QStringLiteral("已导出：%@.xlsx。有 1 格的识别结果可能有误，已用批注标出，请核对。"));
+    EXPECT_NE(RecognizedTable::unreadComment(), RecognizedTable::doubtedComment());
+    EXPECT_TRUE(RecognizedTable::unreadComment().contains(QStringLiteral("未能识别")));
+    EXPECT_TRUE(RecognizedTable::doubtedComment().contains(QStringLiteral("请核对")));
 
     Localization::install(QStringLiteral("en"));
-    EXPECT_EQ(ImageTableExporter::savedMessage(QStringLiteral("t.xlsx"), 0, 1),
-              QStringLiteral("Exported: t.xlsx. 1 line of text in the picture is in no cell of the table; please add it "
-                             "from the picture."));
-    EXPECT_EQ(ImageTableExporter::savedMessage(QStringLiteral("t.xlsx"), 3),
-              QStringLiteral("Exported: t.xlsx. 3 cells could not be read; they are marked with comments, please fill "
-                             "them in from the picture."));
+    for (const Case &c : cases) {
+        EXPECT_EQ(ImageTableExporter::savedMessage(QStringLiteral("t.xlsx"), c.marks), QString::fromUtf8(c.english))
+            << c.english;
+    }
     EXPECT_EQ(RecognizedTable::unreadComment(),
               QStringLiteral("This cell holds text that could not be read. Please fill it in from the picture."));
+    EXPECT_EQ(RecognizedTable::doubtedComment(),
+              QStringLiteral("This cell was read, but the reading may be wrong. Please check it against the picture."));
     Localization::install(Localization::sourceLanguage);
 }
 

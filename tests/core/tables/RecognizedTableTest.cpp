@@ -126,8 +126,9 @@ TEST(RecognizedTable, OpenpyxlReadsTheSheetsCellsAndMergedRanges)
                                 {"季度报表"},
                                 {"单位：万元"}};
     RecognizedTable second{{cell("x", 0, 0), cell("y", 0, 1), cell("", 1, 0)}, {}, {}};
-    // Cells with ink that could not be read carry a note; positions outside the grid none.
-    second.unread = {{1, 0}, {7, 7}};
+    // Cells with ink that could not be read carry a note saying so, cells read in doubt
+    // one asking to check them; positions outside the grid none.
+    second.unread = {{1, 0}, {7, 7}, {0, 1}};
     const TableResult<QByteArray> book = RecognizedTable::workbook({first, second}, TableStyle());
     ASSERT_TRUE(book.ok());
     QTemporaryDir dir;
@@ -146,14 +147,20 @@ TEST(RecognizedTable, OpenpyxlReadsTheSheetsCellsAndMergedRanges)
               QJsonDocument::fromJson(R"(["A2:A3", "B2:C2"])").array());
     EXPECT_TRUE(sheets[0][QStringLiteral("comments")].toObject().isEmpty());
     EXPECT_EQ(sheets[1][QStringLiteral("comments")].toObject(),
-              (QJsonObject{{QStringLiteral("A2"), QStringLiteral("此格有文字但未能识别，请对照原图填写。")}}));
-    EXPECT_EQ(RecognizedTable::unreadCount({first, second}), 2);
+              (QJsonObject{{QStringLiteral("A2"), QStringLiteral("此格有文字但未能识别，请对照原图填写。")},
+                           {QStringLiteral("B1"), QStringLiteral("此格已识别，但结果可能有误，请核对：对照原图检查这一格。")}}));
+    EXPECT_EQ(RecognizedTable::marks({first, second}), (RecognizedTable::Marks{1, 1, 0}));
 }
 
-TEST(RecognizedTable, UnreadCellsKeepTheirPlaceBelowTheHeaderLines)
+TEST(RecognizedTable, MarkedCellsKeepTheirPlaceBelowTheHeaderLinesAndSayWhetherAnythingWasRead)
 {
-    RecognizedTable table{{cell("", 0, 0, 1, 0), cell("b", 0, 1), cell("", 1, 1)}, {"title"}, {}};
-    table.unread = {{0, 0}, {1, 1}, {2, 0}, {-1, 0}};
+    RecognizedTable table{{cell("", 0, 0, 1, 0), cell("b", 0, 1), cell("", 1, 1), cell(" ", 2, 0)}, {"title"}, {}};
+    // Outside the grid, inside a merged cell (its comment goes on the cell's first
+    // position, once), a cell with text, a cell of nothing but a space.
+    table.unread = {{0, 0}, {1, 1}, {3, 0}, {-1, 0}, {1, 0}, {0, 1}, {2, 0}};
     const RecognizedTable::Worksheet sheet = table.worksheet().value();
-    EXPECT_EQ(sheet.unread, (QList<RecognizedTable::Position>{{1, 0}, {2, 1}}));
+    EXPECT_EQ(sheet.unread, (QList<RecognizedTable::Position>{{1, 0}, {2, 1}, {3, 0}}));
+    EXPECT_EQ(sheet.doubted, (QList<RecognizedTable::Position>{{1, 1}}));
+    table.unplaced = 2;
+    EXPECT_EQ(RecognizedTable::marks({table, table}), (RecognizedTable::Marks{6, 2, 4}));
 }

@@ -717,9 +717,9 @@ TEST(LocalTableRecognizer, MarksANumberItDoubtsForTheUserToCheck)
     }
     table.unread = {{1, 0}};
     LocalTableRecognizer::checkColumns(table);
-    // Marked beside the unread cell, and counted with it in the save's notice.
+    // Marked beside the other cell in doubt, and counted with it in the save's notice.
     EXPECT_EQ(table.unread, (QList<RecognizedTable::Position>{{1, 0}, {3, 1}}));
-    EXPECT_EQ(RecognizedTable::unreadCount({table}), 2);
+    EXPECT_EQ(RecognizedTable::marks({table}), (RecognizedTable::Marks{0, 2, 0}));
     EXPECT_EQ(table.cells[7].text, "18.500");
 }
 
@@ -1193,7 +1193,7 @@ TEST(LocalTableRecognizer, KeepsTheTextAroundATableOrSaysItIsLeftOut)
     ASSERT_EQ(result.value().size(), 1);
     table = result.value().first();
     EXPECT_EQ(table.unplaced, 1);
-    EXPECT_EQ(RecognizedTable::unplacedCount(result.value()), 1);
+    EXPECT_EQ(RecognizedTable::marks(result.value()).unplaced, 1);
     EXPECT_EQ(sheetRows(table), grid);
 }
 
