@@ -3,6 +3,13 @@
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
     <name>Vastel</name>
+    <message numerus="yes">
+        <source>%@ 个表格太宽，已将列分段排出</source>
+        <translation>
+            <numerusform>%@ table is too wide for the page, so its columns are set out in parts</numerusform>
+            <numerusform>%@ tables are too wide for the page, so their columns are set out in parts</numerusform>
+        </translation>
+    </message>
     <message>
         <source>导出 Word 文档</source>
         <translation>Export Word document</translation>

@@ -5,6 +5,7 @@
 #include "desktop/ExportProgressWindow.h"
 #include "desktop/WindowPresenter.h"
 #include "documents/ExportPage.h"
+#include "documents/HTMLRenderer.h"
 #include "documents/MarkdownDocument.h"
 #include "export/ExportPreviewView.h"
 #include "export/ExportPreviewWindowController.h"
@@ -34,6 +35,8 @@ const char *const failedMessage = QT_TRANSLATE_NOOP("Vastel", "导出失败：%@
 const char *const pdfFailedMessage = QT_TRANSLATE_NOOP("Vastel", "导出失败：无法生成 PDF");
 const char *const cancelledMessage = QT_TRANSLATE_NOOP("Vastel", "已取消导出：%@");
 const char *const busyMessage = QT_TRANSLATE_NOOP("Vastel", "%@ 导出仍在进行，请等它完成或先取消");
+const char *const splitNote = QT_TRANSLATE_NOOP("Vastel", "%@ 个表格太宽，已将列分段排出");
+const char *const withNote = QT_TRANSLATE_NOOP("Vastel", "%@（%@）");
 
 } // namespace
 
@@ -195,24 +198,29 @@ void DocumentExporter::build(quint64 id, const ExportBuilder::Source &source, co
     const QPointer<DocumentExporter> self(this);
     const ExportFormat format = job->format;
     if (format == ExportFormat::pdf) {
-        job->work = inBackground<QString>(
+        job->work = inBackground<HTMLRenderer::PrintedPage>(
             this,
             [source, style] {
                 const RunningExportWork running;
-                return MarkdownDocument(source.text).html(style, false);
+                return HTMLRenderer::renderForPrint(MarkdownDocument(source.text), style);
             },
-            [self, id, style, path](const QString &page) {
+            [self, id, style, path](const HTMLRenderer::PrintedPage &page) {
                 Job *job = self ? self->job(id) : nullptr;
                 if (!job)
                     return;
+                const int split = page.splitTables;
                 job->work = PDFExporter::write(
-                    page, style, path,
-                    [self, id, path](bool ok, const QString &error) {
+                    page.html, PDFExporter::pageLayout(style, page.landscape), path,
+                    [self, id, path, split](bool ok, const QString &error) {
                         if (!self || !self->job(id))
                             return;
                         if (ok) {
                             self->m_chooser->savedTo(path);
-                            self->post(Localization::format(exportedMessage, QFileInfo(path).fileName()), false);
+                            QString message = Localization::format(exportedMessage, QFileInfo(path).fileName());
+                            if (split > 0)
+                                message = Localization::substitute(Localization::text(withNote),
+                                                                   {message, Localization::format(splitNote, qint64(split))});
+                            self->post(message, false);
                         } else if (!error.isEmpty()) {
                             // A PDF made but not written says why, as the other formats do.
                             self->post(Localization::format(failedMessage, error), true);

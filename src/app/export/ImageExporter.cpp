@@ -43,6 +43,7 @@ const char *const truncatedNote = QT_TRANSLATE_NOOP("Vastel", "超过 %@ 页的�
 const char *const clippedNote = QT_TRANSLATE_NOOP("Vastel", "%@ 处高过一页的内容在页尾被截断");
 const char *const scaleNote = QT_TRANSLATE_NOOP("Vastel", "页面太大，按 %@ 倍导出");
 const char *const crowdedNote = QT_TRANSLATE_NOOP("Vastel", "%@ 个表格列数太多，部分数字或词语被折行");
+const char *const splitNote = QT_TRANSLATE_NOOP("Vastel", "%@ 个表格太宽，已将列分段排出");
 const char *const withNotes = QT_TRANSLATE_NOOP("Vastel", "%@（%@）");
 const char *const noteSeparator = QT_TRANSLATE_NOOP("Vastel", "；");
 const char *const replaceOne = QT_TRANSLATE_NOOP("Vastel", "“%@”已经存在。要替换它吗？");
@@ -312,6 +313,8 @@ void ImageExporter::commit(quint64 id)
         notes.append(Localization::format(truncatedNote, qint64(PageImageRenderer::maximumPages)));
     if (outcome.clipped > 0)
         notes.append(Localization::format(clippedNote, qint64(outcome.clipped)));
+    if (outcome.split > 0)
+        notes.append(Localization::format(splitNote, qint64(outcome.split)));
     if (outcome.crowded > 0)
         notes.append(Localization::format(crowdedNote, qint64(outcome.crowded)));
     if (outcome.scale < m_job->scale - 1e-9)

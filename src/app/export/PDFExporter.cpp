@@ -44,15 +44,18 @@ void fit(double &first, double &second, double size)
 }
 } // namespace
 
-QPageLayout PDFExporter::pageLayout(const DocumentStyle &style)
+QPageLayout PDFExporter::pageLayout(const DocumentStyle &style, bool landscape)
 {
     const PageMargins &m = style.templateStyle.margins;
     double top = checkedMargin(m.top), bottom = checkedMargin(m.bottom);
     double left = checkedMargin(m.left), right = checkedMargin(m.right);
-    fit(left, right, pageWidth);
-    fit(top, bottom, pageHeight);
+    // The template's left and right margins stay at the sides of the text on a
+    // landscape page, its top and bottom at its top and bottom.
+    fit(left, right, landscape ? pageHeight : pageWidth);
+    fit(top, bottom, landscape ? pageWidth : pageHeight);
     const QPageSize a4(QSizeF(pageWidth, pageHeight), QPageSize::Point, QStringLiteral("A4"), QPageSize::FuzzyMatch);
-    return QPageLayout(a4, QPageLayout::Portrait, QMarginsF(left, top, right, bottom), QPageLayout::Point);
+    return QPageLayout(a4, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(left, top, right, bottom),
+                       QPageLayout::Point);
 }
 
 QString PDFExporter::printPage(const QString &html)
@@ -129,7 +132,7 @@ QByteArray PDFExporter::richTextPdf(const QString &html, const QPageLayout &layo
     return pdf;
 }
 
-QObject *PDFExporter::write(const QString &html, const DocumentStyle &style, const QString &path,
+QObject *PDFExporter::write(const QString &html, const QPageLayout &layout, const QString &path,
                             std::function<void(bool ok, const QString &error)> done, std::shared_ptr<WorkProgress> progress, qsizetype limit)
 {
     auto finish = [path, done](const QByteArray &pdf) {
@@ -146,7 +149,6 @@ QObject *PDFExporter::write(const QString &html, const DocumentStyle &style, con
         }
         done(true, QString());
     };
-    const QPageLayout layout = pageLayout(style);
     if (html.size() > limit) {
         if (!progress)
             progress = std::make_shared<WorkProgress>();

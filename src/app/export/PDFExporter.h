@@ -29,13 +29,14 @@ public:
     // The least width and height left for text between the margins.
     static constexpr double minimumTextSize = 72;
 
-    // A4 portrait at the template's margins, in points. Margins that are negative,
-    // not numbers, or that leave less than an inch for the text are reduced.
-    static QPageLayout pageLayout(const DocumentStyle &style);
+    // A4 at the template's margins, in points, portrait unless asked for landscape (a
+    // wide table's). Margins that are negative, not numbers, or that leave less than an
+    // inch for the text are reduced.
+    static QPageLayout pageLayout(const DocumentStyle &style, bool landscape = false);
     // The document's page as printed: the page, not the body, carries the margins.
     static QString printPage(const QString &html);
 
-    // Prints `html` (the document's HTML page) and writes the PDF to `path`; `done`
+    // Prints `html` (the document's printed page) on pages of `layout` and writes the PDF to `path`; `done`
     // gets true on the main thread once the file is written, false when no PDF could
     // be made or written (nothing is left at `path` then), with the reason in the
     // program's words (FileErrorText) when the write failed, empty when the print did. `progress`, when given,
@@ -43,7 +44,7 @@ public:
     // Returns the print: deleting it before `done` ran abandons the print, and then
     // nothing is written, `done` is never called and the work on the thread pool stops
     // at its next page. `limit` is engineLimit unless a test says otherwise.
-    static QObject *write(const QString &html, const DocumentStyle &style, const QString &path,
+    static QObject *write(const QString &html, const QPageLayout &layout, const QString &path,
                           std::function<void(bool ok, const QString &error)> done, std::shared_ptr<WorkProgress> progress = {},
                           qsizetype limit = engineLimit);
 

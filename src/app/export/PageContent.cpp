@@ -138,9 +138,30 @@ void PageContent::add(const DocumentBlock &block, const Context &context, std::v
             return;
         if (m_marker) // a list entry that begins with a table: its marker on a line of its own
             paragraph(QString(), {}, m_look.bodyFont, bodyLook(context), items);
-        PageItem item;
-        item.table = std::make_unique<PageTable>(block.rows, m_look, context.indent, m_contentWidth);
-        items.push_back(std::move(item));
+        auto table = std::make_unique<PageTable>(block.rows, m_look, context.indent, m_contentWidth);
+        const QList<QList<int>> bands = table->bands();
+        if (bands.size() <= 1) {
+            PageItem item;
+            item.table = std::move(table);
+            items.push_back(std::move(item));
+            return;
+        }
+        // Too wide for the page even at the smallest text: one table for each band of
+        // its columns, one after the other, all at that text's size.
+        ++m_splitTables;
+        for (const QList<int> &band : bands) {
+            QList<TableRow> rows;
+            rows.reserve(block.rows.size());
+            for (const TableRow &row : block.rows) {
+                TableRow cells;
+                for (const int col : band)
+                    cells.append(col < row.size() ? row[col] : TableCell());
+                rows.append(std::move(cells));
+            }
+            PageItem item;
+            item.table = std::make_unique<PageTable>(rows, m_look, context.indent, m_contentWidth, table->textScale());
+            items.push_back(std::move(item));
+        }
         return;
     }
     case DocumentBlock::Kind::rule: {

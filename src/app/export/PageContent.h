@@ -24,6 +24,8 @@ public:
     PageContent(const PageLook &look, double contentWidth);
 
     std::vector<PageItem> section(const QList<DocumentBlock> &blocks, const std::optional<DocumentBlock> &cover);
+    // Tables drawn as bands of their columns so far, being too wide for the page.
+    int splitTables() const { return m_splitTables; }
 
 private:
     struct Context {
@@ -49,4 +51,5 @@ private:
     double m_contentWidth;
     // The marker the next paragraph made takes (the first of a list entry).
     std::optional<Marker> m_marker;
+    int m_splitTables = 0;
 };

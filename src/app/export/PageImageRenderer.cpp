@@ -144,6 +144,7 @@ PageImageRenderer::Outcome PageImageRenderer::render(const MarkdownDocument &doc
     outcome.truncated = paginator.truncated();
     outcome.clipped = paginator.clippedCount();
     outcome.crowded = paginator.crowdedTables();
+    outcome.split = content.splitTables();
     outcome.total = paginator.pageCount();
     if (progress && progress->isCancelled()) {
         outcome.cancelled = true;

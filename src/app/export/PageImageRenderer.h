@@ -40,6 +40,7 @@ public:
         bool truncated = false; // content left out past maximumPages
         int clipped = 0;        // rows cut at the end of their page
         int crowded = 0;        // tables whose words break even at the smallest text
+        int split = 0;          // tables drawn as bands of their columns
         double scale = 1;       // the scale drawn at
         bool cancelled = false;
         bool outOfMemory = false;

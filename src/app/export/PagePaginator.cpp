@@ -123,16 +123,20 @@ bool PagePaginator::placeTable(int index)
             return false;
         const double height = table.rowHeight(row);
         // The header row does not stay at the end of a page without a row under it.
-        if (row == 0 && m_y > 0 && table.rowCount() > 1) {
-            const double both = height + table.rowHeight(1);
-            if (m_y + both > m_area && both <= m_area && !newPage())
-                return false;
-        }
+        if (row == 0 && m_y > 0 && table.rowCount() > 1 && m_y + height + table.rowHeight(1) > m_area && !newPage())
+            return false;
         bool continuing = !m_pages.last().isEmpty() && m_pages.last().last().item == index
                           && m_pages.last().last().end == row;
         double header = !continuing && row > 0 ? table.rowHeight(0) : 0;
         if (m_y > 0 && m_y + header + height > m_area) {
-            if (!newPage())
+            // Nor at the top of one, above a row taller than the rest of the page: the
+            // row takes it along.
+            QList<Placement> &page = m_pages.last();
+            if (continuing && page.last().first == 0 && page.last().end == 1) {
+                m_y = page.last().top;
+                page.removeLast();
+            }
+            if (m_y > 0 && !newPage())
                 return false;
             continuing = false;
             header = row > 0 ? table.rowHeight(0) : 0;

@@ -2,6 +2,7 @@
 
 #include "export/PageFonts.h"
 #include "export/PageLook.h"
+#include "documents/ColumnWidths.h"
 #include "text/LineBreaks.h"
 
 #include <QGlyphRun>
@@ -29,6 +30,32 @@ QFont scaled(QFont font, double scale)
     return font;
 }
 
+// A date, a phone number or an id ("2025-02-02") stays on one line: a word joiner, which
+// draws nothing, after each mark inside it where a line could break.
+void keepNumbersWhole(QString &text, QList<QTextLayout::FormatRange> &formats)
+{
+    QList<qsizetype> joins;
+    for (const LineBreaks::Range &token : LineBreaks::numberTokens(text)) {
+        for (qsizetype i = token.from; i + 1 < token.from + token.length; ++i) {
+            if (!text.at(i).isLetterOrNumber())
+                joins.append(i + 1);
+        }
+    }
+    if (joins.isEmpty())
+        return;
+    const auto shift = [&](qsizetype at) {
+        return qsizetype(std::upper_bound(joins.begin(), joins.end(), at) - joins.begin());
+    };
+    for (QTextLayout::FormatRange &range : formats) {
+        const qsizetype end = range.start + range.length;
+        const qsizetype start = range.start + std::lower_bound(joins.begin(), joins.end(), range.start + 1) - joins.begin();
+        range.length = int(std::max<qsizetype>(0, end + shift(end - 1) - start));
+        range.start = int(start);
+    }
+    for (auto at = joins.crbegin(); at != joins.crend(); ++at)
+        text.insert(*at, QChar(0x2060));
+}
+
 // ... drawn `scale` times the size of the page's text.
 std::unique_ptr<QTextLayout> cellLayout(const TableCell &cell, const PageLook &look, bool header, double scale)
 {
@@ -38,6 +65,7 @@ std::unique_ptr<QTextLayout> cellLayout(const TableCell &cell, const PageLook &l
         look.appendRuns(cell, &text, &formats, look.heading, look.boldFont);
     else
         look.appendRuns(cell, &text, &formats);
+    keepNumbersWhole(text, formats);
     for (QTextLayout::FormatRange &range : formats)
         range.format.setFont(scaled(range.format.font(), scale));
     auto layout = std::make_unique<QTextLayout>(text, scaled(header ? look.boldFont : look.bodyFont, scale),
@@ -116,8 +144,15 @@ PageTable::ColumnText measureCell(const TableCell &cell, const PageLook &look, b
         measured.word = measured.natural;
         return measured;
     }
+    const QList<qsizetype> breaks = LineBreaks::positionsKeepingNumbers(text);
+    // One word (a date, an amount): as wide as the line, which may measure a hair wider
+    // than the span of its characters, and would then be taken for text that wraps.
+    if (breaks.size() <= 1) {
+        measured.word = measured.natural;
+        return measured;
+    }
     qsizetype from = 0;
-    for (qsizetype to : LineBreaks::positions(text)) {
+    for (qsizetype to : breaks) {
         measured.word = std::max(measured.word, span(int(from), int(to)));
         from = to;
     }
@@ -148,26 +183,26 @@ QList<PageTable::ColumnText> unscaled(QList<PageTable::ColumnText> texts, double
     return texts;
 }
 
-// Whether the columns of these texts, sharing `width`, keep every word whole that asks
-// to: all up to `longest` across. Measures at the body's size.
-bool keepsWords(const QList<PageTable::ColumnText> &texts, double width, double longest)
+// What the columns need; a word wider than `longest` (a link, a hash) is broken
+// anywhere and asks for nothing.
+QList<ColumnWidths::Need> needs(const QList<PageTable::ColumnText> &texts, double longest)
 {
-    const QList<double> widths = PageTable::shareWidth(texts, width);
-    for (qsizetype col = 0; col < texts.size(); ++col) {
-        const double needed = texts[col].word + 2 * PageTable::cellInset;
-        if (texts[col].word <= longest && widths[col] < needed - 1e-6)
-            return false;
-    }
-    return true;
+    QList<ColumnWidths::Need> result;
+    result.reserve(texts.size());
+    for (const PageTable::ColumnText &text : texts)
+        result.append({text.natural, text.word <= longest ? text.word : 0.0});
+    return result;
 }
 } // namespace
 
-PageTable::PageTable(const QList<TableRow> &rows, const PageLook &look, double indent, double contentWidth)
+PageTable::PageTable(const QList<TableRow> &rows, const PageLook &look, double indent, double contentWidth,
+                     double largestScale)
     : m_look(look)
     , m_rows(rows)
     , m_indent(indent)
     , m_width(std::max(contentWidth - indent, minimumWidth))
     , m_spaceAfter(look.paragraphSpacing())
+    , m_largestScale(std::clamp(largestScale, 0.0, 1.0))
 {
     for (const TableRow &row : m_rows)
         m_columns = std::max(m_columns, int(row.size()));
@@ -210,112 +245,48 @@ void PageTable::measureColumns()
         return unscaled(texts, scale);
     };
     QList<ColumnText> texts = measure(1);
-    double scale = 1;
     // A word wider than half the table is broken at any size.
     const double longest = m_width / 2;
-    const auto keeps = [&](double at) { return keepsWords(texts, m_width / at, longest); };
-    if (!keeps(1)) {
-        // Text drawn at a scale takes that part of its width (the fonts' design metrics
-        // scale with their size), so the body's measures tell which scale keeps the
-        // words whole: the largest, found by halving, then checked on the text itself.
-        const double floor = std::min(1.0, minimumTextSize / m_look.bodySize());
-        if (!keeps(floor)) {
-            scale = floor;
-            m_wordsFit = false;
-        } else {
-            double fits = floor, breaks = 1;
-            while (breaks - fits > 0.005) {
-                const double middle = (fits + breaks) / 2;
-                (keeps(middle) ? fits : breaks) = middle;
-            }
-            scale = fits;
-        }
-        texts = measure(scale);
-        // Hinting and rounding may still want a little.
-        for (int tries = 0; m_wordsFit && tries < 4 && !keeps(scale) && scale > floor; ++tries) {
-            scale = std::max(floor, scale * 0.97);
+    const double inset = 2 * cellInset;
+    const double floor = std::min(1.0, minimumTextSize / m_look.bodySize());
+    double scale = 1;
+    // Text drawn at a scale takes that part of its width (the fonts' design metrics
+    // scale with their size), so the body's measures tell the scale; the text is then
+    // measured at it, where hinting and rounding may still want a little.
+    if (const std::optional<double> fits = ColumnWidths::drawingScale(needs(texts, longest), m_width, inset, floor)) {
+        scale = std::max(std::min(*fits, m_largestScale), floor);
+        if (scale < 1) {
             texts = measure(scale);
+            for (int tries = 0; tries < 4 && ColumnWidths::least(needs(texts, longest), inset) > m_width / scale
+                                && scale > floor;
+                 ++tries) {
+                scale = std::max(floor, scale * 0.97);
+                texts = measure(scale);
+            }
         }
-        m_wordsFit = keeps(scale);
+    } else {
+        // Too wide at the smallest text: the table is drawn as bands of its columns, each
+        // one that fits (the caller asks for bands()); drawn whole, its words break.
+        scale = floor;
+        texts = measure(scale);
+        QList<ColumnWidths::Need> small = needs(texts, longest);
+        for (ColumnWidths::Need &need : small) {
+            need.natural *= scale;
+            need.word *= scale;
+        }
+        m_bands = ColumnWidths::bands(small, m_width, inset * scale);
     }
+    m_wordsFit = ColumnWidths::least(needs(texts, longest), inset) <= m_width / scale + 1e-6;
     m_textScale = scale;
-    m_widths = shareWidth(texts, m_width / scale);
+    m_widths = ColumnWidths::share(needs(texts, longest), m_width / scale, inset);
     for (double &column : m_widths)
         column *= scale;
 }
 
-QList<double> PageTable::shareWidth(const QList<ColumnText> &texts, double width)
+QList<QList<int>> PageTable::bands()
 {
-    const qsizetype c = texts.size();
-    QList<double> widths(c, 0.0);
-    if (c == 0)
-        return widths;
-    const auto wanted = [&](qsizetype col) { return texts[col].natural + 2 * cellInset; };
-    const double fair = width / double(c);
-    QList<qsizetype> wide;
-    double room = width;
-    for (qsizetype col = 0; col < c; ++col) {
-        if (wanted(col) <= fair) {
-            widths[col] = wanted(col);
-            room -= wanted(col);
-        } else {
-            wide.append(col);
-        }
-    }
-    if (wide.isEmpty()) {
-        for (double &column : widths)
-            column += room / double(c);
-    }
-
-    // A wide column gets no less than its widest word, so that an amount or a name is not
-    // cut in two while a long note beside it has room to wrap; where the words cannot all
-    // keep whole, the longest give way first, down to the least a wide column gets.
-    QList<double> floors(c, 0.0);
-    double floorsTogether = 0;
-    for (qsizetype col : wide) {
-        floors[col] = std::max(minimumWideColumn, texts[col].word + 2 * cellInset);
-        floorsTogether += floors[col];
-    }
-    while (floorsTogether > room) {
-        const auto longest = std::max_element(floors.begin(), floors.end());
-        if (*longest <= minimumWideColumn)
-            break;
-        floorsTogether -= *longest - minimumWideColumn;
-        *longest = minimumWideColumn;
-    }
-    // The wide columns share the room in proportion to their texts. One whose part would
-    // fall below its floor is held at it, and the others share what is left again: the
-    // short columns do not pay for a floor, or their text would wrap.
-    while (!wide.isEmpty()) {
-        double total = 0;
-        for (qsizetype col : wide)
-            total += wanted(col);
-        QList<qsizetype> held;
-        for (qsizetype col : wide) {
-            if (room * wanted(col) / total < floors[col])
-                held.append(col);
-        }
-        if (held.isEmpty()) {
-            for (qsizetype col : wide)
-                widths[col] = room * wanted(col) / total;
-            break;
-        }
-        for (qsizetype col : held) {
-            widths[col] = floors[col];
-            room -= floors[col];
-            wide.removeOne(col);
-        }
-    }
-    // Only when the short columns and the least the wide ones get pass the width
-    // together are all narrowed alike.
-    double sum = 0;
-    for (double column : widths)
-        sum += column;
-    if (sum > 0) {
-        for (double &column : widths)
-            column *= width / sum;
-    }
-    return widths;
+    columnWidths();
+    return m_bands;
 }
 
 PageTable::Row &PageTable::row(int index)

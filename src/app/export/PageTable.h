@@ -13,14 +13,14 @@ class QPainter;
 
 // A table of a page image, drawn with a header band and grid lines. It is cut only
 // between rows: where a page ends, the table goes on on the next page, beginning again
-// with its header row. The columns share the width available at the table's indent:
-// short columns get their text's width on one line, wide ones share the rest in
-// proportion, and together they fill the width exactly. Where that would break a word
-// (an amount, a name) in two, the table's text, insets and padding are drawn smaller,
-// down to minimumTextSize, until every word keeps whole; a word wider than half the
-// table (a link, a hash) is broken at any size and asks for nothing. A text of at most
-// shortText characters ("负责人") counts as one word. Rows are measured only as the
-// pages reach them. Measures are points.
+// with its header row. The columns share the width available at the table's indent by
+// the rule every export shares (ColumnWidths): no word (an amount, a date, a name) is
+// broken. Where the words do not fit, the table's text, insets and padding are drawn
+// smaller, down to minimumTextSize; a table still too wide is to be drawn as bands of
+// its columns (bands()). A word wider than half the table (a link, a hash) is broken at
+// any size and asks for nothing. A text of at most shortText characters ("负责人")
+// counts as one word. Rows are measured only as the pages reach them. Measures are
+// points.
 class PageTable {
 public:
     // Horizontal inset of a cell's text on each side, and its vertical room.
@@ -41,16 +41,10 @@ public:
         double natural = 0;
         double word = 0;
     };
-    // The widths of columns of these texts, filling `width`. A column whose text and
-    // inset fit its fair share (width / columns) gets exactly that. The wide columns share
-    // the rest in proportion to their texts, each at least its widest word and at least
-    // minimumWideColumn, the points such a floor adds being taken from the other wide
-    // columns; where not every word fits, the longest words give way first. When no
-    // column is wide, the rest is shared equally. Only when the short columns and the
-    // wide ones' minimumWideColumn pass the width are all columns narrowed alike.
-    static QList<double> shareWidth(const QList<ColumnText> &texts, double width);
-
-    PageTable(const QList<TableRow> &rows, const PageLook &look, double indent, double contentWidth);
+    // `largestScale` below 1 draws the table no larger than that (the bands of one table
+    // share one size).
+    PageTable(const QList<TableRow> &rows, const PageLook &look, double indent, double contentWidth,
+              double largestScale = 1);
     ~PageTable();
 
     int rowCount() const { return int(m_rows.size()); }
@@ -66,6 +60,10 @@ public:
     // Whether every word that asks to keep whole does, at textScale(): false when even
     // minimumTextSize leaves some too wide for their columns.
     bool wordsFit();
+    // The runs of columns to draw as tables of their own, each beginning with the first
+    // column again, when the table is too wide for its width at minimumTextSize; empty
+    // when it fits.
+    QList<QList<int>> bands();
 
     // Draws rows [first, end) from `top`, the header row above them when `withHeader`.
     void draw(QPainter *painter, double top, int first, int end, bool withHeader);
@@ -82,7 +80,9 @@ private:
     double m_spaceAfter;
     int m_columns = 1;
     QList<double> m_widths;
+    double m_largestScale = 1;
     double m_textScale = 1;
     bool m_wordsFit = true;
+    QList<QList<int>> m_bands;
     std::vector<std::unique_ptr<Row>> m_laidOut;
 };

@@ -1,5 +1,7 @@
 #include "documents/HTMLRenderer.h"
 
+#include "documents/BlockFlattener.h"
+#include "documents/ColumnWidths.h"
 #include "documents/HTMLSanitizer.h"
 #include "documents/MarkdownDocument.h"
 #include "documents/XmlEscape.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -57,18 +60,24 @@ QLatin1String cellAlignment(const QStringList &alignments, qsizetype column)
 
 // Characters of a word past which its cell may break it anywhere. The table lays its
 // columns out by their texts and breaks a cell's text only between words, so that an
-// amount or a name is never cut; a word this long (a link, a hash) is wider than a
-// column can be beside others and would push the table off the page.
+// amount, a date or a name is never cut; a word this long (a link, a hash) is wider
+// than a column can be beside others and would push the table off the page.
 constexpr qsizetype longWord = 24;
 // A cell text of up to this many characters ("负责人") is not broken between them.
 constexpr qsizetype shortText = 4;
-// The least size a crowded table's text is set at, in points.
+// The least size a wide table's text is printed at, in points.
 constexpr double minimumTableText = 7;
-constexpr double minimumCellPadding = 1.5;
-// A4's width and the centimetre, in points, and the least room left for text across.
+// The least share of the body's size at which a table keeps portrait pages; a table
+// that needs to be smaller turns the pages landscape.
+constexpr double portraitScale = 0.85;
+// A4 and the centimetre, in points, and the least room left for text across.
 constexpr double pageWidth = 595;
+constexpr double pageHeight = 842;
 constexpr double pointsPerCentimetre = 72.0 / 2.54;
 constexpr double minimumTextWidth = 72;
+// What the estimate of a text's width may miss by (hinting, a fallback font's digits):
+// a printed table wider than its page is cut at the page's edge.
+constexpr double estimateSlack = 1.08;
 
 // How many ems a text takes across, reckoned generously for the fonts a browser falls
 // back to here (DejaVu Sans, whose digits are 0.64 em; Noto CJK for Chinese).
@@ -91,29 +100,39 @@ double ems(QStringView text)
     return width;
 }
 
-// What a cell's text needs across: its widest word in ems, a short text being one word,
-// and whether a word of it is long enough to be broken anywhere.
+// What a cell's text needs across, in ems: its widest word (a short text, a number,
+// a date or an id being one word) and its whole text on one line, and whether a word of
+// it is long enough to be broken anywhere.
 struct CellWords {
     double widest = 0;
+    double natural = 0;
     bool long_ = false;
     // A short text, kept on one line: a browser breaks "序号" between its characters
     // when a long note beside it asks for the room.
     bool short_ = false;
 };
 
-CellWords cellWords(const QList<TextRun> &cell)
+QString cellText(const QList<TextRun> &cell)
 {
     QString text;
     for (const TextRun &run : cell)
         text += run.text;
+    return text;
+}
+
+CellWords cellWords(const QList<TextRun> &cell)
+{
+    const QString text = cellText(cell);
     CellWords words;
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n')))
+        words.natural = std::max(words.natural, ems(line.trimmed()));
     if (text.trimmed().size() <= shortText) {
         words.widest = ems(text.trimmed());
         words.short_ = !text.trimmed().isEmpty();
         return words;
     }
     qsizetype from = 0;
-    for (const qsizetype to : LineBreaks::positions(text)) {
+    for (const qsizetype to : LineBreaks::positionsKeepingNumbers(text)) {
         qsizetype end = to;
         while (end > from && text.at(end - 1).isSpace())
             --end;
@@ -255,7 +274,7 @@ public:
         }
     }
 
-    void runs(const QList<TextRun> &runs)
+    void runs(const QList<TextRun> &runs, bool inCell = false)
     {
         for (const TextRun &run : runs) {
             if (run.link) {
@@ -271,7 +290,7 @@ public:
                 out += QLatin1String("<strong>");
             if (run.code)
                 out += QLatin1String("<code>");
-            appendXmlEscaped(out, run.text, QLatin1String("<br>"));
+            text(run.text, inCell);
             if (run.code)
                 out += QLatin1String("</code>");
             if (run.bold)
@@ -346,48 +365,91 @@ public:
         }
     }
 
-    // The page's room for text across, the body's size and a cell's padding, in points.
+    // Print: the page's room for text across, the body's size and a cell's padding, in
+    // points. In a browser window a table is as large as the body's text and scrolls
+    // sideways when it is wider than the window.
+    bool print = false;
     double room = pageWidth;
     double textSize = 12;
     double cellPadding = 8;
+    // Tables printed as bands of columns, for want of room.
+    int splitTables = 0;
 
-    void table(const DocumentBlock &b)
+    // The cells' measures of a table, in ems, and its columns' needs at the body's size.
+    struct Measured {
+        QList<QList<CellWords>> words;
+        QList<ColumnWidths::Need> needs;
+    };
+
+    Measured measure(const DocumentBlock &b) const
     {
-        // Columns as wide as their widest words would pass the page (ten columns of
-        // amounts): the table's text and padding are set smaller, down to a legible
-        // floor, until they fit, and below that its words break rather than run off
-        // the page, where a print would cut them.
-        QList<double> widest;
-        QList<QList<CellWords>> words(b.rows.size());
+        Measured m;
+        m.words.resize(b.rows.size());
         for (qsizetype r = 0; r < b.rows.size(); ++r) {
             for (qsizetype c = 0; c < b.rows[r].size(); ++c) {
                 CellWords cell = cellWords(b.rows[r][c]);
-                if (r == 0)
-                    cell.widest *= 1.1; // bold
-                if (widest.size() <= c)
-                    widest.resize(c + 1, 0.0);
-                widest[c] = std::max(widest[c], cell.widest);
-                words[r].append(cell);
+                if (m.needs.size() <= c)
+                    m.needs.resize(c + 1);
+                const double bold = r == 0 ? 1.1 : 1.0;
+                ColumnWidths::Need &need = m.needs[c];
+                need.word = std::max(need.word, cell.widest * bold * textSize * estimateSlack);
+                need.natural = std::max(need.natural, cell.natural * bold * textSize * estimateSlack);
+                m.words[r].append(cell);
             }
         }
-        double text = 0;
-        for (double column : widest)
-            text += column * textSize;
-        // Each column has padding on both sides and a border.
-        const double columns = double(widest.size());
-        double scale = 1;
-        double padding = cellPadding;
-        bool crowded = false;
-        if (text + columns * (2 * padding + 1) > room) {
-            const double floor = std::min(1.0, minimumTableText / textSize);
-            scale = std::max(floor, (room - columns) / (text + 2 * columns * cellPadding));
-            padding = cellPadding * scale;
-            // At the floor the padding gives way too, down to a point and a half.
-            if (text * scale + columns * (2 * padding + 1) > room) {
-                padding = std::max(minimumCellPadding, (room - columns - text * scale) / (2 * columns));
-                crowded = text * scale + columns * (2 * padding + 1) > room;
-            }
+        return m;
+    }
+
+    // A column's padding on both sides and its rule.
+    double inset() const { return 2 * cellPadding + 1; }
+
+    // The scale a table is printed at in `width`, nothing when it must be cut into bands.
+    std::optional<double> printScale(const DocumentBlock &b, double width) const
+    {
+        const double floor = std::min(1.0, minimumTableText / textSize);
+        return ColumnWidths::fittingScale(measure(b).needs, width, inset(), floor);
+    }
+
+    void table(const DocumentBlock &b)
+    {
+        const Measured m = measure(b);
+        if (!print) {
+            // Wider than the window, it scrolls rather than breaking its words.
+            out += QLatin1String("<div style=\"overflow-x:auto\">");
+            tableBand(b, m, {}, 1, {});
+            out += QLatin1String("</div>");
+            return;
         }
+        // Columns as wide as their widest words would pass the page (ten columns of
+        // amounts): the table's text and padding are set smaller, down to a legible
+        // floor, and a table still too wide is printed as bands of its columns, each
+        // beginning with the first, rather than break a number or run off the page.
+        const double floor = std::min(1.0, minimumTableText / textSize);
+        if (const std::optional<double> scale = ColumnWidths::drawingScale(m.needs, room, inset(), floor)) {
+            tableBand(b, m, {}, *scale, ColumnWidths::share(m.needs, room / *scale, inset()));
+            return;
+        }
+        QList<ColumnWidths::Need> small = m.needs;
+        for (ColumnWidths::Need &need : small) {
+            need.word *= floor;
+            need.natural *= floor;
+        }
+        const QList<QList<int>> bands = ColumnWidths::bands(small, room, inset() * floor);
+        splitTables += bands.size() > 1 ? 1 : 0;
+        for (const QList<int> &band : bands) {
+            QList<ColumnWidths::Need> needs;
+            for (const int c : band)
+                needs.append(m.needs[c]);
+            tableBand(b, m, band, floor, ColumnWidths::share(needs, room / floor, inset()));
+        }
+    }
+
+    // The table, or the columns `band` of it (all when empty), at `scale` of the body's
+    // size, its columns `widths` wide (in points at the body's size; the browser's own
+    // lay-out when empty).
+    void tableBand(const DocumentBlock &b, const Measured &m, const QList<int> &band, double scale,
+                   const QList<double> &widths)
+    {
         // The header row in a head of its own: a printed table repeats it on every page.
         if (scale < 1) {
             out += QLatin1String("<table style=\"font-size:");
@@ -396,6 +458,19 @@ public:
         } else {
             out += QLatin1String("<table>");
         }
+        if (!widths.isEmpty()) {
+            double total = 0;
+            for (const double w : widths)
+                total += w;
+            out += QLatin1String("<colgroup>");
+            for (const double w : widths) {
+                out += QLatin1String("<col style=\"width:");
+                out += HTMLRenderer::number(std::floor(w / total * 1000) / 10);
+                out += QLatin1String("%\">");
+            }
+            out += QLatin1String("</colgroup>");
+        }
+        const double padding = cellPadding * scale;
         for (qsizetype r = 0; r < b.rows.size(); ++r) {
             const QLatin1String tag = r == 0 ? QLatin1String("th") : QLatin1String("td");
             if (r == 0)
@@ -404,14 +479,18 @@ public:
                 out += QLatin1String("<tbody>");
             out += QLatin1String("<tr>");
             const TableRow &row = b.rows[r];
-            for (qsizetype c = 0; c < row.size(); ++c) {
+            const qsizetype count = band.isEmpty() ? row.size() : band.size();
+            for (qsizetype i = 0; i < count; ++i) {
+                const qsizetype c = band.isEmpty() ? i : band[i];
+                if (c >= row.size())
+                    break;
                 out += QLatin1Char('<');
                 out += tag;
                 out += QLatin1String(" style=\"text-align:");
                 out += cellAlignment(b.alignments, c);
-                if (crowded || words[r][c].long_)
+                if (m.words[r][c].long_)
                     out += QLatin1String(";overflow-wrap:anywhere");
-                else if (words[r][c].short_)
+                else if (m.words[r][c].short_)
                     out += QLatin1String(";white-space:nowrap");
                 if (scale < 1) {
                     out += QLatin1String(";padding:");
@@ -419,7 +498,7 @@ public:
                     out += QLatin1String("pt");
                 }
                 out += QLatin1String("\">");
-                runs(row[c]);
+                runs(row[c], true);
                 out += QLatin1String("</");
                 out += tag;
                 out += QLatin1Char('>');
@@ -431,6 +510,29 @@ public:
         if (b.rows.size() > 1)
             out += QLatin1String("</tbody>");
         out += QLatin1String("</table>");
+    }
+
+    // A run's text; in a table cell a date, a phone number or an id is held on one
+    // line: a browser breaks it after its hyphens and slashes. An amount ("1,234.56")
+    // it keeps whole by itself.
+    void text(const QString &text, bool inCell)
+    {
+        const QList<LineBreaks::Range> tokens = inCell ? LineBreaks::numberTokens(text) : QList<LineBreaks::Range>();
+        qsizetype from = 0;
+        for (const LineBreaks::Range &token : tokens) {
+            const QStringView word = QStringView(text).mid(token.from, token.length);
+            // A sign in front and a per cent behind keep to their number.
+            const QStringView inside = word.mid(word.front() == u'-' || word.front() == u'+' ? 1 : 0);
+            if (std::all_of(inside.begin(), inside.end(),
+                            [](QChar c) { return c.isLetterOrNumber() || c == u',' || c == u'.' || c == u'%'; }))
+                continue;
+            appendXmlEscaped(out, QStringView(text).mid(from, token.from - from), QLatin1String("<br>"));
+            out += QLatin1String("<span style=\"white-space:nowrap\">");
+            appendXmlEscaped(out, word);
+            out += QLatin1String("</span>");
+            from = token.from + token.length;
+        }
+        appendXmlEscaped(out, QStringView(text).mid(from), QLatin1String("<br>"));
     }
 
     QString &out;
@@ -454,16 +556,26 @@ QString HTMLRenderer::number(double value)
     return text;
 }
 
-QString HTMLRenderer::render(const MarkdownDocument &document, const DocumentStyle &style, bool preview)
+namespace {
+// The room between the template's left and right margins on a page this wide.
+double textRoom(const DocumentStyle &style, double width)
 {
-    QString out;
-    out.reserve(4096 + document.source().size() * 2);
-    Builder b(out);
     const ExportTemplateStyle &t = style.templateStyle;
     const double margins = (t.margins.left + t.margins.right) * pointsPerCentimetre;
-    b.room = std::isfinite(margins) ? std::max(minimumTextWidth, pageWidth - std::max(0.0, margins)) : pageWidth;
+    return std::isfinite(margins) ? std::max(minimumTextWidth, width - std::max(0.0, margins)) : width;
+}
+
+void setUp(Builder &b, const DocumentStyle &style)
+{
+    const ExportTemplateStyle &t = style.templateStyle;
     b.textSize = t.body.size > 0 ? double(t.body.size) : 12;
     b.cellPadding = std::isfinite(t.table.cellPadding) ? std::max(0.0, t.table.cellPadding) : 8;
+}
+
+QString page(const MarkdownDocument &document, const DocumentStyle &style, bool preview, Builder &b)
+{
+    QString &out = b.out;
+    out.reserve(4096 + document.source().size() * 2);
     out += QLatin1String("<!doctype html><html><head><meta charset=\"utf-8\">");
     // Nothing of ours runs or loads; the policy holds should a renderer ever let through
     // what it should not.
@@ -493,4 +605,38 @@ QString HTMLRenderer::render(const MarkdownDocument &document, const DocumentSty
     }
     out += QLatin1String("</body></html>");
     return out;
+}
+} // namespace
+
+QString HTMLRenderer::render(const MarkdownDocument &document, const DocumentStyle &style, bool preview)
+{
+    QString out;
+    Builder b(out);
+    setUp(b, style);
+    return page(document, style, preview, b);
+}
+
+HTMLRenderer::PrintedPage HTMLRenderer::renderForPrint(const MarkdownDocument &document, const DocumentStyle &style)
+{
+    PrintedPage printed;
+    QString out;
+    Builder b(out);
+    setUp(b, style);
+    b.print = true;
+    const double portrait = textRoom(style, pageWidth);
+    // One table that would be small on a portrait page turns every page landscape:
+    // the print has one page size.
+    for (const DocumentBlock *leaf : BlockFlattener::leaves(document.blocks())) {
+        if (leaf->kind != DocumentBlock::Kind::table)
+            continue;
+        const std::optional<double> scale = b.printScale(*leaf, portrait);
+        if (!scale || *scale < portraitScale) {
+            printed.landscape = true;
+            break;
+        }
+    }
+    b.room = printed.landscape ? textRoom(style, pageHeight) : portrait;
+    printed.html = page(document, style, false, b);
+    printed.splitTables = b.splitTables;
+    return printed;
 }

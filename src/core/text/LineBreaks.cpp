@@ -27,3 +27,62 @@ QList<qsizetype> LineBreaks::positions(QStringView text)
     iterator->setText(nothing);
     return result;
 }
+
+namespace {
+bool tokenCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z')
+               || QStringView(u"+-./:,%#_()'$~&").contains(c);
+    // Latin letters with marks, the dashes and minus a number is written with, and the
+    // currency signs.
+    return (u < 0x0250 && c.isLetter()) || (u >= 0x2010 && u <= 0x2015) || u == 0x2212 || u == 0x00A3
+           || u == 0x00A5 || u == 0x20AC;
+}
+} // namespace
+
+QList<LineBreaks::Range> LineBreaks::numberTokens(QStringView text)
+{
+    QList<Range> tokens;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!tokenCharacter(text[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        bool digit = false;
+        while (end < text.size() && tokenCharacter(text[end])) {
+            digit = digit || text[end].isDigit();
+            ++end;
+        }
+        qsizetype last = end;
+        // "…on 2025-02-02." ends its sentence there.
+        while (last > i && QStringView(u".,:;").contains(text[last - 1]))
+            --last;
+        if (digit && last - i > 1 && last - i <= longestToken)
+            tokens.append({i, last - i});
+        i = end;
+    }
+    return tokens;
+}
+
+QList<qsizetype> LineBreaks::positionsKeepingNumbers(QStringView text)
+{
+    QList<qsizetype> breaks = positions(text);
+    const QList<Range> tokens = numberTokens(text);
+    if (tokens.isEmpty())
+        return breaks;
+    QList<qsizetype> kept;
+    kept.reserve(breaks.size());
+    qsizetype token = 0;
+    for (const qsizetype at : breaks) {
+        while (token < tokens.size() && tokens[token].from + tokens[token].length <= at)
+            ++token;
+        if (token < tokens.size() && at > tokens[token].from && at < tokens[token].from + tokens[token].length)
+            continue;
+        kept.append(at);
+    }
+    return kept;
+}

@@ -265,7 +265,7 @@ TEST_F(DocumentExporterTest, PdfIsA4AtTheTemplateMargins)
     const QString path = folder.filePath(QStringLiteral("long.pdf"));
     std::optional<bool> written;
     const QString report = QStringLiteral("# Plan: Q2/Q3\n\n季度报告\n\n| a | b |\n|---|---|\n| 1 | 2 |");
-    PDFExporter::write(MarkdownDocument(report).html(inch, false), inch, path, [&](bool ok, const QString &) { written = ok; }, {}, 0);
+    PDFExporter::write(MarkdownDocument(report).html(inch, false), PDFExporter::pageLayout(inch), path, [&](bool ok, const QString &) { written = ok; }, {}, 0);
     ASSERT_TRUE(waitUntil([&] { return written.has_value(); }, 30000));
     EXPECT_TRUE(*written);
     const QByteArray info = runToEnd(QStringLiteral("pdfinfo"), {path});

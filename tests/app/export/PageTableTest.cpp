@@ -4,9 +4,9 @@
 #include "export/PageImageRenderer.h"
 #include "export/PageLook.h"
 #include "export/PageTable.h"
+#include "documents/ColumnWidths.h"
 
 #include <QDir>
-#include <QHash>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -88,160 +88,62 @@ const QString chinese = sentences(QStringLiteral("这一栏的备注写得很长
 
 } // namespace
 
-TEST(PageTableTest, ShortColumnsTakeTheirTextsWidthAndTheWideOnesShareTheRest)
+// The shared rule (ColumnWidths) on texts as the page measures them: a column that does
+// not wrap (a number, a date, a short name) gets its text's width, columns alike get
+// widths alike, and the long text takes the rest.
+TEST(PageTableTest, ColumnsThatDoNotWrapTakeTheirTextsWidthAndLongTextTheRest)
 {
     const PageLook look(builtIn);
     const struct {
         const char *what;
         QList<QStringList> rows;
-        // The columns whose text and inset fit their fair share; the others are wide.
-        QList<int> narrow;
+        // Columns as wide as their text on one line and its inset.
+        QList<int> asText;
+        // Pairs of columns that get the same width.
+        QList<QPair<int, int>> alike;
         // Rows whose every cell stays on one line.
         QList<int> oneLine;
-        // Wide columns whose part would fall below their floor, with the word they are held
-        // at: as wide as that word, or minimumWideColumn where that is more. The other
-        // wide columns, not the short ones, give up the points.
-        QList<QPair<int, QString>> held = {};
     } cases[] = {
         {"a numbering column beside a long note",
-         {{QStringLiteral("序号"), QStringLiteral("备注")},
-          {QStringLiteral("1"), note},
-          {QStringLiteral("60"), QStringLiteral("短")}},
+         {{QStringLiteral("序号"), QStringLiteral("备注")}, {QStringLiteral("1"), note}, {QStringLiteral("60"), QStringLiteral("短")}},
          {0},
-         {0, 2}},
-        {"short columns of Chinese and Latin beside a long note",
-         {{QStringLiteral("序号"), QStringLiteral("名称 Name"), QStringLiteral("数量"), QStringLiteral("备注")},
-          {QStringLiteral("1"), QStringLiteral("螺丝刀"), QStringLiteral("12"), note},
-          {QStringLiteral("2"), QStringLiteral("Hex keys"), QStringLiteral("3"), QStringLiteral("备用")}},
-         {0, 1, 2},
-         {0, 2}},
-        {"every column long: they share the width in proportion to their texts",
-         {{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")},
-          {chinese, chinese.left(chinese.size() / 2), chinese.left(chinese.size() / 3)}},
          {},
-         {}},
-        {"ten numeric columns: the amounts stay on one line",
-         {{QStringLiteral("#"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"),
-           QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("G"), QStringLiteral("H"), QStringLiteral("I")},
-          {QStringLiteral("1"), QStringLiteral("1,234.56"), QStringLiteral("7"), QStringLiteral("12"),
-           QStringLiteral("3.5"), QStringLiteral("0"), QStringLiteral("-17.5"), QStringLiteral("9"),
-           QStringLiteral("4"), QStringLiteral("88")},
-          {QStringLiteral("2"), QStringLiteral("98.10"), QStringLiteral("6"), QStringLiteral("5"),
-           QStringLiteral("2.2"), QStringLiteral("1"), QStringLiteral("2.5"), QStringLiteral("3"),
-           QStringLiteral("10"), QStringLiteral("7")}},
-         {0, 2, 3, 4, 5, 7, 8, 9},
-         {0, 1, 2}},
+         {0, 2}},
+        {"amounts and dates beside a long note keep whole, the note gives the room",
+         {{QStringLiteral("序号"), QStringLiteral("日期"), QStringLiteral("收入"), QStringLiteral("支出"), QStringLiteral("备注")},
+          {QStringLiteral("1"), QStringLiteral("2025-02-02"), QStringLiteral("53,609.90"), QStringLiteral("53,609.91"), note},
+          {QStringLiteral("2"), QStringLiteral("2025-04-04"), QStringLiteral("9.90"), QStringLiteral("29.70"), QStringLiteral("加急")}},
+         {0, 1, 2, 3},
+         {{2, 3}},
+         {0, 2}},
         {"Chinese and Latin mixed in every column",
          {{QStringLiteral("编号 No."), QStringLiteral("城市 City"), QStringLiteral("说明 Notes")},
-          {QStringLiteral("A-01"), QStringLiteral("上海 Shanghai"), note},
+          {QStringLiteral("A-01"), QStringLiteral("上海"), note},
           {QStringLiteral("B-02"), QStringLiteral("北京"), QStringLiteral("首都 capital")}},
-         {0, 1},
-         {0, 2}},
-        {"a name a little too long for its share beside a long note",
-         {{QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("备注")},
-          {QStringLiteral("1"), QStringLiteral("一个比平均宽度略长的名称"), note}},
-         {0},
-         {0},
-         {{1, QString()}}},
-        {"amounts beside a long note keep whole, the note gives the room",
-         {{QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("单价"), QStringLiteral("金额"),
-           QStringLiteral("合计"), QStringLiteral("备注")},
-          {QStringLiteral("1"), QStringLiteral("螺丝刀套装"), QStringLiteral("102.88"), QStringLiteral("1,234.56"),
-           QStringLiteral("1,395.05"), note},
-          {QStringLiteral("2"), QStringLiteral("扳手"), QStringLiteral("9.90"), QStringLiteral("29.70"),
-           QStringLiteral("31.48"), QStringLiteral("加急")}},
-         {0, 2},
-         {0, 2},
-         {{1, QString()}, {3, QStringLiteral("1,234.56")}, {4, QStringLiteral("1,395.05")}}},
-        {"one unbreakable word wider than the page",
-         {{QStringLiteral("#"), QStringLiteral("链接 Link")},
-          {QStringLiteral("1"), QStringLiteral("https://example.com/") + QString(160, QLatin1Char('x'))}},
-         {0},
-         {0}},
-        {"every column fits: the room left is shared equally",
-         {{QStringLiteral("#"), QStringLiteral("名称"), QStringLiteral("Price")},
-          {QStringLiteral("1"), QStringLiteral("苹果"), QStringLiteral("3.50")}},
-         {0, 1, 2},
-         {0, 1}},
+         {},
+         {},
+         {2}},
     };
     const double single = oneLineRow(look, area);
-    const double header = PageTable(tableRows(QStringLiteral("| 序号 |\n|---|\n")), look, 0, area).rowHeight(0);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const int columns = int(c.rows.first().size());
         PageTable table(tableRows(markdownTable(c.rows)), look, 0, area);
+        // Smaller only to leave the long text half the width.
+        const double scale = table.textScale();
+        EXPECT_GE(scale, ColumnWidths::comfortableScale);
         const QList<double> widths = table.columnWidths();
-        ASSERT_EQ(widths.size(), columns);
+        ASSERT_EQ(widths.size(), c.rows.first().size());
         EXPECT_NEAR(sum(widths), area, 1e-6);
-
-        QHash<int, double> held;
-        for (const auto &[col, word] : c.held)
-            held.insert(col, std::max(textWidth(word, look.bodyFont) + 2 * PageTable::cellInset, PageTable::minimumWideColumn));
-        // What the short and held columns leave, shared by the wide ones.
-        double room = area, wide = 0;
-        for (int col = 0; col < columns; ++col) {
-            // The case's own sorting holds, or it would not test what it says.
-            ASSERT_EQ(wanted(c.rows, col, look) <= area / columns, c.narrow.contains(col)) << "column " << col;
-            if (c.narrow.contains(col) || held.contains(col))
-                room -= widths[col];
-            else
-                wide += wanted(c.rows, col, look);
+        for (int col : c.asText)
+            EXPECT_NEAR(widths[col], wanted(c.rows, col, look) * scale, 1.0) << "column " << col;
+        for (const auto &[a, b] : c.alike)
+            EXPECT_NEAR(widths[a], widths[b], 2.0) << a << " and " << b;
+        for (int row : c.oneLine) {
+            if (row > 0) {
+                EXPECT_NEAR(table.rowHeight(row), single * scale, 1.5) << "row " << row;
+            }
         }
-        for (int col = 0; col < columns; ++col) {
-            SCOPED_TRACE(col);
-            const double text = wanted(c.rows, col, look);
-            if (c.narrow.size() == columns) // each its text and an equal part of the rest
-                EXPECT_NEAR(widths[col] - text, widths[0] - wanted(c.rows, 0, look), 2.0);
-            else if (c.narrow.contains(col))
-                EXPECT_NEAR(widths[col], text, 1.0);
-            else if (held.contains(col))
-                EXPECT_NEAR(widths[col], held[col], 1.0);
-            else
-                EXPECT_NEAR(widths[col], room * text / wide, 1.0);
-        }
-        for (int row : c.oneLine)
-            EXPECT_DOUBLE_EQ(table.rowHeight(row), row == 0 ? header : single) << "row " << row;
-    }
-}
-
-TEST(PageTableTest, SharingTheWidth)
-{
-    const double i = 2 * PageTable::cellInset;
-    using Texts = QList<PageTable::ColumnText>;
-    const struct {
-        const char *what;
-        Texts texts; // each column's text on one line, and its widest word
-        double width;
-        QList<double> widths;
-    } cases[] = {
-        {"no column", {}, 380, {}},
-        {"all fit: each its text and an equal part of the rest", {{20, 20}, {40, 10}, {60, 30}}, 380,
-         {20 + i + (380 - 120 - 3 * i) / 3, 40 + i + (380 - 120 - 3 * i) / 3, 60 + i + (380 - 120 - 3 * i) / 3}},
-        {"a short and a long column", {{20, 20}, {1000, 40}}, 380, {20 + i, 380 - 20 - i}},
-        {"two long columns in proportion", {{300, 30}, {900, 30}}, 380,
-         {(300 + i) * 380 / (1200 + 2 * i), (900 + i) * 380 / (1200 + 2 * i)}},
-        // The middle column's part (about 22 points) is raised to 48, paid by the long one.
-        {"the least a wide column gets comes from the other wide column, not the short one",
-         {{30, 15}, {130, 15}, {2000, 30}}, 380, {30 + i, 48, 380 - 30 - i - 48}},
-        {"a wide column is as wide as its widest word", {{30, 15}, {130, 90}, {2000, 30}}, 380,
-         {30 + i, 90 + i, 380 - 30 - i - 90 - i}},
-        // The words of 90 and 60 keep whole, the one of 400 could not anyway.
-        {"where the words do not all fit, the longest gives way", {{10, 10}, {90, 90}, {60, 60}, {2000, 400}}, 300,
-         {10 + i, 90 + i, 60 + i, 300 - 10 - 90 - 60 - 3 * i}},
-        {"floors that pass the width narrow every column", {{10, 10}, {500, 20}, {500, 20}, {500, 20}}, 140,
-         {(10 + i) * 140 / (10 + i + 144), 48.0 * 140 / (10 + i + 144), 48.0 * 140 / (10 + i + 144),
-          48.0 * 140 / (10 + i + 144)}},
-        {"empty columns share the width equally", {{0, 0}, {0, 0}, {0, 0}, {0, 0}}, 380, {95, 95, 95, 95}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        const QList<double> widths = PageTable::shareWidth(c.texts, c.width);
-        ASSERT_EQ(widths.size(), c.widths.size());
-        for (qsizetype col = 0; col < widths.size(); ++col)
-            EXPECT_NEAR(widths[col], c.widths[col], 1e-9) << col;
-        if (!widths.isEmpty()) {
-            EXPECT_NEAR(sum(widths), c.width, 1e-9);
-        }
+        EXPECT_TRUE(table.bands().isEmpty());
     }
 }
 
@@ -349,6 +251,38 @@ TEST(PageTableTest, ALongNoteColumnLeavesTheTableOnFewPages)
     EXPECT_LE(pages, 8);
 }
 
+// Sixty rows of a date, an amount and a long note took 35 page images of one or two
+// rows: the notes were squeezed and every date broke at its hyphens. The date and the
+// amount keep their width, the note takes the rest, and no header row ends a page.
+TEST(PageTableTest, DatesAmountsAndLongNotesOnFewPages)
+{
+    const PageLook look(builtIn);
+    QList<QStringList> rows = {{QStringLiteral("序号"), QStringLiteral("日期"), QStringLiteral("金额"), QStringLiteral("备注")}};
+    for (int i = 1; i <= 60; ++i) {
+        rows.append({QString::number(i), QStringLiteral("2025-%1-%2").arg(i % 12 + 1, 2, 10, QLatin1Char('0')).arg(i % 28 + 1, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("1,853,%1.90").arg(600 + i),
+                     QStringLiteral("第%1行备注：客户要求在月底前完成对账，并附上发票复印件 with the signed delivery note attached。").arg(i)});
+    }
+    PageTable table(tableRows(markdownTable(rows)), look, 0, area);
+    const QList<double> widths = table.columnWidths();
+    // A little smaller, so that the notes get about half the width.
+    const double scale = table.textScale();
+    EXPECT_NEAR(scale, ColumnWidths::comfortableScale, 0.05);
+    EXPECT_NEAR(widths[1], wanted(rows, 1, look) * scale, 1.0); // the date on one line
+    EXPECT_NEAR(widths[2], wanted(rows, 2, look) * scale, 1.0); // the amount too
+    EXPECT_GT(widths[3], 0.45 * area);
+    int pages = 0;
+    const QString shots = qEnvironmentVariable("VASTEL_PAGE_SHOTS");
+    PageImageRenderer::render(MarkdownDocument(QStringLiteral("# 对账表\n\n") + markdownTable(rows)), builtIn, 1,
+                              [&](const QImage &page, int number, int) {
+                                  if (!shots.isEmpty())
+                                      page.save(QDir(shots).filePath(QStringLiteral("dates-notes-%1.png").arg(number)));
+                                  ++pages;
+                                  return true;
+                              });
+    EXPECT_LE(pages, 16);
+}
+
 // Ten columns of amounts got 38 points each and every amount broke into three or four
 // pieces; thirty columns cut glyphs. The table's text is drawn smaller, down to a
 // legible floor, until every word keeps whole; where even the floor does not do, the
@@ -387,7 +321,7 @@ TEST(PageTableTest, ManyColumnsDrawSmallerBeforeAWordBreaks)
         {"short numeric columns keep the body's size", {{"#", "A", "B"}, {"1", "1,234.56", "7"}}, Size::full, true, true},
         {"ten columns of amounts are drawn smaller, each amount on one line", amounts(10, 3), Size::smaller, true, true},
         {"eight wide columns under short Chinese headers: no header wraps", owners, Size::smaller, true, false},
-        {"thirty columns of amounts: the floor, and the table says they still break", amounts(30, 2), Size::atFloor,
+        {"thirty columns of amounts: the floor, and still too wide", amounts(30, 2), Size::atFloor,
          false, false},
         {"a link wider than half the table breaks at any size",
          {{QStringLiteral("#"), QStringLiteral("链接")},
@@ -402,6 +336,8 @@ TEST(PageTableTest, ManyColumnsDrawSmallerBeforeAWordBreaks)
         const double scale = table.textScale();
         EXPECT_NEAR(sum(table.columnWidths()), area, 1e-6);
         EXPECT_EQ(table.wordsFit(), c.fits);
+        // Too wide even at the floor: drawn as bands of columns instead.
+        EXPECT_EQ(table.bands().isEmpty(), c.fits);
         switch (c.size) {
         case Size::full: EXPECT_EQ(scale, 1); break;
         case Size::smaller:
@@ -418,14 +354,17 @@ TEST(PageTableTest, ManyColumnsDrawSmallerBeforeAWordBreaks)
         }
     }
 
-    // The export's outcome counts the tables that still break words.
+    // The export draws the one too wide as bands of columns, and says so; no table breaks
+    // its words.
     const QString markdown = markdownTable(amounts(10, 3)) + QStringLiteral("\n\n") + markdownTable(owners)
         + QStringLiteral("\n\n") + markdownTable(amounts(30, 2));
     const QString shots = qEnvironmentVariable("VASTEL_PAGE_SHOTS");
-    const int crowded = PageImageRenderer::render(MarkdownDocument(markdown), builtIn, 2, [&](const QImage &page, int number, int) {
-                            if (!shots.isEmpty())
-                                page.save(QDir(shots).filePath(QStringLiteral("many-columns-%1.png").arg(number)));
-                            return true;
-                        }).crowded;
-    EXPECT_EQ(crowded, 1);
+    const PageImageRenderer::Outcome outcome = PageImageRenderer::render(
+        MarkdownDocument(markdown), builtIn, 2, [&](const QImage &page, int number, int) {
+            if (!shots.isEmpty())
+                page.save(QDir(shots).filePath(QStringLiteral("many-columns-%1.png").arg(number)));
+            return true;
+        });
+    EXPECT_EQ(outcome.split, 1);
+    EXPECT_EQ(outcome.crowded, 0);
 }

@@ -69,10 +69,10 @@ TEST(DocumentRender, RepresentativeDocuments)
          "\\pard\\s0\\f0\\fs24\\cf1\\li420\\sa140\\sl300\\slmult1 {q}\\par\n"
          "\\pard\\s0\\f0\\fs24\\cf1\\li840\\sa140\\sl300\\slmult1 {qq}\\par\n"},
         {"table", "| L | C | R |\n|:--|:-:|--:|\n| 1 | 2 |",
-         "<table><thead><tr><th style=\"text-align:left;white-space:nowrap\">L</th>"
+         "<div style=\"overflow-x:auto\"><table><thead><tr><th style=\"text-align:left;white-space:nowrap\">L</th>"
          "<th style=\"text-align:center;white-space:nowrap\">C</th><th style=\"text-align:right;white-space:nowrap\">R</th>"
          "</tr></thead><tbody><tr><td style=\"text-align:left;white-space:nowrap\">1</td>"
-         "<td style=\"text-align:center;white-space:nowrap\">2</td><td style=\"text-align:right\"></td></tr></tbody></table>",
+         "<td style=\"text-align:center;white-space:nowrap\">2</td><td style=\"text-align:right\"></td></tr></tbody></table></div>",
          "\\trowd\\trgaph100\\trleft0\\trhdr" + borders + "\\clcbpat3\\cellx3000" + borders + "\\clcbpat3\\cellx6000"
              + borders + "\\clcbpat3\\cellx9000\n"
                "\\pard\\intbl\\ql\\f0\\fs24 \\b {L}\\b0 \\cell \\pard\\intbl\\qc\\f0\\fs24 \\b {C}\\b0 \\cell "

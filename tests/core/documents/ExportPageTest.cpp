@@ -126,7 +126,7 @@ TEST(ExportPageTest, SvgOfMarkdownIsTheRenderedPageInAForeignObject)
         "style=\"box-sizing:border-box;width:1200px;height:600px;overflow:hidden;padding:60px 80px;margin:0\">\n"
         "      <h1>")))
         << svg.left(600).toStdString();
-    EXPECT_TRUE(svg.contains(QStringLiteral("</table>\n      <style>")));
+    EXPECT_TRUE(svg.contains(QStringLiteral("</table></div>\n      <style>")));
     EXPECT_TRUE(svg.endsWith(QStringLiteral("</style>\n    </div>\n  </foreignObject>\n</svg>")));
     EXPECT_TRUE(svg.contains(QStringLiteral(".svg-document{")));
     EXPECT_FALSE(svg.contains(QStringLiteral("body{")));

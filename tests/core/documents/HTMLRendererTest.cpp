@@ -191,42 +191,97 @@ TEST(HTMLRenderer, OnlyCellsWithLongWordsBreakAnywhere)
     EXPECT_TRUE(cells.contains(QStringLiteral("<th style=\"text-align:left\">第1行备注，说明</th>")));
 }
 
-// Ten columns of amounts as wide as their words passed the A4 page, and a print cut
-// them off at its edge: the table's text and padding are set smaller, down to 7 points,
-// and only past that may its words break, so that nothing runs off the page.
-TEST(HTMLRenderer, TablesTooWideForThePageAreSetSmaller)
+namespace {
+// A table of `columns` columns under "金额n" headers, one row of `amount` each.
+MarkdownDocument amountTable(int columns, const QString &amount)
 {
-    const auto table = [](int columns, const QString &amount) {
-        QList<TableRow> rows(2);
-        for (int c = 0; c < columns; ++c) {
-            rows[0].append({TextRun(QStringLiteral("金额%1").arg(c))});
-            rows[1].append({TextRun(amount)});
-        }
-        return MarkdownDocument::fromBlocks({DocumentBlock::table(rows, {})});
-    };
+    QList<TableRow> rows(2);
+    for (int c = 0; c < columns; ++c) {
+        rows[0].append({TextRun(QStringLiteral("金额%1").arg(c))});
+        rows[1].append({TextRun(amount)});
+    }
+    return MarkdownDocument::fromBlocks({DocumentBlock::table(rows, {})});
+}
+} // namespace
+
+// Ten columns of amounts as wide as their words pass a portrait A4 page, and a print cut
+// them off at its edge or broke every amount: the printed page turns landscape, the
+// table's text and padding are set smaller down to 7 points, and a table still too wide
+// is printed as bands of its columns, each beginning with the first. No word is ever
+// broken anywhere.
+TEST(HTMLRenderer, TablesTooWideForThePagePrintLandscapeSmallerOrInBands)
+{
     // The standard template: 3.18 cm margins, 8 pt cell padding.
     const DocumentStyle style(QStringLiteral("Arial"), 12, TableStyle(), ExportTemplateStyle());
     const QRegularExpression size(QStringLiteral("<table style=\"font-size:([0-9.]+)%\">"));
+    const double floor = 700.0 / double(style.templateStyle.body.size);
     const struct {
         const char *what;
         MarkdownDocument document;
+        bool landscape;
         double least, most; // the table's size in per cent
-        bool anywhere;
+        bool bands;
     } cases[] = {
-        {"three amounts fit", table(3, QStringLiteral("-1,899,355.73")), 100, 100, false},
-        {"ten amounts are set smaller", table(10, QStringLiteral("237,002.8")), 50, 99.9, false},
-        {"thirty amounts: the floor, and the words may break", table(30, QStringLiteral("-1,899,355.73")), 0, 100, true},
+        {"three amounts fit a portrait page", amountTable(3, QStringLiteral("-1,899,355.73")), false, 100, 100, false},
+        {"ten amounts: landscape, a little smaller", amountTable(10, QStringLiteral("1,853,609.90")), true, 60, 99.9, false},
+        {"thirty amounts: landscape, the floor, in bands", amountTable(30, QStringLiteral("-1,899,355.73")), true, floor,
+         floor + 0.1, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const QString html = c.document.html(style, false);
-        const QRegularExpressionMatch found = size.match(html);
-        const double percent = found.hasMatch() ? found.captured(1).toDouble() : 100;
-        EXPECT_GE(percent, c.least);
+        const HTMLRenderer::PrintedPage printed = HTMLRenderer::renderForPrint(c.document, style);
+        EXPECT_EQ(printed.landscape, c.landscape);
+        const qsizetype tables = printed.html.count(QLatin1String("<table"));
+        EXPECT_EQ(tables > 1, c.bands);
+        EXPECT_EQ(printed.splitTables, c.bands ? 1 : 0);
+        QRegularExpressionMatchIterator found = size.globalMatch(printed.html);
+        const double percent = found.hasNext() ? found.next().captured(1).toDouble() : 100;
+        EXPECT_GE(percent, c.least - 0.1);
         EXPECT_LE(percent, c.most);
-        EXPECT_EQ(html.contains(QLatin1String("overflow-wrap:anywhere")), c.anywhere);
-        if (c.anywhere) // 7 points of the template's body size
-            EXPECT_NEAR(percent, 700.0 / double(style.templateStyle.body.size), 0.1);
-        EXPECT_EQ(html.contains(QRegularExpression(QStringLiteral("<t[dh] style=\"[^\"]*;padding:"))), found.hasMatch());
+        EXPECT_FALSE(printed.html.contains(QLatin1String("overflow-wrap:anywhere")));
+        // Every column once, the first again at the head of each band after the first.
+        EXPECT_EQ(printed.html.count(QLatin1String("<th ")), c.document.blocks().first().rows.first().size() + tables - 1);
+        // The columns' widths are given.
+        EXPECT_EQ(printed.html.count(QLatin1String("<colgroup>")), tables);
+
+        // In a browser window the table keeps the body's size and scrolls sideways.
+        const QString browser = c.document.html(style, false);
+        EXPECT_FALSE(browser.contains(QLatin1String("font-size:") + QString::number(percent)) && percent < 100);
+        EXPECT_FALSE(browser.contains(QLatin1String("<table style=")));
+        EXPECT_TRUE(browser.contains(QLatin1String("<div style=\"overflow-x:auto\"><table>")));
+        EXPECT_FALSE(browser.contains(QLatin1String("overflow-wrap:anywhere")));
+    }
+}
+
+// A date, a phone number or an id in a table cell is held on one line (a line may break
+// after its hyphens and slashes); an amount, which never breaks, and a paragraph's text
+// are written as they are.
+TEST(HTMLRenderer, DatesAndIdsInCellsStayOnOneLine)
+{
+    const auto cell = [](const QString &text) {
+        const MarkdownDocument document = MarkdownDocument::fromBlocks(
+            {DocumentBlock::table({{{TextRun(QStringLiteral("head"))}}, {{TextRun(text)}}}, {}),
+             DocumentBlock::paragraph({TextRun(text)})});
+        return document.html(DocumentStyle(QStringLiteral("Arial"), 12, TableStyle()), false);
+    };
+    const QLatin1String nowrap("<span style=\"white-space:nowrap\">");
+    const struct {
+        const char *what;
+        QString text;
+        QString written; // inside the cell
+    } cases[] = {
+        {"a date", QStringLiteral("2025-02-02"), nowrap + QStringLiteral("2025-02-02</span>")},
+        {"a date in a sentence", QStringLiteral("到期 2025-04-04，请付款"),
+         QStringLiteral("到期 ") + nowrap + QStringLiteral("2025-04-04</span>，请付款")},
+        {"a phone number", QStringLiteral("电话 138-0013-8000"), QStringLiteral("电话 ") + nowrap + QStringLiteral("138-0013-8000</span>")},
+        {"an id with a slash", QStringLiteral("INV-2025/07"), nowrap + QStringLiteral("INV-2025/07</span>")},
+        {"an amount", QStringLiteral("1,853,609.90"), QStringLiteral("1,853,609.90")},
+        {"a word with a hyphen and no digit", QStringLiteral("well-known"), QStringLiteral("well-known")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString html = cell(c.text);
+        EXPECT_TRUE(html.contains(QLatin1String("\">") + c.written + QLatin1String("</td>"))) << html.toStdString();
+        EXPECT_EQ(html.count(nowrap), c.written.contains(nowrap) ? 1 : 0); // not in the paragraph
     }
 }

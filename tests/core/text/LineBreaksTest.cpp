@@ -44,6 +44,39 @@ TEST(LineBreaksTest, NumbersAndLinksStayWholeWordsAndChineseBreak)
         EXPECT_EQ(pieces(c.text), c.expected) << c.what;
 }
 
+// In a table cell a date, a phone number or an id is one word too; text around it
+// still breaks where it did.
+TEST(LineBreaksTest, NumbersKeptWholeInCells)
+{
+    const auto kept = [](const QString &text) {
+        QStringList parts;
+        qsizetype from = 0;
+        for (qsizetype to : LineBreaks::positionsKeepingNumbers(text)) {
+            parts.append(text.mid(from, to - from));
+            from = to;
+        }
+        return parts.join(QLatin1Char('|'));
+    };
+    const struct {
+        const char *what;
+        QString text;
+        QString expected;
+    } cases[] = {
+        {"a date", QStringLiteral("2025-02-02"), QStringLiteral("2025-02-02")},
+        {"a date in Chinese text", QStringLiteral("截至2025-02-02止"), QStringLiteral("截|至|2025-02-02|止")},
+        {"a phone number and a word", QStringLiteral("call 138-0013-8000 now"), QStringLiteral("call |138-0013-8000 |now")},
+        {"an id", QStringLiteral("INV-2025/07-A"), QStringLiteral("INV-2025/07-A")},
+        {"a date ending a sentence", QStringLiteral("on 2025-02-02."), QStringLiteral("on |2025-02-02.")},
+        {"a hyphenated word without a digit still breaks", QStringLiteral("well-known"), QStringLiteral("well-|known")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(kept(c.text), c.expected) << c.what;
+    // A run too long to be an id (a link) breaks where it did.
+    const QString link = QStringLiteral("https://example.com/2025/02/report-final/7");
+    EXPECT_EQ(kept(link), pieces(link));
+    EXPECT_GT(pieces(link).count(QLatin1Char('|')), 0);
+}
+
 TEST(LineBreaksTest, EachThreadCutsWithItsOwnIterator)
 {
     const QString text = QStringLiteral("1,234.56 元 and some words 中文");
