@@ -101,6 +101,9 @@ TEST(LicenseWindowTest, ShipsTheLicenceOfEveryLibraryTheProgramLinksOrCompilesIn
         {QStringLiteral("Qt6::LinguistTools"), {}},
         {QStringLiteral("PkgConfig"), {}},
         {QStringLiteral("OpenMP"), {}},
+        // Looked for only to build the tests and the benchmarks, which do not ship.
+        {QStringLiteral("GTest"), {}},
+        {QStringLiteral("benchmark"), {}},
         {QStringLiteral("Qt6Keychain"), {QStringLiteral("QtKeychain.txt")}},
         {QStringLiteral("RapidJSON"), {QStringLiteral("RapidJSON.txt")}},
         {QStringLiteral("libcmark-gfm"), {QStringLiteral("cmark-gfm.txt")}},
