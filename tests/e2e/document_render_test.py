@@ -5,7 +5,10 @@ RTF it produced). LibreOffice turns the RTF into a PDF whose text, read by pdfto
 must hold the headings, list items and table cells in document order; headless
 Chromium must load the HTML page and show the same structure in its DOM.
 """
+import html as html_entities
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -18,6 +21,41 @@ from export_flow_support import in_order
 def fail(message):
     print("FAIL: " + message)
     sys.exit(1)
+
+
+def task_items_on_one_line(chrome, html, tmp):
+    """A task item's box and its text share a line in Chromium (the text's paragraph,
+    a block, put it on a line below the box), and its nested list still starts below."""
+    with open(html, encoding="utf-8") as f:
+        page = f.read()
+    # The page refuses scripts (its policy); the copy that measures it does not.
+    page = re.sub(r'<meta http-equiv="Content-Security-Policy"[^>]*>', "", page)
+    script = """<script>
+var items = [];
+document.querySelectorAll('li[style]').forEach(function (li) {
+  var box = document.createRange();
+  box.setStart(li.firstChild, 0);
+  box.setEnd(li.firstChild, 1);
+  var p = li.querySelector('p');
+  items.push([p.textContent, Math.round(box.getBoundingClientRect().top), Math.round(p.getClientRects()[0].top)]);
+});
+document.body.setAttribute('data-items', JSON.stringify(items));
+</script>"""
+    probe = os.path.join(tmp, "probe.html")
+    with open(probe, "w", encoding="utf-8") as f:
+        f.write(page.replace("</body>", script + "</body>"))
+    dom = subprocess.run(chrome + ["--virtual-time-budget=3000", "--dump-dom", "file://" + probe],
+                         capture_output=True, timeout=120).stdout.decode("utf-8")
+    found = re.search(r'data-items="([^"]*)"', dom)
+    if not found:
+        fail("Chromium measured no task item")
+    items = json.loads(html_entities.unescape(found.group(1)))
+    if len(items) != 2:
+        fail("task items measured: %s" % items)
+    for text, box, line in items:
+        if abs(box - line) > 2:
+            fail("the box of %r stands at %d px, its text at %d px" % (text, box, line))
+    print("ok: task boxes and their texts share a line: %s" % items)
 
 
 def main():
@@ -81,6 +119,7 @@ def main():
                        "<th style=\"text-align:center;white-space:nowrap\">Qty</th>",
                        "<td style=\"text-align:right;white-space:nowrap\">红色</td>", "<blockquote><p>Quoted line</p></blockquote>",
                        "<pre><code>let x = 1\n</code></pre>"], "Chromium DOM")
+        task_items_on_one_line(chrome, html, tmp)
         shot = os.path.join(tmp, "page.png")
         subprocess.run(chrome + ["--screenshot=" + shot, "--window-size=800,1200", "file://" + html],
                        capture_output=True, timeout=120)

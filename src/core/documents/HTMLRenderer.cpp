@@ -25,7 +25,10 @@ const QLatin1String baseRules(
     "pt;line-height:1.6;color:#20262e;margin:0;overflow-wrap:break-word}\n"
     "p{margin:0 0 10pt}h1,h2,h3,h4,h5,h6{line-height:1.3;margin:18pt 0 8pt;color:#24394b}\n"
     "h1{font-size:24pt}h2{font-size:19pt}h3{font-size:15pt}h4,h5,h6{font-size:12pt}\n"
-    "ul,ol{padding-left:26pt;margin:0 0 10pt}li>p{margin-bottom:4pt}\n"
+    "ul,ol{padding-left:26pt;margin:0 0 10pt}li>p{margin-bottom:4pt}"
+    // A task item's box stands before its first paragraph, a block of its own: the
+    // paragraph runs on from the box, on its line.
+    "li[style=\"list-style-type:none\"]>p:first-child{display:inline}\n"
     "blockquote{border-left:3pt solid #95aaa9;padding-left:12pt;margin:10pt 0;color:#536266}\n"
     "pre{white-space:pre-wrap;background:#f2f4f5;padding:12pt;border:1px solid #e0e5e8;border-radius:6pt}\n"
     "code{font-family:Menlo,Consolas,monospace;font-size:10pt;background:#f2f4f5}pre code{background:transparent}\n"
