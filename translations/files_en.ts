@@ -4,6 +4,14 @@
 <context>
     <name>Vastel</name>
     <message>
+        <source>不是普通文件</source>
+        <translation>It is not a regular file</translation>
+    </message>
+    <message>
+        <source>文件过大</source>
+        <translation>The file is too large</translation>
+    </message>
+    <message>
         <source>磁盘空间不足</source>
         <translation>There is not enough space on the disk</translation>
     </message>

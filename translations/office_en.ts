@@ -12,8 +12,12 @@
         <translation>%@ in the Word document is too large to read</translation>
     </message>
     <message>
-        <source>Word 文档中的 %@ 无法解析：%@</source>
-        <translation>%@ in the Word document could not be parsed: %@</translation>
+        <source>Word 文档中的 %@ 不是有效的 XML（第 %@ 行），无法读取。</source>
+        <translation>%@ in the Word document is not valid XML (line %@) and could not be read.</translation>
+    </message>
+    <message>
+        <source>Word 文档中的 %@ 含有文档类型或实体声明，为安全起见没有读取。</source>
+        <translation>%@ in the Word document declares a document type or entities; it was not read, for safety.</translation>
     </message>
     <message>
         <source>表格%@</source>

@@ -40,14 +40,6 @@
         <translation>another program is rewriting the file</translation>
     </message>
     <message>
-        <source>不是普通文件</source>
-        <translation>not a regular file</translation>
-    </message>
-    <message>
-        <source>文件过大</source>
-        <translation>the file is too large</translation>
-    </message>
-    <message>
         <source>尚未选择同步文件夹。请选择一个由同步工具（如 Nextcloud、Syncthing）在各台电脑间同步的文件夹。</source>
         <translation>No sync folder has been chosen. Choose a folder that a sync tool (such as Nextcloud or Syncthing) keeps in step between your computers.</translation>
     </message>

@@ -628,6 +628,8 @@ void ExportTemplateEditor::importWordFile(const QString &path)
         if (!result.style) {
             showError(result.error);
         } else {
+            // An earlier failure no longer stands once a file has been read.
+            showError(QString());
             // Every section takes the file's values; name and default switch stay.
             m_draft.style = *result.style;
             m_draft.sourceDocument = QFileInfo(path).fileName();
@@ -662,6 +664,7 @@ void ExportTemplateEditor::takePicture(const QString &path)
             if (!result.bytes) {
                 showError(result.error);
             } else {
+                showError(QString());
                 m_draft.style.background.imageData = result.bytes;
                 m_draft.style.background.imageName = result.name;
                 showBackgroundDetail();

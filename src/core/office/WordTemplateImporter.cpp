@@ -188,14 +188,22 @@ bool parse(const QByteArray &bytes, const QString &entry, Parser &parser, WordTe
         case QXmlStreamReader::EndElement:
             parser.end(localName(reader.qualifiedName()));
             break;
+        case QXmlStreamReader::DTD:
+            qCWarning(lcWordImport) << "Word package part declares a document type, refused:" << entry;
+            if (error)
+                *error = {WordTemplateImportError::Kind::declaresDocumentType, entry, QString(), reader.lineNumber()};
+            return false;
         default:
             break;
         }
     }
     if (!reader.hasError())
         return true;
+    // The reader's words are English whatever the interface language: they go to the
+    // log, and the user is told where in our own.
+    qCWarning(lcWordImport) << "Word package part is not XML:" << entry << reader.lineNumber() << reader.errorString();
     if (error)
-        *error = {WordTemplateImportError::Kind::malformedXML, entry, reader.errorString()};
+        *error = {WordTemplateImportError::Kind::malformedXML, entry, reader.errorString(), reader.lineNumber()};
     return false;
 }
 
@@ -207,7 +215,10 @@ QString WordTemplateImportError::localizedDescription() const
     case Kind::entryTooLarge:
         return Localization::format("Word 文档中的 %@ 过大，无法读取", entry);
     case Kind::malformedXML:
-        return Localization::substitute(Localization::text("Word 文档中的 %@ 无法解析：%@"), {entry, detail});
+        return Localization::substitute(Localization::text("Word 文档中的 %@ 不是有效的 XML（第 %@ 行），无法读取。"),
+                                        {entry, QString::number(line)});
+    case Kind::declaresDocumentType:
+        return Localization::format("Word 文档中的 %@ 含有文档类型或实体声明，为安全起见没有读取。", entry);
     case Kind::unreadableEntry:
         break;
     }

@@ -12,10 +12,14 @@ struct WordTemplateImportError {
         unreadableEntry, // not a package, the part is missing or damaged, or not UTF-8
         entryTooLarge,   // the part inflates beyond WordTemplateImporter::maxEntryBytes
         malformedXML,
+        // A document type declaration: Word never writes one, and its entities are how a
+        // crafted part swells to gigabytes, so the part is refused before any is expanded.
+        declaresDocumentType,
     };
     Kind kind = Kind::unreadableEntry;
     QString entry;  // "word/styles.xml" or "word/document.xml"
-    QString detail; // the XML reader's message, for malformedXML
+    QString detail; // the XML reader's own (English) words, for the log only
+    qint64 line = 0; // where the part stopped being XML, for malformedXML
 
     // The message shown to the user, in the interface language.
     QString localizedDescription() const;

@@ -42,6 +42,16 @@ std::optional<QString> FileErrorText::ownWords(int code)
     return std::nullopt;
 }
 
+QString FileErrorText::notARegularFile()
+{
+    return QCoreApplication::translate(context, QT_TRANSLATE_NOOP("Vastel", "不是普通文件"));
+}
+
+QString FileErrorText::tooLarge()
+{
+    return QCoreApplication::translate(context, QT_TRANSLATE_NOOP("Vastel", "文件过大"));
+}
+
 QString FileErrorText::fromErrno(int code)
 {
     if (std::optional<QString> words = ownWords(code))

@@ -21,4 +21,8 @@ public:
     // The words of our own for the number, or none where only the system's text would
     // name it.
     static std::optional<QString> ownWords(int code);
+    // A path that names a folder, a pipe or a device where a file is read.
+    static QString notARegularFile();
+    // A file larger than the reader accepts.
+    static QString tooLarge();
 };

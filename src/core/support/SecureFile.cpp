@@ -60,16 +60,16 @@ bool SecureFile::readRegularFile(const QString &path, qint64 maxBytes, QByteArra
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail(QStringLiteral("not a regular file"));
+        return fail(FileErrorText::notARegularFile());
     }
     if (st.st_size > maxBytes) {
         ::close(fd);
-        return fail(QStringLiteral("file too large"));
+        return fail(FileErrorText::tooLarge());
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return fail(file.errorString());
+        return fail(FileErrorText::fromErrno(EIO));
     }
     // Read at most one byte past the size seen by fstat(): the file may have grown
     // since, and a huge limit must not turn into a huge allocation up front.
@@ -86,9 +86,10 @@ bool SecureFile::readRegularFile(const QString &path, qint64 maxBytes, QByteArra
         data += file.read(maxBytes + 1 - data.size());
     }
     if (data.size() > maxBytes)
-        return fail(QStringLiteral("file too large"));
+        return fail(FileErrorText::tooLarge());
+    // Qt's words for a failed read are English under every interface language.
     if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
+        return fail(FileErrorText::fromErrno(EIO));
     *out = std::move(data);
     return true;
 }

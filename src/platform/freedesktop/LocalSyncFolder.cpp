@@ -259,11 +259,11 @@ private:
         if (::fstat(fd.get(), &st) != 0)
             return fail(describe(errno));
         if (!S_ISREG(st.st_mode))
-            return fail(Localization::text("不是普通文件"));
+            return fail(FileErrorText::notARegularFile());
         result.stamp = stampOf(st);
         if (st.st_size >= maxBytes) {
             result.tooLarge = true;
-            return fail(Localization::text("文件过大"));
+            return fail(FileErrorText::tooLarge());
         }
         // One byte more than fstat() said, to notice a file that grew meanwhile.
         QByteArray data(qsizetype(st.st_size) + 1, Qt::Uninitialized);

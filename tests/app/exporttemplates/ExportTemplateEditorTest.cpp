@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
@@ -493,8 +494,9 @@ TEST_F(ExportTemplateEditorTest, AWordFileReplacesTheWholeStyleOffTheMainThreadA
     EXPECT_EQ(editor->draft().name, QStringLiteral("我的模板"));
     EXPECT_EQ(editor->draft().id, stored.id);
     EXPECT_TRUE(editor->makeDefault());
-    // The message of the failed import stays.
-    EXPECT_EQ(editor->errorMessage(), QStringLiteral("Word 文档缺少可读取的 word/styles.xml"));
+    // The failure no longer stands once a file has been read.
+    EXPECT_EQ(editor->errorMessage(), QString());
+    EXPECT_TRUE(control<QLabel>(editor.get(), QStringLiteral("editorError"))->isHidden());
 
     // The form shows the file's values.
     EXPECT_EQ(control<QComboBox>(editor.get(), QStringLiteral("heading1.size"))->currentText(), QStringLiteral("20 pt"));
@@ -507,6 +509,55 @@ TEST_F(ExportTemplateEditorTest, AWordFileReplacesTheWholeStyleOffTheMainThreadA
     EXPECT_EQ(control<QDoubleSpinBox>(editor.get(), QStringLiteral("margin.bottom"))->text(), shown(3.0));
     EXPECT_EQ(control<QDoubleSpinBox>(editor.get(), QStringLiteral("margin.right"))->text(), shown(2.5));
     EXPECT_EQ(control<QLineEdit>(editor.get(), QStringLiteral("templateName"))->text(), QStringLiteral("我的模板"));
+}
+
+// A refused file is said in the interface language, in the program's own words (an
+// entity-laden part was refused with the XML reader's English inside the Chinese), and a
+// later good file clears it in either language.
+TEST_F(ExportTemplateEditorTest, AWordFileRefusalIsSaidInTheInterfaceLanguageUntilAGoodFileIsRead)
+{
+    const QByteArray entities = "<?xml version=\"1.0\"?><!DOCTYPE w:styles [<!ENTITY a \"aaaaaaaaaa\">"
+                                "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+                                "<w:styles><w:style w:styleId=\"Normal\"><w:name w:val=\"&b;&b;&b;&b;\"/>"
+                                "</w:style></w:styles>";
+    const QString laughs = write(QStringLiteral("laughs.docx"),
+                                 StoredZIP::archive({{QStringLiteral("word/styles.xml"), entities},
+                                                     {QStringLiteral("word/document.xml"), "<w:document/>"}}));
+    const QString broken = write(QStringLiteral("cut.docx"),
+                                 StoredZIP::archive({{QStringLiteral("word/styles.xml"), "<w:styles>"},
+                                                     {QStringLiteral("word/document.xml"), "<w:document/>"}}));
+    const QString good = wordFile(QStringLiteral("good.docx"));
+    struct Case {
+        QString language, declared, cut;
+    };
+    const Case cases[] = {
+        {Localization::sourceLanguage,
+         QStringLiteral("Word 文档中的 word/styles.xml 含有文档类型或实体声明，为安全起见没有读取。"),
+         QStringLiteral("Word 文档中的 word/styles.xml 不是有效的 XML（第 1 行），无法读取。")},
+        {QStringLiteral("en"),
+         QStringLiteral("word/styles.xml in the Word document declares a document type or entities; it was not read, "
+                        "for safety."),
+         QStringLiteral("word/styles.xml in the Word document is not valid XML (line 1) and could not be read.")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        Localization::install(c.language);
+        auto editor = open(profile());
+        auto *line = control<QLabel>(editor.get(), QStringLiteral("editorError"));
+        const auto read = [&](const QString &path) {
+            editor->importWordFile(path);
+            EXPECT_TRUE(waitUntil([&] { return !editor->isReading(); }));
+            return editor->errorMessage();
+        };
+        EXPECT_EQ(read(laughs), c.declared);
+        EXPECT_EQ(line->text(), c.declared);
+        EXPECT_FALSE(line->isHidden());
+        EXPECT_EQ(editor->draft().style, ExportTemplateStyle::standard());
+        EXPECT_EQ(read(broken), c.cut);
+        EXPECT_EQ(read(good), QString());
+        EXPECT_TRUE(line->isHidden());
+        EXPECT_EQ(editor->draft().sourceDocument, QStringLiteral("good.docx"));
+    }
 }
 
 TEST_F(ExportTemplateEditorTest, ABackgroundPictureIsCheckedAndCappedBeforeItIsTaken)
@@ -533,15 +584,21 @@ TEST_F(ExportTemplateEditorTest, ABackgroundPictureIsCheckedAndCappedBeforeItIsT
         EXPECT_EQ(editor->errorMessage(), r.error);
         EXPECT_FALSE(editor->draft().style.background.imageData) << r.file.toStdString();
     }
+    QDir(dir.path()).mkdir(QStringLiteral("folder.png"));
+    editor->takePicture(dir.filePath(QStringLiteral("folder.png")));
+    ASSERT_TRUE(waitUntil([&] { return !editor->isReading(); }));
+    EXPECT_EQ(editor->errorMessage(), QStringLiteral("folder.png 不是可用的图片：请选择 PNG、JPEG、GIF 或 WebP 图片。"));
     editor->takePicture(dir.filePath(QStringLiteral("absent.png")));
     ASSERT_TRUE(waitUntil([&] { return !editor->isReading(); }));
-    EXPECT_TRUE(editor->errorMessage().startsWith(QStringLiteral("无法读取图片 absent.png："))) << editor->errorMessage().toStdString();
+    EXPECT_EQ(editor->errorMessage(), QStringLiteral("无法读取图片 absent.png：文件或文件夹不存在"));
 
     chooser.answerOpens(write(QStringLiteral("paper.png"), png(40, 30)));
     control<QAbstractButton>(editor.get(), QStringLiteral("chooseBackgroundButton"))->click();
     ASSERT_TRUE(waitUntil([&] { return editor->draft().style.background.imageData.has_value(); }));
     EXPECT_EQ(*editor->draft().style.background.imageData, png(40, 30)); // the file's bytes, unchanged
     EXPECT_EQ(editor->draft().style.background.imageName, QStringLiteral("paper.png"));
+    // The refusals before no longer stand.
+    EXPECT_EQ(editor->errorMessage(), QString());
     EXPECT_TRUE(waitUntil([&] {
         auto *name = editor->findChild<QLabel *>(QStringLiteral("backgroundPictureName"));
         return name && name->text() == QStringLiteral("paper.png");

@@ -433,7 +433,7 @@ TEST_F(HistoryStorageTest, UnreadableFileIsLeftUntouchedForTheRun)
              ASSERT_TRUE(file.resize(HistoryStorage::readLimit)); // sparse: nothing is read
          },
          QStringLiteral("历史文件超出读取大小限制。")},
-        {"a folder in its place", [](const QString &p) { QDir().mkpath(p); }, QStringLiteral("not a regular file")},
+        {"a folder in its place", [](const QString &p) { QDir().mkpath(p); }, QStringLiteral("不是普通文件")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -261,6 +261,55 @@ TEST(WordTemplateImporter, ReadsFilesWrittenByPythonDocxAndLibreOffice)
     }
 }
 
+// A part that declares a document type is refused before any entity of it is expanded,
+// and no message carries the XML reader's English words into either language.
+TEST(WordTemplateImporter, DeclarationsAndBrokenXMLAreRefusedInOurOwnWords)
+{
+    const QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE w:styles ["
+                              "<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                              "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+                              "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
+                              "<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                              "<w:style w:styleId=\"Normal\"><w:name w:val=\"&f;&f;&f;&f;&f;&f;&f;&f;\"/></w:style></w:styles>";
+    const QByteArray external = "<?xml version=\"1.0\"?><!DOCTYPE w:document SYSTEM \"file:///etc/passwd\">"
+                                "<w:document><w:body/></w:document>";
+    struct Case {
+        const char *name;
+        QByteArray stylesXML, documentXML;
+        WordTemplateImportError::Kind kind;
+        QString chinese, english;
+    };
+    const Case cases[] = {
+        {"entities in the styles", laughs, document(), WordTemplateImportError::Kind::declaresDocumentType,
+         QStringLiteral("Word 文档中的 word/styles.xml 含有文档类型或实体声明，为安全起见没有读取。"),
+         QStringLiteral("word/styles.xml in the Word document declares a document type or entities; it was not read, "
+                        "for safety.")},
+        {"an outside document type", styles(QString()), external, WordTemplateImportError::Kind::declaresDocumentType,
+         QStringLiteral("Word 文档中的 word/document.xml 含有文档类型或实体声明，为安全起见没有读取。"),
+         QStringLiteral("word/document.xml in the Word document declares a document type or entities; it was not "
+                        "read, for safety.")},
+        {"an element left open", styles(QString()), "<w:document>\n<w:body>\n</w:document>",
+         WordTemplateImportError::Kind::malformedXML,
+         QStringLiteral("Word 文档中的 word/document.xml 不是有效的 XML（第 3 行），无法读取。"),
+         QStringLiteral("word/document.xml in the Word document is not valid XML (line 3) and could not be read.")},
+        {"an undeclared entity", "<w:styles>&bogus;</w:styles>", document(), WordTemplateImportError::Kind::malformedXML,
+         QStringLiteral("Word 文档中的 word/styles.xml 不是有效的 XML（第 1 行），无法读取。"),
+         QStringLiteral("word/styles.xml in the Word document is not valid XML (line 1) and could not be read.")},
+    };
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QStringLiteral(":/i18n/office_en.qm")));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WordTemplateImportError error;
+        EXPECT_FALSE(WordTemplateImporter::fromParts(c.stylesXML, c.documentXML, &error));
+        EXPECT_EQ(error.kind, c.kind);
+        EXPECT_EQ(error.localizedDescription(), c.chinese);
+        QCoreApplication::installTranslator(&translator);
+        EXPECT_EQ(error.localizedDescription(), c.english);
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
+
 TEST(WordTemplateImporter, MessagesHaveEnglishTranslations)
 {
     QTranslator translator;
@@ -269,12 +318,12 @@ TEST(WordTemplateImporter, MessagesHaveEnglishTranslations)
     const WordTemplateImportError cases[] = {
         {WordTemplateImportError::Kind::unreadableEntry, QStringLiteral("word/styles.xml"), QString()},
         {WordTemplateImportError::Kind::entryTooLarge, QStringLiteral("word/document.xml"), QString()},
-        {WordTemplateImportError::Kind::malformedXML, QStringLiteral("word/document.xml"), QStringLiteral("boom")},
+        {WordTemplateImportError::Kind::malformedXML, QStringLiteral("word/document.xml"), QStringLiteral("boom"), 7},
     };
     const QString expected[] = {
         QStringLiteral("The Word document has no readable word/styles.xml"),
         QStringLiteral("word/document.xml in the Word document is too large to read"),
-        QStringLiteral("word/document.xml in the Word document could not be parsed: boom"),
+        QStringLiteral("word/document.xml in the Word document is not valid XML (line 7) and could not be read."),
     };
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(cases[i].localizedDescription(), expected[i]);
