@@ -44,6 +44,52 @@ constexpr qint64 unguardedLeftoverSeconds = 600;
 // how often it looks whether they are all that is left.
 constexpr int endingWaitMs = 1000;
 constexpr int endingPollMs = 50;
+
+const QString showHistoryOption = QStringLiteral("show-history");
+const QString showSettingsOption = QStringLiteral("show-settings");
+
+// The options the program takes; `relaunch` is added hidden from the help.
+void describeOptions(QCommandLineParser &parser, QCommandLineOption &relaunch)
+{
+    parser.setApplicationDescription(QStringLiteral("Clipboard manager"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption({showHistoryOption, QStringLiteral("Open the history window at launch.")});
+    parser.addOption({showSettingsOption,
+                      QStringLiteral("Open the settings window at <page>, also in the running instance."),
+                      QStringLiteral("page")});
+    relaunch.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(relaunch);
+}
+
+QCommandLineOption relaunchOption()
+{
+    return QCommandLineOption(QStringLiteral("relaunch"),
+                              QStringLiteral("Take the place of the running instance once it has quit."));
+}
+
+// Help is answered before any display is needed: a QApplication without one ends the
+// process before its command line is read. Only help is answered here: the display's
+// own options (-platform, -display) are known only to the QApplication.
+void answerHelpWithoutDisplay(int argc, char *argv[])
+{
+    bool asked = false;
+    for (int i = 1; i < argc; ++i) {
+        const char *argument = argv[i];
+        asked = asked || std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0
+                || std::strcmp(argument, "-?") == 0 || std::strcmp(argument, "--help-all") == 0;
+    }
+    if (!asked)
+        return;
+    QCoreApplication probe(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Vastel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VASTEL_VERSION));
+    QCommandLineParser parser;
+    QCommandLineOption relaunch = relaunchOption();
+    describeOptions(parser, relaunch);
+    parser.parse(QCoreApplication::arguments());
+    parser.showHelp(0); // ends the process
+}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -55,6 +101,7 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
+    answerHelpWithoutDisplay(argc, argv);
     MemoryAdvice::tuneAllocator();
     // Before anything connects to D-Bus: the session's bus or none, never one started
     // by a library and left behind when the program ends.
@@ -80,26 +127,21 @@ int main(int argc, char *argv[])
     Localization::installPreferredLanguage(UserDefaults::standard());
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Clipboard manager"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOption({QStringLiteral("show-history"), QStringLiteral("Open the history window at launch.")});
-    parser.addOption({QStringLiteral("show-settings"), QStringLiteral("Open the settings window at launch, at <page>."),
-                      QStringLiteral("page")});
-    QCommandLineOption relaunch(QStringLiteral("relaunch"),
-                                QStringLiteral("Take the place of the running instance once it has quit."));
-    relaunch.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOption(relaunch);
+    QCommandLineOption relaunch = relaunchOption();
+    describeOptions(parser, relaunch);
     parser.process(app);
 
-    // One instance per user: a second launch hands its request to the running one; a
-    // relaunch (after a change of language) waits for it to end instead.
+    // One instance per user: a second launch hands its request to the running one (the
+    // settings page it names too); a relaunch (after a change of language) waits for it
+    // to end instead.
     SingleInstance instance;
-    const auto request = parser.isSet(relaunch)                          ? SingleInstance::Request::replace
-                         : parser.isSet(QStringLiteral("show-history")) ? SingleInstance::Request::showHistory
-                                                                         : SingleInstance::Request::activate;
+    const auto request = parser.isSet(relaunch)                   ? SingleInstance::Request::replace
+                         : parser.isSet(showHistoryOption)         ? SingleInstance::Request::showHistory
+                                                                   : SingleInstance::Request::activate;
+    const std::optional<QString> settingsPage =
+        parser.isSet(showSettingsOption) ? std::optional<QString>(parser.value(showSettingsOption)) : std::nullopt;
     bool guarded = false;
-    switch (instance.start(request)) {
+    switch (instance.start(request, settingsPage)) {
     case SingleInstance::Outcome::forwarded:
         return 0;
     case SingleInstance::Outcome::failed:
@@ -151,6 +193,8 @@ int main(int argc, char *argv[])
 
         QObject::connect(&instance, &SingleInstance::activationRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
         QObject::connect(&instance, &SingleInstance::showHistoryRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
+        QObject::connect(&instance, &SingleInstance::showSettingsRequested, &delegate,
+                         &AppDelegate::showSettingsPageNamed);
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate, [&delegate] { delegate.commitData(); });
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
         QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);

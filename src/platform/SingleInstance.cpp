@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcInstance, "app.vastel.clipboard.instance")
 
 namespace {
@@ -40,10 +42,35 @@ QString SingleInstance::defaultFolder()
     return runtime.isEmpty() ? QString() : QDir(runtime).filePath(QStringLiteral("vastel"));
 }
 
-QByteArray SingleInstance::messageFor(Request request)
+namespace {
+const QByteArray settingsPrefix = QByteArrayLiteral("vastel:show-settings=");
+
+// A page name goes into a line of a fixed small size and comes back out of a message
+// anybody with access to the socket may write: only short plain names pass.
+bool isPlainPageName(QByteArrayView name)
 {
-    return request == Request::showHistory ? QByteArrayLiteral("vastel:show-history\n")
-                                           : QByteArrayLiteral("vastel:activate\n");
+    if (name.size() > SingleInstance::maximumPageLength)
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    });
+}
+} // namespace
+
+QByteArray SingleInstance::messageFor(Request request, const QString &settingsPage)
+{
+    switch (request) {
+    case Request::showHistory:
+        return QByteArrayLiteral("vastel:show-history\n");
+    case Request::showSettings: {
+        const QByteArray page = settingsPage.toUtf8();
+        return settingsPrefix + (isPlainPageName(page) ? page : QByteArray()) + '\n';
+    }
+    case Request::activate:
+    case Request::replace:
+        break;
+    }
+    return QByteArrayLiteral("vastel:activate\n");
 }
 
 QString SingleInstance::socketPath() const
@@ -51,7 +78,7 @@ QString SingleInstance::socketPath() const
     return QDir(m_folder).filePath(QStringLiteral("instance"));
 }
 
-SingleInstance::Outcome SingleInstance::start(Request request)
+SingleInstance::Outcome SingleInstance::start(Request request, const std::optional<QString> &settingsPage)
 {
     m_otherIsRunning = false;
     if (m_folder.isEmpty() || !AppPaths::ensurePrivateDirectory(m_folder, &m_error)) {
@@ -82,7 +109,7 @@ SingleInstance::Outcome SingleInstance::start(Request request)
         m_otherIsRunning = true;
         // A relaunch takes the place of the instance that is quitting for it; handing
         // the request over would end this launch instead.
-        if (request != Request::replace && forward(request))
+        if (request != Request::replace && forwardAll(request, settingsPage))
             return Outcome::forwarded;
         if (deadline.hasExpired())
             break;
@@ -104,13 +131,26 @@ std::unique_ptr<QLockFile> SingleInstance::takeLock()
     return std::move(m_lock);
 }
 
-bool SingleInstance::forward(Request request)
+bool SingleInstance::forwardAll(Request request, const std::optional<QString> &settingsPage)
+{
+    if (request == Request::showSettings || (request == Request::activate && settingsPage))
+        return forward(messageFor(Request::showSettings, settingsPage.value_or(QString())));
+    if (!forward(messageFor(request)))
+        return false;
+    // The first request got through, so the instance is there: the second is one more
+    // connection to it, and a failure of it is logged, not retried as a new launch.
+    if (settingsPage && !forward(messageFor(Request::showSettings, *settingsPage)))
+        qCWarning(lcInstance) << "the running instance took the first request but not the settings page";
+    return true;
+}
+
+bool SingleInstance::forward(const QByteArray &message)
 {
     QLocalSocket socket;
     socket.connectToServer(socketPath());
     if (!socket.waitForConnected(500))
         return false;
-    socket.write(messageFor(request));
+    socket.write(message);
     socket.waitForBytesWritten(clientTimeoutMs);
     QByteArray reply;
     while (reply.size() < acknowledgement.size() && socket.waitForReadyRead(clientTimeoutMs))
@@ -133,16 +173,26 @@ void SingleInstance::acceptConnections()
                     socket->abort();
                 return;
             }
-            if (*buffer == messageFor(Request::activate) || *buffer == messageFor(Request::showHistory)) {
-                const bool history = *buffer == messageFor(Request::showHistory);
+            const bool history = *buffer == messageFor(Request::showHistory);
+            const bool activate = *buffer == messageFor(Request::activate);
+            const QByteArrayView line = QByteArrayView(*buffer).chopped(1);
+            const bool settings = buffer->endsWith('\n') && line.startsWith(settingsPrefix)
+                                  && isPlainPageName(line.sliced(settingsPrefix.size()));
+            if (history || activate || settings) {
                 socket->write(acknowledgement);
                 socket->flush();
                 socket->disconnectFromServer();
-                qCInfo(lcInstance) << "a second launch asked to" << (history ? "show the history" : "activate");
-                if (history)
-                    Q_EMIT showHistoryRequested();
-                else
-                    Q_EMIT activationRequested();
+                if (settings) {
+                    const QString page = QString::fromLatin1(line.sliced(settingsPrefix.size()));
+                    qCInfo(lcInstance).noquote() << "a second launch asked to show the settings at" << page;
+                    Q_EMIT showSettingsRequested(page);
+                } else {
+                    qCInfo(lcInstance) << "a second launch asked to" << (history ? "show the history" : "activate");
+                    if (history)
+                        Q_EMIT showHistoryRequested();
+                    else
+                        Q_EMIT activationRequested();
+                }
             } else {
                 // Not one of ours: no answer, no effect.
                 qCInfo(lcInstance) << "ignored an unknown message on the instance socket";

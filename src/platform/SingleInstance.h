@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 // Keeps the program to one running instance per user. The first launch holds a lock
 // and listens on a local socket in the user's private runtime folder; a later launch
@@ -12,12 +13,15 @@
 // The lock is the instance: it stays held until the process has really ended (see
 // takeLock()), so a launch while the instance starts up or shuts down waits for it,
 // then either hands its request over or, once the other has gone, starts itself.
+// A request to open the settings carries the page's raw value ("general", "ai"); the
+// listener passes on only a short name of lower-case letters, digits and hyphens.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Request {
         activate,    // a plain second launch
         showHistory, // a second launch that asked for the history window
+        showSettings, // a second launch that asked for the settings, at a page
         replace,     // a relaunch: waits for the running instance to end, never hands over
     };
     enum class Outcome {
@@ -34,10 +38,17 @@ public:
     // How long a second launch keeps trying to reach the instance or take its place.
     static constexpr int waitMilliseconds = 10000;
 
-    static QString defaultFolder();
-    static QByteArray messageFor(Request request);
+    // The longest page name a settings request carries; a longer or stranger one is
+    // sent as no page (the settings open where they open by default).
+    static constexpr qsizetype maximumPageLength = 32;
 
-    Outcome start(Request request);
+    static QString defaultFolder();
+    static QByteArray messageFor(Request request, const QString &settingsPage = QString());
+
+    // `settingsPage`, when given, is also handed over after `request` (unless that is a
+    // plain activation, which the settings request makes needless); a request of
+    // showSettings hands over `settingsPage` alone.
+    Outcome start(Request request, const std::optional<QString> &settingsPage = std::nullopt);
     bool otherIsRunning() const { return m_otherIsRunning; }
     QString errorString() const { return m_error; }
     QString socketPath() const;
@@ -53,10 +64,14 @@ public:
 Q_SIGNALS:
     void activationRequested();
     void showHistoryRequested();
+    // `page` is a checked name, possibly empty (no page named).
+    void showSettingsRequested(const QString &page);
 
 private:
     // One attempt to hand the request over to the running instance.
-    bool forward(Request request);
+    bool forward(const QByteArray &message);
+    // Hands over the launch's requests; false when the first did not get through.
+    bool forwardAll(Request request, const std::optional<QString> &settingsPage);
     void acceptConnections();
 
     QString m_folder;

@@ -67,6 +67,31 @@ TEST_F(SingleInstanceTest, SecondLaunchActivatesTheRunningInstanceAndEnds)
     EXPECT_TRUE(waitUntil([&] { return historyRequests == 1; }));
     EXPECT_EQ(activations, 1);
 
+    // A settings page goes over to the running instance: alone, after the history, and
+    // a name that is not a plain short one as no page at all.
+    QStringList pages;
+    QObject::connect(&instance, &SingleInstance::showSettingsRequested, [&](const QString &page) { pages << page; });
+    const struct {
+        QStringList arguments;
+        QString page;
+        int history;
+    } settings[] = {
+        {{QStringLiteral("--show-settings=ai")}, QStringLiteral("ai"), 1},
+        {{QStringLiteral("--show-settings"), QStringLiteral("sync")}, QStringLiteral("sync"), 1},
+        {{QStringLiteral("--show-history"), QStringLiteral("--show-settings=about")}, QStringLiteral("about"), 2},
+        {{QStringLiteral("--show-settings=../../etc/passwd")}, QString(), 2},
+        {{QStringLiteral("--show-settings=") + QString(40, u'a')}, QString(), 2},
+    };
+    for (const auto &c : settings) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        pages.clear();
+        EXPECT_EQ(launchSecond(c.arguments), 0);
+        EXPECT_TRUE(waitUntil([&] { return pages.size() == 1; }));
+        EXPECT_EQ(pages.value(0), c.page);
+        EXPECT_EQ(historyRequests, c.history);
+    }
+    EXPECT_EQ(activations, 1);
+
     // Only the owner may reach the socket.
     EXPECT_EQ(QFileInfo(instance.socketPath().section(u'/', 0, -2)).permissions() & 0x0077, 0);
 }
@@ -79,8 +104,14 @@ TEST_F(SingleInstanceTest, ForeignMessagesAreIgnored)
     QObject::connect(&instance, &SingleInstance::activationRequested, [&] { ++requests; });
     QObject::connect(&instance, &SingleInstance::showHistoryRequested, [&] { ++requests; });
 
+    QObject::connect(&instance, &SingleInstance::showSettingsRequested, [&] { ++requests; });
+
     for (const QByteArray &message : {QByteArrayLiteral("hello\n"), QByteArrayLiteral("vastel:activate now\n"),
-                                      QByteArrayLiteral("VASTEL:ACTIVATE\n"), QByteArray(4096, 'x')}) {
+                                      QByteArrayLiteral("VASTEL:ACTIVATE\n"), QByteArray(4096, 'x'),
+                                      QByteArrayLiteral("vastel:show-settings=../../etc\n"),
+                                      QByteArrayLiteral("vastel:show-settings=General\n"),
+                                      QByteArrayLiteral("vastel:show-settings=ai\nvastel:activate\n"),
+                                      QByteArray(QByteArrayLiteral("vastel:show-settings=") + QByteArray(33, 'a') + '\n')}) {
         QLocalSocket socket;
         socket.connectToServer(instance.socketPath());
         ASSERT_TRUE(socket.waitForConnected(2000));

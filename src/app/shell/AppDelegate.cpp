@@ -292,7 +292,7 @@ void AppDelegate::applicationDidFinishLaunching()
     bool settingsAsked = false;
     const QString page = ProgramRelaunch::requestedSettingsPage(m_arguments, &settingsAsked);
     if (settingsAsked)
-        showSettingsPage(SettingsPages::fromRawValue(page).value_or(SettingsPage::overview));
+        showSettingsPageNamed(page);
 
     // 19. A hot key that could not be registered.
     if (const std::optional<QString> error = m_shortcuts->error()) {
@@ -375,6 +375,11 @@ void AppDelegate::commitData()
 void AppDelegate::applicationShouldHandleReopen()
 {
     showHistory(std::nullopt);
+}
+
+void AppDelegate::showSettingsPageNamed(const QString &page)
+{
+    showSettingsPage(SettingsPages::fromRawValue(page).value_or(SettingsPage::overview));
 }
 
 void AppDelegate::showHistory(const std::optional<QUuid> &clipID)

@@ -135,6 +135,9 @@ public:
     void showSettings() override;
     // Opens it at `page`, unless its editor is open (then only brings it forward).
     void showSettingsPage(SettingsPage page) override;
+    // The same for a page named on a command line ("general", "ai"): a name no page has,
+    // or none, opens the overview.
+    void showSettingsPageNamed(const QString &page);
     SettingsWindowController &settingsWindow();
     // The login start the general settings page switches.
     LoginItem &loginItem() const { return *m_loginItem; }
