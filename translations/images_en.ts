@@ -4,6 +4,14 @@
 <context>
     <name>Vastel</name>
     <message>
+        <source>图片过大，无法显示</source>
+        <translation>The picture is too large to show</translation>
+    </message>
+    <message>
+        <source>图片已损坏或格式无法识别，无法显示</source>
+        <translation>The picture is damaged or in an unknown format and cannot be shown</translation>
+    </message>
+    <message>
         <source>象牙</source>
         <translation>Ivory</translation>
     </message>

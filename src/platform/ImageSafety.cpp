@@ -47,6 +47,16 @@ std::optional<QSize> ImageSafety::headerSize(const QByteArray &data)
     return MemoryImageReader(data).allowedSize();
 }
 
+ImageSafety::Refusal ImageSafety::headerRefusal(const QByteArray &data)
+{
+    if (data.size() > maximumImageBytes)
+        return Refusal::tooLarge;
+    const QSize announced = MemoryImageReader(data).reader.size();
+    if (!announced.isValid() || announced.isEmpty())
+        return Refusal::unreadable;
+    return isWithinPixelLimit(announced) ? Refusal::none : Refusal::tooLarge;
+}
+
 std::optional<QImage> ImageSafety::decode(const QByteArray &data, Refusal *why)
 {
     const auto refuse = [why](Refusal refusal) -> std::optional<QImage> {

@@ -24,6 +24,8 @@ public:
     // Why decode() gave nothing: the bytes are no picture it can read, or one larger
     // than the limits (found before any pixel is decoded).
     enum class Refusal { none, unreadable, tooLarge };
+    // What the header alone says of the data: none when headerSize() gives a size.
+    static Refusal headerRefusal(const QByteArray &data);
 
     // The decoded image, or nothing when the data is too long, the header is missing or
     // beyond the limit, or decoding fails; `why` says which.

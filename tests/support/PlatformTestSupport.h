@@ -90,6 +90,29 @@ inline QByteArray encodedImage(const QImage &image, const char *format)
     return bytes;
 }
 
+// A one-pixel PNG whose header claims `width` by `height` pixels (a stored picture
+// beyond the pixel limit, without the memory to make one).
+inline QByteArray pngClaiming(quint32 width, quint32 height)
+{
+    QByteArray bytes = encodedImage(QImage(1, 1, QImage::Format_RGB32), "png");
+    const auto put = [&bytes](int at, quint32 value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((value >> (24 - 8 * i)) & 0xFF);
+    };
+    put(16, width);
+    put(20, height);
+    // The header chunk's CRC-32 over its type and data (bytes 12 to 28), or the decoder
+    // refuses it as damaged before it reads the size.
+    quint32 crc = 0xFFFFFFFFu;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= quint8(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put(29, ~crc);
+    return bytes;
+}
+
 // Runs a program to its end while our event loop keeps answering clipboard requests.
 inline QByteArray runToEnd(const QString &program, const QStringList &arguments, const QByteArray &input = {})
 {

@@ -224,3 +224,11 @@ void ControlOutlineStyle::drawPrimitive(PrimitiveElement element, const QStyleOp
     }
     painter->restore();
 }
+
+int ControlOutlineStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                                   QStyleHintReturn *returnData) const
+{
+    if (hint == SH_Menu_Scrollable)
+        return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}

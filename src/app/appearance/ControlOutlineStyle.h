@@ -13,7 +13,10 @@ class QStyleOptionSlider;
 // a faint tint of the accent (tool buttons, check boxes, list rows) or an outline in it
 // (buttons, fields, pop-ups; a slider not at all), 1.5 to 2.5 : 1 against a light window;
 // here each has a 2-pixel ring in the accent made to stand 3 : 1 against the window,
-// while the keyboard is in use. Everything else is drawn as Fusion draws it.
+// while the keyboard is in use. A menu taller than the screen scrolls: Fusion lays its
+// items out in more columns instead, and a menu built from a list the user makes (2,000
+// image styles, templates, prompts, groups) covered the screen. Everything else is drawn
+// as Fusion draws it.
 class ControlOutlineStyle final : public QProxyStyle {
     Q_OBJECT
 public:
@@ -23,6 +26,8 @@ public:
                        const QWidget *widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
                             const QWidget *widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption *option = nullptr, const QWidget *widget = nullptr,
+                  QStyleHintReturn *returnData = nullptr) const override;
 
     // The outline of those controls for a palette: Fusion's own on a light window, a
     // shade lighter than the window on a dark one.

@@ -6,12 +6,10 @@
 #include "clipmenu/HistoryClipMenu.h"
 #include "clips/ClipSourceName.h"
 #include "commands/CommandRouter.h"
-#include "documents/TableExtractor.h"
 #include "groups/MoveToGroupMenu.h"
 #include "settings/Localization.h"
 #include "store/ClipboardStore.h"
 #include "store/ClipboardWriter.h"
-#include "support/BackgroundWork.h"
 #include "views/FavoriteStarButton.h"
 #include "views/FlowLayout.h"
 #include "views/MenuAction.h"
@@ -410,15 +408,6 @@ void ClipDetailHeader::buildMoreMenu()
 
 void ClipDetailHeader::copyTable()
 {
-    const ClipItem clip = edited();
-    // A long text is searched off the main thread; the newest request wins.
-    const std::optional<QString> text = clip.text;
-    const std::optional<QByteArray> html = clip.originalHTML;
-    const quint64 generation = ++m_tableGeneration;
-    inBackground<std::optional<TableExtractor::Table>>(
-        this, [text, html] { return TableExtractor::rows(text, html); },
-        [this, generation, clips = QPointer<ClipboardWriter>(&m_clipboard)](const std::optional<TableExtractor::Table> &table) {
-            if (generation == m_tableGeneration && clips)
-                clips->writeTable(table);
-        });
+    // The edited text, searched off the main thread; the newest request wins.
+    m_clipboard.writeTableOf(edited());
 }

@@ -90,7 +90,4 @@ private:
     QWidget *m_contentBar = nullptr;
     QPushButton *m_imageTable = nullptr;
     QPushButton *m_copyContent = nullptr;
-
-    // Drops a table search that a newer request made stale.
-    quint64 m_tableGeneration = 0;
 };

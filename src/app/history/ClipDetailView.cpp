@@ -138,9 +138,13 @@ ClipDetailView::ClipDetailView(ClipboardStore &store, CommandRouter &router, Wor
 
     m_image = new ClipImageView(m_pages);
     m_pages->addWidget(m_image);
-    // A picture that cannot be decoded shows what a files clip shows (its paths).
+    // A picture that cannot be decoded but came from files shows what a files clip shows
+    // (its paths); without any, the picture's page says why it stays empty.
     connect(m_image, &ClipImageView::failed, this, [this] {
-        m_files->setPaths(m_item.filePaths.value_or(QStringList()));
+        const QStringList paths = m_item.filePaths.value_or(QStringList());
+        if (paths.isEmpty())
+            return;
+        m_files->setPaths(paths);
         m_pages->setCurrentWidget(m_files);
     });
     m_files = new ClipFilesView(m_pages);

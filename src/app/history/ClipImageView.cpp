@@ -1,6 +1,8 @@
 #include "history/ClipImageView.h"
 
+#include "appearance/SystemColor.h"
 #include "platform/ImageSafety.h"
+#include "shelfcards/PictureNotice.h"
 #include "support/BackgroundWork.h"
 
 #include <QPainter>
@@ -16,6 +18,7 @@ void ClipImageView::clear()
 {
     ++m_generation;
     m_image = QImage();
+    m_refusal = ImageSafety::Refusal::none;
     update();
 }
 
@@ -23,28 +26,51 @@ void ClipImageView::setImageData(const QByteArray &data)
 {
     clear();
     const quint64 generation = m_generation;
-    inBackground<std::optional<QImage>>(
-        this, [data] { return ImageSafety::decode(data); },
-        [this, generation](const std::optional<QImage> &image) {
+    struct Decoded {
+        std::optional<QImage> image;
+        ImageSafety::Refusal refusal = ImageSafety::Refusal::none;
+    };
+    inBackground<Decoded>(
+        this,
+        [data] {
+            Decoded decoded;
+            decoded.image = ImageSafety::decode(data, &decoded.refusal);
+            return decoded;
+        },
+        [this, generation](const Decoded &result) {
             if (generation != m_generation)
                 return; // another clip was shown meanwhile
-            if (!image || image->isNull()) {
+            if (!result.image || result.image->isNull()) {
+                m_refusal = result.refusal == ImageSafety::Refusal::none ? ImageSafety::Refusal::unreadable
+                                                                         : result.refusal;
+                update();
                 Q_EMIT failed();
                 return;
             }
-            m_image = *image;
+            m_image = *result.image;
             update();
             Q_EMIT decoded();
         });
 }
 
+QString ClipImageView::notice() const
+{
+    return PictureNotice::text(m_refusal);
+}
+
 void ClipImageView::paintEvent(QPaintEvent *)
 {
-    if (m_image.isNull())
-        return;
     const QRect area = rect().adjusted(margin, margin, -margin, -margin);
     if (area.width() <= 0 || area.height() <= 0)
         return;
+    if (m_image.isNull()) {
+        if (m_refusal == ImageSafety::Refusal::none)
+            return;
+        QPainter painter(this);
+        painter.setPen(SystemColor::secondary(palette()));
+        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, notice());
+        return;
+    }
     QSize size = m_image.size();
     size.scale(area.size(), Qt::KeepAspectRatio);
     QRect target(QPoint(0, 0), size);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ImageSafety.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QWidget>
@@ -9,7 +11,8 @@
 // A picture clip in the detail pane, scaled to fill the pane's area within a margin,
 // its aspect kept. The picture is decoded off the main thread
 // within the image safety limits; a newer picture replaces one still being decoded,
-// whose result is dropped. Main thread only.
+// whose result is dropped. A picture that cannot be shown (too large, damaged) leaves
+// its notice in the middle of the pane. Main thread only.
 class ClipImageView final : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +24,9 @@ public:
     void setImageData(const QByteArray &data);
     void clear();
     const QImage &image() const { return m_image; }
+    // Why the last picture could not be shown; none while it decodes or once it has.
+    ImageSafety::Refusal refusal() const { return m_refusal; }
+    QString notice() const;
 
 Q_SIGNALS:
     void decoded();
@@ -31,5 +37,6 @@ protected:
 
 private:
     QImage m_image;
+    ImageSafety::Refusal m_refusal = ImageSafety::Refusal::none;
     quint64 m_generation = 0;
 };

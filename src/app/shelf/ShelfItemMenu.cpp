@@ -5,7 +5,6 @@
 #include "clipmenu/CleanURLMenu.h"
 #include "clipmenu/HistoryClipMenu.h"
 #include "commands/CommandRouter.h"
-#include "documents/TableExtractor.h"
 #include "settings/Localization.h"
 #include "store/ClipboardStore.h"
 #include "store/ClipboardWriter.h"
@@ -60,7 +59,7 @@ void ShelfItemMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore &
     if (text) {
         MenuAction::addEntry(menu, "复制为表格", "tablecells", [clips, item, dismiss] {
             if (clips)
-                clips->writeTable(TableExtractor::rows(item.text, item.originalHTML));
+                clips->writeTableOf(item);
             call(dismiss);
         });
         MenuAction::addEntry(menu, "分词（大爆炸）…", "textformat.abc",

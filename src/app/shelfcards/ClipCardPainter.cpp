@@ -5,6 +5,7 @@
 #include "clips/ClipSourceName.h"
 #include "clothesline/ClotheslinePeg.h"
 #include "groups/GroupIcon.h"
+#include "shelfcards/PictureNotice.h"
 #include "shelfcards/ShelfGlyphs.h"
 #include "views/FavoriteStarButton.h"
 #include "views/WrappedText.h"
@@ -200,6 +201,9 @@ void ClipCardPainter::paintBody(QPainter &painter, const QPointF &origin, const 
             painter.setClipPath(clip);
             painter.drawImage(target, *content.picture);
             painter.restore();
+        } else if (content.pictureRefusal != ImageSafety::Refusal::none) {
+            WrappedText::draw(painter, area, PictureNotice::text(content.pictureRefusal), sized(look.font, 12, QFont::Normal),
+                              3, secondary);
         }
         break;
     case ClipItem::Kind::files: {

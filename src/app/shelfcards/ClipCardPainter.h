@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ImageSafety.h"
+
 #include "appearance/ClipTypeStyle.h"
 #include "clips/ClipGroup.h"
 #include "clips/ClipItem.h"
@@ -39,6 +41,8 @@ public:
         std::optional<ClipGroup> group;
         // The decoded picture of an image clip (none while it decodes, or when it cannot).
         std::optional<QImage> picture;
+        // Why an image clip's picture cannot be shown; its notice stands in its place.
+        ImageSafety::Refusal pictureRefusal = ImageSafety::Refusal::none;
     };
 
     struct Look {

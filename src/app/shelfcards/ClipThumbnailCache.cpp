@@ -31,12 +31,22 @@ ClipThumbnailCache &ClipThumbnailCache::shared()
     return *cache;
 }
 
-std::optional<QImage> ClipThumbnailCache::decode(const QByteArray &data, const QSize &box, Fit fit)
+std::optional<QImage> ClipThumbnailCache::decode(const QByteArray &data, const QSize &box, Fit fit,
+                                                 ImageSafety::Refusal *why)
 {
+    const auto refuse = [why](ImageSafety::Refusal refusal) -> std::optional<QImage> {
+        if (why)
+            *why = refusal;
+        return std::nullopt;
+    };
+    if (why)
+        *why = ImageSafety::Refusal::none;
+    if (box.isEmpty())
+        return std::nullopt;
     // The header's size is checked before a single pixel is decoded.
     const std::optional<QSize> size = ImageSafety::headerSize(data);
-    if (!size || size->isEmpty() || box.isEmpty())
-        return std::nullopt;
+    if (!size || size->isEmpty())
+        return refuse(size ? ImageSafety::Refusal::unreadable : ImageSafety::headerRefusal(data));
     const QSize scaled = size->scaled(box, fit == Fit::inside ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
     QBuffer buffer;
     buffer.setData(data);
@@ -47,7 +57,7 @@ std::optional<QImage> ClipThumbnailCache::decode(const QByteArray &data, const Q
         reader.setScaledSize(scaled);
     QImage image = reader.read();
     if (image.isNull())
-        return std::nullopt;
+        return refuse(ImageSafety::Refusal::unreadable);
     if (fit == Fit::fill && (image.width() > box.width() || image.height() > box.height())) {
         const QRect middle((image.width() - std::min(image.width(), box.width())) / 2,
                            (image.height() - std::min(image.height(), box.height())) / 2,
@@ -68,15 +78,35 @@ std::optional<QImage> ClipThumbnailCache::thumbnail(const ClipItem &item, const 
         return std::nullopt;
     m_pending.insert(key);
     const QByteArray data = *item.image;
-    inBackground<std::optional<QImage>>(
-        this, [data, box, fit] { return decode(data, box, fit); },
-        [this, key](const std::optional<QImage> &image) {
+    struct Decoded {
+        std::optional<QImage> image;
+        ImageSafety::Refusal refusal = ImageSafety::Refusal::none;
+    };
+    inBackground<Decoded>(
+        this,
+        [data, box, fit] {
+            Decoded decoded;
+            decoded.image = decode(data, box, fit, &decoded.refusal);
+            return decoded;
+        },
+        [this, key](const Decoded &decoded) {
             m_pending.remove(key);
-            if (image)
-                m_images.insert(key, new QImage(*image), costOf(*image));
+            if (decoded.image)
+                m_images.insert(key, new QImage(*decoded.image), costOf(*decoded.image));
             else
-                m_failed.insert(key);
+                m_failed.insert(key, decoded.refusal == ImageSafety::Refusal::none ? ImageSafety::Refusal::unreadable
+                                                                                    : decoded.refusal);
             Q_EMIT ready(key.id);
         });
     return std::nullopt;
+}
+
+ImageSafety::Refusal ClipThumbnailCache::refusal(const ClipItem &item, const QSize &box, Fit fit) const
+{
+    if (item.kind != ClipItem::Kind::image)
+        return ImageSafety::Refusal::none;
+    // A picture clip without bytes is no picture either.
+    if (!item.image || item.image->isEmpty())
+        return ImageSafety::Refusal::unreadable;
+    return m_failed.value(Key{item.id, box, fit}, ImageSafety::Refusal::none);
 }

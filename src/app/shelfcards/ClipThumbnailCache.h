@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/ImageSafety.h"
+
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QSet>
@@ -35,8 +38,12 @@ public:
     // being decoded, for clips without a picture and for data that does not decode (asked
     // once: a failure is remembered).
     std::optional<QImage> thumbnail(const ClipItem &item, const QSize &box, Fit fit);
-    // Decodes on the calling thread (tests, drag images).
-    static std::optional<QImage> decode(const QByteArray &data, const QSize &box, Fit fit);
+    // Why the picture for the box could not be decoded: none while it decodes or once
+    // it has been.
+    ImageSafety::Refusal refusal(const ClipItem &item, const QSize &box, Fit fit) const;
+    // Decodes on the calling thread (tests, drag images); `why` says why nothing came.
+    static std::optional<QImage> decode(const QByteArray &data, const QSize &box, Fit fit,
+                                        ImageSafety::Refusal *why = nullptr);
 
     // Decodings under way, and pictures kept.
     int pending() const { return int(m_pending.size()); }
@@ -62,6 +69,6 @@ private:
     friend size_t qHash(const Key &key, size_t seed) { return qHashMulti(seed, key.id, key.box.width(), key.box.height(), int(key.fit)); }
 
     QCache<Key, QImage> m_images;
-    QSet<Key> m_failed;
+    QHash<Key, ImageSafety::Refusal> m_failed;
     QSet<Key> m_pending;
 };

@@ -114,6 +114,8 @@ ClipCardPainter::Content ClotheslineStrip::content(int row) const
         content.picture = ClipThumbnailCache::shared().thumbnail(content.item, box, ClipThumbnailCache::Fit::inside);
         if (content.picture)
             content.picture->setDevicePixelRatio(ratio);
+        else
+            content.pictureRefusal = ClipThumbnailCache::shared().refusal(content.item, box, ClipThumbnailCache::Fit::inside);
     }
     return content;
 }

@@ -1,6 +1,5 @@
 #include "shelfcards/ShelfCardActions.h"
 
-#include "documents/TableExtractor.h"
 #include "store/AppPreferences.h"
 #include "shelfcards/ShelfFilter.h"
 #include "store/ClipboardStore.h"
@@ -27,7 +26,7 @@ void ShelfCardActions::activate(const ClipItem &item, Action action) const
         m_store.toggleFavorite(item);
         break;
     case Action::copyTable:
-        m_clipboard.writeTable(TableExtractor::rows(item.text, item.originalHTML));
+        m_clipboard.writeTableOf(item);
         m_dismiss();
         break;
     case Action::copyWord:

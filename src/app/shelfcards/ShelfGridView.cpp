@@ -8,6 +8,7 @@
 #include "shelfcards/ClipThumbnailCache.h"
 #include "shelfcards/ShelfCopyShortcutBadge.h"
 #include "shelfcards/ShelfGlyphs.h"
+#include "shelfcards/PictureNotice.h"
 #include "shelfcards/ShelfItemsModel.h"
 #include "store/ClipboardStore.h"
 #include "views/FavoriteStarButton.h"
@@ -156,9 +157,15 @@ void ShelfGridView::paintCell(QPainter &painter, const QRect &cell, int row) con
         break;
     case ClipItem::Kind::image: {
         const qreal ratio = devicePixelRatioF();
-        std::optional<QImage> picture = ClipThumbnailCache::shared().thumbnail(
-            item, (area.size() * ratio).toSize(), ClipThumbnailCache::Fit::inside);
-        if (picture) {
+        const QSize box = (area.size() * ratio).toSize();
+        std::optional<QImage> picture = ClipThumbnailCache::shared().thumbnail(item, box, ClipThumbnailCache::Fit::inside);
+        const ImageSafety::Refusal refusal =
+            picture ? ImageSafety::Refusal::none
+                    : ClipThumbnailCache::shared().refusal(item, box, ClipThumbnailCache::Fit::inside);
+        if (refusal != ImageSafety::Refusal::none) {
+            WrappedText::draw(painter, area, PictureNotice::text(refusal), ClipCardPainter::sized(font(), 12, QFont::Normal),
+                              3, secondary);
+        } else if (picture) {
             const QSizeF size = QSizeF(picture->size() / ratio).scaled(area.size(), Qt::KeepAspectRatio);
             const QRectF target(area.left(), area.top(), size.width(), size.height());
             QPainterPath clip;

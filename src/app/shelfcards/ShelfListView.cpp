@@ -10,6 +10,7 @@
 #include "shelfcards/ShelfCopyShortcutBadge.h"
 #include "shelfcards/ShelfGlyphs.h"
 #include "shelfcards/ShelfItemsModel.h"
+#include "shelfcards/PictureNotice.h"
 #include "store/ClipboardStore.h"
 #include "views/FavoriteStarButton.h"
 
@@ -127,9 +128,13 @@ void ShelfListView::paintCell(QPainter &painter, const QRect &cell, int row) con
     thumbShape.addRoundedRect(thumb, 8, 8);
     const qreal ratio = devicePixelRatioF();
     std::optional<QImage> picture;
-    if (item.kind == ClipItem::Kind::image)
-        picture = ClipThumbnailCache::shared().thumbnail(item, QSize(thumbnail, thumbnail) * ratio,
-                                                         ClipThumbnailCache::Fit::fill);
+    ImageSafety::Refusal refusal = ImageSafety::Refusal::none;
+    if (item.kind == ClipItem::Kind::image) {
+        const QSize box = QSize(thumbnail, thumbnail) * ratio;
+        picture = ClipThumbnailCache::shared().thumbnail(item, box, ClipThumbnailCache::Fit::fill);
+        if (!picture)
+            refusal = ClipThumbnailCache::shared().refusal(item, box, ClipThumbnailCache::Fit::fill);
+    }
     const QColor tint = ClipTypeStyle::tint(kind, pal);
     if (picture) {
         painter.save();
@@ -180,7 +185,11 @@ void ShelfListView::paintCell(QPainter &painter, const QRect &cell, int row) con
                      QFontMetricsF(titleFont).elidedText(item.title().simplified(), Qt::ElideRight, width));
     painter.setFont(lineFont);
     painter.setPen(secondary);
-    const QString line = ClipTypeStyle::label(kind) + QStringLiteral(" · ") + ClipSourceName::shown(item.source);
+    // A picture the row cannot show says why on its second line, the thumbnail being too
+    // small for words.
+    const QString line = ClipTypeStyle::label(kind) + QStringLiteral(" · ")
+                         + (refusal != ImageSafety::Refusal::none ? PictureNotice::text(refusal)
+                                                                  : ClipSourceName::shown(item.source));
     painter.drawText(QRectF(left, top + titleHeight + 3, width, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(lineFont).elidedText(line, Qt::ElideRight, width));
 }

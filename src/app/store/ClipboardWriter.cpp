@@ -253,17 +253,36 @@ void ClipboardWriter::convertToPlainText()
     post(Localization::text("已转为无格式文本，可按 Ctrl+V 粘贴"), false);
 }
 
+namespace {
+
+// A table as the clipboard takes it; none when the text held no table.
+using TableContent = std::optional<PasteboardContent>;
+
+TableContent tableContent(const std::optional<TableExtractor::Table> &rows, const TableStyle &style)
+{
+    if (!rows || rows->isEmpty())
+        return std::nullopt;
+    PasteboardContent content;
+    content.text = TableExtractor::tsv(*rows);
+    content.html = TableExtractor::html(*rows, style).toUtf8();
+    return content;
+}
+
+} // namespace
+
 void ClipboardWriter::writeTable(const std::optional<TableExtractor::Table> &rows)
 {
-    if (!rows || rows->isEmpty()) {
+    writeTableContent(tableContent(rows, m_store.preferences().tableStyle()));
+}
+
+void ClipboardWriter::writeTableContent(const std::optional<PasteboardContent> &table)
+{
+    if (!table) {
         post(Localization::text("没有识别到表格内容"), true);
         return;
     }
     cancelConversion();
-    PasteboardContent content;
-    content.text = TableExtractor::tsv(*rows);
-    content.html = TableExtractor::html(*rows, m_store.preferences().tableStyle()).toUtf8();
-    if (!writeOwn(content, QByteArrayLiteral("excel")))
+    if (!writeOwn(*table, QByteArrayLiteral("excel")))
         return;
     post(Localization::text("表格已复制，可粘贴到 Word 或 Excel（Ctrl+V）"), false);
 }
@@ -314,21 +333,31 @@ void ClipboardWriter::writeCurrentTable()
     }
     if ((!text && refuseUnusable(textFailure)) || (!html && refuseUnusable(htmlFailure)))
         return;
+    writeTableInBackground(text ? std::optional<QString>(QString::fromUtf8(*text)) : std::nullopt, html);
+}
+
+void ClipboardWriter::writeTableOf(const ClipItem &item)
+{
+    writeTableInBackground(item.text, item.originalHTML);
+}
+
+void ClipboardWriter::writeTableInBackground(const std::optional<QString> &text, const std::optional<QByteArray> &html)
+{
     // A newer search, conversion or write makes this result stale. A running conversion
-    // goes on: only a table that is really written cancels it (in writeTable()).
+    // goes on: only a table that is really written cancels it (in writeTableContent()).
     const quint64 generation = ++m_tableGeneration;
     m_tableExpectedCount = m_pasteboard.changeCount();
-    const std::optional<QString> plain = text ? std::optional<QString>(QString::fromUtf8(*text)) : std::nullopt;
-    inBackground<std::optional<TableExtractor::Table>>(
-        this, [plain, html] { return TableExtractor::rows(plain, html); },
-        [this, generation](const std::optional<TableExtractor::Table> &table) {
+    const TableStyle style = m_store.preferences().tableStyle();
+    inBackground<TableContent>(
+        this, [text, html, style] { return tableContent(TableExtractor::rows(text, html), style); },
+        [this, generation](const TableContent &table) {
             if (generation != m_tableGeneration)
                 return;
             if (m_pasteboard.changeCount() != m_tableExpectedCount) {
                 post(Localization::text("剪贴板已更新，未覆盖你刚复制的内容；请再次转换"), true);
                 return;
             }
-            writeTable(table);
+            writeTableContent(table);
         });
 }
 

@@ -72,9 +72,12 @@ public:
     void convert(const ClipItem &item);
     void convertToPlainText();
     void writeTable(const std::optional<TableExtractor::Table> &rows);
-    // The table in the clipboard's text or HTML, found off the main thread and written
-    // by writeTable() unless something else was copied meanwhile.
+    // The table in the clipboard's text or HTML, found and laid out off the main thread
+    // and written unless something else was copied meanwhile.
     void writeCurrentTable();
+    // The same for a clip's text or HTML ("复制为表格" on a shelf card, in its menu and
+    // in the history window): a 2 MB table takes a second or more to find and lay out.
+    void writeTableOf(const ClipItem &item);
     void writeCleanedURL(const QString &text, const QString &source);
     // Replaces the clipboard with plain text carrying the private marker with `marker`
     // as its value (the word splitter's "bang"), so that it is not captured back.
@@ -87,6 +90,9 @@ Q_SIGNALS:
 
 private:
     void post(const QString &message, bool isError);
+    // What writeCurrentTable() and writeTableOf() share once the text and HTML are read.
+    void writeTableInBackground(const std::optional<QString> &text, const std::optional<QByteArray> &html);
+    void writeTableContent(const std::optional<PasteboardContent> &table);
     void setConverting(bool value);
     // What every write but the cleaned link does first: a running conversion is
     // dropped.

@@ -393,11 +393,30 @@ TEST_F(ClipDetailViewTest, PicturesAndFilesShowTheirOwnContent)
     EXPECT_TRUE(p.header()->control(QStringLiteral("imageTableButton"))->isVisibleTo(&p));
     EXPECT_TRUE(p.header()->control(QStringLiteral("copyContentButton"))->isVisibleTo(&p));
 
-    // Bytes that are no picture: the (empty) file list.
-    ClipItem broken = imageClip(QByteArrayLiteral("not a picture"));
-    p.showClip(broken);
+    // A picture that cannot be shown says why where it would stand: a stored 30000 by
+    // 30000 picture and bytes that are no picture (an empty pane said nothing).
+    const struct {
+        QByteArray bytes;
+        QString notice;
+    } unshown[] = {
+        {pngClaiming(30'000, 30'000), QStringLiteral("图片过大，无法显示")},
+        {QByteArrayLiteral("not a picture"), QStringLiteral("图片已损坏或格式无法识别，无法显示")},
+    };
+    for (const auto &c : unshown) {
+        p.showClip(imageClip(c.bytes));
+        ASSERT_TRUE(waitUntil([&] { return !p.imageView()->notice().isEmpty(); }));
+        EXPECT_EQ(p.imageView()->notice(), c.notice);
+        EXPECT_EQ(p.page(), QStringLiteral("image"));
+    }
+    // One copied as a file shows the file's path instead.
+    ClipItem fromFile = imageClip(QByteArrayLiteral("not a picture"));
+    fromFile.filePaths = QStringList{QStringLiteral("/tmp/broken.png")};
+    p.showClip(fromFile);
     ASSERT_TRUE(waitUntil([&] { return p.page() == QStringLiteral("files"); }));
-    EXPECT_TRUE(p.filesView()->paths().isEmpty());
+    EXPECT_EQ(p.filesView()->paths(), QStringList{QStringLiteral("/tmp/broken.png")});
+    p.showClip(imageClip());
+    ASSERT_TRUE(waitUntil([&] { return !p.imageView()->image().isNull(); }));
+    EXPECT_TRUE(p.imageView()->notice().isEmpty());
 
     QTemporaryDir folder;
     const QString present = folder.filePath(QStringLiteral("present.txt"));

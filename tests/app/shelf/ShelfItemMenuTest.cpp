@@ -2,9 +2,15 @@
 
 #include "shelf/ShelfItemMenu.h"
 
+#include "appearance/ControlOutlineStyle.h"
 #include "appearance/SymbolIcon.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <gtest/gtest.h>
 
@@ -177,7 +183,9 @@ TEST(ShelfItemMenuTest, EntriesActThroughTheStoreAndTheRouterAndDismissOnlyAfter
         EXPECT_EQ(m.dismissed, c.dismissed) << c.title.toStdString();
         EXPECT_EQ(m.previewed, c.previewed) << c.title.toStdString();
     }
-    // The copies reached the clipboard: the text, then the table as tab-separated rows.
+    // The copies reached the clipboard: the text, then the table as tab-separated rows
+    // (found off the main thread).
+    ASSERT_TRUE(waitUntil([&] { return m.f.writtenTexts().value(m.f.writtenTexts().size() - 1) == QStringLiteral("a\tb\n1\t2"); }));
     const QStringList written = m.f.writtenTexts();
     ASSERT_GE(written.size(), 2);
     EXPECT_EQ(written[written.size() - 2], *table.text);
@@ -202,6 +210,37 @@ TEST(ShelfItemMenuTest, EntriesActThroughTheStoreAndTheRouterAndDismissOnlyAfter
     EXPECT_FALSE(m.stored(other).pinned);
     m.choose(other, QStringLiteral("删除记录"));
     EXPECT_EQ(m.f.store.items().size(), 1);
+}
+
+// A menu built from a list the user makes stays on the screen and scrolls: 2,011 image
+// styles laid the export submenu out in columns across the whole screen.
+TEST(ShelfItemMenuTest, AMenuOfThousandsOfImageStylesStaysOnTheScreenInOneColumn)
+{
+    // The application owns its style and deletes it when another is set.
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(new ControlOutlineStyle);
+    MenuFixture m;
+    m.f.connectAll();
+    for (int n = 1; n <= 2011; ++n)
+        m.f.imageExport.styles.append({QStringLiteral("s%1").arg(n), QStringLiteral("风格 %1").arg(n)});
+    const ClipItem text = textClip(QStringLiteral("words"));
+    m.f.setHistory({text});
+    const auto menu = m.menuOf(m.stored(text), ShelfItemMenu::Place::cell);
+    QMenu *images = actionShowing(menu.get(), QStringLiteral("导出为图片"))->menu();
+    ASSERT_NE(images, nullptr);
+    ASSERT_EQ(images->actions().size(), 2011);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    images->popup(screen.topLeft() + QPoint(10, 10));
+    ASSERT_TRUE(waitUntil([&] { return images->isVisible(); }));
+    EXPECT_TRUE(screen.contains(images->geometry())) << images->geometry().height() << " in " << screen.height();
+    // One column: the first and the 2,011th entry start at the same left edge.
+    EXPECT_EQ(images->actionGeometry(images->actions().first()).left(),
+              images->actionGeometry(images->actions().last()).left());
+    // The keyboard reaches the end of the list, which scrolls into sight.
+    images->setActiveAction(images->actions().last());
+    EXPECT_TRUE(images->rect().intersects(images->actionGeometry(images->actions().last())));
+    images->hide();
+    QApplication::setStyle(QStyleFactory::create(before));
 }
 
 // Every entry shows a drawing of its symbol, submenus and their entries included; half

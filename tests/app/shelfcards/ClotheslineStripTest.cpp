@@ -202,17 +202,18 @@ TEST_F(ClotheslineStripTest, TheCardsButtonsActOnTheirClip)
     QCoreApplication::processEvents();
     EXPECT_EQ(strip.toolTipAt(pointOn(row, Part::favorite)), QStringLiteral("取消收藏"));
 
+    // The table is found off the main thread: the shelf goes at once, the table follows.
     click(pointOn(row, Part::copyTable));
-    ASSERT_FALSE(f.pasteboard.writes().isEmpty());
-    EXPECT_EQ(f.pasteboard.writes().last().text, QStringLiteral("a\tb\n1\t2"));
     EXPECT_EQ(dismissed, 1);
+    ASSERT_TRUE(waitUntil([&] { return !f.pasteboard.writes().isEmpty(); }));
+    EXPECT_EQ(f.pasteboard.writes().last().text, QStringLiteral("a\tb\n1\t2"));
     EXPECT_EQ(strip.toolTipAt(pointOn(row, Part::copyWord)), QStringLiteral("复制为 Word 格式"));
 
     // A text without a table: the store says so, the shelf is dismissed all the same.
     const int plain = *model.row(f.store.items().last().id);
     click(pointOn(plain, Part::copyTable));
-    EXPECT_EQ(f.notices.last(), qMakePair(QStringLiteral("没有识别到表格内容"), true));
     EXPECT_EQ(dismissed, 2);
+    ASSERT_TRUE(waitUntil([&] { return f.notices.last() == qMakePair(QStringLiteral("没有识别到表格内容"), true); }));
 
     click(pointOn(row, Part::copyWord));
     EXPECT_EQ(dismissed, 3);

@@ -114,17 +114,19 @@ TEST(ShelfItemsModelTest, BrokenOrHugePicturesGiveNothingAndAreNotRetried)
     EXPECT_EQ(cache.thumbnail(broken, QSize(100, 100), ClipThumbnailCache::Fit::inside), std::nullopt);
     EXPECT_EQ(cache.pending(), 0);
 
-    // A PNG header that claims 100,000 by 100,000 pixels is refused before decoding.
-    QByteArray huge = encodedImage(QImage(1, 1, QImage::Format_RGB32), "png");
-    huge[16] = 0x00;
-    huge[17] = 0x01;
-    huge[18] = char(0x86);
-    huge[19] = char(0xA0);
-    huge[20] = 0x00;
-    huge[21] = 0x01;
-    huge[22] = char(0x86);
-    huge[23] = char(0xA0);
-    EXPECT_EQ(ClipThumbnailCache::decode(huge, QSize(100, 100), ClipThumbnailCache::Fit::inside), std::nullopt);
+    EXPECT_EQ(cache.refusal(broken, QSize(100, 100), ClipThumbnailCache::Fit::inside), ImageSafety::Refusal::unreadable);
+
+    // A PNG header that claims 100,000 by 100,000 pixels is refused before decoding, and
+    // said to be too large rather than damaged.
+    const QByteArray huge = pngClaiming(100'000, 100'000);
+    ImageSafety::Refusal why = ImageSafety::Refusal::none;
+    EXPECT_EQ(ClipThumbnailCache::decode(huge, QSize(100, 100), ClipThumbnailCache::Fit::inside, &why), std::nullopt);
+    EXPECT_EQ(why, ImageSafety::Refusal::tooLarge);
+    const ClipItem stored = imageClip(pngClaiming(30'000, 30'000));
+    EXPECT_EQ(cache.refusal(stored, QSize(100, 100), ClipThumbnailCache::Fit::inside), ImageSafety::Refusal::none);
+    cache.thumbnail(stored, QSize(100, 100), ClipThumbnailCache::Fit::inside);
+    ASSERT_TRUE(waitUntil([&] { return ready == 2; }));
+    EXPECT_EQ(cache.refusal(stored, QSize(100, 100), ClipThumbnailCache::Fit::inside), ImageSafety::Refusal::tooLarge);
     // A clip without a picture.
     EXPECT_EQ(cache.thumbnail(textClip(QStringLiteral("x")), QSize(100, 100), ClipThumbnailCache::Fit::inside),
               std::nullopt);

@@ -388,6 +388,47 @@ TEST_F(WritesTest, ATableIsWrittenAsTabSeparatedTextAndHTML)
     EXPECT_EQ(notices.back(), Notice(QStringLiteral("表格已复制，可粘贴到 Word 或 Excel（Ctrl+V）"), false));
 }
 
+// A clip's table ("复制为表格" on the shelf and in the history window) is found and laid
+// out off the main thread: a 2 MB table held the shelf for over a second. What is copied
+// meanwhile wins, and a newer request drops the older one.
+TEST_F(WritesTest, AClipsTableIsFoundOffTheMainThreadAndWrittenUnlessSomethingWasCopiedMeanwhile)
+{
+    start();
+    ClipboardWriter &w = *clipboard;
+    // Just under the 2 MB a Markdown text may have.
+    QString big = QStringLiteral("| name | amount | date |\n|---|---|---|\n");
+    for (int row = 0; big.size() < 2'000'000; ++row)
+        big += QStringLiteral("| row %1 | 1,853,609.%2 | 2025-02-%3 |\n").arg(row).arg(row % 100).arg(row % 28 + 1);
+    const ClipItem large = storedTextClip(big);
+    const qsizetype before = pasteboard.writes().size();
+    w.writeTableOf(large);
+    EXPECT_EQ(pasteboard.writes().size(), before); // nothing yet: the search runs on the pool
+    ASSERT_TRUE(waitUntil([&] { return pasteboard.writes().size() > before || !notices.empty(); }, 60000));
+    ASSERT_GT(pasteboard.writes().size(), before) << notices.back().first.toStdString();
+    EXPECT_TRUE(pasteboard.content().text->startsWith(QStringLiteral("name\tamount\tdate\nrow 0\t1,853,609.0\t2025-02-1\n")));
+    EXPECT_EQ(pasteboard.content().otherTypes.value(marker), QByteArrayLiteral("excel"));
+    EXPECT_EQ(notices.back(), Notice(QStringLiteral("表格已复制，可粘贴到 Word 或 Excel（Ctrl+V）"), false));
+
+    // Copied elsewhere while the table is searched: that copy stays, and it is said.
+    w.writeTableOf(large);
+    copyElsewhere(textContent(QStringLiteral("theirs")));
+    ASSERT_TRUE(waitUntil([&] { return notices.back().first.startsWith(QStringLiteral("剪贴板已更新")); }, 20000));
+    EXPECT_EQ(pasteboard.content().text, QStringLiteral("theirs"));
+
+    // Two requests: only the newer is written; a text without a table says so.
+    notices.clear();
+    w.writeTableOf(large);
+    w.writeTableOf(storedTextClip(QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |")));
+    ASSERT_TRUE(waitUntil([&] { return !notices.empty(); }, 20000));
+    runEventLoopFor(300);
+    EXPECT_EQ(pasteboard.content().text, QStringLiteral("a\tb\n1\t2"));
+    EXPECT_EQ(notices.size(), 1u);
+    w.writeTableOf(storedTextClip(QStringLiteral("no table here")));
+    ASSERT_TRUE(waitUntil([&] { return notices.size() == 2; }));
+    EXPECT_EQ(notices.back(), Notice(QStringLiteral("没有识别到表格内容"), true));
+    EXPECT_EQ(pasteboard.content().text, QStringLiteral("a\tb\n1\t2"));
+}
+
 TEST_F(WritesTest, ACleanedLinkIsWrittenWithoutMarkerAndRecordedOnce)
 {
     ClipboardStore &s = start();
