@@ -147,7 +147,7 @@ void BM_DocxPandoc(benchmark::State &state)
 void BM_XlsxVastel(benchmark::State &state)
 {
     const QString out = scratch->filePath(QStringLiteral("vastel.xlsx"));
-    const XLSXWriter::Sheet sheet {QStringLiteral("表格1"), table(), true};
+    const XLSXWriter::Sheet sheet {.name = QStringLiteral("表格1"), .rows = table(), .bordered = true};
     for (auto _ : state) {
         if (!writeFile(out, XLSXWriter::archive({sheet}, TableStyle()))) {
             state.SkipWithError("could not write the workbook");

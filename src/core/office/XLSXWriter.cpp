@@ -11,6 +11,8 @@
 #include "styles/TableStyle.h"
 #include "support/TextCut.h"
 
+#include <QHash>
+
 #include <vector>
 
 namespace {
@@ -220,6 +222,66 @@ QString styleSheet(const TableStyle &table)
                             "</cellStyles></styleSheet>");
 }
 
+// ---- merge ranges
+
+struct CellRange {
+    qsizetype top, left, bottom, right; // 0-based, inclusive
+
+    bool overlaps(const CellRange &o) const
+    {
+        return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
+    }
+};
+
+std::optional<std::pair<qsizetype, qsizetype>> parseCell(QStringView text)
+{
+    qsizetype i = 0;
+    qsizetype column = 0;
+    while (i < text.size() && i < 3 && text[i].isLetter() && text[i].unicode() < 0x80) {
+        column = column * 26 + (text[i].toUpper().unicode() - 'A' + 1);
+        ++i;
+    }
+    if (i == 0)
+        return std::nullopt;
+    const qsizetype digitsStart = i;
+    qsizetype row = 0;
+    while (i < text.size() && i - digitsStart < 7 && text[i].unicode() >= '0' && text[i].unicode() <= '9') {
+        row = row * 10 + (text[i].unicode() - '0');
+        ++i;
+    }
+    if (i == digitsStart || i != text.size() || text[digitsStart] == QLatin1Char('0'))
+        return std::nullopt;
+    if (column > XLSXWriter::maxColumns || row > XLSXWriter::maxRows)
+        return std::nullopt;
+    return std::make_pair(row - 1, column - 1);
+}
+
+// The ranges that are safe to write, in the order given: well formed, inside the grid,
+// more than one cell, overlapping no range before them.
+QList<CellRange> checkedRanges(const QStringList &ranges)
+{
+    QList<CellRange> kept;
+    for (const QString &text : ranges) {
+        const QList<QStringView> corners = QStringView(text).split(QLatin1Char(':'));
+        if (corners.size() != 2)
+            continue;
+        const auto a = parseCell(corners[0]);
+        const auto b = parseCell(corners[1]);
+        if (!a || !b)
+            continue;
+        const CellRange range {qMin(a->first, b->first), qMin(a->second, b->second), qMax(a->first, b->first),
+            qMax(a->second, b->second)};
+        if (range.top == range.bottom && range.left == range.right)
+            continue; // a single cell: nothing to merge
+        bool overlapping = false;
+        for (const CellRange &other : kept)
+            overlapping = overlapping || range.overlaps(other);
+        if (!overlapping)
+            kept.append(range);
+    }
+    return kept;
+}
+
 // ---- worksheets
 
 // Keeps every cell within Excel's limits: the prose sheet continues a long text on
@@ -283,35 +345,114 @@ QList<QStringList> fittedRows(const XLSXWriter::Sheet &sheet)
     return rows;
 }
 
-QString columns(const QList<QStringList> &rows, bool bordered)
+// The ends of each line of a cell's text, a CR LF counted as one break.
+template <typename Line>
+void forEachLine(const QString &cell, Line line)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= cell.size(); ++i) {
+        if (i == cell.size() || isLineBreak(cell[i])) {
+            line(QStringView(cell).mid(start, i - start));
+            if (i + 1 < cell.size() && cell[i] == u'\r' && cell[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+}
+
+// The width of each column (in digits, as <cols> gives it): its widest line in the rows
+// from `first` to before `end` plus room, within bounds. The other rows (a table's caption
+// and notes, which run on over the empty cells beside them) only make the columns exist.
+QList<qsizetype> columnWidths(const QList<QStringList> &rows, qsizetype first, qsizetype end, bool bordered)
 {
     qsizetype count = 0;
     for (const QStringList &row : rows)
         count = qMax(count, row.size());
-    if (count == 0)
-        return QString();
+    if (first >= end) {
+        first = 0;
+        end = rows.size();
+    }
     QList<qsizetype> widest(count, 0);
-    for (const QStringList &row : rows) {
-        for (qsizetype c = 0; c < row.size(); ++c) {
-            const QString &cell = row[c];
-            qsizetype start = 0;
-            for (qsizetype i = 0; i <= cell.size(); ++i) {
-                if (i == cell.size() || isLineBreak(cell[i])) {
-                    widest[c] = qMax(widest[c], XLSXWriter::displayWidth(QStringView(cell).mid(start, i - start)));
-                    start = i + 1;
-                }
-            }
-        }
+    for (qsizetype r = first; r < end; ++r) {
+        const QStringList &row = rows[r];
+        for (qsizetype c = 0; c < row.size(); ++c)
+            forEachLine(row[c], [&](QStringView line) { widest[c] = qMax(widest[c], XLSXWriter::displayWidth(line)); });
     }
     const qsizetype maximum = bordered ? 60 : 100;
+    for (qsizetype &width : widest)
+        width = qBound<qsizetype>(8, width + 4, maximum);
+    return widest;
+}
+
+QString columns(const QList<qsizetype> &widths)
+{
+    if (widths.isEmpty())
+        return QString();
     QString xml = QStringLiteral("<cols>");
-    for (qsizetype c = 0; c < count; ++c) {
+    for (qsizetype c = 0; c < widths.size(); ++c) {
         const QString n = QString::number(c + 1);
-        const qsizetype width = qBound<qsizetype>(8, widest[c] + 4, maximum);
         xml += QLatin1StringView("<col min=\"") + n + QLatin1StringView("\" max=\"") + n
-            + QLatin1StringView("\" width=\"") + QString::number(width) + QLatin1StringView(".0\" customWidth=\"1\"/>");
+            + QLatin1StringView("\" width=\"") + QString::number(widths[c]) + QLatin1StringView(".0\" customWidth=\"1\"/>");
     }
     return xml + QLatin1StringView("</cols>");
+}
+
+// How tall a table's row is made, in points: its lines of Arial 11 (a Chinese fallback
+// font's lines are the tallest) and the room above and below them. Spreadsheets do not
+// all size rows to their text when they open a file: LibreOffice drew a cell's second
+// line over the next row, and gave a row of Chinese the height of a Latin line, its
+// characters standing on the rule below.
+constexpr double pointsPerLine = 15.0;
+constexpr double rowPadding = 3.0;
+constexpr double highestRow = 409.0; // Excel's limit
+
+// The lines a cell's text takes in `width` columns: each of its lines, wrapped where it
+// is wider than the cell leaves room for inside its margins.
+qsizetype wrappedLines(const QString &text, qsizetype width)
+{
+    const qsizetype room = qMax<qsizetype>(1, width - 2);
+    qsizetype lines = 0;
+    forEachLine(text, [&](QStringView line) { lines += qMax<qsizetype>(1, (XLSXWriter::displayWidth(line) + room - 1) / room); });
+    return lines;
+}
+
+// The lines each row from `first` to before `end` must show, by its cells' texts in their
+// columns' widths; a merged cell takes the width of its columns, and the rows it spans
+// share its lines (the last of them grows for what they lack).
+QList<qsizetype> rowLines(const QList<QStringList> &rows, const QList<qsizetype> &widths, const QList<CellRange> &merged,
+                          qsizetype first, qsizetype end)
+{
+    QList<qsizetype> lines(rows.size(), 1);
+    QHash<qint64, qsizetype> spans; // a merged range by its first cell
+    for (qsizetype i = 0; i < merged.size(); ++i)
+        spans.insert(qint64(merged[i].top) * XLSXWriter::maxColumns + merged[i].left, i);
+    QList<std::pair<CellRange, qsizetype>> tall;
+    for (qsizetype r = first; r < end; ++r) {
+        const QStringList &row = rows[r];
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (row[c].isEmpty())
+                continue;
+            const qsizetype span = spans.value(qint64(r) * XLSXWriter::maxColumns + c, -1);
+            const CellRange range = span >= 0 ? merged[span] : CellRange{r, c, r, c};
+            qsizetype width = 0;
+            for (qsizetype k = range.left; k <= range.right && k < widths.size(); ++k)
+                width += widths[k];
+            const qsizetype needed = wrappedLines(row[c], width);
+            if (range.bottom == range.top)
+                lines[r] = qMax(lines[r], needed);
+            else
+                tall.append({range, needed});
+        }
+    }
+    for (const auto &[range, needed] : tall) {
+        const qsizetype last = qMin(range.bottom, end - 1);
+        qsizetype have = 0;
+        for (qsizetype r = range.top; r <= last; ++r)
+            have += lines[r];
+        if (have < needed)
+            lines[last] += needed - have;
+    }
+    return lines;
 }
 
 void sheetXML(XmlBuffer &xml, const XLSXWriter::Sheet &sheet, const TableStyle &table, const QStringList &merges,
@@ -325,7 +466,17 @@ void sheetXML(XmlBuffer &xml, const XLSXWriter::Sheet &sheet, const TableStyle &
     }
     const int bodyFormat = sheet.bordered ? tableBodyFormat
         : (table.proseBorders && table.borders ? borderedProseFormat : proseFormat);
-    const int headerFormat = sheet.bordered ? tableHeaderFormat : bodyFormat;
+    // A table sheet: its caption lines, header rows, body and notes, in this order.
+    const qsizetype tableTop = sheet.bordered ? qBound<qsizetype>(0, sheet.linesAbove, rows->size()) : 0;
+    const qsizetype tableEnd = sheet.bordered ? qBound(tableTop, rows->size() - qMax<qsizetype>(0, sheet.linesBelow), rows->size())
+                                              : rows->size();
+    const qsizetype headerEnd = sheet.bordered ? qBound(tableTop, tableTop + qMax<qsizetype>(0, sheet.headerRows), tableEnd)
+                                               : qMin<qsizetype>(1, rows->size());
+    const auto formatOf = [&](qsizetype r) {
+        if (r < tableTop || r >= tableEnd)
+            return int(proseFormat);
+        return sheet.bordered && r < headerEnd ? int(tableHeaderFormat) : bodyFormat;
+    };
 
     qsizetype widest = 0;
     qsizetype textSize = 0;
@@ -338,6 +489,11 @@ void sheetXML(XmlBuffer &xml, const XLSXWriter::Sheet &sheet, const TableStyle &
     letters.reserve(widest);
     for (qsizetype c = 0; c < widest; ++c)
         letters.append(XLSXWriter::columnName(c).toLatin1());
+    const QList<qsizetype> widths = columnWidths(*rows, tableTop, tableEnd, sheet.bordered);
+    const QList<CellRange> ranges = checkedRanges(merges);
+    // Only a table's cells wrap; prose runs on in its one cell at the sheet's own height.
+    const QList<qsizetype> lines = sheet.bordered ? rowLines(*rows, widths, ranges, tableTop, tableEnd)
+                                                  : QList<qsizetype>();
 
     xml.reserve(size_t(textSize) * 2 + size_t(rows->size()) * 24 + size_t(widest * rows->size()) * 72 + 512);
     xml.append(std::string_view(declaration.data(), size_t(declaration.size())))
@@ -348,11 +504,16 @@ void sheetXML(XmlBuffer &xml, const XLSXWriter::Sheet &sheet, const TableStyle &
             .append(std::string_view(relationshipsNamespace.data(), size_t(relationshipsNamespace.size())));
     }
     xml.append("\">");
-    xml.appendUtf8(columns(*rows, sheet.bordered));
+    xml.appendUtf8(columns(widths));
     xml.append("<sheetData>");
     for (qsizetype r = 0; r < rows->size(); ++r) {
-        const int format = r == 0 ? headerFormat : bodyFormat;
-        xml.append("<row r=\"").appendNumber(r + 1).append("\">");
+        const int format = formatOf(r);
+        xml.append("<row r=\"").appendNumber(r + 1);
+        if (sheet.bordered) {
+            const double points = qMin(highestRow, double(lines[r]) * pointsPerLine + rowPadding);
+            xml.append("\" ht=\"").appendUtf8(QString::number(points, 'f', 2)).append("\" customHeight=\"1");
+        }
+        xml.append("\">");
         const QStringList &row = (*rows)[r];
         for (qsizetype c = 0; c < row.size(); ++c) {
             xml.append("<c r=\"").append(letters[c]).appendNumber(r + 1).append("\" s=\"").appendNumber(format)
@@ -363,50 +524,19 @@ void sheetXML(XmlBuffer &xml, const XLSXWriter::Sheet &sheet, const TableStyle &
         xml.append("</row>");
     }
     xml.append("</sheetData>");
-    const QStringList ranges = XLSXWriter::checkedMergeRanges(merges);
     if (!ranges.isEmpty()) {
         xml.append("<mergeCells count=\"").appendNumber(ranges.size()).append("\">");
-        for (const QString &range : ranges)
-            xml.append("<mergeCell ref=\"").appendEscaped(range).append("\"/>");
+        for (const CellRange &range : ranges) {
+            xml.append("<mergeCell ref=\"").append(XLSXWriter::columnName(range.left).toLatin1())
+                .appendNumber(range.top + 1).append(":")
+                .append(XLSXWriter::columnName(range.right).toLatin1())
+                .appendNumber(range.bottom + 1).append("\"/>");
+        }
         xml.append("</mergeCells>");
     }
     if (commented)
         xml.append("<legacyDrawing r:id=\"rId2\"/>");
     xml.append("</worksheet>");
-}
-
-// ---- merge ranges
-
-struct CellRange {
-    qsizetype top, left, bottom, right; // 0-based, inclusive
-
-    bool overlaps(const CellRange &o) const
-    {
-        return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
-    }
-};
-
-std::optional<std::pair<qsizetype, qsizetype>> parseCell(QStringView text)
-{
-    qsizetype i = 0;
-    qsizetype column = 0;
-    while (i < text.size() && i < 3 && text[i].isLetter() && text[i].unicode() < 0x80) {
-        column = column * 26 + (text[i].toUpper().unicode() - 'A' + 1);
-        ++i;
-    }
-    if (i == 0)
-        return std::nullopt;
-    const qsizetype digitsStart = i;
-    qsizetype row = 0;
-    while (i < text.size() && i - digitsStart < 7 && text[i].unicode() >= '0' && text[i].unicode() <= '9') {
-        row = row * 10 + (text[i].unicode() - '0');
-        ++i;
-    }
-    if (i == digitsStart || i != text.size() || text[digitsStart] == QLatin1Char('0'))
-        return std::nullopt;
-    if (column > XLSXWriter::maxColumns || row > XLSXWriter::maxRows)
-        return std::nullopt;
-    return std::make_pair(row - 1, column - 1);
 }
 
 // ---- document sheets
@@ -542,25 +672,7 @@ qsizetype XLSXWriter::displayWidth(QStringView line)
 QStringList XLSXWriter::checkedMergeRanges(const QStringList &ranges)
 {
     QStringList out;
-    QList<CellRange> kept;
-    for (const QString &text : ranges) {
-        const QList<QStringView> corners = QStringView(text).split(QLatin1Char(':'));
-        if (corners.size() != 2)
-            continue;
-        const auto a = parseCell(corners[0]);
-        const auto b = parseCell(corners[1]);
-        if (!a || !b)
-            continue;
-        const CellRange range {qMin(a->first, b->first), qMin(a->second, b->second), qMax(a->first, b->first),
-            qMax(a->second, b->second)};
-        if (range.top == range.bottom && range.left == range.right)
-            continue; // a single cell: nothing to merge
-        bool overlapping = false;
-        for (const CellRange &other : kept)
-            overlapping = overlapping || range.overlaps(other);
-        if (overlapping)
-            continue;
-        kept.append(range);
+    for (const CellRange &range : checkedRanges(ranges)) {
         out.append(columnName(range.left) + QString::number(range.top + 1) + QLatin1Char(':')
             + columnName(range.right) + QString::number(range.bottom + 1));
     }
@@ -570,7 +682,7 @@ QStringList XLSXWriter::checkedMergeRanges(const QStringList &ranges)
 QByteArray XLSXWriter::archive(const QList<Sheet> &sheets, const TableStyle &table, const QList<QStringList> &mergeRanges)
 {
     if (sheets.isEmpty())
-        return archive({Sheet {proseSheetName(), {QStringList {QString()}}, false, {}}}, table);
+        return archive({Sheet {.name = proseSheetName(), .rows = {QStringList {QString()}}}}, table);
     QStringList names;
     QList<QList<Comment>> comments;
     QList<qsizetype> commented;
@@ -630,9 +742,9 @@ QList<XLSXWriter::Sheet> XLSXWriter::sheets(const MarkdownDocument &document)
 
     QList<Sheet> out;
     if (!prose.isEmpty())
-        out.append(Sheet {proseSheetName(), prose, false, {}});
+        out.append(Sheet {.name = proseSheetName(), .rows = prose});
     else if (builder.tables.isEmpty())
-        out.append(Sheet {proseSheetName(), {QStringList {QString()}}, false, {}});
+        out.append(Sheet {.name = proseSheetName(), .rows = {QStringList {QString()}}});
     out.append(builder.tables);
     return out;
 }

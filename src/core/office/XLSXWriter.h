@@ -23,10 +23,18 @@ public:
         bool operator==(const Comment &) const = default;
     };
     struct Sheet {
-        QString name;
-        QList<QStringList> rows; // rows may differ in length; a cell may hold line feeds
+        QString name {};
+        QList<QStringList> rows {}; // rows may differ in length; a cell may hold line feeds
         bool bordered = false;   // a table sheet; clear for the prose sheet
-        QList<Comment> comments; // outside Excel's grid are left out
+        QList<Comment> comments {}; // outside Excel's grid are left out
+        // A table sheet's rows, top to bottom: lines above the table (a caption), the
+        // table's header rows, its body, lines below it (a unit, a note). The header
+        // style goes on the header rows; the lines take a plain style of their own and
+        // run on over the empty cells beside them, so they leave the columns' widths to
+        // the table. A table sheet's rows are as tall as their cells' lines, wrapped included.
+        qsizetype linesAbove = 0;
+        qsizetype headerRows = 1;
+        qsizetype linesBelow = 0;
     };
 
     // Excel's own limits, which the writer keeps so that every workbook opens.

@@ -111,6 +111,17 @@ TableResult<RecognizedTable::Worksheet> RecognizedTable::worksheet() const
                                 + address(cell.columns.upper, headerLines + cell.rows.upper + 1));
         }
     }
+    // A group's heading over several columns has the headings it groups in the row under
+    // it, or as deep as the first row's other headings reach down.
+    int headerEnd = 0;
+    bool grouping = false;
+    for (const RecognizedCell &cell : cells) {
+        if (cell.rows.lower == 0) {
+            headerEnd = qMax(headerEnd, cell.rows.upper);
+            grouping = grouping || cell.columns.count() > 1;
+        }
+    }
+    sheet.headerRows = grouping && qMax(headerEnd + 1, 2) < rowCount ? qMax(headerEnd + 1, 2) : 1;
     for (const Mark &mark : resolvedMarks(*this, rowCount, columnCount))
         (mark.read ? sheet.doubted : sheet.unread).append({int(headerLines) + mark.at.row, mark.at.column});
     for (const QString &line : header)
@@ -134,7 +145,12 @@ TableResult<QByteArray> RecognizedTable::workbook(const QList<RecognizedTable> &
         TableResult<Worksheet> sheet = tables[i].worksheet();
         if (!sheet.ok())
             return sheet.error();
-        XLSXWriter::Sheet written{XLSXWriter::tableSheetName(i + 1), sheet.value().rows, true, {}};
+        XLSXWriter::Sheet written{.name = XLSXWriter::tableSheetName(i + 1),
+                                  .rows = sheet.value().rows,
+                                  .bordered = true,
+                                  .linesAbove = tables[i].header.size(),
+                                  .headerRows = sheet.value().headerRows,
+                                  .linesBelow = tables[i].footer.size()};
         for (const Position &position : sheet.value().unread)
             written.comments.append({position.row, position.column, unreadComment()});
         for (const Position &position : sheet.value().doubted)

@@ -59,6 +59,10 @@ struct RecognizedTable {
         // grid are left out.
         QList<Position> unread;
         QList<Position> doubted;
+        // The grid's header rows: the first, and where a heading of the first stands over
+        // several columns (a two-level header) the rows down to the headings it groups,
+        // as deep as the first row's other headings reach. The body keeps a row at least.
+        int headerRows = 1;
     };
     // What the user is told to look at after a save: cells with nothing read, cells read
     // in doubt, and lines of the picture's text no cell holds.
@@ -72,7 +76,8 @@ struct RecognizedTable {
     // Errors: noTables (no cells), invalidStructure (a cell outside the limits, two cells
     // sharing a position, too large a grid, too many header and footer lines).
     TableResult<Worksheet> worksheet() const;
-    // One bordered sheet per table, named 表格1, 表格2, ..., in the given table style;
+    // One bordered sheet per table, named 表格1, 表格2, ..., in the given table style, the
+    // style's header on the grid's header rows and the header and footer lines plain;
     // each marked cell carries a comment saying what to do with it (unreadComment(),
     // doubtedComment()).
     // Errors: noTables (no tables), invalidStructure (more than 100), or the first

@@ -163,12 +163,12 @@ TEST(XLSXPeer, CommentsShowOnTheirCellsInOpenpyxlAndLibreOffice)
 {
     QTemporaryDir dir;
     const QString book = dir.filePath(QStringLiteral("notes.xlsx"));
-    XLSXWriter::Sheet first{QStringLiteral("表格1"), {{"季度", "收入"}, {"Q1", ""}, {"", "9"}}, true, {}};
+    XLSXWriter::Sheet first{.name = QStringLiteral("表格1"), .rows = {{"季度", "收入"}, {"Q1", ""}, {"", "9"}}, .bordered = true};
     first.comments = {{1, 1, QStringLiteral("此格未能识别 <&>")}, {2, 0, QStringLiteral("second")},
                       {1, 1, QStringLiteral("a second note on one cell is left out")},
                       {-1, 0, QStringLiteral("outside")}};
-    const XLSXWriter::Sheet plain{QStringLiteral("表格2"), {{"a"}}, true, {}};
-    XLSXWriter::Sheet third{QStringLiteral("表格3"), {{"b", "c"}}, true, {}};
+    const XLSXWriter::Sheet plain{.name = QStringLiteral("表格2"), .rows = {{"a"}}, .bordered = true};
+    XLSXWriter::Sheet third{.name = QStringLiteral("表格3"), .rows = {{"b", "c"}}, .bordered = true};
     third.comments = {{0, 1, QStringLiteral("third")}};
     ASSERT_TRUE(OfficePeers::writeFile(book, XLSXWriter::archive({first, plain, third}, TableStyle(), {{"A1:B1"}})));
 

@@ -252,9 +252,89 @@ TEST(XLSXWriter, ColumnWidthsFollowTheWidestLine)
         QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_EQ(attributeValues(ragged, QStringLiteral("col"), QStringLiteral("min")), (QStringList {"1", "2", "3"}));
     EXPECT_EQ(cells(ragged), (QStringList {"A1|4|a", "A2|3|b", "B2|3|c", "C2|3|d"}));
-    EXPECT_TRUE(ragged.contains(u"<row r=\"3\"></row>"));
+    EXPECT_TRUE(ragged.contains(u"<row r=\"3\" ht=\"18.00\" customHeight=\"1\"></row>"));
     EXPECT_FALSE(part(XLSXWriter::archive({{QStringLiteral("s"), {{}}, true}}, standardTable),
         QStringLiteral("xl/worksheets/sheet1.xml")).contains(u"<cols>"));
+}
+
+TEST(XLSXWriter, ATableSheetStylesItsCaptionHeaderBodyAndNotesApart)
+{
+    // A caption line, two header rows, a body row, a note: the header style on the header
+    // rows only, the lines in the plain style, and a long caption leaves the widths alone.
+    XLSXWriter::Sheet sheet{.name = QStringLiteral("表格1"),
+                            .rows = {{QStringLiteral("表 2 2025年度利润表（单位：元）这一行很长很长很长很长")},
+                                     {"项目", "金额"},
+                                     {"", "2025年"},
+                                     {"营业收入", "76,991,370"},
+                                     {"单位：元"}},
+                            .bordered = true,
+                            .linesAbove = 1,
+                            .headerRows = 2,
+                            .linesBelow = 1};
+    const QString xml = part(XLSXWriter::archive({sheet}, standardTable), QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_EQ(cells(xml), (QStringList{"A1|0|表 2 2025年度利润表（单位：元）这一行很长很长很长很长", "A2|4|项目", "B2|4|金额",
+                                       "A3|4|", "B3|4|2025年", "A4|3|营业收入", "B4|3|76,991,370", "A5|0|单位：元"}));
+    EXPECT_EQ(attributeValues(xml, QStringLiteral("col"), QStringLiteral("width")), (QStringList{"12.0", "14.0"}));
+
+    // Counts past the rows are held to them; a sheet of lines alone sizes its columns by them.
+    sheet.linesAbove = 9;
+    EXPECT_EQ(cells(part(XLSXWriter::archive({sheet}, standardTable), QStringLiteral("xl/worksheets/sheet1.xml"))).first(),
+              QStringLiteral("A1|0|表 2 2025年度利润表（单位：元）这一行很长很长很长很长"));
+    sheet.linesAbove = 0;
+    sheet.headerRows = 0;
+    sheet.linesBelow = -3;
+    EXPECT_EQ(cells(part(XLSXWriter::archive({sheet}, standardTable), QStringLiteral("xl/worksheets/sheet1.xml"))).mid(1, 1),
+              QStringList{"A2|3|项目"});
+}
+
+TEST(XLSXWriter, RowsOfATableAreAsTallAsTheirCellsLines)
+{
+    // The row heights given (row number, points) for one table's rows: 18 points a row of
+    // one line, 15 more for each line more.
+    const QString wide = QString(120, QLatin1Char('w'));
+    const struct Case {
+        const char *what;
+        QList<QStringList> rows;
+        QStringList merges;
+        QStringList heights;
+    } cases[] = {
+        {"one line each", {{"a", "b"}, {"毛利", "d"}, {}}, {}, {"1|18.00", "2|18.00", "3|18.00"}},
+        {"two lines in one cell", {{"a", "b"}, {"first\nsecond", "d"}}, {}, {"1|18.00", "2|33.00"}},
+        {"a CR LF is one break", {{"a", "b"}, {"first\r\nsecond", "d"}}, {}, {"1|18.00", "2|33.00"}},
+        {"three lines in a header", {{"a\nb\nc", "x"}, {"c", "d"}}, {}, {"1|48.00", "2|18.00"}},
+        // 120 letters in a column of 60: wrapped into three lines.
+        {"a line wider than its column", {{"h"}, {wide}}, {}, {"1|18.00", "2|48.00"}},
+        // Merged across columns of 60 and 54, the same line takes two.
+        {"a line as wide as two columns", {{"h", QString(50, QLatin1Char('x'))}, {wide, ""}}, {"A2:B2"},
+         {"1|18.00", "2|33.00"}},
+        // Four lines over two rows of one line: the last row takes the rest.
+        {"a merged cell down two rows", {{"1\n2\n3\n4", "x"}, {"", "y"}}, {"A1:A2"}, {"1|18.00", "2|48.00"}},
+    };
+    for (const Case &c : cases) {
+        const QByteArray package =
+            XLSXWriter::archive({XLSXWriter::Sheet{.name = QStringLiteral("t"), .rows = c.rows, .bordered = true}},
+                                standardTable, {c.merges});
+        const QString xml = part(package, QStringLiteral("xl/worksheets/sheet1.xml"));
+        QStringList heights;
+        QXmlStreamReader reader(xml);
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement() && reader.name() == QLatin1StringView("row")
+                && reader.attributes().hasAttribute(QStringLiteral("ht"))) {
+                EXPECT_EQ(reader.attributes().value("customHeight"), QLatin1StringView("1")) << c.what;
+                heights.append(reader.attributes().value("r").toString() + u'|' + reader.attributes().value("ht").toString());
+            }
+        }
+        EXPECT_EQ(heights, c.heights) << c.what;
+    }
+    // Prose runs on in its one cell at the sheet's own height, and the tallest row stays
+    // within Excel's limit.
+    EXPECT_FALSE(part(XLSXWriter::archive({{QStringLiteral("s"), {{"a\nb"}}, false}}, standardTable),
+                      QStringLiteral("xl/worksheets/sheet1.xml"))
+                     .contains(u"ht=\""));
+    EXPECT_TRUE(part(XLSXWriter::archive({{QStringLiteral("s"), {{QString(100, QLatin1Char('\n'))}}, true}}, standardTable),
+                     QStringLiteral("xl/worksheets/sheet1.xml"))
+                    .contains(u"ht=\"409.00\""));
 }
 
 TEST(XLSXWriter, MergeRangesAreCheckedBeforeTheyAreWritten)

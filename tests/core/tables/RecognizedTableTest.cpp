@@ -4,6 +4,7 @@
 #include "styles/TableStyle.h"
 #include "tables/RecognizedTable.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -150,6 +151,83 @@ TEST(RecognizedTable, OpenpyxlReadsTheSheetsCellsAndMergedRanges)
               (QJsonObject{{QStringLiteral("A2"), QStringLiteral("此格有文字但未能识别，请对照原图填写。")},
                            {QStringLiteral("B1"), QStringLiteral("此格已识别，但结果可能有误，请核对：对照原图检查这一格。")}}));
     EXPECT_EQ(RecognizedTable::marks({first, second}), (RecognizedTable::Marks{1, 1, 0}));
+}
+
+TEST(RecognizedTable, TheHeaderRowsAreTheFirstAndThoseAGroupsHeadingStandsOver)
+{
+    const struct Case {
+        const char *what;
+        QList<RecognizedCell> cells;
+        int headerRows;
+    } cases[] = {
+        {"one header row", {cell("a", 0, 0), cell("b", 0, 1), cell("1", 1, 0), cell("2", 1, 1)}, 1},
+        {"a group over the headings under it, the others reaching down beside them",
+         {cell("地区", 0, 0, 1, 0), cell("销售", 0, 1, 0, 2), cell("Q1", 1, 1), cell("Q2", 1, 2), cell("华东", 2, 0),
+          cell("1", 2, 1), cell("2", 2, 2)},
+         2},
+        {"a group whose neighbours do not reach down",
+         {cell("地区", 0, 0), cell("销售", 0, 1, 0, 2), cell("", 1, 0), cell("Q1", 1, 1), cell("Q2", 1, 2),
+          cell("华东", 2, 0), cell("1", 2, 1), cell("2", 2, 2)},
+         2},
+        // A first-column name down the body is no heading: nothing groups columns.
+        {"a name down the body", {cell("华东", 0, 0, 2, 0), cell("a", 0, 1), cell("b", 1, 1), cell("c", 2, 1)}, 1},
+        {"no row left for a body", {cell("销售", 0, 0, 0, 1), cell("Q1", 1, 0), cell("Q2", 1, 1)}, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ((RecognizedTable{c.cells, {}, {}}.worksheet().value().headerRows), c.headerRows) << c.what;
+}
+
+TEST(RecognizedTable, OpenpyxlAndLibreOfficeSeeTheHeaderStyledAndRowsOfSeveralLinesTall)
+{
+    if (!OfficePeers::pythonHas(QStringLiteral("openpyxl")))
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const RecognizedTable table{{cell("项目", 0, 0), cell("2025年", 0, 1), cell("营业收入", 1, 0),
+                                 cell("76,991,370\n（含税）", 1, 1), cell("毛利", 2, 0), cell("(4,510,141)", 2, 1)},
+                                {"表 2 2025年度利润表（单位：元）"},
+                                {"注：括号内为负数"}};
+    const TableResult<QByteArray> book = RecognizedTable::workbook({table}, TableStyle());
+    ASSERT_TRUE(book.ok());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("income.xlsx"));
+    ASSERT_TRUE(OfficePeers::writeFile(path, book.value()));
+    const auto read = OfficePeers::pythonScript(QStringLiteral("dump_xlsx.py"), {path});
+    ASSERT_TRUE(read.ok()) << read.err.toStdString();
+    const QJsonObject sheet = QJsonDocument::fromJson(read.out).array()[0].toObject();
+    const QJsonObject styles = sheet[QStringLiteral("styles")].toObject();
+    // The header row bold and bordered; the caption and the note plain, without borders.
+    for (const char *header : {"A2", "B2"})
+        EXPECT_TRUE(styles[QLatin1String(header)][QStringLiteral("bold")].toBool()) << header;
+    for (const char *body : {"A3", "B3", "A4", "B4"}) {
+        EXPECT_FALSE(styles[QLatin1String(body)][QStringLiteral("bold")].toBool()) << body;
+        EXPECT_EQ(styles[QLatin1String(body)][QStringLiteral("border")].toArray()[0].toString(), QStringLiteral("thin"));
+    }
+    for (const char *line : {"A1", "A5"}) {
+        EXPECT_FALSE(styles[QLatin1String(line)][QStringLiteral("bold")].toBool()) << line;
+        EXPECT_TRUE(styles[QLatin1String(line)][QStringLiteral("border")].toArray()[0].isNull()) << line;
+        EXPECT_FALSE(styles[QLatin1String(line)][QStringLiteral("wrap")].toBool()) << line;
+    }
+    // The row of two lines is given their height, every other a line's.
+    EXPECT_EQ(sheet[QStringLiteral("heights")].toObject(),
+              (QJsonObject{{QStringLiteral("1"), 18.0}, {QStringLiteral("2"), 18.0}, {QStringLiteral("3"), 33.0},
+                           {QStringLiteral("4"), 18.0}, {QStringLiteral("5"), 18.0}}));
+
+    // LibreOffice keeps that height when it opens and saves the workbook, and lays the
+    // two lines out inside it.
+    if (!OfficePeers::has(QStringLiteral("soffice")))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString out = dir.filePath(QStringLiteral("calc"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const auto converted = OfficePeers::soffice(QStringLiteral("xlsx:Calc MS Excel 2007 XML"), {path}, out);
+    ASSERT_TRUE(converted.ok()) << converted.err.toStdString();
+    const auto again = OfficePeers::pythonScript(QStringLiteral("dump_xlsx.py"), {out + QStringLiteral("/income.xlsx")});
+    ASSERT_TRUE(again.ok()) << again.err.toStdString();
+    const QJsonObject saved = QJsonDocument::fromJson(again.out).array()[0].toObject();
+    const QJsonObject heights = saved[QStringLiteral("heights")].toObject();
+    ASSERT_TRUE(heights.contains(QStringLiteral("3"))) << QJsonDocument(heights).toJson().toStdString();
+    EXPECT_GE(heights[QStringLiteral("3")].toDouble(), 30.0);
+    EXPECT_GE(heights[QStringLiteral("4")].toDouble(), 16.0);
+    EXPECT_TRUE(saved[QStringLiteral("styles")].toObject()[QStringLiteral("A2")][QStringLiteral("bold")].toBool());
+    EXPECT_FALSE(saved[QStringLiteral("styles")].toObject()[QStringLiteral("A1")][QStringLiteral("bold")].toBool());
 }
 
 TEST(RecognizedTable, MarkedCellsKeepTheirPlaceBelowTheHeaderLinesAndSayWhetherAnythingWasRead)

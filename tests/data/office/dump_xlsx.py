@@ -1,6 +1,7 @@
 """Prints what openpyxl reads from a workbook, as JSON: per sheet its name, the cell
 values row by row, the merged ranges, the cells' comments, and for every cell its fill
-colour, bold flag, border styles and colours and alignment."""
+colour, bold flag, border styles and colours and alignment, and the rows given a height
+of their own (in points, by row number)."""
 import json
 import sys
 
@@ -33,6 +34,8 @@ for sheet in book.worksheets:
             values.pop()
         rows.append(values)
     widths = {letter: dim.width for letter, dim in sheet.column_dimensions.items()}
+    heights = {str(number): dim.height for number, dim in sheet.row_dimensions.items()
+               if dim.customHeight and dim.height is not None}
     sheets.append({
         "name": sheet.title,
         "rows": rows,
@@ -40,5 +43,6 @@ for sheet in book.worksheets:
         "comments": comments,
         "styles": styles,
         "widths": widths,
+        "heights": heights,
     })
 print(json.dumps(sheets, ensure_ascii=False))
