@@ -20,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 from e2e_support import on_private_display, wait_until
 from history_window_support import Program, Window, save_word_export, visible_windows
@@ -286,7 +287,24 @@ class Scenario:
         state = w.wait(lambda s: s["editor"].get("controls", {}).get("editorTitle", {}).get("text") == "编辑模板",
                        "the editor of Quarterly")
         assert state["editor"]["controls"]["templateName"]["text"] == "Quarterly"
+        # A file whose styles declare entities is refused in our words, and the next good
+        # file clears the message (it used to stay, with the XML reader's English in it).
+        laughs = os.path.join(self.files, "laughs.docx")
+        with zipfile.ZipFile(laughs, "w") as package:
+            package.writestr("word/styles.xml", '<?xml version="1.0"?><!DOCTYPE w:styles [<!ENTITY a "aaaaaaaaaa">'
+                             '<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">]><w:styles>&b;</w:styles>')
+            package.writestr("word/document.xml", "<w:document/>")
+        w.click(w.editor("importWordButton"))
+        dialog = w.wait(lambda s: s["dialog"].get("title") == "从 Word 文件导入样式", "the open dialog")["dialog"]
+        subprocess.run(["xdotool", "windowactivate", "--sync", dialog["window"]], env=p.env, timeout=10)
+        w.key("ctrl+a")
+        w.type(laughs)
+        w.key("Return")
+        w.wait(lambda s: not s["dialog"] and s["editor"].get("error")
+               == "Word 文档中的 word/styles.xml 含有文档类型或实体声明，为安全起见没有读取。", "the entities refused", 30)
+        p.shot("export-template-editor-refused")
         self.import_word(os.path.join(resaved, "company.docx"), "the file LibreOffice saved")
+        assert not w.state()["editor"].get("error"), w.state()["editor"].get("error")
         self.import_word(made, "the file python-docx wrote")
         p.shot("export-template-editor-imported")
 
