@@ -58,6 +58,46 @@ document.body.setAttribute('data-items', JSON.stringify(items));
     print("ok: task boxes and their texts share a line: %s" % items)
 
 
+def deep_lists_stand_in_no_further(chrome, converter, tmp):
+    """Lists nested far deeper than a page is wide keep their text in a column of most of
+    the width: past eight levels they stand in no further (32 levels of indent left the
+    text a column of nothing, and a PDF of it 1,724 pages without a word)."""
+    markdown = os.path.join(tmp, "deep.md")
+    with open(markdown, "w", encoding="utf-8") as f:
+        f.write("".join("  " * level + "- level %d\n" % level for level in range(60)))
+        f.write("\n" + "- " * 100000 + "the deepest text\n")
+    html = os.path.join(tmp, "deep.html")
+    subprocess.run([converter, markdown, "--html-out=" + html, "--rtf-out=" + os.path.join(tmp, "deep.rtf"),
+                    "--convert-only"], check=True, timeout=120)
+    with open(html, encoding="utf-8") as f:
+        page = re.sub(r'<meta http-equiv="Content-Security-Policy"[^>]*>', "", f.read())
+    script = """<script>
+var found = {};
+document.querySelectorAll('p').forEach(function (p) {
+  var r = p.getBoundingClientRect();
+  if (/level 59|the deepest text/.test(p.textContent))
+    found[p.textContent.indexOf('deepest') >= 0 ? 'deepest' : 'level'] = [Math.round(r.left), Math.round(r.width)];
+});
+document.body.setAttribute('data-found', JSON.stringify(found));
+</script>"""
+    probe = os.path.join(tmp, "deep-probe.html")
+    with open(probe, "w", encoding="utf-8") as f:
+        f.write(page.replace("</body>", script + "</body>"))
+    dom = subprocess.run(chrome + ["--window-size=1280,900", "--virtual-time-budget=5000", "--dump-dom",
+                                   "file://" + probe], capture_output=True, timeout=300).stdout.decode("utf-8")
+    found = re.search(r'data-found="([^"]*)"', dom)
+    if not found:
+        fail("Chromium measured nothing of the deep lists")
+    found = json.loads(html_entities.unescape(found.group(1)))
+    for name in ("level", "deepest"):
+        if name not in found:
+            fail("the %s text is missing: %s" % (name, found))
+        left, width = found[name]
+        if left > 1280 * 0.4 or width < 1280 * 0.4:
+            fail("the %s text stands at %d px, %d px wide" % (name, left, width))
+    print("ok: deep lists keep their text in a wide column: %s" % found)
+
+
 def main():
     build = os.environ["VASTEL_BUILD_DIR"]
     source = os.environ["VASTEL_SOURCE_DIR"]
@@ -120,6 +160,7 @@ def main():
                        "<td style=\"text-align:right;white-space:nowrap\">红色</td>", "<blockquote><p>Quoted line</p></blockquote>",
                        "<pre><code>let x = 1\n</code></pre>"], "Chromium DOM")
         task_items_on_one_line(chrome, html, tmp)
+        deep_lists_stand_in_no_further(chrome, converter, tmp)
         shot = os.path.join(tmp, "page.png")
         subprocess.run(chrome + ["--screenshot=" + shot, "--window-size=800,1200", "file://" + html],
                        capture_output=True, timeout=120)

@@ -2,17 +2,20 @@
 light and the dark theme, driven as a user drives it (the history window's "导出 PDF"
 button and its "更多导出" menu, the save dialog typed into with xdotool).
 
-Two clips: a table of ten numeric columns ("237,002.8" and the like), and a table of 60
-rows whose notes are long. The PDF pages (pdftoppm) are white paper in both themes, the
-text on them dark; no number is broken across lines (pdftotext); the 60 rows go over
-several pages, each page beginning with the header row again, and no row is split
-between two pages. The HTML pages, opened in headless Chromium at 1280 x 900 with a
-script that measures every cell, show each number on one line and give "序号" a narrow
-column beside the notes. In the dark theme the "预览 HTML" window shows the page as it
-is exported: dark text on white.
+Three clips: a table of ten numeric columns ("1,853,609.90" and the like), a table of 60
+rows with a date, an amount and a long note, and a task list. The PDF pages (pdftoppm) are
+white paper in both themes, the text on them dark; the ten columns are printed on landscape
+pages; no number or date is broken across lines (pdftotext); the 60 rows go over several
+pages, each page beginning with the header row again, and no row is split between two
+pages. The HTML pages, opened in headless Chromium at 1280 x 900 with a script that
+measures every cell, show each number and date on one line and give "序号" a narrow column
+beside the notes. In the dark theme the "预览 HTML" window shows the page as it is
+exported: dark text on white. The three clips are also exported as page images in the
+light and the dark style.
 
-Pictures (the PDF pages, Chromium's screenshots, the preview window) are copied to
-$VASTEL_E2E_SHOTS when it is set, for a person to look at."""
+Pictures (the PDF pages, Chromium's screenshots, the preview window, the page images and
+the history window) are copied to $VASTEL_E2E_SHOTS when it is set, for a person to look
+at."""
 
 import json
 import os
@@ -30,24 +33,25 @@ NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xprop", "chromium", "pdftoppm"
 
 NUMBERS_TITLE = "数字表 Numbers"
 NOTES_TITLE = "备注表 Notes"
+TASKS_TITLE = "待办 Tasks"
 COLUMNS = ["序号", "收入", "支出", "余额", "预算", "差额", "税额", "净额", "累计", "均值"]
 
 
 def numbers_markdown():
     lines = ["# " + NUMBERS_TITLE, "", "| " + " | ".join(COLUMNS) + " |", "|" + "---:|" * len(COLUMNS)]
-    for row in range(1, 9):
-        cells = [str(row)] + [format_amount(23700.28 * row + 1111.11 * column, column)
+    for row in range(1, 13):
+        cells = [str(row)] + [format_amount(1853609.90 + 23700.28 * row + 1111.11 * column, column)
                               for column in range(1, len(COLUMNS))]
         lines.append("| " + " | ".join(cells) + " |")
     return "\n".join(lines) + "\n"
 
 
 def format_amount(value, column):
-    # Amounts as a ledger holds them ("237,002.8"): grouped, negative, plain.
+    # Amounts as a ledger holds them ("1,853,609.90"): grouped, negative, plain.
     if column % 3 == 0:
-        return "-{:,.1f}".format(value)
+        return "-{:,.2f}".format(value)
     if column % 3 == 1:
-        return "{:,.1f}".format(value)
+        return "{:,.2f}".format(value)
     return "{:.2f}".format(value)
 
 
@@ -59,12 +63,21 @@ def numbers():
     return found
 
 
+def date(row):
+    return "2025-%02d-%02d" % (row % 12 + 1, row % 28 + 1)
+
+
 def notes_markdown():
-    lines = ["# " + NOTES_TITLE, "", "| 序号 | 名称 | 金额 | 备注 |", "|---|---|---:|---|"]
+    lines = ["# " + NOTES_TITLE, "", "| 序号 | 日期 | 金额 | 备注 |", "|---|---|---:|---|"]
     for i in range(1, 61):
-        lines.append("| %d | 项目%d | 1,234,567.%02d | 第%d行备注，这是一段较长的说明文字，用来检查表格分页时不会把一行拆到两页，"
-                     "也不会把数字折断 with some English words as well 行尾%d。 |" % (i, i, i % 100, i, i))
+        lines.append("| %d | %s | 1,234,567.%02d | 第%d行备注，这是一段较长的说明文字，用来检查表格分页时不会把一行拆到两页，"
+                     "也不会把数字折断 with some English words as well 行尾%d。 |" % (i, date(i), i % 100, i, i))
     return "\n".join(lines) + "\n"
+
+
+def tasks_markdown():
+    return ("# " + TASKS_TITLE + "\n\n- [x] 已完成的事项 Done item\n- [ ] 未完成的事项，一段较长的说明文字 Open item\n"
+            "  - [ ] 子任务 Sub task\n- [ ] 最后一项 Last item\n")
 
 
 def shares(image, *tests):
@@ -107,9 +120,16 @@ class Tables(ImageExportRun):
             self.select(NUMBERS_TITLE, numbers_markdown())
             self.export_pdf("numbers-light.pdf")
             self.export_html("numbers.html")
+            images = {"numbers": self.export("light", "numbers-light.png")}
             self.select(NOTES_TITLE, notes_markdown())
+            self.shot("history-notes-light")
             self.export_pdf("notes-light.pdf")
             self.export_html("notes.html")
+            images["notes"] = self.export("light", "notes-light.png")
+            self.select(TASKS_TITLE, tasks_markdown())
+            self.export_pdf("tasks-light.pdf")
+            self.export_html("tasks.html")
+            images["tasks"] = self.export("light", "tasks-light.png")
             p.stop()
 
             stored = p.preferences()
@@ -120,6 +140,13 @@ class Tables(ImageExportRun):
             self.select(NUMBERS_TITLE, None)
             self.export_pdf("numbers-dark.pdf")
             self.preview_in_dark()
+            dark = {"numbers": self.export("dark", "numbers-dark.png")}
+            self.select(NOTES_TITLE, None)
+            self.shot("history-notes-dark")
+            dark["notes"] = self.export("dark", "notes-dark.png")
+            self.select(TASKS_TITLE, None)
+            self.export_pdf("tasks-dark.pdf")
+            dark["tasks"] = self.export("dark", "tasks-dark.png")
             p.stop()
         except BaseException:
             print(p.read_log()[-6000:])
@@ -135,6 +162,13 @@ class Tables(ImageExportRun):
         self.check_pdf_rows(os.path.join(self.out, "notes-light.pdf"))
         self.check_html_numbers(os.path.join(self.out, "numbers.html"))
         self.check_html_notes(os.path.join(self.out, "notes.html"))
+        for theme in ("light", "dark"):
+            self.pages(os.path.join(self.out, "tasks-%s.pdf" % theme))
+        self.measured(os.path.join(self.out, "tasks.html"), "html-tasks-1280.png")
+        for theme, pages in (("light", images), ("dark", dark)):
+            for name, files in pages.items():
+                self.sheet(files, "images-%s-%s" % (name, theme))
+            print("ok: %s page images: %s" % (theme, ", ".join("%s %d" % (k, len(v)) for k, v in pages.items())))
 
     # --- the user's steps
     def select(self, title, markdown):
@@ -228,7 +262,10 @@ class Tables(ImageExportRun):
         words = set(self.pdf_text(pdf).split())
         broken = [number for number in numbers() if number not in words]
         assert not broken, "numbers broken in the PDF: %s" % broken[:10]
-        print("ok: the PDF of ten numeric columns keeps all %d numbers whole" % len(numbers()))
+        pages = self.pages(pdf, 30)
+        assert all(page.size[0] > page.size[1] for page in pages), "not landscape: %s" % [p.size for p in pages]
+        print("ok: the PDF of ten numeric columns keeps all %d numbers whole on %d landscape page(s)"
+              % (len(numbers()), len(pages)))
 
     def check_pdf_rows(self, pdf):
         count = len(self.pages(pdf, 30))
@@ -240,12 +277,14 @@ class Tables(ImageExportRun):
             ends = [int(n) for n in re.findall(r"行尾(\d+)。", text)]
             # A row is on one page: its note's beginning and end on the same one.
             assert sorted(starts) == sorted(ends), "page %d splits a row: starts %s, ends %s" % (page, starts, ends)
+            words = self.pdf_text(pdf, page).split()
             for row in starts:
                 seen[row] = page
-                assert "1,234,567.%02d" % (row % 100) in text, "page %d: the amount of row %d is broken" % (page, row)
+                assert "1,234,567.%02d" % (row % 100) in words, "page %d: the amount of row %d is broken" % (page, row)
+                assert date(row) in words, "page %d: the date of row %d is broken" % (page, row)
             if starts and page > 1:
                 # The header row again on top of every page the table goes on to.
-                assert text.startswith("序号名称金额备注"), "page %d begins %r" % (page, text[:40])
+                assert text.startswith("序号日期金额备注"), "page %d begins %r" % (page, text[:40])
         assert sorted(seen) == list(range(1, 61)), sorted(seen)
         print("ok: the 60 rows take %d PDF pages, each beginning with the header, no row split" % count)
 

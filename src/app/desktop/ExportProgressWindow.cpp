@@ -4,6 +4,7 @@
 #include "desktop/WindowCloseKeys.h"
 #include "settings/Localization.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -18,6 +19,23 @@ ExportProgressWindow::ExportProgressWindow(const QString &fileName, std::shared_
                                  Localization::format(QT_TRANSLATE_NOOP("Vastel", "正在导出“%@”…"), fileName), {}},
                            std::move(progress), std::move(cancel))
 {
+}
+
+QWidget *ExportProgressWindow::startingWindow()
+{
+    QWidget *active = QApplication::activeWindow();
+    if (!active || !active->isVisible())
+        return nullptr;
+    const Qt::WindowType type = active->windowType();
+    return type == Qt::Window || type == Qt::Dialog ? active : nullptr;
+}
+
+void ExportProgressWindow::standOver(QWidget *window)
+{
+    if (!window || window == this)
+        return;
+    // A child that is a window of its own: transient for its parent, kept above it.
+    setParent(window, windowFlags());
 }
 
 ExportProgressWindow::ExportProgressWindow(const Texts &texts, std::shared_ptr<WorkProgress> progress,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -29,6 +30,14 @@ public:
         std::function<QString(qint64 done, qint64 total)> detail;
     };
     ExportProgressWindow(const Texts &texts, std::shared_ptr<WorkProgress> progress, std::function<void()> cancel);
+
+    // The window an export is asked for from, over which its progress window stands
+    // (above it, and not lost behind it after a click with its "取消"): the active
+    // ordinary window, or none (the shelf, the tray, a hot key). Taken when the export
+    // is asked for, before its save dialog takes the focus.
+    static QWidget *startingWindow();
+    // Stands over `window`, as a window of its own; none: on its own.
+    void standOver(QWidget *window);
 
     QLabel *message() const { return m_message; }
     ExportProgressView *view() const { return m_view; }

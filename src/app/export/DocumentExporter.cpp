@@ -50,6 +50,8 @@ struct DocumentExporter::Job {
     // The preview window the export was started from, which shows its progress.
     QPointer<ExportPreviewView> origin;
     QPointer<ExportProgressWindow> window;
+    // The window the export was asked for from, which its progress window stands over.
+    QPointer<QWidget> startedFrom;
 
     // The work stops and nothing more of it arrives.
     void abandon()
@@ -171,6 +173,7 @@ void DocumentExporter::start(const ClipItem &item, ExportFormat format, ExportPr
     auto job = std::make_unique<Job>();
     job->format = format;
     job->origin = origin;
+    job->startedFrom = ExportProgressWindow::startingWindow();
     m_jobs.emplace(id, std::move(job));
     Q_EMIT exportsChanged();
     const QPointer<DocumentExporter> self(this);
@@ -268,6 +271,7 @@ void DocumentExporter::showProgress(quint64 id)
         return;
     }
     auto *window = new ExportProgressWindow(QFileInfo(job->path).fileName(), job->progress, cancel);
+    window->standOver(job->startedFrom);
     job->window = window;
     // Like the About window, it never keeps the program in the taskbar on its own.
     WindowPresenter::presentPassing(m_presenter, window);

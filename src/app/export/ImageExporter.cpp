@@ -84,6 +84,8 @@ struct ImageExporter::Job {
     std::shared_ptr<StagedFiles> staged = std::make_shared<StagedFiles>();
     QPointer<QObject> work;
     QPointer<ExportProgressWindow> window;
+    // The window the export was asked for from, which its progress window stands over.
+    QPointer<QWidget> startedFrom;
     QPointer<QMessageBox> question;
     PageImageRenderer::Outcome outcome;
 };
@@ -183,6 +185,7 @@ void ImageExporter::start(const ClipItem &item, const ImageExportTemplateFile &s
     m_job->id = ++m_lastJob;
     m_job->text = *item.text;
     m_job->style = style.style;
+    m_job->startedFrom = ExportProgressWindow::startingWindow();
     Q_EMIT exportsChanged();
     const QPointer<ImageExporter> self(this);
     const quint64 id = m_job->id;
@@ -373,6 +376,7 @@ void ImageExporter::showProgress(quint64 id)
         if (self)
             self->cancel(id);
     });
+    window->standOver(m_job->startedFrom);
     m_job->window = window;
     WindowPresenter::presentPassing(m_presenter, window);
 }

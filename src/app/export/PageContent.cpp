@@ -13,6 +13,9 @@ constexpr double panelInset = 8;
 // How far a quote's text and a list entry's text stand in.
 constexpr double quoteIndent = 14;
 constexpr double listIndent = 18;
+// The share of the width that nested lists and quotes may take: deeper levels stand in
+// no further (32 levels left the text a column of a point).
+constexpr double deepestIndent = 0.4;
 
 QString codeText(const DocumentBlock &block)
 {
@@ -110,7 +113,7 @@ void PageContent::add(const DocumentBlock &block, const Context &context, std::v
     }
     case DocumentBlock::Kind::quote: {
         Context inner = context;
-        inner.indent += quoteIndent;
+        inner.indent = std::min(context.indent + quoteIndent, std::max(context.indent, deepestIndent * m_contentWidth));
         inner.foreground = PageLook::color(m_look.style().bodyColor, 0.75);
         for (const DocumentBlock &child : block.blocks)
             add(child, inner, items);
@@ -185,12 +188,15 @@ void PageContent::addList(const DocumentBlock &block, const Context &context, st
     for (qsizetype i = 0; i < block.items.size(); ++i)
         widest = std::max(widest, metrics.horizontalAdvance(markerText(block, block.items[i], i)));
     Context entry = context;
-    entry.indent = context.indent + std::max(listIndent, std::ceil(widest));
+    const double step = std::max(listIndent, std::ceil(widest));
+    entry.indent = std::min(context.indent + step, std::max(step, deepestIndent * m_contentWidth));
+    // At the deepest indent the markers stand where the level above put its own.
+    const double markerX = entry.indent - step;
     entry.paragraphSpacing = 0.5 * context.paragraphSpacing;
     const QColor markerColor = context.foreground.value_or(m_look.heading);
     for (qsizetype i = 0; i < block.items.size(); ++i) {
         const ListEntry &listEntry = block.items[i];
-        m_marker = Marker{markerText(block, listEntry, i), context.indent, markerColor};
+        m_marker = Marker{markerText(block, listEntry, i), markerX, markerColor};
         for (const DocumentBlock &child : listEntry.blocks)
             add(child, entry, items);
         if (m_marker) // an entry without text still shows its marker

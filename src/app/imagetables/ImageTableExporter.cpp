@@ -143,6 +143,7 @@ void ImageTableExporter::exportTable(const ClipItem &item, Engine engine)
     m_run->image = *item.image;
     m_run->style = style;
     m_run->cacheKey = key;
+    m_run->startedFrom = ExportProgressWindow::startingWindow();
     m_run->progress = std::make_shared<WorkProgress>();
     const quint64 generation = m_run->generation;
     qCInfo(lcImageTables, "recognising a table with the %s engine", qPrintable(engineName(engine)));
@@ -354,6 +355,7 @@ void ImageTableExporter::showProgress(quint64 generation)
             self->cancel();
     });
     window->setObjectName(QStringLiteral("imageTableProgressWindow"));
+    window->standOver(m_run->startedFrom);
     m_run->window = window;
     WindowPresenter::presentPassing(m_presenter, window);
 }

@@ -122,6 +122,9 @@ private:
         // The step running now; deleting it abandons the step.
         QPointer<QObject> work;
         QPointer<ExportProgressWindow> window;
+        // The window the recognition was asked for from, which its progress window
+        // stands over.
+        QPointer<QWidget> startedFrom;
     };
 
     bool current(quint64 generation) const { return m_run && m_run->generation == generation; }

@@ -28,7 +28,12 @@ const QLatin1String baseRules(
     "ul,ol{padding-left:26pt;margin:0 0 10pt}li>p{margin-bottom:4pt}"
     // A task item's box stands before its first paragraph, a block of its own: the
     // paragraph runs on from the box, on its line.
-    "li[style=\"list-style-type:none\"]>p:first-child{display:inline}\n"
+    "li[style=\"list-style-type:none\"]>p:first-child{display:inline}"
+    // Lists and quotes nested past eight levels stand in no further: 32 levels of lists
+    // left the text a column of no width, and a PDF of it 1,724 pages without a word.
+    "li li li li li li li li ul,li li li li li li li li ol{padding-left:0}"
+    "blockquote blockquote blockquote blockquote blockquote blockquote blockquote blockquote blockquote"
+    "{padding-left:0;border-left:0;margin-left:0}\n"
     "blockquote{border-left:3pt solid #95aaa9;padding-left:12pt;margin:10pt 0;color:#536266}\n"
     "pre{white-space:pre-wrap;background:#f2f4f5;padding:12pt;border:1px solid #e0e5e8;border-radius:6pt}\n"
     "code{font-family:Menlo,Consolas,monospace;font-size:10pt;background:#f2f4f5}pre code{background:transparent}\n"
@@ -196,7 +201,7 @@ public:
         out += QLatin1String("pt}");
     }
 
-    void styleSheet(const DocumentStyle &style)
+    void styleSheet(const DocumentStyle &style, bool preview)
     {
         const ExportTemplateStyle &t = style.templateStyle;
         const QString bodyWestern = t.body.westernFont.isEmpty() ? style.font : t.body.westernFont;
@@ -216,11 +221,25 @@ public:
         out += QLatin1String("pt;color:");
         out += HTMLRenderer::color(t.body.colorHex, QStringLiteral("#20262e"));
         out += QLatin1String(";margin:");
-        for (double m : {t.margins.top, t.margins.right, t.margins.bottom, t.margins.left}) {
-            out += HTMLRenderer::number(m);
-            out += QLatin1String("cm ");
+        if (preview) {
+            // A preview pane is no sheet of paper: the template's page margins (6.4 cm
+            // across) left a 573-pixel pane a 270-pixel column. The preview view keeps a
+            // small padding of its own.
+            out += QLatin1String("0");
+        } else {
+            // A browser window is no sheet either: the sides keep the template's margins
+            // only while they leave the window most of its width (3.18 cm of a 1280-pixel
+            // window each side left a wide table to scroll). A print has margins of its
+            // own, the page's (PDFExporter).
+            const double sides[] = {t.margins.top, t.margins.right, t.margins.bottom, t.margins.left};
+            for (int side = 0; side < 4; ++side) {
+                if (side % 2)
+                    out += QLatin1String("min(");
+                out += HTMLRenderer::number(sides[side]);
+                out += side % 2 ? QLatin1String("cm,4vw) ") : QLatin1String("cm ");
+            }
+            out.chop(1);
         }
-        out.chop(1);
         out += QLatin1String(";background:");
         background(t.background);
         out += QLatin1String("}p{line-height:");
@@ -584,7 +603,7 @@ QString page(const MarkdownDocument &document, const DocumentStyle &style, bool 
     // what it should not.
     out += HTMLSanitizer::policyMeta();
     out += QLatin1String("<meta name=\"viewport\" content=\"width=device-width\"><style>");
-    b.styleSheet(style);
+    b.styleSheet(style, preview);
     if (preview)
         out += darkRules;
     out += QLatin1String("</style></head><body>");

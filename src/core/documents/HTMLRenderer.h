@@ -11,6 +11,7 @@ class MarkdownDocument;
 // base and the style's export template, the blocks as plain elements, and the
 // template's header and footer. No script and no external resource.
 //
+// A preview (in a pane of the program's) has no page margins: the pane is no sheet.
 // The page is laid out for a browser window: a table is as large as the body's text,
 // and scrolls sideways when it is wider than the window. The page printed to PDF is laid
 // out for A4 at the template's margins: a table too wide for a portrait page turns the

@@ -325,6 +325,13 @@ TEST_F(DocumentExporterTest, ALongExportShowsItsProgressAndACancelWritesNothing)
     chooser.answerSaves(path);
     int changes = 0;
     QObject::connect(&exporter, &DocumentExporter::exportsChanged, &exporter, [&] { ++changes; });
+    // Asked for from a window, the progress window stands over it: above it, and not
+    // lost behind it after a click.
+    QWidget history;
+    history.setWindowTitle(QStringLiteral("History"));
+    history.show();
+    QApplication::setActiveWindow(&history);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == &history; }, 5000));
     exporter.exportClip(textClip(longText(22000)), ExportFormat::pdf);
     EXPECT_TRUE(exporter.isExporting(ExportFormat::pdf));
     EXPECT_FALSE(exporter.isExporting(ExportFormat::word));
@@ -336,6 +343,8 @@ TEST_F(DocumentExporterTest, ALongExportShowsItsProgressAndACancelWritesNothing)
     EXPECT_EQ(window->message()->text(), QStringLiteral("Exporting “long.pdf”…"));
     EXPECT_EQ(window->view()->cancelButton()->text(), QStringLiteral("Cancel"));
     EXPECT_FALSE(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(window->parentWidget(), &history);
+    EXPECT_TRUE(window->isWindow());
     QProgressBar *bar = window->view()->bar();
     ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0 && bar->value() > 0; }, 60000));
     EXPECT_TRUE(window->view()->detail()->text().startsWith(QStringLiteral("Page ")));

@@ -65,3 +65,28 @@ TEST(PagePaginatorTest, AHeaderRowNeverStandsWithoutARowUnderIt)
         EXPECT_EQ(rows, 3); // every row placed once
     }
 }
+
+// Lists and quotes nested far deeper than the page is wide keep their text in a column
+// of most of the width: past 40 % of it they stand in no further (32 levels left the
+// text a column of a point).
+TEST(PagePaginatorTest, DeepListsAndQuotesStandInNoFurther)
+{
+    const ImageExportStyle style;
+    const PageLook look(style);
+    const double width = style.pageWidth - 2.0 * style.pageMargin;
+    QString markdown;
+    for (int level = 0; level < 60; ++level)
+        markdown += QString(2 * level, u' ') + QStringLiteral("- level %1\n").arg(level);
+    markdown += QStringLiteral("\n") + QStringLiteral("> ").repeated(40) + QStringLiteral("quoted deep\n");
+    PageContent content(look, width);
+    const std::vector<PageItem> items = content.section(MarkdownDocument(markdown).blocks(), std::nullopt);
+    int deep = 0;
+    for (const PageItem &item : items) {
+        ASSERT_TRUE(item.paragraph);
+        const PageParagraph::Look &l = item.paragraph->look();
+        EXPECT_LE(l.indent, 0.4 * width + 1e-6);
+        EXPECT_GE(l.width, 0.6 * width - 1e-6);
+        deep += l.indent > 0.35 * width ? 1 : 0;
+    }
+    EXPECT_GT(deep, 10); // the deep levels stand at the deepest indent
+}

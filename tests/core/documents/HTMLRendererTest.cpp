@@ -35,7 +35,10 @@ TEST(HTMLRenderer, StandardPageHead)
         "p{margin:0 0 10pt}h1,h2,h3,h4,h5,h6{line-height:1.3;margin:18pt 0 8pt;color:#24394b}\n"
         "h1{font-size:24pt}h2{font-size:19pt}h3{font-size:15pt}h4,h5,h6{font-size:12pt}\n"
         "ul,ol{padding-left:26pt;margin:0 0 10pt}li>p{margin-bottom:4pt}"
-        "li[style=\"list-style-type:none\"]>p:first-child{display:inline}\n"
+        "li[style=\"list-style-type:none\"]>p:first-child{display:inline}"
+        "li li li li li li li li ul,li li li li li li li li ol{padding-left:0}"
+        "blockquote blockquote blockquote blockquote blockquote blockquote blockquote blockquote blockquote"
+        "{padding-left:0;border-left:0;margin-left:0}\n"
         "blockquote{border-left:3pt solid #95aaa9;padding-left:12pt;margin:10pt 0;color:#536266}\n"
         "pre{white-space:pre-wrap;background:#f2f4f5;padding:12pt;border:1px solid #e0e5e8;border-radius:6pt}\n"
         "code{font-family:Menlo,Consolas,monospace;font-size:10pt;background:#f2f4f5}pre code{background:transparent}\n"
@@ -44,7 +47,7 @@ TEST(HTMLRenderer, StandardPageHead)
         "padding:7pt 9pt;vertical-align:top}th{background:#eef3f3;font-weight:bold}\n"
         "a{color:#247b8a;text-decoration:underline}hr{border:0;border-top:1px solid #cad3d8;margin:18pt 0}"
         "body{font-family:'Arial','PingFang SC',sans-serif;font-size:12pt;color:#20262E;"
-        "margin:2.54cm 3.18cm 2.54cm 3.18cm;background:transparent}"
+        "margin:2.54cm min(3.18cm,4vw) 2.54cm min(3.18cm,4vw);background:transparent}"
         "p{line-height:1.5;text-align:left;font-weight:400;text-indent:0.0em;margin-top:0.0pt;margin-bottom:0.5pt}"
         "th,td{padding:8.0pt;text-align:left;border:1px solid #404040}"
         "h1:first-child,header + h1{font-family:'Arial','PingFang SC',sans-serif;font-size:22pt;color:#20262E;"
@@ -63,6 +66,18 @@ TEST(HTMLRenderer, PreviewAddsDarkRulesLast)
         "@media(prefers-color-scheme:dark){body{color:#e7edf0}h1,h2,h3,h4,h5,h6,h1:first-child,header + h1{color:#d4e7e8}pre,code,th{background:#263237}"
         "pre,th,td{border-color:#48585e}blockquote{color:#bdccd0}a{color:#82cbd4}}</style>")));
     EXPECT_FALSE(page(DocumentStyle(QStringLiteral("Arial"), 12, TableStyle())).contains(QLatin1String("@media")));
+}
+
+// A preview pane is no sheet of paper: the template's page margins are the export's
+// alone (a 573-pixel pane kept a 270-pixel column).
+TEST(HTMLRenderer, PreviewsHaveNoPageMargins)
+{
+    const DocumentStyle style(QStringLiteral("Arial"), 12, TableStyle(), ExportTemplateStyle());
+    const QString preview = page(style, QString(), true);
+    const QString exported = page(style);
+    EXPECT_FALSE(preview.contains(QLatin1String("cm")));
+    EXPECT_TRUE(preview.contains(QLatin1String(";margin:0;background:")));
+    EXPECT_TRUE(exported.contains(QLatin1String(";margin:2.54cm min(3.18cm,4vw) 2.54cm min(3.18cm,4vw);background:")));
 }
 
 TEST(HTMLRenderer, HeaderAndFooterAreEscaped)
@@ -96,7 +111,7 @@ TEST(HTMLRenderer, TemplateValuesInTheStyleSheet)
         {"short colour falls back", [](ExportTemplateStyle &t) { t.background.kind = PageBackground::Kind::solid; t.background.colorHex = QStringLiteral("#fff"); }, "background:#FFFFFF}"},
         {"image background", [](ExportTemplateStyle &t) { t.background.kind = PageBackground::Kind::image; t.background.imageData = QByteArray("\x00\x01\x02", 3); }, "background:#FFFFFF url(data:image/png;base64,AAEC) center/cover fixed}"},
         {"image without data", [](ExportTemplateStyle &t) { t.background.kind = PageBackground::Kind::image; }, "background:transparent}"},
-        {"whole-number margin", [](ExportTemplateStyle &t) { t.margins = PageMargins(2, 1.5, 3.18, 0.25); }, "margin:2.0cm 0.25cm 1.5cm 3.18cm;"},
+        {"whole-number margin", [](ExportTemplateStyle &t) { t.margins = PageMargins(2, 1.5, 3.18, 0.25); }, "margin:2.0cm min(0.25cm,4vw) 1.5cm min(3.18cm,4vw);"},
         {"text colour assigned unchecked", [](ExportTemplateStyle &t) { t.body.colorHex = QStringLiteral("red;background:url(//e)"); }, "pt;color:#20262e;margin:2.54cm"},
         {"heading colour lower case", [](ExportTemplateStyle &t) { t.headings[0].colorHex = QStringLiteral("24394b"); }, "h1{font-family:'Arial','PingFang SC',sans-serif;font-size:18pt;color:#24394B;"},
         {"heading colour spaced", [](ExportTemplateStyle &t) { t.headings[0].colorHex = QStringLiteral("12 34 56"); }, "font-size:18pt;color:#123456;"},
