@@ -17,7 +17,7 @@ import time
 
 from e2e_support import on_private_display
 from history_window_support import Program, Window
-from image_table_support import check_workbook, copy_picture, save_in_dialog, trimmed
+from image_table_support import run_cases, check_workbook, copy_picture, save_in_dialog, trimmed
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool"]
 HOT_KEY = "ctrl+alt+super+i"
@@ -67,22 +67,7 @@ class Scenario:
         self.window = Window(self.program)
 
     def run(self, cases):
-        try:
-            self.program.start("--show-history")
-            self.window.wait(lambda s: s["window"]["visible"], "the window on screen", 20)
-            failures = []
-            for name, kind in cases.items():
-                try:
-                    self.by_hot_key(name, drawn(self.root, kind))
-                except AssertionError as error:
-                    # Every case is tried: one misread table does not hide how the others fare.
-                    failures.append("%s: %s" % (name, error))
-            assert not failures, "\n".join(failures)
-        except BaseException:
-            print(self.program.read_log()[-6000:])
-            raise
-        finally:
-            self.program.stop()
+        run_cases(self.program, self.window, cases, lambda name, kind: self.by_hot_key(name, drawn(self.root, kind)))
 
     def by_hot_key(self, name, expected):
         path, want_rows, want_merges = expected

@@ -11,6 +11,8 @@
 //                                          "blue-header": white bold letters on a blue
 //                                          band; "stripes": stripes without lines;
 //                                          "tilted": the blue-header table turned 1.5°)
+//   image_table_driver png IN OUT.png      writes a picture (a JPEG photo) as PNG, the
+//                                          form the clipboard offers pictures in
 #include "TableImages.h"
 
 #include <QGuiApplication>
@@ -86,6 +88,10 @@ int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("png")) {
+        const QImage photo(args[2]);
+        return !photo.isNull() && photo.save(args[3], "PNG") ? 0 : 1;
+    }
     if (args.size() < 4 || args[1] != QLatin1String("draw")) {
         std::fprintf(stderr, "usage: image_table_driver draw ruled|borderless|long|bold|4x|blue-header|stripes|tilted OUT.png\n");
         return 2;

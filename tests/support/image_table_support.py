@@ -66,3 +66,24 @@ def check_workbook(path, want_rows, want_merges, what):
     rows, merges = workbook(path)
     assert rows == want_rows, "%s: %s\n!= %s" % (what, rows, want_rows)
     assert merges == want_merges, "%s: %s != %s" % (what, merges, want_merges)
+
+
+def run_cases(program, window, cases, read):
+    """Starts the program with its history window and calls read(name, case) for every
+    case; every case is tried (one misread table does not hide how the others fare) and
+    their failures are asserted together. The program's log is printed on failure."""
+    try:
+        program.start("--show-history")
+        window.wait(lambda s: s["window"]["visible"], "the window on screen", 20)
+        failures = []
+        for name, case in cases.items():
+            try:
+                read(name, case)
+            except AssertionError as error:
+                failures.append("%s: %s" % (name, error))
+        assert not failures, "\n".join(failures)
+    except BaseException:
+        print(program.read_log()[-6000:])
+        raise
+    finally:
+        program.stop()
