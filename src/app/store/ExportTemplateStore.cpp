@@ -52,8 +52,7 @@ ExportTemplateStore::ExportTemplateStore(const ExportTemplateStyle &defaultStyle
         m_folder.restoreActive(defaultTemplate().id);
         // Stores the renaming and the default repair. A failure leaves the old files,
         // which the next start repairs the same way.
-        for (const ExportTemplateFile &file : std::as_const(m_folder.templates()))
-            m_folder.write(file);
+        m_folder.writeChanged();
     } else {
         const ExportTemplateFile first =
             prepared(ExportTemplateFile(QUuid::createUuid(), defaultName, true, defaultStyle));

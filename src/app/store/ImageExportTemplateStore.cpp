@@ -58,8 +58,7 @@ ImageExportTemplateStore::ImageExportTemplateStore(UserDefaults &defaults, QObje
         }
         // Stores the new names, the clamped values and the restored styles. A failure
         // leaves the old files, which the next start repairs the same way.
-        for (const ImageExportTemplateFile &file : std::as_const(templates))
-            m_folder.write(file);
+        m_folder.writeChanged();
     }
     m_folder.storeActive();
 }

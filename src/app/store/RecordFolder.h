@@ -20,10 +20,11 @@
 // id already read (a copy made by hand or by a sync tool) is skipped, or the record
 // would show twice and one edit would overwrite the other's file; a record read from
 // another name than "<ID>.json" is noted in `readPaths`, so that it keeps being written
-// there. `kind` names the records in the log.
+// there. `kind` names the records in the log. `readJson` receives each record's JSON as
+// it stands in its file, so that a caller can tell which records need writing back.
 template <typename Record>
 QList<Record> readRecordFolder(const QString &directory, qint64 maximumFileBytes, const QLoggingCategory &category,
-                               const char *kind, QHash<QUuid, QString> &readPaths)
+                               const char *kind, QHash<QUuid, QString> &readPaths, QHash<QUuid, QJsonObject> &readJson)
 {
     QList<Record> result;
     QSet<QUuid> seen;
@@ -34,13 +35,16 @@ QList<Record> readRecordFolder(const QString &directory, qint64 maximumFileBytes
         QByteArray bytes;
         QString error;
         std::optional<Record> record;
+        QJsonObject json;
         if (SecureFile::readRegularFile(entry.filePath(), maximumFileBytes, &bytes, &error)) {
             QJsonParseError parseError {};
             const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-            if (parseError.error != QJsonParseError::NoError)
+            if (parseError.error != QJsonParseError::NoError) {
                 error = parseError.errorString();
-            else
-                record = Record::fromJson(document.object(), &error);
+            } else {
+                json = document.object();
+                record = Record::fromJson(json, &error);
+            }
         }
         if (!record) {
             qCWarning(category) << "skipping unreadable" << kind << entry.fileName() << ":" << error;
@@ -53,6 +57,7 @@ QList<Record> readRecordFolder(const QString &directory, qint64 maximumFileBytes
         seen.insert(record->id);
         if (entry.fileName() != UuidText::toString(record->id) + QStringLiteral(".json"))
             readPaths.insert(record->id, entry.filePath());
+        readJson.insert(record->id, json);
         result.append(*record);
     }
     return result;

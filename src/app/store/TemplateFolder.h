@@ -66,7 +66,25 @@ public:
     QString lastError() const { return m_lastError; }
 
     // The templates in the folder (see readRecordFolder()).
-    QList<File> read() { return readRecordFolder<File>(m_directory, m_maximumFileBytes, m_words.category, m_words.kind, m_readPaths); }
+    QList<File> read()
+    {
+        return readRecordFolder<File>(m_directory, m_maximumFileBytes, m_words.category, m_words.kind, m_readPaths,
+                                      m_readJson);
+    }
+
+    // Writes the templates whose stored form differs from their file as read(): what
+    // start-up renamed, clamped or restored. A file that already says the same is left
+    // alone: rewriting and syncing every file at each start held the start for a second
+    // with a few large background pictures.
+    void writeChanged()
+    {
+        for (const File &file : std::as_const(m_templates)) {
+            const auto read = m_readJson.constFind(file.id);
+            if (read == m_readJson.constEnd() || std::optional<QJsonObject>(file.toJson()) != *read)
+                write(file);
+        }
+        m_readJson.clear();
+    }
 
     // By name, letter case ignored; equal names keep their order.
     static void sortByName(QList<File> &list)
@@ -193,4 +211,5 @@ private:
     QUuid m_activeID;
     QString m_lastError;
     QHash<QUuid, QString> m_readPaths;
+    QHash<QUuid, QJsonObject> m_readJson; // until start-up has written its repairs
 };

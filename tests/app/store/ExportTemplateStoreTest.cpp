@@ -5,6 +5,7 @@
 #include "styles/DocumentStyle.h"
 #include "support/UuidText.h"
 #include "QtPrinters.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,47 @@ TEST_F(ExportTemplateStoreTest, StartMigratesNamesSortsAndRepairsTheDefault)
     // A stored active id that names a template wins over the default.
     defaults.setString(ExportTemplateStore::activeTemplateKey, UuidText::toString(beta.id).toLower());
     EXPECT_EQ(start()->activeTemplateID(), beta.id);
+}
+
+// Files that already hold what start-up would write are left alone (each rewrite is an
+// fsync, and a background picture makes a file megabytes large); only the files a start
+// repairs are written.
+TEST_F(ExportTemplateStoreTest, AStartWritesOnlyTheTemplatesItRepairs)
+{
+    QUuid standard;
+    QUuid second;
+    {
+        const auto store = start();
+        standard = store->activeTemplateID();
+        ExportTemplateStyle style = ExportTemplateStyle::standard();
+        style.background = PageBackground(PageBackground::Kind::image, QStringLiteral("FFFFFF"),
+            QByteArray(300'000, '\x89'), QStringLiteral("paper.png"));
+        style.body.lineSpacing = 1.15;
+        style.body.firstLineIndent = 0.1 + 0.2;
+        ASSERT_TRUE(store->create(QStringLiteral("Pictured"), style).has_value());
+        second = *store->create(QStringLiteral("Second"));
+    }
+    const QHash<QString, quint64> written = fileInodes(folder());
+    ASSERT_EQ(written.size(), 3);
+
+    EXPECT_EQ(start()->templates().size(), 3);
+    EXPECT_EQ(fileInodes(folder()), written) << "a start with nothing to repair rewrote files";
+
+    // A second default made by hand: the first by name keeps the flag, and only the file
+    // that loses it is written.
+    ExportTemplateFile edited = *onDisk(second);
+    edited.isDefault = true;
+    put(UuidText::toString(second) + QStringLiteral(".json"), QJsonDocument(*edited.toJson()).toJson());
+    QHash<QString, quint64> expected = fileInodes(folder());
+    const auto repaired = start();
+    expectInvariants(*repaired);
+    EXPECT_FALSE(onDisk(standard)->isDefault);
+    const QString standardFile = UuidText::toString(standard) + QStringLiteral(".json");
+    EXPECT_NE(fileInodes(folder()).value(standardFile), expected.value(standardFile));
+    expected.remove(standardFile);
+    QHash<QString, quint64> others = fileInodes(folder());
+    others.remove(standardFile);
+    EXPECT_EQ(others, expected);
 }
 
 TEST_F(ExportTemplateStoreTest, HandEditedFileLoadsClampedAndUnreadableFilesStayUntouched)

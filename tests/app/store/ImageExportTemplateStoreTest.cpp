@@ -4,6 +4,7 @@
 #include "settings/UserDefaults.h"
 #include "support/UuidText.h"
 #include "QtPrinters.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,49 @@ TEST_F(ImageExportTemplateStoreTest, BuiltInStylesFollowTheLanguageAndComeBack)
               (QStringList{Localization::text("象牙"), Localization::text("纸张"), Localization::text("深色")}));
     EXPECT_EQ(shown.size(), 12);
     expectInvariants(*store);
+}
+
+// A start rewrites only what it repairs: a style clamped from a hand edit, a built-in
+// style brought back. The files that already say the same are left alone.
+TEST_F(ImageExportTemplateStoreTest, AStartWritesOnlyTheStylesItRepairs)
+{
+    QUuid wildID;
+    QString removedName;
+    {
+        const auto store = start();
+        ASSERT_TRUE(store->create(QStringLiteral("Mine"), custom(QStringLiteral("x"), 17).style).has_value());
+        wildID = *store->create(QStringLiteral("Wild"), ImageExportStyle());
+        removedName = store->templates()[2].name;
+    }
+    const QHash<QString, quint64> written = fileInodes(folder());
+    ASSERT_EQ(written.size(), 12);
+    EXPECT_EQ(start()->templates().size(), 12);
+    EXPECT_EQ(fileInodes(folder()), written) << "a start with nothing to repair rewrote files";
+
+    const QString wildFile = UuidText::toString(wildID) + QStringLiteral(".json");
+    QJsonObject json = QJsonDocument::fromJson(bytes(folder() + u'/' + wildFile)).object();
+    QJsonObject style = json["style"].toObject();
+    style["pageWidth"] = 10;
+    json["style"] = style;
+    put(wildFile, QJsonDocument(json).toJson());
+    QString removedFile;
+    for (auto it = written.begin(); it != written.end(); ++it) {
+        if (onDisk(folder() + u'/' + it.key())->name == removedName)
+            removedFile = it.key();
+    }
+    ASSERT_TRUE(QFile::remove(folder() + u'/' + removedFile));
+    QHash<QString, quint64> untouched = fileInodes(folder());
+    untouched.remove(wildFile);
+
+    const auto store = start();
+    expectInvariants(*store);
+    EXPECT_TRUE(names(*store).contains(removedName));
+    const QJsonObject stored = QJsonDocument::fromJson(bytes(folder() + u'/' + wildFile)).object();
+    EXPECT_EQ(stored["style"].toObject()["pageWidth"].toInt(), 320) << "the clamped value was not stored";
+    QHash<QString, quint64> now = fileInodes(folder());
+    EXPECT_EQ(now.size(), 12); // the built-in style is back in a file of its own
+    for (auto it = untouched.begin(); it != untouched.end(); ++it)
+        EXPECT_EQ(now.value(it.key()), it.value()) << it.key().toStdString();
 }
 
 TEST_F(ImageExportTemplateStoreTest, NamesAreUniqueIgnoringCaseAndOuterSpaces)
