@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMutex>
 #include <QStringList>
 #include <QTranslator>
 
@@ -18,18 +19,22 @@ namespace {
 const char *const context = "Vastel";
 const QString tableFolder = QStringLiteral(":/i18n");
 
-// The tables of each language, loaded on first use and kept for the process.
+// The tables of each language, loaded on first use and kept for the process. Pool
+// threads look texts up too (a clip's source name while a list is prepared), so the
+// maps and the current language are read and filled under this lock. A table once
+// loaded is never changed or freed, so what a lookup returns stays valid without it.
 using Tables = std::vector<std::unique_ptr<QTranslator>>;
 
-std::map<QString, Tables> &loadedTables()
+QMutex &tablesLock()
 {
-    static std::map<QString, Tables> tables;
-    return tables;
+    static QMutex mutex;
+    return mutex;
 }
 
 const Tables &tablesFor(const QString &language)
 {
-    std::map<QString, Tables> &all = loadedTables();
+    static std::map<QString, Tables> all;
+    const QMutexLocker lock(&tablesLock());
     auto it = all.find(language);
     if (it != all.end())
         return it->second;
@@ -54,6 +59,7 @@ const char *const qtCatalogues[] = {"qtbase", "qtwebengine"};
 const Tables &qtTablesFor(const QString &language)
 {
     static std::map<QString, Tables> all;
+    const QMutexLocker lock(&tablesLock());
     auto it = all.find(language);
     if (it != all.end())
         return it->second;
@@ -76,6 +82,12 @@ QString &current()
 {
     static QString language = Localization::sourceLanguage;
     return language;
+}
+
+QString currentUnderLock()
+{
+    const QMutexLocker lock(&tablesLock());
+    return current();
 }
 } // namespace
 
@@ -170,7 +182,12 @@ QString Localization::chooseLanguage(const std::optional<QStringList> &preferred
 
 void Localization::install(const QString &language)
 {
-    for (const Tables *tables : {&tablesFor(current()), &qtTablesFor(current())}) {
+    const QString previous = currentUnderLock();
+    // The tables of every shipped language are loaded here, on the main thread, rather
+    // than by whichever pool thread first asks for a text in another language.
+    for (const QString &shipped : shippedLanguages())
+        tablesFor(shipped);
+    for (const Tables *tables : {&tablesFor(previous), &qtTablesFor(previous)}) {
         for (const auto &table : *tables)
             QCoreApplication::removeTranslator(table.get());
     }
@@ -178,7 +195,10 @@ void Localization::install(const QString &language)
         for (const auto &table : *tables)
             QCoreApplication::installTranslator(table.get());
     }
-    current() = language;
+    {
+        const QMutexLocker lock(&tablesLock());
+        current() = language;
+    }
     // Dates and numbers are written as the interface's language writes them, not as the
     // desktop's: a Chinese interface on an English or German desktop showed English dates
     // and German decimal commas beside Chinese words.
@@ -202,5 +222,5 @@ QString Localization::installPreferredLanguage(const UserDefaults &defaults)
 
 QString Localization::currentLanguage()
 {
-    return current();
+    return currentUnderLock();
 }

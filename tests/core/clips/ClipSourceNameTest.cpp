@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
+#include <thread>
+#include <vector>
+
 namespace {
 
 struct LanguageGuard {
@@ -70,4 +75,39 @@ TEST(ClipSourceName, SearchFindsTheShownName)
     EXPECT_TRUE(ClipSearch::matches(clip, query)); // folded on the spot
     clip.prepare();
     EXPECT_TRUE(ClipSearch::matches(clip, query)); // scanned in its prepared form
+}
+
+// Lists prepare their clips on pool threads, and a clip's shown source looks its text up
+// in every shipped language. Many threads at once, each also asking for languages no one
+// asked for before (so that the tables are filled while others read them), get the
+// same answers as one thread does.
+TEST(ClipSourceName, ShownFromManyThreadsAtOnce)
+{
+    LanguageGuard guard;
+    Localization::install(QStringLiteral("en"));
+    const QString summarize = QStringLiteral("AI · Summarize");
+    constexpr int threadCount = 8;
+    constexpr int rounds = 200;
+    std::latch start(threadCount);
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int i = 0; i < rounds; ++i) {
+                if (ClipSourceName::shown(QStringLiteral("AI · 总结")) != summarize)
+                    ++wrong;
+                if (Localization::text(QStringLiteral("总结"), QStringLiteral("en")) != QStringLiteral("Summarize"))
+                    ++wrong;
+                const QString unseen = QStringLiteral("x-%1-%2").arg(t).arg(i);
+                if (Localization::text(QStringLiteral("总结"), unseen) != QStringLiteral("总结"))
+                    ++wrong;
+                if (Localization::currentLanguage() != QStringLiteral("en"))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
