@@ -241,7 +241,7 @@ void AISettingsPage::testConnection()
     // The service and model as stored, the key as typed: saved or not.
     const AppPreferences &preferences = m_preferences;
     const AIConfiguration configuration{preferences.aiBaseURL(), preferences.aiModel(), m_key->text()};
-    m_testCall = AIClient::complete(configuration, testInstruction, testText, this, m_testOptions);
+    m_testCall = AIClient::complete(configuration, testInstruction, testText, this);
     connect(m_testCall, &AICall::finished, this, [this, generation](const AIClient::Reply &reply) {
         // A test that was cancelled or replaced says nothing.
         if (generation != m_testGeneration)

@@ -52,9 +52,6 @@ public:
     // "取消": stops the test and says so.
     void cancelTest();
 
-    // Tests shorten the request's clock.
-    void setTestOptions(const AIClient::Options &options) { m_testOptions = options; }
-
     bool keyLoaded() const { return m_keyLoaded; }
     bool testing() const { return m_testing; }
     QCheckBox *enableSwitch() const { return m_switch; }
@@ -119,5 +116,4 @@ private:
     bool m_testing = false;
     quint64 m_testGeneration = 0;
     QPointer<AICall> m_testCall;
-    AIClient::Options m_testOptions;
 };

@@ -51,7 +51,6 @@ public:
         setToolTip(text.size() > 80 ? text.left(500) : QString());
         relayout();
     }
-    QString fullText() const { return m_full; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override

@@ -42,7 +42,6 @@ public:
     void refresh();
 
     QLabel *titleLabel() const { return m_title; }
-    QLabel *metadataLabel() const { return m_metadata; }
     QMenu *moreExportMenu() const { return m_more; }
     // The control named `name` ("copyWordButton", "pinButton", ...), for tests and the
     // window's probe.

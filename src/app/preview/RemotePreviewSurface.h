@@ -33,9 +33,6 @@ public:
     QWebEngineView *view() const override { return nullptr; }
     QWebEnginePage *page() const override { return nullptr; }
 
-    // The host's window as embedded here; null until the host made it.
-    QWindow *embeddedWindow() const { return m_window; }
-
     // From PreviewHostClient: a message about this surface, and the end of its host.
     void receive(const PreviewHostMessage &message);
     void hostLost();

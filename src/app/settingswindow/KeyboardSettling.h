@@ -26,7 +26,6 @@ public:
     void settle();
     // Forgets a move not reported yet (the value was reported another way).
     void forget();
-    bool isUnsettled() const { return m_unsettled; }
 
 Q_SIGNALS:
     void settled();

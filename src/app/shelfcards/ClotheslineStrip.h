@@ -63,8 +63,6 @@ public:
     QString toolTipAt(const QPoint &point) const;
     // Carries out a click on a part of a card as the user's would.
     void activate(int row, ClipCardPainter::Part part);
-    // The card being dragged out, while a drag runs.
-    std::optional<QUuid> draggedClip() const { return m_dragged; }
     // The picture a dragged card shows under the pointer: its body tilted and lifted
     // with a shadow, 24 of margin on every side.
     QPixmap dragPicture(int row) const;

@@ -103,8 +103,6 @@ public:
     // The export of clips to files, previews and Obsidian, made at launch (null before);
     // tests give it a file chooser of their own.
     DocumentExporter *documentExporter() const { return m_exporter.get(); }
-    // Tables recognised in pictures and saved as workbooks, made at launch (null before).
-    ImageTableExporter *imageTables() const { return m_imageTables.get(); }
     // The sticky notes and the word splitter.
     StickyNoteController &stickyNotes() const { return *m_stickyNotes; }
     BangSplitController &wordSplitter() const { return *m_wordSplitter; }

@@ -74,7 +74,6 @@ public:
     QLabel *countLabel() const { return m_sourceLabel; }
     QLabel *titleLabel() const { return m_titleLabel; }
     QLabel *hintLabel() const { return m_hintLabel; }
-    SegmentedPicker *granularityPicker() const { return m_granularityPicker; }
 
 Q_SIGNALS:
     void closed();

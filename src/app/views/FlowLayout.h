@@ -32,8 +32,6 @@ public:
 
     int spacing() const { return m_spacing; }
     void setSpacing(int spacing) override;
-    int horizontalSpacing() const { return m_spacing; }
-    int verticalSpacing() const { return m_spacing; }
 
     void addItem(QLayoutItem *item) override;
     int count() const override { return int(m_items.size()); }
