@@ -93,15 +93,15 @@ class Scenario(ProgramRun):
 
     def capture(self):
         start = time.monotonic()
-        self.xclip_copy(b"hello from another program")
+        self.copy(b"hello from another program")
         wait_until(lambda: self.top_text_is("hello from another program"), 2.0 + (time.monotonic() - start),
                  "the copy at the top of history.json")
         first = self.top()
         assert first["kind"] == "text", first
 
-        self.xclip_copy(b"something else")
+        self.copy(b"something else")
         wait_until(lambda: self.top_text_is("something else"), 5, "the second copy")
-        self.xclip_copy(b"hello from another program")
+        self.copy(b"hello from another program")
         wait_until(lambda: self.top_text_is("hello from another program"), 5, "the repeated copy moved to the top")
         assert self.texts().count("hello from another program") == 1, self.texts()
         assert self.top()["id"] == first["id"], "the repeated copy is a new clip"
@@ -111,7 +111,7 @@ class Scenario(ProgramRun):
         assert base64.b64decode(self.top()["originalHTML"]) == b"<p><b>styled</b> words</p>", self.top()
 
         picture = png_bytes(4, 3, (200, 30, 30))
-        self.xclip_copy(picture, "image/png")
+        self.copy(picture, "image/png")
         wait_until(lambda: (self.top() or {}).get("kind") == "image", 5, "the PNG as an image clip")
         assert base64.b64decode(self.top()["image"]) == picture
 
@@ -122,7 +122,7 @@ class Scenario(ProgramRun):
                 f.write(name)
             paths.append(path)
         uri_list = "".join("file://" + p.replace(" ", "%20") + "\r\n" for p in paths)
-        self.xclip_copy(uri_list.encode(), "text/uri-list")
+        self.copy(uri_list.encode(), "text/uri-list")
         wait_until(lambda: (self.top() or {}).get("kind") == "files", 5, "the files clip")
         assert self.top()["filePaths"] == paths, self.top()
 
@@ -135,7 +135,7 @@ class Scenario(ProgramRun):
         viewer = subprocess.Popen(["xmessage", "-name", "xmessage", "ignored application"], env=self.env)
         try:
             wait_until(lambda: "xmessage" in self.active_window_class().lower(), 10, "the ignored application in front")
-            self.xclip_copy(b"copied in an ignored application")
+            self.copy(b"copied in an ignored application")
             assert stays_false(lambda: "copied in an ignored application" in self.texts(), 1.8), \
                 "a copy in an ignored application was captured"
         finally:
@@ -144,11 +144,11 @@ class Scenario(ProgramRun):
         wait_until(lambda: "xmessage" not in self.active_window_class().lower(), 10, "the ignored application gone")
         assert len(self.history()) == count, self.texts()
         # The same content copied from elsewhere later is captured.
-        self.xclip_copy(b"copied in an ignored application")
+        self.copy(b"copied in an ignored application")
         wait_until(lambda: self.top_text_is("copied in an ignored application"), 5, "the copy outside the application")
 
     def conversions(self):
-        self.xclip_copy(MARKDOWN.encode())
+        self.copy(MARKDOWN.encode())
         wait_until(lambda: self.top_text_is(MARKDOWN), 5, "the Markdown in the history")
         count = len(self.history())
         self.press("ctrl+alt+super+w")
@@ -168,7 +168,7 @@ class Scenario(ProgramRun):
         assert stays_false(lambda: len(self.history()) != count, 1.5), "the conversion came back as a clip"
 
         # The table hot key: HTML and TSV that Calc reads as the same cells.
-        self.xclip_copy(MARKDOWN.encode())
+        self.copy(MARKDOWN.encode())
         wait_until(lambda: "text/rtf" not in self.targets(), 5, "the Markdown on the clipboard again")
         self.press("ctrl+alt+super+e")
         wait_until(lambda: "text/html" in self.targets(), 15, "HTML on the clipboard after the table hot key")
@@ -192,7 +192,7 @@ class Scenario(ProgramRun):
 
     def terminate_right_after_a_capture(self):
         captured = self.read_log().count("captured a clip")
-        self.xclip_copy(b"the very last copy")
+        self.copy(b"the very last copy")
         wait_until(lambda: self.read_log().count("captured a clip") > captured, 5, "the last capture")
         self.stop()
         assert self.top_text_is("the very last copy"), self.texts()[:3]
@@ -205,7 +205,7 @@ class Scenario(ProgramRun):
             json.dump(preferences, f)
         count = len(self.history())
         self.start()
-        self.xclip_copy(b"copied while recording is off")
+        self.copy(b"copied while recording is off")
         assert stays_false(lambda: "captured a clip" in self.read_log(), 1.8), "captured while recording was off"
         self.stop()
         assert len(self.history()) == count and "copied while recording is off" not in self.texts()

@@ -37,7 +37,7 @@ def main():
             with scenario.reporting():
                 for launch, copied in enumerate(["copied after the damage", "copied at the next start"]):
                     scenario.start()
-                    scenario.xclip_copy(copied.encode())
+                    scenario.copy(copied.encode())
                     wait_until(lambda: scenario.top_text_is(copied), 10, "%s (%s)" % (copied, name))
                     kept = {item["id"] for item in scenario.history()}
                     missing = ids - kept

@@ -14,7 +14,7 @@ import tempfile
 import time
 
 from e2e_support import on_private_display, png_bytes, stays_false, wait_until
-from history_window_support import Program, Window, office_rows, visible_windows
+from history_window_support import Program, Window, visible_windows
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "soffice"]
 
@@ -91,14 +91,12 @@ class Scenario:
         wait_until(lambda: "app.vastel.internal" in (p.clipboard("TARGETS") or b"").decode(), 10, "the table written")
         html = p.clipboard("text/html")
         tsv = p.clipboard("UTF8_STRING")
-        page = os.path.join(self.root, "office", "table.html")
-        with open(page, "wb") as f:
-            f.write(b'<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>' + html + b"</body></html>")
-        assert office_rows(self.root, page, ["--infilter=HTML (StarCalc)"], p.env) == TABLE
-        sheet = os.path.join(self.root, "office", "table.tsv")
-        with open(sheet, "wb") as f:
-            f.write(tsv)
-        assert office_rows(self.root, sheet, ["--infilter=Text - txt - csv (StarCalc):9,34,76,1"], p.env) == TABLE
+        page = p.save("table.html", b'<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>' + html
+                      + b"</body></html>")
+        assert p.workbook_rows(p.office(page, ["--infilter=HTML (StarCalc)", "--convert-to", "xlsx"], "xlsx")) == TABLE
+        sheet = p.save("table.tsv", tsv)
+        assert p.workbook_rows(p.office(sheet, ["--infilter=Text - txt - csv (StarCalc):9,34,76,1", "--convert-to",
+                                                "xlsx"], "xlsx")) == TABLE
         # The table write is ours: it does not come back as a clip.
         assert stays_false(lambda: [c.get("text") for c in p.history()] != [MARKDOWN_TABLE], 1.0), \
             [c.get("text") for c in p.history()]

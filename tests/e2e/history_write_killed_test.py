@@ -45,11 +45,6 @@ def leftovers(folder):
                   and not os.path.islink(os.path.join(folder, name)))
 
 
-def fresh_log(program):
-    """Each launch logs anew: Program.start() waits for the word "launched" in it."""
-    open(program.log_path, "w").close()
-
-
 def main():
     status = on_private_display(__file__, NEEDED, [])
     if status is not None:
@@ -65,7 +60,6 @@ def main():
 
         caught = None
         for launch in range(LAUNCHES):
-            fresh_log(p)
             p.start()
             copied = "copied before the kill %d" % launch
             p.copy(copied.encode())
@@ -97,7 +91,6 @@ def main():
         link = os.path.join(data, ".vastel-Link01.tmp")
         os.symlink(users, link)
 
-        fresh_log(p)
         p.start()
         try:
             for path in [left] + planted:

@@ -25,7 +25,8 @@ import threading
 import time
 import urllib.parse
 
-from e2e_support import SKIP, on_private_display, stays_false, wait_until
+from ai_support import on_private_keyring
+from e2e_support import on_private_display, stays_false, wait_until
 from history_window_support import Program, Window
 from image_table_support import check_workbook, copy_picture, save_in_dialog, trimmed
 from settings_window_support import SettingsWindow
@@ -38,7 +39,7 @@ HOT_KEY = "ctrl+alt+super+i"
 
 def main():
     if os.environ.get("VASTEL_E2E_KEYRING") != "1":
-        return on_private_keyring()
+        return on_private_keyring(__file__, NEEDED)
     status = on_private_display(__file__, NEEDED, ["Xlib", "openpyxl"])
     if status is not None:
         return status
@@ -46,26 +47,6 @@ def main():
         Scenario(root).run()
     print("ok")
     return 0
-
-
-def on_private_keyring():
-    """Runs this script again on a session bus of its own with gnome-keyring unlocked, in a
-    home folder of its own, as tests/e2e/secret_service_test.sh does."""
-    import shutil
-
-    missing = [tool for tool in NEEDED if shutil.which(tool) is None]
-    if missing:
-        print("skipped: missing " + ", ".join(missing))
-        return SKIP
-    with tempfile.TemporaryDirectory(prefix="vastel-keyring-") as home:
-        os.mkdir(os.path.join(home, "run"), 0o700)
-        env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
-                   XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_RUNTIME_DIR=os.path.join(home, "run"),
-                   VASTEL_E2E_KEYRING="1")
-        script = ('printf "%s" test-password | gnome-keyring-daemon --unlock --components=secrets >/dev/null; '
-                  'exec "$0" "$1"')
-        return subprocess.call(["dbus-run-session", "--", "bash", "-c", script, sys.executable,
-                                os.path.abspath(__file__)], env=env)
 
 
 def encoded(text):

@@ -78,6 +78,8 @@ class Scenario:
         self.program = Program(root, {"hasOpened": True, "AppleLanguages": ["zh-Hans" if language == "zh" else "en"]})
         if display:
             self.program.env["DISPLAY"] = display.name
+        # The export says when it parses its page.
+        self.program.env["QT_LOGGING_RULES"] += ";app.vastel.clipboard.export.debug=true"
         self.window = Window(self.program)
         self.folder = os.path.join(root, "files")
         self.lock = os.path.join(root, "runtime", "vastel", "instance.lock")
@@ -111,9 +113,8 @@ class Scenario:
     def quit_while_parsing(self, saved):
         w = self.window
         w.wait(lambda s: s.get("exports"), "the export's progress", 20)
-        # Past the making of the page (a second or so), into its parse, still before the
-        # first page.
-        time.sleep(2)
+        # Past the making of the page, into its parse, still before the first page.
+        wait_until(lambda: "parsing a page of" in self.program.read_log(), 20, "the page's parse")
         state = w.fresh()
         assert state.get("exports") and not re.match(self.texts["pages"], state["exports"][0]["detail"]), state
         self.quit_while_exporting("first.pdf", saved)

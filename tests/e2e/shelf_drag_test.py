@@ -16,7 +16,7 @@ import tempfile
 import time
 import uuid
 
-from e2e_support import SKIP, wait_until
+from e2e_support import SKIP, png_bytes, wait_until
 from shelf_support import REFERENCE, ShelfRun
 
 NEEDED = ["Xvfb", "xdotool", "soffice"]
@@ -24,19 +24,6 @@ NEEDED = ["Xvfb", "xdotool", "soffice"]
 PLAIN = "Plain words to drop 拖放"
 WORD = "# 周报 Weekly\n\n**粗体 bold** and *italic* text"
 TABLE = "| 名称 | 数量 |\n|---|---|\n| apple | 3 |\n| 梨 | 12 |"
-
-
-def png(width, height):
-    """A small real PNG of one colour."""
-    import zlib
-
-    rows = b"".join(b"\x00" + b"\x20\x80\xe0" * width for _ in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
 
 
 def png_size(data):
@@ -90,7 +77,7 @@ class Scenario(ShelfRun):
             dict(base, kind="text", text=PLAIN),
             dict(base, kind="text", text=WORD),
             dict(base, kind="text", text=TABLE),
-            dict(base, kind="image", image=base64.b64encode(png(30, 20)).decode()),
+            dict(base, kind="image", image=base64.b64encode(png_bytes(30, 20, (0x20, 0x80, 0xE0))).decode()),
             dict(base, kind="files", filePaths=[self.file, "/tmp/second-is-not-dragged"]),
         ]
         for index, item in enumerate(items):

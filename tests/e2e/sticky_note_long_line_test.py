@@ -11,7 +11,6 @@ import base64
 import json
 import os
 import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -110,9 +109,8 @@ class Scenario:
         p.stop()
 
     def fresh_run(self):
-        """What the last run left (its log, its state file) would pass for this one's."""
+        """What the last run left (its state file) would pass for this one's."""
         p = self.program
-        open(p.log_path, "w").close()
         if os.path.exists(p.state_path):
             os.remove(p.state_path)
 
@@ -138,9 +136,7 @@ class Scenario:
     def signal_during_a_launch(self):
         p = self.program
         self.fresh_run()
-        p.log = open(p.log_path, "a")
-        p.process = subprocess.Popen([os.environ["VASTEL_BIN"], "--show-history"], env=p.env, stdout=p.log,
-                                     stderr=subprocess.STDOUT)
+        p.launch("--show-history")
         # Three seconds in, whatever the launch is doing.
         time.sleep(3)
         sent = time.monotonic()

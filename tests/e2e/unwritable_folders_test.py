@@ -25,7 +25,7 @@ import sys
 import tempfile
 import uuid
 
-from e2e_support import SKIP, on_private_display, wait_until
+from e2e_support import SKIP, on_private_display
 from history_window_support import Program, Window
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "unshare", "mount"]
@@ -258,14 +258,7 @@ def unwritable_folders(root, language, how, texts):
 
 def start(program, wrapper, *arguments):
     """Program.start, through `wrapper` (a command that runs the rest of its line)."""
-    if not wrapper:
-        program.start(*arguments)
-        return
-    program.log = open(program.log_path, "a")
-    program.process = subprocess.Popen([*wrapper, os.environ["VASTEL_BIN"], *arguments], env=program.env,
-                                       stdout=program.log, stderr=subprocess.STDOUT)
-    wait_until(lambda: "launched" in program.read_log() or program.process.poll() is not None, 30, "the launch")
-    assert program.process.poll() is None, "vastel ended at start:\n" + program.read_log()
+    program.start(*arguments, wrapper=wrapper or ())
 
 
 if __name__ == "__main__":

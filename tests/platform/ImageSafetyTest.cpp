@@ -1,6 +1,7 @@
 #include "platform/ImageSafety.h"
 #include "TestEnvironment.h"
 #include "PlatformTestSupport.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -11,46 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-
-namespace {
-
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (char c : bytes) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void appendBigEndian(QByteArray *out, quint32 value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out->append(char((value >> shift) & 0xFF));
-}
-
-// A PNG that is only a header: it announces any size without holding the pixels.
-QByteArray pngHeaderOnly(quint32 width, quint32 height)
-{
-    QByteArray chunk("IHDR");
-    appendBigEndian(&chunk, width);
-    appendBigEndian(&chunk, height);
-    chunk.append("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, no interlace
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    const auto appendChunk = [&png](const QByteArray &typeAndData) {
-        appendBigEndian(&png, quint32(typeAndData.size() - 4));
-        png += typeAndData;
-        appendBigEndian(&png, crc32(typeAndData));
-    };
-    appendChunk(chunk);
-    appendChunk(QByteArray("IDAT\x78\x9c\x03\x00\x00\x00\x00\x01", 12)); // an empty zlib stream
-    appendChunk(QByteArray("IEND"));
-    return png;
-}
-
-} // namespace
 
 TEST(ImageSafety, PixelLimitByIntegerDivision)
 {

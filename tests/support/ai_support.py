@@ -10,17 +10,21 @@ import subprocess
 import sys
 import tempfile
 
+from e2e_support import SKIP, private_folders
 
-def on_private_keyring(script):
+
+def on_private_keyring(script, tools=()):
     """Runs `script` again on a session bus of its own with gnome-keyring unlocked, its
-    files in a folder of the test's (VASTEL_E2E_ROOT)."""
+    files in a folder of the test's (VASTEL_E2E_ROOT); skipped when one of `tools` is
+    missing."""
+    missing = [tool for tool in tools if shutil.which(tool) is None]
+    if missing:
+        print("skipped: missing " + ", ".join(missing))
+        return SKIP
     root = tempfile.mkdtemp(prefix="vastel-ai-")
     try:
-        keyring = os.path.join(root, "keyring")
-        for name in ("home", "data", "runtime"):
-            os.makedirs(os.path.join(keyring, name), mode=0o700)
-        env = dict(os.environ, VASTEL_E2E_KEYRING="1", VASTEL_E2E_ROOT=root, HOME=os.path.join(keyring, "home"),
-                   XDG_DATA_HOME=os.path.join(keyring, "data"), XDG_RUNTIME_DIR=os.path.join(keyring, "runtime"))
+        env = private_folders(os.path.join(root, "keyring"))
+        env.update(VASTEL_E2E_KEYRING="1", VASTEL_E2E_ROOT=root)
         return subprocess.call(["dbus-run-session", "--", "bash", "-c",
                                 'printf %s test-password | gnome-keyring-daemon --unlock --components=secrets >/dev/null'
                                 ' && exec "$0" "$1"', sys.executable, os.path.abspath(script)], env=env)

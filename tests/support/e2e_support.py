@@ -3,6 +3,7 @@ on what the program reports, and the program started with private data and setti
 folders beside the other programs of the desktop (xclip, xdotool, LibreOffice). The
 scripts in tests/e2e hold only tests; ctest puts this folder on PYTHONPATH."""
 
+import base64
 import contextlib
 import hashlib
 import json
@@ -120,15 +121,31 @@ def stays_false(condition, duration):
     return True
 
 
-def png_bytes(width, height, rgb):
-    """A PNG of one colour."""
-    raw = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
-
+def png_of_rows(width, height, rows):
+    """A PNG of 8-bit RGB `rows` (bytes, three a pixel), as the tests write pictures."""
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
+    raw = b"".join(b"\x00" + bytes(row) for row in rows)
     header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b"")
+
+
+def png_bytes(width, height, rgb):
+    """A PNG of one colour."""
+    return png_of_rows(width, height, [bytes(rgb) * width] * height)
+
+
+def private_folders(root, env=None):
+    """`env` (the test's own environment by default) with the home, data, settings and
+    runtime folders of a program made private folders of `root`, so that it never reads
+    or writes the user's files."""
+    env = dict(os.environ if env is None else env)
+    for variable, name in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
+                           ("XDG_RUNTIME_DIR", "runtime")):
+        env[variable] = os.path.join(root, name)
+        os.makedirs(env[variable], mode=0o700, exist_ok=True)
+    return env
 
 
 def history_of(count, apart=3600):
@@ -145,39 +162,53 @@ def history_of(count, apart=3600):
 
 
 class ProgramRun:
-    """The program with its data, settings, home and runtime folders in `root`, started
-    and stopped by the test, its log kept; and the other programs of the desktop around
-    it (xclip, an X client owning the clipboard, xdotool, LibreOffice)."""
+    """The program with its data, settings, home and runtime folders in `root` (its
+    preferences file written first when `preferences` are given), started and stopped by
+    the test, each launch's log in a file of its own; and the other programs of the
+    desktop around it (xclip, an X client owning the clipboard, xdotool, LibreOffice)."""
 
-    def __init__(self, root):
+    def __init__(self, root, preferences=None):
         self.root = root
-        self.env = dict(os.environ)
-        for name in ("data", "config", "home", "runtime", "office", "files"):
-            os.makedirs(os.path.join(root, name), mode=0o700)
-        self.env.update(XDG_DATA_HOME=os.path.join(root, "data"), XDG_CONFIG_HOME=os.path.join(root, "config"),
-                        HOME=os.path.join(root, "home"), XDG_RUNTIME_DIR=os.path.join(root, "runtime"),
-                        QT_LOGGING_RULES="app.vastel.clipboard.store.debug=true", LC_ALL="C.UTF-8")
+        self.env = private_folders(root)
+        for name in ("office", "files"):
+            os.makedirs(os.path.join(root, name), mode=0o700, exist_ok=True)
+        self.env.update(QT_LOGGING_RULES="app.vastel.clipboard.store.debug=true", LC_ALL="C.UTF-8")
         self.env.pop("QT_QPA_PLATFORM", None)  # the program chooses xcb itself
         self.history_path = os.path.join(root, "data", "Vastel", "history.json")
         self.preferences_path = os.path.join(root, "config", "Vastel", "preferences.json")
+        if preferences is not None:
+            os.makedirs(os.path.dirname(self.preferences_path), mode=0o700, exist_ok=True)
+            with open(self.preferences_path, "w") as f:
+                json.dump(preferences, f)
         self.process = None
-        self.log_path = None
+        self.log = None
+        self.log_path = os.path.join(root, "vastel-0.log")
         self.launches = 0
         self.owners = []
 
     # The program.
-    def start(self):
+    def launch(self, *arguments, wrapper=()):
+        """Starts the program with `arguments` (through `wrapper`, a command that runs the
+        rest of its line), logging to a file of this launch, and returns at once."""
         self.launches += 1
         self.log_path = os.path.join(self.root, "vastel-%d.log" % self.launches)
         self.log = open(self.log_path, "w")
-        self.process = subprocess.Popen([os.environ["VASTEL_BIN"]], env=self.env, stdout=self.log,
-                                        stderr=subprocess.STDOUT)
-        wait_until(lambda: "launched" in self.read_log() or self.process.poll() is not None, 20, "the launch")
+        self.process = subprocess.Popen([*wrapper, os.environ["VASTEL_BIN"], *arguments], env=self.env,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+
+    def start(self, *arguments, wrapper=()):
+        """launch(), then waits until this launch has logged that it launched."""
+        self.launch(*arguments, wrapper=wrapper)
+        wait_until(lambda: "launched" in self.read_log() or self.process.poll() is not None, 30, "the launch")
         assert self.process.poll() is None, "vastel ended at start:\n" + self.read_log()
 
     def read_log(self):
-        with open(self.log_path, encoding="utf-8", errors="replace") as f:
-            return f.read()
+        """This launch's log (empty before the first)."""
+        try:
+            with open(self.log_path, encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
 
     @contextlib.contextmanager
     def reporting(self):
@@ -185,7 +216,7 @@ class ProgramRun:
         try:
             yield self
         except BaseException:
-            if self.log_path:
+            if self.launches:
                 print(self.read_log())
             raise
         finally:
@@ -193,10 +224,20 @@ class ProgramRun:
                 self.process.kill()
 
     def stop(self):
-        self.process.send_signal(signal.SIGTERM)
-        assert self.process.wait(20) == 0, "vastel did not end cleanly:\n" + self.read_log()
-        self.log.close()
+        """Ends the program as the session does (SIGTERM); it must have ended cleanly, also
+        when it had ended before."""
+        if self.process:
+            if self.process.poll() is None:
+                self.process.send_signal(signal.SIGTERM)
+            try:
+                assert self.process.wait(20) == 0, "vastel did not end cleanly:\n" + self.read_log()[-6000:]
+            finally:
+                if self.process.poll() is None:
+                    self.process.kill()
+                if self.log:
+                    self.log.close()
 
+    # Its files.
     def history(self):
         try:
             with open(self.history_path, encoding="utf-8") as f:
@@ -211,6 +252,16 @@ class ProgramRun:
         except (FileNotFoundError, json.JSONDecodeError):
             return {}
 
+    def clip_by_text(self, text):
+        for clip in self.history():
+            if clip.get("text") == text:
+                return clip
+        return None
+
+    def groups(self):
+        stored = self.preferences().get("clipGroups")
+        return json.loads(base64.b64decode(stored)) if stored else []
+
     def top(self):
         items = self.history()
         return items[0] if items else None
@@ -223,11 +274,13 @@ class ProgramRun:
         return [item.get("text") for item in self.history()]
 
     # Other programs on the clipboard.
-    def xclip_copy(self, data, target=None):
+    def copy(self, data, target=None):
+        """Copies `data` as xclip does, under `target` when given."""
         command = ["xclip", "-selection", "clipboard", "-i"]
         if target:
             command += ["-t", target]
-        subprocess.run(command, input=data, env=self.env, check=True, timeout=10)
+        subprocess.run(command, input=data, env=self.env, check=True, timeout=10, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
 
     def owner_copy(self, targets):
         from clipboard_owner import ClipboardOwner

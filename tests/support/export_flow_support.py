@@ -15,7 +15,7 @@ import subprocess
 import tempfile
 import threading
 
-from e2e_support import SKIP, on_private_display
+from e2e_support import SKIP, on_private_display, private_folders
 
 NEEDED = ["Xvfb", "openbox", "xclip", "soffice", "chromium", "pdfinfo", "pdftotext", "xmllint"]
 MODULES = ["docx", "openpyxl", "yaml"]
@@ -77,11 +77,8 @@ class ExportRun:
         self.build = os.environ["VASTEL_BUILD_DIR"]
         self.source = os.environ["VASTEL_SOURCE_DIR"]
         self.driver = os.path.join(self.build, "tests", "e2e", "export_driver")
-        home = os.path.join(root, "home")
-        os.makedirs(home)
-        self.env = dict(os.environ, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"),
-                        XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_RUNTIME_DIR=self.folder("runtime"),
-                        QT_QPA_PLATFORM="xcb")
+        self.env = private_folders(root)
+        self.env["QT_QPA_PLATFORM"] = "xcb"
         if os.geteuid() == 0:
             self.env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
         self.shots = os.environ.get("VASTEL_SHOTS_DIR")

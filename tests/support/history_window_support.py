@@ -3,46 +3,18 @@ pointer, clicks and types on the real window under Xvfb with openbox. Where the 
 are, and what the window shows, is read from the state file the window writes when
 VASTEL_TEST_UI_STATE names one. Shared by the history window's end-to-end tests."""
 
-import base64
 import json
 import os
-import signal
-import struct
 import subprocess
 import time
-import zlib
 
 import xshot
-from e2e_support import wait_until
-
-
-def png(width, height, rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) \
-        + chunk(b"IEND", b"")
+from e2e_support import ProgramRun, wait_until
 
 
 def screenshot(path, display_name=None):
     """The whole X screen (of $DISPLAY unless named) as a PNG file."""
-    from Xlib import X, display
-
-    d = display.Display(display_name)
-    root = d.screen().root
-    geometry = root.get_geometry()
-    width, height = geometry.width, geometry.height
-    data = root.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF).data
-    rows = []
-    for r in range(height):
-        line = data[r * width * 4:(r + 1) * width * 4]
-        rgb = bytearray(width * 3)
-        rgb[0::3], rgb[1::3], rgb[2::3] = line[2::4], line[1::4], line[0::4]
-        rows.append(b"\x00" + bytes(rgb))
-    d.close()
-    with open(path, "wb") as f:
-        f.write(png(width, height, rows))
+    xshot.grab(path, display_name=display_name)
 
 
 def visible_windows(env, name):
@@ -58,93 +30,21 @@ def visible_windows(env, name):
     return []
 
 
-class Program:
+class Program(ProgramRun):
     """Vastel with its files in a private folder, its window state in state.json."""
 
     def __init__(self, root, preferences):
-        self.root = root
-        self.env = dict(os.environ)
-        for name in ("data", "config", "home", "runtime", "files", "office"):
-            os.makedirs(os.path.join(root, name), mode=0o700, exist_ok=True)
+        super().__init__(root, preferences)
         self.state_path = os.path.join(root, "state.json")
-        self.env.update(XDG_DATA_HOME=os.path.join(root, "data"), XDG_CONFIG_HOME=os.path.join(root, "config"),
-                        HOME=os.path.join(root, "home"), XDG_RUNTIME_DIR=os.path.join(root, "runtime"),
-                        VASTEL_TEST_UI_STATE=self.state_path, LC_ALL="C.UTF-8")
-        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env["VASTEL_TEST_UI_STATE"] = self.state_path
         self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)  # no file manager of the real session
-        self.history_path = os.path.join(root, "data", "Vastel", "history.json")
-        self.preferences_path = os.path.join(root, "config", "Vastel", "preferences.json")
-        os.makedirs(os.path.dirname(self.preferences_path), mode=0o700, exist_ok=True)
-        with open(self.preferences_path, "w") as f:
-            json.dump(preferences, f)
-        self.process = None
-        self.log_path = os.path.join(root, "vastel.log")
         self.shots = os.environ.get("VASTEL_E2E_SHOTS")
-
-    def start(self, *arguments):
-        self.log = open(self.log_path, "a")
-        self.process = subprocess.Popen([os.environ["VASTEL_BIN"], *arguments], env=self.env, stdout=self.log,
-                                        stderr=subprocess.STDOUT)
-        wait_until(lambda: "launched" in self.read_log() or self.process.poll() is not None, 30, "the launch")
-        assert self.process.poll() is None, "vastel ended at start:\n" + self.read_log()
-
-    def read_log(self):
-        with open(self.log_path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-
-    def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                assert self.process.wait(20) == 0, "vastel did not end cleanly"
-            finally:
-                if self.process.poll() is None:
-                    self.process.kill()
-        self.log.close()
 
     def shot(self, name):
         if self.shots:
             os.makedirs(self.shots, exist_ok=True)
             xshot.settled()
             screenshot(os.path.join(self.shots, name + ".png"))
-
-    # Files.
-    def history(self):
-        try:
-            with open(self.history_path, encoding="utf-8") as f:
-                return json.load(f)
-        except (FileNotFoundError, json.JSONDecodeError):
-            return []
-
-    def clip_by_text(self, text):
-        for clip in self.history():
-            if clip.get("text") == text:
-                return clip
-        return None
-
-    def preferences(self):
-        try:
-            with open(self.preferences_path, encoding="utf-8") as f:
-                return json.load(f)
-        except (FileNotFoundError, json.JSONDecodeError):
-            return {}
-
-    def groups(self):
-        stored = self.preferences().get("clipGroups")
-        return json.loads(base64.b64decode(stored)) if stored else []
-
-    # The clipboard.
-    def copy(self, data, target=None):
-        command = ["xclip", "-selection", "clipboard", "-i"]
-        if target:
-            command += ["-t", target]
-        subprocess.run(command, input=data, env=self.env, check=True, timeout=10, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-
-    def clipboard(self, target):
-        result = subprocess.run(["xclip", "-selection", "clipboard", "-o", "-t", target], env=self.env,
-                                capture_output=True, timeout=10)
-        return result.stdout if result.returncode == 0 else None
 
 
 def save_word_export(window, program, typed, shot=None):
@@ -313,24 +213,3 @@ class Window:
                     raise
                 self.key("Escape")
         self.choose(text)
-
-
-def office_rows(root, source, arguments, env):
-    """The first sheet's rows of `source` as LibreOffice Calc reads it (converted to
-    XLSX with a private profile, then read with openpyxl), trailing empty cells dropped."""
-    import openpyxl
-
-    out = os.path.join(root, "office", "out")
-    subprocess.run(["soffice", "--headless", "--norestore",
-                    "-env:UserInstallation=file://" + os.path.join(root, "office", "profile")]
-                   + arguments + ["--convert-to", "xlsx", "--outdir", out, source], env=env, check=True, timeout=180,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    result = os.path.join(out, os.path.splitext(os.path.basename(source))[0] + ".xlsx")
-    assert os.path.exists(result), "LibreOffice wrote nothing for " + source
-    rows = []
-    for row in openpyxl.load_workbook(result).active.iter_rows(values_only=True):
-        cells = ["" if value is None else str(value) for value in row]
-        while cells and cells[-1] == "":
-            cells.pop()
-        rows.append(cells)
-    return rows

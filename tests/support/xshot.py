@@ -9,15 +9,12 @@ import zlib
 
 from Xlib import X, display
 
+from e2e_support import png_of_rows
+
 
 def save_png(path, width, height, rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\x00" + row for row in rows)
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+        f.write(png_of_rows(width, height, rows))
 
 
 def read_png(path):
@@ -131,9 +128,9 @@ def settled(window_id=None, area=None, timeout=3, display_name=None):
     return not stays_false(still, timeout)
 
 
-def grab(path, window_id=None, area=None):
+def grab(path, window_id=None, area=None, display_name=None):
     """Saves read_screen's picture as a PNG file."""
-    width, height, rows = read_screen(window_id, area)
+    width, height, rows = read_screen(window_id, area, display_name)
     save_png(path, width, height, rows)
 
 

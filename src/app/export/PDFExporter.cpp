@@ -78,6 +78,7 @@ QByteArray PDFExporter::richTextPdf(const QString &html, const QPageLayout &layo
     QTextDocument document;
     document.setDocumentMargin(0);
     // Qt's parser has no point to stop at: seconds on a long page, looked at either side.
+    qCDebug(lcExport, "parsing a page of %lld characters", qlonglong(html.size()));
     document.setHtml(html);
     if (cancelled())
         return {};

@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -79,40 +81,6 @@ QByteArray picture(int width = 40, int height = 30)
     return encodedImage(image, "png");
 }
 
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-// The signature and header of a PNG of the size given, with an empty picture.
-QByteArray pngHeaderOnly(quint32 width, quint32 height)
-{
-    const auto bigEndian = [](QByteArray &out, quint32 value) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out.append(char((value >> shift) & 0xff));
-    };
-    QByteArray header("IHDR");
-    bigEndian(header, width);
-    bigEndian(header, height);
-    header.append("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, no interlace
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    const auto chunk = [&](const QByteArray &typeAndData) {
-        bigEndian(png, quint32(typeAndData.size() - 4));
-        png += typeAndData;
-        bigEndian(png, crc32(typeAndData));
-    };
-    chunk(header);
-    chunk(QByteArray("IDAT\x78\x9c\x03\x00\x00\x00\x00\x01", 12));
-    chunk(QByteArray("IEND"));
-    return png;
-}
-
 // A PNG whose header claims 100,000 × 100,000 pixels: decoding it would take 40 GB.
 QByteArray bomb()
 {
@@ -122,7 +90,7 @@ QByteArray bomb()
     const char size[] = {0, 1, char(0x86), char(0xa0)};
     png.replace(16, 4, QByteArray(size, 4));
     png.replace(20, 4, QByteArray(size, 4));
-    const quint32 crc = crc32(png.mid(12, 17));
+    const quint32 crc = StoredZIP::crc32(png.mid(12, 17));
     const char sum[] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
     png.replace(29, 4, QByteArray(sum, 4));
     return png;

@@ -275,7 +275,12 @@ TEST_F(WritesTest, TheTableHotKeyCancelsAConversionOnlyByWritingATable)
         w.writeCurrentTable();
         EXPECT_TRUE(w.converting()) << c.name; // the key alone cancels nothing
         ASSERT_TRUE(conversionDone()) << c.name;
-        runEventLoopFor(300); // both background steps have reported
+        // The table step reports last (the conversion has ended): what it says is awaited.
+        ASSERT_TRUE(waitUntil([&] {
+            return std::all_of(c.told.begin(), c.told.end(), [&](const Notice &notice) {
+                return std::find(notices.begin(), notices.end(), notice) != notices.end();
+            });
+        }, 10000)) << c.name;
         EXPECT_FALSE(w.converting()) << c.name;
         EXPECT_EQ(pasteboard.content().text, c.written) << c.name;
         EXPECT_EQ(pasteboard.content().otherTypes.value(marker), c.marker) << c.name;
@@ -323,7 +328,7 @@ TEST_F(WritesTest, ContentThatIsOfferedButCannotBeReadIsToldApartFromTooLarge)
         }
         const int writes = pasteboard.writes().size();
         c.press();
-        runEventLoopFor(50);
+        ASSERT_TRUE(waitUntil([&] { return !notices.empty(); }, 5000)) << c.name;
         EXPECT_EQ(notices, (std::vector<Notice>{{c.told, true}})) << c.name;
         EXPECT_EQ(pasteboard.writes().size(), writes) << c.name;
         EXPECT_FALSE(w.converting()) << c.name;
