@@ -49,6 +49,9 @@ public:
         QString title;
         QString acceptLabel; // the confirm button
         QString message;     // what the folder is for
+        // The folder chosen before, where the dialog opens (at its nearest parent that
+        // is there when it is gone); empty: where the chooser starts otherwise.
+        QString current = {};
     };
     // The chosen path, or nothing when the user cancelled.
     using SaveDone = std::function<void(const std::optional<QString> &path)>;

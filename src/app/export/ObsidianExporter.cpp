@@ -34,6 +34,7 @@ std::optional<QString> ObsidianExporter::chooseVault()
     request.acceptLabel = Localization::text(QT_TRANSLATE_NOOP("Vastel", "选择"));
     request.message = Localization::text(
         QT_TRANSLATE_NOOP("Vastel", "选择 Obsidian 的 Vault 文件夹，之后剪贴板内容会保存为其中的 Markdown 笔记。"));
+    request.current = m_preferences.obsidianVaultPath();
     const std::optional<QString> folder = m_chooser->chooseFolder(request);
     if (!folder || folder->isEmpty())
         return std::nullopt;

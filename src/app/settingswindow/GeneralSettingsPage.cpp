@@ -424,9 +424,13 @@ void GeneralSettingsPage::confirmClearHistory()
 {
     if (m_clearAlert)
         return;
+    // With sync on the removal travels: every other computer empties its history at its
+    // next pass, which the question has to say before anyone answers it.
+    const bool travels = m_services.preferences.iCloudSync();
     m_clearAlert = askBeforeDeleting(QStringLiteral("clearHistoryAlert"), Localization::text("删除历史"),
                                      Localization::text("删除所有剪贴板历史？"),
-                                     Localization::text("固定的记录也会删除。此操作无法撤销。"),
+                                     travels ? Localization::text("固定的记录也会删除。同步已开启，其他电脑上的这些记录也会一并删除。此操作无法撤销。")
+                                             : Localization::text("固定的记录也会删除。此操作无法撤销。"),
                                      Localization::text("删除历史"), QStringLiteral("confirmClearHistory"),
                                      [this](bool confirmed) {
                                          if (confirmed)

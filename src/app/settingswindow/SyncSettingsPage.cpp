@@ -123,6 +123,8 @@ void SyncSettingsPage::chooseFolder()
     request.title = Localization::text("选择同步文件夹");
     request.acceptLabel = Localization::text("选择");
     request.message = Localization::text("Vastel 会在这个文件夹里建立「Vastel」文件夹，存放各台电脑共享的历史。");
+    // Where the user looks again after a failure asks to choose that folder anew.
+    request.current = SyncFolder::resolve(m_preferences.syncFolder());
     const std::optional<QString> folder = m_chooser.chooseFolder(request);
     // A cancelled dialog keeps the folder there was.
     if (!folder || folder->trimmed().isEmpty())

@@ -116,6 +116,18 @@ QString DesktopFileChooser::usableFolder(const QString &folder)
     return QDir::homePath();
 }
 
+QString DesktopFileChooser::folderStart(const QString &current)
+{
+    if (current.trimmed().isEmpty() || !QDir::isAbsolutePath(current))
+        return usableFolder(QString());
+    // The root itself says nothing about where the folder was.
+    for (QDir folder(QDir::cleanPath(current)); !folder.isRoot(); folder.setPath(QDir::cleanPath(folder.path() + QStringLiteral("/..")))) {
+        if (QFileInfo(folder.path()).isDir())
+            return usableFolder(folder.path());
+    }
+    return usableFolder(QString());
+}
+
 QString DesktopFileChooser::startFolder() const
 {
     return usableFolder(m_lastFolder);
@@ -239,7 +251,7 @@ void DesktopFileChooser::chooseOpenFile(const OpenRequest &request, SaveDone don
 
 std::optional<QString> DesktopFileChooser::chooseFolder(const FolderRequest &request)
 {
-    QFileDialog dialog(nullptr, request.title, usableFolder(QString()));
+    QFileDialog dialog(nullptr, request.title, folderStart(request.current));
     dialog.setFileMode(QFileDialog::Directory);
     useSafeIcons(&dialog);
     dialog.setOption(QFileDialog::ShowDirsOnly);

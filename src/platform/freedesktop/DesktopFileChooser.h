@@ -27,6 +27,9 @@ public:
 
     // The folder a save dialog opens in.
     QString startFolder() const;
+    // The folder a folder dialog opens in: `current`, else its nearest parent that is a
+    // folder (an unmounted share's mount point), else where any dialog starts.
+    static QString folderStart(const QString &current);
     // Whether `folder` is, or lies in, a file system of the kernel's own making
     // rather than of stored files.
     static bool isPseudoFileSystem(const QString &folder);

@@ -63,6 +63,11 @@ TEST_F(ObsidianExporterTest, WithoutAVaultTheChooserAsksOnceAndCancelDoesNothing
     EXPECT_EQ(f.preferences.obsidianVaultPath(), vault.path());
     obsidian.save(note(QStringLiteral("again")));
     EXPECT_EQ(chooser.folderRequests().size(), 2); // the stored vault is used from now on
+    EXPECT_TRUE(chooser.folderRequests().at(1).current.isEmpty());
+    // Chosen anew (from the settings), the dialog opens at the vault there is.
+    obsidian.chooseVault();
+    ASSERT_EQ(chooser.folderRequests().size(), 3);
+    EXPECT_EQ(chooser.folderRequests().at(2).current, vault.path());
 }
 
 TEST_F(ObsidianExporterTest, RefusalsAndFailuresAreReported)

@@ -520,6 +520,37 @@ TEST(GeneralSettingsPageTest, DeletingTheHistoryAsksFirstAndThenRemovesPinnedCli
               SystemColor::destructive(f.page->palette()));
 }
 
+TEST(GeneralSettingsPageTest, WithSyncOnTheQuestionSaysTheOtherComputersLoseTheClipsToo)
+{
+    const struct Case {
+        const char *language;
+        bool syncOn;
+        const char *informative;
+    } cases[] = {
+        {"zh-Hans", true, "固定的记录也会删除。同步已开启，其他电脑上的这些记录也会一并删除。此操作无法撤销。"},
+        {"en", true, "Pinned clips are deleted too. Sync is on, so these clips are deleted on your other computers as well. "
+                     "This cannot be undone."},
+        {"zh-Hans", false, "固定的记录也会删除。此操作无法撤销。"},
+        {"en", false, "Pinned clips are deleted too. This cannot be undone."},
+    };
+    for (const Case &c : cases) {
+        Localization::install(QString::fromLatin1(c.language));
+        PageFixture f;
+        f.setHistory({textClip(QStringLiteral("a")), textClip(QStringLiteral("b"))});
+        f.preferences.setICloudSync(c.syncOn);
+        f.open();
+        f.page->clearHistoryButton()->click();
+        QMessageBox *alert = f.page->clearHistoryAlert();
+        ASSERT_NE(alert, nullptr) << c.language;
+        const QString informative = alert->informativeText();
+        alert->findChild<QPushButton *>(QStringLiteral("confirmClearHistory"))->click();
+        Localization::install(Localization::sourceLanguage);
+        EXPECT_EQ(informative, QString::fromUtf8(c.informative)) << c.language << c.syncOn;
+        // The warning changes nothing of what the answer does.
+        EXPECT_TRUE(f.store.items().isEmpty()) << c.language << c.syncOn;
+    }
+}
+
 TEST(GeneralSettingsPageTest, ALanguageChangeOffersARelaunchThatQuitsOnlyWhenTheNewProgramStarted)
 {
     PageFixture f;

@@ -139,6 +139,7 @@ TEST_F(SyncSettingsPageTest, TheFolderIsChosenWithTheFolderDialog)
     page->chooseFolderButton()->click();
     ASSERT_EQ(chooser.folderRequests().size(), 1);
     EXPECT_EQ(chooser.folderRequests().at(0).title, QStringLiteral("选择同步文件夹"));
+    EXPECT_TRUE(chooser.folderRequests().at(0).current.isEmpty());
     EXPECT_TRUE(preferences.syncFolder().isEmpty());
 
     const QString chosen = QDir::homePath() + QStringLiteral("/Sync/");
@@ -158,6 +159,17 @@ TEST_F(SyncSettingsPageTest, TheFolderIsChosenWithTheFolderDialog)
     preferences.setSyncFolder(QStringLiteral("/nonexistent/share"));
     EXPECT_EQ(page->folderLabel()->text(), QStringLiteral("/nonexistent/share"));
     EXPECT_TRUE(page->folderProblem()->isVisible());
+
+    // Chosen again, the dialog opens at the folder there was (written as the user may
+    // have stored it), not in the home folder.
+    chooser.answerFolder(std::nullopt);
+    for (const QString &stored : {QStringLiteral("~/Sync"), QStringLiteral("/nonexistent/share")}) {
+        preferences.setSyncFolder(stored);
+        page->chooseFolderButton()->click();
+        EXPECT_EQ(chooser.folderRequests().last().current, SyncFolder::resolve(stored)) << stored.toStdString();
+        EXPECT_EQ(preferences.syncFolder(), stored);
+    }
+    EXPECT_EQ(chooser.folderRequests().at(2).current, QDir::homePath() + QStringLiteral("/Sync"));
 }
 
 } // namespace

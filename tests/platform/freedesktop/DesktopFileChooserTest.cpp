@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,30 @@ TEST(DesktopFileChooser, RemembersOnlyFoldersSavedToThatAreRealFolders)
     saved.remove();
     EXPECT_EQ(chooser.startFolder(), documentsOrHome());
     EXPECT_NE(chooser.startFolder(), gone);
+}
+
+// The sync folder's failure asks the user to choose that folder again: the dialog opens
+// there, or as near to it as still exists, never back in the home folder.
+TEST(DesktopFileChooser, AFolderDialogOpensAtTheFolderChosenBeforeOrItsNearestParent)
+{
+    QTemporaryDir dir;
+    const QString share = dir.filePath(QStringLiteral("mnt/share"));
+    ASSERT_TRUE(QDir().mkpath(share));
+    const struct Case {
+        QString current;
+        QString start;
+    } cases[] = {
+        {share, share},
+        {share + QStringLiteral("/"), share},
+        {share + QStringLiteral("/Vastel/gone"), share}, // unmounted under it: the mount point
+        {dir.filePath(QStringLiteral("gone/deeper")), dir.path()},
+        {QString(), documentsOrHome()},
+        {QStringLiteral("relative/Sync"), documentsOrHome()},
+        {QStringLiteral("/nonexistent-top/share"), documentsOrHome()}, // only the root is left
+        {QStringLiteral("/proc/self"), documentsOrHome()},             // never a pseudo file system
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DesktopFileChooser::folderStart(c.current), c.start) << c.current.toStdString();
 }
 
 } // namespace
@@ -125,6 +150,24 @@ TEST(DesktopFileChooser, ChoicesStandUnderTheFilesAndAFormatRenamesTheFile)
     openDialog()->reject();
     ASSERT_TRUE(answered.has_value());
     EXPECT_FALSE(answered->has_value());
+}
+
+// The dialog itself opens where the request says.
+TEST(DesktopFileChooser, TheFolderDialogShowsTheFolderChosenBefore)
+{
+    QTemporaryDir dir;
+    DesktopFileChooser chooser;
+    FileChooser::FolderRequest request{QStringLiteral("选择同步文件夹"), QStringLiteral("选择"), QString()};
+    request.current = dir.filePath(QStringLiteral("unmounted"));
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (QFileDialog *dialog = openDialog()) {
+            shown = QDir::cleanPath(dialog->directory().absolutePath());
+            dialog->reject();
+        }
+    });
+    EXPECT_FALSE(chooser.chooseFolder(request).has_value());
+    EXPECT_EQ(shown, QDir::cleanPath(dir.path()));
 }
 
 } // namespace
