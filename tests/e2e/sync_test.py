@@ -163,7 +163,9 @@ class Scenario(SharedFolderScenario):
         def version():
             st = os.stat(self.shared_file)
             return (st.st_ino, st.st_mtime_ns)
-        time.sleep(2)  # a pass under way when they came to agree may still write; passes report no end
+        # A pass under way when they came to agree may still write: wait for it to end.
+        for computer in (self.a, self.b):
+            computer.wait_passes()
         before = version()
         assert stays_false(lambda: version() != before, 5), "the shared file was rewritten by computers that agree"
         assert self.a.program.history() and [c["id"] for c in self.a.program.history()] == \
@@ -245,7 +247,7 @@ class Scenario(SharedFolderScenario):
         def added_per_pass():
             return [int(n) for n in re.findall(r"pass merged; added (\d+)", a.program.read_log())]
         wait_until(added_per_pass, 15, "A's first pass")
-        time.sleep(3)  # let the history write after A's first pass land
+        a.wait_history_written()
         before = os.stat(a.program.history_path)
         passes = len(added_per_pass())
 

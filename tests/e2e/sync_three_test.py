@@ -4,8 +4,7 @@ clip on all three, and deleted on one it is gone on all three and never comes ba
 third computer's copy and the other copier's copy included); a star taken back within one
 pass interval leaves all three agreeing, and once they agree the shared file's
 modification time and content stay put pass after pass. Passes run every 0.4 s here
-(VASTEL_TEST_SYNC_INTERVAL_MS). A clock set apart on one of them is left to the merge's
-own tests: the program has no way to run on another time than the system's."""
+(VASTEL_TEST_SYNC_INTERVAL_MS). Clocks hours apart are sync_clocks_test's."""
 
 import os
 import sys

@@ -57,6 +57,26 @@ class Computer:
         with open(self.program.preferences_path, "w") as f:
             json.dump(preferences, f)
 
+    def passes(self):
+        """The sync passes that ended since the history window was made, as the program says."""
+        return self.window.state().get("syncPasses", 0)
+
+    def wait_passes(self, count=2, timeout=15):
+        """Waits for `count` more passes to end. With two, a pass that started before the call
+        (which may still write) has ended, and so has one that started after it."""
+        start = self.passes()
+        wait_until(lambda: self.passes() >= start + count, timeout, "%d more passes of %s" % (count, self.name))
+
+    def wait_history_written(self, timeout=15):
+        """Waits for two passes and then until history.json holds the clips the window lists:
+        the write of what those passes brought has landed."""
+        self.wait_passes(2, timeout)
+
+        def written():
+            listed = {clip["id"] for clip in self.window.state().get("list", [])}
+            return listed == {clip["id"] for clip in self.program.history()}
+        wait_until(written, timeout, "%s's history.json holding what its window lists" % self.name)
+
     def sync_status(self):
         return self.settings.state().get("controls", {}).get("syncStatus", {}).get("text", "")
 

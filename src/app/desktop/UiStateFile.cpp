@@ -29,6 +29,8 @@ void UiStateFile::write(QJsonObject state)
     const QByteArray json = QJsonDocument(state).toJson(QJsonDocument::Compact);
     if (json == m_last && m_lastWrite.isValid() && m_lastWrite.elapsed() < heartbeat)
         return;
+    // For the test harness, which weighs it against its own clock: never moved by the
+    // test switch of the program's clock.
     state.insert(QLatin1String("written"), QDateTime::currentMSecsSinceEpoch());
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))

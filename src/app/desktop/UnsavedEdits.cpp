@@ -2,6 +2,7 @@
 
 #include "desktop/RescueFile.h"
 #include "settings/Localization.h"
+#include "support/Clock.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -146,7 +147,7 @@ QStringList UnsavedEdits::keepDrafts()
 {
     setEnding(true);
     QStringList written;
-    const QString time = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString time = Clock::now().toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     int number = 0;
     for (const std::shared_ptr<Editor> &editor : changed()) {
         const std::optional<Draft> draft = editor->draft ? editor->draft() : std::nullopt;

@@ -14,6 +14,7 @@
 #include "store/ClipboardStore.h"
 #include "styles/DocumentStyle.h"
 #include "support/BackgroundWork.h"
+#include "support/Clock.h"
 #include "views/LongLineTextEdit.h"
 #include "views/PreferenceNote.h"
 #include "views/SegmentedPicker.h"
@@ -418,7 +419,7 @@ ClipItem ClipDetailView::newClipFrom(const ClipItem &stored, const QString &sour
         clip.originalRTF.reset();
     }
     clip.id = QUuid::createUuid();
-    clip.createdAt = QDateTime::currentDateTimeUtc();
+    clip.createdAt = Clock::now();
     clip.source = Localization::text("Vastel编辑");
     clip.pinned = false;
     clip.pinnedChangedAt.reset();

@@ -11,6 +11,7 @@
 #include "shelfcards/PictureNotice.h"
 #include "shelfcards/ShelfItemsModel.h"
 #include "store/ClipboardStore.h"
+#include "support/Clock.h"
 #include "views/FavoriteStarButton.h"
 #include "views/WrappedText.h"
 
@@ -134,7 +135,7 @@ void ShelfGridView::paintCell(QPainter &painter, const QRect &cell, int row) con
         right = pin.left() - 6;
     }
     const QFont timeFont = ClipCardPainter::sized(font(), 10, QFont::Normal);
-    const QString time = relativeTime(item.createdAt, QDateTime::currentDateTimeUtc());
+    const QString time = relativeTime(item.createdAt, Clock::now());
     const qreal timeWidth = QFontMetricsF(timeFont).horizontalAdvance(time);
     painter.setFont(timeFont);
     painter.setPen(secondary);

@@ -12,6 +12,7 @@
 #include "shelfcards/ShelfItemsModel.h"
 #include "shelfcards/PictureNotice.h"
 #include "store/ClipboardStore.h"
+#include "support/Clock.h"
 #include "views/FavoriteStarButton.h"
 
 #include <QDateTime>
@@ -165,7 +166,7 @@ void ShelfListView::paintCell(QPainter &painter, const QRect &cell, int row) con
 
     // The time, then the title and its line below.
     const QFont timeFont = ClipCardPainter::sized(font(), 11, QFont::Normal);
-    const QString time = relativeTime(item.createdAt, QDateTime::currentDateTimeUtc());
+    const QString time = relativeTime(item.createdAt, Clock::now());
     const qreal timeWidth = QFontMetricsF(timeFont).horizontalAdvance(time);
     const QRectF timeBox(right - between - timeWidth, box.top(), timeWidth, box.height());
     painter.setFont(timeFont);

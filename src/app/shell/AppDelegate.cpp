@@ -234,7 +234,7 @@ void AppDelegate::applicationDidFinishLaunching()
             window.addBanner(new SyncFailureBanner(*self->m_sync, self->m_preferences, &window));
             window.addBanner(preferencesBanner(self->m_preferences.defaults(), &window));
         }
-        HistoryWindowProbe::attachIfAsked(&window);
+        HistoryWindowProbe::attachIfAsked(&window, self ? self->m_sync.get() : nullptr);
     };
     // Preferences (sticky notes among them) that cannot be written are said at once,
     // as a toast, and stay said at the foot of the history window and of each note.

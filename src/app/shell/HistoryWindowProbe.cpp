@@ -15,6 +15,7 @@
 #include "history/HistorySidebarModel.h"
 #include "history/HistoryView.h"
 #include "history/WelcomeView.h"
+#include "historysync/ICloudSyncService.h"
 #include "preview/MarkdownPreview.h"
 #include "store/ClipboardStore.h"
 #include "sticky/StickyNotePanel.h"
@@ -50,18 +51,20 @@ QJsonObject control(const QWidget *widget)
 
 } // namespace
 
-void HistoryWindowProbe::attachIfAsked(HistoryView *window)
+void HistoryWindowProbe::attachIfAsked(HistoryView *window, ICloudSyncService *sync)
 {
     const QString path = qEnvironmentVariable(variable);
     if (!path.isEmpty() && window)
-        new HistoryWindowProbe(window, path);
+        new HistoryWindowProbe(window, path, sync);
 }
 
-HistoryWindowProbe::HistoryWindowProbe(HistoryView *window, const QString &path)
+HistoryWindowProbe::HistoryWindowProbe(HistoryView *window, const QString &path, ICloudSyncService *sync)
     : QObject(window)
     , m_window(window)
     , m_file(path)
 {
+    if (sync)
+        connect(sync, &ICloudSyncService::passEnded, this, [this] { ++m_syncPasses; });
     m_timer.setInterval(interval);
     connect(&m_timer, &QTimer::timeout, this, &HistoryWindowProbe::write);
     m_timer.start();
@@ -89,6 +92,7 @@ QJsonObject HistoryWindowProbe::state() const
     const QLabel *syncBanner = window->findChild<QLabel *>(QStringLiteral("syncBanner"));
     state.insert(QLatin1String("syncBanner"), syncBanner && syncBanner->isVisible() ? syncBanner->text() : QString());
     state.insert(QLatin1String("syncBannerControl"), control(syncBanner));
+    state.insert(QLatin1String("syncPasses"), m_syncPasses);
     state.insert(QLatin1String("groupEditor"),
                  window->groupEditor() ? window->groupEditor()->id() : QJsonValue(QJsonValue::Null));
 

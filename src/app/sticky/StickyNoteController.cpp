@@ -4,6 +4,7 @@
 #include "settings/Localization.h"
 #include "settings/UserDefaults.h"
 #include "platform/FileChooser.h"
+#include "support/Clock.h"
 #include "support/SecureFile.h"
 #include "desktop/RescueFile.h"
 #include "platform/FloatingPanel.h"
@@ -117,7 +118,7 @@ void StickyNoteController::pin(const QString &text, const QString &source)
     }
     StickyNote note;
     note.text = text;
-    note.createdAt = QDateTime::currentDateTimeUtc();
+    note.createdAt = Clock::now();
     note.source = source;
     show(note);
 }
@@ -448,7 +449,7 @@ void StickyNoteController::rescueUnsavedTexts()
 {
     // Nobody could be asked: the text goes to a file of its own, and the log says where.
     const QString name = QStringLiteral("unsaved-sticky-notes-%1.txt")
-                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+                             .arg(Clock::now().toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     qCWarning(lcSticky).noquote() << "sticky notes could not be saved (" + m_defaults.saveFailureReason() + ")";
     if (const std::optional<QString> path = RescueFile::write(name, allTexts().toUtf8()))
         m_rescuedTo = *path;

@@ -1,5 +1,6 @@
 #include "store/ClipboardStore.h"
 
+#include "support/Clock.h"
 #include "support/FileErrorText.h"
 
 #include "clips/ClipMarks.h"
@@ -339,7 +340,7 @@ std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
         m_items.erase(duplicate);
         // Copied again: dated after the copy it renews, whatever the clock says, so that
         // the renewal wins on every computer.
-        existing.createdAt = ClipMarks::after(existing.createdAt, QDateTime::currentDateTimeUtc());
+        existing.createdAt = ClipMarks::after(existing.createdAt, Clock::now());
         id = existing.id;
         m_items.prepend(std::move(existing));
     } else {
@@ -403,7 +404,7 @@ std::vector<bool> ClipboardStore::overLimits(const QList<ClipItem> &items, const
     // No clip is older than the epoch; a retention beyond it only means "keep all".
     constexpr qint64 longestRetentionDays = 1'000'000;
     const qint64 cutOff = days >= 1
-        ? QDateTime::currentMSecsSinceEpoch() - std::min(days, longestRetentionDays) * 86'400'000
+        ? Clock::nowMSecs() - std::min(days, longestRetentionDays) * 86'400'000
         : std::numeric_limits<qint64>::min();
 
     // Only a group that exists here protects its clips: one made on another computer
@@ -504,7 +505,7 @@ void ClipboardStore::toggleFavorite(const ClipItem &item)
     if (index < 0)
         return;
     Q_EMIT willChange();
-    ClipMarks::setFavorite(m_items[index], !isFavorite(m_items[index]), QDateTime::currentDateTimeUtc());
+    ClipMarks::setFavorite(m_items[index], !isFavorite(m_items[index]), Clock::now());
     noteChanged(item.id);
     trim();
     save();
@@ -527,7 +528,7 @@ void ClipboardStore::togglePin(const ClipItem &item)
         }
     }
     Q_EMIT willChange();
-    ClipMarks::setPinned(m_items[index], !m_items[index].pinned, QDateTime::currentDateTimeUtc());
+    ClipMarks::setPinned(m_items[index], !m_items[index].pinned, Clock::now());
     noteChanged(item.id);
     trim();
     save();
@@ -557,7 +558,7 @@ void ClipboardStore::move(const ClipItem &item, const std::optional<ClipGroup> &
         return;
     Q_EMIT willChange();
     ClipMarks::setGroup(m_items[index], group ? std::optional<QUuid>(group->id) : std::nullopt,
-                        QDateTime::currentDateTimeUtc());
+                        Clock::now());
     noteChanged(item.id);
     trim();
     save();
@@ -602,7 +603,7 @@ void ClipboardStore::deleteGroup(const ClipGroup &group)
     Q_EMIT willChange();
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         if (m_items.at(i).groupID == group.id) {
-            ClipMarks::setGroup(m_items[i], std::nullopt, QDateTime::currentDateTimeUtc());
+            ClipMarks::setGroup(m_items[i], std::nullopt, Clock::now());
             noteChanged(m_items.at(i).id);
         }
     }

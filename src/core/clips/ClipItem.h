@@ -3,6 +3,7 @@
 #include "clips/CaptureType.h"
 #include "clips/ClipFingerprint.h"
 #include "support/ByteSink.h"
+#include "support/Clock.h"
 #include "support/JsonList.h"
 
 #include <QByteArray>
@@ -31,7 +32,7 @@ public:
     enum class Kind { text, image, files };
 
     QUuid id = QUuid::createUuid();
-    QDateTime createdAt = QDateTime::currentDateTimeUtc();
+    QDateTime createdAt = Clock::now();
     Kind kind = Kind::text;
     std::optional<QString> text;
     std::optional<QByteArray> image; // PNG

@@ -2,6 +2,7 @@
 
 #include "office/MindmapOutlineBuilder.h"
 #include "office/StoredZIP.h"
+#include "support/Clock.h"
 #include "support/UuidText.h"
 #include "support/VastelVersion.h"
 
@@ -88,7 +89,7 @@ QByteArray XMindWriter::archive(const MindNode &root)
     const QJsonObject metadata {
         {QStringLiteral("creator"),
             QJsonObject {{QStringLiteral("name"), QStringLiteral("Vastel")}, {QStringLiteral("version"), creatorVersion()}}},
-        {QStringLiteral("created"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("created"), Clock::now().toString(Qt::ISODateWithMs)},
         {QStringLiteral("layoutEngine"), QJsonObject {{QStringLiteral("name"), QStringLiteral("logic")}}},
     };
     const QJsonObject manifest {

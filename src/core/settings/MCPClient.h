@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Clock.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -26,7 +28,7 @@ struct MCPClient {
 
     // A new registration (new id) for `token`, connected now unless told otherwise.
     static MCPClient make(const QString &kind, const QString &name, const QString &token,
-                          const QDateTime &connectedAt = QDateTime::currentDateTimeUtc());
+                          const QDateTime &connectedAt = Clock::now());
     static QByteArray digest(const QString &token);
 
     // Whether `token` is this client's token. An empty token never matches, and neither

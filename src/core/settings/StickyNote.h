@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Clock.h"
 #include "support/JsonList.h"
 
 #include <QByteArray>
@@ -22,7 +23,7 @@ struct StickyNote {
 
     QUuid id = QUuid::createUuid();
     QString text;
-    QDateTime createdAt = QDateTime::currentDateTimeUtc();
+    QDateTime createdAt = Clock::now();
     // The application the text was copied from; may be empty.
     QString source;
     // The panel's frame on the screen: "x,y,width,height" in the desktop's coordinates

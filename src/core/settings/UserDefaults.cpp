@@ -3,6 +3,7 @@
 #include "settings/Localization.h"
 #include "support/FileErrorText.h"
 #include "support/AppPaths.h"
+#include "support/Clock.h"
 #include "support/JsonFields.h"
 #include "support/JsonNumber.h"
 #include "support/SecureFile.h"
@@ -26,7 +27,7 @@ constexpr qint64 maxFileBytes = 32 * 1024 * 1024;
 
 QString timestamp()
 {
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    return Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
 }
 
 // A key as part of a file name: only characters that cannot leave the folder.

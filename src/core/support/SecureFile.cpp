@@ -1,5 +1,6 @@
 #include "support/SecureFile.h"
 
+#include "support/Clock.h"
 #include "support/FileErrorText.h"
 #include "support/MemoryAdvice.h"
 #include "support/TemporaryFile.h"
@@ -98,7 +99,7 @@ QString SecureFile::preserveCorrupt(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return {};
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     const QString target = path + QStringLiteral(".corrupt-") + stamp;
     if (!QFile::copy(path, target))
         return {};

@@ -20,6 +20,7 @@ int StaleTemporaries::remove(int directory, NameRule isOurs, std::optional<qint6
         return 0;
     }
     ::rewinddir(entries);
+    // The kernel's clock, which stamped the files: not the program's own (Clock).
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     int removed = 0;
     while (const dirent *entry = ::readdir(entries)) {

@@ -1,5 +1,6 @@
 #include "platform/freedesktop/LocalSyncFolder.h"
 
+#include "support/Clock.h"
 #include "support/FileErrorText.h"
 
 #include "settings/Localization.h"
@@ -339,5 +340,5 @@ std::shared_ptr<SyncFolder::SharedFile> LocalSyncFolder::sharedFile(const QStrin
 
 QDateTime LocalSyncFolder::now() const
 {
-    return QDateTime::currentDateTimeUtc();
+    return Clock::now();
 }
