@@ -13,15 +13,32 @@
 // peak includes what the history keeps afterwards (kept_over_file: the clips received,
 // with their prepared search forms, made after the history is adopted);
 // transient_over_file is the rest.
+//
+// BM_ServicePassWithWindow is the same pass with the history window open on the history
+// (its list model, sidebar and detail attached, as on the screen), followed by a second
+// pass in which one clip arrives from the other computer: the window must follow both
+// without a stall of the main thread over 50 ms (longest_stall_ms, one_clip_stall_ms),
+// and its peak stays under three times the shared file above the idle program.
+//
+// BM_SharedFileUnderCopyAndTrim is the shared file's size after 1,000 passes of two
+// computers at limit 100 copying a 1 MB picture before each pass: bounded by what the
+// computers keep (100 clips each), not by what was ever copied.
 #include "BenchMain.h"
+#include "commands/CommandRouter.h"
+#include "history/HistoryListModel.h"
+#include "history/HistoryListView.h"
+#include "history/HistoryView.h"
+#include "platform/fake/FakeGlobalHotKeys.h"
 #include "platform/fake/FakePasteboard.h"
 #include "historysync/ICloudSyncService.h"
 #include "historysync/SyncPass.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/freedesktop/LocalSyncFolder.h"
 #include "settings/UserDefaults.h"
+#include "shortcuts/GlobalShortcuts.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 #include "support/MemoryAdvice.h"
 #include "sync/SyncMerge.h"
 #include "sync/SyncPayload.h"
@@ -102,6 +119,24 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(bytes);
+}
+
+QString sharedFile(const QString &folder)
+{
+    return QDir(folder).filePath(QStringLiteral("Vastel/history.json"));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// As a sync tool brings a new version: written aside, renamed over.
+void replaceFile(const QString &path, const QByteArray &bytes)
+{
+    writeFile(path + QStringLiteral(".incoming"), bytes);
+    std::rename(QFile::encodeName(path + QStringLiteral(".incoming")).constData(), QFile::encodeName(path).constData());
 }
 
 bool runPass(const QString &folder)
@@ -207,10 +242,65 @@ void BM_IdleServiceTick(benchmark::State &state)
         state.SkipWithError("the idle pass did not end as done");
 }
 
+// The longest the main thread went without turning its event loop, measured by a timer
+// of 2 ms between start() and stop().
+class StallProbe {
+public:
+    StallProbe()
+    {
+        m_timer.setInterval(2);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 at = m_clock.elapsed();
+            m_longest = std::max(m_longest, at - m_last - m_timer.interval());
+            m_last = at;
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_last = 0;
+        m_clock.start();
+        m_timer.start();
+    }
+    qint64 stop()
+    {
+        m_timer.stop();
+        return m_longest;
+    }
+    qint64 elapsed() const { return m_clock.elapsed(); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// The history window as the program makes it, open on the store.
+struct OpenWindow {
+    explicit OpenWindow(ClipboardStore &store, UserDefaults &defaults)
+        : shortcuts(defaults, hotKeys)
+        , clipboard(store, pasteboard, workspace)
+        , router(store, clipboard)
+        , view(store, shortcuts, router, workspace)
+    {
+        view.show();
+        QCoreApplication::processEvents();
+    }
+    FakePasteboard pasteboard;
+    FakeWorkspace workspace;
+    FakeGlobalHotKeys hotKeys;
+    GlobalShortcuts shortcuts;
+    ClipboardWriter clipboard;
+    CommandRouter router;
+    HistoryView view;
+};
+
 // One pass through the running service in this process; prints its figures on one line:
 // pass time, longest main-thread stall (ms), idle and peak resident memory, shared file
-// size, resident memory after the pass (MiB).
-int servicePassOnly(const QString &root)
+// size, resident memory after the pass (MiB), and with the window open the longest
+// stall of a second pass in which one clip arrives (ms; else -1).
+int servicePassOnly(const QString &root, bool withWindow)
 {
     const QString data = QDir(root).filePath(QStringLiteral("data"));
     const QString shared = QDir(root).filePath(QStringLiteral("shared"));
@@ -232,6 +322,14 @@ int servicePassOnly(const QString &root)
     store.flushHistory();
     LocalSyncFolder sharedFolder([&preferences] { return preferences.syncFolder(); });
     ICloudSyncService sync(preferences, sharedFolder, QDir(data).filePath(QStringLiteral("deletions.json")));
+    std::unique_ptr<OpenWindow> window;
+    if (withWindow) {
+        window = std::make_unique<OpenWindow>(store, defaults);
+        // Scrolled into the history, a clip selected there: what a pass must keep.
+        window->view.list()->scrollTo(window->view.listModel()->index(5000));
+        store.setSelectedID(window->view.listModel()->idAt(5000));
+        QCoreApplication::processEvents();
+    }
     // What the benchmark itself made (the two sides' lists, the file's bytes) is dropped
     // from the reading: it stays as it is, while the pass's own memory comes and goes.
     const double idleMb = BenchMemory::currentRssMb();
@@ -240,58 +338,200 @@ int servicePassOnly(const QString &root)
         clear.write("5"); // the peak starts again from here
     clear.close();
 
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longestStall = 0;
-    QTimer probe;
-    probe.setInterval(2);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 at = clock.elapsed();
-        longestStall = std::max(longestStall, at - last - probe.interval());
-        last = at;
-    });
+    StallProbe probe;
     int ended = 0;
     QObject::connect(&sync, &ICloudSyncService::passEnded, [&ended] { ++ended; });
     QCoreApplication::processEvents();
     historyWrites = 0;
-    clock.start();
     probe.start();
     preferences.setICloudSync(true);
     sync.start(store);
     while (ended < 1)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const qint64 passMs = clock.elapsed();
+    const qint64 passMs = probe.elapsed();
     // The history written after the pass belongs to it.
-    while (historyWrites == 0 && clock.elapsed() < 120'000)
+    while (historyWrites == 0 && probe.elapsed() < 120'000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     // So do the clips' forms for the search, made on the pool once the history is adopted.
     const auto allPrepared = [&store] {
         const QList<ClipItem> clips = store.items();
         return std::all_of(clips.cbegin(), clips.cend(), [](const ClipItem &clip) { return clip.prepared() != nullptr; });
     };
-    while (!allPrepared() && clock.elapsed() < 120'000)
+    while (!allPrepared() && probe.elapsed() < 120'000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    probe.stop();
-    const bool ok = sync.status().kind() == SyncStatus::Case::done && store.items().size() == 2 * clipsPerSide
+    const qint64 longestStall = probe.stop();
+    bool ok = sync.status().kind() == SyncStatus::Case::done && store.items().size() == 2 * clipsPerSide
         && allPrepared();
+    if (window) {
+        // The window lists all of it, and kept its selection.
+        ok = ok && window->view.listModel()->rowCount() == 2 * clipsPerSide && store.selectedID()
+            && window->view.listModel()->rowOf(*store.selectedID()) >= 0;
+    }
     const double peakMb = BenchMemory::ownPeakRssMb();
-    std::printf("%lld %lld %.1f %.1f %.1f %.1f\n", static_cast<long long>(passMs), static_cast<long long>(longestStall),
-                idleMb, peakMb, fileMb, BenchMemory::currentRssMb());
+    const double afterMb = BenchMemory::currentRssMb();
+
+    qint64 oneClipStall = -1;
+    if (window) {
+        // The other computer copies one more clip: a pass over the whole history again,
+        // for one new row.
+        std::optional<SyncPayload> payload = SyncPayload::decode(readFile(sharedFile(shared))).payload;
+        ok = ok && payload.has_value();
+        if (payload) {
+            ClipItem arriving;
+            arriving.text = QStringLiteral("one more from there");
+            arriving.fingerprint = ClipItem::digest(arriving.text->toUtf8());
+            arriving.source = QStringLiteral("Editor");
+            payload->items.prepend(arriving);
+            replaceFile(sharedFile(shared), payload->encode());
+            payload.reset();
+            probe.start();
+            const int before = ended;
+            sync.syncNow();
+            while (ended == before)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QCoreApplication::processEvents();
+            oneClipStall = probe.stop();
+            ok = ok && store.containsClip(arriving.id) && window->view.listModel()->rowOf(arriving.id) >= 0;
+        }
+    }
+    std::printf("%lld %lld %.1f %.1f %.1f %.1f %lld\n", static_cast<long long>(passMs), static_cast<long long>(longestStall),
+                idleMb, peakMb, fileMb, afterMb, static_cast<long long>(oneClipStall));
     return ok ? 0 : 1;
 }
 
-void BM_ServicePass(benchmark::State &state)
+// One computer of the copy-and-trim run: its own store (in memory) and sync service on
+// the shared folder.
+struct Computer {
+    Computer(const QString &root, const QString &name, const QString &shared)
+        : store(preferences, [](QString *) { return std::unique_ptr<HistoryStorage>(); })
+        , folder([this] { return preferences.syncFolder(); })
+        , sync(preferences, folder, QDir(root).filePath(name + QStringLiteral("-deletions.json")))
+    {
+        preferences.setHistoryLimit(100);
+        preferences.setSyncFolder(shared);
+        QObject::connect(&sync, &ICloudSyncService::passEnded, [this] { ++ended; });
+        // Removals reported as the program reports them.
+        store.onItemsRemoved = [this](const QList<ClipItem> &removed) { sync.recordDeletions(removed); };
+        store.onMarksDeparted = [this](const QString &content, const ClipMarks &marks) { sync.recordDeparted(content, marks); };
+        preferences.setICloudSync(true);
+        sync.start(store);
+        waitForPass(0);
+    }
+    // Waits for the pass after `before` passes ended.
+    void waitForPass(int before)
+    {
+        while (ended == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    void pass()
+    {
+        const int before = ended;
+        sync.syncNow();
+        waitForPass(before);
+    }
+
+    UserDefaults defaults;
+    AppPreferences preferences{defaults};
+    ClipboardStore store;
+    LocalSyncFolder folder;
+    ICloudSyncService sync;
+    int ended = 0;
+};
+
+// A picture of 1 MB that compresses no further, as a screenshot's PNG does not.
+ClipItem picture(int n)
+{
+    ClipItem clip;
+    clip.kind = ClipItem::Kind::image;
+    QByteArray bytes(1 << 20, Qt::Uninitialized);
+    quint64 state = 0x9E3779B97F4A7C15ULL * quint64(n + 1);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        bytes[i] = char(state);
+    }
+    clip.image = bytes;
+    clip.fingerprint = ClipItem::digest(bytes);
+    clip.source = QStringLiteral("Screenshot");
+    return clip;
+}
+
+// Two computers at limit 100 take turns: a picture copied, then a pass. Prints, per
+// hundred passes, the shared file's size (MiB), and at the end the largest size, the
+// passes that failed, what the two histories hold (MiB of pictures) and the last status.
+int copyAndTrim(const QString &root, int passes)
+{
+    const QString shared = QDir(root).filePath(QStringLiteral("shared"));
+    QDir().mkpath(QDir(shared).filePath(QStringLiteral("Vastel")));
+    Computer a(root, QStringLiteral("a"), shared);
+    Computer b(root, QStringLiteral("b"), shared);
+    double largestMb = 0;
+    int failed = 0;
+    QString lastFailure;
+    for (int n = 0; n < passes; ++n) {
+        Computer &copier = n % 2 == 0 ? a : b;
+        copier.store.add(picture(n));
+        copier.pass();
+        if (copier.sync.status().kind() == SyncStatus::Case::failed) {
+            ++failed;
+            lastFailure = copier.sync.status().message();
+        }
+        const double mb = double(QFileInfo(sharedFile(shared)).size()) / (1024.0 * 1024.0);
+        largestMb = std::max(largestMb, mb);
+        if ((n + 1) % 100 == 0)
+            std::fprintf(stderr, "after %d passes: shared file %.1f MiB, %d failed\n", n + 1, mb, failed);
+    }
+    const auto keptMb = [](const ClipboardStore &store) {
+        qint64 bytes = 0;
+        for (const ClipItem &clip : store.items())
+            bytes += clip.bytes();
+        return double(bytes) / (1024.0 * 1024.0);
+    };
+    std::printf("%.1f %.1f %d %.1f %.1f\n", double(QFileInfo(sharedFile(shared)).size()) / (1024.0 * 1024.0), largestMb,
+                failed, keptMb(a.store), keptMb(b.store));
+    if (!lastFailure.isEmpty())
+        std::fprintf(stderr, "last failure: %s\n", qPrintable(lastFailure));
+    return 0;
+}
+
+void BM_SharedFileUnderCopyAndTrim(benchmark::State &state)
 {
     for (auto _ : state) {
         QTemporaryDir root;
         QProcess alone;
-        alone.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--service-pass=") + root.path()});
+        alone.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        alone.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--copy-and-trim=") + root.path(), QString::number(state.range(0))});
+        if (!alone.waitForFinished(-1) || alone.exitCode() != 0) {
+            state.SkipWithError("the run failed");
+            return;
+        }
+        const QList<QByteArray> figures = alone.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 5) {
+            state.SkipWithError("no figures");
+            return;
+        }
+        state.counters["shared_mb"] = figures[0].toDouble();
+        state.counters["largest_shared_mb"] = figures[1].toDouble();
+        state.counters["failed_passes"] = figures[2].toDouble();
+        state.counters["kept_a_mb"] = figures[3].toDouble();
+        state.counters["kept_b_mb"] = figures[4].toDouble();
+    }
+}
+
+void servicePass(benchmark::State &state, const QString &mode)
+{
+    for (auto _ : state) {
+        QTemporaryDir root;
+        QProcess alone;
+        alone.start(QCoreApplication::applicationFilePath(), {mode + root.path()});
         if (!alone.waitForFinished(300000) || alone.exitCode() != 0) {
             state.SkipWithError("the service's pass failed");
             return;
         }
         const QList<QByteArray> figures = alone.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() != 6) {
+        if (figures.size() != 7) {
             state.SkipWithError("no figures");
             return;
         }
@@ -308,12 +548,26 @@ void BM_ServicePass(benchmark::State &state)
         // search), and what the pass needed beyond that while it ran.
         state.counters["kept_over_file"] = (figures[5].toDouble() - figures[2].toDouble()) / fileMb;
         state.counters["transient_over_file"] = (figures[3].toDouble() - figures[5].toDouble()) / fileMb;
+        if (figures[6].toLongLong() >= 0)
+            state.counters["one_clip_stall_ms"] = figures[6].toDouble();
     }
+}
+
+void BM_ServicePass(benchmark::State &state)
+{
+    servicePass(state, QStringLiteral("--service-pass="));
+}
+
+void BM_ServicePassWithWindow(benchmark::State &state)
+{
+    servicePass(state, QStringLiteral("--service-pass-window="));
 }
 
 } // namespace
 
 BENCHMARK(BM_ServicePass)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ServicePassWithWindow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SharedFileUnderCopyAndTrim)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_MergePass)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_MergeOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DecodeSharedFile)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -323,6 +577,8 @@ BENCHMARK(BM_IdleServiceTick)->Unit(benchmark::kMicrosecond)->UseRealTime();
 int main(int argc, char **argv)
 {
     BenchMain::Setup setup;
+    // The history window's benchmark needs widgets (drawn off screen).
+    setup.application = BenchMain::Application::widgets;
     setup.tuneAllocator = true;
     setup.strictArguments = true;
     setup.instead = [](int argc, char **argv) -> std::optional<int> {
@@ -334,7 +590,11 @@ int main(int argc, char **argv)
             return ok ? 0 : 1;
         }
         if (argc == 2 && qstrncmp(argv[1], "--service-pass=", 15) == 0)
-            return servicePassOnly(QString::fromLocal8Bit(argv[1] + 15));
+            return servicePassOnly(QString::fromLocal8Bit(argv[1] + 15), false);
+        if (argc == 3 && qstrncmp(argv[1], "--copy-and-trim=", 16) == 0)
+            return copyAndTrim(QString::fromLocal8Bit(argv[1] + 16), QByteArray(argv[2]).toInt());
+        if (argc == 2 && qstrncmp(argv[1], "--service-pass-window=", 22) == 0)
+            return servicePassOnly(QString::fromLocal8Bit(argv[1] + 22), true);
         return std::nullopt;
     };
     setup.beforeRun = [](int, char **) {

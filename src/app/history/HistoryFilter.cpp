@@ -45,17 +45,3 @@ QList<ClipItem> HistoryFilter::filtered(const QList<ClipItem> &visible, const QS
         kept.append(visible[row]);
     return kept;
 }
-
-HistoryFilter::Counts HistoryFilter::counts(const QList<ClipItem> &items, ClipFacts &facts)
-{
-    Counts counts;
-    counts.all = int(items.size());
-    for (const ClipItem &clip : items) {
-        counts.favorites += clip.favorite.value_or(false);
-        // The clip's own prepared form knows its type: no lookup by id per clip.
-        ++counts.types[size_t(CaptureType::Case(clip.prepared() ? clip.captureType() : facts.type(clip)))];
-        if (clip.groupID)
-            ++counts.groups[*clip.groupID];
-    }
-    return counts;
-}

@@ -33,12 +33,12 @@ public:
     static QList<int> filteredRows(const QList<ClipItem> &base, const QList<int> &rows, const QString &filter,
                                    ClipFacts &facts);
 
-    // The numbers beside the sidebar's rows: always of the whole history.
+    // The numbers beside the sidebar's rows: always of the whole history (HistoryCounts).
     struct Counts {
         int all = 0;
         int favorites = 0;
         std::array<int, 7> types{};
         QHash<QUuid, int> groups;
+        bool operator==(const Counts &) const = default;
     };
-    static Counts counts(const QList<ClipItem> &items, ClipFacts &facts);
 };

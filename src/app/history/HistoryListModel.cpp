@@ -74,7 +74,7 @@ bool showsDifferently(const ClipItem &a, const ClipItem &b)
 
 } // namespace
 
-void HistoryListModel::setRows(const QList<ClipItem> &base, const QList<int> &rows, const QSet<QUuid> *changed)
+void HistoryListModel::setRows(const QList<ClipItem> &base, const QList<int> &rows, const ClipListChange *change)
 {
     const bool applied = ClipRowChanges::apply(
         [this](qsizetype row) -> const QUuid & { return m_clips[row].id; }, [this] { return m_clips.size(); },
@@ -88,16 +88,45 @@ void HistoryListModel::setRows(const QList<ClipItem> &base, const QList<int> &ro
             insertClips(row, base, rows, from, count);
             endInsertRows();
         },
-        [this, &base, &rows, changed](qsizetype row, qsizetype from) {
+        [this, &base, &rows, change](qsizetype row, qsizetype from) {
             const ClipItem &clip = base[rows[from]];
-            if ((!changed || changed->contains(clip.id)) && showsDifferently(m_clips[row], clip)) {
+            if ((!change || change->touches(clip.id)) && showsDifferently(m_clips[row], clip)) {
                 m_clips[row] = clip;
                 Q_EMIT dataChanged(index(int(row)), index(int(row)));
             }
         },
-        rows.size(), [&base, &rows](qsizetype j) -> const QUuid & { return base[rows[j]].id; }, changed);
-    if (!applied)
+        rows.size(), [&base, &rows](qsizetype j) -> const QUuid & { return base[rows[j]].id; }, change);
+    if (applied)
+        return;
+    if (change)
+        relayout(base, rows);
+    else
         reset(base, rows);
+}
+
+void HistoryListModel::relayout(const QList<ClipItem> &base, const QList<int> &rows)
+{
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The few indexes the view keeps (its current and selected rows, the row under the
+    // pointer) follow their clips to their new rows, or go with them.
+    const QModelIndexList kept = persistentIndexList();
+    QList<QUuid> keptIds;
+    keptIds.reserve(kept.size());
+    for (const QModelIndex &index : kept)
+        keptIds.append(index.row() < m_clips.size() ? m_clips[index.row()].id : QUuid());
+    QList<ClipItem> clips;
+    clips.reserve(rows.size());
+    for (int row : rows)
+        clips.append(base[row]);
+    m_clips = std::move(clips);
+    QModelIndexList moved;
+    moved.reserve(kept.size());
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        const int row = keptIds[i].isNull() ? -1 : rowOf(keptIds[i]);
+        moved.append(row < 0 ? QModelIndex() : index(row, kept[i].column()));
+    }
+    changePersistentIndexList(kept, moved);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void HistoryListModel::reset(const QList<ClipItem> &base, const QList<int> &rows)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clips/ClipItem.h"
+#include "clips/ClipListChange.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -34,13 +35,14 @@ public:
 
     // The rows to show: the clips at `rows` of `base`, in that order. Clips that stay
     // keep their rows (redrawn in place when their marks changed) and the others are
-    // removed and inserted, so that the view keeps its scroll position and selection
-    // and a new clip costs one row, not the list. `changed` names the only clips that
-    // may have come, gone, moved or changed (what the store says of its last change);
-    // without it the ids of both lists are compared. When the clips that stay are not
-    // in the same order, or the rows change in many places (a search), the rows are
-    // read anew.
-    void setRows(const QList<ClipItem> &base, const QList<int> &rows, const QSet<QUuid> *changed = nullptr);
+    // removed and inserted, so that the view keeps its selection and a new clip costs
+    // one row, not the list. `change` names the only clips that may have come, gone,
+    // moved or changed (what the store says of its last change); without it the ids of
+    // both lists are compared. When the rows change in many places, they are laid out
+    // anew: with a change (a sync pass that brought thousands) as one new layout in
+    // which the rows that stay keep their selection; without one (another search or
+    // filter) as a new list.
+    void setRows(const QList<ClipItem> &base, const QList<int> &rows, const ClipListChange *change = nullptr);
     void setClips(const QList<ClipItem> &clips);
     // The listed clips, copied out (for tests and probes; the view reads them in place).
     QList<ClipItem> clips() const;
@@ -58,6 +60,7 @@ public:
 private:
     const ClipItem &at(int row) const { return m_clips[row]; }
     void reset(const QList<ClipItem> &base, const QList<int> &rows);
+    void relayout(const QList<ClipItem> &base, const QList<int> &rows);
     void insertClips(qsizetype row, const QList<ClipItem> &base, const QList<int> &rows, qsizetype from, qsizetype count);
 
     ClipFacts &m_facts;

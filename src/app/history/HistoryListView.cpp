@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 HistoryListView::HistoryListView(HistoryListModel *model, QWidget *parent)
     : QListView(parent)
@@ -25,6 +26,36 @@ HistoryListView::HistoryListView(HistoryListModel *model, QWidget *parent)
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
     viewport()->setAttribute(Qt::WA_Hover);
+}
+
+HistoryListView::ScrollAnchor HistoryListView::scrollAnchor() const
+{
+    ScrollAnchor anchor;
+    anchor.atTop = verticalScrollBar()->value() == verticalScrollBar()->minimum();
+    if (anchor.atTop)
+        return anchor;
+    const QModelIndex top = indexAt(QPoint(1, 0));
+    if (top.isValid()) {
+        anchor.clip = top.data(HistoryListModel::ClipIDRole).toUuid();
+        anchor.offset = visualRect(top).top();
+    }
+    return anchor;
+}
+
+void HistoryListView::restoreScroll(const ScrollAnchor &anchor)
+{
+    if (anchor.atTop) {
+        verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+        return;
+    }
+    const int row = anchor.clip ? m_model->rowOf(*anchor.clip) : -1;
+    if (row < 0)
+        return;
+    // The rows' places as they are now, not as they were before the change.
+    executeDelayedItemsLayout();
+    const int moved = visualRect(m_model->index(row)).top() - anchor.offset;
+    if (moved != 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
 }
 
 void HistoryListView::setEmptyText(const QString &text)

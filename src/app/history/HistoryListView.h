@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QListView>
+#include <QUuid>
+
+#include <optional>
 
 class HistoryItemDelegate;
 class HistoryListModel;
@@ -22,6 +25,17 @@ public:
     // when empty.
     void setEmptyText(const QString &text);
     QString emptyText() const { return m_emptyText; }
+
+    // Where the list is scrolled, told by the clip at its top: kept across a change of
+    // the rows, so that clips arriving or going elsewhere do not move what the user is
+    // reading. A list at its top stays at its top, where new clips arrive.
+    struct ScrollAnchor {
+        bool atTop = true;
+        std::optional<QUuid> clip;
+        int offset = 0; // the clip's row's top, in viewport coordinates
+    };
+    ScrollAnchor scrollAnchor() const;
+    void restoreScroll(const ScrollAnchor &anchor);
 
 Q_SIGNALS:
     void starClicked(const QModelIndex &index);

@@ -182,6 +182,7 @@ HistoryView::HistoryView(ClipboardStore &store, GlobalShortcuts &shortcuts, Comm
     connect(&m_store.preferences(), &AppPreferences::recordingChanged, this, &HistoryView::recordingChanged);
     connect(&m_shortcuts, &GlobalShortcuts::shortcutChanged, this, &HistoryView::shortcutChanged);
 
+    m_counts.recount(m_store.items(), m_facts);
     refreshSidebar();
     m_sidebar->setFilter(m_filter);
     refreshList();
@@ -299,20 +300,24 @@ void HistoryView::itemsChanged()
     if (m_facts.size() > items.size() + items.size() / 8 + 64)
         m_facts.keepOnly(items);
     m_searchSteps.forget();
-    refreshSidebar();
-    // Only the clips the change touched move in the list.
     const ClipboardStore::ItemsChange &change = m_store.itemsChange();
-    refreshList(change.everything ? nullptr : &change.ids);
+    m_counts.apply(items, change, m_facts);
+    refreshSidebar();
+    // Only the clips the change touched move in the list, and what the user reads stays
+    // where it is.
+    const HistoryListView::ScrollAnchor anchor = m_list->scrollAnchor();
+    refreshList(&change);
+    m_list->restoreScroll(anchor);
     const std::optional<QUuid> selected = m_store.selectedID();
     if (selected && m_model->rowOf(*selected) < 0)
         selectFirst();
-    else if (!selected || change.everything || change.ids.contains(*selected))
-        selectionChanged(); // the selected clip's marks may have changed
+    else if (!selected || change.touches(*selected))
+        showSelected(false); // the selected clip's marks may have changed
 }
 
 void HistoryView::refreshSidebar()
 {
-    m_sidebar->sidebarModel()->update(m_store.groups(), HistoryFilter::counts(m_store.items(), m_facts));
+    m_sidebar->sidebarModel()->update(m_store.groups(), m_counts.counts());
     showCount();
 }
 
@@ -325,14 +330,14 @@ void HistoryView::showCount()
         m_statusCount->setText(Localization::format("%@ 条", qint64(m_store.items().size())));
 }
 
-void HistoryView::refreshList(const QSet<QUuid> *changed)
+void HistoryView::refreshList(const ClipListChange *change)
 {
     const HistorySearch::Found found = m_searchSteps.visible(m_store);
     {
         // Rows removed around the current one move the view's current row; the
         // selection is the store's, and is shown again below.
         const QScopedValueRollback<bool> guard(m_selectingInList, true);
-        m_model->setRows(found.base, HistoryFilter::filteredRows(found.base, found.rows, m_filter, m_facts), changed);
+        m_model->setRows(found.base, HistoryFilter::filteredRows(found.base, found.rows, m_filter, m_facts), change);
     }
     // A search of megabytes (a whole document pasted) is named by its start.
     constexpr qsizetype namedCharacters = 40;
@@ -343,11 +348,11 @@ void HistoryView::refreshList(const QSet<QUuid> *changed)
                                                                      ? TextCut::ellipsized(named)
                                                                      : named));
     showCount();
-    showSelectionInList();
+    showSelectionInList(change == nullptr);
     showDetailColumn();
 }
 
-void HistoryView::showSelectionInList()
+void HistoryView::showSelectionInList(bool reveal)
 {
     const std::optional<QUuid> selected = m_store.selectedID();
     const int row = selected ? m_model->rowOf(*selected) : -1;
@@ -357,7 +362,8 @@ void HistoryView::showSelectionInList()
         const QModelIndex index = m_model->index(row);
         if (selection->currentIndex() != index || !selection->isSelected(index))
             selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-        m_list->scrollTo(index);
+        if (reveal)
+            m_list->scrollTo(index);
     } else {
         selection->clearSelection();
         selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
@@ -367,7 +373,12 @@ void HistoryView::showSelectionInList()
 
 void HistoryView::selectionChanged()
 {
-    showSelectionInList();
+    showSelected(true);
+}
+
+void HistoryView::showSelected(bool reveal)
+{
+    showSelectionInList(reveal);
     if (const std::optional<ClipItem> clip = m_store.selected())
         m_detail->showClip(*clip);
     showDetailColumn();

@@ -3,6 +3,7 @@
 #include "clips/ClipGroup.h"
 #include "groups/GroupEditTarget.h"
 #include "history/ClipFacts.h"
+#include "history/HistoryCounts.h"
 #include "history/HistorySearch.h"
 
 #include <QDialog>
@@ -91,12 +92,17 @@ protected:
 private:
     void buildToolbar(QWidget *bar);
     QWidget *buildListColumn();
+    // Follows a change of the clips by what it changed: the counts, the rows it touched,
+    // the list's scroll position and the selection kept.
     void itemsChanged();
     void refreshSidebar();
-    // Reads the rows again; `changed` names the only clips a change of the clips touched.
-    void refreshList(const QSet<QUuid> *changed = nullptr);
+    // Reads the rows again; `change` names the only clips a change of the clips touched.
+    // Another search or filter (no change) shows the selected clip in the list.
+    void refreshList(const ClipListChange *change = nullptr);
     void selectFirst();
     void selectionChanged();
+    // The selected clip in the list and the detail column.
+    void showSelected(bool reveal);
     // The detail column as the selection and the list stand: the selected clip while it
     // is listed or no search hides it, nothing while a search hides it (it comes back
     // as it was when the search is cleared), the welcome text without a selection.
@@ -104,7 +110,8 @@ private:
     // The status bar's count: every clip, or while a search narrows the list, the
     // clips it found.
     void showCount();
-    void showSelectionInList();
+    // Marks the selected clip in the list, scrolled into view when `reveal` is set.
+    void showSelectionInList(bool reveal = true);
     void recordingChanged();
     void persistenceErrorChanged();
     void shortcutChanged();
@@ -117,6 +124,7 @@ private:
     GlobalShortcuts &m_shortcuts;
     CommandRouter &m_router;
     ClipFacts m_facts;
+    HistoryCounts m_counts;
     HistorySearch m_searchSteps;
     QString m_filter;
     std::optional<GroupEditTarget> m_groupEditor;

@@ -188,19 +188,22 @@ void ClipboardStore::setSelectedID(const std::optional<QUuid> &value)
     assign(m_selectedID, value, &ClipboardStore::selectedIDChanged);
 }
 
-void ClipboardStore::setItems(QList<ClipItem> items, Preparation preparation)
+void ClipboardStore::setItems(QList<ClipItem> items, Preparation preparation, std::optional<ItemsChange> change)
 {
     Q_EMIT willChange();
     m_items = std::move(items);
-    noteEverythingChanged();
-    publishItems(preparation);
+    if (change)
+        m_itemsChange = std::move(*change);
+    else
+        noteEverythingChanged();
+    publishItems(preparation, true);
 }
 
-void ClipboardStore::publishItems(Preparation preparation)
+void ClipboardStore::publishItems(Preparation preparation, bool newList)
 {
     // A clip taken in on its own is prepared where it is taken in (add()); only a new
     // list needs a look at every clip.
-    if (m_itemsChange.everything) {
+    if (newList || m_itemsChange.everything) {
         ++m_preparation;
         if (preparation == Preparation::here)
             prepare(m_items);
@@ -343,12 +346,13 @@ std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
         existing.createdAt = ClipMarks::after(existing.createdAt, Clock::now());
         id = existing.id;
         m_items.prepend(std::move(existing));
+        m_itemsChange.noteChanged(id);
     } else {
         ClipItem added = item;
         added.prepare();
         m_items.prepend(std::move(added));
+        m_itemsChange.noteInserted(id);
     }
-    noteChanged(id);
     trim();
     save();
     if (indexOf(id) < 0)
@@ -448,7 +452,7 @@ void ClipboardStore::trim()
         inOrder = inOrder && order[i] == qsizetype(i);
         if (dropped[i]) {
             anyDropped = true;
-            noteChanged(m_items.at(qsizetype(i)).id);
+            m_itemsChange.noteRemoved(m_items.at(qsizetype(i)).id);
             rememberDeparted(m_items.at(qsizetype(i)));
         }
     }
@@ -490,8 +494,8 @@ void ClipboardStore::deleteItem(const ClipItem &item)
     if (m_selectedID == id)
         setSelectedID(std::nullopt);
     Q_EMIT willChange();
-    m_items.removeIf([&id](const ClipItem &clip) { return clip.id == id; });
-    noteChanged(id);
+    if (m_items.removeIf([&id](const ClipItem &clip) { return clip.id == id; }) > 0)
+        m_itemsChange.noteRemoved(id);
     publishItems();
     // Reported even for an unknown id: another computer may still have that clip.
     if (onItemsRemoved)
@@ -506,7 +510,7 @@ void ClipboardStore::toggleFavorite(const ClipItem &item)
         return;
     Q_EMIT willChange();
     ClipMarks::setFavorite(m_items[index], !isFavorite(m_items[index]), Clock::now());
-    noteChanged(item.id);
+    m_itemsChange.noteChanged(item.id);
     trim();
     save();
 }
@@ -529,7 +533,7 @@ void ClipboardStore::togglePin(const ClipItem &item)
     }
     Q_EMIT willChange();
     ClipMarks::setPinned(m_items[index], !m_items[index].pinned, Clock::now());
-    noteChanged(item.id);
+    m_itemsChange.noteChanged(item.id);
     trim();
     save();
 }
@@ -559,7 +563,7 @@ void ClipboardStore::move(const ClipItem &item, const std::optional<ClipGroup> &
     Q_EMIT willChange();
     ClipMarks::setGroup(m_items[index], group ? std::optional<QUuid>(group->id) : std::nullopt,
                         Clock::now());
-    noteChanged(item.id);
+    m_itemsChange.noteChanged(item.id);
     trim();
     save();
     if (group)
@@ -604,7 +608,7 @@ void ClipboardStore::deleteGroup(const ClipGroup &group)
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         if (m_items.at(i).groupID == group.id) {
             ClipMarks::setGroup(m_items[i], std::nullopt, Clock::now());
-            noteChanged(m_items.at(i).id);
+            m_itemsChange.noteChanged(m_items.at(i).id);
         }
     }
     Q_EMIT groupDeleted(group.id);
@@ -785,10 +789,12 @@ std::optional<int> ClipboardStore::adoptSynced(SyncedHistory merged)
     // Nothing written when nothing changed.
     if (!merged.changed)
         return 0;
-    const QList<ClipItem> &kept = merged.items;
-    if (m_selectedID && std::none_of(kept.cbegin(), kept.cend(), [this](const ClipItem &clip) { return clip.id == *m_selectedID; }))
+    // What the pass changed, clip by clip, so that the views follow it row by row; at
+    // worst one look at each clip of both lists, far less than redrawing them.
+    ItemsChange change = ClipListChange::between(m_items, merged.items);
+    if (m_selectedID && change.removed.contains(*m_selectedID))
         setSelectedID(std::nullopt);
-    setItems(std::move(merged.items), Preparation::onPool);
+    setItems(std::move(merged.items), Preparation::onPool, std::move(change));
     save();
     return merged.added;
 }
@@ -803,7 +809,7 @@ int ClipboardStore::removeSynced(const QSet<QUuid> &ids)
     Q_EMIT willChange();
     for (const ClipItem &clip : std::as_const(m_items)) {
         if (gone(clip))
-            noteChanged(clip.id);
+            m_itemsChange.noteRemoved(clip.id);
     }
     const qsizetype removed = m_items.removeIf(gone);
     publishItems();

@@ -4,6 +4,7 @@
 #include "clips/ClipHistorySource.h"
 #include "clips/ClipGroup.h"
 #include "clips/ClipItem.h"
+#include "clips/ClipListChange.h"
 #include "clips/ClipMarks.h"
 #include "clips/HistoryStorage.h"
 #include "sync/Tombstones.h"
@@ -159,14 +160,11 @@ public:
     // onItemsRemoved: their tombstones came with the sync. Returns how many went.
     int removeSynced(const QSet<QUuid> &ids);
 
-    // What the last change of the clips touched, for views that follow them row by row
-    // instead of reading them all again: the ids of the clips that came, went, moved or
-    // changed, or `everything` after a change of the whole history (a sync, clearing).
-    // Read it while itemsChanged is delivered; it starts empty for the next change.
-    struct ItemsChange {
-        bool everything = false;
-        QSet<QUuid> ids;
-    };
+    // What the last change of the clips did, for views that follow them row by row
+    // instead of reading them all again: the clips that came, went or changed, by id
+    // (a sync pass's too), or `everything` after clearing and loading. Read it while
+    // itemsChanged is delivered; it starts empty for the next change.
+    using ItemsChange = ClipListChange;
     const ItemsChange &itemsChange() const { return m_itemsChange; }
 
     // Filters, selection and search; computed afresh on every call.
@@ -204,7 +202,10 @@ private:
     // for a list that arrives whole (a sync), so that the history being replaced and
     // the forms of tens of thousands of clips are never held at once.
     enum class Preparation { here, onPool };
-    void setItems(QList<ClipItem> items, Preparation preparation = Preparation::here);
+    // `change` says what makes the new list of the one there is; without it, everything
+    // changed.
+    void setItems(QList<ClipItem> items, Preparation preparation = Preparation::here,
+                  std::optional<ItemsChange> change = std::nullopt);
     void prepareOnPool();
     // Which clips of `items` (taken in `order`, newest first) the history limits drop,
     // by position in `items`.
@@ -214,9 +215,9 @@ private:
     // How many clips limits of `then` remove beyond those the limits in force remove.
     qsizetype clipsRemovedBy(const Limits &then) const;
     void rememberDeparted(const ClipItem &clip);
-    // Prepares the clips not prepared yet, announces the change and starts the next.
-    void publishItems(Preparation preparation = Preparation::here);
-    void noteChanged(const QUuid &id) { m_itemsChange.ids.insert(id); }
+    // Prepares the clips not prepared yet (all of a new list), announces the change and
+    // starts the next.
+    void publishItems(Preparation preparation = Preparation::here, bool newList = false);
     void noteEverythingChanged() { m_itemsChange.everything = true; }
     void setPersistenceError(const std::optional<QString> &message);
     // Publishes a failed history write, then cleared again by the next good one.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clips/ClipListChange.h"
+
 #include <QSet>
 #include <QUuid>
 
@@ -15,7 +17,7 @@
 //   keep(row, from): `row` stays and now shows new clip `from` (whose id it has).
 class ClipRowChanges {
 public:
-    // Walks both lists once. `changed` names the only clips that may have come, gone or
+    // Walks both lists once. `change` names the only clips that may have come, gone or
     // moved (what the store says of its change); without it a clip has come when the old
     // rows lack it and gone when the new ones do, and both lists' ids are collected
     // first. False, with some steps taken, when the clips that stayed are not in their
@@ -23,11 +25,13 @@ public:
     // reads all its rows anew.
     template <typename Id, typename Count, typename Remove, typename Insert, typename Keep, typename NewId>
     static bool apply(Id id, Count count, Remove remove, Insert insert, Keep keep, qsizetype newCount, NewId newId,
-                      const QSet<QUuid> *changed, int maximumRuns = 8)
+                      const ClipListChange *change, int maximumRuns = 8)
     {
         QSet<QUuid> listedBefore;
         QSet<QUuid> listedNow;
-        if (!changed) {
+        if (change && change->everything)
+            change = nullptr;
+        if (!change) {
             bool same = newCount == count();
             for (qsizetype j = 0; same && j < newCount; ++j)
                 same = newId(j) == id(j);
@@ -40,8 +44,8 @@ public:
                     listedNow.insert(newId(j));
             }
         }
-        const auto gone = [&](const QUuid &clip) { return changed ? changed->contains(clip) : !listedNow.contains(clip); };
-        const auto came = [&](const QUuid &clip) { return changed ? changed->contains(clip) : !listedBefore.contains(clip); };
+        const auto gone = [&](const QUuid &clip) { return change ? change->touches(clip) : !listedNow.contains(clip); };
+        const auto came = [&](const QUuid &clip) { return change ? change->touches(clip) : !listedBefore.contains(clip); };
 
         int runs = 0;
         qsizetype row = 0; // the rows before it already show the new clips before `j`

@@ -1,4 +1,5 @@
 #include "history/ClipFacts.h"
+#include "history/HistoryCounts.h"
 #include "history/HistoryFilter.h"
 #include "history/HistoryListModel.h"
 #include "StoreTestSupport.h"
@@ -65,7 +66,9 @@ TEST(HistoryFilterTest, EachFilterLetsThroughItsClipsInTheirOrder)
     for (const Case &c : cases)
         EXPECT_EQ(names(HistoryFilter::filtered(visible, c.filter, facts)), c.expected) << c.filter.toStdString();
 
-    const HistoryFilter::Counts counts = HistoryFilter::counts(visible, facts);
+    HistoryCounts counted;
+    counted.recount(visible, facts);
+    const HistoryFilter::Counts &counts = counted.counts();
     EXPECT_EQ(counts.all, 7);
     EXPECT_EQ(counts.favorites, 1);
     EXPECT_EQ(counts.types, (std::array<int, 7>{3, 1, 1, 1, 1, 0, 0}));

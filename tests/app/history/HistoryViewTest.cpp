@@ -7,6 +7,7 @@
 #include "groups/GroupEditorView.h"
 #include "history/ClipDetailHeader.h"
 #include "history/ClipDetailView.h"
+#include "history/HistoryCounts.h"
 #include "history/HistoryFilter.h"
 #include "history/HistoryListModel.h"
 #include "history/HistoryListView.h"
@@ -16,6 +17,7 @@
 #include "history/WelcomeView.h"
 #include "settings/Localization.h"
 #include "shell/StatusMenuModel.h"
+#include "sync/SyncMerge.h"
 
 #include "appearance/SymbolIcon.h"
 
@@ -27,6 +29,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -557,7 +560,11 @@ TEST_F(HistoryViewTest, AChangeOfTheClipsMovesOnlyTheRowsItTouched)
     v.show();
     clickRow(QStringLiteral("clip 3"));
     v.list()->verticalScrollBar()->setValue(2);
-    const int scrolled = v.list()->verticalScrollBar()->value();
+    // What the user reads stays where it is: the clip at the top, 2 pixels under it.
+    const QModelIndex top = v.list()->indexAt(QPoint(1, 0));
+    const QUuid topClip = top.data(HistoryListModel::ClipIDRole).toUuid();
+    const int topAt = v.list()->visualRect(top).top();
+    ASSERT_EQ(topAt, -2);
 
     HistoryListModel *model = v.listModel();
     int resets = 0;
@@ -596,7 +603,7 @@ TEST_F(HistoryViewTest, AChangeOfTheClipsMovesOnlyTheRowsItTouched)
         EXPECT_EQ(resets, 0) << step.what;
         EXPECT_EQ(selected(), QStringLiteral("clip 3")) << step.what;
         EXPECT_EQ(v.list()->currentIndex().row(), model->rowOf(clip(QStringLiteral("clip 3")).id)) << step.what;
-        EXPECT_EQ(v.list()->verticalScrollBar()->value(), scrolled) << step.what;
+        EXPECT_EQ(v.list()->visualRect(model->index(model->rowOf(topClip))).top(), topAt) << step.what;
         EXPECT_EQ(model->clips(), v.filtered()) << step.what;
     }
     EXPECT_EQ(listed().first(), QStringLiteral("clip 20"));
@@ -604,4 +611,218 @@ TEST_F(HistoryViewTest, AChangeOfTheClipsMovesOnlyTheRowsItTouched)
     EXPECT_TRUE(model->clipAt(model->rowOf(clip(QStringLiteral("clip 7")).id))->favorite.value_or(false));
     EXPECT_EQ(sidebarCount(HistoryFilter::favorites), 1);
     EXPECT_EQ(sidebarCount(HistoryFilter::recent), int(f.store.items().size()));
+}
+
+namespace {
+
+// The numbers the sidebar would show if it counted every clip now.
+HistoryFilter::Counts recounted(const ClipboardStore &store)
+{
+    ClipFacts facts;
+    HistoryCounts counts;
+    counts.recount(store.items(), facts);
+    return counts.counts();
+}
+
+// The numbers the sidebar shows, by the rows' tags.
+HistoryFilter::Counts shown(HistoryView &view, const QList<ClipGroup> &groups)
+{
+    HistoryFilter::Counts counts;
+    HistorySidebarModel *model = view.sidebar()->sidebarModel();
+    const auto at = [model](const QString &tag) {
+        const int row = model->rowOf(tag);
+        return row < 0 ? -1 : model->rows()[row].count;
+    };
+    counts.all = at(HistoryFilter::recent);
+    counts.favorites = at(HistoryFilter::favorites);
+    for (CaptureType type : CaptureType::allCases())
+        counts.types[size_t(CaptureType::Case(type))] = at(type.rawValue());
+    for (const ClipGroup &group : groups) {
+        if (const int count = at(HistoryFilter::groupTag(group.id)); count != 0)
+            counts.groups.insert(group.id, count);
+    }
+    return counts;
+}
+
+} // namespace
+
+// A sync pass that brings a hundred clips between those listed, changes some and deletes
+// others: the list follows it without being read anew, under each filter and a search,
+// the selection stays, the clip the user reads stays where it is on screen, and the
+// counts are those of the history after it.
+TEST_F(HistoryViewTest, ASyncPassMovesTheRowsItChangedAndKeepsSelectionAndPlace)
+{
+    QList<ClipItem> here;
+    for (int i = 0; i < 200; ++i) {
+        ClipItem clip = storetest::storedTextClip(
+            i % 7 == 0 ? QStringLiteral("https://example.com/here/%1").arg(i) : QStringLiteral("here %1").arg(i), i * 10);
+        clip.favorite = i % 11 == 0 ? std::optional<bool>(true) : std::nullopt;
+        here << clip;
+    }
+    f.preferences.setHistoryLimit(1000);
+    f.setHistory(here);
+    HistoryView &v = view();
+    v.resize(HistoryView::defaultWidth, HistoryView::defaultHeight);
+    v.show();
+    HistoryListModel *model = v.listModel();
+
+    const struct Case {
+        QString filter;
+        QString search;
+    } cases[] = {
+        {HistoryFilter::recent, QString()},
+        {HistoryFilter::favorites, QString()},
+        {QStringLiteral("link"), QString()},
+        {HistoryFilter::recent, QStringLiteral("1")},
+    };
+    int pass = 0;
+    for (const Case &c : cases) {
+        const std::string what = QString(c.filter + QLatin1Char('/') + c.search).toStdString();
+        v.setFilter(c.filter);
+        f.store.setSearch(c.search);
+        QCoreApplication::processEvents();
+        ASSERT_GT(model->rowCount(), 12) << what;
+        // A clip chosen in the middle, the list scrolled to a few rows above it.
+        const ClipItem chosen = *model->clipAt(model->rowCount() / 2);
+        f.store.setSelectedID(chosen.id);
+        const int rowHeight = v.list()->visualRect(model->index(0)).height();
+        v.list()->verticalScrollBar()->setValue(v.list()->verticalScrollBar()->value() - 3 * rowHeight - 5);
+        QCoreApplication::processEvents();
+        const QModelIndex top = v.list()->indexAt(QPoint(1, 0));
+        const QUuid topClip = top.data(HistoryListModel::ClipIDRole).toUuid();
+        const int topAt = v.list()->visualRect(top).top();
+        ASSERT_LT(topAt, 0) << what;
+
+        // From the other computer: 100 clips dated between these, links and stars among
+        // them; a star taken from one clip here; three clips here deleted there.
+        QList<ClipItem> incoming;
+        for (int i = 0; i < 100; ++i) {
+            ClipItem clip = storetest::storedTextClip(
+                i % 5 == 0 ? QStringLiteral("https://example.com/there/%1/%2").arg(pass).arg(i)
+                           : QStringLiteral("there %1 %2").arg(pass).arg(i),
+                i * 20 + 5);
+            clip.favorite = i % 3 == 0 ? std::optional<bool>(true) : std::nullopt;
+            incoming << clip;
+        }
+        Tombstones deleted;
+        int deletions = 0;
+        std::optional<ClipItem> unstarred;
+        for (const ClipItem &clip : f.store.items()) {
+            if (clip.id == chosen.id || clip.id == topClip)
+                continue;
+            if (!unstarred && clip.favorite.value_or(false)) {
+                unstarred = clip;
+                unstarred->favorite = false;
+                unstarred->favoriteChangedAt = QDateTime::currentDateTimeUtc();
+                incoming << *unstarred;
+            } else if (deletions < 3 && !clip.favorite.value_or(false)) {
+                deleted.add({clip.id, QDateTime::currentDateTimeUtc(), SyncMerge::contentKey(clip)});
+                ++deletions;
+            }
+        }
+        ASSERT_TRUE(unstarred) << what;
+
+        int resets = 0;
+        const QMetaObject::Connection counted =
+            QObject::connect(model, &QAbstractItemModel::modelReset, model, [&] { ++resets; });
+        f.store.applySynced(incoming, deleted);
+        QCoreApplication::processEvents();
+        QObject::disconnect(counted);
+
+        EXPECT_EQ(resets, 0) << what;
+        EXPECT_EQ(model->clips(), v.filtered()) << what;
+        EXPECT_EQ(f.store.selectedID(), chosen.id) << what;
+        EXPECT_EQ(v.list()->currentIndex().row(), model->rowOf(chosen.id)) << what;
+        EXPECT_TRUE(v.list()->selectionModel()->isSelected(model->index(model->rowOf(chosen.id)))) << what;
+        EXPECT_EQ(v.list()->visualRect(model->index(model->rowOf(topClip))).top(), topAt) << what;
+        EXPECT_EQ(shown(v, f.store.groups()), recounted(f.store)) << what;
+        EXPECT_EQ(v.statusCount()->text(), c.search.isEmpty() ? QStringLiteral("%1 条").arg(f.store.items().size())
+                                                               : QStringLiteral("找到 %1 条").arg(model->rowCount()))
+            << what;
+        ++pass;
+    }
+}
+
+// Whatever changes the clips, the sidebar's numbers are those a count of every clip
+// gives: captures, limits, stars, pins, groups, deletions, sync passes and clearing, in
+// a long random order.
+TEST_F(HistoryViewTest, TheSidebarCountsFollowEveryKindOfChange)
+{
+    f.preferences.setHistoryLimit(40);
+    HistoryView &v = view();
+    v.show();
+    const ClipGroup work{QUuid::createUuid(), QStringLiteral("Work"), QStringLiteral("folder"), GroupColor::blue};
+    const ClipGroup home{QUuid::createUuid(), QStringLiteral("Home"), QStringLiteral("house"), GroupColor::green};
+    f.store.saveGroup(work);
+    f.store.saveGroup(home);
+    QRandomGenerator random(20251217);
+    int made = 0;
+    const auto fresh = [&](qint64 age) {
+        const int n = made++;
+        switch (n % 4) {
+        case 0:
+            return storetest::storedTextClip(QStringLiteral("https://example.com/%1").arg(n), age);
+        case 1:
+            return storetest::imageClip(QStringLiteral("picture %1").arg(n), 100, age);
+        default:
+            return storetest::storedTextClip(QStringLiteral("text %1").arg(n), age);
+        }
+    };
+    const auto any = [&]() -> std::optional<ClipItem> {
+        const QList<ClipItem> clips = f.store.items();
+        if (clips.isEmpty())
+            return std::nullopt;
+        return clips[random.bounded(int(clips.size()))];
+    };
+    for (int step = 0; step < 400; ++step) {
+        const int kind = random.bounded(10);
+        QString what;
+        if (kind <= 2) {
+            what = QStringLiteral("capture");
+            f.store.add(fresh(0));
+        } else if (kind == 3) {
+            what = QStringLiteral("star");
+            if (const auto clip = any())
+                f.store.toggleFavorite(*clip);
+        } else if (kind == 4) {
+            what = QStringLiteral("pin");
+            if (const auto clip = any())
+                f.store.togglePin(*clip);
+        } else if (kind == 5) {
+            what = QStringLiteral("group");
+            if (const auto clip = any())
+                f.store.move(*clip, random.bounded(3) == 0 ? std::nullopt : std::optional(random.bounded(2) ? work : home));
+        } else if (kind == 6) {
+            what = QStringLiteral("delete");
+            if (const auto clip = any())
+                f.store.deleteItem(*clip);
+        } else if (kind == 7) {
+            what = QStringLiteral("sync");
+            QList<ClipItem> incoming;
+            for (int i = random.bounded(30); i > 0; --i)
+                incoming << fresh(random.bounded(3600));
+            if (auto clip = any()) {
+                clip->favorite = !clip->favorite.value_or(false);
+                clip->favoriteChangedAt = QDateTime::currentDateTimeUtc().addSecs(1);
+                incoming << *clip;
+            }
+            Tombstones deleted;
+            if (const auto clip = any())
+                deleted.add({clip->id, QDateTime::currentDateTimeUtc().addSecs(1), SyncMerge::contentKey(*clip)});
+            f.store.applySynced(incoming, deleted);
+        } else if (kind == 8) {
+            what = QStringLiteral("limit");
+            f.preferences.setHistoryLimit(20 + random.bounded(30));
+        } else if (random.bounded(10) == 0) {
+            what = QStringLiteral("clear");
+            f.store.clear(random.bounded(2) == 0);
+        } else {
+            what = QStringLiteral("group deleted");
+            const ClipGroup gone = random.bounded(2) ? work : home;
+            f.store.deleteGroup(gone);
+            f.store.saveGroup(gone);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(shown(v, {work, home}), recounted(f.store)) << "step " << step << ": " << what.toStdString();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "shelfcards/ShelfFilter.h"
 #include "support/FileErrorText.h"
+#include "sync/SyncMerge.h"
 
 #include <QDir>
 #include <QFile>
@@ -694,24 +695,51 @@ TEST_F(StoreTest, EachChangeOfTheClipsNamesTheClipsItTouched)
     QList<ClipboardStore::ItemsChange> seen;
     QObject::connect(&s, &ClipboardStore::itemsChanged, &s, [&] { seen.append(s.itemsChange()); });
 
+    const auto expect = [&seen](const QSet<QUuid> &inserted, const QSet<QUuid> &removed, const QSet<QUuid> &changed,
+                                const char *what) {
+        ASSERT_FALSE(seen.isEmpty()) << what;
+        EXPECT_FALSE(seen.last().everything) << what;
+        EXPECT_EQ(seen.last().inserted, inserted) << what;
+        EXPECT_EQ(seen.last().removed, removed) << what;
+        EXPECT_EQ(seen.last().changed, changed) << what;
+    };
+
     const QUuid c = idOf(QStringLiteral("c"));
     const ClipItem fresh = storedTextClip(QStringLiteral("new"));
     s.add(fresh);
     ASSERT_EQ(seen.size(), 1);
-    EXPECT_FALSE(seen.last().everything);
-    EXPECT_EQ(seen.last().ids, (QSet<QUuid>{fresh.id, c})) << "the capture and the clip the limit dropped";
+    expect({fresh.id}, {c}, {}, "the capture and the clip the limit dropped");
 
     const QUuid b = idOf(QStringLiteral("b"));
     s.add(storedTextClip(QStringLiteral("b")));
-    EXPECT_EQ(seen.last().ids, QSet<QUuid>{b}) << "copied again: moved to the top under its own id";
+    expect({}, {}, {b}, "copied again: moved to the top under its own id");
     EXPECT_EQ(s.items().first().id, b);
 
     s.toggleFavorite(s.items().last());
-    EXPECT_EQ(seen.last().ids, QSet<QUuid>{s.items().last().id});
+    expect({}, {}, {s.items().last().id}, "a star");
     const ClipItem gone = s.items()[1];
     s.deleteItem(gone);
-    EXPECT_EQ(seen.last().ids, QSet<QUuid>{gone.id});
-    EXPECT_TRUE(s.itemsChange().ids.isEmpty()) << "forgotten once delivered";
+    expect({}, {gone.id}, {}, "a deletion");
+    EXPECT_TRUE(s.itemsChange().isEmpty()) << "forgotten once delivered";
+
+    // A sync pass names what it changed, clip by clip, though it replaces the list.
+    ClipItem arriving = storedTextClip(QStringLiteral("from elsewhere"), 30);
+    ASSERT_EQ(s.items().size(), 2);
+    ClipItem unstarred = s.items().last();
+    unstarred.favorite = false;
+    unstarred.favoriteChangedAt = QDateTime::currentDateTimeUtc().addSecs(5);
+    Tombstones deleted;
+    const ClipItem covered = s.items().first();
+    deleted.add({covered.id, covered.createdAt.addSecs(1), SyncMerge::contentKey(covered)});
+    preferences.setHistoryLimit(10);
+    QCoreApplication::processEvents();
+    seen.clear();
+    s.applySynced({arriving, unstarred}, deleted);
+    ASSERT_EQ(seen.size(), 1);
+    expect({arriving.id}, {covered.id}, {unstarred.id}, "a sync pass");
+    // One that changes nothing says nothing.
+    s.applySynced(s.items());
+    EXPECT_EQ(seen.size(), 1);
 
     s.clear(true);
     EXPECT_TRUE(seen.last().everything);
