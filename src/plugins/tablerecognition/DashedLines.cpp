@@ -8,32 +8,59 @@
 
 namespace {
 
+// One piece of a dashed line: a dash, a dot, a "|", or the arm of a "+" where an ASCII
+// table's rules cross (a joint).
+struct Piece {
+    cv::Rect box;
+    bool joint = false;
+};
+
 // Pieces of one line, in order along it, joined where each follows the one before
-// within `gap`; a run of at least `fewest` pieces over at least `length` is drawn.
-void drawRuns(std::vector<cv::Rect> pieces, bool across, int gap, int fewest, int length, cv::Mat &out)
+// within `gap`; a run of at least `fewest` pieces over at least `longest` is drawn.
+// A joint's arm is shorter than the "|" beside it (a "+" stands on the middle of its
+// text line, a "|" fills the line's height), so the room next to a joint may be wider,
+// up to `jointGap`, and is left out of the pitch.
+void drawRuns(std::vector<Piece> pieces, bool across, int gap, int jointGap, int fewest, int longest, cv::Mat &out)
 {
-    const auto start = [across](const cv::Rect &r) { return across ? r.x : r.y; };
-    const auto end = [across](const cv::Rect &r) { return across ? r.x + r.width : r.y + r.height; };
-    std::sort(pieces.begin(), pieces.end(), [&](const cv::Rect &a, const cv::Rect &b) { return start(a) < start(b); });
+    const auto start = [across](const Piece &p) { return across ? p.box.x : p.box.y; };
+    const auto end = [across](const Piece &p) { return across ? p.box.x + p.box.width : p.box.y + p.box.height; };
+    std::sort(pieces.begin(), pieces.end(), [&](const Piece &a, const Piece &b) { return start(a) < start(b); });
+    const auto follows = [&](size_t i) {
+        const int room = start(pieces[i]) - end(pieces[i - 1]);
+        const bool besideJoint = pieces[i].joint || pieces[i - 1].joint;
+        return room >= 0 && room <= (besideJoint ? jointGap : gap);
+    };
     size_t first = 0;
     for (size_t i = 1; i <= pieces.size(); ++i) {
-        if (i < pieces.size() && start(pieces[i]) - end(pieces[i - 1]) <= gap && start(pieces[i]) >= end(pieces[i - 1]))
+        if (i < pieces.size() && follows(i))
             continue;
         const size_t count = i - first;
         // Set at an even pitch, as a rule's dashes are (specks of grain or of a JPEG are
         // not).
         std::vector<int> gaps;
-        for (size_t k = first + 1; k < i; ++k)
-            gaps.push_back(start(pieces[k]) - end(pieces[k - 1]));
+        for (size_t k = first + 1; k < i; ++k) {
+            if (!pieces[k].joint && !pieces[k - 1].joint)
+                gaps.push_back(start(pieces[k]) - end(pieces[k - 1]));
+        }
         std::vector<int> sorted = gaps;
         std::sort(sorted.begin(), sorted.end());
         const int usual = sorted.empty() ? 0 : sorted[sorted.size() / 2];
         const int slack = std::max(2, usual / 2);
-        const bool even = std::all_of(gaps.begin(), gaps.end(), [&](int g) { return std::abs(g - usual) <= slack; });
-        if (count >= size_t(fewest) && even && end(pieces[i - 1]) - start(pieces[first]) >= length) {
-            cv::Rect run = pieces[first];
+        // and, down, alike: dots, or bars (a letter's stem between specks is neither; a
+        // photo's dashed rule across breaks into pieces of every length, and a letter's
+        // strokes make no run across).
+        bool dots = false;
+        bool bars = false;
+        for (size_t k = first; k < i; ++k) {
+            const int length = end(pieces[k]) - start(pieces[k]);
+            dots = dots || length <= 2;
+            bars = bars || length >= 4;
+        }
+        const bool even = (across || !(dots && bars)) && std::all_of(gaps.begin(), gaps.end(), [&](int g) { return std::abs(g - usual) <= slack; });
+        if (count >= size_t(fewest) && even && end(pieces[i - 1]) - start(pieces[first]) >= longest) {
+            cv::Rect run = pieces[first].box;
             for (size_t k = first; k < i; ++k)
-                run |= pieces[k];
+                run |= pieces[k].box;
             // As thick as its pieces, along its whole length.
             out(run).setTo(255);
         }
@@ -51,32 +78,69 @@ cv::Mat DashedLines::joined(const cv::Mat &ink, int textHeight)
     // Flat pieces (dashes, dots) by the row they stand on, thin upright ones by their
     // column: no thicker than a rule, no longer than a letter is wide.
     const int thick = std::max(2, textHeight / 6);
-    std::map<int, std::vector<cv::Rect>> rows, columns;
+    std::map<int, std::vector<Piece>> rows, columns;
     for (int i = 1; i < count; ++i) {
         const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
                            stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
         if (box.height <= thick && box.width <= textHeight * 3 / 2)
-            rows[box.y + box.height / 2].push_back(box);
-        if (box.width <= thick && box.height <= textHeight * 2 && box.height >= 1)
-            columns[box.x + box.width / 2].push_back(box);
+            rows[box.y + box.height / 2].push_back({box});
         // Where an ASCII table's rules cross ("+"), a cross no larger than a letter, inked
         // across its middle row and down its middle column, is a piece of both.
         if (box.width >= 3 && box.height >= 3 && box.width <= textHeight && box.height <= textHeight) {
             const cv::Mat own = labels(box) == i;
-            const int across = cv::countNonZero(own.row(box.height / 2));
-            const int down = cv::countNonZero(own.col(box.width / 2));
-            if (across * 10 >= box.width * 9 && down * 10 >= box.height * 9
-                && cv::countNonZero(own) <= across + down + box.width + box.height) {
-                const int middleRow = box.y + box.height / 2;
-                const int middleColumn = box.x + box.width / 2;
-                rows[middleRow].push_back(cv::Rect(box.x, middleRow, box.width, 1));
-                columns[middleColumn].push_back(cv::Rect(middleColumn, box.y, 1, box.height));
+            // Its arms: the rows inked nearly all across, the columns nearly all down (as
+            // thick as the font's strokes, a pixel off the middle where the glyph is set on
+            // a half pixel).
+            std::vector<int> full[2];
+            for (int y = 0; y < box.height; ++y) {
+                if (cv::countNonZero(own.row(y)) * 10 >= box.width * 9)
+                    full[0].push_back(y);
+            }
+            for (int x = 0; x < box.width; ++x) {
+                if (cv::countNonZero(own.col(x)) * 10 >= box.height * 9)
+                    full[1].push_back(x);
+            }
+            const auto arm = [](const std::vector<int> &at, int size) {
+                return !at.empty() && at.back() - at.front() + 1 == int(at.size()) && int(at.size()) <= std::max(2, size / 4);
+            };
+            if (arm(full[0], box.height) && arm(full[1], box.width)
+                && cv::countNonZero(own) <= int(full[0].size()) * box.width + int(full[1].size()) * box.height + box.width + box.height) {
+                const int middleRow = box.y + (full[0].front() + full[0].back()) / 2;
+                const int middleColumn = box.x + (full[1].front() + full[1].back()) / 2;
+                rows[middleRow].push_back({cv::Rect(box.x, middleRow, box.width, 1), true});
+                columns[middleColumn].push_back({cv::Rect(middleColumn, box.y, 1, box.height), true});
             }
         }
     }
+    // Thin upright pieces apart from the rules they meet: where a box-drawing table's line
+    // down crosses a rule ("┼"), the crossing is of the rule's ink, and the line's pieces
+    // above and below it meet the rule, a joint.
+    cv::Mat rules;
+    cv::morphologyEx(ink, rules, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {std::max(20, 3 * textHeight), 1}));
+    // A rule's edge a pixel wider beside the crossing (its soft edge) is the rule's too.
+    cv::Mat ruleEdges;
+    cv::dilate(rules, ruleEdges, cv::getStructuringElement(cv::MORPH_RECT, {1, 3}));
+    cv::Mat nearRules;
+    cv::dilate(rules, nearRules, cv::getStructuringElement(cv::MORPH_RECT, {1, 7}));
+    const cv::Mat upright = ink & ~ruleEdges;
+    const int uprights = cv::connectedComponentsWithStats(upright, labels, stats, centroids, 8, CV_32S);
+    for (int i = 1; i < uprights; ++i) {
+        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                           stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        const bool top = cv::countNonZero(nearRules(cv::Rect(box.x, box.y, box.width, 1))) > 0;
+        const bool bottom = cv::countNonZero(nearRules(cv::Rect(box.x, box.br().y - 1, box.width, 1))) > 0;
+        // What is left of a rule's own ink where it runs a pixel aslant is no piece.
+        if (top && bottom && box.height <= 7)
+            continue;
+        const bool meetsRule = top || bottom;
+        // A "│" and the arm of the "┼" under it may touch: a line and a half tall.
+        if (box.width > thick || box.height > textHeight * (meetsRule ? 3 : 2))
+            continue;
+        columns[box.x + box.width / 2].push_back({box, meetsRule});
+    }
     // Pieces a pixel off one line are of it (a dash drawn on a half pixel).
-    const auto gathered = [](const std::map<int, std::vector<cv::Rect>> &byLine) {
-        std::vector<std::vector<cv::Rect>> lines;
+    const auto gathered = [](const std::map<int, std::vector<Piece>> &byLine) {
+        std::vector<std::vector<Piece>> lines;
         int last = -10;
         for (const auto &[at, pieces] : byLine) {
             if (lines.empty() || at - last > 1)
@@ -89,9 +153,10 @@ cv::Mat DashedLines::joined(const cv::Mat &ink, int textHeight)
     // Dashes stand closer than a letter's height; a rule is longer than three letters (a
     // row of full stops is as long as a word), a line down than two.
     const int gap = std::max(2, textHeight * 2 / 3);
-    for (const std::vector<cv::Rect> &line : gathered(rows))
-        drawRuns(line, true, gap, 6, 3 * textHeight, out);
-    for (const std::vector<cv::Rect> &line : gathered(columns))
-        drawRuns(line, false, std::max(2, textHeight / 2), 3, 2 * textHeight, out);
+    const int jointGap = std::max(3, textHeight * 3 / 4);
+    for (const std::vector<Piece> &line : gathered(rows))
+        drawRuns(line, true, gap, std::max(gap, jointGap), 6, 3 * textHeight, out);
+    for (const std::vector<Piece> &line : gathered(columns))
+        drawRuns(line, false, std::max(2, textHeight / 2), jointGap, 3, 2 * textHeight, out);
     return out;
 }

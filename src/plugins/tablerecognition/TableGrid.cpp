@@ -128,8 +128,31 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, 
     const int tolerance = std::max(3, thickness + 1);
     std::vector<int> ys = boundaries(horizontal, tolerance);
     std::vector<int> xs = boundaries(vertical, tolerance);
-    // A table ruled only under its header (a terminal's, psql's): its lines down, two or
-    // more running a row past the rules, bound it above and below.
+    // A table ruled only under its header (a terminal's, psql's) draws no sides: the rule
+    // that its lines down cross runs on past the first and the last of them over the outer
+    // columns, and its ends bound them.
+    if (xs.size() >= 2) {
+        const int column = 2 * textHeight;
+        int from = xs.front();
+        int to = xs.back();
+        for (const Segment &h : horizontal) {
+            const int crossings = int(std::count_if(vertical.begin(), vertical.end(), [&](const Segment &v) {
+                return v.position > h.from && v.position < h.to && v.from < h.position - tolerance && v.to > h.position + tolerance;
+            }));
+            if (crossings < 2)
+                continue;
+            if (h.from < xs.front() - column)
+                from = std::min(from, h.from);
+            if (h.to > xs.back() + column)
+                to = std::max(to, h.to);
+        }
+        if (from < xs.front())
+            xs.insert(xs.begin(), from);
+        if (to > xs.back())
+            xs.push_back(to);
+    }
+    // Such a table's lines down, two or more running a row past the rules, bound it above
+    // and below.
     if (!ys.empty() && xs.size() >= 2) {
         const int row = 2 * textHeight;
         const auto past = [&](bool above) {
@@ -472,16 +495,25 @@ void TableGrid::splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int tex
         // terminal's table). Two lines may be a row of cells of two lines.
         if (lines.size() < 3)
             continue;
+        // A cell's band lies on the lines where it covers one of them by half or more: a
+        // terminal sets its lines so close that the tails of "g" and "p" reach the next
+        // line's letters, and the band of such a cell holds several lines.
         const auto onALine = [&](const TextLines::Run &l) {
             return std::any_of(lines.begin(), lines.end(), [&](const TextLines::Run &m) {
-                return std::min(l.to, m.to) - std::max(l.from, m.from) + 1 >= (l.to - l.from + 1) / 2 + 1;
+                const int shared = std::min(l.to, m.to) - std::max(l.from, m.from) + 1;
+                return shared >= std::min(l.to - l.from, m.to - m.from) / 2 + 1;
             });
         };
         int full = 0;
         bool fits = true;
         for (const std::vector<TextLines::Run> &own : cellLines) {
             fits = fits && std::all_of(own.begin(), own.end(), onALine);
-            full += own.size() == lines.size() ? 1 : 0;
+            const bool fills = std::all_of(lines.begin(), lines.end(), [&](const TextLines::Run &m) {
+                return std::any_of(own.begin(), own.end(), [&](const TextLines::Run &l) {
+                    return std::min(l.to, m.to) - std::max(l.from, m.from) + 1 >= (m.to - m.from) / 2 + 1;
+                });
+            });
+            full += fills ? 1 : 0;
         }
         if (!fits || full < 2)
             continue;

@@ -406,7 +406,7 @@ TEST(TableGrid, CutsARowWhoseCellsSetTheirTextOnTheSameLines)
 {
     // Two columns under a header row; the body row holds a terminal's rows without rules
     // between them, or one row of cells of two lines.
-    const auto grid = [](int bodyLines, bool aligned) {
+    const auto grid = [](int bodyLines, bool aligned, bool tails = false) {
         TableGrid g;
         g.rowCount = 2;
         g.columnCount = 2;
@@ -416,7 +416,9 @@ TEST(TableGrid, CutsARowWhoseCellsSetTheirTextOnTheSameLines)
         ink(cv::Rect(10, 10, 40, 12)).setTo(255);
         ink(cv::Rect(110, 10, 40, 12)).setTo(255);
         for (int k = 0; k < bodyLines; ++k) {
-            ink(cv::Rect(10, 40 + 22 * k, 50, 12)).setTo(255);
+            // With tails, the first column's lines run into each other by twos (a "g" over
+            // the next line's capitals), making one band of two lines.
+            ink(cv::Rect(10, 40 + 22 * k, 50, tails && k % 2 == 0 && k + 1 < bodyLines ? 34 : 12)).setTo(255);
             if (aligned || k == 0)
                 ink(cv::Rect(110, (aligned ? 40 : 50) + 22 * k, 30, 12)).setTo(255);
         }
@@ -425,6 +427,7 @@ TEST(TableGrid, CutsARowWhoseCellsSetTheirTextOnTheSameLines)
     };
     EXPECT_EQ(grid(5, true), 6);
     EXPECT_EQ(grid(3, true), 4);
+    EXPECT_EQ(grid(5, true, true), 6);
     // Two lines may be a row of cells of two lines; lines one cell does not share are.
     EXPECT_EQ(grid(2, true), 2);
     EXPECT_EQ(grid(4, false), 2);

@@ -1,0 +1,121 @@
+// Tables a terminal prints (MySQL's "+---+" and "|", psql's box drawing with or without a
+// frame), drawn as a terminal draws them in a monospace font: their rules are dashes and
+// joints, their rows have no rules between them, and psql draws no sides.
+#include "DashedLines.h"
+#include "LocalTableRecognizer.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+// `lines` printed in DejaVu Sans Mono at `pixels`, dark on light or light on dark, one
+// line every `pitch` (a terminal sets its lines closer than a page does: the tails of "g"
+// and "p" reach down to the next line's letters).
+QImage printed(const QStringList &lines, int pixels, qreal pitch, bool dark)
+{
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(pixels);
+    const QFontMetricsF metrics(font);
+    qreal width = 0;
+    for (const QString &line : lines)
+        width = std::max(width, metrics.horizontalAdvance(line));
+    QImage image(int(width) + 24, int(pitch * lines.size()) + 24, QImage::Format_RGB32);
+    image.fill(dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(0xfa, 0xfa, 0xf8));
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(dark ? QColor(0xe0, 0xe0, 0xe0) : QColor(0x20, 0x20, 0x20));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        painter.drawText(QPointF(12, 12 + pitch * qreal(i) + metrics.ascent()), lines[i]);
+    return image;
+}
+
+const QStringList mysql = {
+    QStringLiteral("mysql> SELECT * FROM packages;"),
+    QStringLiteral("+-----+----------+---------+"),
+    QStringLiteral("| id  | package  | version |"),
+    QStringLiteral("+-----+----------+---------+"),
+    QStringLiteral("| 321 | boost    | 8.26.4  |"),
+    QStringLiteral("| 272 | grpc     | 0.5.18  |"),
+    QStringLiteral("| 149 | protobuf | 6.8.3   |"),
+    QStringLiteral("| 396 | gpg      | 2.22.9  |"),
+    QStringLiteral("+-----+----------+---------+"),
+    QStringLiteral("4 rows in set (0.00 sec)"),
+};
+
+const QStringList psql = {
+    QStringLiteral("shop=> SELECT * FROM jobs;"),
+    QStringLiteral("   name    │   status   │ cpu_pct "),
+    QStringLiteral("───────────┼────────────┼─────────"),
+    QStringLiteral(" worker-2  │ restarting │    27.3"),
+    QStringLiteral(" scheduler │ running    │     1.4"),
+    QStringLiteral(" api       │ paging     │    26.1"),
+    QStringLiteral(" redis     │ running    │    29.1"),
+    QStringLiteral("(4 rows)"),
+};
+
+const QStringList psqlFramed = {
+    QStringLiteral("┌───────────┬────────────┬─────────┐"),
+    QStringLiteral("│   name    │   status   │ cpu_pct │"),
+    QStringLiteral("├───────────┼────────────┼─────────┤"),
+    QStringLiteral("│ worker-2  │ restarting │    27.3 │"),
+    QStringLiteral("│ scheduler │ running    │     1.4 │"),
+    QStringLiteral("│ api       │ paging     │    26.1 │"),
+    QStringLiteral("│ redis     │ running    │    29.1 │"),
+    QStringLiteral("└───────────┴────────────┴─────────┘"),
+};
+
+} // namespace
+
+TEST(TerminalTables, FindsTheGridOfEveryRowAndColumnATerminalPrints)
+{
+    const struct Case {
+        const char *name;
+        QStringList lines;
+        int pixels;
+        qreal pitch;
+        bool dark;
+        int rows, columns;
+    } cases[] = {
+        {"mysql, light, 1x", mysql, 13, 16, false, 5, 3},
+        {"mysql, dark, 2x", mysql, 26, 32, true, 5, 3},
+        {"mysql, tight lines", mysql, 14, 16, false, 5, 3},
+        {"psql without sides", psql, 13, 16, false, 5, 3},
+        {"psql without sides, 2x", psql, 26, 33, false, 5, 3},
+        {"psql framed", psqlFramed, 13, 16, false, 5, 3},
+        {"psql framed, dark", psqlFramed, 16, 20, true, 5, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage picture = printed(c.lines, c.pixels, c.pitch, c.dark);
+        const LocalTableRecognizer::Layout layout = LocalTableRecognizer::layout(LocalTableRecognizer::letterPicture(picture));
+        ASSERT_EQ(layout.grids.size(), 1u);
+        EXPECT_EQ(layout.grids.front().rowCount, c.rows);
+        EXPECT_EQ(layout.grids.front().columnCount, c.columns);
+        // Every position a cell of its own: no row or column merged into another.
+        EXPECT_EQ(layout.grids.front().cells.size(), size_t(c.rows * c.columns));
+    }
+}
+
+TEST(DashedLines, RunsALineDownThroughTheJointsOfAnAsciiTable)
+{
+    // The "|" of every row and the "+" where the rules cross stand one under the other;
+    // a "+" is shorter than a "|", so the room beside it is wider.
+    const QImage picture = printed(mysql.mid(1, 8), 13, 16, false);
+    cv::Mat ink = LocalTableRecognizer::inkOf(LocalTableRecognizer::letterPicture(picture), 12);
+    const cv::Mat lines = DashedLines::joined(ink, 10);
+    // The first line down, from the top rule to the bottom one, unbroken.
+    int longest = 0;
+    for (int x = 0; x < 30; ++x) {
+        int run = 0;
+        for (int y = 0; y < lines.rows; ++y) {
+            run = lines.at<uchar>(y, x) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    EXPECT_GE(longest, 16 * 6);
+}
