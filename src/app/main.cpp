@@ -17,6 +17,7 @@
 #include "settings/Localization.h"
 #include "settings/UserDefaults.h"
 #include "store/AppPreferences.h"
+#include "store/PasteboardCapture.h"
 #include "support/AppPaths.h"
 #include "support/MemoryAdvice.h"
 #include "support/TemporaryFile.h"
@@ -185,7 +186,8 @@ int main(int argc, char *argv[])
             MarkdownPreview::setEngine(&*previewHost);
         }
 
-        X11Pasteboard pasteboard;
+        // A password manager's copy is not even read.
+        X11Pasteboard pasteboard(PasteboardCapture::secretTypes);
         X11Workspace workspace;
         // Off X11 (native Wayland, offscreen) the X11 facility reports itself unavailable.
         X11GlobalHotKeys hotKeys;

@@ -49,6 +49,10 @@ public:
     // Rises with every change of the content, the program's own writes included.
     // Asking costs no clipboard access.
     virtual qint64 changeCount() const = 0;
+    // Whether the content of the latest change can be asked for now. Another program's
+    // copy is read in the background; until it has been, the change count has risen but
+    // nothing is offered yet, so a capture or a command on the clipboard waits for this.
+    virtual bool isSettled() const { return true; }
     // Every type offered, by the desktop's names (X11 targets), in the owner's order.
     virtual QStringList types() = 0;
     // Whether content of the role is offered (no content is read).

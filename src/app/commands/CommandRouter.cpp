@@ -42,6 +42,38 @@ bool isImage(const std::optional<ClipItem> &item)
 {
     return item && item->kind == ClipItem::Kind::image;
 }
+
+// The commands that act on what the clipboard holds now: they wait until another
+// program's copy has been read, rather than act on nothing.
+bool readsClipboard(AppCommand command)
+{
+    switch (command) {
+    case AppCommand::convert:
+    case AppCommand::plainText:
+    case AppCommand::table:
+    case AppCommand::cleanClipboardURL:
+    case AppCommand::splitClipboardWords:
+    case AppCommand::aiSummarize:
+    case AppCommand::aiTranslate:
+    case AppCommand::aiPolish:
+    case AppCommand::runPrompt:
+    case AppCommand::exportCurrentWord:
+    case AppCommand::exportCurrentPDF:
+    case AppCommand::exportCurrentExcel:
+    case AppCommand::exportCurrentHTML:
+    case AppCommand::exportCurrentSVG:
+    case AppCommand::exportCurrentXMind:
+    case AppCommand::exportCurrentImage:
+    case AppCommand::previewCurrentHTML:
+    case AppCommand::previewCurrentSVG:
+    case AppCommand::recognizeImageTable:
+    case AppCommand::pinStickyFromClipboard:
+    case AppCommand::saveToObsidian:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 const QString CommandRouter::promptGuard = AIInstruction::contentGuard();
@@ -118,6 +150,19 @@ void CommandRouter::run(AppCommand command, const QString &argument)
         qCInfo(lcCommands, "command %d is not available", int(command));
         return;
     }
+    if (readsClipboard(command)) {
+        const QPointer<CommandRouter> self(this);
+        m_clipboard.whenSettled([self, command, argument] {
+            if (self)
+                self->dispatch(command, argument);
+        });
+        return;
+    }
+    dispatch(command, argument);
+}
+
+void CommandRouter::dispatch(AppCommand command, const QString &argument)
+{
     switch (command) {
     case AppCommand::convert: return convert();
     case AppCommand::plainText: return plainText();
@@ -158,36 +203,32 @@ void CommandRouter::run(AppCommand command, const QString &argument)
 
 GlobalShortcuts::Actions CommandRouter::hotKeyActions()
 {
-    // A key pressed while the program shuts down must not reach a router that is gone.
+    // A key pressed while the program shuts down must not reach a router that is gone;
+    // the keys that act on the clipboard wait until another program's copy is read.
     const QPointer<CommandRouter> self(this);
-    GlobalShortcuts::Actions actions;
-    actions.convert = [self] {
+    const auto onClipboard = [self](std::function<void(CommandRouter &)> command) {
         if (self)
-            self->m_clipboard.convertCurrent();
+            self->m_clipboard.whenSettled([self, command] {
+                if (self)
+                    command(*self);
+            });
     };
+    GlobalShortcuts::Actions actions;
+    actions.convert = [onClipboard] { onClipboard([](CommandRouter &router) { router.m_clipboard.convertCurrent(); }); };
     actions.shelf = [self] {
         if (self)
             self->toggleShelf();
     };
-    actions.plain = [self] {
-        if (self)
-            self->m_clipboard.convertToPlainText();
+    actions.plain = [onClipboard] {
+        onClipboard([](CommandRouter &router) { router.m_clipboard.convertToPlainText(); });
     };
-    actions.table = [self] {
-        if (self)
-            self->table();
+    actions.table = [onClipboard] { onClipboard([](CommandRouter &router) { router.table(); }); };
+    actions.imageTable = [onClipboard] { onClipboard([](CommandRouter &router) { router.recognizeImageTable(); }); };
+    actions.ai = [onClipboard](AIAction action) {
+        onClipboard([action](CommandRouter &router) { router.runAIAction(action); });
     };
-    actions.imageTable = [self] {
-        if (self)
-            self->recognizeImageTable();
-    };
-    actions.ai = [self](AIAction action) {
-        if (self)
-            self->runAIAction(action);
-    };
-    actions.prompt = [self](const QString &templateID) {
-        if (self)
-            self->runAIPrompt(templateID);
+    actions.prompt = [onClipboard](const QString &templateID) {
+        onClipboard([templateID](CommandRouter &router) { router.runAIPrompt(templateID); });
     };
     return actions;
 }

@@ -159,6 +159,8 @@ Q_SIGNALS:
     void exportsChanged();
 
 private:
+    // Runs an available command at once.
+    void dispatch(AppCommand command, const QString &argument);
     void postError(const char *message);
     // Adds the clip to the history; gives the clip as the history now holds it.
     ClipItem addToHistory(const ClipItem &item);

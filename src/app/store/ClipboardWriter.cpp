@@ -23,6 +23,17 @@ ClipboardWriter::ClipboardWriter(ClipboardStore &store, Pasteboard &pasteboard, 
 {
     m_timer.setInterval(pollInterval);
     connect(&m_timer, &QTimer::timeout, this, &ClipboardWriter::poll);
+    // Another program's copy is usually read within milliseconds; the waiting command
+    // runs soon after without a notice of its own.
+    m_settleTimer.setInterval(20);
+    connect(&m_settleTimer, &QTimer::timeout, this, [this] {
+        if (!m_pasteboard.isSettled())
+            return;
+        m_settleTimer.stop();
+        const std::function<void()> command = std::exchange(m_waitingCommand, nullptr);
+        if (command && !m_stopped)
+            command();
+    });
     // The preference holds its new value once the signal has been delivered; act on
     // the next turn of the event loop.
     connect(&store.preferences(), &AppPreferences::recordingChanged, this, [this](bool on) { setMonitoring(on); },
@@ -48,6 +59,20 @@ void ClipboardWriter::stop()
 {
     m_stopped = true;
     m_timer.stop();
+    m_settleTimer.stop();
+    m_waitingCommand = nullptr;
+}
+
+void ClipboardWriter::whenSettled(std::function<void()> command)
+{
+    if (m_pasteboard.isSettled()) {
+        m_settleTimer.stop();
+        m_waitingCommand = nullptr;
+        command();
+        return;
+    }
+    m_waitingCommand = std::move(command);
+    m_settleTimer.start();
 }
 
 void ClipboardWriter::poll()

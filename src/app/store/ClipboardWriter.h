@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 class ClipboardStore;
@@ -62,6 +63,10 @@ public:
     bool lastReadImageTooLarge() const { return m_capture.lastImageTooLarge(); }
     // Whether the clipboard's content is marked concealed or transient.
     bool containsSecret();
+    // Runs `command` once the clipboard's latest change has been read: at once when it
+    // has, else as soon as it is (an owner gets a few seconds in all). A newer command
+    // replaces one still waiting, so a key pressed twice acts once.
+    void whenSettled(std::function<void()> command);
 
     // Clipboard writes. Each write carries the private marker (except the cleaned link)
     // and is never captured back; the outcome is posted as a notice.
@@ -112,6 +117,9 @@ private:
     Pasteboard &m_pasteboard;
     PasteboardCapture m_capture;
     QTimer m_timer;
+    // The command waiting for the clipboard's content, and what asks for it again.
+    std::function<void()> m_waitingCommand;
+    QTimer m_settleTimer;
     bool m_stopped = false;
     bool m_converting = false;
     qint64 m_lastCount = 0;

@@ -68,6 +68,9 @@ std::optional<ClipItem> PasteboardCapture::poll(qint64 &lastCount, const Setting
 {
     if (m_pasteboard.changeCount() == lastCount)
         return std::nullopt;
+    // Still being read: the change is looked at on a later poll.
+    if (!m_pasteboard.isSettled())
+        return std::nullopt;
     // From here on this state counts as seen, whatever comes of it.
     lastCount = m_pasteboard.changeCount();
     if (!settings.recording)

@@ -43,8 +43,9 @@ public:
     PasteboardCapture(Pasteboard &pasteboard, Workspace &workspace);
 
     // One capture attempt of the poll timer. `lastCount` is the change count last seen;
-    // it advances on every change observed, whatever the outcome. Without a change the
-    // clipboard is not read at all.
+    // it advances on every change observed once its content has been read (see
+    // Pasteboard::isSettled), whatever the outcome. Without a change the clipboard is not
+    // read at all.
     std::optional<ClipItem> poll(qint64 &lastCount, const Settings &settings);
 
     // The current clipboard as a clip, or nothing. With `respectingCaptureTypes` only

@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/X11Support.h"
+#include "support/BackgroundWork.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -70,6 +71,31 @@ QList<QUrl> uriList(const QString &text, bool skipVerb)
     return urls;
 }
 
+std::optional<QString> firstOf(const QStringList &offered, const QStringList &candidates)
+{
+    for (const QString &candidate : candidates) {
+        if (offered.contains(candidate))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+// The targets whose content some role reads, in the order the roles choose them: the
+// same choice firstOffered() makes later on the main thread.
+QStringList contentTargets(const QStringList &offered)
+{
+    QStringList wanted;
+    for (const std::optional<QString> &target :
+         {firstOf(offered, plainTextTargets), firstOf(offered, {htmlTarget}), firstOf(offered, rtfTargets),
+          firstOf(offered, {mozUrlTarget}), firstOf(offered, {uriListTarget}), firstOf(offered, {gnomeFilesTarget}),
+          // A picture offered in both is taken as PNG; the TIFF would only double the wait.
+          firstOf(offered, {pngTarget, tiffTarget})}) {
+        if (target)
+            wanted.append(*target);
+    }
+    return wanted;
+}
+
 QMimeData *mimeFor(const PasteboardContent &content)
 {
     auto *mime = new QMimeData;
@@ -103,23 +129,116 @@ QMimeData *mimeFor(const PasteboardContent &content)
 
 } // namespace
 
-X11Pasteboard::X11Pasteboard(QObject *parent)
+X11Pasteboard::X11Pasteboard(const QStringList &withheldTypes, QObject *parent)
     : QObject(parent)
     , m_clipboard(QGuiApplication::clipboard())
+    , m_withheldTypes(withheldTypes)
 {
     // Only on X11 is the clipboard another program's to be asked; elsewhere Qt's own
     // view of it is all there is.
-    if (QGuiApplication::platformName() == QStringLiteral("xcb"))
-        m_reader = X11SelectionReader::open();
+    m_readsX11 = QGuiApplication::platformName() == QStringLiteral("xcb");
     connect(m_clipboard, &QClipboard::changed, this, &X11Pasteboard::onClipboardChanged);
+    // What was copied before the launch is there to be converted or exported too.
+    if (m_readsX11 && !m_clipboard->ownsClipboard())
+        startSnapshot();
 }
 
-X11Pasteboard::~X11Pasteboard() = default;
-
-void X11Pasteboard::setReadTimeout(int milliseconds)
+X11Pasteboard::~X11Pasteboard()
 {
-    if (m_reader)
-        m_reader->setTimeout(milliseconds);
+    // The program's end waits for the thread pool: a read waiting on a slow owner must
+    // not hold it up.
+    dropSnapshot();
+}
+
+void X11Pasteboard::dropSnapshot()
+{
+    ++m_snapshotGeneration;
+    if (m_snapshotCancelled)
+        m_snapshotCancelled->store(true);
+    m_snapshotCancelled.reset();
+    m_snapshotPending = false;
+    m_snapshot.reset();
+}
+
+void X11Pasteboard::startSnapshot()
+{
+    dropSnapshot();
+    const quint64 generation = m_snapshotGeneration;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    m_snapshotCancelled = cancelled;
+    m_snapshotPending = true;
+    ++m_clipboardReads;
+    const int timeoutMs = m_readTimeoutMs;
+    const QStringList withheld = m_withheldTypes;
+    inBackground<Snapshot>(
+        this, [timeoutMs, withheld, cancelled] { return takeSnapshot(timeoutMs, withheld, cancelled.get()); },
+        [this, generation](const Snapshot &snapshot) {
+            if (generation != m_snapshotGeneration)
+                return; // a newer copy or our own write came meanwhile
+            m_snapshot = snapshot;
+            m_snapshotPending = false;
+        });
+}
+
+X11Pasteboard::Snapshot X11Pasteboard::takeSnapshot(int timeoutMs, const QStringList &withheld,
+                                                    const std::atomic<bool> *cancelled)
+{
+    Snapshot snapshot;
+    std::unique_ptr<X11SelectionReader> reader = X11SelectionReader::open();
+    if (!reader)
+        return snapshot;
+    reader->setDeadline(QDeadlineTimer(timeoutMs));
+    reader->setCancellation(cancelled);
+
+    QList<QByteArray> raw;
+    const X11SelectionReader::Status listed = reader->targets(&raw);
+    if (listed == X11SelectionReader::Status::timedOut && !cancelled->load())
+        qCWarning(lcPasteboard) << "clipboard owner did not list its types in time";
+    for (const QByteArray &name : raw) {
+        const QString target = QString::fromLatin1(name);
+        if (!protocolTargets.contains(target))
+            snapshot.targets.append(target);
+    }
+    for (const QString &type : withheld) {
+        if (snapshot.targets.contains(type))
+            return snapshot;
+    }
+
+    bool givenUp = false;
+    for (const QString &target : contentTargets(snapshot.targets)) {
+        Read read;
+        read.limit = maximumReadBytes;
+        if (!givenUp) {
+            QByteArray bytes;
+            switch (reader->read(target.toLatin1(), maximumReadBytes, &bytes)) {
+            case X11SelectionReader::Status::ok:
+                read.bytes = std::move(bytes);
+                break;
+            case X11SelectionReader::Status::timedOut:
+                // The copy's time is spent: the remaining targets are not asked for.
+                if (!cancelled->load())
+                    qCWarning(lcPasteboard) << "clipboard owner did not answer in time for" << target;
+                givenUp = true;
+                break;
+            case X11SelectionReader::Status::failed:
+                qCWarning(lcPasteboard) << "clipboard connection failed";
+                givenUp = true;
+                break;
+            case X11SelectionReader::Status::refused:
+                break;
+            case X11SelectionReader::Status::tooLarge:
+                read.failure = ReadFailure::tooLarge;
+                break;
+            }
+        }
+        snapshot.reads.insert(target, read);
+    }
+    return snapshot;
+}
+
+bool X11Pasteboard::isSettled() const
+{
+    return !m_snapshotPending || m_clipboard->ownsClipboard();
 }
 
 void X11Pasteboard::onClipboardChanged(QClipboard::Mode mode)
@@ -130,12 +249,16 @@ void X11Pasteboard::onClipboardChanged(QClipboard::Mode mode)
     if (m_written && m_clipboard->ownsClipboard() && m_clipboard->mimeData(QClipboard::Clipboard) == m_written)
         return;
     ++m_count;
+    if (m_readsX11 && !m_clipboard->ownsClipboard())
+        startSnapshot();
     Q_EMIT changed();
 }
 
 bool X11Pasteboard::write(const PasteboardContent &content)
 {
     m_writing = true;
+    // What another program offered before is no longer what a read should give.
+    dropSnapshot();
     bool taken = setClipboard(content);
     if (!taken && X11Support::refreshApplicationTime()) {
         // The server ignored a request stamped before another program's copy that Qt
@@ -174,34 +297,27 @@ void X11Pasteboard::resetCacheIfStale()
     m_cacheCount = m_count;
     m_targets.reset();
     m_reads.clear();
-    m_ownerSilent = false;
 }
 
 bool X11Pasteboard::readsLocally() const
 {
-    return !m_reader || m_clipboard->ownsClipboard();
+    return !m_readsX11 || m_clipboard->ownsClipboard();
 }
 
 const QStringList &X11Pasteboard::targets()
 {
     resetCacheIfStale();
+    if (!readsLocally()) {
+        // Until the outside copy has been read, nothing is offered yet.
+        static const QStringList none;
+        return m_snapshot ? m_snapshot->targets : none;
+    }
     if (m_targets)
         return *m_targets;
     QStringList names;
     ++m_clipboardReads;
-    if (readsLocally()) {
-        if (const QMimeData *mime = m_clipboard->mimeData(QClipboard::Clipboard))
-            names = mime->formats();
-    } else if (!m_ownerSilent) {
-        QList<QByteArray> raw;
-        const X11SelectionReader::Status status = m_reader->targets(&raw);
-        if (status == X11SelectionReader::Status::timedOut) {
-            qCWarning(lcPasteboard) << "clipboard owner did not list its types in time";
-            m_ownerSilent = true;
-        }
-        for (const QByteArray &name : raw)
-            names.append(QString::fromLatin1(name));
-    }
+    if (const QMimeData *mime = m_clipboard->mimeData(QClipboard::Clipboard))
+        names = mime->formats();
     for (const QString &name : protocolTargets)
         names.removeAll(name);
     m_targets = names;
@@ -214,6 +330,19 @@ std::optional<QByteArray> X11Pasteboard::readTarget(const QString &target, qint6
     failure = ReadFailure::notOffered;
     if (!targets().contains(target))
         return std::nullopt;
+    if (!readsLocally()) {
+        const auto read = m_snapshot->reads.constFind(target);
+        if (read == m_snapshot->reads.constEnd()) {
+            failure = ReadFailure::unreadable; // offered, but no role reads it
+            return std::nullopt;
+        }
+        if (read->bytes && read->bytes->size() > maxBytes) {
+            failure = ReadFailure::tooLarge;
+            return std::nullopt;
+        }
+        failure = read->failure;
+        return read->bytes;
+    }
     const auto cached = m_reads.constFind(target);
     if (cached != m_reads.constEnd()) {
         if (cached->bytes) {
@@ -230,35 +359,12 @@ std::optional<QByteArray> X11Pasteboard::readTarget(const QString &target, qint6
     Read read;
     read.limit = maxBytes;
     ++m_clipboardReads;
-    if (readsLocally()) {
-        if (const QMimeData *mime = m_clipboard->mimeData(QClipboard::Clipboard)) {
-            const QByteArray bytes = mime->data(target);
-            if (bytes.size() <= maxBytes)
-                read.bytes = bytes;
-            else
-                read.failure = ReadFailure::tooLarge;
-        }
-    } else if (!m_ownerSilent) {
-        QByteArray bytes;
-        switch (m_reader->read(target.toLatin1(), maxBytes, &bytes)) {
-        case X11SelectionReader::Status::ok:
-            read.bytes = std::move(bytes);
-            break;
-        case X11SelectionReader::Status::timedOut:
-            // Asking again would only block once more; this change is given up.
-            qCWarning(lcPasteboard) << "clipboard owner did not answer in time for" << target;
-            m_ownerSilent = true;
-            break;
-        case X11SelectionReader::Status::failed:
-            qCWarning(lcPasteboard) << "clipboard connection failed";
-            m_ownerSilent = true;
-            break;
-        case X11SelectionReader::Status::refused:
-            break;
-        case X11SelectionReader::Status::tooLarge:
+    if (const QMimeData *mime = m_clipboard->mimeData(QClipboard::Clipboard)) {
+        const QByteArray bytes = mime->data(target);
+        if (bytes.size() <= maxBytes)
+            read.bytes = bytes;
+        else
             read.failure = ReadFailure::tooLarge;
-            break;
-        }
     }
     m_reads.insert(target, read);
     failure = read.failure;
@@ -267,12 +373,7 @@ std::optional<QByteArray> X11Pasteboard::readTarget(const QString &target, qint6
 
 std::optional<QString> X11Pasteboard::firstOffered(const QStringList &candidates)
 {
-    const QStringList &offered = targets();
-    for (const QString &candidate : candidates) {
-        if (offered.contains(candidate))
-            return candidate;
-    }
-    return std::nullopt;
+    return firstOf(targets(), candidates);
 }
 
 std::optional<QString> X11Pasteboard::textOf(const QString &target, qint64 maxBytes, ReadFailure &failure)

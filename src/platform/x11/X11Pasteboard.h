@@ -7,20 +7,24 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <memory>
 
 class QMimeData;
-class X11SelectionReader;
 
 // The desktop clipboard on QClipboard (mode Clipboard). The change counter is our own:
 // it rises on every change signal of the clipboard and, synchronously, on each of our
 // own writes, whose echo is then swallowed, so that a write never looks like a copy
-// made elsewhere. On X11 other programs' content is read target by target over a
-// connection of our own; each target is read at most once per change.
+// made elsewhere. On X11 another program's copy is read once, on a worker thread over a
+// connection of its own, every target the roles use in one go under one deadline; the
+// main thread never waits for an owner, and asks that snapshot once it has come.
 class X11Pasteboard : public QObject, public Pasteboard {
     Q_OBJECT
 public:
-    explicit X11Pasteboard(QObject *parent = nullptr);
+    // Content offering any of `withheldTypes` (password managers' marks) is not read at
+    // all: only its type list is taken.
+    explicit X11Pasteboard(const QStringList &withheldTypes = {Pasteboard::kdePasswordManagerHint},
+                           QObject *parent = nullptr);
     ~X11Pasteboard() override;
 
     qint64 changeCount() const override { return m_count; }
@@ -33,10 +37,13 @@ public:
     QList<QUrl> fileURLs() override;
     bool write(const PasteboardContent &content) override;
 
-    // How many times the clipboard itself was asked (type list or one type's content).
+    bool isSettled() const override;
+
+    // How many times the clipboard itself was asked: each read of our own content (type
+    // list or one type), and each snapshot of another program's copy.
     int clipboardReads() const { return m_clipboardReads; }
-    // How long to wait for a silent owner before giving up on this change.
-    void setReadTimeout(int milliseconds);
+    // How long the reads of one copy may take together before the rest of it is given up.
+    void setReadTimeout(int milliseconds) { m_readTimeoutMs = milliseconds; }
 
 Q_SIGNALS:
     // The content changed by another program (not by our own writes).
@@ -49,7 +56,17 @@ private:
         ReadFailure failure = ReadFailure::unreadable; // why there are no bytes
     };
 
+    // Another program's copy as read on the worker thread.
+    struct Snapshot {
+        QStringList targets;
+        QHash<QString, Read> reads;
+    };
+    static Snapshot takeSnapshot(int timeoutMs, const QStringList &withheld, const std::atomic<bool> *cancelled);
+
     void onClipboardChanged(QClipboard::Mode mode);
+    // Starts reading the outside owner's content, dropping a read still under way.
+    void startSnapshot();
+    void dropSnapshot();
     // Hands the content to Qt's clipboard; true when the X server now names us as the
     // owner.
     bool setClipboard(const PasteboardContent &content);
@@ -61,7 +78,7 @@ private:
     std::optional<QString> textOf(const QString &target, qint64 maxBytes, ReadFailure &failure);
 
     QClipboard *m_clipboard;
-    std::unique_ptr<X11SelectionReader> m_reader;
+    bool m_readsX11 = false;
     qint64 m_count = 0;
     bool m_writing = false;
     QPointer<QMimeData> m_written;
@@ -69,6 +86,14 @@ private:
     qint64 m_cacheCount = -1;
     std::optional<QStringList> m_targets;
     QHash<QString, Read> m_reads;
-    bool m_ownerSilent = false;
     int m_clipboardReads = 0;
+
+    // The snapshot of the latest outside copy, or the read under way for it: a result
+    // whose generation is no longer current is dropped.
+    std::optional<Snapshot> m_snapshot;
+    bool m_snapshotPending = false;
+    quint64 m_snapshotGeneration = 0;
+    std::shared_ptr<std::atomic<bool>> m_snapshotCancelled;
+    int m_readTimeoutMs = 10000;
+    QStringList m_withheldTypes;
 };

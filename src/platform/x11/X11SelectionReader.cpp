@@ -1,7 +1,6 @@
 #include "platform/x11/X11SelectionReader.h"
 
-#include <QDeadlineTimer>
-
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -64,7 +63,8 @@ void X11SelectionReader::abandonProperty()
 xcb_generic_event_t *X11SelectionReader::waitFor(const std::function<bool(xcb_generic_event_t *)> &wanted)
 {
     xcb_connection_t *c = m_x->handle();
-    QDeadlineTimer deadline(m_timeoutMs);
+    // A cancellation is noticed within this long even while the owner says nothing.
+    constexpr qint64 cancellationSlice = 50;
     for (;;) {
         while (Event event{xcb_poll_for_event(c)}) {
             if (wanted(event.get()))
@@ -72,11 +72,13 @@ xcb_generic_event_t *X11SelectionReader::waitFor(const std::function<bool(xcb_ge
         }
         if (xcb_connection_has_error(c))
             return nullptr;
-        const qint64 remaining = deadline.remainingTime();
+        if (m_cancelled && m_cancelled->load())
+            return nullptr;
+        const qint64 remaining = m_deadline.remainingTime();
         if (remaining == 0)
             return nullptr;
         pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-        ::poll(&fd, 1, int(remaining));
+        ::poll(&fd, 1, int(remaining < 0 ? cancellationSlice : std::min(remaining, cancellationSlice)));
     }
 }
 

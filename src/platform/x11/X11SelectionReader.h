@@ -3,14 +3,18 @@
 #include "platform/x11/XcbConnection.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 // Reads the X11 CLIPBOARD selection target by target over a connection of its own:
 // exactly the target asked for (no renaming or charset conversion on the way), large
-// transfers in INCR chunks, a cap on the bytes accepted and a deadline on a silent owner.
+// transfers in INCR chunks, a cap on the bytes accepted and one deadline for all the
+// reads of a copy, however the owner paces its answers. Meant for a worker thread: it
+// blocks while the owner answers, and may be cancelled from another thread.
 class X11SelectionReader {
 public:
     enum class Status {
@@ -25,8 +29,11 @@ public:
     static std::unique_ptr<X11SelectionReader> open();
     ~X11SelectionReader();
 
-    // How long to wait for each answer of the owner (each chunk of a large transfer).
-    void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
+    // When every read of this reader gives up: one limit for the whole of a copy, so an
+    // owner that trickles its chunks cannot stretch it.
+    void setDeadline(QDeadlineTimer deadline) { m_deadline = deadline; }
+    // A flag another thread raises to end the read in progress soon (as timed out).
+    void setCancellation(const std::atomic<bool> *cancelled) { m_cancelled = cancelled; }
 
     // The targets that the clipboard owner offers (empty with no owner).
     Status targets(QList<QByteArray> *out);
@@ -47,5 +54,6 @@ private:
     xcb_atom_t m_incr = XCB_ATOM_NONE;
     xcb_atom_t m_property = XCB_ATOM_NONE;
     int m_propertyGeneration = 0;
-    int m_timeoutMs = 2000;
+    QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
+    const std::atomic<bool> *m_cancelled = nullptr;
 };

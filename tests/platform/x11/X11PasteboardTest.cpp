@@ -152,7 +152,7 @@ TEST_F(X11PasteboardTest, TextCopiedByAnotherProgramIsSeenOnce)
     EXPECT_EQ(pasteboard->string(Type::plainText), QString::fromUtf8("你好, clipboard"));
     EXPECT_EQ(pasteboard->string(Type::plainText), QString::fromUtf8("你好, clipboard"));
     EXPECT_FALSE(pasteboard->offers(Type::html));
-    EXPECT_EQ(pasteboard->clipboardReads(), reads + 1); // the text once (the type list was read already)
+    EXPECT_EQ(pasteboard->clipboardReads(), reads); // read once, in the background, before the type showed
     EXPECT_TRUE(pasteboard->types().contains(QStringLiteral("UTF8_STRING")));
     EXPECT_FALSE(pasteboard->types().contains(QStringLiteral("TARGETS")));
 }
@@ -266,19 +266,39 @@ TEST_F(X11PasteboardTest, WriteRightAfterAnUnseenOutsideCopyTakes)
     }
 }
 
-TEST_F(X11PasteboardTest, SilentOwnerCostsOneTimeoutPerChange)
+// An owner that never answers holds up neither the caller nor the next copy: the read
+// runs beside the main thread, and gives up at the copy's deadline.
+TEST_F(X11PasteboardTest, SilentOwnerNeverHoldsTheCaller)
 {
-    pasteboard->setReadTimeout(300);
+    pasteboard->setReadTimeout(500);
     const qint64 start = pasteboard->changeCount();
     takeClipboard<SilentOwner>();
     ASSERT_TRUE(waitForChange(*pasteboard, start));
 
     QElapsedTimer timer;
     timer.start();
+    EXPECT_FALSE(pasteboard->isSettled());
     EXPECT_TRUE(pasteboard->types().isEmpty());
-    EXPECT_FALSE(pasteboard->string(Type::plainText).has_value());
+    Pasteboard::ReadFailure failure = Pasteboard::ReadFailure::unreadable;
+    EXPECT_FALSE(pasteboard->string(Type::plainText, Pasteboard::maximumReadBytes, &failure).has_value());
+    EXPECT_EQ(failure, Pasteboard::ReadFailure::notOffered);
     EXPECT_TRUE(pasteboard->fileURLs().isEmpty());
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_LT(timer.elapsed(), 100);
+
+    EXPECT_TRUE(waitUntil([&] { return pasteboard->isSettled(); }, 5000));
+    EXPECT_TRUE(pasteboard->types().isEmpty());
+
+    // A copy made while a silent owner's read is still under way is read at once.
+    pasteboard->setReadTimeout(60000);
+    const qint64 silent = pasteboard->changeCount();
+    takeClipboard<SilentOwner>();
+    ASSERT_TRUE(waitForChange(*pasteboard, silent));
+    const qint64 next = pasteboard->changeCount();
+    timer.restart();
+    takeClipboard<XclipCopy>(QStringLiteral("UTF8_STRING"), QByteArrayLiteral("next copy"));
+    ASSERT_TRUE(waitForType(*pasteboard, next, QStringLiteral("UTF8_STRING")));
+    EXPECT_EQ(pasteboard->string(Type::plainText), QStringLiteral("next copy"));
+    EXPECT_LT(timer.elapsed(), 5000);
 }
 
 TEST_F(X11PasteboardTest, ReadsSayWhyTheyGaveNothing)
