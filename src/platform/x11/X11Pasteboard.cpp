@@ -272,6 +272,9 @@ bool X11Pasteboard::write(const PasteboardContent &content)
         // a no-op at the server, so the other program's content stays.
         m_clipboard->clear(QClipboard::Clipboard);
         qCWarning(lcPasteboard) << "the desktop did not take the clipboard write";
+        // The other program's content is still what is offered: it is read again.
+        if (m_readsX11)
+            startSnapshot();
     }
     m_writing = false;
     if (taken)
