@@ -55,6 +55,13 @@
         <translation>The history file is damaged; the original was kept as %@.</translation>
     </message>
     <message numerus="yes">
+        <source>历史文件中有 %@ 条记录的部分字段无法读取，已按默认值保留这些记录，原文件已另存为 %@。</source>
+        <translation>
+            <numerusform>%@ entry of the history file had fields that could not be read; it was kept with their defaults, and the original was kept as %@.</numerusform>
+            <numerusform>%@ entries of the history file had fields that could not be read; they were kept with their defaults, and the original was kept as %@.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>历史文件中有 %@ 条记录无法读取，原文件已另存为 %@。</source>
         <translation>
             <numerusform>%@ entry of the history file could not be read; the original was kept as %@.</numerusform>

@@ -278,7 +278,8 @@ std::optional<QList<T>> readListFile(const QString &path, const char *what, bool
     }
     JsonListDecoding<T> decoded = T::decodeList(bytes);
     if (decoded.lossy()) {
-        qCWarning(lcSync) << what << "partly unreadable:" << decoded.error << "skipped" << decoded.skipped;
+        qCWarning(lcSync) << what << "partly unreadable:" << decoded.error << "skipped" << decoded.skipped << "defaulted"
+                          << decoded.defaulted << decoded.defaultedNote;
         *preserve = true;
         if (!decoded.readable)
             return std::nullopt;

@@ -324,7 +324,8 @@ void AppPreferences::loadMcpClients()
     m_mcpClients = list.items;
     if (!bytes || list.lossy()) {
         qCWarning(lcPreferences).noquote() << "stored MCP clients partly unreadable, skipped" << list.skipped
-                                           << "entries:" << list.error;
+                                           << "entries:" << list.error << "defaulted" << list.defaulted
+                                           << list.defaultedNote;
         m_defaults.preserveBeforeOverwrite(key, withoutPlainTokens(*m_defaults.value(key), bytes));
     }
     // Tokens stored in the clear by an earlier version are replaced by their digests now.
@@ -367,7 +368,8 @@ void AppPreferences::loadPromptTemplates()
     const auto list = JsonList::decode<PromptTemplate>(bytes.value_or(QByteArray()));
     if (m_defaults.isStored(key) && (!bytes || list.lossy())) {
         qCWarning(lcPreferences).noquote() << "stored prompt templates partly unreadable, skipped" << list.skipped
-                                           << "entries:" << list.error;
+                                           << "entries:" << list.error << "defaulted" << list.defaulted
+                                           << list.defaultedNote;
         m_defaults.preserveBeforeOverwrite(key);
     }
 

@@ -118,7 +118,7 @@ void ClipboardStore::loadGroups()
     JsonListDecoding<ClipGroup> decoded = ClipGroup::decodeList(stored.value_or(QByteArray()));
     if (!stored || decoded.lossy()) {
         qCWarning(lcStore) << "group list partly unreadable:" << (stored ? decoded.error : QStringLiteral("not data"))
-                           << "skipped" << decoded.skipped;
+                           << "skipped" << decoded.skipped << "defaulted" << decoded.defaulted << decoded.defaultedNote;
         // The next group change rewrites the list; the part we could not read is
         // kept aside first.
         defaults.preserveBeforeOverwrite(groupsKey);

@@ -50,6 +50,8 @@ QList<Record> readRecordFolder(const QString &directory, qint64 maximumFileBytes
             qCWarning(category) << "skipping unreadable" << kind << entry.fileName() << ":" << error;
             continue;
         }
+        if (!error.isEmpty())
+            qCWarning(category) << "kept" << kind << entry.fileName() << "with fields read as defaults:" << error;
         if (seen.contains(record->id)) {
             qCWarning(category) << "skipping" << kind << entry.fileName() << "with an id already read";
             continue;

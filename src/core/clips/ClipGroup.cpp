@@ -65,19 +65,17 @@ std::optional<ClipGroup> ClipGroup::fromJson(const QJsonObject &object, QString 
     ClipGroup group;
     group.id = fields.uuid(QLatin1String("id"));
     group.name = fields.string(QLatin1String("name"));
-    group.symbol = fields.string(QLatin1String("symbol"));
-    const QString color = fields.string(QLatin1String("color"));
+    group.symbol = fields.string(QLatin1String("symbol"), symbols().front());
+    const QString color = fields.string(QLatin1String("color"), colorRawValue(group.color));
     if (fields.ok()) {
+        // A colour this version does not know costs the group its colour only.
         if (const std::optional<GroupColor> parsed = colorFromRawValue(color))
             group.color = *parsed;
         else
-            fields.fail(QLatin1String("color"), QStringLiteral("unknown colour"));
+            fields.defaultField(QLatin1String("color"), QStringLiteral("unknown colour"));
     }
-    if (!fields.ok()) {
-        if (error)
-            *error = fields.error();
+    if (!fields.finish(error))
         return std::nullopt;
-    }
     return group;
 }
 

@@ -94,7 +94,9 @@ public:
     // optionals left out.
     QJsonObject toJson() const;
     // Fails as a whole (with a reason in `error`, for the log) when a required key is
-    // missing or any present value has the wrong type or an invalid value.
+    // missing, the id is no UUID or the kind is unknown. Any other value of the wrong type
+    // or invalid costs only its field, which reads as its default (a date as now, the
+    // fingerprint made again from the content); `error` then names those fields.
     static std::optional<ClipItem> fromJson(const QJsonObject &object, QString *error = nullptr);
 
     // A JSON array of clips, compact, in list order.

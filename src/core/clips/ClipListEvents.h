@@ -194,10 +194,15 @@ private:
             return true;
         }
         QString why;
-        if (std::optional<ClipItem> clip = m_record.toClip(&why))
+        if (std::optional<ClipItem> clip = m_record.toClip(&why)) {
+            // A note beside a clip: some of its fields were defaulted.
+            if (!why.isEmpty() && m_result.defaulted++ == 0)
+                m_result.defaultedNote
+                    = QStringLiteral("element %1: %2").arg(m_result.items.size() + m_result.skipped).arg(why);
             m_result.items.append(std::move(*clip));
-        else
+        } else {
             skip(why);
+        }
         m_record = ClipRecord();
         m_inRecord = false;
         releaseRead();

@@ -13,18 +13,22 @@ constexpr std::array<const char *, ClipRecord::keyCount> keyNames{
     "id", "createdAt", "kind", "text", "image", "filePaths", "originalHTML", "originalRTF", "source", "pinned",
     "favorite", "groupID", "fingerprint", "pinnedChangedAt", "favoriteChangedAt", "groupChangedAt"};
 
-// Applies the rules key by key; the first failure is kept and ends the checks, as
-// JsonFields does for every other stored record.
+// Applies the rules key by key, as JsonFields does for every other stored record: the
+// first failure is kept and ends the checks; a value that cannot be read as its field
+// costs only that field, which reads as its default and is noted.
 class Checks {
 public:
     explicit Checks(const ClipRecord &record) : m_record(record) {}
 
     bool ok() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
+    const QStringList &defaulted() const { return m_defaulted; }
 
     // The value when it may be read: false when absent or null (a failure when
-    // required) or of another type than `type`.
-    const ClipRecord::Value *get(ClipRecord::Key key, bool required, ClipRecord::Type type, const char *what)
+    // required) or of another type than `type` (the field is defaulted, or the record
+    // fails when `strict`).
+    const ClipRecord::Value *get(ClipRecord::Key key, bool required, ClipRecord::Type type, const char *what,
+                                 bool strict = false)
     {
         if (!ok())
             return nullptr;
@@ -35,7 +39,11 @@ public:
             return nullptr;
         }
         if (value.type != type) {
-            fail(key, QStringLiteral("expected %1").arg(QLatin1String(what)));
+            const QString reason = QStringLiteral("expected %1").arg(QLatin1String(what));
+            if (strict)
+                fail(key, reason);
+            else
+                defaultField(key, reason);
             return nullptr;
         }
         return &value;
@@ -47,9 +55,14 @@ public:
             m_error = QStringLiteral("\"%1\": %2").arg(ClipRecord::name(key), reason);
     }
 
-    QString string(ClipRecord::Key key)
+    void defaultField(ClipRecord::Key key, const QString &reason)
     {
-        const ClipRecord::Value *value = get(key, true, ClipRecord::Type::string, "a string");
+        m_defaulted.append(QStringLiteral("\"%1\": %2").arg(ClipRecord::name(key), reason));
+    }
+
+    QString string(ClipRecord::Key key, bool strict = false)
+    {
+        const ClipRecord::Value *value = get(key, true, ClipRecord::Type::string, "a string", strict);
         return value ? value->string : QString();
     }
 
@@ -59,14 +72,18 @@ public:
         return value ? std::optional<QString>(value->string) : std::nullopt;
     }
 
+    // The clip's own id is its identity: without it there is no clip. Another id (its
+    // group) only costs that link.
     std::optional<QUuid> uuid(ClipRecord::Key key, bool required)
     {
-        const ClipRecord::Value *value = get(key, required, ClipRecord::Type::string, "a string");
+        const ClipRecord::Value *value = get(key, required, ClipRecord::Type::string, "a UUID", required);
         if (!value)
             return std::nullopt;
         const std::optional<QUuid> id = UuidText::parse(value->string);
-        if (!id)
+        if (!id && required)
             fail(key, QStringLiteral("expected a UUID"));
+        else if (!id)
+            defaultField(key, QStringLiteral("expected a UUID"));
         return id;
     }
 
@@ -76,7 +93,7 @@ public:
         if (!value)
             return std::nullopt;
         if (!value->dataValid) {
-            fail(key, QStringLiteral("expected Base64 data"));
+            defaultField(key, QStringLiteral("expected Base64 data"));
             return std::nullopt;
         }
         return value->data;
@@ -88,7 +105,7 @@ public:
         if (!seconds)
             return std::nullopt;
         if (!seconds->numberValid) {
-            fail(key, QStringLiteral("expected a number"));
+            defaultField(key, QStringLiteral("expected a number"));
             return std::nullopt;
         }
         return ReferenceDate::fromSeconds(seconds->number);
@@ -103,6 +120,7 @@ public:
 private:
     const ClipRecord &m_record;
     QString m_error;
+    QStringList m_defaulted;
 };
 
 } // namespace
@@ -177,9 +195,10 @@ std::optional<ClipItem> ClipRecord::toClip(QString *error) const
     Checks checks(*this);
     ClipItem clip;
     clip.id = checks.uuid(Key::id, true).value_or(QUuid());
-    if (const std::optional<QDateTime> created = checks.date(Key::createdAt, true))
-        clip.createdAt = *created;
-    const QString kind = checks.string(Key::kind);
+    // A date that cannot be read makes the clip new rather than old enough for the
+    // retention to delete it.
+    clip.createdAt = checks.date(Key::createdAt, true).value_or(QDateTime::currentDateTimeUtc());
+    const QString kind = checks.string(Key::kind, true);
     if (checks.ok()) {
         if (const std::optional<ClipItem::Kind> parsed = ClipItem::kindFromRawValue(kind))
             clip.kind = *parsed;
@@ -192,7 +211,7 @@ std::optional<ClipItem> ClipRecord::toClip(QString *error) const
         if (paths->onlyStrings)
             clip.filePaths = paths->strings;
         else
-            checks.fail(Key::filePaths, QStringLiteral("expected an array of strings"));
+            checks.defaultField(Key::filePaths, QStringLiteral("expected an array of strings"));
     }
     clip.originalHTML = checks.optionalData(Key::originalHTML);
     clip.originalRTF = checks.optionalData(Key::originalRTF);
@@ -201,6 +220,16 @@ std::optional<ClipItem> ClipRecord::toClip(QString *error) const
     clip.favorite = checks.boolean(Key::favorite, false);
     clip.groupID = checks.uuid(Key::groupID, false);
     clip.fingerprint = checks.string(Key::fingerprint);
+    if (checks.ok() && (*this)[Key::fingerprint].type != Type::string) {
+        // Made again from the content as a copy makes it, so that two clips whose
+        // fingerprint could not be read are not taken for the same content.
+        if (clip.kind == ClipItem::Kind::image && clip.image)
+            clip.fingerprint = ClipItem::digest(*clip.image);
+        else if (clip.kind == ClipItem::Kind::files && clip.filePaths)
+            clip.fingerprint = ClipItem::digest(clip.filePaths->join(u'\n').toUtf8());
+        else
+            clip.fingerprint = ClipItem::digest(clip.text.value_or(QString()).toUtf8());
+    }
     clip.pinnedChangedAt = checks.date(Key::pinnedChangedAt, false);
     clip.favoriteChangedAt = checks.date(Key::favoriteChangedAt, false);
     clip.groupChangedAt = checks.date(Key::groupChangedAt, false);
@@ -210,5 +239,7 @@ std::optional<ClipItem> ClipRecord::toClip(QString *error) const
             *error = checks.error();
         return std::nullopt;
     }
+    if (error && !checks.defaulted().isEmpty())
+        *error = QStringLiteral("defaulted ") + checks.defaulted().join(QStringLiteral(", "));
     return clip;
 }

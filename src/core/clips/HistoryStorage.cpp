@@ -117,7 +117,7 @@ HistoryStorage::LoadResult HistoryStorage::load()
         return result;
 
     qCWarning(lcHistory) << "history file damaged:" << decoded.error << "skipped" << decoded.skipped << "repaired"
-                         << decoded.repaired;
+                         << decoded.repaired << "defaulted" << decoded.defaulted << decoded.defaultedNote;
     // Nothing will be written over it: what could be read is shown, the file stays.
     if (m_readOnlyReason)
         return result;
@@ -131,6 +131,10 @@ HistoryStorage::LoadResult HistoryStorage::load()
         // Cut short (a full disk, another writer's crash) or broken part of the way.
         result.warning = Localization::substitute(CountedText::text("历史文件已损坏，已读出损坏处之前的 %@ 条记录，原文件已另存为 %@。", result.items.size()),
                                                   {QString::number(result.items.size()), copy});
+    } else if (decoded.skipped == 0 && decoded.repaired == 0) {
+        // Every clip was kept; some fields of some of them read as their defaults.
+        result.warning = Localization::substitute(CountedText::text("历史文件中有 %@ 条记录的部分字段无法读取，已按默认值保留这些记录，原文件已另存为 %@。", decoded.defaulted),
+                                                  {QString::number(decoded.defaulted), copy});
     } else if (decoded.skipped == 0) {
         result.warning = Localization::format("历史文件中有无效字符，已替换为 U+FFFD，原文件已另存为 %@。", copy);
     } else {

@@ -72,15 +72,18 @@ std::optional<MCPClient> MCPClient::fromJson(const QJsonObject &object, QString 
             else
                 fields.fail(QLatin1String("tokenSHA256"), QStringLiteral("expected 64 hexadecimal digits"));
         } else {
-            // Never keep the plain token itself, not even in memory.
-            result.tokenDigest = digest(fields.string(QLatin1String("token")));
+            // Never keep the plain token itself, not even in memory. A token that is no
+            // string is no token: defaulted to empty it would let anybody in.
+            const QJsonValue token = object.value(QLatin1String("token"));
+            if (token.isString())
+                result.tokenDigest = digest(token.toString());
+            else
+                fields.fail(QLatin1String("token"), token.isUndefined() ? QStringLiteral("missing")
+                                                                         : QStringLiteral("expected a string"));
         }
     }
-    if (!fields.ok()) {
-        if (error)
-            *error = fields.error();
+    if (!fields.finish(error))
         return std::nullopt;
-    }
     return result;
 }
 

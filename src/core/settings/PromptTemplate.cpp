@@ -30,13 +30,10 @@ std::optional<PromptTemplate> PromptTemplate::fromJson(const QJsonObject &object
     if (fields.ok() && !shortcut.isUndefined() && !shortcut.isNull()) {
         result.shortcut = KeyboardShortcut::fromJson(shortcut);
         if (!result.shortcut)
-            fields.fail(QLatin1String("shortcut"), QStringLiteral("expected a shortcut"));
+            fields.defaultField(QLatin1String("shortcut"), QStringLiteral("expected a shortcut"));
     }
-    if (!fields.ok()) {
-        if (error)
-            *error = fields.error();
+    if (!fields.finish(error))
         return std::nullopt;
-    }
     return result;
 }
 

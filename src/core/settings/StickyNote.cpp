@@ -89,6 +89,7 @@ QList<StickyNote> StickyNote::loadStored(UserDefaults &defaults)
     if (!bytes || decoded.lossy() || repeated) {
         qCWarning(lcStickyNotes).noquote() << "stored sticky notes partly unreadable, skipped" << decoded.skipped
                                            << "entries:" << (bytes ? decoded.error : QStringLiteral("not data"))
+                                           << "defaulted" << decoded.defaulted << decoded.defaultedNote
                                            << (repeated ? "(repeated ids)" : "");
         defaults.preserveBeforeOverwrite(defaultsKey);
     }

@@ -47,7 +47,7 @@ struct StickyNote {
     QJsonObject toJson() const;
     // Every key may be missing or null: a missing id is a new random one, a missing
     // createdAt is now, missing texts are empty. A value of the wrong type (or an id that
-    // is no UUID) fails the note.
+    // is no UUID) reads as if it were missing, noted in `error` beside the note.
     static std::optional<StickyNote> fromJson(const QJsonObject &object, QString *error = nullptr);
 
     // The stored value: the notes sorted by createdAt, oldest first (equal times keep

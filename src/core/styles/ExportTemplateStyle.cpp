@@ -152,6 +152,8 @@ std::optional<QJsonObject> ExportTemplateStyle::toJson() const
 std::optional<ExportTemplateStyle> ExportTemplateStyle::fromJson(const QJsonValue &value, QString *error)
 {
     JsonFields fields(value);
+    // What a value of another type falls back to.
+    const ExportTemplateStyle standard;
     const auto margins = fields.record<PageMargins>("margins"_L1);
     const auto background = fields.record<PageBackground>("background"_L1);
     const auto title = fields.record<TemplateTextStyle>("title"_L1);
@@ -159,20 +161,22 @@ std::optional<ExportTemplateStyle> ExportTemplateStyle::fromJson(const QJsonValu
     QList<TemplateTextStyle> headings;
     for (const QJsonValue level : fields.array("headings"_L1).value_or(QJsonArray())) {
         QString inner;
-        if (const auto read = TemplateTextStyle::fromJson(level, &inner))
+        if (const auto read = TemplateTextStyle::fromJson(level, &inner)) {
+            if (!inner.isEmpty())
+                fields.defaultField("headings"_L1, QStringLiteral("entry %1: %2").arg(headings.size()).arg(JsonFields::withoutDefaultedPrefix(inner)));
             headings.append(*read);
-        else
+        } else
             fields.fail("headings"_L1, QStringLiteral("entry %1: %2").arg(headings.size()).arg(inner));
         if (!fields.ok())
             break;
     }
     const auto table = fields.record<TemplateTableStyle>("table"_L1);
-    const bool tableBorders = fields.boolean("tableBorders"_L1);
+    const bool tableBorders = fields.boolean("tableBorders"_L1, standard.tableBorders);
     const auto weight = fields.enumeration<TableStyle::Weight>("tableBorderWeight"_L1);
-    const QString borderColor = fields.string("tableBorderColor"_L1);
-    const bool headerBold = fields.boolean("tableHeaderBold"_L1);
-    const bool headerShading = fields.boolean("tableHeaderShading"_L1);
-    const bool proseBorders = fields.boolean("excelProseBorders"_L1);
+    const QString borderColor = fields.string("tableBorderColor"_L1, standard.tableBorderColor);
+    const bool headerBold = fields.boolean("tableHeaderBold"_L1, standard.tableHeaderBold);
+    const bool headerShading = fields.boolean("tableHeaderShading"_L1, standard.tableHeaderShading);
+    const bool proseBorders = fields.boolean("excelProseBorders"_L1, standard.excelProseBorders);
     const auto headerFooter = fields.record<TemplateHeaderFooter>("headerFooter"_L1);
     if (!fields.finish(error))
         return std::nullopt;

@@ -134,25 +134,27 @@ QJsonObject ImageExportStyle::toJson() const
 std::optional<ImageExportStyle> ImageExportStyle::fromJson(const QJsonValue &value, QString *error)
 {
     JsonFields fields(value);
-    const QString coverFont = fields.string("coverFont"_L1);
-    const qint64 coverSize = fields.integer("coverSize"_L1);
-    const QString coverColor = fields.string("coverColor"_L1);
-    const QString bodyFont = fields.string("bodyFont"_L1);
-    const qint64 bodySize = fields.integer("bodySize"_L1);
-    const QString bodyColor = fields.string("bodyColor"_L1);
-    const double lineHeight = fields.number("lineHeight"_L1);
-    const QString theme = fields.string("theme"_L1);
-    const QString backgroundColor = fields.string("backgroundColor"_L1);
-    const QString headingColor = fields.string("headingColor"_L1);
-    const QString boldColor = fields.string("boldColor"_L1);
-    const QString codeBackground = fields.string("codeBackground"_L1);
-    const qint64 pageWidth = fields.integer("pageWidth"_L1);
-    const qint64 pageHeight = fields.integer("pageHeight"_L1);
-    const qint64 pageMargin = fields.integer("pageMargin"_L1);
-    const bool showPageNumber = fields.boolean("showPageNumber"_L1);
-    const QString pageNumberPosition = fields.string("pageNumberPosition"_L1);
-    const bool pageLines = fields.boolean("pageLines"_L1);
-    const bool pageBreakOnRule = fields.boolean("pageBreakOnRule"_L1);
+    // What a value of another type falls back to.
+    const ImageExportStyle standard;
+    const QString coverFont = fields.string("coverFont"_L1, standard.coverFont);
+    const qint64 coverSize = fields.integer("coverSize"_L1, standard.coverSize);
+    const QString coverColor = fields.string("coverColor"_L1, standard.coverColor);
+    const QString bodyFont = fields.string("bodyFont"_L1, standard.bodyFont);
+    const qint64 bodySize = fields.integer("bodySize"_L1, standard.bodySize);
+    const QString bodyColor = fields.string("bodyColor"_L1, standard.bodyColor);
+    const double lineHeight = fields.number("lineHeight"_L1, standard.lineHeight);
+    const QString theme = fields.string("theme"_L1, standard.theme);
+    const QString backgroundColor = fields.string("backgroundColor"_L1, standard.backgroundColor);
+    const QString headingColor = fields.string("headingColor"_L1, standard.headingColor);
+    const QString boldColor = fields.string("boldColor"_L1, standard.boldColor);
+    const QString codeBackground = fields.string("codeBackground"_L1, standard.codeBackground);
+    const qint64 pageWidth = fields.integer("pageWidth"_L1, standard.pageWidth);
+    const qint64 pageHeight = fields.integer("pageHeight"_L1, standard.pageHeight);
+    const qint64 pageMargin = fields.integer("pageMargin"_L1, standard.pageMargin);
+    const bool showPageNumber = fields.boolean("showPageNumber"_L1, standard.showPageNumber);
+    const QString pageNumberPosition = fields.string("pageNumberPosition"_L1, standard.pageNumberPosition);
+    const bool pageLines = fields.boolean("pageLines"_L1, standard.pageLines);
+    const bool pageBreakOnRule = fields.boolean("pageBreakOnRule"_L1, standard.pageBreakOnRule);
     if (!fields.finish(error))
         return std::nullopt;
     return ImageExportStyle(coverFont, coverSize, coverColor, bodyFont, bodySize, bodyColor, lineHeight, theme,

@@ -40,8 +40,10 @@ QJsonObject PageBackground::toJson() const
 std::optional<PageBackground> PageBackground::fromJson(const QJsonValue &value, QString *error)
 {
     JsonFields fields(value);
+    // What a value of another type falls back to.
+    const PageBackground standard;
     const Kind kind = fields.enumeration<Kind>("kind"_L1);
-    const QString color = fields.string("colorHex"_L1);
+    const QString color = fields.string("colorHex"_L1, standard.colorHex);
     std::optional<QByteArray> imageData = fields.optionalData("imageData"_L1);
     std::optional<QString> imageName = fields.optionalString("imageName"_L1);
     if (!fields.finish(error))

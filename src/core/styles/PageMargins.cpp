@@ -36,10 +36,12 @@ std::optional<QJsonObject> PageMargins::toJson() const
 std::optional<PageMargins> PageMargins::fromJson(const QJsonValue &value, QString *error)
 {
     JsonFields fields(value);
-    const double top = fields.number("top"_L1);
-    const double bottom = fields.number("bottom"_L1);
-    const double left = fields.number("left"_L1);
-    const double right = fields.number("right"_L1);
+    // What a value of another type falls back to.
+    const PageMargins standard;
+    const double top = fields.number("top"_L1, standard.top);
+    const double bottom = fields.number("bottom"_L1, standard.bottom);
+    const double left = fields.number("left"_L1, standard.left);
+    const double right = fields.number("right"_L1, standard.right);
     if (!fields.finish(error))
         return std::nullopt;
     return PageMargins(top, bottom, left, right);

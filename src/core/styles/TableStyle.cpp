@@ -71,12 +71,14 @@ QByteArray TableStyle::jsonText() const
 std::optional<TableStyle> TableStyle::fromJson(const QJsonValue &value, QString *error)
 {
     JsonFields fields(value);
-    const bool borders = fields.boolean("borders"_L1);
+    // What a value of another type falls back to.
+    const TableStyle standard;
+    const bool borders = fields.boolean("borders"_L1, standard.borders);
     const Weight weight = fields.enumeration<Weight>("weight"_L1);
-    const QString color = fields.string("colorHex"_L1);
-    const bool headerBold = fields.boolean("headerBold"_L1);
-    const bool headerShading = fields.boolean("headerShading"_L1);
-    const bool proseBorders = fields.boolean("proseBorders"_L1);
+    const QString color = fields.string("colorHex"_L1, standard.colorHex);
+    const bool headerBold = fields.boolean("headerBold"_L1, standard.headerBold);
+    const bool headerShading = fields.boolean("headerShading"_L1, standard.headerShading);
+    const bool proseBorders = fields.boolean("proseBorders"_L1, standard.proseBorders);
     if (!fields.finish(error))
         return std::nullopt;
     return TableStyle(borders, weight, color, headerBold, headerShading, proseBorders);

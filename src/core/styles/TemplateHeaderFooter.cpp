@@ -34,11 +34,13 @@ QJsonObject TemplateHeaderFooter::toJson() const
 std::optional<TemplateHeaderFooter> TemplateHeaderFooter::fromJson(const QJsonValue &value, QString *error)
 {
     JsonFields fields(value);
-    const QString headerText = fields.string("headerText"_L1);
-    const QString footerText = fields.string("footerText"_L1);
+    // What a value of another type falls back to.
+    const TemplateHeaderFooter standard;
+    const QString headerText = fields.string("headerText"_L1, standard.headerText);
+    const QString footerText = fields.string("footerText"_L1, standard.footerText);
     const auto pageNumber = fields.enumeration<PageNumber>("pageNumber"_L1);
-    const QString pageNumberFont = fields.string("pageNumberFont"_L1);
-    const qint64 pageNumberSize = fields.integer("pageNumberSize"_L1);
+    const QString pageNumberFont = fields.string("pageNumberFont"_L1, standard.pageNumberFont);
+    const qint64 pageNumberSize = fields.integer("pageNumberSize"_L1, standard.pageNumberSize);
     if (!fields.finish(error))
         return std::nullopt;
     return TemplateHeaderFooter(headerText, footerText, pageNumber, pageNumberFont, pageNumberSize);

@@ -49,14 +49,16 @@ std::optional<QJsonObject> TemplateTableStyle::toJson() const
 std::optional<TemplateTableStyle> TemplateTableStyle::fromJson(const QJsonValue &value, QString *error)
 {
     JsonFields fields(value);
+    // What a value of another type falls back to.
+    const TemplateTableStyle standard;
     const Kind kind = fields.enumeration<Kind>("kind"_L1);
-    const double cellPadding = fields.number("cellPadding"_L1);
+    const double cellPadding = fields.number("cellPadding"_L1, standard.cellPadding);
     const auto textAlignment = fields.enumeration<TemplateAlignment>("textAlignment"_L1);
-    const double afterSpacing = fields.number("afterSpacing"_L1);
-    const bool autoHeader = fields.boolean("autoHeader"_L1);
+    const double afterSpacing = fields.number("afterSpacing"_L1, standard.afterSpacing);
+    const bool autoHeader = fields.boolean("autoHeader"_L1, standard.autoHeader);
     const auto headerAlignment = fields.enumeration<TemplateAlignment>("headerAlignment"_L1);
-    const QString chineseFont = fields.string("chineseFont"_L1);
-    const QString westernFont = fields.string("westernFont"_L1);
+    const QString chineseFont = fields.string("chineseFont"_L1, standard.chineseFont);
+    const QString westernFont = fields.string("westernFont"_L1, standard.westernFont);
     const std::optional<qint64> fontSize = fields.optionalInteger("fontSize"_L1);
     if (!fields.finish(error))
         return std::nullopt;

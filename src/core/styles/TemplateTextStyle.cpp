@@ -72,18 +72,20 @@ std::optional<QJsonObject> TemplateTextStyle::toJson() const
 std::optional<TemplateTextStyle> TemplateTextStyle::fromJson(const QJsonValue &value, QString *error)
 {
     JsonFields fields(value);
-    const QString chineseFont = fields.string("chineseFont"_L1);
-    const QString westernFont = fields.string("westernFont"_L1);
-    const qint64 size = fields.integer("size"_L1);
-    const QString color = fields.string("colorHex"_L1);
-    const bool bold = fields.boolean("bold"_L1);
+    // What a value of another type falls back to.
+    const TemplateTextStyle standard;
+    const QString chineseFont = fields.string("chineseFont"_L1, standard.chineseFont);
+    const QString westernFont = fields.string("westernFont"_L1, standard.westernFont);
+    const qint64 size = fields.integer("size"_L1, standard.size);
+    const QString color = fields.string("colorHex"_L1, standard.colorHex);
+    const bool bold = fields.boolean("bold"_L1, standard.bold);
     const auto alignment = fields.enumeration<TemplateAlignment>("alignment"_L1);
-    const double lineSpacing = fields.number("lineSpacing"_L1);
-    const double firstLineIndent = fields.number("firstLineIndent"_L1);
-    const double beforeSpacing = fields.number("beforeSpacing"_L1);
-    const double afterSpacing = fields.number("afterSpacing"_L1);
-    const bool plainTextNumbering = fields.boolean("plainTextNumbering"_L1);
-    const bool orderedListUsesPeriod = fields.boolean("orderedListUsesPeriod"_L1);
+    const double lineSpacing = fields.number("lineSpacing"_L1, standard.lineSpacing);
+    const double firstLineIndent = fields.number("firstLineIndent"_L1, standard.firstLineIndent);
+    const double beforeSpacing = fields.number("beforeSpacing"_L1, standard.beforeSpacing);
+    const double afterSpacing = fields.number("afterSpacing"_L1, standard.afterSpacing);
+    const bool plainTextNumbering = fields.boolean("plainTextNumbering"_L1, standard.plainTextNumbering);
+    const bool orderedListUsesPeriod = fields.boolean("orderedListUsesPeriod"_L1, standard.orderedListUsesPeriod);
     if (!fields.finish(error))
         return std::nullopt;
     return TemplateTextStyle(chineseFont, westernFont, size, color, bold, alignment, lineSpacing, firstLineIndent,

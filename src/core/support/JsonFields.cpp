@@ -18,9 +18,24 @@ JsonFields::JsonFields(const QJsonValue &value)
 
 bool JsonFields::finish(QString *error) const
 {
-    if (!ok() && error)
+    if (error && !ok())
         *error = m_error;
+    else if (error && !m_defaulted.isEmpty())
+        *error = QStringLiteral("defaulted ") + m_defaulted.join(QStringLiteral(", "));
     return ok();
+}
+
+QString JsonFields::withoutDefaultedPrefix(const QString &note)
+{
+    const QLatin1StringView prefix("defaulted ");
+    return note.startsWith(prefix) ? note.mid(prefix.size()) : note;
+}
+
+bool JsonFields::usable(QLatin1StringView key, const QJsonValue &value, bool condition, const char *what)
+{
+    if (value.isNull())
+        return expect(key, false, what);
+    return accept(key, condition, what);
 }
 
 bool JsonFields::present(QLatin1StringView key, bool required, QJsonValue *value)
@@ -43,67 +58,61 @@ bool JsonFields::expect(QLatin1StringView key, bool condition, const char *what)
     return condition;
 }
 
+bool JsonFields::accept(QLatin1StringView key, bool condition, const char *what)
+{
+    if (!condition)
+        defaultField(key, QStringLiteral("expected %1").arg(QLatin1String(what)));
+    return condition;
+}
+
+void JsonFields::defaultField(QLatin1StringView key, const QString &reason)
+{
+    m_defaulted.append(QStringLiteral("\"%1\": %2").arg(key, reason));
+}
+
 void JsonFields::fail(QLatin1StringView key, const QString &reason)
 {
     if (ok())
         m_error = QStringLiteral("\"%1\": %2").arg(key, reason);
 }
 
-QString JsonFields::string(QLatin1StringView key)
+QString JsonFields::string(QLatin1StringView key, const QString &fallback)
 {
     QJsonValue value;
-    if (!present(key, true, &value) || !expect(key, value.isString(), "a string"))
+    if (!present(key, true, &value))
         return {};
-    return value.toString();
+    return usable(key, value, value.isString(), "a string") ? value.toString() : (ok() ? fallback : QString());
 }
 
 std::optional<QString> JsonFields::optionalString(QLatin1StringView key)
 {
     QJsonValue value;
-    if (!present(key, false, &value) || !expect(key, value.isString(), "a string"))
+    if (!present(key, false, &value) || !accept(key, value.isString(), "a string"))
         return std::nullopt;
     return value.toString();
 }
 
-bool JsonFields::boolean(QLatin1StringView key)
+bool JsonFields::boolean(QLatin1StringView key, bool fallback)
 {
     QJsonValue value;
-    if (!present(key, true, &value) || !expect(key, value.isBool(), "a boolean"))
+    if (!present(key, true, &value))
         return false;
-    return value.toBool();
+    return usable(key, value, value.isBool(), "a boolean") ? value.toBool() : ok() && fallback;
 }
 
 std::optional<bool> JsonFields::optionalBoolean(QLatin1StringView key)
 {
     QJsonValue value;
-    if (!present(key, false, &value) || !expect(key, value.isBool(), "a boolean"))
+    if (!present(key, false, &value) || !accept(key, value.isBool(), "a boolean"))
         return std::nullopt;
     return value.toBool();
 }
 
-double JsonFields::number(QLatin1StringView key)
-{
-    QJsonValue value;
-    if (!present(key, true, &value) || !expect(key, value.isDouble(), "a number"))
-        return 0;
-    return value.toDouble();
-}
+namespace {
 
-std::optional<double> JsonFields::optionalNumber(QLatin1StringView key)
+// Saturates instead of converting out of range (undefined behaviour).
+qint64 saturated(double value)
 {
-    QJsonValue value;
-    if (!present(key, false, &value))
-        return std::nullopt;
-    const double result = number(key);
-    return ok() ? std::optional<double>(result) : std::nullopt;
-}
-
-qint64 JsonFields::integer(QLatin1StringView key)
-{
-    const double value = number(key);
-    if (!ok() || !expect(key, std::trunc(value) == value, "an integer"))
-        return 0;
-    // Saturate instead of converting out of range (undefined behaviour).
     if (value >= 9.2e18)
         return std::numeric_limits<qint64>::max();
     if (value <= -9.2e18)
@@ -111,29 +120,60 @@ qint64 JsonFields::integer(QLatin1StringView key)
     return static_cast<qint64>(value);
 }
 
+} // namespace
+
+double JsonFields::number(QLatin1StringView key, double fallback)
+{
+    QJsonValue value;
+    if (!present(key, true, &value))
+        return 0;
+    return usable(key, value, value.isDouble(), "a number") ? value.toDouble() : (ok() ? fallback : 0);
+}
+
+std::optional<double> JsonFields::optionalNumber(QLatin1StringView key)
+{
+    QJsonValue value;
+    if (!present(key, false, &value) || !accept(key, value.isDouble(), "a number"))
+        return std::nullopt;
+    return value.toDouble();
+}
+
+qint64 JsonFields::integer(QLatin1StringView key, qint64 fallback)
+{
+    QJsonValue value;
+    if (!present(key, true, &value))
+        return 0;
+    if (!usable(key, value, value.isDouble() && std::trunc(value.toDouble()) == value.toDouble(), "an integer"))
+        return ok() ? fallback : 0;
+    return saturated(value.toDouble());
+}
+
 std::optional<qint64> JsonFields::optionalInteger(QLatin1StringView key)
 {
     QJsonValue value;
-    if (!present(key, false, &value))
+    if (!present(key, false, &value)
+        || !accept(key, value.isDouble() && std::trunc(value.toDouble()) == value.toDouble(), "an integer"))
         return std::nullopt;
-    const qint64 result = integer(key);
-    return ok() ? std::optional<qint64>(result) : std::nullopt;
+    return saturated(value.toDouble());
 }
 
 std::optional<QJsonArray> JsonFields::array(QLatin1StringView key)
 {
     QJsonValue value;
-    if (!present(key, true, &value) || !expect(key, value.isArray(), "an array"))
+    if (!present(key, true, &value))
         return std::nullopt;
+    if (!usable(key, value, value.isArray(), "an array"))
+        return ok() ? std::optional<QJsonArray>(QJsonArray()) : std::nullopt;
     return value.toArray();
 }
 
 QUuid JsonFields::uuid(QLatin1StringView key)
 {
-    const QString text = string(key);
-    if (!ok())
+    // The record's identity: without it there is no record.
+    QJsonValue value;
+    if (!present(key, true, &value) || !expect(key, value.isString(), "a UUID"))
         return {};
-    const std::optional<QUuid> id = UuidText::parse(text);
+    const std::optional<QUuid> id = UuidText::parse(value.toString());
     if (!expect(key, id.has_value(), "a UUID"))
         return {};
     return *id;
@@ -145,7 +185,7 @@ std::optional<QUuid> JsonFields::optionalUuid(QLatin1StringView key)
     if (!text)
         return std::nullopt;
     const std::optional<QUuid> id = UuidText::parse(*text);
-    expect(key, id.has_value(), "a UUID");
+    accept(key, id.has_value(), "a UUID");
     return id;
 }
 
@@ -156,7 +196,7 @@ std::optional<QByteArray> JsonFields::optionalData(QLatin1StringView key)
         return std::nullopt;
     bool valid = false;
     QByteArray bytes = decodeBase64(*text, &valid);
-    if (!expect(key, valid, "Base64 data"))
+    if (!accept(key, valid, "Base64 data"))
         return std::nullopt;
     return bytes;
 }
@@ -164,13 +204,13 @@ std::optional<QByteArray> JsonFields::optionalData(QLatin1StringView key)
 std::optional<QStringList> JsonFields::optionalStringList(QLatin1StringView key)
 {
     QJsonValue value;
-    if (!present(key, false, &value) || !expect(key, value.isArray(), "an array of strings"))
+    if (!present(key, false, &value) || !accept(key, value.isArray(), "an array of strings"))
         return std::nullopt;
     const QJsonArray array = value.toArray();
     QStringList list;
     list.reserve(array.size());
     for (const QJsonValue element : array) {
-        if (!expect(key, element.isString(), "an array of strings"))
+        if (!accept(key, element.isString(), "an array of strings"))
             return std::nullopt;
         list.append(element.toString());
     }

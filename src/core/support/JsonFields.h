@@ -14,34 +14,41 @@
 #include <optional>
 
 // Reads the fields of one stored JSON object with the rules every stored record
-// follows: a required key must be present with the right type; an optional key may be
-// absent or null; a present value of the wrong type, an unparsable UUID or invalid
-// Base64 fails the whole record. The first failure is kept; once failed, every later
-// read returns an empty value, so a decoder reads all its fields and checks ok() once.
+// follows. What makes the record fails it: a required key that is absent, a required
+// UUID that cannot be read, an unknown enumeration value, a nested record that fails.
+// A value that is there but cannot be read as its field (another type, a fraction
+// for an integer, invalid Base64, an optional UUID that is none) costs only that
+// field: it reads as absent, or as the given fallback, and is noted in defaulted(), so
+// that one mistyped field never takes the record's text with it. The first failure is
+// kept; once failed, every later read returns an empty value, so a decoder reads all
+// its fields and checks ok() once.
 class JsonFields {
 public:
     explicit JsonFields(const QJsonObject &object) : m_object(object) {}
     // A value that is not an object fails the whole record.
     explicit JsonFields(const QJsonValue &value);
 
-    QString string(QLatin1StringView key);
+    // `fallback` stands in for a value of another type.
+    QString string(QLatin1StringView key, const QString &fallback = {});
     std::optional<QString> optionalString(QLatin1StringView key);
-    bool boolean(QLatin1StringView key);
+    bool boolean(QLatin1StringView key, bool fallback = false);
     std::optional<bool> optionalBoolean(QLatin1StringView key);
-    double number(QLatin1StringView key);
+    double number(QLatin1StringView key, double fallback = 0);
     std::optional<double> optionalNumber(QLatin1StringView key);
     // A JSON number without a fraction; values beyond the 64-bit range saturate.
-    qint64 integer(QLatin1StringView key);
+    qint64 integer(QLatin1StringView key, qint64 fallback = 0);
     std::optional<qint64> optionalInteger(QLatin1StringView key);
+    // A value of another type reads as an empty array.
     std::optional<QJsonArray> array(QLatin1StringView key);
 
     // One of the raw strings of E (case-sensitive).
     template <HasEnumCases E>
     E enumeration(QLatin1StringView key)
     {
-        const QString text = string(key);
-        if (!ok())
+        QJsonValue stored;
+        if (!present(key, true, &stored))
             return E {};
+        const QString text = stored.toString();
         const std::optional<E> value = fromRawValue<E>(text);
         if (!value)
             fail(key, QStringLiteral("unknown value"));
@@ -60,6 +67,8 @@ public:
         std::optional<T> result = T::fromJson(value, &inner);
         if (!result)
             fail(key, inner);
+        else if (!inner.isEmpty())
+            defaultField(key, withoutDefaultedPrefix(inner));
         return result;
     }
     QUuid uuid(QLatin1StringView key);
@@ -70,12 +79,20 @@ public:
 
     // Records a failure found by the caller (an unknown enumeration value, ...).
     void fail(QLatin1StringView key, const QString &reason);
+    // Records a field the caller read as its default (a value it cannot use).
+    void defaultField(QLatin1StringView key, const QString &reason);
 
     bool ok() const { return m_error.isEmpty(); }
-    // Hands error() to the caller's out-parameter when reading failed; returns ok().
+    // Returns ok(). Hands error() to the caller's out-parameter when reading failed, and
+    // the fields read as defaults when it did not: a record returned with a note beside
+    // it was kept with those fields defaulted.
     bool finish(QString *error) const;
     // Names the key and the reason; never the value, which may be clip content.
     QString error() const { return m_error; }
+    // The fields that could not be read and were defaulted, each as "key": reason.
+    const QStringList &defaulted() const { return m_defaulted; }
+    // A nested record's note as finish() wrote it, without its leading word.
+    static QString withoutDefaultedPrefix(const QString &note);
 
     // Strict padded standard Base64; `ok` false for anything else.
     static QByteArray decodeBase64(QStringView text, bool *ok);
@@ -86,7 +103,12 @@ private:
     // when required) or when an earlier read already failed.
     bool present(QLatin1StringView key, bool required, QJsonValue *value);
     bool expect(QLatin1StringView key, bool condition, const char *what);
+    // Notes a field that is defaulted when `condition` does not hold.
+    bool accept(QLatin1StringView key, bool condition, const char *what);
+    // For a required key: null is no value (the record fails), another type is defaulted.
+    bool usable(QLatin1StringView key, const QJsonValue &value, bool condition, const char *what);
 
     QJsonObject m_object;
     QString m_error;
+    QStringList m_defaulted;
 };

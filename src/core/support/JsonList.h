@@ -18,9 +18,12 @@ struct JsonListDecoding {
     QString error;         // why the document, or the first skipped element, failed (for the log)
     // Strings in which bytes that are not UTF-8 were read as U+FFFD.
     int repaired = 0;
+    // Records kept with some fields read as their defaults (a value of another type).
+    int defaulted = 0;
+    QString defaultedNote; // which fields of the first such record (for the log)
 
     // Whether writing the list back would lose something that is stored now.
-    bool lossy() const { return !readable || skipped > 0 || repaired > 0; }
+    bool lossy() const { return !readable || skipped > 0 || repaired > 0 || defaulted > 0; }
 };
 
 // Stored lists of records (clips, groups, templates, ...) are JSON arrays of objects.
@@ -57,11 +60,16 @@ public:
         result.items.reserve(array.size());
         for (qsizetype i = 0; i < array.size(); ++i) {
             const QJsonValue element = array.at(i);
-            QString why = QStringLiteral("not an object");
+            QString why;
             std::optional<T> item;
             if (element.isObject())
                 item = T::fromJson(element.toObject(), &why);
+            else
+                why = QStringLiteral("not an object");
             if (item) {
+                // A note beside a record: some of its fields were defaulted.
+                if (!why.isEmpty() && result.defaulted++ == 0)
+                    result.defaultedNote = QStringLiteral("element %1: %2").arg(i).arg(why);
                 result.items.append(std::move(*item));
             } else {
                 if (result.skipped == 0)

@@ -31,11 +31,8 @@ std::optional<Deletion> Deletion::fromJson(const QJsonObject &object, QString *e
         if (deletion.content.isEmpty())
             fields.fail(QLatin1String("fingerprint"), QStringLiteral("expected a fingerprint and a kind"));
     }
-    if (!fields.ok()) {
-        if (error)
-            *error = fields.error();
+    if (!fields.finish(error))
         return std::nullopt;
-    }
     return deletion;
 }
 

@@ -473,6 +473,10 @@ SyncPayload::Decoding SyncPayload::decode(QByteArray json)
     JsonListDecoding<ClipItem> &items = events.items();
     if (items.skipped > 0)
         return damaged(QStringLiteral("items: ") + items.error);
+    // Our writer writes every field with its type: a payload that needed defaults was
+    // written by something else, and is not merged into every computer's history.
+    if (items.defaulted > 0)
+        return damaged(QStringLiteral("items: ") + items.defaultedNote);
     // Our writer writes only valid UTF-8 and never escapes a lone surrogate.
     if (items.repaired > 0 || events.clipsAmbiguous())
         return damaged(QStringLiteral("items: a string that is not UTF-8"));

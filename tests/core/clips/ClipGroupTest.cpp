@@ -50,13 +50,20 @@ TEST(ClipGroup, BadElementCostsOnlyItself)
         {"id":"nope","name":"e","symbol":"star","color":"blue"},
         {"id":"5F8FAD5B-D9CB-469F-A165-70867728950E","name":7,"symbol":"star","color":"blue"}
     ])";
+    // Without its id or a required key a group is skipped; a colour this version does not
+    // know or a value of another type costs only that field.
     const JsonListDecoding<ClipGroup> decoded = ClipGroup::decodeList(stored);
     EXPECT_TRUE(decoded.readable);
-    EXPECT_EQ(decoded.skipped, 4);
-    ASSERT_EQ(decoded.items.size(), 2);
+    EXPECT_EQ(decoded.skipped, 2);
+    EXPECT_EQ(decoded.defaulted, 2);
+    EXPECT_TRUE(decoded.lossy());
+    ASSERT_EQ(decoded.items.size(), 4);
     EXPECT_EQ(decoded.items[0].name, QStringLiteral("a"));
-    EXPECT_EQ(decoded.items[1].name, QStringLiteral("c"));
-    EXPECT_EQ(decoded.items[1].color, GroupColor::blue);
+    EXPECT_EQ(decoded.items[1].name, QStringLiteral("b"));
+    EXPECT_EQ(decoded.items[1].color, ClipGroup().color);
+    EXPECT_EQ(decoded.items[2].name, QStringLiteral("c"));
+    EXPECT_EQ(decoded.items[2].color, GroupColor::blue);
+    EXPECT_EQ(decoded.items[3].name, QString());
 
     const JsonListDecoding<ClipGroup> garbage = ClipGroup::decodeList("not json");
     EXPECT_FALSE(garbage.readable);

@@ -295,34 +295,65 @@ TEST(ClipItemJson, WrittenListIsTheJsonOfEachClip)
 
 TEST(ClipItemJson, DecodingRules)
 {
-    struct Case { const char *name; const char *key; QJsonValue value; bool decodes; };
+    // A clip is refused only without its identity (id, kind) or a required key; any other
+    // value it cannot use costs that field alone, and the note names it.
+    enum Outcome { clean, defaulted, refused };
+    struct Case { const char *name; const char *key; QJsonValue value; Outcome outcome; };
     const Case cases[] = {
-        {"unknown key ignored", "extra", QJsonValue(1), true},
-        {"null optional reads as absent", "favorite", QJsonValue(QJsonValue::Null), true},
-        {"lower-case group UUID", "groupID", QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"), true},
-        {"integer date", "createdAt", QJsonValue(3), true},
-        {"unknown kind", "kind", QStringLiteral("video"), false},
-        {"bad id", "id", QStringLiteral("not-a-uuid"), false},
-        {"bad group id", "groupID", QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}"), false},
-        {"invalid Base64", "image", QStringLiteral("not base64!"), false},
-        {"unpadded Base64", "originalHTML", QStringLiteral("YWI"), false},
-        {"text of wrong type", "text", QJsonValue(5), false},
-        {"pinned as string", "pinned", QStringLiteral("false"), false},
-        {"null required value", "source", QJsonValue(QJsonValue::Null), false},
-        {"path list with a number", "filePaths", QJsonArray{QStringLiteral("/a"), 1}, false},
-        {"date as string", "createdAt", QStringLiteral("2024-01-01"), false},
-        {"time of a pin", "pinnedChangedAt", QJsonValue(765432109.5), true},
-        {"null time of a favourite", "favoriteChangedAt", QJsonValue(QJsonValue::Null), true},
-        {"time of a pin as string", "pinnedChangedAt", QStringLiteral("2024-01-01"), false},
+        {"unknown key ignored", "extra", QJsonValue(1), clean},
+        {"null optional reads as absent", "favorite", QJsonValue(QJsonValue::Null), clean},
+        {"lower-case group UUID", "groupID", QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e"), clean},
+        {"integer date", "createdAt", QJsonValue(3), clean},
+        {"time of a pin", "pinnedChangedAt", QJsonValue(765432109.5), clean},
+        {"null time of a favourite", "favoriteChangedAt", QJsonValue(QJsonValue::Null), clean},
+        {"unknown kind", "kind", QStringLiteral("video"), refused},
+        {"kind of wrong type", "kind", QJsonValue(1), refused},
+        {"bad id", "id", QStringLiteral("not-a-uuid"), refused},
+        {"id of wrong type", "id", QJsonValue(7), refused},
+        {"null required value", "source", QJsonValue(QJsonValue::Null), refused},
+        {"bad group id", "groupID", QStringLiteral("{0F8FAD5B-D9CB-469F-A165-70867728950E}"), defaulted},
+        {"invalid Base64", "image", QStringLiteral("not base64!"), defaulted},
+        {"unpadded Base64", "originalHTML", QStringLiteral("YWI"), defaulted},
+        {"HTML as a number", "originalHTML", QJsonValue(5), defaulted},
+        {"text of wrong type", "text", QJsonValue(5), defaulted},
+        {"pinned as string", "pinned", QStringLiteral("true"), defaulted},
+        {"favourite as number", "favorite", QJsonValue(1), defaulted},
+        {"source as number", "source", QJsonValue(3), defaulted},
+        {"path list with a number", "filePaths", QJsonArray{QStringLiteral("/a"), 1}, defaulted},
+        {"date as string", "createdAt", QStringLiteral("2024-01-01"), defaulted},
+        {"time of a pin as string", "pinnedChangedAt", QStringLiteral("2024-01-01"), defaulted},
+        {"fingerprint as number", "fingerprint", QJsonValue(12), defaulted},
     };
     for (const Case &c : cases) {
         QJsonObject object = minimalClipJson();
+        object.insert(QLatin1String("text"), QStringLiteral("kept words"));
         object.insert(QLatin1String(c.key), c.value);
         QString error;
         const std::optional<ClipItem> clip = ClipItem::fromJson(object, &error);
-        EXPECT_EQ(clip.has_value(), c.decodes) << c.name;
-        EXPECT_EQ(error.isEmpty(), c.decodes) << c.name;
+        EXPECT_EQ(clip.has_value(), c.outcome != refused) << c.name;
+        EXPECT_EQ(error.isEmpty(), c.outcome == clean) << c.name << ": " << error.toStdString();
+        if (c.outcome != clean)
+            EXPECT_TRUE(error.contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.key)))) << c.name;
+        if (c.outcome == defaulted && QByteArray(c.key) != "text")
+            EXPECT_EQ(clip->text, QStringLiteral("kept words")) << c.name;
     }
+
+    // The defaults the bad fields fall back to.
+    QJsonObject mistyped = minimalClipJson();
+    mistyped.insert(QLatin1String("text"), QStringLiteral("words"));
+    mistyped.insert(QLatin1String("pinned"), QStringLiteral("true"));
+    mistyped.insert(QLatin1String("favorite"), 1);
+    mistyped.insert(QLatin1String("originalHTML"), 5);
+    mistyped.insert(QLatin1String("createdAt"), QStringLiteral("yesterday"));
+    mistyped.insert(QLatin1String("fingerprint"), 9);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    const std::optional<ClipItem> kept = ClipItem::fromJson(mistyped);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_FALSE(kept->pinned);
+    EXPECT_FALSE(kept->favorite.has_value());
+    EXPECT_FALSE(kept->originalHTML.has_value());
+    EXPECT_GE(kept->createdAt, before) << "a date that cannot be read is now, never old enough to be deleted";
+    EXPECT_EQ(kept->fingerprint, ClipItem::digest(QByteArrayLiteral("words")));
 
     for (const char *required : {"id", "createdAt", "kind", "source", "pinned", "fingerprint"}) {
         QJsonObject object = minimalClipJson();

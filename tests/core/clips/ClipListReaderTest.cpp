@@ -235,6 +235,7 @@ TEST(ClipListReader, ReadsWhatQtsReaderAcceptsTheWayItReadsIt)
         }
         EXPECT_TRUE(read.readable);
         EXPECT_EQ(read.skipped, qt.skipped);
+        EXPECT_EQ(read.defaulted, qt.defaulted);
         EXPECT_EQ(read.repaired, 0);
         expectSameClips(read.items, qt.items, c.name);
     }

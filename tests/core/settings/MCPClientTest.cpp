@@ -75,13 +75,25 @@ TEST(MCPClient, IncompleteOrMistypedRecordsAreUnreadable)
         {"bad id", with("id", QStringLiteral("client-1"))},
         {"no kind", without("kind")},
         {"no name", without("name")},
-        {"date as text", with("connectedAt", QStringLiteral("2024-01-01"))},
+        // Read as empty it would let any caller in with an empty token.
+        {"a token that is no string", [&] {
+             QJsonObject o = without("tokenSHA256");
+             o.insert(QLatin1String("token"), 5);
+             return o;
+         }()},
         {"no token at all", without("tokenSHA256")},
         {"short digest", with("tokenSHA256", QStringLiteral("abcd"))},
         {"upper-case digest", with("tokenSHA256", good.value(QStringLiteral("tokenSHA256")).toString().toUpper())},
     };
     for (const auto &[name, object] : cases)
         EXPECT_FALSE(MCPClient::fromJson(object)) << name;
+
+    // A date it cannot read costs the client only its date.
+    QString note;
+    const std::optional<MCPClient> kept = MCPClient::fromJson(with("connectedAt", QStringLiteral("2024-01-01")), &note);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->tokenDigest, MCPClient::fromJson(good)->tokenDigest);
+    EXPECT_TRUE(note.contains(QStringLiteral("connectedAt")));
 }
 
 } // namespace

@@ -41,10 +41,11 @@ TEST(PromptTemplate, DecodingRequiresEveryFieldWithItsType)
     };
     const Case cases[] = {
         {"no enabled", without("enabled"), false},
-        {"enabled as text", with("enabled", QStringLiteral("true")), false},
+        // Kept with the field's default: the prompt the user wrote stays.
+        {"enabled as text", with("enabled", QStringLiteral("true")), true},
         {"no id", without("id"), false},
-        {"numeric title", with("title", 3), false},
-        {"bad shortcut", with("shortcut", QJsonObject{{QStringLiteral("keyCode"), 1}}), false},
+        {"numeric title", with("title", 3), true},
+        {"bad shortcut", with("shortcut", QJsonObject{{QStringLiteral("keyCode"), 1}}), true},
         {"null shortcut", with("shortcut", QJsonValue::Null), true},
         {"extra key", with("colour", QStringLiteral("red")), true},
     };

@@ -78,26 +78,39 @@ TEST(StickyNoteTest, MissingAndNullKeysTakeTheirDefaults)
     EXPECT_NE(StickyNote::fromJson(QJsonObject{})->id, StickyNote::fromJson(QJsonObject{})->id);
 }
 
-TEST(StickyNoteTest, ADamagedNoteCostsOnlyItself)
+TEST(StickyNoteTest, AMistypedFieldCostsOnlyThatFieldAndADamagedNoteOnlyItself)
 {
     const QJsonObject good{{QStringLiteral("id"), QStringLiteral("11111111-1111-1111-1111-111111111111")},
                            {QStringLiteral("text"), QStringLiteral("keep me")}};
+    const auto note = [](const char *key, const QJsonValue &value) {
+        return QJsonObject{{QStringLiteral("text"), QStringLiteral("mine")}, {QLatin1String(key), value}};
+    };
     struct Case {
         const char *what;
-        QJsonValue bad;
+        QJsonValue stored;
+        bool kept; // the note is kept, with its text and the field's default
     } cases[] = {
-        {"font size as text", QJsonObject{{QStringLiteral("text"), QStringLiteral("a")}, {QStringLiteral("fontSize"), QStringLiteral("12")}}},
-        {"colour index with a fraction", QJsonObject{{QStringLiteral("colorIndex"), 1.5}}},
-        {"flag as a number", QJsonObject{{QStringLiteral("bold"), 1}}},
-        {"id that is no UUID", QJsonObject{{QStringLiteral("id"), QStringLiteral("note-1")}}},
-        {"not an object", QStringLiteral("text")},
+        {"font size as text", note("fontSize", QStringLiteral("14")), true},
+        {"colour index with a fraction", note("colorIndex", 1.5), true},
+        {"flag as a number", note("bold", 1), true},
+        {"frame as a list", note("frame", QJsonArray{1, 2}), true},
+        {"id that is no UUID", note("id", QStringLiteral("note-1")), true},
+        {"not an object", QStringLiteral("text"), false},
     };
     for (const Case &c : cases) {
-        const JsonListDecoding<StickyNote> decoded = StickyNote::decodeList(json(QJsonArray{c.bad, good}));
+        const JsonListDecoding<StickyNote> decoded = StickyNote::decodeList(json(QJsonArray{c.stored, good}));
         EXPECT_TRUE(decoded.readable) << c.what;
-        EXPECT_EQ(decoded.skipped, 1) << c.what;
-        ASSERT_EQ(decoded.items.size(), 1) << c.what;
-        EXPECT_EQ(decoded.items.first().text, QStringLiteral("keep me")) << c.what;
+        EXPECT_TRUE(decoded.lossy()) << c.what << ": the original must be kept aside before a write";
+        EXPECT_EQ(decoded.skipped, c.kept ? 0 : 1) << c.what;
+        EXPECT_EQ(decoded.defaulted, c.kept ? 1 : 0) << c.what;
+        ASSERT_EQ(decoded.items.size(), c.kept ? 2 : 1) << c.what;
+        EXPECT_EQ(decoded.items.last().text, QStringLiteral("keep me")) << c.what;
+        if (c.kept) {
+            const StickyNote &kept = decoded.items.first();
+            EXPECT_EQ(kept.text, QStringLiteral("mine")) << c.what;
+            EXPECT_FALSE(kept.fontSize || kept.colorIndex || kept.bold || kept.frame) << c.what;
+            EXPECT_FALSE(kept.id.isNull()) << c.what;
+        }
     }
     EXPECT_FALSE(StickyNote::decodeList("{\"text\":\"not a list\"}").readable);
     EXPECT_FALSE(StickyNote::decodeList("[{").readable);
@@ -145,8 +158,12 @@ TEST_F(StickyNoteStorageTest, UnreadableNotesAreCopiedAsideBeforeTheFirstWrite)
         QJsonValue stored;
         QStringList texts;
     } cases[] = {
-        {"one damaged element", QString::fromLatin1(json({QJsonObject{{QStringLiteral("fontSize"), QStringLiteral("x")}}, good}).toBase64()),
-         {QStringLiteral("good")}},
+        {"one damaged element", QString::fromLatin1(json({QJsonValue(5), good}).toBase64()), {QStringLiteral("good")}},
+        // Kept, with its text: only the mistyped field is lost, and the original is kept aside.
+        {"a mistyped field", QString::fromLatin1(json({QJsonObject{{QStringLiteral("fontSize"), QStringLiteral("14")},
+                                                                   {QStringLiteral("text"), QStringLiteral("kept")}},
+                                                       good}).toBase64()),
+         {QStringLiteral("kept"), QStringLiteral("good")}},
         {"not Base64 data", QStringLiteral("[not base64]"), {}},
         {"data that is not JSON", QString::fromLatin1(QByteArray("garbage").toBase64()), {}},
         // The second note of an id is not opened: its text would be gone at the next save.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QJsonDocument>
 #include <QJsonArray>
 
@@ -292,13 +294,9 @@ TEST(ExportTemplateJson, MalformedDocumentsFailWithTheKeyNamed)
     const Case cases[] = {
         {{style, QStringLiteral("tableBorderWeight")}, QStringLiteral("Thin"), "\"style\": \"tableBorderWeight\": unknown value"},
         {{style, QStringLiteral("table"), QStringLiteral("kind")}, QStringLiteral("striped"), "\"style\": \"table\": \"kind\": unknown value"},
-        {{style, QStringLiteral("table"), QStringLiteral("fontSize")}, 10.5, "\"style\": \"table\": \"fontSize\": expected an integer"},
         {{style, QStringLiteral("headings"), QStringLiteral("1"), QStringLiteral("orderedListUsesPeriod")}, QJsonValue::Undefined, "\"style\": \"headings\": entry 1: \"orderedListUsesPeriod\": missing"},
-        {{style, QStringLiteral("body"), QStringLiteral("bold")}, 1, "\"style\": \"body\": \"bold\": expected a boolean"},
-        {{style, QStringLiteral("margins"), QStringLiteral("top")}, QStringLiteral("2"), "\"style\": \"margins\": \"top\": expected a number"},
         {{style, QStringLiteral("margins")}, QJsonValue::Null, "\"style\": \"margins\": expected an object"},
         {{style, QStringLiteral("title")}, QJsonArray {}, "\"style\": \"title\": expected an object"},
-        {{style, QStringLiteral("background"), QStringLiteral("imageData")}, QStringLiteral("%%%"), "\"style\": \"background\": \"imageData\": expected Base64 data"},
         {{QStringLiteral("id")}, QStringLiteral("not-a-uuid"), "\"id\": expected a UUID"},
         {{QStringLiteral("isDefault")}, QJsonValue::Undefined, "\"isDefault\": missing"},
     };
@@ -313,6 +311,50 @@ TEST(ExportTemplateJson, MalformedDocumentsFailWithTheKeyNamed)
     EXPECT_EQ(error, QStringLiteral("expected an object"));
     EXPECT_TRUE(ExportTemplateFile::fromJson(
         withValue(base, {style, QStringLiteral("table"), QStringLiteral("fontSize")}, 10)).has_value());
+}
+
+// A value of another type costs only its field: the template stays, with that field as
+// the standard template has it, and the note names the field.
+TEST(ExportTemplateJson, MistypedFieldsFallBackToTheStandardValue)
+{
+    const QJsonObject base = standardFileJson();
+    const QString style = QStringLiteral("style");
+    const ExportTemplateStyle standard;
+    struct Case {
+        QStringList path;
+        QJsonValue value;
+        const char *note;
+        std::function<bool(const ExportTemplateStyle &)> holds;
+    };
+    const Case cases[] = {
+        {{style, QStringLiteral("table"), QStringLiteral("fontSize")}, 10.5, "\"table\": \"fontSize\": expected an integer",
+         [&](const ExportTemplateStyle &s) { return s.table.fontSize == standard.table.fontSize; }},
+        {{style, QStringLiteral("body"), QStringLiteral("bold")}, 1, "\"body\": \"bold\": expected a boolean",
+         [&](const ExportTemplateStyle &s) { return s.body.bold == standard.body.bold; }},
+        {{style, QStringLiteral("body"), QStringLiteral("size")}, QStringLiteral("14"), "\"body\": \"size\": expected an integer",
+         [&](const ExportTemplateStyle &s) { return s.body.size == standard.body.size; }},
+        {{style, QStringLiteral("margins"), QStringLiteral("top")}, QStringLiteral("2"), "\"margins\": \"top\": expected a number",
+         [&](const ExportTemplateStyle &s) { return s.margins.top == standard.margins.top; }},
+        {{style, QStringLiteral("background"), QStringLiteral("imageData")}, QStringLiteral("%%%"),
+         "\"background\": \"imageData\": expected Base64 data",
+         [&](const ExportTemplateStyle &s) { return s.background == standard.background; }},
+        {{style, QStringLiteral("headings"), QStringLiteral("1"), QStringLiteral("colorHex")}, 7, "entry 1: \"colorHex\"",
+         [&](const ExportTemplateStyle &s) { return s.headings.size() == standard.headings.size(); }},
+        {{style, QStringLiteral("tableBorderColor")}, false, "\"tableBorderColor\": expected a string",
+         [&](const ExportTemplateStyle &s) { return s.tableBorderColor == standard.tableBorderColor; }},
+    };
+    for (const Case &c : cases) {
+        QString note;
+        const std::optional<ExportTemplateFile> read = ExportTemplateFile::fromJson(withValue(base, c.path, c.value), &note);
+        ASSERT_TRUE(read.has_value()) << c.note << ": " << note.toStdString();
+        EXPECT_TRUE(note.contains(QString::fromUtf8(c.note))) << note.toStdString();
+        EXPECT_TRUE(c.holds(read->style)) << c.note;
+        EXPECT_EQ(read->name, base.value(QStringLiteral("name")).toString()) << c.note;
+    }
+    // A sound template reads without a note.
+    QString note;
+    EXPECT_TRUE(ExportTemplateFile::fromJson(base, &note).has_value());
+    EXPECT_TRUE(note.isEmpty()) << note.toStdString();
 }
 
 TEST(ExportTemplateJson, WritingFailsOnNonFiniteFloats)

@@ -89,9 +89,12 @@ TEST(ImageExportStyleTest, DecodingNeedsEveryKeyWithItsTypeAndRoundTrips)
         missing.remove(key);
         EXPECT_FALSE(ImageExportStyle::fromJson(missing)) << key.toStdString();
     }
-    EXPECT_FALSE(decodedWith("coverSize", "36"));
-    EXPECT_FALSE(decodedWith("coverSize", 36.5));
-    EXPECT_FALSE(decodedWith("showPageNumber", 1));
+    // A value of another type costs only its field, which the standard style fills.
+    const ImageExportStyle standard;
+    EXPECT_EQ(decodedWith("coverSize", "36")->coverSize, standard.coverSize);
+    EXPECT_EQ(decodedWith("coverSize", 36.5)->coverSize, standard.coverSize);
+    EXPECT_EQ(decodedWith("showPageNumber", 1)->showPageNumber, standard.showPageNumber);
+    EXPECT_EQ(decodedWith("bodyColor", false)->bodyColor, standard.bodyColor);
     EXPECT_FALSE(decodedWith("theme", QJsonValue::Null));
     EXPECT_FALSE(ImageExportStyle::fromJson(QJsonValue(3)));
 

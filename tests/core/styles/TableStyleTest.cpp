@@ -53,7 +53,9 @@ TEST(TableStyle, JsonReading)
     EXPECT_EQ(error, QStringLiteral("\"weight\": unknown value"));
     EXPECT_EQ(read("weight", QStringLiteral("medium"))->weight, TableStyle::Weight::medium);
     EXPECT_FALSE(read("proseBorders", QJsonValue::Undefined).has_value());
-    EXPECT_FALSE(read("borders", QStringLiteral("yes")).has_value());
+    // A value of another type costs only its field, which the standard style fills.
+    EXPECT_EQ(read("borders", QStringLiteral("yes"), &error)->borders, TableStyle().borders);
+    EXPECT_EQ(error, QStringLiteral("defaulted \"borders\": expected a boolean"));
     // A hand-edited colour is normalised on the way in.
     EXPECT_EQ(read("colorHex", QStringLiteral("#cad3d8"))->colorHex, QStringLiteral("CAD3D8"));
     EXPECT_EQ(read("colorHex", QStringLiteral("red"))->colorHex, QStringLiteral("404040"));

@@ -59,9 +59,12 @@ TEST(JsonFields, FirstFailureIsKeptAndNamesTheKey)
     EXPECT_EQ(fields.optionalStringList(QLatin1String("list")), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_FALSE(fields.optionalString(QLatin1String("none")).has_value());
     EXPECT_TRUE(fields.ok());
-    fields.string(QLatin1String("name"));
+    // A value of another type costs only its field; a required key that is absent fails.
+    EXPECT_EQ(fields.string(QLatin1String("name"), QStringLiteral("fallback")), QStringLiteral("fallback"));
+    EXPECT_TRUE(fields.ok());
+    EXPECT_EQ(fields.defaulted(), QStringList{QStringLiteral("\"name\": expected a string")});
     fields.string(QLatin1String("missing"));
     EXPECT_FALSE(fields.ok());
-    EXPECT_EQ(fields.error(), QStringLiteral("\"name\": expected a string"));
+    EXPECT_EQ(fields.error(), QStringLiteral("\"missing\": missing"));
     EXPECT_TRUE(fields.optionalStringList(QLatin1String("list")).value_or(QStringList()).isEmpty()) << "reads stop after a failure";
 }
