@@ -27,6 +27,7 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QLockFile>
+#include <QLoggingCategory>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -36,6 +37,8 @@
 #include <optional>
 
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcLaunch, "app.vastel.clipboard.lifecycle")
 
 namespace {
 // How long a temporary file of ours must have been left alone before a launch that is
@@ -160,8 +163,16 @@ int main(int argc, char *argv[])
     // What the writes of a run that was killed left in our folders (up to the size of
     // the history each). Holding the lock, before this run writes anything, no write of
     // ours can be under way there; unguarded, only what nobody has touched for a while.
+    const std::optional<qint64> leftoverAge = guarded ? std::nullopt : std::optional<qint64>(unguardedLeftoverSeconds);
     for (const QString &folder : AppPaths::ownFolders())
-        TemporaryFile::removeLeftovers(folder, guarded ? std::nullopt : std::optional<qint64>(unguardedLeftoverSeconds));
+        TemporaryFile::removeLeftovers(folder, leftoverAge);
+    // And those a killed export left in the user's folders, which no folder sweep can
+    // know of: each temporary file is recorded before it is made.
+    if (const QString records = AppPaths::dataSubdirectory(QStringLiteral("Temporaries")); !records.isEmpty()) {
+        TemporaryFile::setRecordFolder(records);
+        if (const int removed = TemporaryFile::removeRecorded(leftoverAge))
+            qCInfo(lcLaunch) << "removed" << removed << "temporary files an earlier run left";
+    }
     // The lock is never given back: it goes with the process, and a later launch takes
     // over the lock of a process that has gone. So no launch starts beside this one
     // while it is still ending.

@@ -2,13 +2,15 @@
 
 #include "support/StaleTemporaries.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <map>
 #include <mutex>
-#include <set>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,28 +22,85 @@ const QByteArrayView nameSuffix(".tmp");
 // The characters mkostemps() puts in place of the Xs.
 constexpr int randomLength = 6;
 
-// The files made and not yet moved into place or removed, for removeAllBeforeEnd(). A
-// file is made and listed, and moved or removed and struck off, under the lock.
+// The files made and not yet moved into place or removed, each with its record (empty
+// when none is kept), for removeAllBeforeEnd(). A file is made and listed, and moved or
+// removed and struck off, under the lock.
 std::mutex liveLock;
-std::set<QByteArray> &live()
+std::map<QByteArray, QByteArray> &live()
 {
-    static auto *const files = new std::set<QByteArray>(); // never destroyed: exit() may still need it
+    static auto *const files = new std::map<QByteArray, QByteArray>(); // never destroyed: exit() may still need it
     return *files;
+}
+// Where the records go; empty for none. Set under the lock.
+QByteArray &recordFolder()
+{
+    static auto *const folder = new QByteArray();
+    return *folder;
+}
+
+void strikeOff(const QByteArray &path)
+{
+    const auto found = live().find(path);
+    if (found == live().end())
+        return;
+    if (!found->second.isEmpty())
+        ::unlink(found->second.constData());
+    live().erase(found);
 }
 } // namespace
 
 TemporaryFile::TemporaryFile(const QString &folder)
 {
-    QByteArray pattern = QFile::encodeName(folder);
-    pattern.append('/').append(namePrefix).append(QByteArray(randomLength, 'X')).append(nameSuffix);
     const std::lock_guard<std::mutex> listed(liveLock);
-    m_fd = ::mkostemps(pattern.data(), int(nameSuffix.size()), O_CLOEXEC);
-    if (m_fd < 0) {
-        m_error = errno;
-        return;
+    create(QFile::encodeName(folder));
+}
+
+void TemporaryFile::create(const QByteArray &folder)
+{
+    const auto unrecorded = [this, &folder] {
+        QByteArray pattern = folder;
+        pattern.append('/').append(namePrefix).append(QByteArray(randomLength, 'X')).append(nameSuffix);
+        m_fd = ::mkostemps(pattern.data(), int(nameSuffix.size()), O_CLOEXEC);
+        if (m_fd < 0) {
+            m_error = errno;
+            return;
+        }
+        m_path = pattern;
+        live().emplace(m_path, QByteArray());
+    };
+    if (recordFolder().isEmpty())
+        return unrecorded();
+    // The record first, named as the file will be: a kill at any point leaves either no
+    // file or a record of it.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray record = recordFolder() + '/' + QByteArray(randomLength, 'X');
+        const int recordFd = ::mkostemp(record.data(), O_CLOEXEC);
+        if (recordFd < 0)
+            return unrecorded(); // the records' folder is gone or full: the file is still made
+        QByteArray path = folder;
+        path.append('/').append(namePrefix).append(record.right(randomLength)).append(nameSuffix);
+        const int written = writeAll(recordFd, path);
+        ::close(recordFd);
+        if (written != 0) {
+            ::unlink(record.constData());
+            m_error = written;
+            return;
+        }
+        m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (m_fd >= 0) {
+            m_path = path;
+            m_record = record;
+            live().emplace(m_path, m_record);
+            return;
+        }
+        const int code = errno;
+        ::unlink(record.constData());
+        if (code != EEXIST) {
+            m_error = code;
+            return;
+        }
     }
-    m_path = pattern;
-    live().insert(m_path);
+    m_error = EEXIST;
 }
 
 TemporaryFile::~TemporaryFile()
@@ -51,7 +110,7 @@ TemporaryFile::~TemporaryFile()
     if (!m_path.isEmpty()) {
         const std::lock_guard<std::mutex> listed(liveLock);
         ::unlink(m_path.constData());
-        live().erase(m_path);
+        strikeOff(m_path);
     }
 }
 
@@ -60,16 +119,74 @@ void TemporaryFile::release()
     if (m_path.isEmpty())
         return;
     const std::lock_guard<std::mutex> listed(liveLock);
-    live().erase(m_path);
+    strikeOff(m_path);
     m_path.clear();
+}
+
+void TemporaryFile::setRecordFolder(const QString &folder)
+{
+    const std::lock_guard<std::mutex> listed(liveLock);
+    recordFolder() = QFile::encodeName(folder);
+}
+
+int TemporaryFile::removeRecorded(std::optional<qint64> olderThanSeconds)
+{
+    QByteArray folder;
+    {
+        const std::lock_guard<std::mutex> listed(liveLock);
+        folder = recordFolder();
+    }
+    if (folder.isEmpty())
+        return 0;
+    int removed = 0;
+    const QDir records(QFile::decodeName(folder));
+    const QStringList names = records.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const qint64 now = ::time(nullptr);
+    for (const QString &name : names) {
+        const QByteArray record = folder + '/' + QFile::encodeName(name);
+        {
+            // A record of this run names a file still being written.
+            const std::lock_guard<std::mutex> listed(liveLock);
+            bool ours = false;
+            for (const auto &[path, recorded] : live())
+                ours = ours || recorded == record;
+            if (ours)
+                continue;
+        }
+        QFile file(QFile::decodeName(record));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray path = file.read(4096);
+        file.close();
+        const QByteArray expectedName = namePrefix.toByteArray() + QFile::encodeName(name) + nameSuffix.toByteArray();
+        const qsizetype slash = path.lastIndexOf('/');
+        struct stat st {};
+        const bool named = QFile::encodeName(name).size() == randomLength && slash > 0
+            && path.mid(slash + 1) == expectedName && isTemporaryName(expectedName);
+        const bool present = named && ::lstat(path.constData(), &st) == 0;
+        if (present && !S_ISREG(st.st_mode)) {
+            // Not a file of ours, whatever its name: it stays, the record goes.
+            ::unlink(record.constData());
+            continue;
+        }
+        if (present && olderThanSeconds && now - qint64(st.st_mtime) <= *olderThanSeconds)
+            continue;
+        if (present && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::unlink(record.constData());
+    }
+    return removed;
 }
 
 void TemporaryFile::removeAllBeforeEnd()
 {
     // Never unlocked: the process ends next.
     liveLock.lock();
-    for (const QByteArray &path : live())
+    for (const auto &[path, record] : live()) {
         ::unlink(path.constData());
+        if (!record.isEmpty())
+            ::unlink(record.constData());
+    }
     live().clear();
 }
 
@@ -155,7 +272,7 @@ bool TemporaryFile::replace(const QByteArray &target)
         const std::lock_guard<std::mutex> listed(liveLock);
         if (::rename(m_path.constData(), target.constData()) != 0)
             return fail(errno);
-        live().erase(m_path);
+        strikeOff(m_path);
         m_path.clear();
     }
     return true;

@@ -85,8 +85,25 @@ public:
     // folder where no write of ours can be under way. The number removed.
     static int removeLeftovers(const QString &folder, std::optional<qint64> olderThanSeconds);
 
+    // From now on every temporary file is recorded in `folder` (one of the program's own,
+    // private) before it is made, and struck off once it is moved into place or removed:
+    // a run killed part-way through an export leaves the record, and the next launch
+    // removes the file wherever it is (removeRecorded()). Set once at start, before any
+    // write; without it (tests, a folder that cannot be made) nothing is recorded.
+    static void setRecordFolder(const QString &folder);
+    // Removes the temporary files that the records of earlier runs name, and those
+    // records: only a regular file named by its own record's name (".vastel-" and the
+    // record's name, ".tmp"), so that a record can never name anything else; with
+    // `olderThanSeconds`, only files unchanged that long (another run may be writing).
+    // The number of files removed.
+    static int removeRecorded(std::optional<qint64> olderThanSeconds);
+
 private:
+    // Makes the file (and its record, when records are kept); the lock is held.
+    void create(const QByteArray &folder);
+
     QByteArray m_path;
+    QByteArray m_record;
     int m_fd = -1;
     int m_error = 0;
 };
