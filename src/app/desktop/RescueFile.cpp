@@ -4,15 +4,37 @@
 #include "support/SecureFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 Q_LOGGING_CATEGORY(lcRescue, "app.vastel.clipboard.rescue")
+
+QString RescueFile::privateFolderIn(const QString &shared)
+{
+    if (shared.isEmpty())
+        return {};
+    const QString path = QDir(shared).filePath(QStringLiteral("vastel-%1").arg(::getuid()));
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    // Made by someone else before us, or swapped for a link: not a place for our text.
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()
+        || (st.st_mode & 077) != 0)
+        return {};
+    return path;
+}
 
 QStringList RescueFile::folders()
 {
     QStringList found;
-    for (const QString &folder : {AppPaths::dataDirectory(), qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath(),
+    for (const QString &folder : {AppPaths::dataDirectory(), privateFolderIn(qEnvironmentVariable("XDG_RUNTIME_DIR")),
+                                  privateFolderIn(QDir::tempPath()),
                                   QStandardPaths::writableLocation(QStandardPaths::HomeLocation)}) {
         if (!folder.isEmpty() && !found.contains(folder))
             found.append(folder);

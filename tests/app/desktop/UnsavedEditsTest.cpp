@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 // An editor as the registry sees it: changes it holds, whether its save is refused, and
@@ -163,7 +165,8 @@ TEST_F(UnsavedEditsTest, AnEndNobodyIsAskedAboutKeepsDraftsWhereTheyCanBeWritten
     writeTestFile(dataFolder, QByteArrayLiteral("not a folder"));
     kept = UnsavedEdits::keepDrafts();
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(QFileInfo(kept.first()).path(), runtime.path());
+    // In a folder of ours there, private: others may share the runtime folder.
+    EXPECT_EQ(QFileInfo(kept.first()).path(), runtime.filePath(QStringLiteral("vastel-%1").arg(::getuid())));
     qunsetenv("XDG_RUNTIME_DIR");
     TestEnvironment::resetFolders();
 }
