@@ -1,5 +1,6 @@
 #include "history/ClipFilesView.h"
 
+#include "clips/StoredFilePath.h"
 #include "appearance/SymbolIcon.h"
 #include "settings/Localization.h"
 #include "support/BackgroundWork.h"
@@ -10,6 +11,8 @@
 #include <QPainter>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -108,7 +111,9 @@ void ClipFilesView::setPaths(const QStringList &paths)
         [paths] {
             QSet<QString> existing;
             for (const QString &path : paths) {
-                if (!path.isEmpty() && QFileInfo::exists(path))
+                // By its bytes: a name that is not UTF-8 is stored as its file URL.
+                struct stat st {};
+                if (!path.isEmpty() && ::stat(StoredFilePath::nativePath(path).constData(), &st) == 0)
                     existing.insert(path);
             }
             return existing;

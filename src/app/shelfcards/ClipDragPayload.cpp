@@ -1,5 +1,6 @@
 #include "shelfcards/ClipDragPayload.h"
 
+#include "clips/StoredFilePath.h"
 #include "documents/MarkdownDocument.h"
 #include "documents/TableExtractor.h"
 #include "platform/ImageSafety.h"
@@ -94,7 +95,7 @@ QMimeData *ClipDragPayload::make(const ClipItem &item, Qt::KeyboardModifiers hel
     if (item.filePaths && !item.filePaths->isEmpty()) {
         // Only the first file goes; the receiver decides what a missing one means.
         auto *data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile(item.filePaths->first())});
+        data->setUrls({StoredFilePath::toURL(item.filePaths->first())});
         chose(Form::file);
         return data;
     }

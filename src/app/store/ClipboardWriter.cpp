@@ -1,5 +1,6 @@
 #include "store/ClipboardWriter.h"
 
+#include "clips/StoredFilePath.h"
 #include "documents/MarkdownDocument.h"
 #include "platform/Pasteboard.h"
 #include "settings/Localization.h"
@@ -149,7 +150,7 @@ void ClipboardWriter::copy(const ClipItem &item)
     case ClipItem::Kind::files: {
         QList<QUrl> urls;
         for (const QString &path : item.filePaths.value_or(QStringList()))
-            urls.append(QUrl::fromLocalFile(path));
+            urls.append(StoredFilePath::toURL(path));
         content.fileURLs = urls;
         break;
     }

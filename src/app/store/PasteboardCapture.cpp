@@ -1,5 +1,6 @@
 #include "store/PasteboardCapture.h"
 
+#include "clips/StoredFilePath.h"
 #include "store/AppPreferences.h"
 #include "platform/ImageSafety.h"
 #include "settings/Localization.h"
@@ -162,7 +163,7 @@ std::optional<ClipItem> PasteboardCapture::readCurrent(bool respectingCaptureTyp
     } else if (!urls.isEmpty()) {
         QStringList paths;
         for (const QUrl &url : urls.first(std::min(urls.size(), maximumFiles))) {
-            const QString path = url.toLocalFile();
+            const QString path = StoredFilePath::fromURL(url);
             if (!respectingCaptureTypes || captureTypes.contains(CaptureType::file(path)))
                 paths.append(path);
         }

@@ -1,4 +1,5 @@
 #include "PlatformTestSupport.h"
+#include "clips/StoredFilePath.h"
 #include "store/PasteboardCapture.h"
 #include "platform/x11/X11Pasteboard.h"
 #include "platform/x11/X11Workspace.h"
@@ -116,4 +117,36 @@ TEST_F(X11CaptureTest, CopiesWhileAnIgnoredApplicationIsInFrontAreSkipped)
     }));
     XclipCopy copy(QStringLiteral("UTF8_STRING"), QByteArrayLiteral("password"));
     EXPECT_TRUE(pollForClip().has_value()); // the same content from elsewhere is kept
+}
+
+// Linux file names are bytes: one that is not UTF-8 is copied back as the very same
+// name, not as U+FFFD (which names another file or none).
+TEST_F(X11CaptureTest, AFileNameThatIsNotUtf8ComesBackByteForByte)
+{
+    const QByteArray offered("file:///tmp/caf%E9%20menu.txt\r\nfile:///tmp/%E4%BD%A0%E5%A5%BD.txt\r\n");
+    std::optional<ClipItem> clip;
+    {
+        XclipCopy copy(QStringLiteral("text/uri-list"), offered);
+        clip = pollForClip();
+    }
+    ASSERT_TRUE(clip.has_value());
+    ASSERT_EQ(clip->kind, ClipItem::Kind::files);
+    ASSERT_EQ(clip->filePaths->size(), 2);
+    EXPECT_EQ(StoredFilePath::nativePath(clip->filePaths->at(0)), QByteArray("/tmp/caf\xE9 menu.txt"));
+    // A UTF-8 name is stored as the plain path every stored clip has.
+    EXPECT_EQ(clip->filePaths->at(1), QString::fromUtf8("/tmp/你好.txt"));
+
+    // Stored and read back, then copied back to the clipboard.
+    const std::optional<ClipItem> stored = ClipItem::fromJson(clip->toJson());
+    ASSERT_TRUE(stored.has_value());
+    PasteboardContent content;
+    QList<QUrl> urls;
+    for (const QString &path : *stored->filePaths)
+        urls.append(StoredFilePath::toURL(path));
+    content.fileURLs = urls;
+    ASSERT_TRUE(pasteboard->write(content));
+    const QByteArray pasted = runToEnd(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                                                 QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                                                 QStringLiteral("text/uri-list")});
+    EXPECT_EQ(pasted, offered) << pasted.toStdString();
 }
