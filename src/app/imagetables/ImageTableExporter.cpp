@@ -184,6 +184,15 @@ void ImageTableExporter::runLocal(quint64 generation)
                 progress->report(done, total);
                 return !progress->isCancelled();
             });
+            if (!tables.ok() && tables.error().kind == Kind::engineUnavailable) {
+                // Data that is there but would not load: the engine's words go to the log,
+                // the user is told in the program's.
+                qCWarning(lcImageTables, "the on-device recogniser could not be loaded: %s",
+                          qPrintable(tables.error().detail));
+                LocalTableEngine::Status status;
+                status.problem = tables.error().detail;
+                return {TableRecognitionError::of(Kind::engineUnavailable, missingParts(status)), {}, {}};
+            }
             if (!tables.ok())
                 return {tables.error(), {}, {}};
             TableResult<QByteArray> workbook = RecognizedTable::workbook(tables.value(), style);

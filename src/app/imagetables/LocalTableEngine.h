@@ -29,7 +29,8 @@ public:
     using Progress = std::function<bool(int done, int total)>;
 
     virtual ~LocalTableEngine() = default;
-    // Any thread; the first call loads the language data.
+    // Any thread, and quick: whether the language data is there, not whether it loads
+    // (recognize() tells that as engineUnavailable).
     virtual Status status() = 0;
     // The tables of the picture, each with its cells ordered by row, then column, and
     // without header or footer lines. Any thread, also several at once. Errors:

@@ -260,10 +260,9 @@ LocalTableEngine::Status LocalTableRecognizer::status()
         return *m_status;
     Status status;
     status.missingLanguages = CellReader::missingLanguages();
-    // Loading the data is the only sure test that it can be read.
-    QString error;
-    if (status.missingLanguages.isEmpty() && !CellReader::open(&error))
-        status.problem = error;
+    // Only whether the data is there: asked on the main thread (which engine a picture
+    // goes to, the settings' note), where loading it would hold the window for seconds.
+    // Data that is there but cannot be loaded is told when a picture's reader is loaded.
     m_status = status;
     return status;
 }
@@ -506,7 +505,7 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     std::erase(readers, nullptr);
     keep(std::move(readers), std::move(others));
     if (!failure.isEmpty())
-        return TableRecognitionError::of(Kind::failed, failure);
+        return TableRecognitionError::of(Kind::engineUnavailable, failure);
     if (stopped)
         return TableRecognitionError::of(Kind::cancelled);
 

@@ -416,6 +416,28 @@ TEST(LocalTableRecognizer, LoadsReadersByTheTablesSizeAndKeepsThemForTheNextPict
     EXPECT_EQ(recognizer.keptReaders(), 0);
 }
 
+// The check is asked on the main thread: it only looks for the data, and data that is
+// there but damaged is told by the picture's reading, not taken for a table.
+TEST(LocalTableRecognizer, DamagedLanguageDataIsToldWhenAPictureIsRead)
+{
+    QTemporaryDir damaged;
+    for (const QString &language : CellReader::languages) {
+        QFile file(damaged.filePath(language + QStringLiteral(".traineddata")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a model");
+    }
+    qputenv("TESSDATA_PREFIX", QFile::encodeName(damaged.path()));
+    LocalTableRecognizer recognizer;
+    const LocalTableEngine::Status status = recognizer.status();
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(TableDrawing::mergedHeader().draw(), {});
+    qunsetenv("TESSDATA_PREFIX");
+    EXPECT_TRUE(status.available());
+    EXPECT_EQ(recognizer.loadedReaders(), 0);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind, Kind::engineUnavailable);
+    EXPECT_EQ(recognizer.keptReaders(), 0);
+}
+
 TEST(LocalTableRecognizer, UnavailableWithoutItsLanguageData)
 {
     QTemporaryDir empty;
