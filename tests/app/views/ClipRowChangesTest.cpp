@@ -24,7 +24,9 @@ Outcome run(const QString &before, const QString &after, const QString *hint, in
 {
     Outcome outcome;
     QString rows = before;
-    QSet<QUuid> changed;
+    // The hint names the clips the change may have touched, as the store's word does.
+    ClipListChange change;
+    QSet<QUuid> &changed = change.changed;
     if (hint) {
         for (QChar c : *hint)
             changed.insert(idOf(c));
@@ -44,7 +46,7 @@ Outcome run(const QString &before, const QString &after, const QString *hint, in
             if (changed.contains(idOf(after[from])))
                 outcome.steps += QStringLiteral("=%1 ").arg(after[from]);
         },
-        after.size(), [&after](qsizetype j) { return idOf(after[j]); }, hint ? &changed : nullptr, maximumRuns);
+        after.size(), [&after](qsizetype j) { return idOf(after[j]); }, hint ? &change : nullptr, maximumRuns);
     outcome.rows = rows;
     outcome.steps = outcome.steps.trimmed();
     return outcome;
