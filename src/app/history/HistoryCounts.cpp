@@ -1,20 +1,18 @@
 #include "history/HistoryCounts.h"
 
-#include "history/ClipFacts.h"
-
-void HistoryCounts::recount(const QList<ClipItem> &items, ClipFacts &facts)
+void HistoryCounts::recount(const QList<ClipItem> &items)
 {
     m_counts = HistoryFilter::Counts();
     m_counted.clear();
     m_counted.reserve(items.size());
     for (const ClipItem &clip : items)
-        count(clip, facts);
+        count(clip);
 }
 
-void HistoryCounts::apply(const QList<ClipItem> &items, const ClipListChange &change, ClipFacts &facts)
+void HistoryCounts::apply(const QList<ClipItem> &items, const ClipListChange &change)
 {
     if (change.everything) {
-        recount(items, facts);
+        recount(items);
         return;
     }
     for (const QUuid &id : change.removed)
@@ -28,17 +26,17 @@ void HistoryCounts::apply(const QList<ClipItem> &items, const ClipListChange &ch
     for (qsizetype i = 0; i < items.size() && wanted > 0; ++i) {
         const ClipItem &clip = items.at(i);
         if (change.inserted.contains(clip.id) || change.changed.contains(clip.id)) {
-            count(clip, facts);
+            count(clip);
             --wanted;
         }
     }
 }
 
-void HistoryCounts::count(const ClipItem &clip, ClipFacts &facts)
+void HistoryCounts::count(const ClipItem &clip)
 {
-    // The clip's own prepared form knows its type: no lookup by id and nothing kept per
-    // clip in the facts (a closed window keeps none).
-    Counted counted{clip.prepared() ? clip.captureType() : facts.type(clip), clip.favorite.value_or(false), clip.groupID};
+    // The type alone, from the clip's prepared form when it has one: counting thousands
+    // of clips a pass brought works out no titles and keeps nothing of them but this.
+    Counted counted{clip.captureType(), clip.favorite.value_or(false), clip.groupID};
     // Counted already (a list that names it twice): as it is now.
     forget(clip.id);
     m_counted.insert(clip.id, counted);

@@ -11,8 +11,6 @@
 
 #include <optional>
 
-class ClipFacts;
-
 // The numbers beside the history window's sidebar rows, kept up to date change by
 // change: what each clip was counted as is remembered, so that a change of a few clips
 // costs a look at those clips, and a sync pass that brings thousands one walk over the
@@ -21,9 +19,9 @@ class HistoryCounts {
 public:
     const HistoryFilter::Counts &counts() const { return m_counts; }
     // Counts every clip of `items` anew.
-    void recount(const QList<ClipItem> &items, ClipFacts &facts);
+    void recount(const QList<ClipItem> &items);
     // Follows a change of the clips: `items` is the history after it.
-    void apply(const QList<ClipItem> &items, const ClipListChange &change, ClipFacts &facts);
+    void apply(const QList<ClipItem> &items, const ClipListChange &change);
 
 private:
     struct Counted {
@@ -31,7 +29,7 @@ private:
         bool favorite = false;
         std::optional<QUuid> group;
     };
-    void count(const ClipItem &clip, ClipFacts &facts);
+    void count(const ClipItem &clip);
     void forget(const QUuid &id);
     void add(const Counted &counted, int sign);
 

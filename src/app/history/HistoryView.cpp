@@ -182,7 +182,7 @@ HistoryView::HistoryView(ClipboardStore &store, GlobalShortcuts &shortcuts, Comm
     connect(&m_store.preferences(), &AppPreferences::recordingChanged, this, &HistoryView::recordingChanged);
     connect(&m_shortcuts, &GlobalShortcuts::shortcutChanged, this, &HistoryView::shortcutChanged);
 
-    m_counts.recount(m_store.items(), m_facts);
+    m_counts.recount(m_store.items());
     refreshSidebar();
     m_sidebar->setFilter(m_filter);
     refreshList();
@@ -301,7 +301,7 @@ void HistoryView::itemsChanged()
         m_facts.keepOnly(items);
     m_searchSteps.forget();
     const ClipboardStore::ItemsChange &change = m_store.itemsChange();
-    m_counts.apply(items, change, m_facts);
+    m_counts.apply(items, change);
     refreshSidebar();
     // Only the clips the change touched move in the list, and what the user reads stays
     // where it is.

@@ -67,7 +67,7 @@ TEST(HistoryFilterTest, EachFilterLetsThroughItsClipsInTheirOrder)
         EXPECT_EQ(names(HistoryFilter::filtered(visible, c.filter, facts)), c.expected) << c.filter.toStdString();
 
     HistoryCounts counted;
-    counted.recount(visible, facts);
+    counted.recount(visible);
     const HistoryFilter::Counts &counts = counted.counts();
     EXPECT_EQ(counts.all, 7);
     EXPECT_EQ(counts.favorites, 1);

@@ -618,9 +618,8 @@ namespace {
 // The numbers the sidebar would show if it counted every clip now.
 HistoryFilter::Counts recounted(const ClipboardStore &store)
 {
-    ClipFacts facts;
     HistoryCounts counts;
-    counts.recount(store.items(), facts);
+    counts.recount(store.items());
     return counts.counts();
 }
 
