@@ -16,12 +16,12 @@
         <translation>The sync file %@ was written by a newer version of Vastel; nothing was changed. Please update Vastel on this computer first.</translation>
     </message>
     <message>
-        <source>同步文件 %@ 超过 100 MB，未做任何改动。</source>
-        <translation>The sync file %@ is over 100 MB; nothing was changed.</translation>
+        <source>同步文件 %@ 超过 100 MB，未做任何改动。请在各台电脑的设置中减少历史数量或缩短保留时间，或删除较大的图片记录；下次同步时同步文件只保留仍有电脑保留的记录。</source>
+        <translation>The sync file %@ is over 100 MB; nothing was changed. Lower the history limit or the retention in the settings of each computer, or delete large pictures; at the next sync the file keeps only what some computer still keeps.</translation>
     </message>
     <message>
-        <source>合并后的历史超过 100 MB，没有写入同步文件。</source>
-        <translation>The merged history is over 100 MB and was not written to the sync file.</translation>
+        <source>合并后的历史超过 100 MB，没有写入同步文件。请在各台电脑的设置中减少历史数量或缩短保留时间，或删除较大的图片记录。</source>
+        <translation>The merged history is over 100 MB and was not written to the sync file. Lower the history limit or the retention in the settings of each computer, or delete large pictures.</translation>
     </message>
     <message>
         <source>无法写入同步文件 %@（%@）。</source>

@@ -7,6 +7,7 @@
 #include "support/BackgroundWork.h"
 #include "support/PathText.h"
 #include "support/SecureFile.h"
+#include "support/UuidText.h"
 #include "sync/SyncMerge.h"
 
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QLoggingCategory>
 #include <QSet>
 #include <QThread>
+
+#include <algorithm>
 
 #include <chrono>
 
@@ -54,9 +57,19 @@ ICloudSyncService::ICloudSyncService(AppPreferences &preferences, SyncFolder &fo
 {
     m_timer.setInterval(configuredInterval());
     connect(&m_timer, &QTimer::timeout, this, &ICloudSyncService::syncNow);
+    m_files.setMaxThreadCount(1);
 }
 
-ICloudSyncService::~ICloudSyncService() = default;
+ICloudSyncService::~ICloudSyncService()
+{
+    // The last deletion recorded must reach the disk before the program ends.
+    waitForFiles();
+}
+
+void ICloudSyncService::waitForFiles()
+{
+    m_files.waitForDone();
+}
 
 void ICloudSyncService::start(ClipboardStore &store)
 {
@@ -66,6 +79,7 @@ void ICloudSyncService::start(ClipboardStore &store)
     m_store = &store;
     loadTombstones();
     loadDeparted();
+    loadComputer();
     connect(&store, &ClipboardStore::itemsChanged, this, [this] { ++m_itemsVersion; });
     // The preferences hold their new values once their signals have been delivered.
     connect(&m_preferences, &AppPreferences::iCloudSyncChanged, this,
@@ -135,6 +149,7 @@ void ICloudSyncService::request(bool takeAsEnabled)
     input.file = location.file;
     input.now = m_folder.now();
     input.createFolder = m_mayCreateFolder;
+    input.computer = m_computer;
     if (m_baseline && m_baseline->items == m_itemsVersion && m_baseline->tombstones == m_tombstonesVersion)
         input.unchangedSince = m_baseline->stamp;
     input.afterFirstRead = afterFirstRead ? afterFirstRead : testHold();
@@ -176,9 +191,15 @@ void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64
         // tombstones decide, so that such a clip does not come back and no such
         // tombstone is lost.
         const bool changedMeanwhile = m_itemsVersion != itemsAtStart || m_tombstonesVersion != tombstonesAtStart;
-        Tombstones current = m_tombstones;
-        current.unite(outcome.tombstones);
-        current = current.live(now);
+        // The pass united the tombstones it started from: taken as they are unless some
+        // were recorded since (uniting a million here would hold the main thread).
+        Tombstones current = outcome.tombstones;
+        bool tombstonesChanged = outcome.tombstonesChanged;
+        if (m_tombstonesVersion != tombstonesAtStart) {
+            current.unite(m_tombstones);
+            current = current.live(now);
+            tombstonesChanged = !(current == m_tombstones);
+        }
         int added = 0;
         ClipboardStore *store = m_store;
         // Made on the pool from the history as it was when the pass started: taken as it
@@ -215,7 +236,7 @@ void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64
         }
         if (departedTaken)
             saveDeparted();
-        if (current != m_tombstones) {
+        if (tombstonesChanged) {
             m_tombstones = current;
             saveTombstones();
         }
@@ -243,6 +264,10 @@ void ICloudSyncService::recordDeletions(const QList<ClipItem> &removed)
         QDateTime at = ClipMarks::after(clip.createdAt, now);
         if (earlier && earlier->at >= at)
             at = earlier->at.addMSecs(1);
+        // A copy dated beyond the horizon (no clock's) gets no mark beyond it: such a
+        // mark would be clamped on arrival anyway, and here it would date every later
+        // capture of the content out of range.
+        at = std::min(at, ClipMarks::horizon(now));
         m_tombstones.add(Deletion{clip.id, at, SyncMerge::contentKey(clip)});
     }
     ++m_tombstonesVersion;
@@ -308,15 +333,22 @@ void writeListFile(const QString &path, const QByteArray &bytes, const char *wha
 
 void ICloudSyncService::loadTombstones()
 {
+    waitForFiles();
     // Dead entries stay until the next save or merge drops them.
+    // Marks an earlier version took in from beyond the clock are dated now, as arriving.
     if (const auto deletions = readListFile<Deletion>(m_tombstonePath, "tombstone file", &m_preserveTombstoneFile))
-        m_tombstones = Tombstones::fromDeletions(*deletions);
+        m_tombstones = Tombstones::fromDeletions(*deletions).clamped(m_folder.now());
 }
 
 void ICloudSyncService::saveTombstones()
 {
-    const QList<Deletion> deletions = m_tombstones.live(m_folder.now()).toDeletions();
-    writeListFile(m_tombstonePath, Deletion::encodeList(deletions), "tombstone file", &m_preserveTombstoneFile);
+    const quint64 save = ++*m_tombstoneSave;
+    m_files.start([latest = m_tombstoneSave, save, tombstones = m_tombstones, now = m_folder.now(),
+                   path = m_tombstonePath, preserve = &m_preserveTombstoneFile] {
+        if (latest->load() != save)
+            return; // a later save writes a newer state
+        writeListFile(path, Deletion::encodeList(tombstones.live(now).toDeletions()), "tombstone file", preserve);
+    });
 }
 
 QString ICloudSyncService::departedPath() const
@@ -327,6 +359,7 @@ QString ICloudSyncService::departedPath() const
 
 void ICloudSyncService::loadDeparted()
 {
+    waitForFiles();
     if (const auto marks = readListFile<DepartedMark>(departedPath(), "departed marks", &m_preserveDepartedFile)) {
         for (const DepartedMark &mark : *marks)
             m_departed.insert(mark.content, mark.marks);
@@ -342,7 +375,30 @@ void ICloudSyncService::saveDeparted()
             marks.append(DepartedMark{it.key(), *it});
     }
     std::sort(marks.begin(), marks.end(), [](const DepartedMark &a, const DepartedMark &b) { return a.content < b.content; });
-    writeListFile(departedPath(), DepartedMark::encodeList(marks), "departed marks", &m_preserveDepartedFile);
+    const quint64 save = ++*m_departedSave;
+    m_files.start([latest = m_departedSave, save, marks = std::move(marks), path = departedPath(),
+                   preserve = &m_preserveDepartedFile] {
+        if (latest->load() == save)
+            writeListFile(path, DepartedMark::encodeList(marks), "departed marks", preserve);
+    });
+}
+
+void ICloudSyncService::loadComputer()
+{
+    if (m_tombstonePath.isEmpty())
+        return;
+    const QString path = QFileInfo(m_tombstonePath).dir().filePath(QStringLiteral("computer-id"));
+    QByteArray bytes;
+    QString error;
+    if (QFileInfo::exists(path) && SecureFile::readRegularFile(path, 64, &bytes, &error)) {
+        if (const std::optional<QUuid> id = UuidText::parse(QString::fromLatin1(bytes.trimmed()))) {
+            m_computer = *id;
+            return;
+        }
+    }
+    m_computer = QUuid::createUuid();
+    if (!SecureFile::writeAtomically(path, UuidText::toString(m_computer).toLatin1(), &error))
+        qCWarning(lcSync) << "computer id not written:" << error; // this run states it all the same
 }
 
 void ICloudSyncService::setStatus(const SyncStatus &status)

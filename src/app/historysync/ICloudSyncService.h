@@ -11,10 +11,13 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppPreferences;
@@ -78,13 +81,20 @@ public:
     SyncMerge::Departed departed() const { return m_departed; }
     QString tombstonePath() const { return m_tombstonePath; }
     QString departedPath() const;
+    // This computer among the computers that state what they keep in the shared file:
+    // made once and kept in "computer-id" beside the tombstones (null without a folder).
+    QUuid computer() const { return m_computer; }
     int intervalMs() const { return m_timer.interval(); }
     bool timerActive() const { return m_timer.isActive(); }
 
     // The tombstone file: loading keeps what can be read (a damaged file is copied
-    // aside before it is next written); saving writes the live entries.
+    // aside before it is next written); saving writes the live entries. Saves are
+    // encoded and written in order on a thread of their own (a history of many
+    // deletions makes a file of tens of megabytes), a burst of them as one;
+    // waitForFiles() (and the destructor) wait until the last has landed.
     void loadTombstones();
     void saveTombstones();
+    void waitForFiles();
     // The same for the departed marks; entries whose latest decision is older than a
     // tombstone's lifetime are dropped.
     void loadDeparted();
@@ -112,6 +122,7 @@ private:
     void folderChanged();
     void finish(quint64 generation, quint64 itemsAtStart, quint64 tombstonesAtStart,
                 const SyncMerge::Departed &departed, const SyncPass::Outcome &outcome);
+    void loadComputer();
     void setStatus(const SyncStatus &status);
     void setLastSync(const QDateTime &date);
     void setSyncing(bool on);
@@ -127,10 +138,17 @@ private:
     bool m_syncing = false;
     Tombstones m_tombstones;
     SyncMerge::Departed m_departed;
+    QUuid m_computer;
     bool m_started = false;
     // The tombstone file could not be read whole: keep it aside before the next save.
+    // Touched by the file thread once loading is done.
     bool m_preserveTombstoneFile = false;
     bool m_preserveDepartedFile = false;
+    // One thread, so that the saves land in the order they were made.
+    QThreadPool m_files;
+    // The latest save asked for, per file: an older one still waiting is skipped.
+    std::shared_ptr<std::atomic<quint64>> m_tombstoneSave = std::make_shared<std::atomic<quint64>>(0);
+    std::shared_ptr<std::atomic<quint64>> m_departedSave = std::make_shared<std::atomic<quint64>>(0);
 
     // The folder "Vastel" in the sync folder is made only by the passes after the user
     // chose the folder (until a pass succeeds there); turning sync on is no such choice. Any other

@@ -1,10 +1,13 @@
 #include "historysync/SyncPass.h"
 
+#include "sync/SyncComputer.h"
 #include "sync/SyncMerge.h"
 #include "sync/SyncPayload.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcSyncPass, "app.vastel.clipboard.sync")
 
@@ -19,7 +22,7 @@ SyncPass::Outcome failure(SyncError::Case kind, const QString &file, const QStri
 }
 
 SyncPass::Outcome mergedOutcome(const SyncPass::Input &input, SyncMerge::Result merged, const SyncFolder::Stamp &stamp,
-                                int attempts)
+                                int attempts, qsizetype collected)
 {
     SyncPass::Outcome outcome;
     outcome.kind = SyncPass::Outcome::Kind::merged;
@@ -27,13 +30,16 @@ SyncPass::Outcome mergedOutcome(const SyncPass::Input &input, SyncMerge::Result 
     // list itself: the pass never holds both. Its clips are prepared for the search once
     // it is adopted, when the history it replaces is gone.
     if (input.limits)
-        outcome.local = ClipboardStore::mergeSynced(input.local, std::move(merged.merged), merged.tombstones, *input.limits);
+        outcome.local = SyncedHistory::make(input.local, std::move(merged.merged), merged.tombstones, *input.limits,
+                                            input.now);
     else
         outcome.merged = std::move(merged.merged);
+    outcome.tombstonesChanged = !(merged.tombstones == input.tombstones);
     outcome.tombstones = std::move(merged.tombstones);
     outcome.stamp = stamp;
     outcome.attempts = attempts;
     outcome.refused = merged.refused;
+    outcome.collected = collected;
     return outcome;
 }
 
@@ -71,6 +77,9 @@ SyncPass::Outcome SyncPass::run(const Input &input)
                 qCWarning(lcSyncPass) << "shared file damaged:" << decoded.detail;
                 return failure(SyncError::Case::damaged, name);
             }
+            if (!decoded.detail.isEmpty())
+                qCWarning(lcSyncPass) << "shared file holds records this version cannot read (kept as they are):"
+                                      << decoded.detail;
             remote = std::move(decoded.payload);
             break;
         }
@@ -80,20 +89,52 @@ SyncPass::Outcome SyncPass::run(const Input &input)
         SyncPayload payload;
         const bool hadRemote = remote.has_value();
         const QList<Deletion> remoteDeletions = remote ? remote->deletions : QList<Deletion>();
+        SyncComputer::Statements statements = remote ? SyncComputer::read(remote->unknownFields)
+                                                     : SyncComputer::Statements();
+        // A file written by a computer that states nothing (an older version) may hold
+        // clips that computer keeps: nothing is collected from it.
+        const bool writerStated = !remote || std::any_of(statements.computers.cbegin(), statements.computers.cend(),
+                                                         [&remote](const SyncComputer &c) { return c.at == remote->savedAt; });
         // What a newer version keeps in the file stays there.
-        if (remote)
+        if (remote) {
             payload.unknownFields = std::move(remote->unknownFields);
+            payload.unreadableItems = std::move(remote->unreadableItems);
+            payload.unreadableDeletions = std::move(remote->unreadableDeletions);
+        }
         SyncMerge::Result merged = SyncMerge::merge(input.local, input.tombstones, std::move(remote), input.now,
                                                     input.departed);
         if (merged.refused > 0)
             qCWarning(lcSyncPass) << "left out" << merged.refused << "shared clips whose content does not match them";
         payload.deletions = merged.tombstones.toDeletions();
+        // What this computer keeps is stated in the file, and the clips no computer keeps
+        // leave it.
+        const bool stating = input.limits && !input.computer.isNull();
+        bool statementsChanged = false;
+        qsizetype collected = 0;
+        if (stating) {
+            statementsChanged = SyncComputer::state(statements, SyncComputer{input.computer, *input.limits, input.now, {}},
+                                                    input.now);
+            if (writerStated)
+                collected = SyncComputer::collect(merged.merged, statements, input.now);
+            if (collected > 0)
+                qCInfo(lcSyncPass) << "left" << collected << "clips no computer keeps out of the shared file";
+        }
         // A file that already holds the merge is left as it is: rewritten, it would be a
         // new version to every other computer, whose passes would rewrite it in turn, and
         // the computers would keep each other writing (and the sync tool uploading) for ever.
-        const bool alreadyShared = hadRemote && merged.sameAsShared && remoteDeletions == payload.deletions;
+        const bool alreadyShared = hadRemote && merged.sameAsShared && remoteDeletions == payload.deletions
+            && collected == 0 && !statementsChanged;
         if (alreadyShared)
-            return mergedOutcome(input, std::move(merged), read.stamp, attempt);
+            return mergedOutcome(input, std::move(merged), read.stamp, attempt, 0);
+        if (stating) {
+            // The statement is dated with the file it is written in: a file whose date is
+            // no computer's statement's was written by one that states nothing.
+            for (SyncComputer &computer : statements.computers) {
+                if (computer.id == input.computer)
+                    computer.at = input.now;
+            }
+            SyncComputer::write(payload.unknownFields, statements);
+        }
         payload.items = merged.merged;
         payload.savedAt = input.now;
         // Written as it is encoded: the merged file is never held whole beside the clips.
@@ -114,7 +155,7 @@ SyncPass::Outcome SyncPass::run(const Input &input)
             return failure(SyncError::Case::mergedTooLarge, name);
         switch (written.outcome) {
         case SyncFolder::WriteResult::Outcome::written:
-            return mergedOutcome(input, std::move(merged), written.stamp, attempt);
+            return mergedOutcome(input, std::move(merged), written.stamp, attempt, collected);
         case SyncFolder::WriteResult::Outcome::failed:
             qCWarning(lcSyncPass) << "shared file not written:" << written.error;
             return failure(SyncError::Case::writeFailed, name, written.error);

@@ -4,7 +4,8 @@
 #include "clips/ClipMarks.h"
 #include "clips/HistoryStorage.h"
 #include "platform/SyncFolder.h"
-#include "store/ClipboardStore.h"
+#include "clips/HistoryLimits.h"
+#include "sync/SyncedHistory.h"
 #include "sync/SyncMerge.h"
 #include "sync/Tombstones.h"
 #include "sync/SyncError.h"
@@ -44,8 +45,11 @@ public:
         // The history file's limit: neither read nor written at this size.
         qint64 sizeLimit = HistoryStorage::readLimit;
         // This computer's limits: with them, the pass also makes the history this computer
-        // takes (ClipboardStore::mergeSynced), so that the main thread only adopts it.
-        std::optional<ClipboardStore::Limits> limits;
+        // takes (SyncedHistory), so that the main thread only adopts it, and states them
+        // in the shared file for the collection (SyncComputer).
+        std::optional<HistoryLimits> limits;
+        // This computer in the shared file's statements; none states nothing.
+        QUuid computer;
         // Runs after the first read, before the merge (end-to-end tests hold the pass
         // there to replace the file as a sync tool would).
         std::function<void()> afterFirstRead;
@@ -59,6 +63,9 @@ public:
         QList<ClipItem> merged;
         // The live tombstones of both sides.
         Tombstones tombstones;
+        // Whether they differ from the input's (told here: comparing a million of them
+        // takes the main thread a while).
+        bool tombstonesChanged = false;
         // The version of the file the pass wrote (or found unchanged, or already holding the merge).
         SyncFolder::Stamp stamp;
         std::optional<SyncError> error;
@@ -67,7 +74,9 @@ public:
         // Shared clips refused because they did not hold what they claimed.
         int refused = 0;
         // For `merged`, with Input::limits: the history this computer takes.
-        std::optional<ClipboardStore::SyncedHistory> local;
+        std::optional<SyncedHistory> local;
+        // Shared clips no computer keeps any more, left out of the file.
+        qsizetype collected = 0;
     };
 
     static Outcome run(const Input &input);

@@ -105,6 +105,7 @@ AppDelegate::~AppDelegate()
     m_store->onNotice = nullptr;
     m_store->onItemsRemoved = nullptr;
     m_store->onMarksDeparted = nullptr;
+    m_store->lastDeletionOf = nullptr;
     // The About window is a top-level window without a parent.
     delete m_about;
     m_router->setStickyNotes(nullptr);
@@ -225,6 +226,11 @@ void AppDelegate::applicationDidFinishLaunching()
     m_store->onMarksDeparted = [self](const QString &content, const ClipMarks &marks) {
         if (self)
             self->m_sync->recordDeparted(content, marks);
+    };
+    // A capture is dated after the deletions of its content, so that a copy made after a
+    // deletion reached this computer stays, whatever clock dated the deletion.
+    m_store->lastDeletionOf = [self](const ClipItem &clip) {
+        return self ? self->m_sync->tombstones().deletedAt(clip.id, SyncMerge::contentKey(clip)) : QDateTime();
     };
     // 10. The sync service follows its preferences from now on; a failed pass shows at
     // the foot of the history window.

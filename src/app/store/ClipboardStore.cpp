@@ -5,13 +5,13 @@
 
 #include "clips/ClipMarks.h"
 #include "clips/ClipSearch.h"
-#include "sync/ContentIndex.h"
 #include "sync/SyncMerge.h"
 #include "settings/Localization.h"
 #include "clips/PreparedClip.h"
 #include "support/BackgroundWork.h"
 #include "store/AppPreferences.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <limits>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -32,6 +31,18 @@
 Q_LOGGING_CATEGORY(lcStore, "app.vastel.clipboard.store")
 
 namespace {
+
+// The monotonic clock in milliseconds: how long ago a capture was, whatever the wall
+// clock does meanwhile.
+qint64 freshClock()
+{
+    static const QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return started.elapsed();
+}
 
 bool isFavorite(const ClipItem &clip)
 {
@@ -339,20 +350,23 @@ std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
     });
     QUuid id = item.id;
     if (duplicate != m_items.end()) {
+        // Copied again: dated after the copy it renews (and everything else here),
+        // whatever the clock says, so that the renewal wins on every computer.
+        const QDateTime date = captureDate(*duplicate, Clock::now());
         ClipItem existing = std::move(*duplicate);
         m_items.erase(duplicate);
-        // Copied again: dated after the copy it renews, whatever the clock says, so that
-        // the renewal wins on every computer.
-        existing.createdAt = ClipMarks::after(existing.createdAt, Clock::now());
+        existing.createdAt = date;
         id = existing.id;
         m_items.prepend(std::move(existing));
         m_itemsChange.noteChanged(id);
     } else {
         ClipItem added = item;
+        added.createdAt = captureDate(item, item.createdAt);
         added.prepare();
         m_items.prepend(std::move(added));
         m_itemsChange.noteInserted(id);
     }
+    m_captured.insert(id, freshClock());
     trim();
     save();
     if (indexOf(id) < 0)
@@ -360,20 +374,36 @@ std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
     return id;
 }
 
+QDateTime ClipboardStore::captureDate(const ClipItem &item, const QDateTime &now) const
+{
+    return SyncMerge::captureDate(m_items, lastDeletionOf ? lastDeletionOf(item) : QDateTime(), now);
+}
+
+QSet<QUuid> ClipboardStore::freshClips() const
+{
+    const qint64 now = freshClock();
+    QSet<QUuid> fresh;
+    for (auto it = m_captured.begin(); it != m_captured.end();) {
+        if (now - it.value() >= freshSeconds * 1000) {
+            it = m_captured.erase(it);
+        } else {
+            fresh.insert(it.key());
+            ++it;
+        }
+    }
+    return fresh;
+}
+
 ClipboardStore::Limits ClipboardStore::limits() const
 {
     Limits limits;
+    limits.fresh = freshClips();
     // A limit that was not read from a stored value (see AppPreferences) removes nothing.
     limits.count = m_preferences.enforcedHistoryLimit();
     limits.retentionDays = m_preferences.historyRetentionDays();
     for (const ClipGroup &group : m_groups)
         limits.groups.insert(group.id);
     return limits;
-}
-
-std::vector<bool> ClipboardStore::overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order) const
-{
-    return overLimits(items, order, limits());
 }
 
 qsizetype ClipboardStore::clipsOverLimit(qint64 limit) const
@@ -394,43 +424,11 @@ qsizetype ClipboardStore::clipsRemovedBy(const Limits &then) const
 {
     const std::vector<qsizetype> order = newestFirst(m_items);
     const Limits now = limits();
-    const std::vector<bool> overNow = overLimits(m_items, order, now);
-    const std::vector<bool> overThen = overLimits(m_items, order, then);
+    const QDateTime at = Clock::now();
+    const std::vector<bool> overNow = now.dropped(m_items, order, at);
+    const std::vector<bool> overThen = then.dropped(m_items, order, at);
     return std::max<qsizetype>(0, std::count(overThen.begin(), overThen.end(), true)
                                       - std::count(overNow.begin(), overNow.end(), true));
-}
-
-std::vector<bool> ClipboardStore::overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order,
-                                             const Limits &limits)
-{
-    const std::optional<qint64> limit = limits.count;
-    const qint64 days = limits.retentionDays;
-    // No clip is older than the epoch; a retention beyond it only means "keep all".
-    constexpr qint64 longestRetentionDays = 1'000'000;
-    const qint64 cutOff = days >= 1
-        ? Clock::nowMSecs() - std::min(days, longestRetentionDays) * 86'400'000
-        : std::numeric_limits<qint64>::min();
-
-    // Only a group that exists here protects its clips: one made on another computer
-    // (or deleted here) does not lift this computer's limits.
-    const QSet<QUuid> &groups = limits.groups;
-    qint64 counted = 0;
-    qint64 total = pinnedBytes(items);
-    std::vector<bool> dropped(order.size(), false);
-    for (qsizetype index : order) {
-        const ClipItem &clip = items[index];
-        if (clip.pinned || isFavorite(clip) || (clip.groupID && groups.contains(*clip.groupID)))
-            continue;
-        bool keep = false;
-        if (clip.createdAt.toMSecsSinceEpoch() >= cutOff) {
-            // Once one clip is over a limit, every older unprotected clip is too.
-            ++counted;
-            total += clip.bytes();
-            keep = (!limit || counted <= *limit) && total <= totalSizeCap;
-        }
-        dropped[size_t(index)] = !keep;
-    }
-    return dropped;
 }
 
 void ClipboardStore::rememberDeparted(const ClipItem &clip)
@@ -444,7 +442,7 @@ void ClipboardStore::rememberDeparted(const ClipItem &clip)
 void ClipboardStore::trim()
 {
     const std::vector<qsizetype> order = newestFirst(m_items);
-    const std::vector<bool> dropped = overLimits(m_items, order);
+    const std::vector<bool> dropped = limits().dropped(m_items, order, Clock::now());
     bool anyDropped = false;
     bool inOrder = true;
     // `order` lists the positions newest first; `dropped` is by position.
@@ -629,154 +627,8 @@ void ClipboardStore::persistGroups()
 
 int ClipboardStore::applySynced(const QList<ClipItem> &incoming, const Tombstones &tombstones)
 {
-    return adoptSynced(mergeSynced(m_items, incoming, tombstones, limits())).value_or(0);
-}
-
-ClipboardStore::SyncedHistory ClipboardStore::mergeSynced(const QList<ClipItem> &local, QList<ClipItem> incoming,
-                                                          const Tombstones &tombstones, const Limits &limits)
-{
-    SyncedHistory result;
-    result.basis = local;
-    // One list of the clips, joined, ordered and trimmed in place: the incoming list
-    // itself when the caller hands it over, so that a sync of tens of thousands of clips
-    // holds it once besides the history there is. The outcome is the one of joining the
-    // incoming clips, in their order, into the local ones followed by those that arrive.
-    const qsizetype localCount = local.size();
-    const qsizetype incomingCount = incoming.size();
-    ContentIndex positions; // local clips at their index, arriving ones at localCount + their place
-    positions.reserve(localCount + incomingCount);
-    QSet<QUuid> pinnedHere;
-    for (qsizetype i = 0; i < localCount; ++i) {
-        positions.insert(local.at(i), i);
-        if (local.at(i).pinned)
-            pinnedHere.insert(local.at(i).id);
-    }
-    QList<ClipItem> items = std::move(incoming);
-    // Where each local clip's joined copy is held in `items` (-1: not met).
-    std::vector<qsizetype> localAt(size_t(localCount), -1);
-    // Per place: the place the clip had in the local-then-arriving list (-1: joined
-    // into another place and dropped), so that equal dates keep that order.
-    std::vector<qsizetype> rank(size_t(incomingCount), -1);
-    qsizetype arrived = 0;
-    for (qsizetype k = 0; k < incomingCount; ++k) {
-        const std::optional<qsizetype> found = positions.find(items.at(k));
-        if (!found) {
-            positions.insert(items.at(k), localCount + k);
-            rank[size_t(k)] = localCount + arrived++;
-        } else if (*found >= localCount) {
-            SyncMerge::join(items[*found - localCount], items.at(k));
-        } else if (const qsizetype held = localAt[size_t(*found)]; held >= 0) {
-            SyncMerge::join(items[held], items.at(k));
-        } else {
-            ClipItem joined = local.at(*found);
-            SyncMerge::join(joined, items.at(k));
-            items[k] = std::move(joined);
-            localAt[size_t(*found)] = k;
-            rank[size_t(k)] = *found;
-        }
-    }
-    positions = ContentIndex();
-    const qsizetype unmet = std::count(localAt.cbegin(), localAt.cend(), qsizetype(-1));
-    items.reserve(incomingCount + unmet);
-    for (qsizetype j = 0; j < localCount; ++j) {
-        if (localAt[size_t(j)] < 0) {
-            items.append(local.at(j));
-            rank.push_back(j);
-        }
-    }
-    std::vector<bool> here;
-    here.reserve(size_t(items.size()));
-    qsizetype live = 0;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (rank[size_t(i)] < 0 || !SyncMerge::settle(items[i], tombstones))
-            continue;
-        here.push_back(rank[size_t(i)] < localCount);
-        rank[size_t(live)] = rank[size_t(i)];
-        if (live != i)
-            items[live] = std::move(items[i]);
-        ++live;
-    }
-    items.resize(live);
-
-    // Newest first, equal dates as every computer orders them (and otherwise as the
-    // local-then-arriving list had them).
-    std::vector<qsizetype> order(size_t(items.size()));
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    std::sort(order.begin(), order.end(), [&items, &rank](qsizetype a, qsizetype b) {
-        if (SyncMerge::newer(items.at(a), items.at(b)))
-            return true;
-        return !SyncMerge::newer(items.at(b), items.at(a)) && rank[size_t(a)] < rank[size_t(b)];
-    });
-    rank = {};
-
-    // This computer's pin limits: the pins it held stay first, then the latest pinned.
-    // Pins beyond the limits are shown unpinned here without becoming a decision (their
-    // time stays), so the shared file keeps them and nothing travels back.
-    std::vector<qsizetype> pins;
-    for (qsizetype index : order) {
-        if (items.at(index).pinned)
-            pins.push_back(index);
-    }
-    std::stable_sort(pins.begin(), pins.end(), [&items, &pinnedHere](qsizetype a, qsizetype b) {
-        const bool hereA = pinnedHere.contains(items.at(a).id);
-        const bool hereB = pinnedHere.contains(items.at(b).id);
-        if (hereA != hereB)
-            return hereA;
-        return items.at(a).pinnedChangedAt.value_or(QDateTime()) > items.at(b).pinnedChangedAt.value_or(QDateTime());
-    });
-    int pinCount = 0;
-    qint64 pinBytes = 0;
-    for (qsizetype index : pins) {
-        const qint64 bytes = items.at(index).bytes();
-        if (pinCount < maximumPinnedCount && pinBytes + bytes <= maximumPinnedBytes) {
-            ++pinCount;
-            pinBytes += bytes;
-        } else {
-            items[index].pinned = false;
-        }
-    }
-
-    // Into that order in place: position i takes the clip at order[i], cycle by cycle.
-    std::vector<bool> fromHere(order.size());
-    std::vector<bool> placed(order.size(), false);
-    for (size_t i = 0; i < order.size(); ++i) {
-        fromHere[i] = here[size_t(order[i])];
-        if (placed[i])
-            continue;
-        ClipItem held = std::move(items[qsizetype(i)]);
-        for (size_t at = i;;) {
-            placed[at] = true;
-            const size_t from = size_t(order[at]);
-            if (from == i) {
-                items[qsizetype(at)] = std::move(held);
-                break;
-            }
-            items[qsizetype(at)] = std::move(items[qsizetype(from)]);
-            at = from;
-        }
-    }
-
-    // The history limits, as for every other clip: a clip they would drop at once is not
-    // brought back (the shared file keeps it for the others) and not counted as received.
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    const std::vector<bool> dropped = overLimits(items, order, limits);
-    qsizetype kept = 0;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (dropped[size_t(i)]) {
-            if (fromHere[size_t(i)])
-                result.departed.append(items.at(i));
-            continue;
-        }
-        if (!fromHere[size_t(i)])
-            ++result.added;
-        if (kept != i)
-            items[kept] = std::move(items[i]);
-        ++kept;
-    }
-    items.resize(kept);
-    result.items = std::move(items);
-    result.changed = result.items != local;
-    return result;
+    return adoptSynced(SyncedHistory::make(m_items, incoming, tombstones, limits(), Clock::now()))
+        .value_or(0);
 }
 
 std::optional<int> ClipboardStore::adoptSynced(SyncedHistory merged)

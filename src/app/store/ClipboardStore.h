@@ -6,7 +6,9 @@
 #include "clips/ClipItem.h"
 #include "clips/ClipListChange.h"
 #include "clips/ClipMarks.h"
+#include "clips/HistoryLimits.h"
 #include "clips/HistoryStorage.h"
+#include "sync/SyncedHistory.h"
 #include "sync/Tombstones.h"
 
 #include <QHash>
@@ -44,9 +46,9 @@ class ClipboardStore final : public QObject, public ClipHistorySource {
 
 public:
     // The unprotected clips together never exceed this many bytes (with the pinned ones).
-    static constexpr qint64 totalSizeCap = 52'428'800;
-    static constexpr int maximumPinnedCount = 20;
-    static constexpr qint64 maximumPinnedBytes = 31'457'280;
+    static constexpr qint64 totalSizeCap = HistoryLimits::totalSizeCap;
+    static constexpr int maximumPinnedCount = HistoryLimits::maximumPinnedCount;
+    static constexpr qint64 maximumPinnedBytes = HistoryLimits::maximumPinnedBytes;
     // The user defaults key of the group list.
     static inline const QString groupsKey = QStringLiteral("clipGroups");
 
@@ -89,6 +91,13 @@ public:
     // other computers, whose copy would otherwise bring the old mark back. Named by
     // content (SyncMerge::contentKey).
     std::function<void(const QString &content, const ClipMarks &marks)> onMarksDeparted;
+    // The latest deletion of this clip's id or content that this computer knows of (the
+    // sync's tombstones); invalid when there is none. A capture is dated after it.
+    std::function<QDateTime(const ClipItem &clip)> lastDeletionOf;
+
+    // How long a clip captured here stays whatever the limits say: one just copied is
+    // never pushed out by clips that another computer's clock dates after it.
+    static constexpr qint64 freshSeconds = 600;
 
     // Posts an outcome for the user: sets `notice` and calls onNotice. `message` is
     // already localised.
@@ -99,7 +108,9 @@ public:
 
     // Puts a clip at the top of the history, or moves the clip with the same content and
     // kind there (keeping that clip and its marks); then trims and saves. Every producer
-    // of clips goes through here. Gives the id of the clip that now holds the content
+    // of clips goes through here. The clip is dated after every clip held here and after
+    // the latest deletion of its content (a hybrid logical clock), so that no limit,
+    // retention or sync removes it for another computer's clock being ahead. Gives the id of the clip that now holds the content
     // (the earlier clip's when it was moved), or none when the limits dropped it at once.
     std::optional<QUuid> add(const ClipItem &item);
     // Applies the history limits: protected clips (pinned, favourite, grouped) always
@@ -122,39 +133,19 @@ public:
     int count(const ClipGroup &group) const;
     void saveGroup(const ClipGroup &group);
     void deleteGroup(const ClipGroup &group);
-    // Takes in the merged history of a sync pass: every clip joined with this
-    // computer's copy of the same content (SyncMerge::join), the clips `tombstones`
-    // cover removed, the rest added; then this computer's own rules hold: the history
-    // limits and retention (a group that does not exist here protects nothing) and the
-    // pin limits (pins beyond them are shown here unpinned, and the shared file keeps
-    // them). Returns how many clips were added and stayed. Changes and writes nothing
-    // when the result is the history there is.
+    // Takes in the merged history of a sync pass as SyncedHistory makes it: every clip
+    // joined with this computer's copy of the same content, the clips `tombstones`
+    // cover removed, the rest added, within this computer's limits. Returns how many
+    // clips were added and stayed. Changes and writes nothing when the result is the
+    // history there is.
     int applySynced(const QList<ClipItem> &incoming, const Tombstones &tombstones = {});
 
-    // The same in two steps, so that the work can leave the main thread: mergeSynced()
-    // on any thread with the history and limits taken here before, adoptSynced() back
-    // on the main thread. Adopting gives none, and changes nothing, when the history
-    // changed meanwhile (the caller merges again).
-    struct Limits {
-        std::optional<qint64> count;
-        qint64 retentionDays = 0;
-        // The groups that exist here.
-        QSet<QUuid> groups;
-    };
-    struct SyncedHistory {
-        // The history it was made from.
-        QList<ClipItem> basis;
-        QList<ClipItem> items;
-        // The clips of this computer the limits removed.
-        QList<ClipItem> departed;
-        int added = 0;
-        bool changed = false;
-    };
+    // The same in two steps, so that the work can leave the main thread: the sync pass
+    // makes the history (SyncedHistory::make) with the history and limits taken here
+    // before, and the store adopts it back on the main thread. Adopting gives none, and
+    // changes nothing, when the history changed meanwhile (the caller merges again).
+    using Limits = HistoryLimits;
     Limits limits() const;
-    // `incoming` handed over (moved) becomes the history made, so that the clips are
-    // held in one list, not two.
-    static SyncedHistory mergeSynced(const QList<ClipItem> &local, QList<ClipItem> incoming,
-                                     const Tombstones &tombstones, const Limits &limits);
     std::optional<int> adoptSynced(SyncedHistory merged);
     // Removes the clips deleted on another computer. Not reported through
     // onItemsRemoved: their tombstones came with the sync. Returns how many went.
@@ -207,14 +198,13 @@ private:
     void setItems(QList<ClipItem> items, Preparation preparation = Preparation::here,
                   std::optional<ItemsChange> change = std::nullopt);
     void prepareOnPool();
-    // Which clips of `items` (taken in `order`, newest first) the history limits drop,
-    // by position in `items`.
-    std::vector<bool> overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order) const;
-    static std::vector<bool> overLimits(const QList<ClipItem> &items, const std::vector<qsizetype> &order,
-                                        const Limits &limits);
     // How many clips limits of `then` remove beyond those the limits in force remove.
     qsizetype clipsRemovedBy(const Limits &then) const;
     void rememberDeparted(const ClipItem &clip);
+    // The date of a capture of `item` (a copy again of a clip held here, or a new one)
+    // made at `now` (SyncMerge::captureDate).
+    QDateTime captureDate(const ClipItem &item, const QDateTime &now) const;
+    QSet<QUuid> freshClips() const;
     // Prepares the clips not prepared yet (all of a new list), announces the change and
     // starts the next.
     void publishItems(Preparation preparation = Preparation::here, bool newList = false);
@@ -259,4 +249,6 @@ private:
     std::optional<qint64> m_storedHistoryBytes;
 
     std::unique_ptr<HistoryStorage> m_history;
+    // When each recent capture was made, on the monotonic clock (ms).
+    mutable QHash<QUuid, qint64> m_captured;
 };

@@ -497,7 +497,7 @@ QByteArray ClipItem::encodeList(const QList<ClipItem> &items)
     return writer.take();
 }
 
-bool ClipItem::writeList(const QList<ClipItem> &items, const ByteSink &sink)
+bool ClipItem::writeList(const QList<ClipItem> &items, const ByteSink &sink, const QList<QByteArray> &kept)
 {
     ClipListWriter writer(sink);
     writer.raw('[');
@@ -507,6 +507,17 @@ bool ClipItem::writeList(const QList<ClipItem> &items, const ByteSink &sink)
         writer.write(items[i]);
         if (!writer.flush())
             return false;
+    }
+    if (!kept.isEmpty()) {
+        // Whole JSON values as they were read; handed over as they are.
+        if (!writer.flush(true))
+            return false;
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            if ((i > 0 || !items.isEmpty()) && !sink(QByteArrayView(",")))
+                return false;
+            if (!sink(kept[i]))
+                return false;
+        }
     }
     writer.raw(']');
     return writer.flush(true);

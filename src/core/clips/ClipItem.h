@@ -103,7 +103,9 @@ public:
     static QByteArray encodeList(const QList<ClipItem> &items);
     // The same bytes handed to `sink` in pieces of about a mebibyte; false when the
     // sink stopped it.
-    static bool writeList(const QList<ClipItem> &items, const ByteSink &sink);
+    // `kept` are elements written as they were read (records this version could not
+    // read), after the clips.
+    static bool writeList(const QList<ClipItem> &items, const ByteSink &sink, const QList<QByteArray> &kept = {});
 
     // Decodes element by element: one bad clip costs only itself, never the others.
     static JsonListDecoding<ClipItem> decodeList(const QByteArray &json);

@@ -5,6 +5,7 @@
 #include "clips/ClipRecord.h"
 #include "support/JsonFields.h"
 #include "support/JsonList.h"
+#include "support/JsonRecordCopy.h"
 #include "support/JsonValueBuilder.h"
 #include "support/MemoryAdvice.h"
 
@@ -37,6 +38,10 @@ public:
     {
     }
 
+    // Records that do not make a clip (a kind of a newer version, a field this version
+    // cannot read) go to `kept` as they were written, instead of being skipped.
+    void keepUnreadable(QList<QByteArray> *kept) { m_unreadable = kept; }
+
     bool notAnArray() const { return m_notAnArray; }
     // 0 before the list opens and after it closes.
     int depth() const { return m_depth; }
@@ -47,16 +52,22 @@ public:
 
     bool Null()
     {
+        if (copying())
+            m_copy.null();
         keepUnknown(QJsonValue(QJsonValue::Null));
         return scalar(ClipRecord::Type::null, [](ClipRecord::Value &) {});
     }
     bool Bool(bool b)
     {
+        if (copying())
+            m_copy.boolean(b);
         keepUnknown(QJsonValue(b));
         return scalar(ClipRecord::Type::boolean, [b](ClipRecord::Value &value) { value.boolean = b; });
     }
     bool RawNumber(const char *text, SizeType length, bool)
     {
+        if (copying())
+            m_copy.number(text, length);
         if (m_keeping) {
             const QByteArray number = QByteArray::fromRawData(text, qsizetype(length));
             bool whole = false;
@@ -74,6 +85,8 @@ public:
     }
     bool String(const char *text, SizeType length, bool)
     {
+        if (copying())
+            m_copy.string(text, length);
         const QByteArrayView bytes(text, qsizetype(length));
         if (m_keeping && m_depth >= 2) {
             keepUnknown(QJsonValue(decode(bytes)));
@@ -100,6 +113,8 @@ public:
     }
     bool Key(const char *text, SizeType length, bool)
     {
+        if (copying())
+            m_copy.key(text, length);
         const QByteArrayView name(text, qsizetype(length));
         if (m_depth == 2 && m_inRecord) {
             m_key = ClipRecord::key(name);
@@ -116,12 +131,43 @@ public:
         return true;
     }
 
-    bool StartObject() { return open(ClipRecord::Type::object); }
-    bool StartArray() { return open(ClipRecord::Type::array); }
-    bool EndObject(SizeType) { return close(); }
-    bool EndArray(SizeType) { return close(); }
+    bool StartObject()
+    {
+        if (copying())
+            m_copy.startObject();
+        return open(ClipRecord::Type::object);
+    }
+    bool StartArray()
+    {
+        if (copying())
+            m_copy.startArray();
+        return open(ClipRecord::Type::array);
+    }
+    bool EndObject(SizeType)
+    {
+        if (m_unreadable && m_depth >= 2)
+            m_copy.endObject();
+        return close();
+    }
+    bool EndArray(SizeType)
+    {
+        if (m_unreadable && m_depth >= 2) // not the list's own end
+            m_copy.endArray();
+        return close();
+    }
 
 private:
+    // Whether the current event belongs to an element of the list, which is copied while
+    // it is read in case it makes no clip. A new element starts a new copy.
+    bool copying()
+    {
+        if (!m_unreadable || m_depth < 1)
+            return false;
+        if (m_depth == 1)
+            m_copy.start();
+        return true;
+    }
+
     template <typename Fill>
     bool scalar(ClipRecord::Type type, Fill fill)
     {
@@ -130,7 +176,7 @@ private:
             m_notAnArray = true;
             return false;
         case 1:
-            skip(QStringLiteral("not an object"));
+            unreadable(QStringLiteral("not an object"));
             return true;
         case 2:
             if (m_inRecord && m_key) {
@@ -190,7 +236,7 @@ private:
         if (m_depth != 1)
             return true;
         if (!m_inRecord) {
-            skip(QStringLiteral("not an object"));
+            unreadable(QStringLiteral("not an object"));
             return true;
         }
         QString why;
@@ -201,7 +247,7 @@ private:
                     = QStringLiteral("element %1: %2").arg(m_result.items.size() + m_result.skipped).arg(why);
             m_result.items.append(std::move(*clip));
         } else {
-            skip(why);
+            unreadable(why);
         }
         m_record = ClipRecord();
         m_inRecord = false;
@@ -221,6 +267,19 @@ private:
         if (std::optional<QJsonValue> done = m_unknown.take())
             m_record.unknownFields.insert(m_unknownName, *done);
         m_keeping = false;
+    }
+
+    // An element that makes no clip: kept as written when the caller keeps them,
+    // otherwise skipped.
+    void unreadable(const QString &why)
+    {
+        if (!m_unreadable) {
+            skip(why);
+            return;
+        }
+        m_unreadable->append(m_copy.take());
+        if (m_unreadableWhy.isEmpty())
+            m_unreadableWhy = why;
     }
 
     void skip(const QString &why)
@@ -297,4 +356,13 @@ private:
     bool m_keeping = false;
     QString m_unknownName;
     JsonValueBuilder m_unknown;
+    QList<QByteArray> *m_unreadable = nullptr;
+    JsonRecordCopy m_copy;
+
+public:
+    // Why the first kept element made no clip (for the log).
+    QString unreadableWhy() const { return m_unreadableWhy; }
+
+private:
+    QString m_unreadableWhy;
 };

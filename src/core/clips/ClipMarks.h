@@ -52,4 +52,12 @@ public:
     static void setGroup(ClipItem &clip, const std::optional<QUuid> &group, const QDateTime &now);
     // The time of a decision that replaces one made at `replaced`.
     static QDateTime after(const std::optional<QDateTime> &replaced, const QDateTime &now);
+
+    // How far ahead of this computer's clock another computer's dates are taken as they
+    // are. Real clocks differ by hours (a dual-boot machine keeps its hardware clock in
+    // local time, up to 14 h off); a date beyond that is no clock's but a damaged or
+    // foreign file's, and is not followed.
+    static constexpr qint64 clockAllowanceSeconds = 86'400;
+    // The latest date this computer follows now.
+    static QDateTime horizon(const QDateTime &now) { return now.addSecs(clockAllowanceSeconds); }
 };

@@ -13,6 +13,10 @@ QJsonObject Deletion::toJson() const
         object.insert(QLatin1String("fingerprint"), parts->first);
         object.insert(QLatin1String("kind"), parts->second);
     }
+    for (auto it = unknownFields.constBegin(); it != unknownFields.constEnd(); ++it) {
+        if (!object.contains(it.key()))
+            object.insert(it.key(), it.value());
+    }
     return object;
 }
 
@@ -33,6 +37,11 @@ std::optional<Deletion> Deletion::fromJson(const QJsonObject &object, QString *e
     }
     if (!fields.finish(error))
         return std::nullopt;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (it.key() != QLatin1String("id") && it.key() != QLatin1String("at") && it.key() != QLatin1String("fingerprint")
+            && it.key() != QLatin1String("kind"))
+            deletion.unknownFields.insert(it.key(), it.value());
+    }
     return deletion;
 }
 

@@ -25,6 +25,8 @@ public:
     QDateTime at;
     // The content key of the deleted clip (SyncMerge::contentKey); empty when unknown.
     QString content;
+    // Keys written by a newer version, kept as they were and written back after ours.
+    QJsonObject unknownFields;
 
     bool operator==(const Deletion &other) const = default;
 

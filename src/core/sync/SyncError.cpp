@@ -15,9 +15,9 @@ QString SyncError::localizedDescription() const
     case Case::newerFormat:
         return Localization::format("同步文件 %@ 由更新版本的 Vastel 写入，未做任何改动。请先更新本机的 Vastel。", shown);
     case Case::tooLarge:
-        return Localization::format("同步文件 %@ 超过 100 MB，未做任何改动。", shown);
+        return Localization::format("同步文件 %@ 超过 100 MB，未做任何改动。请在各台电脑的设置中减少历史数量或缩短保留时间，或删除较大的图片记录；下次同步时同步文件只保留仍有电脑保留的记录。", shown);
     case Case::mergedTooLarge:
-        return Localization::text("合并后的历史超过 100 MB，没有写入同步文件。");
+        return Localization::text("合并后的历史超过 100 MB，没有写入同步文件。请在各台电脑的设置中减少历史数量或缩短保留时间，或删除较大的图片记录。");
     case Case::writeFailed:
         return Localization::substitute(Localization::text("无法写入同步文件 %@（%@）。"), {shown, reason});
     case Case::keptChanging:

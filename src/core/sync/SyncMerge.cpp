@@ -5,6 +5,8 @@
 #include "support/ReferenceDate.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -38,6 +40,27 @@ bool represents(const ClipItem &a, const ClipItem &b)
     return compareOptional(a.originalRTF, b.originalRTF) < 0;
 }
 
+QByteArray jsonText(const QJsonValue &value)
+{
+    return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+}
+
+// Adds the keys of `other` that `held` lacks. A key both have keeps `held`'s value (the
+// copy that stands for the content), unless the copies tie, when the smaller value
+// wins, so that every computer keeps the same.
+bool joinUnknown(QJsonObject &held, const QJsonObject &other, bool tie)
+{
+    bool changed = false;
+    for (auto it = other.constBegin(); it != other.constEnd(); ++it) {
+        const auto found = held.constFind(it.key());
+        if (found == held.constEnd() || (tie && *found != *it && jsonText(*it) < jsonText(*found))) {
+            held.insert(it.key(), it.value());
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 // Clears a decision made at or before `deleted` (an undated one too).
 template <typename T>
 bool clearBefore(T &value, const T &cleared, std::optional<QDateTime> &at, const QDateTime &deleted)
@@ -58,10 +81,12 @@ SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstone
                                    const Departed &departed)
 {
     Result result;
-    Tombstones all = localTombstones;
+    // Deletions from beyond this computer's horizon are dated at their arrival (the
+    // local ones when they arrived earlier), here as when they are loaded.
+    Tombstones all = localTombstones.clamped(now);
     if (remote) {
         for (const Deletion &deletion : remote->deletions)
-            all.add(deletion);
+            all.add(Tombstones::clamped(deletion, now, all));
     }
     result.tombstones = all.live(now);
 
@@ -207,14 +232,34 @@ SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstone
     return result;
 }
 
+QDateTime SyncMerge::captureDate(const QList<ClipItem> &held, const QDateTime &deleted, const QDateTime &now)
+{
+    const QDateTime horizon = ClipMarks::horizon(now);
+    std::optional<QDateTime> latest;
+    const auto follow = [&latest, &horizon](const QDateTime &date) {
+        if (date.isValid() && date <= horizon && (!latest || date > *latest))
+            latest = date;
+    };
+    for (const ClipItem &clip : held)
+        follow(clip.createdAt);
+    follow(deleted);
+    return ClipMarks::after(latest, now);
+}
+
 bool SyncMerge::join(ClipItem &entry, const ClipItem &copy)
 {
     bool changed = false;
     if (represents(copy, entry)) {
         const ClipMarks marks = ClipMarks::of(entry);
+        const QJsonObject unknown = entry.unknownFields;
         entry = copy;
         ClipMarks::takeLater(entry, marks);
+        joinUnknown(entry.unknownFields, unknown, false);
         changed = true;
+    } else {
+        // Keys a newer version wrote on the other copy are kept, also when this copy
+        // stands for the content (the same clip read by this version lacks them).
+        changed = joinUnknown(entry.unknownFields, copy.unknownFields, !represents(entry, copy));
     }
     return ClipMarks::takeLater(entry, copy) || changed;
 }

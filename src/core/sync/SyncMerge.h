@@ -59,6 +59,13 @@ public:
                         std::optional<SyncPayload> remote, const QDateTime &now,
                         const Departed &departed = {});
 
+    // The date of a capture made at `now` on a computer holding `held` whose latest
+    // deletion of the captured content is `deleted` (invalid: none): after all of them,
+    // as a hybrid logical clock dates, so that no limit, retention or merge removes what
+    // the user has just copied for another computer's clock being ahead. Dates beyond
+    // ClipMarks::horizon() are no clock's and are not followed.
+    static QDateTime captureDate(const QList<ClipItem> &held, const QDateTime &deleted, const QDateTime &now);
+
     // Joins another copy of the same content into `entry`; true when `entry` changed.
     static bool join(ClipItem &entry, const ClipItem &copy);
     // Applies the tombstones to a joined clip: false when it is deleted; otherwise the

@@ -2,6 +2,7 @@
 
 #include "clips/ClipListEvents.h"
 #include "clips/ClipListReader.h"
+#include "support/JsonRecordCopy.h"
 #include "support/JsonValueBuilder.h"
 #include "support/ReferenceDate.h"
 #include "support/UuidText.h"
@@ -14,6 +15,16 @@
 namespace {
 
 constexpr int maximumDepth = ClipListReader::maximumDepth;
+
+// Members written by Qt's writer as one object, without its braces, after others.
+void appendMembers(QByteArray &json, const QJsonObject &members)
+{
+    if (members.isEmpty())
+        return;
+    const QByteArray text = QJsonDocument(members).toJson(QJsonDocument::Compact);
+    if (text.size() > 2)
+        json.append(',').append(text.constData() + 1, text.size() - 2);
+}
 
 QByteArray number(double seconds)
 {
@@ -44,6 +55,7 @@ public:
     PayloadEvents(rapidjson::InsituStringStream &stream, char *buffer)
         : m_clips(m_items, stream, buffer, true)
     {
+        m_clips.keepUnreadable(&m_unreadableItems);
     }
 
     // The first thing found wrong; empty when nothing was.
@@ -57,21 +69,34 @@ public:
     bool clipsAmbiguous() const { return m_clips.ambiguous(); }
     bool notAnObject() const { return m_notAnObject; }
     QJsonObject &unknownFields() { return m_unknownFields; }
+    QList<QByteArray> &unreadableItems() { return m_unreadableItems; }
+    QList<QByteArray> &unreadableDeletions() { return m_unreadableDeletions; }
+    QString unreadableWhy() const
+    {
+        return !m_clips.unreadableWhy().isEmpty() ? QStringLiteral("items: ") + m_clips.unreadableWhy()
+                                                  : m_unreadableDeletionWhy;
+    }
 
     bool Null()
     {
+        if (m_inDeletion)
+            m_deletionCopy.null();
         if (m_keeping)
             return keep(QJsonValue(QJsonValue::Null));
         return m_inItems ? forward(m_clips.Null()) : scalar("null");
     }
     bool Bool(bool b)
     {
+        if (m_inDeletion)
+            m_deletionCopy.boolean(b);
         if (m_keeping)
             return keep(QJsonValue(b));
         return m_inItems ? forward(m_clips.Bool(b)) : scalar("a boolean");
     }
     bool RawNumber(const char *text, SizeType length, bool copy)
     {
+        if (m_inDeletion)
+            m_deletionCopy.number(text, length);
         if (m_keeping) {
             std::optional<qint64> whole;
             const std::optional<double> value = toDouble(text, length, &whole);
@@ -106,6 +131,8 @@ public:
     }
     bool String(const char *text, SizeType length, bool copy)
     {
+        if (m_inDeletion)
+            m_deletionCopy.string(text, length);
         if (m_keeping) {
             const QByteArrayView bytes(text, qsizetype(length));
             if (!bytes.isValidUtf8())
@@ -132,6 +159,8 @@ public:
     {
         if (m_inItems)
             return forward(m_clips.Key(text, length, copy));
+        if (m_inDeletion)
+            m_deletionCopy.key(text, length);
         const QByteArrayView name(text, qsizetype(length));
         if (m_keeping) {
             m_unknown.key(QString::fromUtf8(name));
@@ -154,6 +183,8 @@ public:
                 : name == "fingerprint"               ? DeletionField::fingerprint
                 : name == "kind"                      ? DeletionField::kind
                                                       : DeletionField::other;
+            if (m_deletionField == DeletionField::other)
+                m_deletionUnknown = true;
         }
         return true;
     }
@@ -170,8 +201,13 @@ public:
             m_depth = 1;
             return true;
         }
+        if (m_inDeletion)
+            m_deletionCopy.startObject();
         if (m_depth == 2 && m_inDeletions) {
             m_inDeletion = true;
+            m_deletionCopy.start();
+            m_deletionCopy.startObject();
+            m_deletionUnknown = false;
             m_deletionField = DeletionField::other;
             m_deletionID.reset();
             m_deletionAt.reset();
@@ -196,15 +232,19 @@ public:
             m_notAnObject = true;
             return false;
         }
+        if (m_inDeletion)
+            m_deletionCopy.startArray();
         if (m_depth == 1 && m_key == Field::items) {
             // A repeated key: the last one counts.
             m_items = JsonListDecoding<ClipItem>();
+            m_unreadableItems.clear();
             m_sawItems = true;
             m_inItems = true;
             return forward(m_clips.StartArray());
         }
         if (m_depth == 1 && m_key == Field::deletions) {
             m_deletions.clear();
+            m_unreadableDeletions.clear();
             m_sawDeletions = true;
             m_inDeletions = true;
         } else if (m_depth == 1 && m_key != Field::other) {
@@ -225,6 +265,8 @@ public:
         }
         if (m_inItems)
             return forward(m_clips.EndObject(count));
+        if (m_inDeletion)
+            m_deletionCopy.endObject();
         --m_depth;
         if (m_depth == 2 && m_inDeletion) {
             m_inDeletion = false;
@@ -241,6 +283,8 @@ public:
         }
         if (m_inItems)
             return forward(m_clips.EndArray(count));
+        if (m_inDeletion)
+            m_deletionCopy.endArray();
         --m_depth;
         if (m_depth == 1)
             m_inDeletions = false;
@@ -320,16 +364,19 @@ private:
         return true;
     }
 
+    // A tombstone this version cannot take is kept as it was written, and costs only
+    // itself; one it takes keeps the keys it does not know.
     void closeDeletion()
     {
-        const qsizetype index = m_deletions.size();
+        const qsizetype index = m_deletions.size() + m_unreadableDeletions.size();
         const std::optional<QUuid> id = m_deletionID ? UuidText::parse(*m_deletionID) : std::nullopt;
+        QString why;
         if (m_deletionBroken) {
-            fail(QStringLiteral("deletion %1: a value of the wrong type").arg(index));
+            why = QStringLiteral("deletion %1: a value of the wrong type").arg(index);
         } else if (!id) {
-            fail(QStringLiteral("deletion %1: \"id\": expected a UUID").arg(index));
+            why = QStringLiteral("deletion %1: \"id\": expected a UUID").arg(index);
         } else if (!m_deletionAt) {
-            fail(QStringLiteral("deletion %1: \"at\": expected a number").arg(index));
+            why = QStringLiteral("deletion %1: \"at\": expected a number").arg(index);
         } else {
             const QDateTime at = ReferenceDate::fromSeconds(*m_deletionAt);
             const bool namesContent = m_deletionFingerprint || m_deletionKind;
@@ -337,13 +384,28 @@ private:
                                                                        m_deletionKind.value_or(QString()))
                                                  : QString();
             if (!ReferenceDate::isPlausible(at))
-                fail(QStringLiteral("deletion %1: \"at\": out of range").arg(index));
+                why = QStringLiteral("deletion %1: \"at\": out of range").arg(index);
             else if (namesContent && content.isEmpty())
-                fail(QStringLiteral("deletion %1: expected a fingerprint and a kind").arg(index));
+                why = QStringLiteral("deletion %1: expected a fingerprint and a kind").arg(index);
             else
-                m_deletions.append(Deletion{*id, at, content});
+                m_deletions.append(Deletion{*id, at, content, m_deletionUnknown ? unknownKeys() : QJsonObject()});
+        }
+        if (!why.isEmpty()) {
+            m_unreadableDeletions.append(m_deletionCopy.take());
+            if (m_unreadableDeletionWhy.isEmpty())
+                m_unreadableDeletionWhy = why;
         }
         m_deletionBroken = false;
+    }
+
+    // The keys of the tombstone just read that this version does not know (rare: read
+    // again from its copy).
+    QJsonObject unknownKeys() const
+    {
+        QJsonObject object = QJsonDocument::fromJson(m_deletionCopy.take()).object();
+        for (const char *known : {"id", "at", "fingerprint", "kind"})
+            object.remove(QLatin1String(known));
+        return object;
     }
 
     void fail(const QString &why)
@@ -376,6 +438,11 @@ private:
     std::optional<QString> m_deletionFingerprint;
     std::optional<QString> m_deletionKind;
     std::optional<double> m_deletionAt;
+    bool m_deletionUnknown = false;
+    JsonRecordCopy m_deletionCopy;
+    QList<QByteArray> m_unreadableItems;
+    QList<QByteArray> m_unreadableDeletions;
+    QString m_unreadableDeletionWhy;
 };
 
 } // namespace
@@ -395,7 +462,7 @@ bool SyncPayload::write(const ByteSink &sink) const
     // The clips are written by the history file's writer, a piece at a time; the few
     // keys around them are small.
     const QByteArray head = "{\"version\":" + QByteArray::number(version) + ",\"items\":";
-    if (!sink(head) || !ClipItem::writeList(items, sink))
+    if (!sink(head) || !ClipItem::writeList(items, sink, unreadableItems))
         return false;
     QByteArray json = ",\"deletions\":[";
     for (qsizetype i = 0; i < deletions.size(); ++i) {
@@ -413,17 +480,20 @@ bool SyncPayload::write(const ByteSink &sink) const
                 .append(parts->second.toLatin1())
                 .append('"');
         }
+        appendMembers(json, deletions[i].unknownFields);
         json.append('}');
+    }
+    for (qsizetype i = 0; i < unreadableDeletions.size(); ++i) {
+        if (i > 0 || !deletions.isEmpty())
+            json.append(',');
+        json.append(unreadableDeletions[i]);
     }
     json.append("],\"savedAt\":").append(number(ReferenceDate::toSeconds(savedAt)));
     if (!unknownFields.isEmpty()) {
-        // Written by Qt's writer as one object, without its braces.
         QJsonObject others = unknownFields;
         for (const char *known : {"version", "items", "deletions", "savedAt"})
             others.remove(QLatin1String(known));
-        const QByteArray members = QJsonDocument(others).toJson(QJsonDocument::Compact);
-        if (members.size() > 2)
-            json.append(',').append(members.constData() + 1, members.size() - 2);
+        appendMembers(json, others);
     }
     json.append('}');
     return sink(json);
@@ -490,6 +560,13 @@ SyncPayload::Decoding SyncPayload::decode(QByteArray json)
     payload.deletions = std::move(events.deletions());
     payload.savedAt = savedAt;
     payload.unknownFields = std::move(events.unknownFields());
+    payload.unreadableItems = std::move(events.unreadableItems());
+    payload.unreadableDeletions = std::move(events.unreadableDeletions());
+    if (!payload.unreadableItems.isEmpty() || !payload.unreadableDeletions.isEmpty())
+        result.detail = QStringLiteral("%1 clip(s) and %2 tombstone(s) kept unread; the first: %3")
+                            .arg(payload.unreadableItems.size())
+                            .arg(payload.unreadableDeletions.size())
+                            .arg(events.unreadableWhy());
     result.payload = std::move(payload);
     return result;
 }

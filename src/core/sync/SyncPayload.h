@@ -19,9 +19,11 @@
 //   2001-01-01.
 // The file comes from other computers, so reading it trusts nothing: every key must
 // be there with its type, every clip must be one the history file could hold and
-// every tombstone must name a UUID and a plausible date. A file that breaks any of
-// these does not decode at all (nothing of it is used, and it must not be replaced);
-// one written by a newer version says so instead. Pure; safe on any thread.
+// every tombstone must name a UUID and a plausible date. A record that breaks these is
+// kept unread and written back as it was (a newer version's kind of clip, a damaged
+// field); a file whose structure breaks them does not decode at all (nothing of it is
+// used, and it must not be replaced); one written by a newer version says so instead.
+// Pure; safe on any thread.
 class SyncPayload {
 public:
     static constexpr int currentVersion = 1;
@@ -33,6 +35,11 @@ public:
     // Keys written by a newer version that this one does not know, kept as they were
     // and written back after the four.
     QJsonObject unknownFields;
+    // Clips and tombstones this version cannot read (a kind of a newer version, a field
+    // it cannot take), kept as JSON as they were and written back after the others: one
+    // such record costs only itself, and a newer version loses nothing by our writes.
+    QList<QByteArray> unreadableItems;
+    QList<QByteArray> unreadableDeletions;
 
     QByteArray encode() const;
     // The same bytes handed to `sink` in pieces, for a file written as it is made;
@@ -48,6 +55,7 @@ public:
 struct SyncPayload::Decoding {
     std::optional<SyncPayload> payload;
     Problem problem = Problem::none;
-    // What was wrong, for the log; names keys and positions, never content.
+    // What was wrong, for the log; names keys and positions, never content. Also why
+    // records were kept unread.
     QString detail;
 };

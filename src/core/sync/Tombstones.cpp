@@ -1,8 +1,22 @@
 #include "sync/Tombstones.h"
 
+#include "clips/ClipMarks.h"
 #include "sync/SyncMerge.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <algorithm>
+#include <vector>
+
+namespace {
+
+QByteArray jsonText(const QJsonValue &value)
+{
+    return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
 
 Tombstones Tombstones::fromDeletions(const QList<Deletion> &deletions)
 {
@@ -20,6 +34,15 @@ void Tombstones::add(const Deletion &deletion)
         found = m_byID.insert(deletion.id, deletion);
     } else {
         Deletion &entry = *found;
+        // Keys of a newer version are joined: the later tombstone's value of a key wins,
+        // of equal dates the smaller one, so that every computer keeps the same.
+        for (auto it = deletion.unknownFields.constBegin(); it != deletion.unknownFields.constEnd(); ++it) {
+            const auto held = entry.unknownFields.constFind(it.key());
+            const bool take = held == entry.unknownFields.constEnd() || deletion.at > entry.at
+                || (deletion.at == entry.at && jsonText(it.value()) < jsonText(*held));
+            if (take)
+                entry.unknownFields.insert(it.key(), it.value());
+        }
         if (deletion.at > entry.at)
             entry.at = deletion.at;
         if (!deletion.content.isEmpty() && (entry.content.isEmpty() || deletion.content < entry.content))
@@ -60,13 +83,50 @@ bool Tombstones::isLive(const QDateTime &at, const QDateTime &now)
 
 Tombstones Tombstones::live(const QDateTime &now) const
 {
-    Tombstones kept;
-    kept.m_byID.reserve(m_byID.size());
+    std::vector<const Deletion *> living;
+    living.reserve(size_t(m_byID.size()));
     for (const Deletion &deletion : m_byID) {
         if (isLive(deletion.at, now))
-            kept.add(deletion);
+            living.push_back(&deletion);
     }
+    if (qsizetype(living.size()) == m_byID.size() && m_byID.size() <= maximumCount)
+        return *this;
+    if (qsizetype(living.size()) > maximumCount) {
+        const auto later = [](const Deletion *a, const Deletion *b) {
+            if (a->at != b->at)
+                return a->at > b->at;
+            return a->id < b->id;
+        };
+        std::nth_element(living.begin(), living.begin() + maximumCount, living.end(), later);
+        living.resize(size_t(maximumCount));
+    }
+    Tombstones kept;
+    kept.m_byID.reserve(qsizetype(living.size()));
+    for (const Deletion *deletion : living)
+        kept.add(*deletion);
     return kept;
+}
+
+Deletion Tombstones::clamped(Deletion deletion, const QDateTime &now, const Tombstones &held)
+{
+    const QDateTime horizon = ClipMarks::horizon(now);
+    if (deletion.at <= horizon)
+        return deletion;
+    const auto earlier = held.m_byID.constFind(deletion.id);
+    deletion.at = earlier != held.m_byID.cend() && earlier->at <= horizon ? earlier->at : now;
+    return deletion;
+}
+
+Tombstones Tombstones::clamped(const QDateTime &now) const
+{
+    const QDateTime horizon = ClipMarks::horizon(now);
+    if (std::none_of(m_byID.cbegin(), m_byID.cend(), [&horizon](const Deletion &d) { return d.at > horizon; }))
+        return *this;
+    Tombstones result;
+    result.m_byID.reserve(m_byID.size());
+    for (const Deletion &deletion : m_byID)
+        result.add(clamped(deletion, now));
+    return result;
 }
 
 QDateTime Tombstones::deletedAt(const QUuid &id, const QString &content) const

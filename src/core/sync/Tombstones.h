@@ -34,8 +34,22 @@ public:
     // Gives an entry known only by id its content (a copy of that clip has been seen).
     void learnContent(const QUuid &id, const QString &content);
 
+    // And at most this many are kept, the latest: a history holds a few hundred clips,
+    // while a million tombstones make every pass and every deletion seconds long.
+    static constexpr qsizetype maximumCount = 100'000;
+
     static bool isLive(const QDateTime &at, const QDateTime &now);
+    // The tombstones that live at `now`, the latest maximumCount of them (of equal
+    // dates the smaller ids), so that every computer keeps the same ones.
     Tombstones live(const QDateTime &now) const;
+
+    // A deletion dated beyond this computer's horizon (ClipMarks::horizon) is no clock's:
+    // it is dated when it reached this computer instead, so that it never removes a copy
+    // made here after it arrived. `held` are the tombstones that had arrived before: a
+    // deletion clamped then keeps that date, so the computers agree on one.
+    static Deletion clamped(Deletion deletion, const QDateTime &now, const Tombstones &held = {});
+    // These tombstones with every one beyond the horizon clamped.
+    Tombstones clamped(const QDateTime &now) const;
 
     // The latest deletion of this id or this content; invalid when there is none.
     QDateTime deletedAt(const QUuid &id, const QString &content) const;

@@ -9,11 +9,15 @@
 #include "settings/Localization.h"
 #include "support/ReferenceDate.h"
 #include "support/UuidText.h"
+#include "sync/SyncComputer.h"
 #include "sync/SyncMerge.h"
 #include "sync/SyncPayload.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -406,6 +410,7 @@ TEST_F(SyncServiceTest, AnUnpinThatTheLimitFollowsIsNotUndoneByAQuitBeforeThePas
     EXPECT_FALSE(a.holds(QStringLiteral("old")));
     EXPECT_EQ(b.marks(QStringLiteral("old")), QStringLiteral("old"));
     EXPECT_TRUE(a.sync->departed().isEmpty());
+    a.sync->waitForFiles();
     EXPECT_FALSE(QFileInfo(a.sync->departedPath()).size() > 2); // "[]" once carried
 }
 
@@ -630,6 +635,7 @@ TEST_F(SyncServiceTest, DeletionsAreRecordedAtOneMomentAndWrittenToTheTombstoneF
     EXPECT_TRUE(std::all_of(deletions.cbegin(), deletions.cend(),
                             [this](const Deletion &d) { return d.at == sharedFolder.now() && !d.content.isEmpty(); }));
 
+    service.waitForFiles();
     QFile file(tombstonePath);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const JsonListDecoding<Deletion> stored = Deletion::decodeList(file.readAll());
@@ -869,6 +875,7 @@ TEST_F(SyncServiceTest, ATombstoneFileIsReadAsFarAsItCanBeAndKeptAsideBeforeItIs
     ASSERT_EQ(service.tombstones().size(), 1);
     EXPECT_EQ(service.tombstones().value(id)->at, sharedFolder.now().addSecs(-10));
     service.recordDeletions({here(QStringLiteral("gone"))});
+    service.waitForFiles();
     const QStringList copies = QDir(folder.path()).entryList({QStringLiteral("deletions.json.corrupt-*")});
     ASSERT_EQ(copies.size(), 1);
     QFile copy(QDir(folder.path()).filePath(copies.first()));
@@ -927,3 +934,128 @@ TEST_F(SyncServiceTest, AMergedFileOverTheLimitIsGivenUpAndTheSharedOneKept)
     SyncPayload again = *payload;
     EXPECT_EQ(again.encode(), *sharedFolder.content());
 }
+
+namespace {
+
+// The shared file left by a version that stated nothing held twelve clips; both
+// computers keep three. Once both have stated their limits the file holds only what one
+// of them keeps, and a clip pinned on one stays although it is older than the rest.
+TEST_F(SyncServiceTest, TheSharedFileForgetsWhatNoComputerKeeps)
+{
+    QList<ClipItem> old;
+    for (int i = 0; i < 12; ++i)
+        old.append(elsewhere(QStringLiteral("old %1").arg(i), 600 + i * 60));
+    shareFromElsewhere(old);
+    Computer a(sharedFolder, {}, 3);
+    Computer b(sharedFolder, {}, 3);
+    ASSERT_TRUE(passInTurn(a, b));
+    EXPECT_EQ(sharedTexts(), (QStringList{QStringLiteral("old 0"), QStringLiteral("old 1"), QStringLiteral("old 2")}));
+    EXPECT_EQ(texts(a.store->items()), sharedTexts());
+    EXPECT_EQ(texts(b.store->items()), sharedTexts());
+    EXPECT_EQ(shared()->unknownFields.value(QStringLiteral("computers")).toArray().size(), 2);
+
+    // A clip pinned on one computer and a new copy there both travel and stay in the
+    // file, the limits being full.
+    b.store->togglePin(b.clip(QStringLiteral("old 2")));
+    b.store->add(storedTextClip(QStringLiteral("new on b")));
+    ASSERT_TRUE(passInTurn(b, a));
+    EXPECT_TRUE(sharedTexts().contains(QStringLiteral("old 2")));
+    EXPECT_TRUE(sharedTexts().contains(QStringLiteral("new on b")));
+    EXPECT_EQ(sharedTexts().size(), 4);
+    EXPECT_TRUE(a.holds(QStringLiteral("new on b")));
+    // Agreed: nothing more is written.
+    const std::optional<QByteArray> agreed = sharedFolder.content();
+    ASSERT_TRUE(passInTurn(a, b));
+    EXPECT_EQ(sharedFolder.content(), agreed);
+}
+
+// A deletion from a day ahead and one of 9999-12-31 are dated when they arrived: they
+// remove the copies made before, and a copy made afterwards stays here and travels.
+TEST_F(SyncServiceTest, DeletionsFromBeyondTheClockAreDatedAtTheirArrival)
+{
+    ClipboardStore &clips = storeWith({here(QStringLiteral("w"), 600), here(QStringLiteral("v"), 600)});
+    ICloudSyncService &service = startSync(clips, false);
+    clips.lastDeletionOf = [&service](const ClipItem &clip) {
+        return service.tombstones().deletedAt(clip.id, SyncMerge::contentKey(clip));
+    };
+    Tombstones far;
+    far.add({QUuid::createUuid(), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC),
+             SyncMerge::contentKey(here(QStringLiteral("w")))});
+    far.add({QUuid::createUuid(), sharedFolder.now().addSecs(2 * 86'400), SyncMerge::contentKey(here(QStringLiteral("v")))});
+    shareFromElsewhere({}, far);
+    preferences.setICloudSync(true);
+    ASSERT_TRUE(passed());
+    EXPECT_TRUE(clips.items().isEmpty());
+    for (const Deletion &d : service.tombstones().toDeletions())
+        EXPECT_LE(d.at, sharedFolder.now());
+
+    clips.add(storedTextClip(QStringLiteral("w")));
+    clips.add(storedTextClip(QStringLiteral("v")));
+    const qsizetype before = passes->count();
+    service.syncNow();
+    ASSERT_TRUE(waitUntil([&] { return passes->count() > before; }));
+    EXPECT_EQ(texts(clips.items()), (QStringList{QStringLiteral("v"), QStringLiteral("w")}));
+    EXPECT_EQ(sharedTexts(), (QStringList{QStringLiteral("v"), QStringLiteral("w")}));
+    for (const Deletion &d : shared()->deletions)
+        EXPECT_LE(d.at, sharedFolder.now()) << "a mark beyond the clock went back into the shared file";
+}
+
+// A shared file from a newer version: keys on clips, tombstones and the file that this
+// version does not know, a clip of a kind it does not know and a record it cannot read.
+// A pass that changes nothing leaves it byte for byte; one that adds a clip keeps all of it.
+TEST_F(SyncServiceTest, AFileFromANewerVersionSurvivesAPass)
+{
+    const QUuid me = QUuid::createUuid();
+    writeTestFile(folder.filePath(QStringLiteral("computer-id")), UuidText::toString(me).toLatin1());
+    const ClipItem held = elsewhere(QStringLiteral("held"));
+    ClipboardStore &clips = storeWith({held});
+    const QByteArray fingerprint = ClipItem::digest("held").toLatin1();
+    SyncComputer stated;
+    stated.id = me;
+    stated.limits = clips.limits();
+    stated.at = sharedFolder.now().addSecs(-60);
+    QJsonObject file = QJsonDocument::fromJson(SyncPayload{1, {held}, {}, stated.at, {}, {}, {}}.encode()).object();
+    QJsonArray items = file.value(QStringLiteral("items")).toArray();
+    QJsonObject clip = items[0].toObject();
+    clip.insert(QStringLiteral("colour"), QStringLiteral("red"));
+    items[0] = clip;
+    items.append(QJsonObject{{QStringLiteral("id"), UuidText::toString(QUuid::createUuid())},
+                             {QStringLiteral("kind"), QStringLiteral("video")},
+                             {QStringLiteral("createdAt"), 700000000}});
+    items.append(QJsonObject{{QStringLiteral("id"), QString(1 << 20, QLatin1Char('7'))}});
+    file.insert(QStringLiteral("items"), items);
+    file.insert(QStringLiteral("deletions"),
+                QJsonArray{QJsonObject{{QStringLiteral("id"), UuidText::toString(QUuid::createUuid())},
+                                       {QStringLiteral("at"), ReferenceDate::toSeconds(sharedFolder.now().addSecs(-30))},
+                                       {QStringLiteral("reason"), QStringLiteral("swept")}}});
+    file.insert(QStringLiteral("devices"), QJsonArray{QStringLiteral("a")});
+    file.insert(SyncComputer::fileKey, QJsonArray{stated.toJson()});
+    const QByteArray written = QJsonDocument(file).toJson(QJsonDocument::Compact);
+    sharedFolder.setContent(written);
+
+    startSync(clips);
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(sync->status(), SyncStatus::done(0));
+    EXPECT_EQ(sharedFolder.content(), written);
+    EXPECT_EQ(clips.items().first().unknownFields.value(QStringLiteral("colour")), QStringLiteral("red"));
+
+    clips.add(storedTextClip(QStringLiteral("new")));
+    const qsizetype before = passes->count();
+    sync->syncNow();
+    ASSERT_TRUE(waitUntil([&] { return passes->count() > before; }));
+    ASSERT_NE(sharedFolder.content(), written);
+    const QJsonObject after = QJsonDocument::fromJson(*sharedFolder.content()).object();
+    const QJsonArray afterItems = after.value(QStringLiteral("items")).toArray();
+    EXPECT_EQ(afterItems.size(), 4);
+    for (const QJsonValue &record : items) {
+        if (record.toObject().value(QStringLiteral("kind")) != QStringLiteral("text"))
+            EXPECT_TRUE(afterItems.contains(record));
+    }
+    EXPECT_TRUE(std::any_of(afterItems.begin(), afterItems.end(), [](const QJsonValue &v) {
+        return v.toObject().value(QStringLiteral("colour")) == QStringLiteral("red");
+    }));
+    EXPECT_EQ(after.value(QStringLiteral("deletions")), file.value(QStringLiteral("deletions")));
+    EXPECT_EQ(after.value(QStringLiteral("devices")), file.value(QStringLiteral("devices")));
+}
+
+} // namespace

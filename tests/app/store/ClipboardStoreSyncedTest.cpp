@@ -112,6 +112,46 @@ TEST_F(ClipboardStoreSyncedTest, TombstonesCoverTheContentOfWhatTheyDelete)
     EXPECT_EQ(texts(clips.items()), QStringList{QStringLiteral("again")});
 }
 
+// A computer whose clock runs three hours ahead filled the history to its limit: a copy
+// made here is dated after those clips (and after a deletion of its text dated six hours
+// ahead), so it stays and is not removed by that deletion; a copy made before they
+// arrived is kept for a while all the same, whatever the limit says.
+TEST_F(ClipboardStoreSyncedTest, AFreshCopyStaysWhateverAnotherClockSays)
+{
+    preferences.setHistoryLimit(10);
+    ClipboardStore &clips = storeWith({});
+    ASSERT_TRUE(waitUntil([&clips] { return clips.limits().count == 10; }));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const ClipItem beforeArrival = storedTextClip(QStringLiteral("copied before the pass"));
+    ASSERT_TRUE(clips.add(beforeArrival));
+
+    QList<ClipItem> ahead;
+    for (int i = 0; i < 10; ++i)
+        ahead.append(storedTextClip(QStringLiteral("ahead %1").arg(i), -3 * 3600 + i));
+    Tombstones deletions;
+    const QDateTime deleted = now.addSecs(6 * 3600);
+    deletions.add({QUuid::createUuid(), deleted, SyncMerge::contentKey(storedTextClip(QStringLiteral("deleted ahead")))});
+    // The copy takes its room first; nine of the others fit beside it.
+    EXPECT_EQ(clips.applySynced(ahead, deletions), 9);
+    EXPECT_TRUE(clips.containsClip(beforeArrival.id)) << "a copy made moments ago was pushed out";
+    EXPECT_EQ(clips.items().size(), 10);
+
+    clips.lastDeletionOf = [&deletions](const ClipItem &clip) {
+        return deletions.deletedAt(clip.id, SyncMerge::contentKey(clip));
+    };
+    const std::optional<QUuid> fresh = clips.add(storedTextClip(QStringLiteral("fresh")));
+    ASSERT_TRUE(fresh);
+    EXPECT_GT(clips.items().first().createdAt, ahead.first().createdAt);
+    const std::optional<QUuid> again = clips.add(storedTextClip(QStringLiteral("deleted ahead")));
+    ASSERT_TRUE(again);
+    EXPECT_GT(clips.items().first().createdAt, deleted);
+    // The next pass brings the deletion again: the copy made after it stays.
+    clips.applySynced({}, deletions);
+    EXPECT_TRUE(clips.containsClip(*again));
+    EXPECT_TRUE(clips.containsClip(*fresh));
+    EXPECT_FALSE(deletions.covers(clips.items().first()));
+}
+
 } // namespace
 
 namespace {

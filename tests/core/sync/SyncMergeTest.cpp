@@ -1,11 +1,17 @@
+#include "sync/SyncComputer.h"
 #include "sync/SyncMerge.h"
+#include "sync/SyncedHistory.h"
 
+#include <QJsonArray>
+
+#include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSet>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numeric>
 #include <ostream>
 
 namespace {
@@ -290,10 +296,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {}, {}, payload({clip("out", lifetime + day)}, tombstones({{"=out", now.addSecs(-lifetime).addMSecs(1)}})),
                   {}, tombstones({{"=out", now.addSecs(-lifetime).addMSecs(1)}})},
         // Taken as "now", these dates would move at every pass and never converge.
-        MergeCase{"DatesAheadOfThisClockAreKeptAsTheyAre",
-                  {}, {}, payload({clip("future", -hour)}, tombstones({{"far", now.addSecs(40 * day)}})),
-                  {"future"}, tombstones({{"far", now.addSecs(40 * day)}}),
+        MergeCase{"DatesFromAClockHoursAheadAreKeptAsTheyAre",
+                  {}, {}, payload({clip("future", -hour)}, tombstones({{"ahead", now.addSecs(6 * hour)}})),
+                  {"future"}, tombstones({{"ahead", now.addSecs(6 * hour)}}),
                   0, [](const SyncMerge::Result &r) { EXPECT_EQ(r.merged[0].createdAt, now.addSecs(hour)); }},
+        // No clock is that far ahead: such a deletion is dated when it arrived, so that it
+        // never removes a copy made here afterwards (which is dated after it).
+        MergeCase{"ADeletionFromBeyondTheHorizonIsDatedAtItsArrival",
+                  {clip("w", 60), clip("kept", 30)}, {},
+                  payload({}, tombstones({{"=w", QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC)},
+                                          {"far", now.addSecs(40 * day)}})),
+                  {"kept"}, tombstones({{"=w", now}, {"far", now}})},
+        MergeCase{"ADeletionJustInsideTheHorizonIsKept",
+                  {}, {}, payload({}, tombstones({{"edge", ClipMarks::horizon(now)}})),
+                  {}, tombstones({{"edge", ClipMarks::horizon(now)}})},
         MergeCase{"ADeletionDatedAfterAClipFromAClockAheadRemovesIt",
                   {clip("ahead", -hour)}, {}, payload({}, tombstones({{"=ahead", ClipMarks::after(now.addSecs(hour), now)}})),
                   {}, tombstones({{"=ahead", now.addSecs(hour).addMSecs(1)}})},
@@ -331,6 +347,98 @@ TEST(Tombstones, UniteLiveAndTheFileOrder)
     EXPECT_FALSE(Tombstones().covers(c));
 }
 
+// What a newer version wrote on a clip or a tombstone is joined into the copy this
+// computer holds, also where that copy stands for the content: the merge is then the
+// file exactly, and nothing is written.
+TEST(SyncMerge, KeysOfANewerVersionAreJoinedIntoTheLocalCopy)
+{
+    ClipItem local = clip("a", 600);
+    ClipItem newer = local;
+    newer.unknownFields.insert(QStringLiteral("colour"), QStringLiteral("red"));
+    Deletion mark{idOf(QStringLiteral("gone")), hourAgo, {}, QJsonObject{{QStringLiteral("reason"), QStringLiteral("sweep")}}};
+    SyncPayload file = payload({newer});
+    file.deletions = {mark};
+    const SyncMerge::Result result = SyncMerge::merge({local}, tombstones({{"gone", twoHoursAgo}}), file, now);
+    ASSERT_EQ(result.merged.size(), 1);
+    EXPECT_EQ(result.merged[0].unknownFields, newer.unknownFields);
+    EXPECT_TRUE(result.sameAsShared);
+    EXPECT_EQ(result.tombstones.toDeletions(), QList<Deletion>{mark});
+
+    // Where this computer's copy is the later one, the keys stay all the same.
+    ClipItem renewed = local;
+    renewed.createdAt = now.addSecs(-10);
+    const SyncMerge::Result again = SyncMerge::merge({renewed}, {}, payload({newer}), now);
+    ASSERT_EQ(again.merged.size(), 1);
+    EXPECT_EQ(again.merged[0].createdAt, renewed.createdAt);
+    EXPECT_EQ(again.merged[0].unknownFields, newer.unknownFields);
+    // A later tombstone of the same id keeps the keys a newer version put on it.
+    Tombstones later = tombstones({{"gone", twoHoursAgo}});
+    later.add(mark);
+    later.add(Deletion{mark.id, now, {}});
+    EXPECT_EQ(later.value(mark.id)->unknownFields, mark.unknownFields);
+}
+
+// A flood of tombstones is bounded to the latest, the same ones on every computer
+// whatever order they met them in.
+TEST(Tombstones, OnlyTheLatestHundredThousandLive)
+{
+    const qsizetype extra = 10;
+    QList<Deletion> deletions;
+    for (qsizetype i = 0; i < Tombstones::maximumCount + extra; ++i)
+        deletions.append(Deletion{QUuid::createUuid(), now.addMSecs(-i * 10), {}});
+    // Two of equal date at the edge: the smaller id stays.
+    const QDateTime edge = now.addMSecs(-(Tombstones::maximumCount - 1) * 10);
+    deletions[Tombstones::maximumCount].at = edge;
+    const Tombstones kept = Tombstones::fromDeletions(deletions).live(now);
+    ASSERT_EQ(kept.size(), Tombstones::maximumCount);
+    EXPECT_TRUE(kept.contains(deletions.first().id));
+    EXPECT_FALSE(kept.contains(deletions.last().id));
+    const QUuid smaller = std::min(deletions[Tombstones::maximumCount - 1].id, deletions[Tombstones::maximumCount].id);
+    EXPECT_TRUE(kept.contains(smaller));
+    QList<Deletion> reversed(deletions.crbegin(), deletions.crend());
+    EXPECT_EQ(Tombstones::fromDeletions(reversed).live(now), kept);
+}
+
+// A clamped deletion keeps the date it was given when it first arrived: the shared file
+// bringing the far date again (an older version, the clock that made it) changes
+// nothing, so the computers agree and stop writing.
+TEST(Tombstones, AClampedDeletionKeepsItsArrivalDate)
+{
+    const QDateTime far = now.addSecs(10 * day);
+    const Tombstones arrived = tombstones({{"=w", hourAgo}});
+    const SyncMerge::Result result = SyncMerge::merge({}, arrived, payload({}, tombstones({{"=w", far}})), now);
+    EXPECT_EQ(result.tombstones, arrived);
+    // Once its own clock reaches that date, the later date wins as any other.
+    const SyncMerge::Result later = SyncMerge::merge({}, arrived, payload({}, tombstones({{"=w", far}})), far);
+    EXPECT_EQ(later.tombstones, tombstones({{"=w", far}}));
+    EXPECT_EQ(tombstones({{"=w", far}}).clamped(now), tombstones({{"=w", now}}));
+}
+
+struct CaptureCase {
+    const char *name;
+    QList<ClipItem> held;
+    QDateTime deleted;
+    QDateTime expected;
+};
+
+// A capture is dated after everything this computer holds and the latest deletion of its
+// content, however far another clock put them ahead, up to the horizon.
+TEST(SyncMerge, ACaptureIsDatedAfterWhatThisComputerHolds)
+{
+    const QDateTime ahead = now.addSecs(3 * hour);
+    const CaptureCase cases[] = {
+        {"nothing held", {}, {}, now},
+        {"older clips", {clip("a", 60), clip("b", hour)}, {}, now},
+        {"a clip from a clock three hours ahead", {clip("a", 60), clip("b", -3 * hour)}, {}, ahead.addMSecs(1)},
+        {"a deletion of the content six hours ahead", {clip("a", 60)}, now.addSecs(6 * hour), now.addSecs(6 * hour).addMSecs(1)},
+        {"an older deletion", {}, hourAgo, now},
+        {"a clip beyond the horizon", {clip("far", -2 * day)}, {}, now},
+        {"a deletion beyond the horizon", {}, now.addSecs(2 * day), now},
+    };
+    for (const CaptureCase &c : cases)
+        EXPECT_EQ(SyncMerge::captureDate(c.held, c.deleted, now), c.expected) << c.name;
+}
+
 TEST(ClipMarks, ADecisionIsDatedAfterTheOneItReplacesWhateverTheClock)
 {
     ClipItem c = pinDecided(clip("a", 60), true, now.addSecs(hour));
@@ -364,7 +472,30 @@ TEST(SyncMerge, LargeHistoriesMergeWithoutLosingEitherSide)
     EXPECT_EQ(ids.size(), 4000);
 }
 
-// Three computers with clocks up to an hour apart, a few thousand random user actions
+// The user copies `text` on a computer at `at`: a copy again of the clip it holds, or a
+// new clip, dated as the store dates a capture. Gives the latest deletion of the text
+// that computer knew then.
+QDateTime capture(Side &side, const QString &text, const QString &source, const QDateTime &at)
+{
+    QList<ClipItem> &clips = side.clips;
+    const auto existing = std::find_if(clips.begin(), clips.end(), [&text](const ClipItem &c) { return c.text == text; });
+    const QDateTime known = side.tombstones.deletedAt(existing != clips.end() ? existing->id : QUuid(),
+                                                      SyncMerge::contentKey(clip(text, 0, text)));
+    const QDateTime captured = SyncMerge::captureDate(clips, known, at);
+    if (existing != clips.end()) {
+        existing->createdAt = captured;
+    } else {
+        ClipItem c;
+        c.text = text;
+        c.source = source;
+        c.createdAt = captured;
+        c.fingerprint = ClipItem::digest(text.toUtf8());
+        clips.append(c);
+    }
+    return known;
+}
+
+// Three computers with clocks hours apart, a few thousand random user actions
 // (copies from a small pool of texts, so that the same text is copied on several
 // computers, copies again, pins, stars, group moves, deletions) and passes against one
 // shared file in random order. At every pass the merge must be commutative and
@@ -381,11 +512,14 @@ TEST(SyncMerge, ThreeComputersConvergeWhateverTheOrderAndTheClocks)
         QDateTime clock() const { return now.addMSecs(offsetMs + elapsedMs); }
     };
     std::array<Computer, 3> computers;
-    computers[1].offsetMs = hour * 1000;       // an hour ahead
-    computers[2].offsetMs = -hour * 1000 + 17; // an hour behind
+    computers[1].offsetMs = 3 * hour * 1000;       // three hours ahead
+    computers[2].offsetMs = -2 * hour * 1000 + 17; // two hours behind
     std::optional<SyncPayload> file;
     // The latest deletion of each text, in the deleting computer's own dating.
     QHash<QString, QDateTime> deletedAt;
+    // Texts copied last on a computer that already held every deletion of them: those
+    // copies must stay, whatever the clocks.
+    QSet<QString> mustStay;
     const QUuid groups[] = {idOf(QStringLiteral("g1")), idOf(QStringLiteral("g2"))};
 
     const auto pass = [&](Computer &computer) {
@@ -413,17 +547,11 @@ TEST(SyncMerge, ThreeComputersConvergeWhateverTheOrderAndTheClocks)
         const int action = random.bounded(100);
         if (action < 30 || clips.isEmpty()) {
             const QString text = QStringLiteral("text %1").arg(random.bounded(60));
-            const auto existing = std::find_if(clips.begin(), clips.end(), [&text](const ClipItem &c) { return c.text == text; });
-            if (existing != clips.end()) {
-                existing->createdAt = ClipMarks::after(existing->createdAt, at);
-            } else {
-                ClipItem c;
-                c.text = text;
-                c.source = QStringLiteral("Editor %1").arg(random.bounded(3));
-                c.createdAt = at;
-                c.fingerprint = ClipItem::digest(text.toUtf8());
-                clips.append(c);
-            }
+            const QDateTime known = capture(computer.side, text, QStringLiteral("Editor %1").arg(random.bounded(3)), at);
+            if (!deletedAt.contains(text) || known >= deletedAt.value(text))
+                mustStay.insert(text);
+            else
+                mustStay.remove(text);
         } else if (action < 65) {
             ClipItem &c = clips[random.bounded(clips.size())];
             switch (random.bounded(3)) {
@@ -441,6 +569,7 @@ TEST(SyncMerge, ThreeComputersConvergeWhateverTheOrderAndTheClocks)
             computer.side.tombstones.add(deletion);
             QDateTime &latest = deletedAt[*c.text];
             latest = std::max(latest, deletion.at);
+            mustStay.remove(*c.text);
             clips.removeAt(index);
         } else {
             pass(computer);
@@ -470,8 +599,11 @@ TEST(SyncMerge, ThreeComputersConvergeWhateverTheOrderAndTheClocks)
             EXPECT_GT(c.createdAt, *deleted) << "a deleted clip came back";
         }
     }
+    for (const QString &text : std::as_const(mustStay))
+        EXPECT_TRUE(texts.contains(text)) << qPrintable(text) << " copied after its deletion was lost";
     EXPECT_GT(deletedAt.size(), 20);
     EXPECT_GT(texts.size(), 5);
+    EXPECT_GT(mustStay.size(), 5);
 }
 
 // Merging is associative: three random states met in either grouping end the same (but
@@ -516,3 +648,185 @@ TEST(SyncMerge, ThreeStatesMetInEitherGroupingEndTheSame)
 }
 
 } // namespace
+
+namespace {
+
+SyncComputer computerWith(const char *name, std::optional<qint64> count, qint64 retentionDays = 0)
+{
+    SyncComputer c;
+    c.id = idOf(QString::fromLatin1(name));
+    c.limits.count = count;
+    c.limits.retentionDays = retentionDays;
+    c.at = now;
+    return c;
+}
+
+QStringList textsOf(const QList<ClipItem> &clips)
+{
+    QStringList out;
+    for (const ClipItem &c : clips)
+        out.append(c.text.value_or(QString()));
+    return out;
+}
+
+} // namespace
+
+// The shared file keeps what some computer keeps: each computer's limits over the whole
+// list, protected clips always, the retention with a day to spare; nothing without
+// statements or with one this version cannot read.
+TEST(SyncComputer, ClipsNoComputerKeepsLeaveTheSharedFile)
+{
+    QList<ClipItem> list;
+    for (int i = 0; i < 6; ++i)
+        list.append(clip(QStringLiteral("c%1").arg(i), i * day));
+    list[4] = pinned(list[4]);
+    list[5] = groupDecided(list[5], QStringLiteral("work"), hourAgo);
+
+    struct Case {
+        const char *name;
+        SyncComputer::Statements statements;
+        QStringList kept;
+    };
+    SyncComputer withGroup = computerWith("c", 1);
+    withGroup.limits.groups.insert(idOf(QStringLiteral("work")));
+    SyncComputer withFresh = computerWith("d", 1);
+    withFresh.limits.fresh.insert(idOf(QStringLiteral("c3")));
+    const Case cases[] = {
+        {"no statements", {}, textsOf(list)},
+        {"the largest limit counts", {{computerWith("a", 2), computerWith("b", 3)}, {}}, {"c0", "c1", "c2", "c4"}},
+        {"a group protects only where it exists", {{computerWith("a", 1), withGroup}, {}}, {"c0", "c4", "c5"}},
+        {"a clip captured moments ago takes the room first", {{withFresh}, {}}, {"c3", "c4"}},
+        {"retention with a day to spare", {{computerWith("a", std::nullopt, 1)}, {}}, {"c0", "c1", "c2", "c4"}},
+        {"no limit keeps all", {{computerWith("a", 1), computerWith("b", std::nullopt)}, {}}, textsOf(list)},
+        {"a statement that cannot be read", {{computerWith("a", 1)}, QJsonArray{QStringLiteral("?")}}, textsOf(list)},
+    };
+    for (const Case &c : cases) {
+        QList<ClipItem> merged = list;
+        const qsizetype collected = SyncComputer::collect(merged, c.statements, now);
+        EXPECT_EQ(textsOf(merged), c.kept) << c.name;
+        EXPECT_EQ(collected, list.size() - c.kept.size()) << c.name;
+    }
+}
+
+// Statements travel in the file: read back as written, an own statement dated only when
+// its limits change (so that an idle computer writes nothing), a computer gone for a
+// lifetime dropped.
+TEST(SyncComputer, StatementsAreWrittenReadAndKeptUpToDate)
+{
+    SyncComputer a = computerWith("a", 50, 7);
+    a.limits.groups = {idOf(QStringLiteral("g"))};
+    a.unknownFields.insert(QStringLiteral("name"), QStringLiteral("desk"));
+    SyncComputer gone = computerWith("gone", 10);
+    gone.at = now.addSecs(-SyncComputer::lifetimeSeconds);
+    SyncComputer::Statements statements{{a, gone}, {}};
+    QJsonObject fields{{QStringLiteral("other"), 1}};
+    SyncComputer::write(fields, statements);
+    const SyncComputer::Statements read = SyncComputer::read(fields);
+    EXPECT_EQ(read.computers.size(), 2);
+    EXPECT_TRUE(read.computers.contains(a));
+    EXPECT_TRUE(read.unreadable.isEmpty());
+
+    SyncComputer::Statements next = read;
+    SyncComputer same = computerWith("a", 50, 7);
+    same.limits.groups = a.limits.groups;
+    same.limits.fresh = {idOf(QStringLiteral("just copied"))};
+    EXPECT_TRUE(SyncComputer::state(next, same, now.addSecs(60))) << "the computer gone was not dropped";
+    ASSERT_EQ(next.computers.size(), 1);
+    EXPECT_EQ(next.computers[0].at, now);
+    EXPECT_FALSE(SyncComputer::state(next, same, now.addSecs(120)));
+    SyncComputer lowered = same;
+    lowered.limits.count = 20;
+    EXPECT_TRUE(SyncComputer::state(next, lowered, now.addSecs(180)));
+    EXPECT_EQ(next.computers[0].limits.count, 20);
+    EXPECT_EQ(next.computers[0].unknownFields, a.unknownFields);
+
+    const SyncComputer::Statements odd = SyncComputer::read(
+        QJsonObject{{SyncComputer::fileKey, QJsonArray{a.toJson(), QJsonObject{{QStringLiteral("id"), 5}}}}});
+    EXPECT_EQ(odd.computers.size(), 1);
+    EXPECT_EQ(odd.unreadable.size(), 1);
+}
+
+// Three computers at their limits, clocks hours apart, copying, deleting and passing in
+// random order, each pass stating its limits and collecting: at the end they agree, every
+// clip a computer keeps is in the shared file, and every clip in the shared file is kept
+// by some computer.
+TEST(SyncComputer, ThreeComputersAtTheirLimitsShareOnlyWhatOneKeeps)
+{
+    QRandomGenerator random(424242);
+    struct Computer {
+        SyncComputer statement;
+        Side side;
+        qint64 offsetMs = 0;
+        qint64 elapsedMs = 0;
+        QDateTime clock() const { return now.addMSecs(offsetMs + elapsedMs); }
+    };
+    std::array<Computer, 3> computers{{{computerWith("a", 6), {}, 0},
+                                       {computerWith("b", 10), {}, 3 * hour * 1000},
+                                       {computerWith("c", 15), {}, -2 * hour * 1000}}};
+    std::optional<SyncPayload> file;
+
+    const auto pass = [&](Computer &computer) {
+        const QDateTime at = computer.clock();
+        SyncComputer::Statements statements = file ? SyncComputer::read(file->unknownFields) : SyncComputer::Statements();
+        const bool writerStated = !file || std::any_of(statements.computers.cbegin(), statements.computers.cend(),
+                                                       [&](const SyncComputer &c) { return c.at == file->savedAt; });
+        SyncMerge::Result result = SyncMerge::merge(computer.side.clips, computer.side.tombstones, file, at);
+        SyncComputer::state(statements, computer.statement, at);
+        if (writerStated)
+            SyncComputer::collect(result.merged, statements, at);
+        for (SyncComputer &c : statements.computers) {
+            if (c.id == computer.statement.id)
+                c.at = at;
+        }
+        SyncPayload written = payload(result.merged, result.tombstones);
+        written.savedAt = at;
+        SyncComputer::write(written.unknownFields, statements);
+        computer.side.clips = SyncedHistory::make(computer.side.clips, result.merged, result.tombstones,
+                                                  computer.statement.limits, at).items;
+        computer.side.tombstones = result.tombstones;
+        file = written;
+    };
+
+    for (int step = 0; step < 3000; ++step) {
+        Computer &computer = computers[random.bounded(3)];
+        computer.elapsedMs += random.bounded(1, 400);
+        QList<ClipItem> &clips = computer.side.clips;
+        const QDateTime at = computer.clock();
+        const int action = random.bounded(100);
+        if (action < 45 || clips.isEmpty()) {
+            capture(computer.side, QStringLiteral("text %1").arg(random.bounded(80)), QStringLiteral("Editor"), at);
+            std::sort(clips.begin(), clips.end(), SyncMerge::newer);
+            std::vector<qsizetype> order(size_t(clips.size()));
+            std::iota(order.begin(), order.end(), qsizetype(0));
+            const std::vector<bool> dropped = computer.statement.limits.dropped(clips, order, at);
+            qsizetype position = 0;
+            clips.removeIf([&](const ClipItem &) { return dropped[size_t(position++)]; });
+        } else if (action < 55) {
+            const qsizetype index = random.bounded(clips.size());
+            const ClipItem &c = clips[index];
+            computer.side.tombstones.add(Deletion{c.id, ClipMarks::after(c.createdAt, at), SyncMerge::contentKey(c), {}});
+            clips.removeAt(index);
+        } else if (action < 60) {
+            ClipItem &c = clips[random.bounded(clips.size())];
+            ClipMarks::setPinned(c, !c.pinned, at);
+        } else {
+            pass(computer);
+        }
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (Computer &computer : computers)
+            pass(computer);
+    }
+    QSet<QString> kept;
+    for (const Computer &computer : computers) {
+        for (const ClipItem &c : computer.side.clips) {
+            kept.insert(*c.text);
+            EXPECT_TRUE(std::any_of(file->items.cbegin(), file->items.cend(), [&c](const ClipItem &f) { return f.id == c.id; }))
+                << qPrintable(*c.text) << " is kept but left the shared file";
+        }
+    }
+    for (const ClipItem &c : std::as_const(file->items))
+        EXPECT_TRUE(kept.contains(*c.text)) << qPrintable(*c.text) << " is kept by no computer but stays in the shared file";
+    EXPECT_GT(file->items.size(), 6);
+    EXPECT_LT(file->items.size(), 60);
+}

@@ -143,38 +143,6 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"DeletionsNull", edited([](QJsonObject &o) { o.insert(QLatin1String("deletions"), QJsonValue()); })},
         Damage{"SavedAtAString", edited([](QJsonObject &o) { o.insert(QLatin1String("savedAt"), QStringLiteral("now")); })},
         Damage{"SavedAtBeyondTheYear9999", edited([](QJsonObject &o) { o.insert(QLatin1String("savedAt"), 1e300); })},
-        Damage{"AClipIdThatIsNoUUID", edited([](QJsonObject &o) {
-                   editClip(o, [](QJsonObject &c) { c.insert(QLatin1String("id"), QStringLiteral("../../etc")); });
-               })},
-        Damage{"AClipOfAnUnknownKind", edited([](QJsonObject &o) {
-                   editClip(o, [](QJsonObject &c) { c.insert(QLatin1String("kind"), QStringLiteral("video")); });
-               })},
-        Damage{"AClipDateThatIsAString", edited([](QJsonObject &o) {
-                   editClip(o, [](QJsonObject &c) { c.insert(QLatin1String("createdAt"), QStringLiteral("today")); });
-               })},
-        Damage{"AClipWithBrokenBase64", edited([](QJsonObject &o) {
-                   editClip(o, [](QJsonObject &c) { c.insert(QLatin1String("originalHTML"), QStringLiteral("@@@")); });
-               })},
-        Damage{"AClipWithoutItsFingerprint", edited([](QJsonObject &o) {
-                   editClip(o, [](QJsonObject &c) { c.remove(QLatin1String("fingerprint")); });
-               })},
-        Damage{"AClipThatIsAString", edited([](QJsonObject &o) {
-                   QJsonArray items = o.value(QLatin1String("items")).toArray();
-                   items.append(QStringLiteral("clip"));
-                   o.insert(QLatin1String("items"), items);
-               })},
-        Damage{"ADeletionIdThatIsNoUUID", edited([](QJsonObject &o) {
-                   editDeletion(o, [](QJsonObject &d) { d.insert(QLatin1String("id"), QStringLiteral("all")); });
-               })},
-        Damage{"ADeletionDateThatIsAString", edited([](QJsonObject &o) {
-                   editDeletion(o, [](QJsonObject &d) { d.insert(QLatin1String("at"), QStringLiteral("x")); });
-               })},
-        Damage{"ADeletionWithoutADate", edited([](QJsonObject &o) {
-                   editDeletion(o, [](QJsonObject &d) { d.remove(QLatin1String("at")); });
-               })},
-        Damage{"ADeletionDatedBefore1970", edited([](QJsonObject &o) {
-                   editDeletion(o, [](QJsonObject &d) { d.insert(QLatin1String("at"), -2e9); });
-               })},
         Damage{"ADeletionThatIsANumber", edited([](QJsonObject &o) {
                    o.insert(QLatin1String("deletions"), QJsonArray{42});
                })},
@@ -192,6 +160,98 @@ INSTANTIATE_TEST_SUITE_P(
                "{\"version\":3,\"items\":{\"changed\":true},\"savedAt\":\"whenever\"}", SyncPayload::Problem::newerFormat}),
     [](const ::testing::TestParamInfo<Damage> &info) { return std::string(info.param.name); });
 
+// One record this version cannot read (a kind of a newer version, a damaged field, an
+// id of a mebibyte) costs only itself: the file still decodes, the record is kept as it
+// was written and goes back into the file with the others.
+struct Unreadable {
+    const char *name;
+    QByteArray json;
+};
+
+void PrintTo(const Unreadable &u, std::ostream *out)
+{
+    *out << u.name;
+}
+
+class UnreadableRecords : public ::testing::TestWithParam<Unreadable> {};
+
+TEST_P(UnreadableRecords, AreKeptAndWrittenBack)
+{
+    const Unreadable &u = GetParam();
+    const SyncPayload::Decoding decoded = SyncPayload::decode(u.json);
+    ASSERT_TRUE(decoded.payload) << decoded.detail.toStdString();
+    const SyncPayload &payload = *decoded.payload;
+    EXPECT_EQ(payload.unreadableItems.size() + payload.unreadableDeletions.size(), 1);
+    EXPECT_EQ(payload.items.size() + payload.unreadableItems.size(), sample().items.size() + (u.json.contains("\"clip\"]") ? 1 : 0));
+    EXPECT_FALSE(decoded.detail.isEmpty());
+    EXPECT_FALSE(decoded.detail.contains(QStringLiteral("quoted")));
+
+    // Written back: every record of the file is there again, the unread one as it was.
+    const QByteArray written = payload.encode();
+    const QJsonObject before = QJsonDocument::fromJson(u.json).object();
+    const QJsonObject after = QJsonDocument::fromJson(written).object();
+    ASSERT_FALSE(after.isEmpty()) << written.constData();
+    for (const char *list : {"items", "deletions"}) {
+        const QJsonArray was = before.value(QLatin1String(list)).toArray();
+        const QJsonArray is = after.value(QLatin1String(list)).toArray();
+        EXPECT_EQ(is.size(), was.size()) << list;
+        for (const QJsonValue &record : was)
+            EXPECT_TRUE(is.contains(record)) << list;
+    }
+    // And read again, the same.
+    const SyncPayload::Decoding again = SyncPayload::decode(written);
+    ASSERT_TRUE(again.payload);
+    EXPECT_EQ(again.payload->items, payload.items);
+    EXPECT_EQ(again.payload->unreadableItems, payload.unreadableItems);
+    EXPECT_EQ(again.payload->unreadableDeletions, payload.unreadableDeletions);
+    EXPECT_EQ(again.payload->encode(), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SyncPayload, UnreadableRecords,
+    ::testing::Values(
+        Unreadable{"AClipIdThatIsNoUUID", edited([](QJsonObject &o) {
+                   editClip(o, [](QJsonObject &c) { c.insert(QLatin1String("id"), QStringLiteral("../../etc")); });
+               })},
+        Unreadable{"AClipOfAnUnknownKind", edited([](QJsonObject &o) {
+                   editClip(o, [](QJsonObject &c) { c.insert(QLatin1String("kind"), QStringLiteral("video")); });
+               })},
+        Unreadable{"AClipDateThatIsAString", edited([](QJsonObject &o) {
+                   editClip(o, [](QJsonObject &c) { c.insert(QLatin1String("createdAt"), QStringLiteral("today")); });
+               })},
+        Unreadable{"AClipWithBrokenBase64", edited([](QJsonObject &o) {
+                   editClip(o, [](QJsonObject &c) { c.insert(QLatin1String("originalHTML"), QStringLiteral("@@@")); });
+               })},
+        Unreadable{"AClipWithoutItsFingerprint", edited([](QJsonObject &o) {
+                   editClip(o, [](QJsonObject &c) { c.remove(QLatin1String("fingerprint")); });
+               })},
+        Unreadable{"AClipThatIsAString", edited([](QJsonObject &o) {
+                   QJsonArray items = o.value(QLatin1String("items")).toArray();
+                   items.append(QStringLiteral("clip"));
+                   o.insert(QLatin1String("items"), items);
+               })},
+        Unreadable{"ADeletionIdThatIsNoUUID", edited([](QJsonObject &o) {
+                   editDeletion(o, [](QJsonObject &d) { d.insert(QLatin1String("id"), QStringLiteral("all")); });
+               })},
+        Unreadable{"ADeletionDateThatIsAString", edited([](QJsonObject &o) {
+                   editDeletion(o, [](QJsonObject &d) { d.insert(QLatin1String("at"), QStringLiteral("x")); });
+               })},
+        Unreadable{"ADeletionWithoutADate", edited([](QJsonObject &o) {
+                   editDeletion(o, [](QJsonObject &d) { d.remove(QLatin1String("at")); });
+               })},
+        Unreadable{"ADeletionDatedBefore1970", edited([](QJsonObject &o) {
+                   editDeletion(o, [](QJsonObject &d) { d.insert(QLatin1String("at"), -2e9); });
+               })},
+        Unreadable{"AClipIdOfAMebibyte", edited([](QJsonObject &o) {
+                       editClip(o, [](QJsonObject &c) { c.insert(QLatin1String("id"), QString(1 << 20, QLatin1Char('7'))); });
+                   })},
+        Unreadable{"ADeletionOfANewerShape", edited([](QJsonObject &o) {
+                       editDeletion(o, [](QJsonObject &d) {
+                           d.insert(QLatin1String("id"), QJsonObject{{QStringLiteral("group"), QStringLiteral("g")}});
+                       });
+                   })}),
+    [](const ::testing::TestParamInfo<Unreadable> &info) { return std::string(info.param.name); });
+
 TEST(SyncPayload, UnknownKeysAreSkippedAndARepeatedKeysLastValueCounts)
 {
     const QByteArray json = "{\"version\":1,\"extra\":{\"items\":[1,2,{\"a\":[]}]},\"items\":[\"not a clip\"],"
@@ -202,6 +262,8 @@ TEST(SyncPayload, UnknownKeysAreSkippedAndARepeatedKeysLastValueCounts)
     EXPECT_TRUE(decoded.payload->items.isEmpty());
     ASSERT_EQ(decoded.payload->deletions.size(), 1);
     EXPECT_EQ(decoded.payload->deletions[0].id, deletedID);
+    EXPECT_EQ(decoded.payload->deletions[0].unknownFields, (QJsonObject{{QStringLiteral("note"), QJsonObject{{QStringLiteral("x"), 1}}}}));
+    EXPECT_TRUE(decoded.payload->unreadableItems.isEmpty());
     EXPECT_EQ(decoded.payload->savedAt, ReferenceDate::fromSeconds(2));
 }
 
