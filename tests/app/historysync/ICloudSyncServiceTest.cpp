@@ -996,7 +996,9 @@ TEST_F(SyncServiceTest, DeletionsFromBeyondTheClockAreDatedAtTheirArrival)
     ASSERT_TRUE(waitUntil([&] { return passes->count() > before; }));
     EXPECT_EQ(texts(clips.items()), (QStringList{QStringLiteral("v"), QStringLiteral("w")}));
     EXPECT_EQ(sharedTexts(), (QStringList{QStringLiteral("v"), QStringLiteral("w")}));
-    for (const Deletion &d : shared()->deletions)
+    const std::optional<SyncPayload> file = shared();
+    ASSERT_TRUE(file);
+    for (const Deletion &d : file->deletions)
         EXPECT_LE(d.at, sharedFolder.now()) << "a mark beyond the clock went back into the shared file";
 }
 

@@ -1,0 +1,127 @@
+// A shared file holding a million deletion marks (a long-used set of computers, or a
+// sync tool's runaway copy): the first pass over it and a deletion afterwards, as the
+// running service does them, measured by the longest stall of the main thread (a 2 ms
+// timer; target under 50 ms) and the time until the pass ends. Also how many marks the
+// service keeps (bounded) and the size of deletions.json then.
+#include "BenchMain.h"
+#include "historysync/ICloudSyncService.h"
+#include "platform/freedesktop/LocalSyncFolder.h"
+#include "settings/UserDefaults.h"
+#include "store/AppPreferences.h"
+#include "store/ClipboardStore.h"
+#include "sync/SyncPayload.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int marks = 1'000'000;
+
+const QByteArray &floodedFile()
+{
+    static const QByteArray bytes = [] {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        SyncPayload payload;
+        payload.deletions.reserve(marks);
+        for (int i = 0; i < marks; ++i)
+            payload.deletions.append(Deletion{QUuid::createUuid(), now.addMSecs(-qint64(i) * 100), {}, {}});
+        payload.savedAt = now;
+        return payload.encode();
+    }();
+    return bytes;
+}
+
+// The longest gap between two ticks of a 2 ms timer while `until` is false.
+qint64 longestStallWhile(const std::function<bool()> &until)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setInterval(2);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 at = clock.elapsed();
+        longest = std::max(longest, at - last - probe.interval());
+        last = at;
+    });
+    probe.start();
+    while (!until() && clock.elapsed() < 300'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return std::max(longest, clock.elapsed() - last - probe.interval());
+}
+
+void BM_AMillionMarks(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QTemporaryDir root;
+        const QString shared = QDir(root.path()).filePath(QStringLiteral("shared"));
+        QDir().mkpath(QDir(shared).filePath(QStringLiteral("Vastel")));
+        QFile file(QDir(shared).filePath(QStringLiteral("Vastel/history.json")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(floodedFile()) != floodedFile().size()) {
+            state.SkipWithError("no shared file");
+            return;
+        }
+        file.close();
+        UserDefaults defaults;
+        AppPreferences preferences(defaults);
+        preferences.setSyncFolder(shared);
+        ClipboardStore store(preferences, [](QString *) { return std::unique_ptr<HistoryStorage>(); });
+        ClipItem clip;
+        clip.text = QStringLiteral("to be deleted");
+        clip.fingerprint = ClipItem::digest(clip.text->toUtf8());
+        store.add(clip);
+        LocalSyncFolder sharedFolder([&preferences] { return preferences.syncFolder(); });
+        const QString tombstonePath = QDir(root.path()).filePath(QStringLiteral("deletions.json"));
+        ICloudSyncService sync(preferences, sharedFolder, tombstonePath);
+        store.onItemsRemoved = [&sync](const QList<ClipItem> &removed) { sync.recordDeletions(removed); };
+        int ended = 0;
+        QObject::connect(&sync, &ICloudSyncService::passEnded, [&ended] { ++ended; });
+
+        QElapsedTimer passClock;
+        passClock.start();
+        preferences.setICloudSync(true);
+        sync.start(store);
+        const qint64 passStall = longestStallWhile([&ended] { return ended >= 1; });
+        const qint64 passMs = passClock.elapsed();
+
+        QElapsedTimer deletion;
+        deletion.start();
+        store.deleteItem(store.items().first());
+        const qint64 deletionMs = deletion.elapsed();
+        sync.waitForFiles();
+
+        state.counters["pass_ms"] = double(passMs);
+        state.counters["pass_longest_stall_ms"] = double(passStall);
+        state.counters["deletion_main_thread_ms"] = double(deletionMs);
+        state.counters["stall_target_ms"] = 50;
+        state.counters["marks_kept"] = double(sync.tombstones().size());
+        state.counters["deletions_json_mb"] = double(QFileInfo(tombstonePath).size()) / (1024.0 * 1024.0);
+        state.counters["shared_file_mb"] = double(floodedFile().size()) / (1024.0 * 1024.0);
+        if (sync.status().kind() != SyncStatus::Case::done)
+            state.SkipWithError("the pass did not end as done");
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_AMillionMarks)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    BenchMain::Setup setup;
+    setup.tuneAllocator = true;
+    // The store and the preferences write; never into the user's folders.
+    setup.privateHome = true;
+    return BenchMain::run(argc, argv, setup);
+}
