@@ -240,7 +240,12 @@ private:
             return true;
         }
         QString why;
-        if (std::optional<ClipItem> clip = m_record.toClip(&why)) {
+        std::optional<ClipItem> clip = m_record.toClip(&why);
+        // Where records are kept as written, one that needed defaults is kept so too:
+        // taken with defaults, it would be written back changed.
+        if (clip && m_unreadable && !why.isEmpty())
+            clip.reset();
+        if (clip) {
             // A note beside a clip: some of its fields were defaulted.
             if (!why.isEmpty() && m_result.defaulted++ == 0)
                 m_result.defaultedNote
