@@ -20,9 +20,10 @@ import re
 import sys
 import tempfile
 import time
+import uuid
 
 from e2e_support import on_private_display, private_display, stays_false, wait_until
-from sync_support import NEEDED, Computer, SharedFolderScenario, text_clip
+from sync_support import NEEDED, REFERENCE_EPOCH, Computer, SharedFolderScenario, text_clip
 
 
 def main():
@@ -298,6 +299,12 @@ class Scenario(SharedFolderScenario):
         payload = self.payload()
         filler = "填充文字 filler " * 100
         payload["items"] += [text_clip("%d %s" % (i, filler), age=3600 + i) for i in range(15000)]
+        # The third computer states that it keeps all of it, so that no pass leaves its clips
+        # out of the shared file as kept by no computer.
+        payload.setdefault("computers", []).append({
+            "id": str(uuid.uuid4()).upper(), "limit": None, "retentionDays": 0, "groups": [], "fresh": [],
+            "at": time.time() - REFERENCE_EPOCH})
+        payload["computers"].sort(key=lambda statement: statement["id"])
         # A file that already holds all of A's history is not written again: it lacks one
         # of A's clips, so that A's first pass has something to write.
         payload["items"] = [clip for clip in payload["items"] if clip.get("text") != "A 在交换前复制"]
