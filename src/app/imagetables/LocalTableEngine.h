@@ -32,10 +32,6 @@ public:
     // Any thread, and quick: whether the language data is there, not whether it loads
     // (recognize() tells that as engineUnavailable).
     virtual Status status() = 0;
-    // Loads the readers ahead of a picture, so that the first one is read at once; they
-    // are kept as a picture's readers are. Any thread; blocks while it loads. A picture
-    // asked for meanwhile waits for these readers rather than loading its own.
-    virtual void prepare() {}
     // The tables of the picture, each with its cells ordered by row, then column, and
     // without header or footer lines. Any thread, also several at once. Errors:
     // noTables, cancelled (progress answered false), engineUnavailable, failed.

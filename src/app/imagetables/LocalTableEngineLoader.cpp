@@ -4,7 +4,6 @@
 
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QThreadPool>
 
 Q_LOGGING_CATEGORY(lcLocalTables, "app.vastel.clipboard.tables")
 
@@ -45,12 +44,4 @@ LocalTableEngine::Status LocalTableEngineLoader::status()
         return missing;
     }
     return loaded->status();
-}
-
-void LocalTableEngineLoader::prepare()
-{
-    QThreadPool::globalInstance()->start([this] {
-        if (LocalTableEngine *loaded = engine())
-            loaded->prepare();
-    });
 }

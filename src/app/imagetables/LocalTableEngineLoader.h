@@ -23,9 +23,6 @@ public:
     LocalTableEngine *engine();
     // What keeps the engine from running here; available() when nothing does.
     LocalTableEngine::Status status();
-    // Loads the module and the engine's readers on the thread pool, so that the first
-    // picture finds them ready; returns at once.
-    void prepare();
 
 private:
     LocalTableEngine *m_engine = nullptr;

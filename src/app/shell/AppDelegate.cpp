@@ -262,11 +262,6 @@ void AppDelegate::applicationDidFinishLaunching()
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         qCWarning(lcLifecycle) << "native Wayland session: the clipboard is only read while a Vastel window has the focus";
 
-    // The table recogniser's readers, loaded in the background now: the first picture's
-    // hot key would otherwise wait seconds for them. Kept as a picture's readers are, and
-    // freed after the same idle while.
-    m_localTables->prepare();
-
     // 15. Starting the shelf.
     m_shelf->start();
     // 16. The sticky notes come back as they were left and answer their keys; the

@@ -180,60 +180,9 @@ int LocalTableRecognizer::keptReaders()
     return int(m_kept.size());
 }
 
-void LocalTableRecognizer::prepare()
-{
-    if (!status().available())
-        return;
-    {
-        std::lock_guard lock(m_keptMutex);
-        if (m_preparing || !m_kept.empty() || m_keptFor.count() <= 0 || m_ending)
-            return;
-        m_preparing = true;
-    }
-    // Loaded side by side: each load is one core's work for a second or two.
-    auto others = std::make_shared<CellReader::Others>();
-    std::vector<std::unique_ptr<CellReader>> readers;
-    readers.resize(size_t(readerCount()));
-    std::vector<std::thread> loading;
-    for (size_t i = 0; i < readers.size(); ++i) {
-        loading.emplace_back([&readers, &others, i] { readers[i] = CellReader::open(nullptr, others); });
-    }
-    const auto second = [&others](CellReader::Others::Language language) {
-        others->read(language, [](tesseract::TessBaseAPI &) { return QString(); });
-    };
-    loading.emplace_back([&] {
-        second(CellReader::Others::chinese);
-        second(CellReader::Others::english);
-    });
-    loading.emplace_back([&] {
-        second(CellReader::Others::digits);
-        second(CellReader::Others::latin);
-        others->net();
-    });
-    for (std::thread &thread : loading)
-        thread.join();
-    std::erase(readers, nullptr);
-    m_loaded += int(readers.size());
-    keep(std::move(readers), std::move(others));
-    {
-        std::lock_guard lock(m_keptMutex);
-        m_preparing = false;
-    }
-    m_keptChanged.notify_all();
-}
-
-bool LocalTableRecognizer::preparing()
-{
-    std::lock_guard lock(m_keptMutex);
-    return m_preparing;
-}
-
 std::vector<std::unique_ptr<CellReader>> LocalTableRecognizer::takeReaders(std::shared_ptr<CellReader::Others> &others)
 {
-    std::unique_lock lock(m_keptMutex);
-    // Readers being loaded ahead are this picture's: loading others beside them would
-    // only double the wait and the memory.
-    m_keptChanged.wait(lock, [this] { return !m_preparing; });
+    std::lock_guard lock(m_keptMutex);
     others = m_keptOthers ? std::move(m_keptOthers) : std::make_shared<CellReader::Others>();
     m_keptOthers.reset();
     return std::exchange(m_kept, {});

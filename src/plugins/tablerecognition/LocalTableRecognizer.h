@@ -22,8 +22,7 @@ class QImage;
 // every ruled area is a table whose grid and merged cells come from its lines, and
 // without lines the text's alignment gives the rows and columns (TextLayout). Each cell
 // is then read by Tesseract on several threads at once, each with a reader of its own.
-// The readers (tens of megabytes each) are kept a while after a picture (keptFor), and
-// may be loaded ahead of the first one (prepare()).
+// The readers (tens of megabytes each) live only as long as the picture is read.
 //
 // Thread-safe: recognize() may run on several threads at once.
 class LocalTableRecognizer final : public LocalTableEngine {
@@ -46,9 +45,6 @@ public:
     int loadedReaders() const { return m_loaded; }
 
     Status status() override;
-    void prepare() override;
-    // Whether prepare() is loading readers now.
-    bool preparing();
     TableResult<QList<RecognizedTable>> recognize(const QImage &image, const Progress &progress) override;
 
     // The steps, for the tests.
@@ -106,7 +102,6 @@ private:
     std::chrono::steady_clock::time_point m_keptUntil;
     std::chrono::milliseconds m_keptFor = keptFor;
     bool m_ending = false;
-    bool m_preparing = false;
     std::thread m_freer;
     std::atomic<int> m_loaded = 0;
 };

@@ -13,7 +13,6 @@ class TableRecognitionModule final : public QObject, public LocalTableEngine {
     Q_INTERFACES(LocalTableEngine)
 public:
     Status status() override { return m_recognizer.status(); }
-    void prepare() override { m_recognizer.prepare(); }
     TableResult<QList<RecognizedTable>> recognize(const QImage &image, const Progress &progress) override
     {
         return m_recognizer.recognize(image, progress);

@@ -22,7 +22,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -415,32 +414,6 @@ TEST(LocalTableRecognizer, LoadsReadersByTheTablesSizeAndKeepsThemForTheNextPict
     // Kept no longer when told so.
     recognizer.setKeptFor(std::chrono::milliseconds(0));
     EXPECT_EQ(recognizer.keptReaders(), 0);
-}
-
-// Readers loaded ahead of the first picture are the ones it reads with: a picture asked
-// for while they load waits for them, and loading them twice (two starts at once) loads
-// them once.
-TEST(LocalTableRecognizer, PreparedReadersServeThePictureAskedForWhileTheyLoad)
-{
-    LocalTableRecognizer recognizer;
-    ASSERT_TRUE(recognizer.status().available());
-    std::thread first([&recognizer] { recognizer.prepare(); });
-    std::thread second([&recognizer] { recognizer.prepare(); });
-    QElapsedTimer waited;
-    waited.start();
-    while (!recognizer.preparing() && recognizer.keptReaders() == 0 && waited.elapsed() < 10'000)
-        QThread::msleep(1);
-    const TableResult<QList<RecognizedTable>> read =
-        recognizer.recognize(TableDrawing::plain({{"1", "2"}, {"3", "4"}}).draw(), {});
-    first.join();
-    second.join();
-    ASSERT_TRUE(read.ok());
-    EXPECT_EQ(sheetRows(read.value().first()), QList<QStringList>({{"1", "2"}, {"3", "4"}}));
-    EXPECT_EQ(recognizer.loadedReaders(), LocalTableRecognizer::readerCount());
-    EXPECT_EQ(recognizer.keptReaders(), LocalTableRecognizer::readerCount());
-    // Kept readers are not loaded again.
-    recognizer.prepare();
-    EXPECT_EQ(recognizer.loadedReaders(), LocalTableRecognizer::readerCount());
 }
 
 // The check is asked on the main thread: it only looks for the data, and data that is
