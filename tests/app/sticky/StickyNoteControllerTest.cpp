@@ -527,12 +527,13 @@ TEST_F(StickyNoteControllerTest, RestoringOpensEachStoredNoteOnce)
     });
     notes->restoreAll();
     notes->restoreAll();
-    ASSERT_EQ(notes->openNotes().size(), 2);
+    // The note whose font size is not a number keeps its text, at the default size.
+    ASSERT_EQ(notes->openNotes().size(), 3);
     QStringList texts;
     for (const QUuid &id : notes->openNotes())
         texts.append(notes->model(id)->text());
     texts.sort();
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("first twin"), QStringLiteral("only text")}));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("bad"), QStringLiteral("first twin"), QStringLiteral("only text")}));
 
     const QUuid id = QUuid::fromString(twin);
     StickyNotePanel *panel = notes->panel(id);
@@ -544,11 +545,12 @@ TEST_F(StickyNoteControllerTest, RestoringOpensEachStoredNoteOnce)
     EXPECT_EQ(textView(id)->font().pixelSize(), 20);
     EXPECT_EQ(panel->geometry(), QRect(100, 150, 300, 240));
 
-    // What could not be opened is kept aside before the list is rewritten.
+    // The list as stored, with its mistyped field, is kept aside before it is rewritten
+    // with that field at its default; the twin is written once.
     notes->toggleBold(id);
     ASSERT_EQ(f.defaults.preservedValues().size(), 1);
     EXPECT_EQ(f.defaults.preservedValues().first().first, StickyNote::defaultsKey);
-    EXPECT_EQ(stored().size(), 2);
+    EXPECT_EQ(stored().size(), 3);
 }
 
 // The preferences of a note that can no longer be written: a file takes their folder's
