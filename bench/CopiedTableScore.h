@@ -98,7 +98,8 @@ inline CopiedScore scoreTable(const QJsonObject &truth, const RecognizedTable &t
     const std::optional<RecognizedTable::Worksheet> got = std::move(sheet).value();
     QList<QStringList> rows = got->rows;
     std::set<QString> merges(got->merges.begin(), got->merges.end());
-    QList<RecognizedTable::Position> unread = got->unread;
+    // Every commented cell, whether nothing was read there or what was read is in doubt.
+    QList<RecognizedTable::Position> unread = got->unread + got->doubted;
     // Where the picture has lines of text outside the table (a window's title and sentences,
     // a caption, a terminal's prompt), the table may keep as many as lines above and below
     // its grid, and the grid alone is compared. More lines than that, or any in a picture
@@ -115,7 +116,7 @@ inline CopiedScore scoreTable(const QJsonObject &truth, const RecognizedTable &t
                               + cellAddress(cell.rows.upper, cell.columns.upper));
         }
         unread.clear();
-        for (const RecognizedTable::Position &p : got->unread)
+        for (const RecognizedTable::Position &p : got->unread + got->doubted)
             unread.append({p.row - above, p.column});
     }
     s.grid = rows.size() == want.size() && !rows.isEmpty() && rows.first().size() == want.first().size() && merges == wantMerges;
