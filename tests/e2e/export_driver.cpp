@@ -31,6 +31,7 @@
 #include "shell/AppDelegate.h"
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
+#include "store/ClipboardWriter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -146,7 +147,7 @@ public:
                 return 1;
         }
         // The tray has no Markdown entry; the history window exports a clip it holds.
-        const std::optional<ClipItem> clip = router().currentTextClip();
+        const std::optional<ClipItem> clip = settledTextClip();
         if (!clip)
             return 1;
         const QString path = QDir(folder).filePath(QStringLiteral("export.md"));
@@ -171,12 +172,34 @@ public:
         return 0;
     }
 
+    // The clipboard's text clip once the read of the other program's copy has ended, as a
+    // command of the program waits for it.
+    std::optional<ClipItem> settledTextClip()
+    {
+        settle();
+        return router().currentTextClip();
+    }
+
+    void settle()
+    {
+        QEventLoop loop;
+        bool settled = false;
+        delegate.clipboard().whenSettled([&] {
+            settled = true;
+            loop.quit();
+        });
+        if (!settled) {
+            QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+
     // The tray's command saves the clipboard's clip; the history window's saves the
     // same clip (same time, same title) again.
     int saveToObsidian(const QString &vault)
     {
         AppPreferences::shared().setObsidianVaultPath(vault);
-        const std::optional<ClipItem> clip = router().currentTextClip();
+        const std::optional<ClipItem> clip = settledTextClip();
         if (!clip)
             return 1;
         router().saveClipToObsidian(*clip);
@@ -195,6 +218,7 @@ public:
     {
         for (AppCommand command : {AppCommand::previewCurrentHTML, AppCommand::previewCurrentSVG}) {
             const qsizetype before = exporter().previewWindows().size();
+            settle();
             router().run(command);
             if (exporter().previewWindows().size() != before + 1)
                 return 1;

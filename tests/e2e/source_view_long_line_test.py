@@ -63,7 +63,9 @@ class Scenario:
             print(p.read_log())
             raise
         finally:
-            p.stop()
+            # The last run was ended by signals on purpose and its status checked there.
+            if p.process and p.process.poll() is None:
+                p.stop()
 
     def source_view(self, name, text):
         w, p = self.window, self.program
