@@ -199,6 +199,48 @@ TextLayout::Span TextLayout::tableRows(const TextLines::Rows &rows, int textHeig
     }
     if (best.last - best.first < 1)
         return {0, count - 1};
+    // Each end of the chain shares a gap with the row beside it only, which may be a header
+    // whose short names leave wide gaps: a caption above the table, split where its full-width
+    // brackets leave room, shares one by chance. A row of the table leaves room where the
+    // other rows all part their columns; a line none of whose gaps is theirs stays outside.
+    const auto partsWhereTheOthersDo = [&](int end) {
+        // Where the other rows all leave room, between their text's two sides.
+        int left = INT_MAX;
+        int right = INT_MIN;
+        for (int r = best.first; r <= best.last; ++r) {
+            for (const TextLines::Phrase &p : sorted[r]) {
+                if (r != end) {
+                    left = std::min(left, p.from);
+                    right = std::max(right, p.to);
+                }
+            }
+        }
+        if (left >= right)
+            return true;
+        std::vector<bool> free(size_t(right - left + 1), true);
+        for (int r = best.first; r <= best.last; ++r) {
+            if (r == end)
+                continue;
+            for (const TextLines::Phrase &p : sorted[r]) {
+                for (int x = std::max(left, p.from); x <= std::min(right, p.to); ++x)
+                    free[size_t(x - left)] = false;
+            }
+        }
+        const int needed = std::max(2, minGap / 2);
+        const std::vector<TextLines::Run> parts = TextLines::runs(free, 1);
+        if (std::none_of(parts.begin(), parts.end(), [&](const TextLines::Run &run) { return run.to - run.from + 1 >= needed; }))
+            return true;
+        return std::any_of(gaps[end].begin(), gaps[end].end(), [&](const TextLines::Run &g) {
+            int shared = 0;
+            for (int x = std::max(left, g.from); x <= std::min(right, g.to); ++x)
+                shared += free[size_t(x - left)] ? 1 : 0;
+            return shared >= needed;
+        });
+    };
+    while (best.last - best.first >= 2 && !partsWhereTheOthersDo(best.first))
+        ++best.first;
+    while (best.last - best.first >= 2 && !partsWhereTheOthersDo(best.last))
+        --best.last;
     // A line of one phrase right before or after the chain, as far from it as its rows are
     // from each other, set where a column's text starts or ends, is its row too (a last
     // row with one name and empty cells).

@@ -178,6 +178,11 @@ TEST(TextLayout, TakesTheTableFromAmongTheLinesAroundIt)
         {"a phone's screen",
          {{{20, 30}, {400, 50}}, {{150, 80}}, header, figures, figures, figures, figures, {{150, 70}}},
          {2, 6}},
+        // A caption split where its brackets leave room: the room falls in the header's wide
+        // gap beside a short name, but inside the text of the body's first column.
+        {"a caption over a header of short names", {{{20, 40}, {69, 200}}, header, figures, figures, figures}, {1, 4}},
+        // A group's name over the last two columns parts from the first where the body does.
+        {"a group's name over two columns", {{{20, 40}, {190, 240}}, header, figures, figures, figures}, {0, 4}},
     };
     for (const Case &c : cases) {
         const cv::Mat ink = wordBlocks(c.rows, 12, 30, 480);
