@@ -236,21 +236,28 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, 
         return some && !runsAcross(y);
     };
     // Rows the table's own lines down between its columns go on into are its rows, whatever
-    // their rules (a band's edge faded where a photo was turned level).
-    const auto innerLinePast = [&](int y, int outward) {
+    // their rules (a band's edge faded where a photo was turned level). A line down that
+    // only the box outside has (a bubble's side standing over a column of the table) runs
+    // on from no row of the table.
+    const auto innerLinePast = [&](int y) {
         return std::any_of(vertical.begin(), vertical.end(), [&](const Segment &s) {
             const bool inner = std::any_of(xs.begin() + 1, xs.end() - 1, [&](int x) { return std::abs(s.position - x) <= tolerance; });
-            return inner && (outward < 0 ? s.from < y - corner : s.to > y + corner);
+            return inner && s.from < y - corner && s.to > y + corner;
         });
     };
+    const size_t rulesFound = ys.size();
     const auto firstAcross = std::find_if(ys.begin(), ys.end(), runsAcross);
     if (firstAcross != ys.end() && firstAcross != ys.begin() && std::all_of(ys.begin(), firstAcross, shortRule)
-        && !innerLinePast(*firstAcross, -1) && ys.end() - firstAcross >= 3)
+        && !innerLinePast(*firstAcross) && ys.end() - firstAcross >= 3)
         ys.erase(ys.begin(), firstAcross);
     const auto lastAcross = std::find_if(ys.rbegin(), ys.rend(), runsAcross);
     if (lastAcross != ys.rend() && lastAcross != ys.rbegin() && std::all_of(ys.rbegin(), lastAcross, shortRule)
-        && !innerLinePast(*lastAcross, 1) && ys.rend() - lastAcross >= 3)
+        && !innerLinePast(*lastAcross) && ys.rend() - lastAcross >= 3)
         ys.erase(lastAcross.base(), ys.end());
+    // The sides of those boxes divided only their own rows: among the table's they are no
+    // columns.
+    if (ys.size() < rulesFound)
+        dividers(xs, lines.vertical, false, ys);
     const int rows = int(ys.size()) - 1;
     const int columns = int(xs.size()) - 1;
 
@@ -438,9 +445,12 @@ TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int t
             }
         }
         // Its own lines down are its two sides alone: a spreadsheet's gridlines round a
-        // small ruled box (a toolbar's) are the table.
+        // small ruled box (a toolbar's) are the table. A button's sides, no taller than a
+        // line or two of text, divide no columns.
         std::vector<int> ownDown;
         for (const Segment &s : within(lines.verticalSegments, table.area, false)) {
+            if (s.length() < 3 * textHeight)
+                continue;
             const cv::Point middle(s.position, (s.from + s.to) / 2);
             if (std::none_of(inside.begin(), inside.end(), [&](const cv::Rect &r) { return r.contains(middle); })
                 && std::none_of(ownDown.begin(), ownDown.end(), [&](int x) { return std::abs(x - s.position) <= 3; }))

@@ -441,19 +441,26 @@ TEST(TableGrid, CutsARowWhoseCellsSetTheirTextOnTheSameLines)
 
 TEST(TableGrid, TakesNoTableFromAFrameRoundATable)
 {
-    // A window's border round a ruled table of two columns and three rows.
-    const RulingLines lines = drawnLines({400, 300},
-                                         {{5, 5, 395}, {295, 5, 395}, {100, 100, 300}, {130, 100, 300}, {160, 100, 300},
-                                          {190, 100, 300}},
-                                         {{5, 5, 295}, {395, 5, 295}, {100, 100, 190}, {200, 100, 190}, {300, 100, 190}});
-    const TableGrid::Found found = TableGrid::ruled(lines, {400, 300}, 12);
-    ASSERT_EQ(found.grids.size(), 1u);
-    EXPECT_EQ(found.grids.front().rowCount, 3);
-    EXPECT_EQ(found.grids.front().columnCount, 2);
-    EXPECT_EQ(found.grids.front().bounds.x, 100);
-    // Its frame closes it above and below.
-    EXPECT_TRUE(found.grids.front().framedAbove);
-    EXPECT_TRUE(found.grids.front().framedBelow);
+    // A window's border round a ruled table of two columns and three rows; in one, two
+    // buttons in its corner whose top rule runs on into the border.
+    for (const bool buttons : {false, true}) {
+        SCOPED_TRACE(buttons ? "with buttons" : "alone");
+        std::vector<std::array<int, 3>> across{{5, 5, 395},     {295, 5, 395},   {100, 100, 300},
+                                               {130, 100, 300}, {160, 100, 300}, {190, 100, 300}};
+        std::vector<std::array<int, 3>> down{{5, 5, 295}, {395, 5, 295}, {100, 100, 190}, {200, 100, 190}, {300, 100, 190}};
+        if (buttons) {
+            across.insert(across.end(), {{250, 280, 395}, {275, 280, 390}});
+            down.insert(down.end(), {{280, 250, 275}, {330, 250, 275}, {340, 250, 275}});
+        }
+        const TableGrid::Found found = TableGrid::ruled(drawnLines({400, 300}, across, down), {400, 300}, 12);
+        ASSERT_EQ(found.grids.size(), 1u);
+        EXPECT_EQ(found.grids.front().rowCount, 3);
+        EXPECT_EQ(found.grids.front().columnCount, 2);
+        EXPECT_EQ(found.grids.front().bounds.x, 100);
+        // Its frame closes it above and below.
+        EXPECT_TRUE(found.grids.front().framedAbove);
+        EXPECT_TRUE(found.grids.front().framedBelow);
+    }
 }
 
 TEST(TableGrid, TakesNoBoundaryFromARunThatDividesNoCell)
@@ -628,7 +635,7 @@ TEST(TableGrid, LeavesOutBoxesSetInLineWithARoundedTable)
     // A ruled table of two columns and three rows whose frame has rounded corners (its top
     // and bottom rules stop short of its sides), between a chat's message bubbles: their
     // left sides run on into the table's, and each bubble's rules are short of its width.
-    enum class Around { nothing, bubbles, fadedHeader };
+    enum class Around { nothing, bubbles, bubbleOverAColumn, fadedHeader };
     const auto found = [](Around around) {
         std::vector<std::array<int, 3>> across{{100, 106, 294}, {130, 100, 300}, {160, 100, 300}, {190, 106, 294}};
         std::vector<std::array<int, 3>> down{{200, 100, 190}, {300, 106, 184}};
@@ -640,6 +647,10 @@ TEST(TableGrid, LeavesOutBoxesSetInLineWithARoundedTable)
         } else if (around == Around::bubbles) {
             across.insert(across.end(), {{40, 104, 220}, {70, 104, 220}, {210, 104, 180}, {240, 104, 180}});
             down.push_back({100, 42, 238});
+        } else if (around == Around::bubbleOverAColumn) {
+            // A bubble below whose right side stands over the table's second column.
+            across.insert(across.end(), {{210, 104, 250}, {240, 104, 250}});
+            down.insert(down.end(), {{100, 106, 238}, {250, 212, 238}});
         } else {
             down.push_back({100, 106, 184});
         }
@@ -656,6 +667,11 @@ TEST(TableGrid, LeavesOutBoxesSetInLineWithARoundedTable)
         EXPECT_EQ(f.grids.front().framedAbove, !bubbles);
         EXPECT_EQ(f.grids.front().framedBelow, !bubbles);
     }
+    const TableGrid::Found under = found(Around::bubbleOverAColumn);
+    ASSERT_EQ(under.grids.size(), 1u);
+    EXPECT_EQ(under.grids.front().rowCount, 3);
+    EXPECT_EQ(under.grids.front().columnCount, 2);
+    EXPECT_EQ(under.grids.front().cells.size(), 6u);
     const TableGrid::Found f = found(Around::fadedHeader);
     ASSERT_EQ(f.grids.size(), 1u);
     EXPECT_EQ(f.grids.front().rowCount, 5);
