@@ -88,6 +88,7 @@ struct ImageExporter::Job {
     QPointer<QWidget> startedFrom;
     QPointer<QMessageBox> question;
     PageImageRenderer::Outcome outcome;
+    bool rendered = false; // the work is over: nothing stages any more
 };
 
 struct ImageExporter::Result {
@@ -252,6 +253,7 @@ void ImageExporter::rendered(quint64 id, const Result &result)
     const PageImageRenderer::Outcome &outcome = result.outcome;
     if (outcome.cancelled)
         return; // the cancel said so already
+    m_job->rendered = true;
     if (!result.error.isEmpty()) {
         qCWarning(lcImageExport, "page %d could not be written: %s", result.failedPage, qPrintable(result.error));
         post(Localization::format(failedMessage, result.error), true);
@@ -401,8 +403,11 @@ void ImageExporter::finish(const QStringList &written)
     if (!m_job)
         return;
     const std::unique_ptr<Job> job = std::move(m_job);
-    // The work stops at its next page; what it staged goes with the last reference.
+    // The work stops at its next page; what it staged goes with the last reference, or
+    // now when the work is over.
     job->progress->cancel();
+    if (job->rendered)
+        job->staged->discard();
     if (job->window) {
         // Over: closing the window cancels nothing any more.
         ExportProgressWindow *window = job->window;

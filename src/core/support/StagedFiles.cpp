@@ -71,3 +71,8 @@ bool StagedFiles::commit(QString *error)
     }
     return true;
 }
+
+void StagedFiles::discard()
+{
+    m_entries.clear();
+}

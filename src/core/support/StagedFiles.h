@@ -38,6 +38,10 @@ public:
     // Moves every staged file over its destination, in order. At the first failure the
     // files already moved stay in place, the rest are dropped, and `error` says why.
     bool commit(QString *error = nullptr);
+    // Removes every staged file now, rather than with the last reference, which a worker
+    // that staged them may hold a moment longer: once the user said no, the folder is as
+    // it was when the answer is given.
+    void discard();
 
 private:
     struct Entry;

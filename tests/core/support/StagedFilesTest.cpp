@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include <sys/stat.h>
@@ -62,6 +63,15 @@ TEST(StagedFilesTest, DroppedOrFailedStagesLeaveTheFolderAsItWas)
     } // never committed
     EXPECT_EQ(folderEntries(dir.path()), QStringList{"keep.png"});
     EXPECT_EQ(readTestFile(dir.filePath("keep.png")), "keep");
+    {
+        // Discarded while something else still holds the set (the worker that staged it).
+        auto staged = std::make_shared<StagedFiles>();
+        const std::shared_ptr<StagedFiles> worker = staged;
+        ASSERT_TRUE(staged->stage(dir.filePath("keep.png"), "new"));
+        staged->discard();
+        EXPECT_EQ(folderEntries(dir.path()), QStringList{"keep.png"});
+        EXPECT_TRUE(staged->targets().isEmpty());
+    }
 
     // A folder in place of a page's name, and a folder that does not exist.
     QDir(dir.path()).mkdir("taken.png");
