@@ -74,6 +74,10 @@ void LoopbackListener::start(int port, StateCallback onState)
     }
 
     auto *server = new QTcpServer(this);
+    // Agents that arrive together wait in the kernel's queue until a place is free; a
+    // queue shorter than such a crowd (Qt's default is 50) has the system drop their
+    // handshakes, and a client whose handshake never completes is reset.
+    server->setListenBacklogSize(listenBacklog);
     if (!server->listen(QHostAddress::LocalHost, quint16(port))) {
         // The two reasons people meet are said in our words; others as the system says them.
         const QString reason = server->serverError() == QAbstractSocket::AddressInUseError
@@ -204,7 +208,9 @@ void LoopbackListener::displace(Connection *connection)
     m_connections.removeOne(connection);
     m_refused.append(connection);
     const qint64 seconds = qMax<qint64>(1, qint64(std::ceil(m_displacementGrace.count() / 1000.0)));
-    answer(connection, HTTPResponse{503, {}, {{QStringLiteral("Retry-After"), QString::number(seconds)}}});
+    // Its client may still be sending: closed at once, the connection would be reset
+    // and the client never read why.
+    refuseWhileSending(connection, HTTPResponse{503, {}, {{QStringLiteral("Retry-After"), QString::number(seconds)}}});
 }
 
 void LoopbackListener::serve(Connection *connection)
@@ -246,10 +252,10 @@ void LoopbackListener::readRequest(Connection *connection)
         answer(connection, HTTPResponse{400, {}, {}});
         return;
     case HTTPRequestParser::State::tooLarge:
-        refuseWhileSending(connection, 413);
+        refuseWhileSending(connection, HTTPResponse{413, {}, {}});
         return;
     case HTTPRequestParser::State::headTooLarge:
-        refuseWhileSending(connection, 431);
+        refuseWhileSending(connection, HTTPResponse{431, {}, {}});
         return;
     case HTTPRequestParser::State::complete:
         answer(connection, m_handler ? m_handler(connection->parser.request()) : HTTPResponse{404, {}, {}});
@@ -267,7 +273,7 @@ void LoopbackListener::answer(Connection *connection, const HTTPResponse &respon
     connection->socket->disconnectFromHost();
 }
 
-void LoopbackListener::refuseWhileSending(Connection *connection, int status)
+void LoopbackListener::refuseWhileSending(Connection *connection, const HTTPResponse &response)
 {
     // The client is still sending what is refused. Closing with its bytes unread would
     // reset the connection, and a reset can destroy the answer before the client reads
@@ -281,7 +287,7 @@ void LoopbackListener::refuseWhileSending(Connection *connection, int status)
             ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
     };
     connect(socket, &QTcpSocket::bytesWritten, connection, shutWhenSent);
-    socket->write(HTTPResponse{status, {}, {}}.data());
+    socket->write(response.data());
     socket->flush();
     shutWhenSent();
 }

@@ -38,6 +38,7 @@ public:
     using StateCallback = std::function<void(const std::optional<QString> &error)>;
 
     static constexpr int defaultMaximumConnections = 32;
+    static constexpr int listenBacklog = 256;
     static constexpr std::chrono::milliseconds defaultRequestDeadline{10000};
     // How long a connection may be sending its request before it can lose its place.
     static constexpr std::chrono::milliseconds defaultDisplacementGrace{1000};
@@ -79,8 +80,8 @@ private:
     void serve(Connection *connection);
     void readRequest(Connection *connection);
     void answer(Connection *connection, const HTTPResponse &response);
-    // Answers `status` to a request that is refused while its client may still send it.
-    void refuseWhileSending(Connection *connection, int status);
+    // Answers `response` to a request that is refused while its client may still send it.
+    void refuseWhileSending(Connection *connection, const HTTPResponse &response);
     void finish(Connection *connection);
     static QString cannotListenText(int port, const QString &reason);
 

@@ -11,6 +11,11 @@
 #include <memory>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using LoopbackTest::Client;
 using LoopbackTest::freePort;
 using LoopbackTest::waitUntil;
@@ -171,6 +176,49 @@ TEST(LoopbackListener, ANewConnectionDisplacesTheOldestStillSendingItsRequestWit
     EXPECT_FALSE(older.closed());
     EXPECT_EQ(server.listener.openConnections(), 1);
     EXPECT_EQ(server.calls, 1);
+}
+
+// The displaced client is still sending its head when it is refused; it reads only once
+// it has sent the rest. Closed outright, the connection would be reset by those late
+// bytes and the 503 lost with it.
+TEST(LoopbackListener, ADisplacedClientStillSendingReadsThe503)
+{
+    EchoServer server;
+    server.listener.setMaximumConnections(1);
+    server.listener.setDisplacementGrace(std::chrono::milliseconds(0));
+    const int slow = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(slow, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(server.port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(slow, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const QByteArray head = "POST /mcp HTTP/1.1\r\n";
+    ASSERT_EQ(::send(slow, head.constData(), size_t(head.size()), 0), head.size());
+    ASSERT_TRUE(waitUntil([&] { return server.listener.openConnections() == 1; }));
+
+    Client fresh(server.port);
+    fresh.send(simplePost);
+    ASSERT_TRUE(fresh.waitClosed());
+    EXPECT_EQ(fresh.status(), 200);
+    fresh.settle(200);
+
+    const QByteArray rest = "X-Padding: " + QByteArray(64 * 1024, 'p') + "\r\n";
+    ::send(slow, rest.constData(), size_t(rest.size()), MSG_NOSIGNAL);
+    fresh.settle(300);
+    QByteArray received;
+    char buffer[4096];
+    timeval wait{5, 0};
+    ::setsockopt(slow, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    for (;;) {
+        const ssize_t n = ::recv(slow, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        received.append(buffer, n);
+    }
+    ::close(slow);
+    EXPECT_TRUE(received.startsWith("HTTP/1.1 503")) << received.left(200).toStdString();
+    EXPECT_TRUE(received.contains("\r\nRetry-After: 1\r\n"));
 }
 
 namespace {
