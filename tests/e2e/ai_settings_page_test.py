@@ -390,6 +390,13 @@ class Scenario:
         return self.window.in_sight(lambda s: next(t for t in s["templates"] if t["title"] == title)[part],
                                     "the %s of the template %s" % (part, title))
 
+    def toggle(self, title, enabled):
+        """Turns the template's switch until the list shows it `enabled`."""
+        self.template_part(title, "toggle")
+        self.window.click_until(lambda s: next(t for t in s["templates"] if t["title"] == title)["toggle"],
+                                lambda s: next(t for t in s["templates"] if t["title"] == title)["enabled"] is enabled,
+                                "the switch of %s turned" % title)
+
     def template(self, title):
         return next((t for t in templates(self.program) or [] if t["title"] == title), None)
 
@@ -427,10 +434,10 @@ class Scenario:
         assert edited["id"] == added["id"] and [t["id"] for t in templates(p)][-1] == added["id"]
 
         # Off, and on again.
-        w.click(self.template_part("Minutes", "toggle"))
-        wait_until(lambda: self.template("Minutes")["enabled"] is False, 10, "the template switched off")
-        w.click(self.template_part("Minutes", "toggle"))
-        wait_until(lambda: self.template("Minutes")["enabled"] is True, 10, "the template switched on")
+        for enabled in (False, True):
+            self.toggle("Minutes", enabled)
+            wait_until(lambda: self.template("Minutes")["enabled"] is enabled, 10,
+                       "the template switched %s" % ("on" if enabled else "off"))
 
         self.template_hot_key(added["id"])
 

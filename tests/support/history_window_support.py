@@ -185,6 +185,21 @@ class Window:
         time.sleep(0.05)  # a hand's pause between arriving and pressing
         self.xdotool("click", str(button))
 
+    def click_until(self, find, shown, what, tries=3):
+        """Clicks the place `find` reads from the state until the window shows `shown`. On a
+        loaded machine a click that arrives while the window manager is still settling the
+        window after a sheet closed can be lost; it is given again, as a person would, only
+        once a state the program wrote well after the click still shows nothing of it, so a
+        click that was merely slow to arrive never acts twice."""
+        for _ in range(tries):
+            self.click(find(self.state()))
+            clicked = time.time() * 1000
+            state = self.wait(lambda s: shown(s) or s.get("written", 0) > clicked + 1500, what, 30)
+            if shown(state):
+                return state
+            print("a click for %s was lost; clicking again" % what)
+        raise AssertionError("the window never showed " + what)
+
     def key(self, *keys):
         self.xdotool("key", "--clearmodifiers", *keys)
 
