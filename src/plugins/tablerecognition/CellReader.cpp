@@ -836,7 +836,7 @@ CellReader::NetReading CellReader::withLineNet(const Cut &cell, const QString &t
     out.second = second.text;
     out.secondSure = second.leastSure;
     if (std::any_of(second.text.begin(), second.text.end(), CellText::isIdeograph) && second.leastSure >= netTakenFrom) {
-        out.text = CellText::withSpacesOf(CellText::tidy(second.text), text);
+        out.text = spacedAsDrawn(cell, second, text);
         out.taken = true;
     }
     else if (second.leastSure >= netTakenFrom
@@ -844,6 +844,85 @@ CellReader::NetReading CellReader::withLineNet(const Cut &cell, const QString &t
                  || CellText::misreadPrefix(text, second.text))) {
         out.text = second.text;
         out.taken = true;
+    }
+    return out;
+}
+
+QString CellReader::spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &second, const QString &first)
+{
+    const QString text = CellText::tidy(second.text);
+    if (second.middles.size() != second.text.size() || text != second.text || cell.picture.cols <= 2 * border
+        || cell.letters.cols < 1)
+        return CellText::withSpacesOf(text, first);
+    // The room between two characters: the widest blank run between the places the
+    // network saw them, on the letters at the reading size.
+    const double across = double(cell.picture.cols - 2 * border) / cell.letters.cols;
+    const auto placeOf = [&](qsizetype at) { return int(std::lround(border + second.middles[at] * across)); };
+    const QRect whole(0, 0, 1, cell.picture.rows);
+    std::vector<int> gaps(size_t(text.size()), 0); // before each character
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i] != u' ' && text[i - 1] != u' ')
+            gaps[size_t(i)] = blankBetween(cell.picture, whole.translated(placeOf(i - 1), 0), whole.translated(placeOf(i), 0));
+    }
+    const auto isFigureTurn = [&](qsizetype i) {
+        return text[i] != u' ' && text[i - 1] != u' ' && CellText::isChinese(text[i - 1]) != CellText::isChinese(text[i])
+            && (text[i - 1].isDigit() || text[i].isDigit());
+    };
+    // Where figures and Chinese take turns, a word processor's own room stands at every
+    // turn alike; typed spaces stand at some turns while others all but touch.
+    int narrowest = INT_MAX;
+    int widest = -1;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (isFigureTurn(i)) {
+            narrowest = std::min(narrowest, gaps[size_t(i)]);
+            widest = std::max(widest, gaps[size_t(i)]);
+        }
+    }
+    const bool latin = std::any_of(text.begin(), text.end(), CellText::isAsciiLetter);
+    const bool typed = latin && widest >= 0 && apart(widest, true) && narrowest * 8 <= readingLineHeight;
+    const bool turning = CellText::turns(text) >= 2 && !typed;
+    // Tesseract's spaces where Chinese meets Latin letters, where it found as many such
+    // meetings: a typed space there may be narrow ("高明 Wuhan").
+    const QList<CellText::ScriptChange> changes = CellText::scriptChanges(text);
+    const QList<CellText::ScriptChange> firstChanges = CellText::scriptChanges(first);
+    const auto tesseractSpaced = [&](qsizetype i) {
+        if (changes.size() != firstChanges.size())
+            return false;
+        for (qsizetype k = 0; k < changes.size(); ++k) {
+            if (changes[k].next == i)
+                return firstChanges[k].spaced;
+        }
+        return false;
+    };
+    const auto asciiLetterOrDigit = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int gap = gaps[size_t(i)];
+        if (i > 0 && text[i] != u' ' && text[i - 1] != u' ') {
+            const QChar before = text[i - 1];
+            const QChar after = text[i];
+            bool space = false;
+            if (CellText::isIdeograph(before) && CellText::isIdeograph(after)) {
+                // Chinese characters of one word stand a tenth of the line apart, and no
+                // character leaves a blank wider than a fifth inside it.
+                space = gap * 10 >= readingLineHeight * 3;
+            }
+            else if ((CellText::isIdeograph(before) && asciiLetterOrDigit(after))
+                     || (asciiLetterOrDigit(before) && CellText::isIdeograph(after))) {
+                const bool lone = CellText::isLoneLetter(text, i - 1) || CellText::isLoneLetter(text, i);
+                const bool figure = before.isDigit() || after.isDigit() || lone;
+                space = figure ? apart(gap, true, turning || lone)
+                               : apart(gap, false) || (tesseractSpaced(i) && gap * 40 >= readingLineHeight * 5);
+            }
+            else if ((before.isDigit() && CellText::isAsciiLetter(after)) || (CellText::isAsciiLetter(before) && after.isDigit())) {
+                // A number and a word ("14 Pro"), the space the network dropped; a
+                // model's letters and digits ("4K", "AX3000") all but touch.
+                space = gap * 20 >= readingLineHeight * 7;
+            }
+            if (space)
+                out += u' ';
+        }
+        out += text[i];
     }
     return out;
 }

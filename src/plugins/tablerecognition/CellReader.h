@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "TextLineNet.h"
+
 #include <opencv2/core.hpp>
 
 #include <array>
@@ -16,7 +18,6 @@
 namespace tesseract {
 class TessBaseAPI;
 }
-class TextLineNet;
 
 // Reads the text of one cell with Tesseract: the cell's ink is cut out with a margin,
 // made dark on white (bold strokes filled, not just their edges), brought to the height
@@ -163,6 +164,10 @@ public:
         bool barLost = false; // it sees a plus-minus the text has not
     };
     NetReading withLineNet(const Cut &cell, const QString &text);
+    // The network's reading with the spaces the picture shows between Chinese and
+    // Chinese, Latin letters or digits, measured where the network saw each character
+    // (it sets none there itself); `first` is Tesseract's reading.
+    static QString spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &second, const QString &first);
     // 9. Signs and case put right where the ink shows them (InkShapes::asDrawn), a
     // plus-minus the network sees, and the raised digits put back.
     QString withSignsAsDrawn(const Cut &cell, NetReading &net);

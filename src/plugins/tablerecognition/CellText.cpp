@@ -59,7 +59,10 @@ bool CellText::isLoneLetter(const QString &text, qsizetype at)
     const auto letter = [&text](qsizetype i) {
         return i >= 0 && i < text.size() && ((text[i] >= u'a' && text[i] <= u'z') || (text[i] >= u'A' && text[i] <= u'Z'));
     };
-    return letter(at) && !letter(at - 1) && !letter(at + 1);
+    const auto ofWord = [&text, &letter](qsizetype i) {
+        return letter(i) || (i >= 0 && i < text.size() && (text[i].isDigit() || text[i] == u'-'));
+    };
+    return letter(at) && !ofWord(at - 1) && !ofWord(at + 1);
 }
 
 QString CellText::withoutAccents(const QString &text)

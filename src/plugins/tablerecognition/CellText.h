@@ -19,7 +19,8 @@ struct CellText {
     static bool isAsciiLetter(QChar c);
     // How many times the line `text` turns between Chinese and digits ("2023年5月": three).
     static int turns(const QString &text);
-    // A Latin letter standing alone beside Chinese: a model or a block ("型号B", "B栋").
+    // A Latin letter standing alone beside Chinese: a model or a block ("型号B", "B栋"); the
+    // last letter of a word ("Type-C", "4K") is none.
     static bool isLoneLetter(const QString &text, qsizetype at);
     // `text` with its accents taken off ("São" as "Sao").
     static QString withoutAccents(const QString &text);

@@ -68,21 +68,49 @@ TextLineNet::Reading TextLineNet::read(const cv::Mat &line) const
     if (!m_runtime->run(input, {1, 3, lineHeight, padded}, output, shape) || shape.size() != 3
         || shape[2] != m_characters.size())
         return {};
-    // Greedy CTC: the likeliest class at each step, repeats and blanks dropped.
+    // Greedy CTC: the likeliest class at each step, repeats and blanks dropped; each
+    // character placed at the middle of its run of steps.
+    struct Seen {
+        QString text;
+        double middle = 0;
+    };
+    std::vector<Seen> seen;
     Reading reading;
     reading.leastSure = 1;
     const qsizetype classes = m_characters.size();
+    const double stepWidth = double(padded) / double(std::max<int64_t>(1, shape[1])) * line.cols / width;
     qsizetype previous = -1;
-    for (int64_t step = 0; step < shape[1]; ++step) {
-        const float *scores = output.data() + step * classes;
-        const qsizetype best = std::max_element(scores, scores + classes) - scores;
-        if (best != 0 && best != previous) {
-            reading.text += m_characters[best];
-            reading.leastSure = std::min(reading.leastSure, scores[best]);
+    int64_t runStart = 0;
+    for (int64_t step = 0; step <= shape[1]; ++step) {
+        const qsizetype best = step < shape[1]
+            ? std::max_element(output.data() + step * classes, output.data() + (step + 1) * classes) - (output.data() + step * classes)
+            : -1;
+        if (best != previous && previous > 0)
+            seen.push_back({m_characters[previous], (double(runStart) + double(step)) / 2 * stepWidth});
+        if (best != previous) {
+            runStart = step;
+            if (best > 0)
+                reading.leastSure = std::min(reading.leastSure, output[size_t(step * classes + best)]);
         }
         previous = best;
     }
-    reading.text = asTableText(reading.text.trimmed());
+    // The network writes "°℃" for the one sign: its place is the pair's.
+    for (size_t i = 0; i + 1 < seen.size(); ++i) {
+        if (seen[i].text == QStringLiteral("°") && seen[i + 1].text == QStringLiteral("℃")) {
+            seen[i + 1].middle = (seen[i].middle + seen[i + 1].middle) / 2;
+            seen.erase(seen.begin() + qsizetype(i));
+        }
+    }
+    while (!seen.empty() && seen.front().text.trimmed().isEmpty())
+        seen.erase(seen.begin());
+    while (!seen.empty() && seen.back().text.trimmed().isEmpty())
+        seen.pop_back();
+    for (const Seen &character : seen) {
+        const QString text = asTableText(character.text);
+        reading.text += text;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            reading.middles.append(character.middle);
+    }
     if (reading.text.isEmpty())
         reading.leastSure = 0;
     return reading;

@@ -30,6 +30,9 @@ public:
         QString text;
         // How sure the net was of its least sure character (0 to 1; 0 when it read none).
         float leastSure = 0;
+        // Where each character of `text` was seen: the middle of the steps that gave it,
+        // across the line read, in its pixels.
+        QList<double> middles;
     };
     // The text of `line`: gray, one line of letters, dark on light, with a little margin.
     // Nothing when the run fails.

@@ -220,6 +220,36 @@ TEST(CellReaderAndNet, TakesTheSpacesOfTheReadingThatMeasuredThem)
             << c.text << " spaced as " << c.spaced;
 }
 
+// The network sets no space where Chinese meets Chinese, Latin letters or digits: the
+// spaces typed there are measured on the picture, where it saw each character.
+TEST(CellReaderAndNet, SpacesItsReadingAsThePictureShows)
+{
+    const TextLineNet &net = installedNet();
+    static std::shared_ptr<CellReader::Others> others = std::make_shared<CellReader::Others>();
+    const std::unique_ptr<CellReader> cells = CellReader::open(nullptr, others);
+    ASSERT_TRUE(cells);
+    const char *cases[] = {
+        "Type-C 数据线 2米", "黑色 标准版", "USB-C 扩展坞 8合1", "小米 14 Pro 钢化膜", "白色 Pro 版",
+        "蓝色2件套", "型号B", "2025年6月", "订单号 Director",
+    };
+    for (const int pixels : {15, 24}) {
+        for (const char *text : cases) {
+            const QString drawn = QString::fromUtf8(text);
+            const cv::Mat line = screenLine(drawn, pixels, QStringLiteral("DejaVu Sans"));
+            const cv::Mat ink = LocalTableRecognizer::inkOf(line, pixels);
+            std::optional<CellReader::Cut> cut = CellReader::cut(line, ink, cv::Rect(0, 0, line.cols, line.rows), pixels * 3 / 4);
+            ASSERT_TRUE(cut) << text;
+            cells->takeSuperscripts(*cut);
+            const TextLineNet::Reading reading = net.read(cut->letters);
+            ASSERT_EQ(reading.middles.size(), reading.text.size()) << text;
+            EXPECT_TRUE(std::is_sorted(reading.middles.begin(), reading.middles.end())) << text;
+            ASSERT_EQ(QString(reading.text).remove(u' '), QString(drawn).remove(u' ')) << text << " at " << pixels;
+            // Tesseract's reading has no say where the picture shows the room.
+            EXPECT_EQ(CellReader::spacedAsDrawn(*cut, reading, QString()), drawn) << text << " at " << pixels;
+        }
+    }
+}
+
 TEST(CellReaderAndNet, KnowsLettersTesseractLostAtAWordsEnds)
 {
     const struct {
