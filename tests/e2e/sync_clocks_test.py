@@ -47,6 +47,9 @@ class ComputersApart(SharedFolderScenario):
             for computer in self.computers:
                 computer.start()
             self.each_dates_its_copies_by_its_clock_and_they_travel()
+            self.fresh_copies_stay_at_the_limit()
+            self.copy_after_a_deletion_elsewhere_stays()
+            self.shared_file_holds_only_what_some_computer_keeps()
             self.computers_that_agree_rest()
         except BaseException:
             for computer in self.computers:
@@ -101,6 +104,48 @@ class ComputersApart(SharedFolderScenario):
                         "%s's copy listed" % computer.name)
             wait_until(lambda: text in self.shared_texts(), 15, "%s's copy in the shared file" % computer.name)
         self.c.shot("clocks-c-three-copies")
+
+    def fresh_copies_stay_at_the_limit(self):
+        """C, 3 h ahead, fills every history to its limit with its own copies; a fresh copy on
+        A and on B (2 h behind) is then the newest thing the user did there: it stays on its
+        computer and reaches the other two."""
+        a, b, c = self.computers
+        for i in range(LIMIT):
+            c.copy("C 领先三小时 %02d" % i)
+        self.on_all(lambda computer: "C 领先三小时 %02d" % (LIMIT - 1) in computer.texts(), "C's copies")
+        for computer in (a, b):
+            text = "刚复制 fresh on %s" % computer.name
+            computer.copy(text)
+            # Not dropped by the limit a moment later, whatever C's dates say.
+            assert stays_false(lambda: not computer.clip(text), 3), "%s's fresh copy dropped" % computer.name
+            self.on_all(lambda other: other.clip(text), "%s's fresh copy" % computer.name)
+            self.on_all(lambda other: len(other.program.history()) <= LIMIT, "histories within the limit")
+
+    def copy_after_a_deletion_elsewhere_stays(self):
+        """Deleted on one computer, copied afresh on another a moment later: the fresh copy
+        stays and travels, under either clock, in both directions."""
+        for deleter, copier in ((self.a, self.c), (self.c, self.b), (self.b, self.a)):
+            text = "删了又复制 deleted on %s, copied on %s" % (deleter.name, copier.name)
+            deleter.copy(text)
+            self.on_all(lambda computer: computer.clip(text), "the text before the deletion")
+            w = deleter.window
+            w.click(w.row(text, w.fresh())["rect"], button=3, dx=60)
+            w.choose("删除记录")
+            self.on_all(lambda computer: not computer.clip(text), "the deletion")
+            copier.copy(text)
+            assert stays_false(lambda: not copier.clip(text), 3), "the copy after the deletion was removed"
+            self.on_all(lambda computer: computer.clip(text), "the copy after the deletion")
+
+    def shared_file_holds_only_what_some_computer_keeps(self):
+        wait_until(self.agree, 20, "the three histories agreeing")
+
+        def kept_somewhere():
+            kept = set()
+            for computer in self.computers:
+                kept |= {clip["id"] for clip in computer.program.history()}
+            shared = {clip["id"] for clip in (self.payload() or {}).get("items", [])}
+            return shared <= kept and shared
+        wait_until(kept_somewhere, 20, "the shared file holding only clips some computer keeps")
 
     def computers_that_agree_rest(self):
         wait_until(self.agree, 20, "the three histories agreeing")

@@ -145,6 +145,10 @@ void ICloudSyncService::request(bool takeAsEnabled)
     input.local = m_store->items();
     input.departed = m_departed;
     input.limits = m_store->limits();
+    // The copies made here lately that no pass has carried yet.
+    const QHash<QUuid, qint64> captures = m_store->freshCaptures();
+    for (auto it = captures.cbegin(); it != captures.cend(); ++it)
+        input.fresh.insert(it.key());
     input.tombstones = m_tombstones;
     input.file = location.file;
     input.now = m_folder.now();
@@ -162,13 +166,14 @@ void ICloudSyncService::request(bool takeAsEnabled)
     // only its input.
     inBackground<SyncPass::Outcome>(
         this, [input] { return SyncPass::run(input); },
-        [this, generation, itemsAtStart, tombstonesAtStart, departed](const SyncPass::Outcome &outcome) {
-            finish(generation, itemsAtStart, tombstonesAtStart, departed, outcome);
+        [this, generation, itemsAtStart, tombstonesAtStart, departed, captures](const SyncPass::Outcome &outcome) {
+            finish(generation, itemsAtStart, tombstonesAtStart, departed, captures, outcome);
         });
 }
 
 void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64 tombstonesAtStart,
-                               const SyncMerge::Departed &departed, const SyncPass::Outcome &outcome)
+                               const SyncMerge::Departed &departed, const QHash<QUuid, qint64> &captures,
+                               const SyncPass::Outcome &outcome)
 {
     if (generation != m_generation) {
         qCInfo(lcSync) << "a pass for the previous sync folder ended; not applied";
@@ -202,6 +207,12 @@ void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64
         }
         int added = 0;
         ClipboardStore *store = m_store;
+        // The shared file holds the copies the pass started with (dated after what
+        // arrived where need be): they are dated so no more, also when the file forgets
+        // them later. Told first, so that taking the pass's history in again below dates
+        // only the copies made during the pass.
+        if (store)
+            store->noteShared(captures);
         // Made on the pool from the history as it was when the pass started: taken as it
         // is while nothing changed here since (the common case, which keeps the main
         // thread free); otherwise merged again here.

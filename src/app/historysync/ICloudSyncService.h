@@ -120,8 +120,10 @@ private:
     };
     void request(bool takeAsEnabled);
     void folderChanged();
+    // `captures`: the store's fresh captures the pass started with.
     void finish(quint64 generation, quint64 itemsAtStart, quint64 tombstonesAtStart,
-                const SyncMerge::Departed &departed, const SyncPass::Outcome &outcome);
+                const SyncMerge::Departed &departed, const QHash<QUuid, qint64> &captures,
+                const SyncPass::Outcome &outcome);
     void loadComputer();
     void setStatus(const SyncStatus &status);
     void setLastSync(const QDateTime &date);

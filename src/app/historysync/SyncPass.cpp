@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <numeric>
 
 Q_LOGGING_CATEGORY(lcSyncPass, "app.vastel.clipboard.sync")
 
@@ -85,6 +86,10 @@ SyncPass::Outcome SyncPass::run(const Input &input)
         }
         }
 
+        // Read before the merge takes the file's clips over.
+        const QSet<QString> unshared = input.limits
+            ? SyncedHistory::unshared(input.local, input.fresh, remote ? remote->items : QList<ClipItem>())
+            : QSet<QString>();
         // The merge takes the file's clips over; what else the file held is kept here.
         SyncPayload payload;
         const bool hadRemote = remote.has_value();
@@ -106,6 +111,20 @@ SyncPass::Outcome SyncPass::run(const Input &input)
         if (merged.refused > 0)
             qCWarning(lcSyncPass) << "left out" << merged.refused << "shared clips whose content does not match them";
         payload.deletions = merged.tombstones.toDeletions();
+        if (!unshared.isEmpty()) {
+            std::vector<qsizetype> order(size_t(merged.merged.size()));
+            std::iota(order.begin(), order.end(), qsizetype(0));
+            if (SyncedHistory::dateFreshAfter(merged.merged, order, unshared, *input.limits, input.now)) {
+                qCInfo(lcSyncPass) << "dated" << unshared.size()
+                                   << "clips copied here moments ago after the clips that arrived";
+                QList<ClipItem> inOrder;
+                inOrder.reserve(merged.merged.size());
+                for (qsizetype index : order)
+                    inOrder.append(std::move(merged.merged[index]));
+                merged.merged = std::move(inOrder);
+                merged.sameAsShared = false;
+            }
+        }
         // What this computer keeps is stated in the file, and the clips no computer keeps
         // leave it.
         const bool stating = input.limits && !input.computer.isNull();

@@ -50,6 +50,10 @@ public:
         std::optional<HistoryLimits> limits;
         // This computer in the shared file's statements; none states nothing.
         QUuid computer;
+        // The clips captured here moments ago (ClipboardStore::freshClips): those the
+        // shared file does not hold yet are dated after what arrives rather than pushed
+        // out by it (SyncedHistory::dateFreshAfter).
+        QSet<QUuid> fresh;
         // Runs after the first read, before the merge (end-to-end tests hold the pass
         // there to replace the file as a sync tool would).
         std::function<void()> afterFirstRead;

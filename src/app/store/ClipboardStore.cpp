@@ -366,7 +366,9 @@ std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
         m_items.prepend(std::move(added));
         m_itemsChange.noteInserted(id);
     }
-    m_captured.insert(id, freshClock());
+    // Strictly increasing, so that a capture is told from the one before it.
+    m_lastCapture = std::max(freshClock(), m_lastCapture + 1);
+    m_captured.insert(id, m_lastCapture);
     trim();
     save();
     if (indexOf(id) < 0)
@@ -379,25 +381,38 @@ QDateTime ClipboardStore::captureDate(const ClipItem &item, const QDateTime &now
     return SyncMerge::captureDate(m_items, lastDeletionOf ? lastDeletionOf(item) : QDateTime(), now);
 }
 
-QSet<QUuid> ClipboardStore::freshClips() const
+QHash<QUuid, qint64> ClipboardStore::freshCaptures() const
 {
     const qint64 now = freshClock();
-    QSet<QUuid> fresh;
     for (auto it = m_captured.begin(); it != m_captured.end();) {
-        if (now - it.value() >= freshSeconds * 1000) {
+        if (now - it.value() >= freshSeconds * 1000)
             it = m_captured.erase(it);
-        } else {
-            fresh.insert(it.key());
+        else
             ++it;
-        }
     }
+    return m_captured;
+}
+
+QSet<QUuid> ClipboardStore::freshClips() const
+{
+    const QHash<QUuid, qint64> captures = freshCaptures();
+    QSet<QUuid> fresh;
+    for (auto it = captures.cbegin(); it != captures.cend(); ++it)
+        fresh.insert(it.key());
     return fresh;
+}
+
+void ClipboardStore::noteShared(const QHash<QUuid, qint64> &captures)
+{
+    for (auto it = captures.cbegin(); it != captures.cend(); ++it) {
+        if (const auto found = m_captured.constFind(it.key()); found != m_captured.cend() && *found == it.value())
+            m_captured.erase(found);
+    }
 }
 
 ClipboardStore::Limits ClipboardStore::limits() const
 {
     Limits limits;
-    limits.fresh = freshClips();
     // A limit that was not read from a stored value (see AppPreferences) removes nothing.
     limits.count = m_preferences.enforcedHistoryLimit();
     limits.retentionDays = m_preferences.historyRetentionDays();
@@ -627,7 +642,7 @@ void ClipboardStore::persistGroups()
 
 int ClipboardStore::applySynced(const QList<ClipItem> &incoming, const Tombstones &tombstones)
 {
-    return adoptSynced(SyncedHistory::make(m_items, incoming, tombstones, limits(), Clock::now()))
+    return adoptSynced(SyncedHistory::make(m_items, incoming, tombstones, limits(), Clock::now(), freshClips()))
         .value_or(0);
 }
 

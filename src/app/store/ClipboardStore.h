@@ -95,8 +95,9 @@ public:
     // sync's tombstones); invalid when there is none. A capture is dated after it.
     std::function<QDateTime(const ClipItem &clip)> lastDeletionOf;
 
-    // How long a clip captured here stays whatever the limits say: one just copied is
-    // never pushed out by clips that another computer's clock dates after it.
+    // How long a clip captured here counts as just copied, unless a sync pass shared it
+    // before: a sync that would push it out with clips another computer's clock dates
+    // after it dates it after them instead (SyncedHistory::dateFreshAfter).
     static constexpr qint64 freshSeconds = 600;
 
     // Posts an outcome for the user: sets `notice` and calls onNotice. `message` is
@@ -147,6 +148,13 @@ public:
     using Limits = HistoryLimits;
     Limits limits() const;
     std::optional<int> adoptSynced(SyncedHistory merged);
+    // The clips captured here in the last freshSeconds that no sync pass has carried
+    // yet, each with its capture's stamp.
+    QHash<QUuid, qint64> freshCaptures() const;
+    QSet<QUuid> freshClips() const;
+    // A sync pass carried these captures into the shared file: those not captured again
+    // since are no longer fresh.
+    void noteShared(const QHash<QUuid, qint64> &captures);
     // Removes the clips deleted on another computer. Not reported through
     // onItemsRemoved: their tombstones came with the sync. Returns how many went.
     int removeSynced(const QSet<QUuid> &ids);
@@ -204,7 +212,6 @@ private:
     // The date of a capture of `item` (a copy again of a clip held here, or a new one)
     // made at `now` (SyncMerge::captureDate).
     QDateTime captureDate(const ClipItem &item, const QDateTime &now) const;
-    QSet<QUuid> freshClips() const;
     // Prepares the clips not prepared yet (all of a new list), announces the change and
     // starts the next.
     void publishItems(Preparation preparation = Preparation::here, bool newList = false);
@@ -249,6 +256,7 @@ private:
     std::optional<qint64> m_storedHistoryBytes;
 
     std::unique_ptr<HistoryStorage> m_history;
-    // When each recent capture was made, on the monotonic clock (ms).
+    // When each recent capture not yet shared was made, on the monotonic clock (ms).
     mutable QHash<QUuid, qint64> m_captured;
+    qint64 m_lastCapture = 0;
 };

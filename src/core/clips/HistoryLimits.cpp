@@ -19,10 +19,10 @@ std::vector<bool> HistoryLimits::dropped(const QList<ClipItem> &items, const std
             total += clip.bytes();
     }
     std::vector<bool> result(order.size(), false);
-    const auto take = [&](qsizetype index) {
+    for (qsizetype index : order) {
         const ClipItem &clip = items[index];
         if (clip.pinned || clip.favorite.value_or(false) || (clip.groupID && groups.contains(*clip.groupID)))
-            return;
+            continue;
         bool keep = false;
         if (clip.createdAt.toMSecsSinceEpoch() >= cutOff) {
             // Once one clip is over a limit, every older unprotected clip is too.
@@ -31,15 +31,6 @@ std::vector<bool> HistoryLimits::dropped(const QList<ClipItem> &items, const std
             keep = (!this->count || counted <= *this->count) && total <= totalSizeCap;
         }
         result[size_t(index)] = !keep;
-    };
-    // The clips captured moments ago take their room first, whatever their dates.
-    for (qsizetype index : order) {
-        if (fresh.contains(items[index].id))
-            take(index);
-    }
-    for (qsizetype index : order) {
-        if (!fresh.contains(items[index].id))
-            take(index);
     }
     return result;
 }

@@ -10,12 +10,12 @@
 #include <optional>
 #include <vector>
 
-// What one computer's history keeps: its count limit, its retention, the groups that
-// exist there (only those protect their clips) and the clips captured there moments
-// ago. Protected clips (pinned, favourite, in such a group) always stay; the rest go
-// when expired, beyond the count limit or beyond the size cap, oldest first, except that
-// the clips captured moments ago take their room first: a copy just made stays even
-// when clips another clock dated after it arrive.
+// What one computer's history keeps: its count limit, its retention and the groups that
+// exist there (only those protect their clips). Protected clips (pinned, favourite, in
+// such a group) always stay; the rest go when expired, beyond the count limit or beyond
+// the size cap, oldest first by date and nothing else, so that every computer that knows
+// these limits knows what this history keeps of a list (SyncComputer::collect). A copy
+// just made is kept by its date: see SyncedHistory::dateFreshAfter.
 // Plain value; any thread.
 class HistoryLimits {
 public:
@@ -30,7 +30,6 @@ public:
     // 0: for ever.
     qint64 retentionDays = 0;
     QSet<QUuid> groups;
-    QSet<QUuid> fresh;
 
     bool operator==(const HistoryLimits &other) const = default;
 

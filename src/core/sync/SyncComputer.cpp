@@ -37,6 +37,9 @@ std::optional<QSet<QUuid>> uuidSet(const QJsonValue &value)
     return ids;
 }
 
+// "fresh" (the clips captured moments ago) was stated by builds whose history limits
+// favoured those clips; the limits no longer look at them, so the key is read as known
+// and left out when the statement is written again.
 const char *const knownKeys[] = {"id", "limit", "retentionDays", "groups", "fresh", "at"};
 
 } // namespace
@@ -48,7 +51,6 @@ QJsonObject SyncComputer::toJson() const
     object.insert(QStringLiteral("limit"), limits.count ? QJsonValue(*limits.count) : QJsonValue());
     object.insert(QStringLiteral("retentionDays"), limits.retentionDays);
     object.insert(QStringLiteral("groups"), uuidArray(limits.groups));
-    object.insert(QStringLiteral("fresh"), uuidArray(limits.fresh));
     object.insert(QStringLiteral("at"), ReferenceDate::toSeconds(at));
     return object;
 }
@@ -67,11 +69,9 @@ std::optional<SyncComputer> SyncComputer::fromJson(const QJsonObject &object)
     computer.limits.retentionDays = fields.integer(QLatin1String("retentionDays"));
     computer.at = ReferenceDate::fromSeconds(fields.number(QLatin1String("at")));
     const std::optional<QSet<QUuid>> groups = uuidSet(object.value(QStringLiteral("groups")));
-    const std::optional<QSet<QUuid>> fresh = uuidSet(object.value(QStringLiteral("fresh")));
-    if (!fields.ok() || !groups || !fresh || computer.limits.retentionDays < 0 || !ReferenceDate::isPlausible(computer.at))
+    if (!fields.ok() || !groups || computer.limits.retentionDays < 0 || !ReferenceDate::isPlausible(computer.at))
         return std::nullopt;
     computer.limits.groups = *groups;
-    computer.limits.fresh = *fresh;
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         if (std::none_of(std::begin(knownKeys), std::end(knownKeys),
                          [&it](const char *known) { return it.key() == QLatin1String(known); }))
@@ -132,9 +132,7 @@ bool SyncComputer::state(Statements &statements, SyncComputer own, const QDateTi
         statements.computers.append(own);
         return true;
     }
-    HistoryLimits stated = found->limits;
-    stated.fresh = own.limits.fresh;
-    if (stated == own.limits)
+    if (found->limits == own.limits)
         return changed; // as stated: the statement stays as written
     own.at = now;
     own.unknownFields = found->unknownFields;

@@ -11,14 +11,17 @@
 #include <optional>
 
 // One computer's statement in the shared file of what it keeps of the shared history:
-// its limits (count, retention, the groups that exist there, the clips it captured
-// moments ago), and when it last wrote the file. The shared file keeps only the clips
+// its limits (count, retention, the groups that exist there), and when it last wrote the
+// file. Its history keeps exactly what these limits keep of the merged list (nothing
+// else weighs in: see HistoryLimits), so that the collection and every computer's own
+// trim agree; were they to disagree, one pass would take a clip out and the next put it
+// back, for ever. The shared file keeps only the clips
 // some computer keeps (collect()); without it, the file would hold every clip any
 // computer ever copied.
 //
 // In the file: the key "computers", an array of {"id": upper-case UUID, "limit": a
-// count or null, "retentionDays": 0 for ever, "groups": [UUIDs], "fresh": [UUIDs],
-// "at": seconds since 2001-01-01}, sorted by id. Other keys a newer version writes on a
+// count or null, "retentionDays": 0 for ever, "groups": [UUIDs], "at": seconds since
+// 2001-01-01}, sorted by id. Other keys a newer version writes on a
 // statement are kept. Plain value; any thread.
 class SyncComputer {
 public:
@@ -49,8 +52,8 @@ public:
 
     // Takes this computer's own statement (`own`, dated `now`) into `statements` and
     // drops the statements of computers gone for a lifetime. The date of the own
-    // statement is kept while its limits are as stated (the moments' captures aside),
-    // so that an idle computer's statement stays as written. True when the statements
+    // statement is kept while its limits are as stated, so that an idle computer's
+    // statement stays as written. True when the statements
     // changed.
     static bool state(Statements &statements, SyncComputer own, const QDateTime &now);
 

@@ -3,17 +3,71 @@
 #include "sync/ContentIndex.h"
 #include "sync/SyncMerge.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
 #include <numeric>
 #include <vector>
 
+QSet<QString> SyncedHistory::unshared(const QList<ClipItem> &local, const QSet<QUuid> &fresh,
+                                      const QList<ClipItem> &shared)
+{
+    QHash<QUuid, QDateTime> dates;
+    for (const ClipItem &clip : local) {
+        if (fresh.contains(clip.id))
+            dates.insert(clip.id, clip.createdAt);
+    }
+    if (dates.isEmpty())
+        return {};
+    for (const ClipItem &clip : shared) {
+        if (const auto found = dates.constFind(clip.id); found != dates.cend() && clip.createdAt >= *found)
+            dates.erase(found);
+    }
+    QSet<QString> contents;
+    for (const ClipItem &clip : local) {
+        if (dates.contains(clip.id))
+            contents.insert(SyncMerge::contentKey(clip));
+    }
+    return contents;
+}
+
+bool SyncedHistory::dateFreshAfter(QList<ClipItem> &items, std::vector<qsizetype> &order, const QSet<QString> &unshared,
+                                   const HistoryLimits &limits, const QDateTime &now)
+{
+    if (unshared.isEmpty())
+        return false;
+    const std::vector<bool> dropped = limits.dropped(items, order, now);
+    bool pushedOut = false;
+    std::vector<qsizetype> fresh; // newest first
+    std::vector<qsizetype> others;
+    others.reserve(order.size());
+    for (qsizetype index : order) {
+        if (unshared.contains(SyncMerge::contentKey(items.at(index)))) {
+            fresh.push_back(index);
+            pushedOut = pushedOut || dropped[size_t(index)];
+        } else {
+            others.push_back(index);
+        }
+    }
+    if (!pushedOut)
+        return false;
+    QDateTime date = SyncMerge::captureDate(items, QDateTime(), now);
+    for (auto it = fresh.rbegin(); it != fresh.rend(); ++it) {
+        items[*it].createdAt = date;
+        date = ClipMarks::after(date, now);
+    }
+    order = std::move(fresh);
+    order.insert(order.end(), others.cbegin(), others.cend());
+    return true;
+}
+
 SyncedHistory SyncedHistory::make(const QList<ClipItem> &local, QList<ClipItem> incoming, const Tombstones &tombstones,
-                                  const HistoryLimits &limits, const QDateTime &now)
+                                  const HistoryLimits &limits, const QDateTime &now, const QSet<QUuid> &fresh)
 {
     SyncedHistory result;
     result.basis = local;
+    const QSet<QString> unsharedHere = unshared(local, fresh, incoming);
     // One list of the clips, joined, ordered and trimmed in place: the incoming list
     // itself when the caller hands it over, so that a sync of tens of thousands of clips
     // holds it once besides the history there is. The outcome is the one of joining the
@@ -112,6 +166,7 @@ SyncedHistory SyncedHistory::make(const QList<ClipItem> &local, QList<ClipItem> 
             items[index].pinned = false;
         }
     }
+    dateFreshAfter(items, order, unsharedHere, limits, now);
 
     // Into that order in place: position i takes the clip at order[i], cycle by cycle.
     std::vector<bool> fromHere(order.size());

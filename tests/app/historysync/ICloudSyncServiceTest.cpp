@@ -708,6 +708,89 @@ TEST_F(SyncServiceTest, AClipCopiedDuringAPassStaysAndTheirsStillArrive)
     EXPECT_EQ(sharedTexts(), texts(clips.items()));
 }
 
+// Each computer passes once, in this order, for `rounds` rounds.
+bool passEach(std::initializer_list<Computer *> computers, int rounds = 2)
+{
+    for (int i = 0; i < rounds; ++i) {
+        for (Computer *computer : computers) {
+            if (!computer->pass())
+                return false;
+        }
+    }
+    return true;
+}
+
+// Three computers at limit 10; the third one's clock is three hours ahead (its copies
+// are dated so) and fills every history. A copy on the first then stays there and
+// reaches both others, the third letting its own oldest copy go; a copy the others have
+// not seen when ten more copies of the fast clock arrive stays too; the shared file
+// holds only what the computers keep; and once they agree, nothing is written.
+TEST_F(SyncServiceTest, AFreshCopyStaysAndTravelsWhileAnotherClockIsAheadAtTheLimit)
+{
+    Computer a(sharedFolder, {}, 10);
+    Computer b(sharedFolder, {}, 10);
+    Computer c(sharedFolder, {}, 10);
+    const auto ahead = [this](const QString &text, int i) { return elsewhere(text, -3 * 3600 - i); };
+    for (int i = 0; i < 10; ++i)
+        c.store->add(ahead(QStringLiteral("ahead %1").arg(i), i));
+    ASSERT_TRUE(passEach({&c, &a, &b}));
+    ASSERT_TRUE(b.holds(QStringLiteral("ahead 0")));
+
+    a.store->add(here(QStringLiteral("fresh on a"), 0));
+    ASSERT_TRUE(a.pass());
+    EXPECT_TRUE(a.holds(QStringLiteral("fresh on a")));
+    ASSERT_TRUE(passEach({&c, &b, &a}));
+    for (const Computer *computer : {&a, &b, &c}) {
+        EXPECT_TRUE(computer->holds(QStringLiteral("fresh on a")));
+        EXPECT_FALSE(computer->holds(QStringLiteral("ahead 0")));
+        EXPECT_EQ(texts(computer->store->items()), sharedTexts());
+    }
+
+    // B copies; C copies ten more before B's pass: B's copy is dated after them there.
+    b.store->add(here(QStringLiteral("before theirs arrived"), 0));
+    for (int i = 0; i < 10; ++i)
+        c.store->add(ahead(QStringLiteral("ahead again %1").arg(i), 100 + i));
+    ASSERT_TRUE(c.pass());
+    ASSERT_TRUE(b.pass());
+    EXPECT_TRUE(b.holds(QStringLiteral("before theirs arrived")));
+    EXPECT_EQ(b.store->items().size(), 10);
+    ASSERT_TRUE(passEach({&a, &c, &b}));
+    for (const Computer *computer : {&a, &b, &c}) {
+        EXPECT_EQ(computer->store->items().first().text, QStringLiteral("before theirs arrived"));
+        EXPECT_EQ(texts(computer->store->items()), sharedTexts());
+    }
+
+    const int writes = sharedFolder.writes();
+    ASSERT_TRUE(passEach({&a, &b, &c}, 3));
+    EXPECT_EQ(sharedFolder.writes(), writes) << "computers that agree keep writing";
+}
+
+// A copy made while a pass brings ten clips of a clock three hours ahead into a full
+// history stays: it is dated after them when the pass's history is taken in.
+TEST_F(SyncServiceTest, AClipCopiedDuringAPassThatFillsTheHistoryStays)
+{
+    preferences.setHistoryLimit(10);
+    ClipboardStore &clips = storeWith({here(QStringLiteral("mine"), 300)});
+    ASSERT_TRUE(waitUntil([&clips] { return clips.limits().count == 10; }));
+    QList<ClipItem> ahead;
+    for (int i = 0; i < 10; ++i)
+        ahead.append(elsewhere(QStringLiteral("ahead %1").arg(i), -3 * 3600 - i));
+    shareFromElsewhere(ahead);
+    Gate gate;
+    startSync(clips, true, gate.hook());
+    ASSERT_TRUE(gate.reached());
+    clips.add(here(QStringLiteral("copied meanwhile"), 0));
+    gate.open();
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(clips.items().first().text, QStringLiteral("copied meanwhile"));
+    EXPECT_EQ(clips.items().size(), 10);
+
+    sync->afterFirstRead = nullptr;
+    sync->syncNow();
+    ASSERT_TRUE(passed(2));
+    EXPECT_EQ(sharedTexts().first(), QStringLiteral("copied meanwhile"));
+}
+
 TEST_F(SyncServiceTest, AFileReplacedBetweenReadAndWriteLosesNeitherSide)
 {
     ClipboardStore &clips = storeWith({here(QStringLiteral("mine"))});

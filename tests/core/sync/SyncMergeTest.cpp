@@ -116,6 +116,14 @@ SyncPayload payload(const QList<ClipItem> &items, const Tombstones &deletions = 
     return p;
 }
 
+QStringList textsOf(const QList<ClipItem> &clips)
+{
+    QStringList out;
+    for (const ClipItem &c : clips)
+        out.append(c.text.value_or(QString()));
+    return out;
+}
+
 // "text", "text*" for pinned, "text+" for a favourite, "text#" when in a group.
 QStringList described(const QList<ClipItem> &clips)
 {
@@ -439,6 +447,57 @@ TEST(SyncMerge, ACaptureIsDatedAfterWhatThisComputerHolds)
         EXPECT_EQ(SyncMerge::captureDate(c.held, c.deleted, now), c.expected) << c.name;
 }
 
+struct FreshCase {
+    const char *name;
+    QList<ClipItem> local;
+    QStringList fresh;
+    QList<ClipItem> incoming;
+    QStringList kept;
+    // The clips dated again, after every arrival.
+    QStringList dated;
+};
+
+// A history of three takes in clips a clock three hours ahead dated: the copies made here
+// moments ago that no other computer has seen are dated after them rather than pushed
+// out; a copy already shared, an old one or one the arrivals do not push out keeps its
+// date and goes by it.
+TEST(SyncedHistory, ACopyNobodyHasSeenIsDatedAfterTheClipsThatWouldPushItOut)
+{
+    HistoryLimits limits;
+    limits.count = 3;
+    const QList<ClipItem> ahead{clip("x3", -3 * hour - 3), clip("x2", -3 * hour - 2), clip("x1", -3 * hour - 1)};
+    const QList<ClipItem> olderThere{clip("y1", hour), clip("y2", 2 * hour)};
+    const FreshCase cases[] = {
+        {"a fresh copy", {clip("f", 1), clip("old", day)}, {"f"}, ahead, {"f", "x3", "x2"}, {"f"}},
+        {"two, in their order", {clip("f1", 1), clip("f2", 2)}, {"f1", "f2"}, ahead, {"f1", "f2", "x3"}, {"f1", "f2"}},
+        {"one pushed out dates both", {clip("f1", 1), clip("f2", 2)}, {"f1", "f2"}, ahead.mid(0, 2), {"f1", "f2", "x3"},
+         {"f1", "f2"}},
+        {"already shared", {clip("f", 1)}, {"f"}, ahead + QList<ClipItem>{clip("f", 1)}, {"x3", "x2", "x1"}, {}},
+        {"not captured lately", {clip("f", 1)}, {}, ahead, {"x3", "x2", "x1"}, {}},
+        {"not pushed out", {clip("f", 1)}, {"f"}, olderThere, {"f", "y1", "y2"}, {}},
+        {"a pin takes no room", {pinned(clip("f", 1))}, {"f"}, ahead, {"x3", "x2", "x1", "f"}, {}},
+    };
+    for (const FreshCase &c : cases) {
+        QSet<QUuid> fresh;
+        for (const QString &name : c.fresh)
+            fresh.insert(idOf(name));
+        const SyncedHistory made = SyncedHistory::make(c.local, c.incoming, {}, limits, now, fresh);
+        EXPECT_EQ(textsOf(made.items), c.kept) << c.name;
+        const QDateTime latestArrival = c.incoming.isEmpty() ? QDateTime() : c.incoming.first().createdAt;
+        for (const ClipItem &kept : made.items) {
+            const bool dated = c.dated.contains(*kept.text);
+            const auto before = std::find_if(c.local.cbegin(), c.local.cend(), [&kept](const ClipItem &l) { return l.id == kept.id; });
+            if (dated) {
+                EXPECT_GT(kept.createdAt, latestArrival) << c.name << ": " << qPrintable(*kept.text);
+            } else if (before != c.local.cend()) {
+                EXPECT_EQ(kept.createdAt, before->createdAt) << c.name << ": " << qPrintable(*kept.text);
+            }
+        }
+        // The copies made there travel as they are now dated: merged again, nothing changes.
+        EXPECT_EQ(SyncedHistory::make(made.items, made.items, {}, limits, now, fresh).items, made.items) << c.name;
+    }
+}
+
 TEST(ClipMarks, ADecisionIsDatedAfterTheOneItReplacesWhateverTheClock)
 {
     ClipItem c = pinDecided(clip("a", 60), true, now.addSecs(hour));
@@ -661,14 +720,6 @@ SyncComputer computerWith(const char *name, std::optional<qint64> count, qint64 
     return c;
 }
 
-QStringList textsOf(const QList<ClipItem> &clips)
-{
-    QStringList out;
-    for (const ClipItem &c : clips)
-        out.append(c.text.value_or(QString()));
-    return out;
-}
-
 } // namespace
 
 // The shared file keeps what some computer keeps: each computer's limits over the whole
@@ -689,13 +740,10 @@ TEST(SyncComputer, ClipsNoComputerKeepsLeaveTheSharedFile)
     };
     SyncComputer withGroup = computerWith("c", 1);
     withGroup.limits.groups.insert(idOf(QStringLiteral("work")));
-    SyncComputer withFresh = computerWith("d", 1);
-    withFresh.limits.fresh.insert(idOf(QStringLiteral("c3")));
     const Case cases[] = {
         {"no statements", {}, textsOf(list)},
         {"the largest limit counts", {{computerWith("a", 2), computerWith("b", 3)}, {}}, {"c0", "c1", "c2", "c4"}},
         {"a group protects only where it exists", {{computerWith("a", 1), withGroup}, {}}, {"c0", "c4", "c5"}},
-        {"a clip captured moments ago takes the room first", {{withFresh}, {}}, {"c3", "c4"}},
         {"retention with a day to spare", {{computerWith("a", std::nullopt, 1)}, {}}, {"c0", "c1", "c2", "c4"}},
         {"no limit keeps all", {{computerWith("a", 1), computerWith("b", std::nullopt)}, {}}, textsOf(list)},
         {"a statement that cannot be read", {{computerWith("a", 1)}, QJsonArray{QStringLiteral("?")}}, textsOf(list)},
@@ -729,7 +777,6 @@ TEST(SyncComputer, StatementsAreWrittenReadAndKeptUpToDate)
     SyncComputer::Statements next = read;
     SyncComputer same = computerWith("a", 50, 7);
     same.limits.groups = a.limits.groups;
-    same.limits.fresh = {idOf(QStringLiteral("just copied"))};
     EXPECT_TRUE(SyncComputer::state(next, same, now.addSecs(60))) << "the computer gone was not dropped";
     ASSERT_EQ(next.computers.size(), 1);
     EXPECT_EQ(next.computers[0].at, now);
@@ -746,87 +793,275 @@ TEST(SyncComputer, StatementsAreWrittenReadAndKeptUpToDate)
     EXPECT_EQ(odd.unreadable.size(), 1);
 }
 
-// Three computers at their limits, clocks hours apart, copying, deleting and passing in
-// random order, each pass stating its limits and collecting: at the end they agree, every
-// clip a computer keeps is in the shared file, and every clip in the shared file is kept
-// by some computer.
-TEST(SyncComputer, ThreeComputersAtTheirLimitsShareOnlyWhatOneKeeps)
-{
-    QRandomGenerator random(424242);
-    struct Computer {
-        SyncComputer statement;
-        Side side;
-        qint64 offsetMs = 0;
-        qint64 elapsedMs = 0;
-        QDateTime clock() const { return now.addMSecs(offsetMs + elapsedMs); }
-    };
-    std::array<Computer, 3> computers{{{computerWith("a", 6), {}, 0},
-                                       {computerWith("b", 10), {}, 3 * hour * 1000},
-                                       {computerWith("c", 15), {}, -2 * hour * 1000}}};
-    std::optional<SyncPayload> file;
+namespace {
 
-    const auto pass = [&](Computer &computer) {
-        const QDateTime at = computer.clock();
+// A computer of the shared folder as the program runs it: its statement (limits), its
+// history and tombstones, its own clock, and when it captured each clip (what counts as
+// just copied).
+struct Replica {
+    static constexpr qint64 freshMs = 600'000;
+
+    SyncComputer statement;
+    Side side;
+    qint64 offsetMs = 0;
+    qint64 elapsedMs = 0;
+    // When each clip captured here that no pass has carried yet was captured (elapsed).
+    QHash<QUuid, qint64> capturedAt;
+    // Passes that wrote the shared file, and those that dated copies after arrivals.
+    int writes = 0;
+    int dated = 0;
+
+    QDateTime clock() const { return now.addMSecs(offsetMs + elapsedMs); }
+    QSet<QUuid> fresh() const
+    {
+        QSet<QUuid> ids;
+        for (auto it = capturedAt.cbegin(); it != capturedAt.cend(); ++it) {
+            if (elapsedMs - it.value() < freshMs)
+                ids.insert(it.key());
+        }
+        return ids;
+    }
+    bool holds(const QString &text) const
+    {
+        return std::any_of(side.clips.cbegin(), side.clips.cend(), [&text](const ClipItem &c) { return c.text == text; });
+    }
+
+    // The user copies `text`: dated as the store dates a capture, then the limits.
+    void copy(const QString &text)
+    {
+        elapsedMs += 1000;
+        capture(side, text, QStringLiteral("Editor"), clock());
+        QList<ClipItem> &clips = side.clips;
+        const auto copied = std::find_if(clips.cbegin(), clips.cend(), [&text](const ClipItem &c) { return c.text == text; });
+        capturedAt.insert(copied->id, elapsedMs);
+        std::sort(clips.begin(), clips.end(), SyncMerge::newer);
+        std::vector<qsizetype> order(size_t(clips.size()));
+        std::iota(order.begin(), order.end(), qsizetype(0));
+        const std::vector<bool> dropped = statement.limits.dropped(clips, order, clock());
+        qsizetype position = 0;
+        clips.removeIf([&](const ClipItem &) { return dropped[size_t(position++)]; });
+    }
+
+    void remove(const QString &text)
+    {
+        elapsedMs += 1000;
+        const auto found = std::find_if(side.clips.cbegin(), side.clips.cend(), [&text](const ClipItem &c) { return c.text == text; });
+        ASSERT_NE(found, side.clips.cend()) << qPrintable(text);
+        side.tombstones.add(Deletion{found->id, ClipMarks::after(found->createdAt, clock()), SyncMerge::contentKey(*found), {}});
+        side.clips.erase(found);
+    }
+
+    // One pass as the program's runs it: merge, date the copies nobody has seen after
+    // what arrived when the limits would drop them, state, collect, and write unless the
+    // file already holds the result. True when it wrote.
+    bool pass(std::optional<SyncPayload> &file)
+    {
+        elapsedMs += 1000;
+        const QDateTime at = clock();
         SyncComputer::Statements statements = file ? SyncComputer::read(file->unknownFields) : SyncComputer::Statements();
         const bool writerStated = !file || std::any_of(statements.computers.cbegin(), statements.computers.cend(),
                                                        [&](const SyncComputer &c) { return c.at == file->savedAt; });
-        SyncMerge::Result result = SyncMerge::merge(computer.side.clips, computer.side.tombstones, file, at);
-        SyncComputer::state(statements, computer.statement, at);
-        if (writerStated)
-            SyncComputer::collect(result.merged, statements, at);
+        const QSet<QUuid> freshHere = fresh();
+        const QSet<QString> unshared = SyncedHistory::unshared(side.clips, freshHere, file ? file->items : QList<ClipItem>());
+        SyncMerge::Result result = SyncMerge::merge(side.clips, side.tombstones, file, at);
+        std::vector<qsizetype> order(size_t(result.merged.size()));
+        std::iota(order.begin(), order.end(), qsizetype(0));
+        if (SyncedHistory::dateFreshAfter(result.merged, order, unshared, statement.limits, at)) {
+            ++dated;
+            QList<ClipItem> inOrder;
+            for (qsizetype index : order)
+                inOrder.append(result.merged.at(index));
+            result.merged = inOrder;
+            result.sameAsShared = false;
+        }
+        const bool stated = SyncComputer::state(statements, statement, at);
+        // Carried into the file by this pass: no longer fresh (the program's service
+        // tells its store so).
+        for (const QUuid &id : freshHere)
+            capturedAt.remove(id);
+        const qsizetype collected = writerStated ? SyncComputer::collect(result.merged, statements, at) : 0;
+        side.clips = SyncedHistory::make(side.clips, result.merged, result.tombstones, statement.limits, at).items;
+        side.tombstones = result.tombstones;
+        if (file && result.sameAsShared && file->deletions == result.tombstones.toDeletions() && collected == 0 && !stated)
+            return false;
         for (SyncComputer &c : statements.computers) {
-            if (c.id == computer.statement.id)
+            if (c.id == statement.id)
                 c.at = at;
         }
         SyncPayload written = payload(result.merged, result.tombstones);
         written.savedAt = at;
         SyncComputer::write(written.unknownFields, statements);
-        computer.side.clips = SyncedHistory::make(computer.side.clips, result.merged, result.tombstones,
-                                                  computer.statement.limits, at).items;
-        computer.side.tombstones = result.tombstones;
         file = written;
-    };
+        ++writes;
+        return true;
+    }
+};
 
-    for (int step = 0; step < 3000; ++step) {
-        Computer &computer = computers[random.bounded(3)];
-        computer.elapsedMs += random.bounded(1, 400);
-        QList<ClipItem> &clips = computer.side.clips;
-        const QDateTime at = computer.clock();
-        const int action = random.bounded(100);
-        if (action < 45 || clips.isEmpty()) {
-            capture(computer.side, QStringLiteral("text %1").arg(random.bounded(80)), QStringLiteral("Editor"), at);
-            std::sort(clips.begin(), clips.end(), SyncMerge::newer);
-            std::vector<qsizetype> order(size_t(clips.size()));
-            std::iota(order.begin(), order.end(), qsizetype(0));
-            const std::vector<bool> dropped = computer.statement.limits.dropped(clips, order, at);
-            qsizetype position = 0;
-            clips.removeIf([&](const ClipItem &) { return dropped[size_t(position++)]; });
-        } else if (action < 55) {
-            const qsizetype index = random.bounded(clips.size());
-            const ClipItem &c = clips[index];
-            computer.side.tombstones.add(Deletion{c.id, ClipMarks::after(c.createdAt, at), SyncMerge::contentKey(c), {}});
-            clips.removeAt(index);
-        } else if (action < 60) {
-            ClipItem &c = clips[random.bounded(clips.size())];
-            ClipMarks::setPinned(c, !c.pinned, at);
-        } else {
-            pass(computer);
-        }
+std::array<Replica, 3> replicasApart(qint64 limitA, qint64 limitB, qint64 limitC)
+{
+    std::array<Replica, 3> replicas;
+    replicas[0].statement = computerWith("a", limitA);
+    replicas[1].statement = computerWith("b", limitB);
+    replicas[2].statement = computerWith("c", limitC);
+    replicas[1].offsetMs = -2 * hour * 1000; // two hours behind
+    replicas[2].offsetMs = 3 * hour * 1000;  // three hours ahead
+    return replicas;
+}
+
+// Passes in turn until one whole round writes nothing; false when they never rest.
+bool settle(std::array<Replica, 3> &replicas, std::optional<SyncPayload> &file)
+{
+    for (int round = 0; round < 6; ++round) {
+        bool wrote = false;
+        for (Replica &replica : replicas)
+            wrote = replica.pass(file) || wrote;
+        if (!wrote)
+            return true;
     }
-    for (int round = 0; round < 3; ++round) {
-        for (Computer &computer : computers)
-            pass(computer);
-    }
-    QSet<QString> kept;
-    for (const Computer &computer : computers) {
-        for (const ClipItem &c : computer.side.clips) {
-            kept.insert(*c.text);
-            EXPECT_TRUE(std::any_of(file->items.cbegin(), file->items.cend(), [&c](const ClipItem &f) { return f.id == c.id; }))
+    return false;
+}
+
+// The shared file and the histories agree: every clip some computer keeps is in the
+// file, and the file holds nothing that no computer keeps.
+void expectFileHoldsWhatIsKept(const std::array<Replica, 3> &replicas, const SyncPayload &file)
+{
+    QSet<QUuid> kept;
+    for (const Replica &replica : replicas) {
+        for (const ClipItem &c : replica.side.clips) {
+            kept.insert(c.id);
+            EXPECT_TRUE(std::any_of(file.items.cbegin(), file.items.cend(), [&c](const ClipItem &f) { return f.id == c.id; }))
                 << qPrintable(*c.text) << " is kept but left the shared file";
         }
     }
-    for (const ClipItem &c : std::as_const(file->items))
-        EXPECT_TRUE(kept.contains(*c.text)) << qPrintable(*c.text) << " is kept by no computer but stays in the shared file";
+    for (const ClipItem &c : file.items)
+        EXPECT_TRUE(kept.contains(c.id)) << qPrintable(*c.text) << " is kept by no computer but stays in the shared file";
+}
+
+} // namespace
+
+// Three computers at limit 10, one two hours behind and one three hours ahead, as users
+// meet them: the one ahead fills every history with its copies, then a copy on each of
+// the others stays there and reaches all three; a copy the others have not seen yet when
+// the fast clock's copies arrive stays too (dated after them); a copy after a deletion
+// elsewhere stays; the shared file holds only what is kept; and once they agree, nothing
+// is written.
+TEST(SyncComputer, FreshCopiesStayAndTravelAtTheLimitWhateverTheClocks)
+{
+    constexpr int limit = 10;
+    std::array<Replica, 3> replicas = replicasApart(limit, limit, limit);
+    auto &[a, b, c] = replicas;
+    std::optional<SyncPayload> file;
+    const auto everywhere = [&replicas](const QString &text) {
+        return std::all_of(replicas.cbegin(), replicas.cend(), [&text](const Replica &r) { return r.holds(text); });
+    };
+    const auto nowhere = [&replicas](const QString &text) {
+        return std::none_of(replicas.cbegin(), replicas.cend(), [&text](const Replica &r) { return r.holds(text); });
+    };
+
+    for (int i = 0; i < limit; ++i)
+        c.copy(QStringLiteral("ahead %1").arg(i));
+    ASSERT_TRUE(settle(replicas, file));
+    ASSERT_TRUE(everywhere(QStringLiteral("ahead 0")));
+
+    // One after the other, each seen by all before the next.
+    for (Replica *copier : {&a, &b}) {
+        const QString text = QStringLiteral("fresh on %1").arg(copier == &a ? "a" : "b");
+        copier->copy(text);
+        ASSERT_TRUE(copier->pass(file));
+        EXPECT_TRUE(copier->holds(text)) << qPrintable(text) << " dropped where it was copied";
+        ASSERT_TRUE(settle(replicas, file)) << "the computers never rest after " << qPrintable(text);
+        EXPECT_TRUE(everywhere(text)) << qPrintable(text) << " did not reach every computer";
+        expectFileHoldsWhatIsKept(replicas, *file);
+    }
+    EXPECT_TRUE(nowhere(QStringLiteral("ahead 0")));
+    EXPECT_TRUE(nowhere(QStringLiteral("ahead 1")));
+
+    // B copies before the fast clock's next ten copies reach it: they arrive in the pass
+    // that shares B's copy.
+    b.copy(QStringLiteral("before theirs arrived"));
+    for (int i = 0; i < limit; ++i)
+        c.copy(QStringLiteral("ahead again %1").arg(i));
+    ASSERT_TRUE(c.pass(file));
+    ASSERT_TRUE(b.pass(file));
+    EXPECT_TRUE(b.holds(QStringLiteral("before theirs arrived")));
+    ASSERT_TRUE(settle(replicas, file));
+    EXPECT_TRUE(everywhere(QStringLiteral("before theirs arrived")));
+    for (const Replica &replica : replicas)
+        EXPECT_EQ(replica.side.clips.size(), limit);
+
+    // Deleted on one, copied afresh on another once the deletion reached it: it stays.
+    for (auto [deleter, copier] : {std::pair{&a, &c}, std::pair{&c, &b}, std::pair{&b, &a}}) {
+        const QString text = QStringLiteral("deleted then copied %1").arg(deleter->statement.id.toString());
+        deleter->copy(text);
+        ASSERT_TRUE(settle(replicas, file));
+        deleter->remove(text);
+        ASSERT_TRUE(settle(replicas, file));
+        ASSERT_TRUE(nowhere(text));
+        copier->copy(text);
+        ASSERT_TRUE(settle(replicas, file));
+        EXPECT_TRUE(everywhere(text)) << "the copy after the deletion was removed";
+    }
+    expectFileHoldsWhatIsKept(replicas, *file);
+    EXPECT_EQ(a.side.clips, b.side.clips);
+    EXPECT_EQ(b.side.clips, c.side.clips);
+}
+
+// Three computers at their limits, clocks hours apart, copying, deleting and passing in
+// random order, each pass stating its limits and collecting as the program's does: a
+// copy nobody has seen yet is never pushed out of its computer by a pass; at the end
+// they rest, every clip a computer keeps is in the shared file, every clip in the shared
+// file is kept by some computer, and what the smallest history keeps, the larger ones
+// keep too.
+TEST(SyncComputer, ThreeComputersAtTheirLimitsShareOnlyWhatOneKeeps)
+{
+    QRandomGenerator random(424242);
+    std::array<Replica, 3> replicas = replicasApart(6, 10, 15);
+    std::optional<SyncPayload> file;
+
+    for (int step = 0; step < 3000; ++step) {
+        Replica &replica = replicas[random.bounded(3)];
+        replica.elapsedMs += random.bounded(1, 60'000);
+        const int action = random.bounded(100);
+        if (action < 45 || replica.side.clips.isEmpty()) {
+            replica.copy(QStringLiteral("text %1").arg(random.bounded(80)));
+        } else if (action < 55) {
+            replica.remove(*replica.side.clips[random.bounded(replica.side.clips.size())].text);
+        } else if (action < 60) {
+            ClipItem &c = replica.side.clips[random.bounded(replica.side.clips.size())];
+            ClipMarks::setPinned(c, !c.pinned, replica.clock());
+        } else {
+            const QSet<QString> unshared = SyncedHistory::unshared(replica.side.clips, replica.fresh(),
+                                                                 file ? file->items : QList<ClipItem>());
+            QList<ClipItem> justCopied;
+            for (const ClipItem &c : std::as_const(replica.side.clips)) {
+                if (unshared.contains(SyncMerge::contentKey(c)))
+                    justCopied.append(c);
+            }
+            replica.pass(file);
+            // Only a deletion made elsewhere takes it (another computer's later copy of
+            // the same text may give it its id), or the limit when the history holds
+            // nothing but such copies (a pin taken away elsewhere may leave more of them
+            // than the limit).
+            const bool onlyJustCopied = std::all_of(
+                replica.side.clips.cbegin(), replica.side.clips.cend(),
+                [&unshared](const ClipItem &c) { return c.pinned || unshared.contains(SyncMerge::contentKey(c)); });
+            for (const ClipItem &c : std::as_const(justCopied)) {
+                EXPECT_TRUE(replica.holds(*c.text) || replica.side.tombstones.covers(c) || onlyJustCopied)
+                    << qPrintable(*c.text) << ", which nobody had seen, was pushed out at step " << step;
+            }
+        }
+        if (HasFailure())
+            return;
+    }
+    ASSERT_TRUE(settle(replicas, file)) << "the computers never rest";
+    expectFileHoldsWhatIsKept(replicas, *file);
+    for (const ClipItem &c : replicas[0].side.clips) {
+        if (!c.pinned) {
+            EXPECT_TRUE(replicas[1].holds(*c.text) && replicas[2].holds(*c.text))
+                << qPrintable(*c.text) << " kept by the smallest history only";
+        }
+    }
     EXPECT_GT(file->items.size(), 6);
     EXPECT_LT(file->items.size(), 60);
+    EXPECT_GT(replicas[0].dated + replicas[1].dated + replicas[2].dated, 5);
 }
