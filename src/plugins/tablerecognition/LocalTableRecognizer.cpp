@@ -415,6 +415,30 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
     return layout;
 }
 
+LocalTableRecognizer::Layout LocalTableRecognizer::readableLayout(const cv::Mat &gray)
+{
+    Layout found = layout(gray);
+    if (found.textHeight >= smallestLetters)
+        return found;
+    // A page zoomed out, a print at a screen's resolution: a heading's words run into the
+    // next heading, a rule's gap is a pixel. The grids are looked for at twice the size,
+    // where the steps' thresholds have room; the cells are read from the picture itself,
+    // which the readers enlarge as they need.
+    cv::Mat larger;
+    cv::resize(gray, larger, {}, 2, 2, cv::INTER_CUBIC);
+    found.grids = layout(larger).grids;
+    const auto halved = [](const cv::Rect &r) {
+        const cv::Point from(r.x / 2, r.y / 2);
+        return cv::Rect(from, cv::Point((r.br().x + 1) / 2, (r.br().y + 1) / 2));
+    };
+    for (TableGrid &grid : found.grids) {
+        grid.bounds = halved(grid.bounds);
+        for (TableGrid::Cell &cell : grid.cells)
+            cell.box = halved(cell.box);
+    }
+    return found;
+}
+
 TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage &image, const Progress &progress)
 {
     const Status ready = status();
@@ -431,7 +455,7 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         taken = withoutGrain(grayOf(level));
         gray = TextGround::darkLetters(taken);
     }
-    Layout found = layout(gray);
+    Layout found = readableLayout(gray);
     if (progress && !progress(0, 0))
         return TableRecognitionError::of(Kind::cancelled);
     if (found.grids.empty())

@@ -68,6 +68,12 @@ public:
         int textHeight = 0;
     };
     static Layout layout(const cv::Mat &gray);
+    // Tall letters (capitals, digits, Chinese characters) shorter than this, a font under
+    // about 12 px, leave the layout a pixel or two between words and between columns.
+    static constexpr int smallestLetters = 10;
+    // layout(), with the grids of such small letters found on the picture enlarged to twice
+    // its size and brought back to its own pixels.
+    static Layout readableLayout(const cv::Mat &gray);
     // A cell whose digits were each read at least this surely, though Tesseract was
     // unsure of the word (of a separator, a sign or a letter beside them), is not doubted
     // where its column vouches for the rest of it: its shape is the one most of the

@@ -1553,3 +1553,55 @@ TEST(LocalTableRecognizer, MarksAFigureWhoseRaisedMarkTheReadingDropped)
         }
     }
 }
+
+TEST(LocalTableRecognizer, LaysOutSmallLettersAtTwiceTheirSize)
+{
+    // A table ruled in pale grey under a blue header band, drawn at 16 px and shown as it
+    // is or shrunk to 0.55, as a page zoomed out or a print at a screen's resolution shows
+    // it (letters 9 px tall): there its pale lines are a pixel wide and half as dark, and
+    // the first two headings ran together into one cell.
+    TableDrawing d = TableDrawing::plain({{"订单编号", "商品名称", "数量", "实付金额"},
+                                          {"SO-1021", "数据线", "2", "¥39.80"},
+                                          {"SO-1022", "键盘", "1", "¥199.00"},
+                                          {"SO-1023", "显示器支架", "3", "¥447.00"},
+                                          {"SO-1024", "鼠标垫", "12", "¥96.00"}});
+    d.paddingX = 6;
+    d.boldHeader = true;
+    d.headerFill = QColor(0x44, 0x72, 0xc4);
+    d.headerInk = Qt::white;
+    d.stripe = QColor(0xf2, 0xf2, 0xf2);
+    d.line = QColor(0xd0, 0xd0, 0xd0);
+    const QImage drawn = d.draw();
+    for (const qreal shown : {1.0, 0.55}) {
+        SCOPED_TRACE(shown);
+        const QImage picture = drawn.scaled(drawn.size() * shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const cv::Mat gray = LocalTableRecognizer::letterPicture(picture);
+        const LocalTableRecognizer::Layout asShown = LocalTableRecognizer::layout(gray);
+        const bool small = asShown.textHeight < LocalTableRecognizer::smallestLetters;
+        EXPECT_EQ(small, shown < 1);
+        const LocalTableRecognizer::Layout found = LocalTableRecognizer::readableLayout(gray);
+        ASSERT_EQ(found.grids.size(), 1u);
+        EXPECT_EQ(shapeOf(found.grids.front()), GridShape({5, 4, {}}));
+        // The cells in the picture's own pixels, with its own ink and letters' height.
+        EXPECT_EQ(found.textHeight, asShown.textHeight);
+        EXPECT_EQ(cv::countNonZero(found.textInk != asShown.textInk), 0);
+        EXPECT_LE(found.grids.front().bounds.br().x, gray.cols);
+        EXPECT_LE(found.grids.front().bounds.br().y, gray.rows);
+        EXPECT_NEAR(found.grids.front().bounds.width, asShown.grids.front().bounds.width, 3);
+    }
+    // The whole picture read: a row for each row and a cell for each heading and figure
+    // (how well 9 px letters are read is the readers' matter).
+    LocalTableRecognizer recognizer;
+    if (!recognizer.status().available())
+        GTEST_SKIP() << "no Tesseract language data";
+    const TableResult<QList<RecognizedTable>> result =
+        recognizer.recognize(drawn.scaled(drawn.size() * 0.55, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), {});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().size(), 1);
+    const QList<QStringList> rows = sheetRows(result.value().first());
+    const QList<QStringList> want = d.expected().worksheet().value().rows;
+    ASSERT_EQ(rows.size(), want.size());
+    for (qsizetype r = 0; r < rows.size(); ++r)
+        EXPECT_EQ(rows[r].size(), want[r].size()) << r;
+    EXPECT_EQ(rows[3], want[3]);
+}
