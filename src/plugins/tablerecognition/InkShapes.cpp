@@ -148,6 +148,36 @@ int strokesAcross(const cv::Mat &mark, int y, int apart)
     return count;
 }
 
+// The runs of ink along row `y` of `mark`, as [first, last] columns.
+std::vector<std::pair<int, int>> runsAlong(const cv::Mat &mark, int y)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < mark.cols; ++x) {
+        if (!mark.at<uchar>(y, x))
+            continue;
+        if (!runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    return runs;
+}
+
+// Whether a run of row `y` touches two runs of the row below it.
+bool forksBelow(const cv::Mat &mark, int y)
+{
+    const std::vector<std::pair<int, int>> above = runsAlong(mark, y);
+    const std::vector<std::pair<int, int>> below = runsAlong(mark, y + 1);
+    for (const auto &[from, to] : above) {
+        const auto touching = std::count_if(below.begin(), below.end(), [&](const std::pair<int, int> &run) {
+            return run.first <= to + 1 && run.second >= from - 1;
+        });
+        if (touching >= 2)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool InkShapes::isRaisedDigit(const cv::Rect &b, int top, int line, bool square)
@@ -251,7 +281,9 @@ bool InkShapes::isCheckMark(const cv::Mat &ink)
         if (tick.at<uchar>(tick.rows / 2, x))
             rightmost = x;
     }
-    if (rightmost < 0 || rightmost >= tick.cols * 17 / 20)
+    // (In whole fractions: a 1x tick is eight pixels wide, and its thick arm stands
+    // six of them in.)
+    if (rightmost < 0 || rightmost * 20 >= tick.cols * 17)
         return false;
     // No stroke crosses it ("✗", whose strokes a small picture may thin to a tick's
     // outline): only a tick's long arm reaches its top quarter, where a cross's two arms
@@ -259,6 +291,13 @@ bool InkShapes::isCheckMark(const cv::Mat &ink)
     const int apart = std::max(2, tick.cols / 8);
     for (int y = 0; y < std::max(1, tick.rows / 4); ++y) {
         if (strokesAcross(tick, y, apart) >= 2)
+            return false;
+    }
+    // Nor does a stroke fork on the way down: a tick's arms only meet at its foot, where
+    // a cross's part below their crossing (a blurred 1x cross has no room left between
+    // its arms at the top).
+    for (int y = tick.rows / 2; y + 1 < tick.rows; ++y) {
+        if (forksBelow(tick, y))
             return false;
     }
     return true;

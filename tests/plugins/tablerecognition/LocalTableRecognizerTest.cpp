@@ -827,6 +827,42 @@ TEST(CellReader, KnowsATickFromLettersThatLookLikeOne)
     }
 }
 
+// A photo of a 1x table: its ticks and crosses about ten pixels wide, blurred, turned a
+// little and thresholded again, so that a cross's arms touch but for a pixel at the top
+// and a tick's long arm is as thick as a quarter of it.
+TEST(CellReader, KnowsATickFromACrossInABlurredPhotoAt1x)
+{
+    const auto photographed = [](const QString &mark, int pixels, double degrees, double blur, int threshold) {
+        const QImage image = TableDrawing::textOnWhite(mark, QStringLiteral("DejaVu Sans"), pixels, {40, 40});
+        cv::Mat gray(image.height(), image.width(), CV_8U);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                gray.at<uchar>(y, x) = uchar(qGray(image.pixel(x, y)));
+        const cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(20, 20), degrees, 1);
+        cv::warpAffine(gray, gray, turn, gray.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(255));
+        cv::GaussianBlur(gray, gray, cv::Size(0, 0), blur);
+        return cv::Mat(gray < threshold);
+    };
+    int ticks = 0;
+    int cases = 0;
+    for (const int pixels : {13, 14, 15, 16}) {
+        for (const double degrees : {-1.2, 0.0, 1.2}) {
+            for (const double blur : {0.5, 0.7}) {
+                for (const int threshold : {150, 170}) {
+                    const std::string where = std::to_string(pixels) + " px, " + std::to_string(degrees) + "°, blur "
+                        + std::to_string(blur) + ", threshold " + std::to_string(threshold);
+                    EXPECT_FALSE(InkShapes::isCheckMark(photographed(QStringLiteral("✗"), pixels, degrees, blur, threshold)))
+                        << "✗ at " << where;
+                    ticks += InkShapes::isCheckMark(photographed(QStringLiteral("✓"), pixels, degrees, blur, threshold)) ? 1 : 0;
+                    ++cases;
+                }
+            }
+        }
+    }
+    // A tick whose short arm blurs into a blot may pass for a letter; most stay ticks.
+    EXPECT_GE(ticks * 10, cases * 9) << ticks << " of " << cases << " ticks known";
+}
+
 TEST(LocalTableRecognizer, ReadsRaisedDigitsAlsoWhereSmallLettersRunThemIntoTheLetterBefore)
 {
     LocalTableRecognizer recognizer;
