@@ -229,8 +229,9 @@ int main(int argc, char *argv[])
         MarkdownPreview::setEngine(nullptr);
     }
     // Every export was cancelled above; one still in a step that cannot stop (Qt's HTML
-    // parser takes seconds on a long page) makes nothing anybody waits for, and the
-    // application's end would wait for it. Other work on the pool (a sync pass writing
+    // parser takes seconds on a long page), or the table readers still loading for a
+    // picture, makes nothing anybody waits for, and the application's end would wait for
+    // it. Other work on the pool (a sync pass writing
     // its folder) is waited for as long as it runs; once only cancelled exports are left,
     // and after a moment, the program ends without them: the history and the notes
     // have been written above, the preferences are written as they change.
@@ -239,7 +240,7 @@ int main(int argc, char *argv[])
     ending.start();
     while (!pool->waitForDone(endingPollMs)) {
         if (ending.elapsed() >= endingWaitMs && pool->activeThreadCount() <= RunningExportWork::count()) {
-            std::fprintf(stderr, "vastel: a cancelled export is not waited for\n");
+            std::fprintf(stderr, "vastel: cancelled work on the thread pool is not waited for\n");
             TemporaryFile::removeAllBeforeEnd();
             std::fflush(nullptr);
             ::_exit(status);

@@ -24,12 +24,15 @@ void HistoryClipMenu::addImageTableEntry(QMenu *menu, const ClipItem &item, Comm
         });
         return;
     }
+    const bool enabled = router.isAvailable(AppCommand::recognizeImageTable) && !running;
     MenuAction::addEntry(menu, "识别并导出 Excel", "text.viewfinder",
              [target, item] {
                  if (target)
                      target->recognizeClipTable(item);
              },
-             router.isAvailable(AppCommand::recognizeImageTable) && !running);
+             enabled);
+    if (enabled)
+        router.expectImageTable();
 }
 
 void HistoryClipMenu::populate(QMenu *menu, const ClipItem &item, ClipboardStore &store, CommandRouter &router)

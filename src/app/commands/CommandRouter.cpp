@@ -557,6 +557,12 @@ void CommandRouter::runAIPrompt(const ClipItem &item, const QString &templateID)
     }
 }
 
+void CommandRouter::expectImageTable()
+{
+    if (m_imageTable)
+        m_imageTable->expectRecognition();
+}
+
 void CommandRouter::cancelTableRecognition()
 {
     if (m_imageTable)

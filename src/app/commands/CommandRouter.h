@@ -116,6 +116,9 @@ public:
     // Recognises the table in an image clip and offers it as a workbook; nothing while
     // the image-table component is not there.
     void recognizeClipTable(const ClipItem &image);
+    // A picture's table is likely to be asked for soon (one was copied, its command is
+    // shown): the recogniser gets ready off the main thread.
+    void expectImageTable();
     void toggleShelf();
     void toggleRecording();
     void history();

@@ -17,6 +17,9 @@ public:
     // Recognises the table in an image clip with the default engine and offers it as
     // a workbook.
     virtual void recognizeTable(const ClipItem &image) = 0;
+    // A table is likely to be asked for soon (a picture was copied, the table command is
+    // shown): what reads it may get ready in the background. Cheap; call it freely.
+    virtual void expectRecognition() {}
     // The clip whose table is being recognised now, if any; the clip menus offer to
     // cancel that one and start no other meanwhile.
     virtual std::optional<QUuid> recognizingClip() const { return std::nullopt; }

@@ -352,7 +352,10 @@ void ClipDetailHeader::refresh()
         // White on the prominent face.
         m_imageTable->setIcon(SymbolIcon::icon(cancels ? QStringLiteral("xmark.circle") : QStringLiteral("text.viewfinder"),
                                                QPalette::HighlightedText));
-        m_imageTable->setEnabled(cancels || (!running && m_router.isAvailable(AppCommand::recognizeImageTable)));
+        const bool offered = !running && m_router.isAvailable(AppCommand::recognizeImageTable);
+        m_imageTable->setEnabled(cancels || offered);
+        if (offered)
+            m_router.expectImageTable();
     }
 }
 

@@ -107,6 +107,14 @@ void ImageTableExporter::recognizeTable(const ClipItem &image)
     exportTable(image, defaultEngine());
 }
 
+void ImageTableExporter::expectRecognition()
+{
+    // Only the stored choice is looked at here: working out the default would load the
+    // module on the main thread, which the background load does anyway.
+    if (m_store.preferences().defaults().string(engineKey) != QLatin1String("baidu"))
+        m_local.prepare();
+}
+
 void ImageTableExporter::refuseTooLargePicture()
 {
     qCInfo(lcImageTables, "the picture on the clipboard is too large to recognise");

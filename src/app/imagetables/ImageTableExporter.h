@@ -96,6 +96,8 @@ public:
 
     // ImageTableTarget
     void recognizeTable(const ClipItem &image) override;
+    // Loads this machine's readers in the background unless the cloud is the chosen engine.
+    void expectRecognition() override;
     std::optional<QUuid> recognizingClip() const override { return activeID(); }
     void cancelRecognition() override { cancel(); }
     void refuseTooLargePicture() override;

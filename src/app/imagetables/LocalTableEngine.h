@@ -32,6 +32,16 @@ public:
     // Any thread, and quick: whether the language data is there, not whether it loads
     // (recognize() tells that as engineUnavailable).
     virtual Status status() = 0;
+    // Loads the readers ahead of a picture that is likely to come (one was copied, the
+    // table command is shown), so that it is read at once; they are kept as a picture's
+    // readers are. Any thread but the main one: blocks while it loads. A picture asked
+    // for meanwhile waits for these readers rather than loading its own, and nothing is
+    // loaded twice.
+    virtual void prepare() {}
+    // Frees the readers, after waiting for a load under way; nothing is loaded ahead after
+    // it. Called before the program ends, so that no reader outlives the libraries and
+    // the allocator state it was made with.
+    virtual void release() {}
     // The tables of the picture, each with its cells ordered by row, then column, and
     // without header or footer lines. Any thread, also several at once. Errors:
     // noTables, cancelled (progress answered false), engineUnavailable, failed.

@@ -97,6 +97,7 @@ AppDelegate::~AppDelegate()
     m_shelf.reset();
     m_router->setDocumentExport(nullptr);
     m_router->setImageTable(nullptr);
+    m_clipboard->onCaptured = nullptr;
     m_router->setImageExport(nullptr);
     m_router->setAI(nullptr);
     m_ai.reset();
@@ -185,6 +186,13 @@ void AppDelegate::applicationDidFinishLaunching()
                                                          m_presenter.get());
     m_router->setImageTable(m_imageTables.get());
     connect(m_imageTables.get(), &ImageTableExporter::activeIDChanged, m_router.get(), &CommandRouter::exportsChanged);
+    // A copied picture is the likeliest to be read next: the on-device readers are loaded
+    // now, in the background, and kept for the usual idle while. Never at start: most
+    // runs read no picture, and the readers take hundreds of megabytes.
+    m_clipboard->onCaptured = [router = m_router.get()](const ClipItem &clip) {
+        if (clip.kind == ClipItem::Kind::image)
+            router->expectImageTable();
+    };
     // The history window ("History and Export…", the first launch, --show-history, a
     // second launch); opening it puts an unpinned shelf away.
     m_router->setHistory(m_history.get());

@@ -84,6 +84,8 @@ void ClipboardWriter::poll()
     if (std::optional<ClipItem> clip = m_capture.poll(m_lastCount, PasteboardCapture::Settings::from(m_store.preferences()))) {
         qCDebug(lcCapture) << "captured a clip of kind" << ClipItem::kindRawValue(clip->kind);
         m_store.add(*clip);
+        if (onCaptured)
+            onCaptured(*clip);
     }
 }
 

@@ -55,6 +55,8 @@ public:
 
     // One capture attempt: called by the poll timer.
     void poll();
+    // Told of every clip the monitor captured, after the store took it.
+    std::function<void(const ClipItem &clip)> onCaptured;
     // The current clipboard as a clip (see PasteboardCapture); with
     // `respectingCaptureTypes` only the kinds the user captures.
     std::optional<ClipItem> readCurrent(bool respectingCaptureTypes);

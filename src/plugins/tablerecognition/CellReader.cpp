@@ -14,6 +14,7 @@
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -224,6 +225,15 @@ QStringList CellReader::missingLanguages()
     return missing;
 }
 
+namespace {
+std::atomic<int> loadedInstances = 0;
+} // namespace
+
+int CellReader::instancesLoaded()
+{
+    return loadedInstances;
+}
+
 std::unique_ptr<tesseract::TessBaseAPI> CellReader::load(const QByteArray &languages, QString *error)
 {
     auto api = std::make_unique<tesseract::TessBaseAPI>();
@@ -241,6 +251,7 @@ std::unique_ptr<tesseract::TessBaseAPI> CellReader::load(const QByteArray &langu
     // Letters reach Tesseract dark on light already; its second look at every unsure line
     // as white on black only costs time.
     api->SetVariable("tessedit_do_invert", "0");
+    ++loadedInstances;
     return api;
 }
 
@@ -295,6 +306,18 @@ const TextLineNet *CellReader::Others::net()
         m_net = TextLineNet::open();
     }
     return m_net.get();
+}
+
+bool CellReader::Others::allTried()
+{
+    // Never waits: an instance in use or loading counts as not yet there.
+    for (Slot &slot : m_slots) {
+        std::unique_lock lock(slot.mutex, std::try_to_lock);
+        if (!lock.owns_lock() || !slot.tried)
+            return false;
+    }
+    std::unique_lock lock(m_netMutex, std::try_to_lock);
+    return lock.owns_lock() && m_netTried;
 }
 
 int CellReader::Others::loaded()

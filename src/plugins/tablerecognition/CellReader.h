@@ -59,6 +59,9 @@ public:
         QString read(Language language, const std::function<QString(tesseract::TessBaseAPI &)> &use);
         // How many instances were loaded.
         int loaded();
+        // Whether every instance and the network have been loaded (or found missing); false
+        // while one is in use. Never waits.
+        bool allTried();
         // The second reader of lines of Chinese, loaded the first time a cell asks for it;
         // none when its files are missing.
         const TextLineNet *net();
@@ -86,6 +89,9 @@ public:
     // Loads the language data; none when it cannot be loaded (`error` says why). The
     // second readings go to `others` (instances of the reader's own when none is given).
     static std::unique_ptr<CellReader> open(QString *error = nullptr, std::shared_ptr<Others> others = {});
+    // How many Tesseract instances this process has loaded so far (readers and second
+    // readers).
+    static int instancesLoaded();
     ~CellReader();
 
     struct Result {

@@ -153,11 +153,20 @@ LocalTableRecognizer::LocalTableRecognizer() = default;
 
 LocalTableRecognizer::~LocalTableRecognizer()
 {
+    release();
+}
+
+void LocalTableRecognizer::release()
+{
     {
-        std::lock_guard lock(m_keptMutex);
+        std::unique_lock lock(m_keptMutex);
         m_ending = true;
+        m_keptChanged.notify_all();
+        // A Tesseract instance still loading when the program's statics go would be
+        // loading into freed memory: the load ends first.
+        m_keptChanged.wait(lock, [this] { return m_loads == 0; });
     }
-    m_keptChanged.notify_all();
+    freeKeptReaders();
     if (m_freer.joinable())
         m_freer.join();
 }
@@ -180,9 +189,87 @@ int LocalTableRecognizer::keptReaders()
     return int(m_kept.size());
 }
 
-std::vector<std::unique_ptr<CellReader>> LocalTableRecognizer::takeReaders(std::shared_ptr<CellReader::Others> &others)
+void LocalTableRecognizer::prepare()
+{
+    if (!status().available())
+        return;
+    std::shared_ptr<CellReader::Others> others;
+    int missing = 0;
+    {
+        std::lock_guard lock(m_keptMutex);
+        if (m_ending || m_loads > 0 || m_reading > 0 || m_keptFor.count() <= 0)
+            return;
+        missing = std::max(0, readerCount() - int(m_kept.size()));
+        if (!m_keptOthers)
+            m_keptOthers = std::make_shared<CellReader::Others>();
+        if (missing == 0 && m_keptOthers->allTried())
+            return;
+        // The second readers are handed out at once: a cell that needs one while it loads
+        // waits for that load (each is loaded under its own lock).
+        others = m_keptOthers;
+        m_keptUntil = std::chrono::steady_clock::now() + m_keptFor;
+        m_preparing = missing > 0;
+        ++m_loads;
+    }
+    const auto ending = [this] {
+        std::lock_guard lock(m_keptMutex);
+        return m_ending;
+    };
+    std::vector<std::unique_ptr<CellReader>> readers(static_cast<size_t>(missing));
+    std::vector<std::thread> loading;
+    for (size_t i = 0; i < readers.size(); ++i)
+        loading.emplace_back([&readers, others, i] { readers[i] = CellReader::open(nullptr, others); });
+    // The slowest first (the Latin script's model is the largest by far), each on a
+    // thread of its own but for the small ones.
+    using Language = CellReader::Others::Language;
+    const auto second = [others, ending](std::initializer_list<Language> languages, bool net) {
+        return [others, ending, languages = std::vector<Language>(languages), net] {
+            for (Language language : languages) {
+                if (ending())
+                    return;
+                others->read(language, [](tesseract::TessBaseAPI &) { return QString(); });
+            }
+            if (net && !ending())
+                others->net();
+        };
+    };
+    std::vector<std::thread> loadingOthers;
+    loadingOthers.emplace_back(second({Language::latin}, false));
+    loadingOthers.emplace_back(second({Language::chinese, Language::english}, false));
+    loadingOthers.emplace_back(second({Language::digits}, true));
+    for (std::thread &thread : loading)
+        thread.join();
+    std::erase(readers, nullptr);
+    m_loaded += int(readers.size());
+    keep(std::move(readers), others);
+    {
+        std::lock_guard lock(m_keptMutex);
+        m_preparing = false;
+    }
+    m_keptChanged.notify_all();
+    for (std::thread &thread : loadingOthers)
+        thread.join();
+    others.reset();
+    // Told under the lock, and nothing of this recogniser touched after it: its owner
+    // may be waiting to destroy it.
+    std::lock_guard lock(m_keptMutex);
+    --m_loads;
+    m_keptChanged.notify_all();
+}
+
+bool LocalTableRecognizer::preparing()
 {
     std::lock_guard lock(m_keptMutex);
+    return m_loads > 0;
+}
+
+std::vector<std::unique_ptr<CellReader>> LocalTableRecognizer::takeReaders(std::shared_ptr<CellReader::Others> &others)
+{
+    std::unique_lock lock(m_keptMutex);
+    // Readers being loaded ahead are this picture's: loading others beside them would
+    // only double the wait and the memory.
+    m_keptChanged.wait(lock, [this] { return !m_preparing || m_ending; });
+    ++m_reading;
     others = m_keptOthers ? std::move(m_keptOthers) : std::make_shared<CellReader::Others>();
     m_keptOthers.reset();
     return std::exchange(m_kept, {});
@@ -201,7 +288,8 @@ void LocalTableRecognizer::keep(std::vector<std::unique_ptr<CellReader>> readers
             // Another picture read at the same time may have kept its readers already.
             for (std::unique_ptr<CellReader> &reader : readers)
                 (int(m_kept.size()) < readerCount() ? m_kept : extra).push_back(std::move(reader));
-            (m_keptOthers ? extraOthers : m_keptOthers) = std::move(others);
+            if (others != m_keptOthers)
+                (m_keptOthers ? extraOthers : m_keptOthers) = std::move(others);
             m_keptUntil = std::chrono::steady_clock::now() + m_keptFor;
             // Freed later by a thread of its own: nothing else runs when the user has
             // stopped copying pictures.
@@ -528,6 +616,10 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     }
     std::erase(readers, nullptr);
     keep(std::move(readers), std::move(others));
+    {
+        std::lock_guard lock(m_keptMutex);
+        --m_reading;
+    }
     if (!failure.isEmpty())
         return TableRecognitionError::of(Kind::engineUnavailable, failure);
     if (stopped)

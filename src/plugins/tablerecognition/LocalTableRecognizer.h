@@ -22,7 +22,8 @@ class QImage;
 // every ruled area is a table whose grid and merged cells come from its lines, and
 // without lines the text's alignment gives the rows and columns (TextLayout). Each cell
 // is then read by Tesseract on several threads at once, each with a reader of its own.
-// The readers (tens of megabytes each) live only as long as the picture is read.
+// The readers (tens of megabytes each) are kept a while after a picture (keptFor), and
+// may be loaded ahead of one that is likely to come (prepare()).
 //
 // Thread-safe: recognize() may run on several threads at once.
 class LocalTableRecognizer final : public LocalTableEngine {
@@ -45,6 +46,17 @@ public:
     int loadedReaders() const { return m_loaded; }
 
     Status status() override;
+    // Loads readerCount() readers, every second reader and the line network, side by side
+    // (each is one core's work for a second or more). A picture asked for meanwhile waits
+    // for the readers and reads with them; a second reader or the network it needs waits
+    // for that one's load. Nothing while a picture is read (it loads what it needs) or
+    // after release().
+    void prepare() override;
+    // Waits for prepare() to end, frees what is kept and stops its freeing thread; a
+    // picture read later keeps nothing.
+    void release() override;
+    // Whether prepare() is loading now.
+    bool preparing();
     TableResult<QList<RecognizedTable>> recognize(const QImage &image, const Progress &progress) override;
 
     // The steps, for the tests.
@@ -108,6 +120,12 @@ private:
     std::chrono::steady_clock::time_point m_keptUntil;
     std::chrono::milliseconds m_keptFor = keptFor;
     bool m_ending = false;
+    // prepare() loads the readers a picture reads with.
+    bool m_preparing = false;
+    // Calls of prepare() under way (their second readers may still be loading).
+    int m_loads = 0;
+    // Pictures being read.
+    int m_reading = 0;
     std::thread m_freer;
     std::atomic<int> m_loaded = 0;
 };

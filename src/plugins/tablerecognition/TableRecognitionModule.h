@@ -13,6 +13,8 @@ class TableRecognitionModule final : public QObject, public LocalTableEngine {
     Q_INTERFACES(LocalTableEngine)
 public:
     Status status() override { return m_recognizer.status(); }
+    void prepare() override { m_recognizer.prepare(); }
+    void release() override { m_recognizer.release(); }
     TableResult<QList<RecognizedTable>> recognize(const QImage &image, const Progress &progress) override
     {
         return m_recognizer.recognize(image, progress);

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 #include <random>
 
 namespace {
@@ -48,6 +49,19 @@ const RecognizedTable table{{{QStringLiteral("地区"), {0, 1}, {0, 0}},
 class FakeEngine final : public LocalTableEngine {
 public:
     Status status() override { return ready; }
+    void prepare() override
+    {
+        ++prepares;
+        preparing = true;
+        while (holdPrepare)
+            QThread::msleep(2);
+        preparing = false;
+    }
+    void release() override
+    {
+        ++releases;
+        releasedWhilePreparing = releasedWhilePreparing || preparing;
+    }
     TableResult<QList<RecognizedTable>> recognize(const QImage &image, const Progress &progress) override
     {
         ++calls;
@@ -72,6 +86,11 @@ public:
     std::atomic<bool> stopped = false;
     std::atomic<int> calls = 0;
     QSize lastSize;
+    std::atomic<bool> holdPrepare = false;
+    std::atomic<bool> preparing = false;
+    std::atomic<int> prepares = 0;
+    std::atomic<int> releases = 0;
+    std::atomic<bool> releasedWhilePreparing = false;
 };
 
 QByteArray picture(int width = 40, int height = 30)
@@ -582,4 +601,55 @@ TEST(ImageTableExporter, TheDefaultEngineFollowsTheStoredChoice)
     for (const Case &c : cases)
         EXPECT_EQ(ImageTableExporter::defaultEngine(c.stored, c.localAvailable), c.engine)
             << c.stored.value_or(QStringLiteral("(none)")).toStdString() << c.localAvailable;
+}
+
+// A picture copied or the table command shown loads the readers in the background, once
+// however often it is asked while they load, and not where the cloud is the chosen
+// engine.
+TEST_F(ImageTableExporterTest, AnExpectedTableLoadsTheReadersOnceInTheBackgroundUnlessTheCloudIsChosen)
+{
+    engine.holdPrepare = true;
+    for (int i = 0; i < 5; ++i)
+        exporter.expectRecognition();
+    ASSERT_TRUE(waitUntil([&] { return engine.preparing.load(); }));
+    for (int i = 0; i < 5; ++i)
+        exporter.expectRecognition();
+    engine.holdPrepare = false;
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(engine.prepares, 1);
+
+    f.defaults.set(ImageTableExporter::engineKey, QStringLiteral("baidu"));
+    exporter.expectRecognition();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(engine.prepares, 1);
+    f.defaults.set(ImageTableExporter::engineKey, QStringLiteral("local"));
+    exporter.expectRecognition();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(engine.prepares, 2);
+}
+
+// The program's end while the readers load: the loader's end does not wait for the load
+// (the program's end leaves such work behind), and the load, once done, has the engine
+// free its readers; with no load under way the end frees them itself.
+TEST(LocalTableEngineLoader, ItsEndLeavesFreeingTheReadersToALoadUnderWay)
+{
+    FakeEngine engine;
+    engine.holdPrepare = true;
+    auto loader = std::make_unique<LocalTableEngineLoader>(&engine);
+    loader->prepare();
+    ASSERT_TRUE(waitUntil([&] { return engine.preparing.load(); }));
+    loader.reset();
+    EXPECT_EQ(engine.releases, 0);
+    engine.holdPrepare = false;
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(engine.releases, 1);
+    EXPECT_FALSE(engine.releasedWhilePreparing);
+    EXPECT_EQ(engine.prepares, 1);
+
+    loader = std::make_unique<LocalTableEngineLoader>(&engine);
+    loader->prepare();
+    QThreadPool::globalInstance()->waitForDone();
+    loader.reset();
+    EXPECT_EQ(engine.prepares, 2);
+    EXPECT_EQ(engine.releases, 2);
 }

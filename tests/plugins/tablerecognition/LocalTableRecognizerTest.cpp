@@ -22,6 +22,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -414,6 +415,74 @@ TEST(LocalTableRecognizer, LoadsReadersByTheTablesSizeAndKeepsThemForTheNextPict
     // Kept no longer when told so.
     recognizer.setKeptFor(std::chrono::milliseconds(0));
     EXPECT_EQ(recognizer.keptReaders(), 0);
+}
+
+// Readers loaded ahead of a picture (one was copied) are the ones it reads with: a
+// picture asked for while they load waits for them, and two loads asked for at once load
+// every reader, second reader and the network once.
+TEST(LocalTableRecognizer, ReadersLoadedAheadServeThePictureAskedForWhileTheyLoad)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    const int before = CellReader::instancesLoaded();
+    std::thread first([&recognizer] { recognizer.prepare(); });
+    std::thread second([&recognizer] { recognizer.prepare(); });
+    QElapsedTimer waited;
+    waited.start();
+    while (!recognizer.preparing() && recognizer.keptReaders() == 0 && waited.elapsed() < 10'000)
+        QThread::msleep(1);
+    const TableResult<QList<RecognizedTable>> read =
+        recognizer.recognize(TableDrawing::plain({{"1", "2"}, {"3", "4"}}).draw(), {});
+    first.join();
+    second.join();
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(sheetRows(read.value().first()), QList<QStringList>({{"1", "2"}, {"3", "4"}}));
+    EXPECT_EQ(recognizer.loadedReaders(), LocalTableRecognizer::readerCount());
+    EXPECT_EQ(recognizer.keptReaders(), LocalTableRecognizer::readerCount());
+    // The readers, and one instance of each language read a second time (the Latin
+    // script's where its data is there).
+    const bool latin = QFileInfo::exists(CellReader::dataPath() + QStringLiteral("/Latin.traineddata"));
+    EXPECT_EQ(CellReader::instancesLoaded() - before, LocalTableRecognizer::readerCount() + (latin ? 4 : 3));
+    EXPECT_FALSE(recognizer.preparing());
+    // What is loaded is not loaded again, and a picture reads with it.
+    recognizer.prepare();
+    ASSERT_TRUE(recognizer.recognize(TableDrawing::plain({{"5", "6"}}).draw(), {}).ok());
+    EXPECT_EQ(CellReader::instancesLoaded() - before, LocalTableRecognizer::readerCount() + (latin ? 4 : 3));
+}
+
+// The program's end while the readers load: release() waits for the load and frees all
+// of it, so that nothing is left to be freed after the libraries' statics; nothing is
+// loaded ahead after it, and a picture read later keeps nothing.
+TEST(LocalTableRecognizer, ReleasedWhileLoadingWaitsForTheLoadAndKeepsNothing)
+{
+    auto recognizer = std::make_unique<LocalTableRecognizer>();
+    ASSERT_TRUE(recognizer->status().available());
+    std::thread loading([&recognizer] { recognizer->prepare(); });
+    QElapsedTimer waited;
+    waited.start();
+    while (!recognizer->preparing() && waited.elapsed() < 10'000)
+        QThread::msleep(1);
+    EXPECT_TRUE(recognizer->preparing());
+    recognizer->release();
+    EXPECT_FALSE(recognizer->preparing());
+    EXPECT_EQ(recognizer->keptReaders(), 0);
+    loading.join();
+    const int loaded = CellReader::instancesLoaded();
+    recognizer->prepare();
+    EXPECT_EQ(CellReader::instancesLoaded(), loaded);
+    ASSERT_TRUE(recognizer->recognize(TableDrawing::plain({{"7", "8"}}).draw(), {}).ok());
+    EXPECT_EQ(recognizer->keptReaders(), 0);
+    recognizer.reset();
+
+    // Destroyed mid-load (the program's end while a pool thread loads): the same.
+    auto ending = std::make_unique<LocalTableRecognizer>();
+    LocalTableRecognizer *const loader = ending.get();
+    std::thread again([loader] { loader->prepare(); });
+    waited.restart();
+    while (!ending->preparing() && waited.elapsed() < 10'000)
+        QThread::msleep(1);
+    ending.reset();
+    again.join();
 }
 
 // The check is asked on the main thread: it only looks for the data, and data that is
