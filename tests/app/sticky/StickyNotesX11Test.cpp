@@ -90,6 +90,16 @@ protected:
                                                  QStringList{QStringLiteral("vastel")});
         delegate->applicationDidFinishLaunching();
     }
+    // The text another program copied, once the pasteboard has read it; what it saw
+    // otherwise, to tell a copy never noticed from one noticed but not read.
+    ::testing::AssertionResult textArrived()
+    {
+        if (waitUntil([&] { return pasteboard->string(Pasteboard::Type::plainText).has_value(); }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << "no text on the clipboard; types " << pasteboard->types().join(u' ').toStdString() << ", settled "
+            << pasteboard->isSettled() << ", reads " << pasteboard->clipboardReads();
+    }
     void quit()
     {
         delegate->applicationWillTerminate();
@@ -111,7 +121,7 @@ TEST_F(StickyNotesX11Test, APinnedClipFloatsTakesItsKeysAndComesBackWhereItWas)
     // Another program copies a text; the status menu's pin command makes it a note.
     {
         XclipCopy copy(QStringLiteral("UTF8_STRING"), QByteArrayLiteral("Buy milk\n买牛奶"));
-        ASSERT_TRUE(waitUntil([&] { return pasteboard->string(Pasteboard::Type::plainText).has_value(); }));
+        ASSERT_TRUE(textArrived());
         delegate->router().run(AppCommand::pinStickyFromClipboard);
     }
     StickyNoteController &notes = delegate->stickyNotes();
@@ -222,7 +232,7 @@ TEST_F(StickyNotesX11Test, ChipsCopyWithTheMarkerAndComposeWithSpacing)
 {
     {
         XclipCopy copy(QStringLiteral("UTF8_STRING"), QStringLiteral("Hello, world! 我们今天去北京。").toUtf8());
-        ASSERT_TRUE(waitUntil([&] { return pasteboard->string(Pasteboard::Type::plainText).has_value(); }));
+        ASSERT_TRUE(textArrived());
         delegate->router().run(AppCommand::splitClipboardWords);
     }
     BangSplitView *view = delegate->wordSplitter().window();
