@@ -120,6 +120,7 @@ class ComputersApart(SharedFolderScenario):
             assert stays_false(lambda: not computer.clip(text), 3), "%s's fresh copy dropped" % computer.name
             self.on_all(lambda other: other.clip(text), "%s's fresh copy" % computer.name)
             self.on_all(lambda other: len(other.program.history()) <= LIMIT, "histories within the limit")
+        self.c.shot("clocks-c-fresh-copies-from-a-and-b")
 
     def copy_after_a_deletion_elsewhere_stays(self):
         """Deleted on one computer, copied afresh on another a moment later: the fresh copy
@@ -135,6 +136,7 @@ class ComputersApart(SharedFolderScenario):
             copier.copy(text)
             assert stays_false(lambda: not copier.clip(text), 3), "the copy after the deletion was removed"
             self.on_all(lambda computer: computer.clip(text), "the copy after the deletion")
+        self.a.shot("clocks-a-copies-after-deletions")
 
     def shared_file_holds_only_what_some_computer_keeps(self):
         wait_until(self.agree, 20, "the three histories agreeing")

@@ -122,7 +122,7 @@ SyncPass::Outcome SyncPass::run(const Input &input)
                 for (qsizetype index : order)
                     inOrder.append(std::move(merged.merged[index]));
                 merged.merged = std::move(inOrder);
-                merged.sameAsShared = false;
+                merged.sameAsShared = merged.sameBesideOwn = false;
             }
         }
         // What this computer keeps is stated in the file, and the clips no computer keeps
@@ -141,8 +141,8 @@ SyncPass::Outcome SyncPass::run(const Input &input)
         // A file that already holds the merge is left as it is: rewritten, it would be a
         // new version to every other computer, whose passes would rewrite it in turn, and
         // the computers would keep each other writing (and the sync tool uploading) for ever.
-        const bool alreadyShared = hadRemote && merged.sameAsShared && remoteDeletions == payload.deletions
-            && collected == 0 && !statementsChanged;
+        const bool alreadyShared = hadRemote && merged.sharedAfterCollection(collected)
+            && remoteDeletions == payload.deletions && !statementsChanged;
         if (alreadyShared)
             return mergedOutcome(input, std::move(merged), read.stamp, attempt, 0);
         if (stating) {

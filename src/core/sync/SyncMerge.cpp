@@ -199,7 +199,10 @@ SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstone
     }
     positions = ContentIndex();
 
+    // Whether the merge is the shared list but for clips only this computer has.
+    bool sameBeside = same;
     qsizetype kept = 0;
+    qsizetype keptFromFile = 0;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (dropped[size_t(i)])
             continue;
@@ -210,26 +213,48 @@ SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstone
         bool cleared = false;
         if (!settle(entries[i], result.tombstones, &cleared)) {
             if (fromFile)
-                same = false;
+                same = sameBeside = false;
             continue;
         }
         if (const auto copy = fileCopies.constFind(i); copy != fileCopies.cend()) {
             if (!(entries.at(i) == *copy))
-                same = false;
-        } else if (!fromFile || changed || cleared) {
+                same = sameBeside = false;
+        } else if (!fromFile) {
             same = false;
+            if (sameBeside) // otherwise never asked for
+                result.onlyHere.insert(entries.at(i).id);
+        } else if (changed || cleared) {
+            same = sameBeside = false;
         }
         if (kept != i)
             entries[kept] = std::move(entries[i]);
         ++kept;
+        if (fromFile)
+            ++keptFromFile;
     }
     entries.resize(kept);
+    // The file's clips come first, in the file's order: unsorted, the file was not as
+    // the merge writes it.
+    if (sameBeside && !std::is_sorted(entries.cbegin(), entries.cbegin() + keptFromFile, newer))
+        sameBeside = false;
     if (!std::is_sorted(entries.cbegin(), entries.cend(), newer)) {
         std::sort(entries.begin(), entries.end(), newer);
         same = false;
     }
     result.sameAsShared = same;
+    result.sameBesideOwn = sameBeside;
+    if (!sameBeside)
+        result.onlyHere.clear();
     return result;
+}
+
+bool SyncMerge::Result::sharedAfterCollection(qsizetype collected) const
+{
+    if (collected == 0)
+        return sameAsShared;
+    if (!sameBesideOwn || collected != onlyHere.size())
+        return false;
+    return std::none_of(merged.cbegin(), merged.cend(), [this](const ClipItem &clip) { return onlyHere.contains(clip.id); });
 }
 
 QDateTime SyncMerge::captureDate(const QList<ClipItem> &held, const QDateTime &deleted, const QDateTime &now)

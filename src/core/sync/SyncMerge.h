@@ -8,7 +8,9 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QUuid>
 
 #include <optional>
 
@@ -50,6 +52,17 @@ public:
         // Whether `merged` is the shared file's list exactly (as ClipItem compares
         // clips): told by the merge, which makes its list in the file's own.
         bool sameAsShared = false;
+        // Whether it is the shared file's list with the clips `onlyHere` added: this
+        // computer's clips that no shared copy met (told only when it is).
+        bool sameBesideOwn = false;
+        QSet<QUuid> onlyHere;
+
+        // Whether `merged`, after the collection took `collected` clips out of it
+        // (SyncComputer::collect), is the shared file's list exactly: it is when what
+        // went was only clips this computer alone has. Then the file is left as it is:
+        // a computer whose history holds a clip that its statement does not keep would
+        // otherwise rewrite the file at every pass without it.
+        bool sharedAfterCollection(qsizetype collected) const;
     };
     // `remote` is none when there is no shared file yet; handed over (moved), its list
     // becomes the merge's instead of being copied. `departed` holds the marks this

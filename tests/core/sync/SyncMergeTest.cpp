@@ -756,6 +756,34 @@ TEST(SyncComputer, ClipsNoComputerKeepsLeaveTheSharedFile)
     }
 }
 
+// A pass whose collection takes out only clips this computer alone has leaves the file
+// as it is: were this computer's history ever to hold a clip its statement does not
+// keep, it would otherwise write the file without it at every pass.
+TEST(SyncComputer, ACollectionOfOnlyThisComputersOwnClipsLeavesTheFileAsItIs)
+{
+    const SyncComputer::Statements limitTwo{{computerWith("a", 2)}, {}};
+    const SyncPayload file = payload({clip("f1", hour), clip("f2", 2 * hour)});
+    struct Case {
+        const char *name;
+        QList<ClipItem> local;
+        qsizetype collected;
+        bool leftAsItIs;
+    };
+    const Case cases[] = {
+        {"nothing new", {clip("f1", hour), clip("f2", 2 * hour)}, 0, true},
+        {"an old clip of this computer's", {clip("f1", hour), clip("f2", 2 * hour), clip("old", day)}, 1, true},
+        {"a new clip pushes a shared one out", {clip("new", 60), clip("f1", hour), clip("f2", 2 * hour)}, 1, false},
+        {"a new clip kept", {clip("new", 60)}, 1, false},
+        {"a shared clip changed", {pinDecided(clip("f1", hour), true, now), clip("old", day), clip("older", 2 * day)}, 1, false},
+    };
+    for (const Case &c : cases) {
+        SyncMerge::Result result = SyncMerge::merge(c.local, {}, file, now);
+        const qsizetype collected = SyncComputer::collect(result.merged, limitTwo, now);
+        EXPECT_EQ(collected, c.collected) << c.name;
+        EXPECT_EQ(result.sharedAfterCollection(collected), c.leftAsItIs) << c.name;
+    }
+}
+
 // Statements travel in the file: read back as written, an own statement dated only when
 // its limits change (so that an idle computer writes nothing), a computer gone for a
 // lifetime dropped.
@@ -872,7 +900,7 @@ struct Replica {
             for (qsizetype index : order)
                 inOrder.append(result.merged.at(index));
             result.merged = inOrder;
-            result.sameAsShared = false;
+            result.sameAsShared = result.sameBesideOwn = false;
         }
         const bool stated = SyncComputer::state(statements, statement, at);
         // Carried into the file by this pass: no longer fresh (the program's service
@@ -882,7 +910,7 @@ struct Replica {
         const qsizetype collected = writerStated ? SyncComputer::collect(result.merged, statements, at) : 0;
         side.clips = SyncedHistory::make(side.clips, result.merged, result.tombstones, statement.limits, at).items;
         side.tombstones = result.tombstones;
-        if (file && result.sameAsShared && file->deletions == result.tombstones.toDeletions() && collected == 0 && !stated)
+        if (file && result.sharedAfterCollection(collected) && file->deletions == result.tombstones.toDeletions() && !stated)
             return false;
         for (SyncComputer &c : statements.computers) {
             if (c.id == statement.id)
