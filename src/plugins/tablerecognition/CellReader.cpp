@@ -868,6 +868,90 @@ CellReader::NetReading CellReader::withLineNet(const Cut &cell, const QString &t
         out.text = second.text;
         out.taken = true;
     }
+    else if (second.leastSure >= netTakenFrom) {
+        out.text = withNetLetters(cell, text, second, &out.lettersDiffer);
+    }
+    return out;
+}
+
+QString CellReader::withNetLetters(const Cut &cell, const QString &text, const TextLineNet::Reading &second, bool *unsettled)
+{
+    *unsettled = false;
+    // The same letters, but for case, a times sign and an underscore for a space.
+    const auto plain = [](const QString &t) {
+        return QString(t).replace(u'×', u'x').replace(u'_', u' ').remove(u' ').toCaseFolded();
+    };
+    if (text == second.text || plain(text) != plain(second.text) || second.middles.size() != second.text.size())
+        return text;
+    // Where the network saw each letter, as a window of columns on the cell's ink.
+    const auto windowOf = [&](qsizetype at) {
+        const double middle = second.middles[at];
+        double half = cell.letters.cols;
+        if (at > 0)
+            half = std::min(half, middle - second.middles[at - 1]);
+        if (at + 1 < second.middles.size())
+            half = std::min(half, second.middles[at + 1] - middle);
+        half = std::max(1.0, half * 0.35);
+        return std::pair<int, int>(int(std::floor(middle - half)), int(std::ceil(middle + half)));
+    };
+    static const QString sizeOnly = QStringLiteral("cosvwxzCOSVWXZ");
+    const bool timesSeen = second.text.contains(u'×');
+    QString out;
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < text.size() || j < second.text.size()) {
+        const QChar a = i < text.size() ? text[i] : QChar();
+        const QChar b = j < second.text.size() ? second.text[j] : QChar();
+        if (a == u' ' && b == u'_') {
+            out += u'_';
+            ++i, ++j;
+        }
+        else if (b == u'_') {
+            out += u'_';
+            ++j;
+        }
+        else if (a == u' ') {
+            out += a;
+            ++i;
+            j += b == u' ' ? 1 : 0;
+        }
+        else if (b == u' ') {
+            ++j;
+        }
+        else if (a.isNull() || b.isNull()) {
+            break;
+        }
+        else {
+            QChar c = a;
+            if (b == u'×' && (a == u'x' || a == u'X')) {
+                c = b;
+            }
+            else if (a != b && sizeOnly.contains(a) && a.toCaseFolded() == b.toCaseFolded()) {
+                const auto [from, to] = windowOf(j);
+                const std::optional<bool> tall = InkShapes::isTallLetter(cell.letterInk, from, to);
+                if (tall)
+                    c = *tall ? a.toUpper() : a.toLower();
+                else
+                    *unsettled = true;
+            }
+            else if (a == u'L' && b == u'l') {
+                c = b;
+            }
+            else if (a != b && a.toCaseFolded() == b.toCaseFolded()) {
+                *unsettled = true;
+            }
+            out += c;
+            ++i, ++j;
+        }
+    }
+    // A times sign the network sees between figures: the cell's other x's between figures
+    // are drawn alike ("45×33×7 cm").
+    if (timesSeen) {
+        static const QRegularExpression between(QStringLiteral("(?<=\\d) ?[xX] ?(?=\\d)"));
+        out.replace(between, QStringLiteral("×"));
+    }
+    if (plain(out) != plain(text))
+        return text;
     return out;
 }
 
@@ -993,7 +1077,7 @@ CellReader::Result CellReader::judged(const Cut &cell, const Reading &reading, c
         const QString other = CellText::figuresOf(net.second);
         const auto digit = [](QChar c) { return c.isDigit(); };
         const bool figures = std::any_of(first.begin(), first.end(), digit) || std::any_of(other.begin(), other.end(), digit);
-        if ((figures && first != other) || net.barLost)
+        if ((figures && first != other) || net.barLost || net.lettersDiffer)
             digitConfidence = digitSymbolConfidence = 0;
     }
     // Chinese characters have marks of their own above their other strokes (the top of 节).

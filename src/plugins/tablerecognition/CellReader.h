@@ -168,12 +168,18 @@ public:
         QString second; // the network's reading
         float secondSure = 0; // how sure it was of its least sure character
         bool barLost = false; // it sees a plus-minus the text has not
+        bool lettersDiffer = false; // it reads a letter's case or a sign otherwise, unsettled
     };
     NetReading withLineNet(const Cut &cell, const QString &text);
     // The network's reading with the spaces the picture shows between Chinese and
     // Chinese, Latin letters or digits, measured where the network saw each character
     // (it sets none there itself); `first` is Tesseract's reading.
     static QString spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &second, const QString &first);
+    // `text` where the network reads the same letters but for what Tesseract confuses and
+    // it does not: a small "l" for a fixed-width font's "L" with its foot, "_" where
+    // Tesseract sees a space, "×" for "x" between figures; a letter whose cases differ in
+    // size only ("s", "S") as the ink shows it. `unsettled` is set where they still differ.
+    static QString withNetLetters(const Cut &cell, const QString &text, const TextLineNet::Reading &second, bool *unsettled);
     // 9. Signs and case put right where the ink shows them (InkShapes::asDrawn), a
     // plus-minus the network sees, and the raised digits put back.
     QString withSignsAsDrawn(const Cut &cell, NetReading &net);

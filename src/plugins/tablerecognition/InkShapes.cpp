@@ -730,3 +730,25 @@ bool InkShapes::endsInComposedUnit(const cv::Mat &ink)
     }
     return false;
 }
+
+std::optional<bool> InkShapes::isTallLetter(const cv::Mat &ink, int from, int to)
+{
+    from = std::max(0, from);
+    to = std::min(ink.cols - 1, to);
+    if (to < from || ink.empty())
+        return std::nullopt;
+    std::vector<cv::Point> line;
+    cv::findNonZero(ink, line);
+    std::vector<cv::Point> letter;
+    cv::findNonZero(ink.colRange(from, to + 1), letter);
+    if (line.empty() || letter.size() < 3)
+        return std::nullopt;
+    const cv::Rect all = cv::boundingRect(line);
+    const cv::Rect own = cv::boundingRect(letter);
+    // Measured from the letter's own foot: the line's lowest ink may hang below it.
+    const int foot = own.y + own.height;
+    const int tallest = foot - all.y;
+    if (tallest < 5)
+        return std::nullopt;
+    return own.height * 20 >= tallest * 17;
+}

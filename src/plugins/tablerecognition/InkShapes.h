@@ -4,6 +4,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <optional>
 #include <vector>
 
 // What a cell's ink shows of its marks, measured on the binarised letters of one line
@@ -61,4 +62,9 @@ struct InkShapes {
     // whose two cases differ in size only ("v2.4.1" read "V2.4.1"), before a number; a times
     // sign read "x", a micro sign read "u". As it is otherwise.
     static QString asDrawn(const QString &text, const cv::Mat &ink);
+    // Whether the letter whose ink stands in columns `from` to `to` of a one-line `ink` is as
+    // tall as the line's tallest (a capital "S") or a fifth or more shorter ("s"): for the
+    // letters whose cases differ in size only, standing on the line. None where the
+    // columns hold no ink.
+    static std::optional<bool> isTallLetter(const cv::Mat &ink, int from, int to);
 };

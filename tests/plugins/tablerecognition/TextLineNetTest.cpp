@@ -250,6 +250,55 @@ TEST(CellReaderAndNet, SpacesItsReadingAsThePictureShows)
     }
 }
 
+// Where the two read the same letters otherwise: a fixed-width font's "l" has a foot and
+// passes for "L" with Tesseract, which also drops underscores and times signs; a letter
+// whose cases differ only in size is as tall as the ink shows it.
+TEST(CellReaderAndNet, TakesTheLettersTesseractConfusesAsTheNetworkAndTheInkShowThem)
+{
+    const TextLineNet &net = installedNet();
+    static std::shared_ptr<CellReader::Others> others = std::make_shared<CellReader::Others>();
+    const std::unique_ptr<CellReader> cells = CellReader::open(nullptr, others);
+    ASSERT_TRUE(cells);
+    const QString mono = QStringLiteral("DejaVu Sans Mono");
+    const QString sans = QStringLiteral("DejaVu Sans");
+    const struct {
+        const char *drawn, *tesseract;
+        QString family;
+        const char *want;
+        bool unsettled;
+    } cases[] = {
+        {"license", "License", mono, "license", false},
+        {"libpng", "Libpng", mono, "libpng", false},
+        {"Zlib", "ZLib", mono, "Zlib", false},   // the network reads "zlib": the ink shows a capital
+        {"size_mb", "size mb", mono, "size_mb", false},
+        {"10.7 s", "10.7 S", sans, "10.7 s", false},
+        {"54.0 S", "54.0 s", sans, "54.0 S", false},
+        {"33×16×4 cm", "33x16x4 cm", sans, "33×16×4 cm", false},
+        {"Item", "item", sans, "item", true},    // neither ink nor reader settles an I
+        {"Wuhan", "Wuhan", sans, "Wuhan", false},
+    };
+    int compared = 0;
+    for (const int pixels : {16, 24}) {
+        for (const auto &c : cases) {
+            const QString drawn = QString::fromUtf8(c.drawn);
+            const cv::Mat line = screenLine(drawn, pixels, c.family);
+            const cv::Mat ink = LocalTableRecognizer::inkOf(line, pixels);
+            std::optional<CellReader::Cut> cut = CellReader::cut(line, ink, cv::Rect(0, 0, line.cols, line.rows), pixels * 3 / 4);
+            ASSERT_TRUE(cut) << c.drawn;
+            cells->takeSuperscripts(*cut);
+            const TextLineNet::Reading reading = net.read(cut->letters);
+            if (reading.text.compare(drawn, Qt::CaseInsensitive) != 0 && !reading.text.contains(u'×'))
+                continue; // a case about what the network reads otherwise
+            ++compared;
+            bool unsettled = false;
+            EXPECT_EQ(CellReader::withNetLetters(*cut, QString::fromUtf8(c.tesseract), reading, &unsettled), QString::fromUtf8(c.want))
+                << c.drawn << " at " << pixels << ", the network read " << reading.text.toStdString();
+            EXPECT_EQ(unsettled, c.unsettled) << c.drawn << " at " << pixels;
+        }
+    }
+    EXPECT_GE(compared, 14) << "the network read most of the lines";
+}
+
 TEST(CellReaderAndNet, KnowsLettersTesseractLostAtAWordsEnds)
 {
     const struct {
