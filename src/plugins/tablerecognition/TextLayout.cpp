@@ -111,9 +111,10 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
             right = std::max(right, p.to);
         }
     }
-    const std::vector<int> boundaries = TextColumns::boundaries(*rows, text.cols, left, right, textHeight);
+    std::vector<int> boundaries = TextColumns::boundaries(*rows, text.cols, left, right, textHeight);
     if (boundaries.empty())
         return std::nullopt;
+    splitHeadingsAtTheBodysGaps(*rows, text, boundaries, textHeight);
     TableGrid grid = cells(*rows, boundaries, area, left, right, textHeight);
     spanCentredNames(grid, TextColumns::voters(*rows).headerRows);
     std::sort(grid.cells.begin(), grid.cells.end(), [](const TableGrid::Cell &a, const TableGrid::Cell &b) {
@@ -127,6 +128,75 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
     if (std::count_if(cellsPerRow.begin(), cellsPerRow.end(), [](int n) { return n >= 2; }) < 2)
         return std::nullopt;
     return grid;
+}
+
+void TextLayout::splitHeadingsAtTheBodysGaps(TextLines::Rows &rows, const cv::Mat &text, std::vector<int> &boundaries,
+                                             int textHeight)
+{
+    const TextColumns::Vote vote = TextColumns::voters(rows);
+    if (!vote.byBody)
+        return;
+    // The room the body leaves round each boundary: between its last text before it and its
+    // first text after it.
+    std::vector<TextLines::Run> room;
+    for (const int b : boundaries) {
+        TextLines::Run free{INT_MIN, INT_MAX};
+        for (size_t l = 0; l < rows.levels.size(); ++l) {
+            if (rows.rowOf(l) < vote.headerRows)
+                continue;
+            for (const TextLines::Phrase &p : rows.levels[l].phrases) {
+                if (p.to < b)
+                    free.from = std::max(free.from, p.to + 1);
+                else if (p.from > b)
+                    free.to = std::min(free.to, p.from - 1);
+            }
+        }
+        room.push_back(free);
+    }
+    // Headings set closer together than the letters of a word are apart run into one
+    // phrase; where that phrase leaves a blank wider than a letter's own gaps inside the
+    // room the body's columns leave, it is two headings, cut there. A name over two columns
+    // (a group's) runs on through the room.
+    const int blank = std::max(2, textHeight / 4);
+    for (size_t l = 0; l < rows.levels.size(); ++l) {
+        if (rows.rowOf(l) >= vote.headerRows)
+            continue;
+        std::vector<TextLines::Phrase> cut;
+        for (const TextLines::Phrase &p : rows.levels[l].phrases) {
+            std::vector<TextLines::Phrase> pieces{p};
+            for (size_t i = 0; i < boundaries.size(); ++i) {
+                TextLines::Phrase &last = pieces.back();
+                const int from = std::max(last.from + 1, room[i].from);
+                const int to = std::min(last.to - 1, room[i].to);
+                if (last.from >= boundaries[i] || last.to <= boundaries[i] || from > to)
+                    continue;
+                // The widest run of columns without ink inside the room.
+                const cv::Mat band = text(cv::Range(last.top, last.bottom + 1), cv::Range(from, to + 1));
+                TextLines::Run widest{0, -1};
+                for (int x = 0; x < band.cols;) {
+                    if (cv::countNonZero(band.col(x)) > 0) {
+                        ++x;
+                        continue;
+                    }
+                    int end = x;
+                    while (end + 1 < band.cols && cv::countNonZero(band.col(end + 1)) == 0)
+                        ++end;
+                    if (end - x > widest.to - widest.from)
+                        widest = {from + x, from + end};
+                    x = end + 1;
+                }
+                if (widest.to - widest.from + 1 < blank)
+                    continue;
+                TextLines::Phrase after = last;
+                after.from = widest.to + 1;
+                last.to = widest.from - 1;
+                pieces.push_back(after);
+                boundaries[i] = (widest.from + widest.to) / 2;
+            }
+            cut.insert(cut.end(), pieces.begin(), pieces.end());
+        }
+        rows.levels[l].phrases = std::move(cut);
+    }
 }
 
 TextLayout::Span TextLayout::tableRows(const TextLines::Rows &rows, int textHeight)

@@ -13,7 +13,8 @@
 // size of the picture's letters, which every step measures its thresholds by.
 //
 // One picture goes through the steps in this order: TextLines::bands (the lines of ink),
-// TextLines::phrases, TextLines::rows, tableRows, TextColumns::boundaries, cells, spanCentredNames.
+// TextLines::phrases, TextLines::rows, tableRows, TextColumns::boundaries,
+// splitHeadingsAtTheBodysGaps, cells, spanCentredNames.
 struct TextLayout {
     // The height of a typical letter in `ink` (the binarised picture, 255 on ink).
     static int textHeight(const cv::Mat &ink);
@@ -30,6 +31,13 @@ struct TextLayout {
         int last;
     };
     static Span tableRows(const TextLines::Rows &rows, int textHeight);
+    // Two headings set closer than the body's columns are apart (nearer than a word's
+    // letters) run into one phrase over two columns: where the phrase leaves a blank wider
+    // than a quarter of a letter inside the room the body's rows leave round a boundary,
+    // it is cut there, and the boundary set in that blank. Only where the body votes for
+    // the columns.
+    static void splitHeadingsAtTheBodysGaps(TextLines::Rows &rows, const cv::Mat &text, std::vector<int> &boundaries,
+                                            int textHeight);
     // The cells of `rows` between the column `boundaries` (x inside `area`, as the rows'
     // phrases; `left` and `right` the text's extent): phrases of one row that share a
     // column are one cell, one crossing a boundary a merged cell, and a group's name in

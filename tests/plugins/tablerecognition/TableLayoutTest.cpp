@@ -108,6 +108,11 @@ TEST(TextLayout, PlacesTheColumnsOfATableWithoutLinesWhereEveryRowLeavesThemFree
         {"a header reaching back past it", table({{20, 30}, {150, 90}, {380, 30}}), {5, 3, 0}},
         // A title over two columns, across the whole gap: one cell over both.
         {"a header over two columns", table({{20, 30}, {190, 240}}), {5, 3, 1}},
+        // Two long headings nearer each other than a word's letters: a blank of three pixels
+        // where the body's first two columns part is two headings.
+        {"two headings set close", table({{20, 131}, {154, 92}, {380, 30}}), {5, 3, 0}},
+        // A name over two columns stays one cell, whatever gaps its letters leave.
+        {"a name over two columns with a gap inside", table({{20, 30}, {188, 10}, {200, 190}}), {5, 3, 1}},
         // A lone speck at the top (a compressed picture's ringing at a band's corner) is no
         // row, and no column.
         {"a speck above it", table({{20, 30}, {200, 30}, {380, 30}}), {5, 3, 0}, cv::Point(120, 1)},
