@@ -659,6 +659,9 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
             ++table.unplaced;
         else
             (strays[i].place == StrayText::Line::Place::header ? table.header : table.footer).append(lines);
+        // A row kept as a line: its words are there, but not in the table's cells.
+        if (strays[i].unplacedRow && !lines.isEmpty())
+            ++table.unplaced;
     }
     // More tables than a workbook holds (a picture of many small grids): the first ones
     // are saved, and the notice says that the rest of the picture was not read.

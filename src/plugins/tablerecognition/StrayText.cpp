@@ -16,6 +16,7 @@ struct Band {
     cv::Rect box;
     std::vector<cv::Rect> words;
     bool used = false;
+    bool unplacedRow = false;
 };
 
 std::vector<Band> bandsOf(const cv::Mat &ink, int textHeight)
@@ -123,6 +124,19 @@ std::optional<std::vector<TableGrid::Cell>> rowOf(const TableGrid &grid, const B
     return cells;
 }
 
+// Whether each word of `band` lies within one column of `grid`, as a cell's text does (a
+// sentence runs across them).
+bool wordsInOneColumnEach(const TableGrid &grid, const Band &band, int textHeight)
+{
+    const int slack = std::max(2, textHeight / 3);
+    const std::optional<std::vector<std::pair<int, int>>> columns = columnsOf(grid);
+    return columns && !band.words.empty() && std::all_of(band.words.begin(), band.words.end(), [&](const cv::Rect &word) {
+        return std::any_of(columns->begin(), columns->end(), [&](const std::pair<int, int> &column) {
+            return word.x >= column.first - slack && word.br().x <= column.second + slack;
+        });
+    });
+}
+
 // Whether every word of `band` starts, ends or is centred where the text of a cell of
 // `grid` below or above it does: a header row set as the table's rows are, not a line of
 // the window round a framed table (a spreadsheet's formula bar).
@@ -141,15 +155,8 @@ bool setAsTheCells(const TableGrid &grid, const Band &band, const cv::Mat &textI
         const cv::Rect ink = cv::boundingRect(points);
         texts.emplace_back(cell.box.x + ink.x, cell.box.x + ink.br().x);
     }
-    // Each word within one column, as a cell's text is (a sentence runs across them).
-    const std::optional<std::vector<std::pair<int, int>>> columns = columnsOf(grid);
-    const auto inOneColumn = [&](const cv::Rect &word) {
-        return columns && std::any_of(columns->begin(), columns->end(), [&](const std::pair<int, int> &column) {
-                   return word.x >= column.first - slack && word.br().x <= column.second + slack;
-               });
-    };
-    return !band.words.empty() && std::all_of(band.words.begin(), band.words.end(), [&](const cv::Rect &word) {
-        return inOneColumn(word) && std::any_of(texts.begin(), texts.end(), [&](const std::pair<int, int> &text) {
+    return wordsInOneColumnEach(grid, band, textHeight) && std::all_of(band.words.begin(), band.words.end(), [&](const cv::Rect &word) {
+        return std::any_of(texts.begin(), texts.end(), [&](const std::pair<int, int> &text) {
             return std::abs(word.x - text.first) <= slack || std::abs(word.br().x - text.second) <= slack
                 || std::abs((word.x + word.br().x) - (text.first + text.second)) <= 2 * slack;
         });
@@ -288,8 +295,6 @@ std::vector<StrayText::Line> StrayText::place(const cv::Mat &textInk, std::vecto
         int edge = grid.bounds.y;
         for (const size_t b : above) {
             Band &band = bands[b];
-            if (!setAsTheCells(grid, band, textInk, textHeight))
-                break;
             const int gap = edge - band.box.br().y;
             if (gap > near)
                 break;
@@ -297,6 +302,10 @@ std::vector<StrayText::Line> StrayText::place(const cv::Mat &textInk, std::vecto
             const auto row = rowOf(grid, band, top, edge, 0, textHeight);
             if (!row)
                 break;
+            if (!setAsTheCells(grid, band, textInk, textHeight)) {
+                band.unplacedRow = wordsInOneColumnEach(grid, band, textHeight);
+                break;
+            }
             for (TableGrid::Cell &cell : grid.cells) {
                 ++cell.rows.lower;
                 ++cell.rows.upper;
@@ -310,8 +319,6 @@ std::vector<StrayText::Line> StrayText::place(const cv::Mat &textInk, std::vecto
         edge = grid.bounds.br().y;
         for (const size_t b : below) {
             Band &band = bands[b];
-            if (!setAsTheCells(grid, band, textInk, textHeight))
-                break;
             const int gap = band.box.y - edge;
             if (gap > near)
                 break;
@@ -319,6 +326,10 @@ std::vector<StrayText::Line> StrayText::place(const cv::Mat &textInk, std::vecto
             const auto row = rowOf(grid, band, edge, bottom, grid.rowCount, textHeight);
             if (!row)
                 break;
+            if (!setAsTheCells(grid, band, textInk, textHeight)) {
+                band.unplacedRow = wordsInOneColumnEach(grid, band, textHeight);
+                break;
+            }
             grid.cells.insert(grid.cells.end(), row->begin(), row->end());
             ++grid.rowCount;
             grid.bounds |= cv::Rect(grid.bounds.x, edge, 1, bottom - edge);
@@ -333,7 +344,8 @@ std::vector<StrayText::Line> StrayText::place(const cv::Mat &textInk, std::vecto
             continue;
         const cv::Rect &box = bands[b].box;
         lines.push_back({placed[b].table, placed[b].place,
-                         cv::Rect(box.x - pad, box.y - pad, box.width + 2 * pad, box.height + 2 * pad) & whole});
+                         cv::Rect(box.x - pad, box.y - pad, box.width + 2 * pad, box.height + 2 * pad) & whole,
+                         bands[b].unplacedRow});
     }
     std::sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.box.y < b.box.y; });
     return lines;

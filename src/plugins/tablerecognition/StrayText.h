@@ -19,6 +19,10 @@ struct StrayText {
         int table = 0; // index into the grids
         Place place = Place::header;
         cv::Rect box;
+        // Right above or below the table with its words in two or more of its columns, but
+        // not set as its cells' text is: a row the layout could not place (a header row
+        // run together), kept as a line and told to the user.
+        bool unplacedRow = false;
     };
     // Adds the rows found at the tables' edges to `grids` (their cells are read with the
     // others) and returns the other lines, top to bottom.

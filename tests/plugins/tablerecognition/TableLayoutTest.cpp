@@ -707,3 +707,49 @@ TEST(StrayText, TakesNoFilledShapeOrLoneEmptyBoxForText)
     EXPECT_EQ(cv::countNonZero(stray(cv::Rect(0, 60, 200, 40))), 0) << "the check boxes";
     EXPECT_EQ(cv::countNonZero(stray(heading)), cv::countNonZero(ink(heading))) << "the character shaped as a box";
 }
+
+TEST(StrayText, TellsARowItCouldNotPlaceFromATitle)
+{
+    // A ruled table of three columns and three rows, each cell's text a word at its left,
+    // under a line of text 10 px above its top rule.
+    const int letter = 14;
+    const RulingLines lines = drawnLines({420, 220},
+                                         {{100, 100, 400}, {130, 100, 400}, {160, 100, 400}, {190, 100, 400}},
+                                         {{100, 100, 190}, {200, 100, 190}, {300, 100, 190}, {400, 100, 190}});
+    const struct Case {
+        const char *what;
+        std::vector<std::pair<int, int>> above; // words of the line above: { x, width }
+        int rows;                               // of the table
+        bool unplacedRow;
+    } cases[] = {
+        {"headings set as the cells' text", {{110, 30}, {210, 30}, {310, 30}}, 4, false},
+        // A header run together or set off its columns' text: no row, but said.
+        {"words in the columns, set otherwise", {{150, 20}, {250, 20}}, 3, true},
+        {"a title across the columns", {{110, 220}}, 3, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cv::Mat ink = cv::Mat::zeros(220, 420, CV_8U);
+        // Letters as strokes two pixels wide, as text's ink is (a filled block is no text).
+        const auto word = [&](int x, int y, int width) {
+            for (int at = x; at + 2 <= x + width; at += 7)
+                ink(cv::Rect(at, y, 2, letter)).setTo(255);
+            ink(cv::Rect(x + width - 2, y, 2, letter)).setTo(255);
+        };
+        for (int r = 0; r < 3; ++r) {
+            for (int x : {110, 210, 310})
+                word(x, 108 + 30 * r, 30);
+        }
+        for (const auto &[x, width] : c.above)
+            word(x, 76, width);
+        std::vector<TableGrid> grids = TableGrid::ruled(lines, ink.size(), letter).grids;
+        ASSERT_EQ(grids.size(), 1u);
+        const std::vector<StrayText::Line> stray = StrayText::place(ink, grids, letter);
+        EXPECT_EQ(grids.front().rowCount, c.rows);
+        ASSERT_EQ(stray.size(), c.rows == 4 ? 0u : 1u);
+        if (!stray.empty()) {
+            EXPECT_EQ(stray.front().place, StrayText::Line::Place::header);
+            EXPECT_EQ(stray.front().unplacedRow, c.unplacedRow);
+        }
+    }
+}
