@@ -32,7 +32,9 @@
 #include "BenchMain.h"
 #include "CopiedTableScore.h"
 #include "LocalTableRecognizer.h"
+#include "ScreenLine.h"
 #include "TableRecognitionSet.h"
+#include "TextLineNet.h"
 #include "support/MemoryAdvice.h"
 
 #include <QApplication>
@@ -139,6 +141,45 @@ void BM_Recognize20x6(benchmark::State &state)
     state.counters["cells"] = 120;
 }
 BENCHMARK(BM_Recognize20x6)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// - BM_LineNet (below): the line network alone on lines as a table's cells hold them (short
+//   figures, names, a long line), one after another on one thread: the processor time per
+//   line. It reads nearly every one-line cell, and is the larger part of a picture's time
+//   once the readers are loaded.
+void BM_LineNet(benchmark::State &state)
+{
+    QString error;
+    const std::unique_ptr<TextLineNet> net = TextLineNet::open(&error);
+    if (!net) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    const QStringList texts = {QStringLiteral("1,280"), QStringLiteral("黎浩"), QStringLiteral("2026-12-16 15:00"),
+                               QStringLiteral("¥18,000.00"), QStringLiteral("USB-C 扩展坞 8合1"), QStringLiteral("华东"),
+                               QStringLiteral("Shanghai"), QStringLiteral("订单编号 商品 SKU 数量 实付金额 下单时间")};
+    std::vector<cv::Mat> lines;
+    for (int pixels : {13, 16, 24})
+        for (const QString &text : texts)
+            lines.push_back(screenLine(text, pixels));
+    QStringList first;
+    for (const cv::Mat &line : lines)
+        first.append(net->read(line).text);
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = cpuSeconds();
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const TextLineNet::Reading reading = net->read(lines[i]);
+            if (reading.text != first[qsizetype(i)]) {
+                state.SkipWithError("a line read otherwise the second time");
+                return;
+            }
+        }
+        cpu += cpuSeconds() - before;
+    }
+    state.counters["cpu_ms_per_line"] = 1000 * cpu / double(state.iterations()) / double(lines.size());
+    state.counters["lines"] = double(lines.size());
+}
+BENCHMARK(BM_LineNet)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 // One table read back: its cells read exactly, and whether its grid (rows, columns and
 // merged cells) came out exactly.

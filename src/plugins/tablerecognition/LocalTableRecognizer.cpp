@@ -211,32 +211,11 @@ void LocalTableRecognizer::prepare()
         m_preparing = missing > 0;
         ++m_loads;
     }
-    const auto ending = [this] {
-        std::lock_guard lock(m_keptMutex);
-        return m_ending;
-    };
     std::vector<std::unique_ptr<CellReader>> readers(static_cast<size_t>(missing));
     std::vector<std::thread> loading;
     for (size_t i = 0; i < readers.size(); ++i)
         loading.emplace_back([&readers, others, i] { readers[i] = CellReader::open(nullptr, others); });
-    // The slowest first (the Latin script's model is the largest by far), each on a
-    // thread of its own but for the small ones.
-    using Language = CellReader::Others::Language;
-    const auto second = [others, ending](std::initializer_list<Language> languages, bool net) {
-        return [others, ending, languages = std::vector<Language>(languages), net] {
-            for (Language language : languages) {
-                if (ending())
-                    return;
-                others->read(language, [](tesseract::TessBaseAPI &) { return QString(); });
-            }
-            if (net && !ending())
-                others->net();
-        };
-    };
-    std::vector<std::thread> loadingOthers;
-    loadingOthers.emplace_back(second({Language::latin}, false));
-    loadingOthers.emplace_back(second({Language::chinese, Language::english}, false));
-    loadingOthers.emplace_back(second({Language::digits}, true));
+    std::vector<std::thread> loadingOthers = loadSecondReaders(others);
     for (std::thread &thread : loading)
         thread.join();
     std::erase(readers, nullptr);
@@ -255,6 +234,60 @@ void LocalTableRecognizer::prepare()
     std::lock_guard lock(m_keptMutex);
     --m_loads;
     m_keptChanged.notify_all();
+}
+
+std::vector<std::thread> LocalTableRecognizer::loadSecondReaders(const std::shared_ptr<CellReader::Others> &others)
+{
+    const auto ending = [this] {
+        std::lock_guard lock(m_keptMutex);
+        return m_ending;
+    };
+    // The slowest alone (the Latin script's model is the largest by far), the small ones
+    // two to a thread.
+    using Language = CellReader::Others::Language;
+    const auto second = [others, ending](std::initializer_list<Language> languages, bool net) {
+        return [others, ending, languages = std::vector<Language>(languages), net] {
+            for (Language language : languages) {
+                if (ending())
+                    return;
+                others->read(language, [](tesseract::TessBaseAPI &) { return QString(); });
+            }
+            if (net && !ending())
+                others->net();
+        };
+    };
+    std::vector<std::thread> loading;
+    loading.emplace_back(second({Language::latin}, false));
+    loading.emplace_back(second({Language::chinese, Language::english}, false));
+    loading.emplace_back(second({Language::digits}, true));
+    return loading;
+}
+
+void LocalTableRecognizer::loadSecondReadersAhead()
+{
+    std::shared_ptr<CellReader::Others> others;
+    {
+        std::lock_guard lock(m_keptMutex);
+        if (m_ending || m_loads > 0 || m_keptFor.count() <= 0)
+            return;
+        if (!m_keptOthers)
+            m_keptOthers = std::make_shared<CellReader::Others>();
+        if (m_keptOthers->allTried())
+            return;
+        others = m_keptOthers;
+        m_keptUntil = std::max(m_keptUntil, std::chrono::steady_clock::now() + m_keptFor);
+        ++m_loads;
+    }
+    // A cell that needs one of them waits for its load, which started with the picture
+    // instead of when the cell came (the Latin script's model alone takes seconds).
+    std::thread([this, others] {
+        for (std::thread &thread : loadSecondReaders(others))
+            thread.join();
+        // As at the end of prepare(): nothing of this recogniser touched after it.
+        std::lock_guard lock(m_keptMutex);
+        --m_loads;
+        m_keptChanged.notify_all();
+    }).detach();
 }
 
 bool LocalTableRecognizer::preparing()
@@ -535,6 +568,7 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     if (image.isNull())
         return TableRecognitionError::of(Kind::unreadableImage);
 
+    loadSecondReadersAhead();
     // A photo or a scan is turned level first: the grid is looked for along level lines,
     // and shaded rows are told from the ground along level edges.
     cv::Mat taken = withoutGrain(grayOf(image));
@@ -564,6 +598,12 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
             jobs.push_back({t, c});
     }
     std::vector<CellReader::Result> texts(jobs.size());
+    std::vector<size_t> strayJobs; // the lines outside the cells that are read
+    for (size_t i = 0; i < strays.size(); ++i) {
+        if (strays[i].place != StrayText::Line::Place::beside)
+            strayJobs.push_back(i);
+    }
+    std::vector<QString> strayTexts(strays.size());
     std::atomic<int> next = 0;
     std::atomic<int> done = 0;
     std::atomic<bool> stopped = false;
@@ -594,7 +634,14 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
             }
             ++m_loaded;
         }
-        for (int i = next++; i < total && !stopped; i = next++) {
+        // The lines outside the cells after the cells, by whichever reader is free: read
+        // after the last cell by one reader alone, they held the picture up.
+        for (int i = next++; i < total + int(strayJobs.size()) && !stopped; i = next++) {
+            if (i >= total) {
+                const size_t stray = strayJobs[size_t(i - total)];
+                strayTexts[stray] = reader->read(gray, found.textInk, strays[stray].box, found.textHeight).text;
+                continue;
+            }
             const TableGrid::Cell &cell = found.grids[jobs[i].table].cells[jobs[i].cell];
             texts[i] = reader->read(gray, found.textInk, cell.box, found.textHeight);
             const int finished = ++done;
@@ -609,11 +656,6 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     work(0);
     for (std::thread &thread : threads)
         thread.join();
-    std::vector<QString> strayTexts(strays.size());
-    for (size_t i = 0; i < strays.size() && !stopped && !readers.empty() && readers.front(); ++i) {
-        if (strays[i].place != StrayText::Line::Place::beside)
-            strayTexts[i] = readers.front()->read(gray, found.textInk, strays[i].box, found.textHeight).text;
-    }
     std::erase(readers, nullptr);
     keep(std::move(readers), std::move(others));
     {
