@@ -30,8 +30,11 @@ QJsonObject PageBackground::toJson() const
         {QStringLiteral("kind"), rawValue(kind)},
         {QStringLiteral("colorHex"), colorHex},
     };
+    // Base64 is ASCII: handed over as Latin-1 it is stored as it is, where a QString was
+    // widened to UTF-16 and narrowed back, which for a picture of a few megabytes cost
+    // more than the encoding (and a start compares each template's JSON with its file).
     if (imageData)
-        object.insert(QStringLiteral("imageData"), QString::fromLatin1(imageData->toBase64()));
+        object.insert(QStringLiteral("imageData"), QJsonValue(QLatin1StringView(imageData->toBase64())));
     if (imageName)
         object.insert(QStringLiteral("imageName"), *imageName);
     return object;
