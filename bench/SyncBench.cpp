@@ -59,6 +59,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -329,6 +330,17 @@ int servicePassOnly(const QString &root, bool withWindow)
         window->view.list()->scrollTo(window->view.listModel()->index(5000));
         store.setSelectedID(window->view.listModel()->idAt(5000));
         QCoreApplication::processEvents();
+    }
+    // The detail shows the selected clip (Markdown) through the web engine, which keeps
+    // growing for a while after it is shown: idle is once that has settled, so that the
+    // engine's start is not counted as the pass's.
+    for (double last = 0, now = BenchMemory::currentRssMb(), round = 0; withWindow && std::abs(now - last) > 1.0 && round < 30;
+         ++round) {
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        last = std::exchange(now, BenchMemory::currentRssMb());
     }
     // What the benchmark itself made (the two sides' lists, the file's bytes) is dropped
     // from the reading: it stays as it is, while the pass's own memory comes and goes.

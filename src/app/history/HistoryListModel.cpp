@@ -4,6 +4,7 @@
 #include "history/ClipFacts.h"
 #include "history/HistoryFilter.h"
 #include "settings/Localization.h"
+#include "support/BackgroundWork.h"
 #include "views/ClipRowChanges.h"
 
 #include <numeric>
@@ -77,7 +78,7 @@ bool showsDifferently(const ClipItem &a, const ClipItem &b)
 void HistoryListModel::setRows(const QList<ClipItem> &base, const QList<int> &rows, const ClipListChange *change)
 {
     const bool applied = ClipRowChanges::apply(
-        [this](qsizetype row) -> const QUuid & { return m_clips[row].id; }, [this] { return m_clips.size(); },
+        [this](qsizetype row) -> const QUuid & { return at(row).id; }, [this] { return m_clips.size(); },
         [this](qsizetype row, qsizetype count) {
             beginRemoveRows(QModelIndex(), int(row), int(row + count - 1));
             m_clips.remove(row, count);
@@ -90,8 +91,8 @@ void HistoryListModel::setRows(const QList<ClipItem> &base, const QList<int> &ro
         },
         [this, &base, &rows, change](qsizetype row, qsizetype from) {
             const ClipItem &clip = base[rows[from]];
-            if ((!change || change->touches(clip.id)) && showsDifferently(m_clips[row], clip)) {
-                m_clips[row] = clip;
+            if ((!change || change->touches(clip.id)) && showsDifferently(at(row), clip)) {
+                m_clips[row] = std::make_shared<const ClipItem>(clip);
                 Q_EMIT dataChanged(index(int(row)), index(int(row)));
             }
         },
@@ -106,6 +107,15 @@ void HistoryListModel::setRows(const QList<ClipItem> &base, const QList<int> &ro
 
 void HistoryListModel::relayout(const QList<ClipItem> &base, const QList<int> &rows)
 {
+    QList<Row> clips;
+    clips.reserve(rows.size());
+    for (int row : rows)
+        clips.append(std::make_shared<const ClipItem>(base[row]));
+    adoptRows(std::move(clips));
+}
+
+void HistoryListModel::adoptRows(QList<Row> clips)
+{
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // The few indexes the view keeps (its current and selected rows, the row under the
     // pointer) follow their clips to their new rows, or go with them.
@@ -113,12 +123,8 @@ void HistoryListModel::relayout(const QList<ClipItem> &base, const QList<int> &r
     QList<QUuid> keptIds;
     keptIds.reserve(kept.size());
     for (const QModelIndex &index : kept)
-        keptIds.append(index.row() < m_clips.size() ? m_clips[index.row()].id : QUuid());
-    QList<ClipItem> clips;
-    clips.reserve(rows.size());
-    for (int row : rows)
-        clips.append(base[row]);
-    m_clips = std::move(clips);
+        keptIds.append(index.row() < m_clips.size() ? at(index.row()).id : QUuid());
+    releaseOnPool(std::exchange(m_clips, std::move(clips)));
     QModelIndexList moved;
     moved.reserve(kept.size());
     for (qsizetype i = 0; i < kept.size(); ++i) {
@@ -135,7 +141,7 @@ void HistoryListModel::reset(const QList<ClipItem> &base, const QList<int> &rows
     m_clips.clear();
     m_clips.reserve(rows.size());
     for (int row : rows)
-        m_clips.append(base[row]);
+        m_clips.append(std::make_shared<const ClipItem>(base[row]));
     endResetModel();
 }
 
@@ -144,17 +150,17 @@ void HistoryListModel::insertClips(qsizetype row, const QList<ClipItem> &base, c
 {
     if (count <= 4) {
         for (qsizetype k = 0; k < count; ++k)
-            m_clips.insert(row + k, base[rows[from + k]]);
+            m_clips.insert(row + k, std::make_shared<const ClipItem>(base[rows[from + k]]));
         return;
     }
     // Many at once: the clips around them are moved into a new list once, not shifted
     // for each.
-    QList<ClipItem> merged;
+    QList<Row> merged;
     merged.reserve(m_clips.size() + count);
     for (qsizetype i = 0; i < row; ++i)
         merged.append(std::move(m_clips[i]));
     for (qsizetype k = 0; k < count; ++k)
-        merged.append(base[rows[from + k]]);
+        merged.append(std::make_shared<const ClipItem>(base[rows[from + k]]));
     for (qsizetype i = row; i < m_clips.size(); ++i)
         merged.append(std::move(m_clips[i]));
     m_clips = std::move(merged);
@@ -169,13 +175,17 @@ void HistoryListModel::setClips(const QList<ClipItem> &clips)
 
 QList<ClipItem> HistoryListModel::clips() const
 {
-    return m_clips;
+    QList<ClipItem> clips;
+    clips.reserve(m_clips.size());
+    for (const Row &row : m_clips)
+        clips.append(*row);
+    return clips;
 }
 
 int HistoryListModel::rowOf(const QUuid &id) const
 {
     for (qsizetype i = 0; i < m_clips.size(); ++i) {
-        if (m_clips[i].id == id)
+        if (at(i).id == id)
             return int(i);
     }
     return -1;

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 
 class ClipFacts;
@@ -44,6 +45,11 @@ public:
     // filter) as a new list.
     void setRows(const QList<ClipItem> &base, const QList<int> &rows, const ClipListChange *change = nullptr);
     void setClips(const QList<ClipItem> &clips);
+    // Shows `clips`, made elsewhere (on the pool) for a change in many places, as one new
+    // layout in which the rows the view keeps (selection, current row) follow their
+    // clips; the rows it replaces are let go on the pool.
+    using Row = std::shared_ptr<const ClipItem>;
+    void adoptRows(QList<Row> rows);
     // The listed clips, copied out (for tests and probes; the view reads them in place).
     QList<ClipItem> clips() const;
     // The row of a clip; -1 when it is not listed.
@@ -58,13 +64,14 @@ public:
     static QString symbol(const ClipItem &clip, ClipFacts &facts);
 
 private:
-    const ClipItem &at(int row) const { return m_clips[row]; }
+    const ClipItem &at(qsizetype row) const { return *m_clips[row]; }
     void reset(const QList<ClipItem> &base, const QList<int> &rows);
     void relayout(const QList<ClipItem> &base, const QList<int> &rows);
     void insertClips(qsizetype row, const QList<ClipItem> &base, const QList<int> &rows, qsizetype from, qsizetype count);
 
     ClipFacts &m_facts;
     // Copies of the listed clips, the model's own: holding the store's list instead
-    // would make the store copy all of it at its next change.
-    QList<ClipItem> m_clips;
+    // would make the store copy all of it at its next change. Each row is a pointer, so
+    // that a clip that arrives at the top of forty thousand moves pointers, not clips.
+    QList<Row> m_clips;
 };

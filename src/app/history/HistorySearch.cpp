@@ -10,10 +10,14 @@ void HistorySearch::forget()
 
 HistorySearch::Found HistorySearch::visible(const ClipboardStore &store)
 {
-    const QList<ClipItem> base = store.items();
+    return visible(store.items(), store.search());
+}
+
+HistorySearch::Found HistorySearch::visible(const QList<ClipItem> &base, const QString &search)
+{
     if (m_steps.isEmpty())
-        m_steps = {Step{QString(), store.displayOrder()}};
-    const QString query = ClipSearch::prepared(store.search());
+        m_steps = {Step{QString(), ClipboardStore::displayOrder(base)}};
+    const QString query = ClipSearch::prepared(search);
     // A clip that contains the longer query contains every beginning of it, ignoring
     // case character by character, so the answer to a beginning holds all its answers.
     // The empty query, a beginning of every query, always stays.

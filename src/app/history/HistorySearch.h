@@ -23,6 +23,9 @@ public:
         QList<int> rows;      // positions in `base`, in display order
     };
     Found visible(const ClipboardStore &store);
+    // The same for a list of clips and a search text of the store's (any thread): what
+    // is known then holds for the store while it holds that list.
+    Found visible(const QList<ClipItem> &items, const QString &search);
     void forget();
 
 private:

@@ -1,5 +1,6 @@
 #include "history/HistoryView.h"
 
+#include "support/BackgroundWork.h"
 #include "support/MemoryAdvice.h"
 #include "support/TextCut.h"
 
@@ -292,8 +293,24 @@ void HistoryView::selectFirst()
     m_store.setSelectedID(m_model->idAt(0));
 }
 
+namespace {
+
+// More clips than this touched by one change are counted and laid out on the pool: a
+// capture or a mark stays on the main thread, a sync pass that brings thousands does not.
+constexpr qsizetype largeChange = 500;
+
+bool isLarge(const ClipListChange &change, qsizetype clips)
+{
+    if (change.everything)
+        return clips > largeChange;
+    return change.inserted.size() + change.removed.size() + change.changed.size() > largeChange;
+}
+
+} // namespace
+
 void HistoryView::itemsChanged()
 {
+    ++m_itemsGeneration;
     // Forgotten in batches: each capture drops the oldest clip, and collecting every id
     // at each one would cost a pass over the whole history per capture.
     const QList<ClipItem> items = m_store.items();
@@ -301,6 +318,14 @@ void HistoryView::itemsChanged()
         m_facts.keepOnly(items);
     m_searchSteps.forget();
     const ClipboardStore::ItemsChange &change = m_store.itemsChange();
+    const std::optional<QUuid> selected = m_store.selectedID();
+    if (isLarge(change, items.size()) || m_countsPending || m_rowsPending) {
+        m_selectionTouched = m_selectionTouched || !selected || change.touches(*selected);
+        m_countsPending = true;
+        m_rowsPending = true;
+        rebuildOnPool();
+        return;
+    }
     m_counts.apply(items, change);
     refreshSidebar();
     // Only the clips the change touched move in the list, and what the user reads stays
@@ -308,11 +333,73 @@ void HistoryView::itemsChanged()
     const HistoryListView::ScrollAnchor anchor = m_list->scrollAnchor();
     refreshList(&change);
     m_list->restoreScroll(anchor);
-    const std::optional<QUuid> selected = m_store.selectedID();
     if (selected && m_model->rowOf(*selected) < 0)
         selectFirst();
     else if (!selected || change.touches(*selected))
         showSelected(false); // the selected clip's marks may have changed
+}
+
+void HistoryView::rebuildOnPool()
+{
+    struct Rebuilt {
+        std::optional<HistoryCounts> counts;
+        std::optional<HistorySearch> search;
+        QList<HistoryListModel::Row> rows;
+    };
+    using Result = std::shared_ptr<Rebuilt>;
+    // The store's clips are shared with the work only while it reads them: it lets go
+    // before its result comes back, so that the store changes them in place afterwards.
+    auto clips = std::make_shared<QList<ClipItem>>(m_store.items());
+    const bool rows = m_rowsPending;
+    const QString search = m_store.search();
+    const QString filter = m_filter;
+    const quint64 itemsGeneration = m_itemsGeneration;
+    const quint64 rowsGeneration = m_rowsGeneration;
+    inBackground<Result>(
+        this,
+        [clips, rows, search, filter] {
+            const QList<ClipItem> items = std::exchange(*clips, {});
+            auto rebuilt = std::make_shared<Rebuilt>();
+            rebuilt->counts.emplace();
+            rebuilt->counts->recount(items);
+            if (rows) {
+                HistorySearch steps;
+                ClipFacts facts;
+                const HistorySearch::Found found = steps.visible(items, search);
+                const QList<int> shown = HistoryFilter::filteredRows(found.base, found.rows, filter, facts);
+                rebuilt->rows.reserve(shown.size());
+                for (int row : shown)
+                    rebuilt->rows.append(std::make_shared<const ClipItem>(items[row]));
+                rebuilt->search = std::move(steps);
+            }
+            return rebuilt;
+        },
+        [this, itemsGeneration, rowsGeneration](const Result &rebuilt) {
+            // A later change started work of its own.
+            if (!rebuilt || itemsGeneration != m_itemsGeneration)
+                return;
+            m_counts = std::move(*rebuilt->counts);
+            m_countsPending = false;
+            refreshSidebar();
+            // Another search or filter meanwhile read the rows anew already.
+            if (!m_rowsPending || !rebuilt->search || rowsGeneration != m_rowsGeneration)
+                return;
+            ++m_rowsGeneration;
+            m_rowsPending = false;
+            m_searchSteps = std::move(*rebuilt->search);
+            const HistoryListView::ScrollAnchor anchor = m_list->scrollAnchor();
+            {
+                const QScopedValueRollback<bool> guard(m_selectingInList, true);
+                m_model->adoptRows(std::move(rebuilt->rows));
+            }
+            rowsShown(false);
+            m_list->restoreScroll(anchor);
+            const std::optional<QUuid> selected = m_store.selectedID();
+            if (selected && m_model->rowOf(*selected) < 0)
+                selectFirst();
+            else if (std::exchange(m_selectionTouched, false) || !selected)
+                showSelected(false);
+        });
 }
 
 void HistoryView::refreshSidebar()
@@ -332,6 +419,8 @@ void HistoryView::showCount()
 
 void HistoryView::refreshList(const ClipListChange *change)
 {
+    ++m_rowsGeneration;
+    m_rowsPending = false;
     const HistorySearch::Found found = m_searchSteps.visible(m_store);
     {
         // Rows removed around the current one move the view's current row; the
@@ -339,6 +428,11 @@ void HistoryView::refreshList(const ClipListChange *change)
         const QScopedValueRollback<bool> guard(m_selectingInList, true);
         m_model->setRows(found.base, HistoryFilter::filteredRows(found.base, found.rows, m_filter, m_facts), change);
     }
+    rowsShown(change == nullptr);
+}
+
+void HistoryView::rowsShown(bool reveal)
+{
     // A search of megabytes (a whole document pasted) is named by its start.
     constexpr qsizetype namedCharacters = 40;
     const QString search = m_store.search().trimmed();
@@ -348,7 +442,7 @@ void HistoryView::refreshList(const ClipListChange *change)
                                                                      ? TextCut::ellipsized(named)
                                                                      : named));
     showCount();
-    showSelectionInList(change == nullptr);
+    showSelectionInList(reveal);
     showDetailColumn();
 }
 

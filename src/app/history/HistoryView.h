@@ -93,8 +93,16 @@ private:
     void buildToolbar(QWidget *bar);
     QWidget *buildListColumn();
     // Follows a change of the clips by what it changed: the counts, the rows it touched,
-    // the list's scroll position and the selection kept.
+    // the list's scroll position and the selection kept. A change of many clips (a sync
+    // pass that brought thousands) is worked out on the pool (rebuildOnPool()).
     void itemsChanged();
+    // Counts the clips and lays out the rows anew on the pool, from the store's clips as
+    // they are now; the main thread then only takes the result in, unless the clips
+    // changed again meanwhile (then a new one starts).
+    void rebuildOnPool();
+    // After the list's rows changed: its empty text, the count, the selection and the
+    // detail column.
+    void rowsShown(bool reveal);
     void refreshSidebar();
     // Reads the rows again; `change` names the only clips a change of the clips touched.
     // Another search or filter (no change) shows the selected clip in the list.
@@ -130,6 +138,16 @@ private:
     std::optional<GroupEditTarget> m_groupEditor;
     QPointer<QDialog> m_sheet;
     bool m_selectingInList = false;
+    // Raised by every change of the clips, and of the rows the list shows: a result of
+    // the pool made before either is not taken in.
+    quint64 m_itemsGeneration = 0;
+    quint64 m_rowsGeneration = 0;
+    // What the pool is working out for the current clips: until it is back, the counts
+    // and rows are those before the change, and every change goes there too.
+    bool m_countsPending = false;
+    bool m_rowsPending = false;
+    // Whether a change that went to the pool touched the selected clip.
+    bool m_selectionTouched = false;
 
     QLineEdit *m_search = nullptr;
     QToolButton *m_recording = nullptr;

@@ -164,16 +164,21 @@ void ICloudSyncService::request(bool takeAsEnabled)
     const SyncMerge::Departed departed = input.departed;
     // If the service goes first, the result is dropped with it; the pass itself touches
     // only its input.
-    inBackground<SyncPass::Outcome>(
-        this, [input] { return SyncPass::run(input); },
-        [this, generation, itemsAtStart, tombstonesAtStart, departed, captures](const SyncPass::Outcome &outcome) {
-            finish(generation, itemsAtStart, tombstonesAtStart, departed, captures, outcome);
+    // Handed back by pointer, so that the history the pass made is moved into the store,
+    // not copied and kept in the future beside it (the store's next change would then
+    // copy the whole history on the main thread).
+    using Result = std::shared_ptr<SyncPass::Outcome>;
+    inBackground<Result>(
+        this, [input] { return std::make_shared<SyncPass::Outcome>(SyncPass::run(input)); },
+        [this, generation, itemsAtStart, tombstonesAtStart, departed, captures](const Result &outcome) {
+            SyncPass::Outcome none; // a pass that ended without a result fails
+            finish(generation, itemsAtStart, tombstonesAtStart, departed, captures, outcome ? *outcome : none);
         });
 }
 
 void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64 tombstonesAtStart,
                                const SyncMerge::Departed &departed, const QHash<QUuid, qint64> &captures,
-                               const SyncPass::Outcome &outcome)
+                               SyncPass::Outcome &outcome)
 {
     if (generation != m_generation) {
         qCInfo(lcSync) << "a pass for the previous sync folder ended; not applied";
@@ -218,7 +223,7 @@ void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64
         // thread free); otherwise merged again here.
         std::optional<int> adopted;
         if (store && outcome.local && !changedMeanwhile) {
-            adopted = store->adoptSynced(*outcome.local);
+            adopted = store->adoptSynced(std::move(*outcome.local));
             if (adopted)
                 added = *adopted;
         }

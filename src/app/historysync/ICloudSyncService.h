@@ -123,7 +123,7 @@ private:
     // `captures`: the store's fresh captures the pass started with.
     void finish(quint64 generation, quint64 itemsAtStart, quint64 tombstonesAtStart,
                 const SyncMerge::Departed &departed, const QHash<QUuid, qint64> &captures,
-                const SyncPass::Outcome &outcome);
+                SyncPass::Outcome &outcome);
     void loadComputer();
     void setStatus(const SyncStatus &status);
     void setLastSync(const QDateTime &date);

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -246,17 +247,33 @@ void ClipboardStore::prepareOnPool()
             return forms;
         },
         [this, generation](const Forms &forms) {
-            if (generation != m_preparation || forms.isEmpty())
-                return;
-            // By id: clips copied meanwhile moved the others down. A form that no longer
-            // fits its clip's content is dropped by the clip.
-            for (qsizetype i = 0; i < m_items.size(); ++i) {
-                if (m_items.at(i).prepared())
-                    continue;
-                if (const auto form = forms.constFind(m_items.at(i).id); form != forms.cend())
-                    m_items[i].takePrepared(*form);
-            }
+            if (!forms.isEmpty())
+                takeForms(forms, generation, 0);
         });
+}
+
+void ClipboardStore::takeForms(const QHash<QUuid, std::shared_ptr<const PreparedClip>> &forms, quint64 generation,
+                               int attempt)
+{
+    if (generation != m_preparation)
+        return;
+    // While others still read the clips (the history being written, a view working them
+    // out on the pool), giving a clip its form would copy the whole history here: the
+    // forms wait a moment for them, and the clips work their values out meanwhile.
+    constexpr int attempts = 100;
+    constexpr int pauseMs = 25;
+    if (!m_items.isDetached() && attempt < attempts) {
+        QTimer::singleShot(pauseMs, this, [this, forms, generation, attempt] { takeForms(forms, generation, attempt + 1); });
+        return;
+    }
+    // By id: clips copied meanwhile moved the others down. A form that no longer fits
+    // its clip's content is dropped by the clip.
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (m_items.at(i).prepared())
+            continue;
+        if (const auto form = forms.constFind(m_items.at(i).id); form != forms.cend())
+            m_items[i].takePrepared(*form);
+    }
 }
 
 void ClipboardStore::setPersistenceError(const std::optional<QString> &message)
@@ -646,7 +663,7 @@ int ClipboardStore::applySynced(const QList<ClipItem> &incoming, const Tombstone
         .value_or(0);
 }
 
-std::optional<int> ClipboardStore::adoptSynced(SyncedHistory merged)
+std::optional<int> ClipboardStore::adoptSynced(SyncedHistory &&merged)
 {
     // Made from another history than the one here now: the caller merges again.
     if (!merged.basis.isSharedWith(m_items) && merged.basis != m_items)
@@ -656,12 +673,18 @@ std::optional<int> ClipboardStore::adoptSynced(SyncedHistory merged)
     // Nothing written when nothing changed.
     if (!merged.changed)
         return 0;
-    // What the pass changed, clip by clip, so that the views follow it row by row; at
-    // worst one look at each clip of both lists, far less than redrawing them.
-    ItemsChange change = ClipListChange::between(m_items, merged.items);
+    // What the pass changed, clip by clip, so that the views follow it row by row: found
+    // where the history was made (on the pool for a pass).
+    ItemsChange change = std::move(merged.change);
+    if (change.isEmpty())
+        change = ClipListChange::between(m_items, merged.items);
     if (m_selectedID && change.removed.contains(*m_selectedID))
         setSelectedID(std::nullopt);
+    QList<ClipItem> replaced = m_items; // shared, let go below
     setItems(std::move(merged.items), Preparation::onPool, std::move(change));
+    releaseOnPool(std::move(replaced));
+    releaseOnPool(std::exchange(merged.basis, {}));
+    releaseOnPool(std::exchange(merged.departed, {}));
     save();
     return merged.added;
 }
@@ -687,11 +710,18 @@ int ClipboardStore::removeSynced(const QSet<QUuid> &ids)
 std::pair<std::vector<qsizetype>, std::vector<qsizetype>>
 ClipboardStore::positionsInDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit) const
 {
+    return positionsInDisplayOrder(m_items, accept, limit);
+}
+
+std::pair<std::vector<qsizetype>, std::vector<qsizetype>>
+ClipboardStore::positionsInDisplayOrder(const QList<ClipItem> &items, const std::function<bool(const ClipItem &)> &accept,
+                                        qsizetype limit)
+{
     std::vector<qsizetype> pinned;
     std::vector<qsizetype> others;
-    others.reserve(size_t(m_items.size()));
-    for (qsizetype index : newestFirst(m_items)) {
-        const ClipItem &clip = m_items[index];
+    others.reserve(size_t(items.size()));
+    for (qsizetype index : newestFirst(items)) {
+        const ClipItem &clip = items[index];
         // Every pinned clip may still come first; the others only until the limit.
         if (!clip.pinned && limit >= 0 && qsizetype(others.size()) >= limit)
             continue;
@@ -707,9 +737,14 @@ ClipboardStore::positionsInDisplayOrder(const std::function<bool(const ClipItem 
 
 QList<int> ClipboardStore::displayOrder() const
 {
-    const auto [pinned, others] = positionsInDisplayOrder([](const ClipItem &) { return true; }, -1);
+    return displayOrder(m_items);
+}
+
+QList<int> ClipboardStore::displayOrder(const QList<ClipItem> &items)
+{
+    const auto [pinned, others] = positionsInDisplayOrder(items, [](const ClipItem &) { return true; }, -1);
     QList<int> order;
-    order.reserve(m_items.size());
+    order.reserve(items.size());
     for (const std::vector<qsizetype> *part : {&pinned, &others}) {
         for (qsizetype index : *part)
             order.append(int(index));

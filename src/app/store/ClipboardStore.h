@@ -26,6 +26,7 @@
 #include <vector>
 
 class AppPreferences;
+class PreparedClip;
 
 // The one central store of the program: the clip history (newest first) with its marks,
 // the groups, the history window's search and selection, the latest notice for the user
@@ -145,9 +146,11 @@ public:
     // makes the history (SyncedHistory::make) with the history and limits taken here
     // before, and the store adopts it back on the main thread. Adopting gives none, and
     // changes nothing, when the history changed meanwhile (the caller merges again).
+    // Adopting takes the lists out of `merged` (nothing when it gives none); the history
+    // it replaces is let go on the pool.
     using Limits = HistoryLimits;
     Limits limits() const;
-    std::optional<int> adoptSynced(SyncedHistory merged);
+    std::optional<int> adoptSynced(SyncedHistory &&merged);
     // The clips captured here in the last freshSeconds that no sync pass has carried
     // yet, each with its capture's stamp.
     QHash<QUuid, qint64> freshCaptures() const;
@@ -173,6 +176,8 @@ public:
     // The positions in items() of every clip in the order the lists show them: pinned
     // first, each part newest first (visibleItems() with an empty search, as positions).
     QList<int> displayOrder() const;
+    // The same for any list of clips (any thread).
+    static QList<int> displayOrder(const QList<ClipItem> &items);
     std::optional<ClipItem> selected() const;
     // The clips that pass `accept`, pinned first, each part newest first; only the first
     // `limit` of them when it is not negative.
@@ -206,6 +211,9 @@ private:
     void setItems(QList<ClipItem> items, Preparation preparation = Preparation::here,
                   std::optional<ItemsChange> change = std::nullopt);
     void prepareOnPool();
+    // Gives the clips of the list prepared as `generation` their forms, once no one else
+    // holds the list (within a few seconds).
+    void takeForms(const QHash<QUuid, std::shared_ptr<const PreparedClip>> &forms, quint64 generation, int attempt);
     // How many clips limits of `then` remove beyond those the limits in force remove.
     qsizetype clipsRemovedBy(const Limits &then) const;
     void rememberDeparted(const ClipItem &clip);
@@ -232,6 +240,9 @@ private:
     // Their positions in m_items, pinned ones first.
     std::pair<std::vector<qsizetype>, std::vector<qsizetype>>
     positionsInDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit) const;
+    static std::pair<std::vector<qsizetype>, std::vector<qsizetype>>
+    positionsInDisplayOrder(const QList<ClipItem> &items, const std::function<bool(const ClipItem &)> &accept,
+                            qsizetype limit);
 
     template <typename T, typename Signal>
     void assign(T &member, const T &value, Signal signal);

@@ -65,6 +65,16 @@ inline QObject *whenFinished(QObject *context, QFuture<void> future, std::functi
     return watcher;
 }
 
+// Lets go of `value` on the global pool: the last hold of tens of thousands of clips
+// frees each one's parts and a list of megabytes, which is no work for the main thread.
+// Only for values whose parts may be let go on any thread (implicitly shared ones).
+template <typename T>
+void releaseOnPool(T value)
+{
+    auto held = std::make_shared<T>(std::move(value));
+    QThreadPool::globalInstance()->start([held] { *held = T(); });
+}
+
 // Runs `work` on the pool and hands its result to `then` as whenFinished() does.
 template <typename T>
 QObject *inBackground(QObject *context, std::type_identity_t<std::function<T()>> work,

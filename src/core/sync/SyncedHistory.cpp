@@ -208,6 +208,8 @@ SyncedHistory SyncedHistory::make(const QList<ClipItem> &local, QList<ClipItem> 
     items.resize(kept);
     result.items = std::move(items);
     result.changed = result.items != local;
+    if (result.changed)
+        result.change = ClipListChange::between(local, result.items);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clips/ClipItem.h"
+#include "clips/ClipListChange.h"
 #include "clips/HistoryLimits.h"
 #include "sync/Tombstones.h"
 
@@ -31,6 +32,10 @@ public:
     // Clips that arrived and stayed.
     int added = 0;
     bool changed = false;
+    // What makes `items` of `basis`, clip by clip (empty when nothing changed): worked
+    // out where the history is made, so that whoever adopts it on the main thread need
+    // not look at every clip again.
+    ClipListChange change;
 
     // `incoming` handed over (moved) becomes the history made, so that the clips are
     // held in one list, not two. `fresh`: the clips captured here moments ago.

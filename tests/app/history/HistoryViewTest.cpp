@@ -109,6 +109,8 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center() - QPoint(40, 0));
     }
 
+    void syncPassKeepsSelectionAndPlace(int arriving);
+
     RouterFixture f;
     std::unique_ptr<HistoryView> m_view;
 };
@@ -645,12 +647,21 @@ HistoryFilter::Counts shown(HistoryView &view, const QList<ClipGroup> &groups)
 
 } // namespace
 
-// A sync pass that brings a hundred clips between those listed, changes some and deletes
-// others: the list follows it without being read anew, under each filter and a search,
-// the selection stays, the clip the user reads stays where it is on screen, and the
-// counts are those of the history after it.
+// A sync pass that brings clips between those listed, changes some and deletes others:
+// the list follows it without being read anew, under each filter and a search, the
+// selection stays, the clip the user reads stays where it is on screen, and the counts
+// are those of the history after it. A hundred clips are followed row by row on the
+// spot; two thousand are worked out on the pool, while the user copies a clip and types
+// a search, and the window ends showing all of it just the same.
 TEST_F(HistoryViewTest, ASyncPassMovesTheRowsItChangedAndKeepsSelectionAndPlace)
 {
+    for (const int arriving : {100, 2000})
+        syncPassKeepsSelectionAndPlace(arriving);
+}
+
+void HistoryViewTest::syncPassKeepsSelectionAndPlace(int arriving)
+{
+    SCOPED_TRACE(arriving);
     QList<ClipItem> here;
     for (int i = 0; i < 200; ++i) {
         ClipItem clip = storetest::storedTextClip(
@@ -658,7 +669,8 @@ TEST_F(HistoryViewTest, ASyncPassMovesTheRowsItChangedAndKeepsSelectionAndPlace)
         clip.favorite = i % 11 == 0 ? std::optional<bool>(true) : std::nullopt;
         here << clip;
     }
-    f.preferences.setHistoryLimit(1000);
+    f.preferences.setHistoryLimit(10000);
+    m_view.reset();
     f.setHistory(here);
     HistoryView &v = view();
     v.resize(HistoryView::defaultWidth, HistoryView::defaultHeight);
@@ -695,11 +707,11 @@ TEST_F(HistoryViewTest, ASyncPassMovesTheRowsItChangedAndKeepsSelectionAndPlace)
         // From the other computer: 100 clips dated between these, links and stars among
         // them; a star taken from one clip here; three clips here deleted there.
         QList<ClipItem> incoming;
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < arriving; ++i) {
             ClipItem clip = storetest::storedTextClip(
                 i % 5 == 0 ? QStringLiteral("https://example.com/there/%1/%2").arg(pass).arg(i)
                            : QStringLiteral("there %1 %2").arg(pass).arg(i),
-                i * 20 + 5);
+                (i * 20 + 5) * 100 / arriving);
             clip.favorite = i % 3 == 0 ? std::optional<bool>(true) : std::nullopt;
             incoming << clip;
         }
@@ -725,15 +737,30 @@ TEST_F(HistoryViewTest, ASyncPassMovesTheRowsItChangedAndKeepsSelectionAndPlace)
         const QMetaObject::Connection counted =
             QObject::connect(model, &QAbstractItemModel::modelReset, model, [&] { ++resets; });
         f.store.applySynced(incoming, deleted);
-        QCoreApplication::processEvents();
+        // What the user does before the window has followed: a copy, and under a search
+        // another search typed and taken back (which shows the selected clip again).
+        const QUuid copied = *f.store.add(storetest::storedTextClip(QStringLiteral("copied %1 1").arg(pass), 0));
+        const bool typed = !c.search.isEmpty();
+        if (typed) {
+            f.store.setSearch(c.search + QStringLiteral("1"));
+            f.store.setSearch(c.search);
+        }
+        EXPECT_TRUE(waitUntil([&] {
+            return model->clips() == v.filtered() && shown(v, f.store.groups()) == recounted(f.store);
+        })) << what;
         QObject::disconnect(counted);
 
-        EXPECT_EQ(resets, 0) << what;
+        // (A search typed is read anew as a whole.)
+        if (!typed)
+            EXPECT_EQ(resets, 0) << what;
+        if (c.filter == HistoryFilter::recent)
+            EXPECT_GE(model->rowOf(copied), 0) << what;
         EXPECT_EQ(model->clips(), v.filtered()) << what;
         EXPECT_EQ(f.store.selectedID(), chosen.id) << what;
         EXPECT_EQ(v.list()->currentIndex().row(), model->rowOf(chosen.id)) << what;
         EXPECT_TRUE(v.list()->selectionModel()->isSelected(model->index(model->rowOf(chosen.id)))) << what;
-        EXPECT_EQ(v.list()->visualRect(model->index(model->rowOf(topClip))).top(), topAt) << what;
+        if (!typed)
+            EXPECT_EQ(v.list()->visualRect(model->index(model->rowOf(topClip))).top(), topAt) << what;
         EXPECT_EQ(shown(v, f.store.groups()), recounted(f.store)) << what;
         EXPECT_EQ(v.statusCount()->text(), c.search.isEmpty() ? QStringLiteral("%1 条").arg(f.store.items().size())
                                                                : QStringLiteral("找到 %1 条").arg(model->rowCount()))
