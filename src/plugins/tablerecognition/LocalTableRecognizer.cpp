@@ -263,33 +263,6 @@ std::vector<std::thread> LocalTableRecognizer::loadSecondReaders(const std::shar
     return loading;
 }
 
-void LocalTableRecognizer::loadSecondReadersAhead()
-{
-    std::shared_ptr<CellReader::Others> others;
-    {
-        std::lock_guard lock(m_keptMutex);
-        if (m_ending || m_loads > 0 || m_keptFor.count() <= 0)
-            return;
-        if (!m_keptOthers)
-            m_keptOthers = std::make_shared<CellReader::Others>();
-        if (m_keptOthers->allTried())
-            return;
-        others = m_keptOthers;
-        m_keptUntil = std::max(m_keptUntil, std::chrono::steady_clock::now() + m_keptFor);
-        ++m_loads;
-    }
-    // A cell that needs one of them waits for its load, which started with the picture
-    // instead of when the cell came (the Latin script's model alone takes seconds).
-    std::thread([this, others] {
-        for (std::thread &thread : loadSecondReaders(others))
-            thread.join();
-        // As at the end of prepare(): nothing of this recogniser touched after it.
-        std::lock_guard lock(m_keptMutex);
-        --m_loads;
-        m_keptChanged.notify_all();
-    }).detach();
-}
-
 bool LocalTableRecognizer::preparing()
 {
     std::lock_guard lock(m_keptMutex);
@@ -568,7 +541,6 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     if (image.isNull())
         return TableRecognitionError::of(Kind::unreadableImage);
 
-    loadSecondReadersAhead();
     // A photo or a scan is turned level first: the grid is looked for along level lines,
     // and shaded rows are told from the ground along level edges.
     cv::Mat taken = withoutGrain(grayOf(image));

@@ -110,9 +110,6 @@ private:
     void keep(std::vector<std::unique_ptr<CellReader>> readers, std::shared_ptr<CellReader::Others> others);
     // Threads loading every second reader and the line network into `others`.
     std::vector<std::thread> loadSecondReaders(const std::shared_ptr<CellReader::Others> &others);
-    // For a picture read without them: they are loaded beside its layout and its own
-    // readers, on a thread of their own that release() waits for.
-    void loadSecondReadersAhead();
     void freeKeptReaders();
 
     std::mutex m_mutex;

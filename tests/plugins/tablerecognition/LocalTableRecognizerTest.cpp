@@ -450,26 +450,6 @@ TEST(LocalTableRecognizer, ReadersLoadedAheadServeThePictureAskedForWhileTheyLoa
     EXPECT_EQ(CellReader::instancesLoaded() - before, LocalTableRecognizer::readerCount() + (latin ? 4 : 3));
 }
 
-// A picture read before anything was loaded for it starts the second readers' load beside
-// its own reader: each is loaded once, whether a cell waited for it or not, and kept for
-// the next picture.
-TEST(LocalTableRecognizer, APictureReadColdLoadsEverySecondReaderOnceBesideItsOwn)
-{
-    LocalTableRecognizer recognizer;
-    ASSERT_TRUE(recognizer.status().available());
-    const int before = CellReader::instancesLoaded();
-    ASSERT_TRUE(recognizer.recognize(TableDrawing::plain({{"名称", "数量"}, {"黎浩", "3"}}).draw(), {}).ok());
-    QElapsedTimer waited;
-    waited.start();
-    while (recognizer.preparing() && waited.elapsed() < 60'000)
-        QThread::msleep(5);
-    const bool latin = QFileInfo::exists(CellReader::dataPath() + QStringLiteral("/Latin.traineddata"));
-    EXPECT_EQ(CellReader::instancesLoaded() - before, 1 + (latin ? 4 : 3));
-    ASSERT_TRUE(recognizer.recognize(TableDrawing::plain({{"São Paulo", "7"}}).draw(), {}).ok());
-    EXPECT_FALSE(recognizer.preparing());
-    EXPECT_EQ(CellReader::instancesLoaded() - before, 1 + (latin ? 4 : 3));
-}
-
 // The program's end while the readers load: release() waits for the load and frees all
 // of it, so that nothing is left to be freed after the libraries' statics; nothing is
 // loaded ahead after it, and a picture read later keeps nothing.
