@@ -557,6 +557,8 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     // Text no cell holds is never dropped: rows at a table's edge join it, other lines are
     // read as its header and footer lines, and the rest is counted for the notice.
     const std::vector<StrayText::Line> strays = StrayText::place(found.textInk, found.grids, found.textHeight);
+    for (TableGrid &grid : found.grids)
+        TableGrid::leaveOutHeaderControls(grid, found.textInk, found.textHeight);
     // Each cell read on one ground, where the band's turning over stopped short of its end.
     CellGround::even(taken, gray, found.textInk, found.grids, found.textHeight);
 

@@ -558,3 +558,58 @@ void TableGrid::splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int tex
         r += added;
     }
 }
+
+void TableGrid::leaveOutHeaderControls(TableGrid &grid, const cv::Mat &textInk, int textHeight)
+{
+    const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
+    struct Control {
+        size_t cell;
+        int textEnd; // the heading's last inked column, in the picture
+        int width, height;
+    };
+    std::vector<Control> controls;
+    int headings = 0;
+    for (size_t i = 0; i < grid.cells.size(); ++i) {
+        const Cell &cell = grid.cells[i];
+        const cv::Rect box = cell.box & whole;
+        if (cell.rows.lower != 0 || box.empty())
+            continue;
+        ++headings;
+        const cv::Mat ink = textInk(box);
+        std::vector<bool> inked(size_t(ink.cols), false);
+        for (int x = 0; x < ink.cols; ++x)
+            inked[size_t(x)] = cv::countNonZero(ink.col(x)) > 0;
+        const std::vector<TextLines::Run> runs = TextLines::runs(inked, std::max(2, textHeight / 4));
+        if (runs.size() < 2)
+            continue;
+        const TextLines::Run shape = runs.back();
+        const int apart = shape.from - runs[runs.size() - 2].to - 1;
+        const int width = shape.to - shape.from + 1;
+        std::vector<cv::Point> points;
+        cv::findNonZero(ink.colRange(shape.from, shape.to + 1), points);
+        const int height = cv::boundingRect(points).height;
+        if (apart * 2 < textHeight || width * 2 > 3 * textHeight || ink.cols - 1 - shape.to > textHeight
+            || height * 3 < textHeight || height * 5 > 8 * textHeight)
+            continue;
+        controls.push_back({i, box.x + runs[runs.size() - 2].to, width, height});
+    }
+    if (controls.size() < 2 || int(controls.size()) * 2 < headings)
+        return;
+    // Alike: as wide and as tall as the middle one, give or take a fifth of a letter.
+    std::vector<Control> sorted = controls;
+    std::sort(sorted.begin(), sorted.end(), [](const Control &a, const Control &b) { return a.width < b.width; });
+    const Control &middle = sorted[sorted.size() / 2];
+    const int slack = std::max(2, textHeight / 5);
+    std::vector<Control> alike;
+    for (const Control &c : controls) {
+        if (std::abs(c.width - middle.width) <= slack && std::abs(c.height - middle.height) <= slack)
+            alike.push_back(c);
+    }
+    if (alike.size() < 2 || int(alike.size()) * 2 < headings)
+        return;
+    const int pad = std::max(2, textHeight / 4);
+    for (const Control &c : alike) {
+        cv::Rect &box = grid.cells[c.cell].box;
+        box.width = std::min(box.width, c.textEnd + pad - box.x + 1);
+    }
+}

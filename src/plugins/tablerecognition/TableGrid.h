@@ -40,4 +40,9 @@ struct TableGrid {
     // as many rows drawn without rules between them (a terminal's table under its header's
     // rule): it is cut between its lines. `textInk` holds the text (255 on ink).
     static void splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int textHeight);
+    // A control in the header's cells (a filter button's ▾ in its box at a cell's right
+    // edge): a shape no wider than a letter and a half, set apart from the heading by half a
+    // letter or more, within a letter of the cell's right side, alike in at least two
+    // headings and half of them. It is no text: those cells are read without it.
+    static void leaveOutHeaderControls(TableGrid &grid, const cv::Mat &textInk, int textHeight);
 };

@@ -1710,3 +1710,62 @@ TEST(LocalTableRecognizer, LaysOutSmallLettersAtTwiceTheirSize)
         EXPECT_EQ(rows[r].size(), want[r].size()) << r;
     EXPECT_EQ(rows[3], want[3]);
 }
+
+TEST(LocalTableRecognizer, ReadsHeadingsWithoutTheFilterButtonsBesideThem)
+{
+    // A ruled table under a tinted header whose cells each end in a filter button: a ▾ in
+    // a small box at the cell's right edge.
+    TableDrawing d = TableDrawing::plain({{"姓名", "部门", "金额"}, {"王敏", "财务", "2,400"}, {"刘强", "技术", "3,150"},
+                                          {"陈红", "市场", "1,875"}});
+    d.paddingX = 34;
+    d.headerFill = QColor(0xdd, 0xe6, 0xf0);
+    QImage picture = d.draw();
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const TableDrawing::Geometry g = d.geometry();
+        const int size = 14;
+        for (int c = 0; c + 1 < g.x.size(); ++c) {
+            const QRect button(g.x[c + 1] - 8 - size, (g.y[0] + g.y[1] - size) / 2, size, size);
+            painter.setPen(QPen(QColor(0x70, 0x70, 0x70), 1));
+            painter.setBrush(Qt::white);
+            painter.drawRoundedRect(button, 2, 2);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0x40, 0x40, 0x40));
+            const QPointF centre = QRectF(button).center();
+            painter.drawPolygon(QPolygonF{centre + QPointF(-4, -2), centre + QPointF(4, -2), centre + QPointF(0, 3)});
+        }
+    }
+    const QList<QStringList> want = d.expected().worksheet().value().rows;
+
+    // The layout's step on its own: every heading's cell ends before its button.
+    const LocalTableRecognizer::Layout layout = LocalTableRecognizer::layout(LocalTableRecognizer::letterPicture(picture));
+    ASSERT_EQ(layout.grids.size(), 1u);
+    TableGrid grid = layout.grids.front();
+    TableGrid::leaveOutHeaderControls(grid, layout.textInk, layout.textHeight);
+    const TableDrawing::Geometry g = d.geometry();
+    for (const TableGrid::Cell &cell : grid.cells) {
+        const int right = g.x[cell.columns.upper + 1];
+        if (cell.rows.lower == 0)
+            EXPECT_LT(cell.box.br().x, right - 8 - 14) << cell.columns.lower;
+        else
+            EXPECT_GT(cell.box.br().x, right - 8 - 14) << "a body cell keeps its width";
+    }
+    // Headings without buttons keep their cells.
+    const LocalTableRecognizer::Layout without = LocalTableRecognizer::layout(LocalTableRecognizer::letterPicture(d.draw()));
+    ASSERT_EQ(without.grids.size(), 1u);
+    TableGrid plain = without.grids.front();
+    const std::vector<TableGrid::Cell> before = plain.cells;
+    TableGrid::leaveOutHeaderControls(plain, without.textInk, without.textHeight);
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(plain.cells[i].box, before[i].box);
+
+    LocalTableRecognizer recognizer;
+    if (!recognizer.status().available())
+        GTEST_SKIP() << "no Tesseract language data";
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(picture, {});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().size(), 1);
+    EXPECT_EQ(sheetRows(result.value().first()), want);
+    EXPECT_TRUE(result.value().first().unread.isEmpty());
+}
