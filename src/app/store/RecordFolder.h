@@ -20,7 +20,9 @@
 // id already read (a copy made by hand or by a sync tool) is skipped, or the record
 // would show twice and one edit would overwrite the other's file; a record read from
 // another name than "<ID>.json" is noted in `readPaths`, so that it keeps being written
-// there. `kind` names the records in the log. `readJson` receives each record's JSON as
+// there; a record read with fields of the wrong type (taken as their defaults) has its
+// file copied aside ("<file>.corrupt-<time>") before anything writes it. `kind` names
+// the records in the log. `readJson` receives each record's JSON as
 // it stands in its file, so that a caller can tell which records need writing back.
 template <typename Record>
 QList<Record> readRecordFolder(const QString &directory, qint64 maximumFileBytes, const QLoggingCategory &category,
@@ -50,8 +52,13 @@ QList<Record> readRecordFolder(const QString &directory, qint64 maximumFileBytes
             qCWarning(category) << "skipping unreadable" << kind << entry.fileName() << ":" << error;
             continue;
         }
-        if (!error.isEmpty())
-            qCWarning(category) << "kept" << kind << entry.fileName() << "with fields read as defaults:" << error;
+        if (!error.isEmpty()) {
+            // The start-up repair writes the defaults back: the user's file as it stood
+            // is copied aside first, as the other stores keep what they could not read.
+            const QString copy = SecureFile::preserveCorrupt(entry.filePath());
+            qCWarning(category) << "kept" << kind << entry.fileName() << "with fields read as defaults:" << error
+                                << "; the file as it was is kept as" << (copy.isEmpty() ? QStringLiteral("(nothing)") : copy);
+        }
         if (seen.contains(record->id)) {
             qCWarning(category) << "skipping" << kind << entry.fileName() << "with an id already read";
             continue;

@@ -206,6 +206,31 @@ TEST_F(ExportTemplateStoreTest, HandEditedFileLoadsClampedAndUnreadableFilesStay
     EXPECT_EQ(bytes(folder() + QStringLiteral("/broken.json")), garbage);
 }
 
+// A field of the wrong type is read as its default and the repaired template written
+// back; the file as the user left it is copied aside first, once.
+TEST_F(ExportTemplateStoreTest, AMistypedFieldIsRepairedWithTheOriginalKeptAside)
+{
+    ExportTemplateFile edited = stored(QStringLiteral("edited"), true);
+    QJsonObject json = *edited.toJson();
+    QJsonObject style = json[QStringLiteral("style")].toObject();
+    QJsonObject body = style[QStringLiteral("body")].toObject();
+    body[QStringLiteral("size")] = QStringLiteral("14");
+    style[QStringLiteral("body")] = body;
+    json[QStringLiteral("style")] = style;
+    const QString name = UuidText::toString(edited.id) + QStringLiteral(".json");
+    const QByteArray original = QJsonDocument(json).toJson();
+    put(name, original);
+
+    start();
+    const QStringList copies = QDir(folder()).entryList({name + QStringLiteral(".corrupt-*")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1) << QDir(folder()).entryList().join(u' ').toStdString();
+    EXPECT_EQ(bytes(folder() + u'/' + copies.first()), original);
+    EXPECT_NE(bytes(folder() + u'/' + name), original); // repaired
+    const auto again = start();
+    EXPECT_EQ(again->templates().size(), 1);
+    EXPECT_EQ(QDir(folder()).entryList({name + QStringLiteral(".corrupt-*")}, QDir::Files).size(), 1);
+}
+
 // A stored template with every number 1e308 (the fixture) made a PDF of 19,950 pages
 // and a Word file without visible text. Read from disk it keeps to the ranges of a
 // template made in the program, and the page built from it holds ordinary numbers.
