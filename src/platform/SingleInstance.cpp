@@ -91,7 +91,7 @@ SingleInstance::Outcome SingleInstance::start(Request request, const std::option
     m_lock->setStaleLockTime(0);
     // The other instance may still be starting up (not listening yet) or shutting down
     // (no longer listening, lock still held): keep trying both ways for a while.
-    const QDeadlineTimer deadline(waitMilliseconds);
+    const QDeadlineTimer deadline(request == Request::replace ? replaceWaitMilliseconds : waitMilliseconds);
     for (;;) {
         if (m_lock->tryLock(0)) {
             if (m_otherIsRunning)

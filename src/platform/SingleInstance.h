@@ -37,6 +37,10 @@ public:
 
     // How long a second launch keeps trying to reach the instance or take its place.
     static constexpr int waitMilliseconds = 10000;
+    // How long a relaunch waits for the instance that is quitting to make room for it:
+    // that end saves the history and waits for work under way, which on a loaded
+    // machine takes longer than a second launch would wait for an answer.
+    static constexpr int replaceWaitMilliseconds = 60000;
 
     // The longest page name a settings request carries; a longer or stranger one is
     // sent as no page (the settings open where they open by default).

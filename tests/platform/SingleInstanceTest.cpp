@@ -208,8 +208,10 @@ TEST_F(SingleInstanceTest, ARelaunchWaitsForTheRunningInstanceToEndInsteadOfHand
     relaunched.setProcessChannelMode(QProcess::ForwardedChannels);
     relaunched.start(qEnvironmentVariable("VASTEL_BIN"), {QStringLiteral("--relaunch")});
     ASSERT_TRUE(relaunched.waitForStarted(5000));
-    // While this one still answers, the relaunch neither hands over (and ends) nor starts.
-    runEventLoopFor(2000);
+    // While this one still answers, the relaunch neither hands over (and ends) nor starts,
+    // also through an end slower than a second launch would wait for (saving a large
+    // history on a loaded machine).
+    runEventLoopFor(SingleInstance::waitMilliseconds + 1500);
     EXPECT_EQ(requests, 0);
     EXPECT_EQ(relaunched.state(), QProcess::Running);
 
