@@ -383,7 +383,9 @@ std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
         m_items.prepend(std::move(added));
         m_itemsChange.noteInserted(id);
     }
-    // Strictly increasing, so that a capture is told from the one before it.
+    // Strictly increasing, so that a capture is told from the one before it. The
+    // expired ones go here too: with sync off, nothing else asks for them.
+    dropExpiredCaptures();
     m_lastCapture = std::max(freshClock(), m_lastCapture + 1);
     m_captured.insert(id, m_lastCapture);
     trim();
@@ -398,7 +400,7 @@ QDateTime ClipboardStore::captureDate(const ClipItem &item, const QDateTime &now
     return SyncMerge::captureDate(m_items, lastDeletionOf ? lastDeletionOf(item) : QDateTime(), now);
 }
 
-QHash<QUuid, qint64> ClipboardStore::freshCaptures() const
+void ClipboardStore::dropExpiredCaptures() const
 {
     const qint64 now = freshClock();
     for (auto it = m_captured.begin(); it != m_captured.end();) {
@@ -407,6 +409,11 @@ QHash<QUuid, qint64> ClipboardStore::freshCaptures() const
         else
             ++it;
     }
+}
+
+QHash<QUuid, qint64> ClipboardStore::freshCaptures() const
+{
+    dropExpiredCaptures();
     return m_captured;
 }
 

@@ -220,6 +220,7 @@ private:
     // The date of a capture of `item` (a copy again of a clip held here, or a new one)
     // made at `now` (SyncMerge::captureDate).
     QDateTime captureDate(const ClipItem &item, const QDateTime &now) const;
+    void dropExpiredCaptures() const;
     // Prepares the clips not prepared yet (all of a new list), announces the change and
     // starts the next.
     void publishItems(Preparation preparation = Preparation::here, bool newList = false);
