@@ -859,7 +859,7 @@ CellReader::NetReading CellReader::withLineNet(const Cut &cell, const QString &t
     out.second = second.text;
     out.secondSure = second.leastSure;
     if (std::any_of(second.text.begin(), second.text.end(), CellText::isIdeograph) && second.leastSure >= netTakenFrom) {
-        out.text = spacedAsDrawn(cell, second, text);
+        out.text = spacedAsDrawn(cell, second, text, &out.turns);
         out.taken = true;
     }
     else if (second.leastSure >= netTakenFrom
@@ -955,7 +955,7 @@ QString CellReader::withNetLetters(const Cut &cell, const QString &text, const T
     return out;
 }
 
-QString CellReader::spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &second, const QString &first)
+QString CellReader::spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &second, const QString &first, Turns *turns)
 {
     const QString text = CellText::tidy(second.text);
     if (second.middles.size() != second.text.size() || text != second.text || cell.picture.cols <= 2 * border
@@ -988,6 +988,10 @@ QString CellReader::spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &s
     const bool latin = std::any_of(text.begin(), text.end(), CellText::isAsciiLetter);
     const bool typed = latin && widest >= 0 && apart(widest, true) && narrowest * 8 <= readingLineHeight;
     const bool turning = CellText::turns(text) >= 2 && !typed;
+    // (A date's digits beside 年 and 月 touch in a word processor's print too, where the
+    // room was not set: only a line with Latin letters, as a product's name, tells.)
+    if (turns)
+        turns->touching = latin && widest >= 0 && narrowest * 8 <= readingLineHeight;
     // Tesseract's spaces where Chinese meets Latin letters, where it found as many such
     // meetings: a typed space there may be narrow ("高明 Wuhan").
     const QList<CellText::ScriptChange> changes = CellText::scriptChanges(text);
@@ -1010,9 +1014,9 @@ QString CellReader::spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &s
             const QChar after = text[i];
             bool space = false;
             if (CellText::isIdeograph(before) && CellText::isIdeograph(after)) {
-                // Chinese characters of one word stand a tenth of the line apart, and no
-                // character leaves a blank wider than a fifth inside it.
-                space = gap * 10 >= readingLineHeight * 3;
+                // Chinese characters of one word stand a tenth of the line apart, a few
+                // (复习) up to three tenths; a typed space leaves two fifths.
+                space = gap * 20 >= readingLineHeight * 7;
             }
             else if ((CellText::isIdeograph(before) && asciiLetterOrDigit(after))
                      || (asciiLetterOrDigit(before) && CellText::isIdeograph(after))) {
@@ -1020,6 +1024,10 @@ QString CellReader::spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &s
                 const bool figure = before.isDigit() || after.isDigit() || lone;
                 space = figure ? apart(gap, true, turning || lone)
                                : apart(gap, false) || (tesseractSpaced(i) && gap * 40 >= readingLineHeight * 5);
+                // Only where every turn is that wide: a date's narrow "1" stands as far from
+                // the 月 before it, while its other turns touch.
+                if (turns && figure && !space && turning && !lone && apart(narrowest, true))
+                    turns->heldBack.append(QString(before) + after);
             }
             else if ((before.isDigit() && CellText::isAsciiLetter(after)) || (CellText::isAsciiLetter(before) && after.isDigit())) {
                 // A number and a word ("14 Pro"), the space the network dropped; a
@@ -1087,7 +1095,8 @@ CellReader::Result CellReader::judged(const Cut &cell, const Reading &reading, c
     const bool markMissing = !cell.block && figure
         && ((InkShapes::marksAbove(cell.letterInk, &endsInMark) > CellText::marksAbove(text) && endsInMark)
             || InkShapes::dashes(cell.letterInk) > CellText::dashes(text));
-    return {text, text.isEmpty() && cell.inked, digitConfidence, digitSymbolConfidence, markMissing};
+    return {text, text.isEmpty() && cell.inked, digitConfidence, digitSymbolConfidence, markMissing, net.turns.heldBack,
+            net.turns.touching};
 }
 
 CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, const cv::Rect &box, int textHeight)

@@ -107,6 +107,9 @@ public:
         // for ("250m" read for 250㎡, its small raised 2 dropped), or a dash it lost
         // ("LGPL2.1" read for LGPL-2.1).
         bool markMissing = false;
+        // Its turns between Chinese and figures (see spacedAsDrawn).
+        QStringList heldBack;
+        bool touchingTurn = false;
     };
     // The text inside `box` of the picture: `gray` the picture, `ink` its letters only
     // (binarised, lines taken out), `textHeight` the height of a typical letter. Empty
@@ -161,6 +164,13 @@ public:
     QString withMarksAsDrawn(const Cut &cell, QString text);
     // 8. The line network's reading, taken where it reads Chinese surely, or letters
     // Tesseract lost or misread.
+    // A cell's turns between Chinese and figures spaced as wide as a typed space but held
+    // back as a word processor's room, and whether one of its turns all but touches (which
+    // a word processor's room never does): what the table as a whole decides them by.
+    struct Turns {
+        QStringList heldBack; // the two characters of each, in order
+        bool touching = false;
+    };
     struct NetReading {
         QString text; // the cell's text after this step
         QString before; // and before it
@@ -169,12 +179,15 @@ public:
         float secondSure = 0; // how sure it was of its least sure character
         bool barLost = false; // it sees a plus-minus the text has not
         bool lettersDiffer = false; // it reads a letter's case or a sign otherwise, unsettled
+        Turns turns; // of its reading, where taken
     };
     NetReading withLineNet(const Cut &cell, const QString &text);
     // The network's reading with the spaces the picture shows between Chinese and
     // Chinese, Latin letters or digits, measured where the network saw each character
     // (it sets none there itself); `first` is Tesseract's reading.
-    static QString spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &second, const QString &first);
+    // `turns` gets the cell's turns (Turns).
+    static QString spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &second, const QString &first,
+                                 Turns *turns = nullptr);
     // `text` where the network reads the same letters but for what Tesseract confuses and
     // it does not: a small "l" for a fixed-width font's "L" with its foot, "_" where
     // Tesseract sees a space, "×" for "x" between figures; a letter whose cases differ in

@@ -312,3 +312,17 @@ QString CellText::tidy(const QString &raw)
     }
     return lines.join(u'\n');
 }
+
+QString CellText::spacedAt(const QString &text, const QStringList &pairs)
+{
+    QString out = text;
+    qsizetype from = 0;
+    for (const QString &pair : pairs) {
+        const qsizetype at = out.indexOf(pair, from);
+        if (pair.size() != 2 || at < 0)
+            continue;
+        out.insert(at + 1, u' ');
+        from = at + 2;
+    }
+    return out;
+}

@@ -79,4 +79,7 @@ struct CellText {
     // spaces made one, no space between two Chinese characters, and the spaces a
     // fixed-width font leaves inside numbers ("¥18 ,154") taken out.
     static QString tidy(const QString &raw);
+    // `text` with a space put into each of `pairs` (two characters that stand together in
+    // it), in order.
+    static QString spacedAt(const QString &text, const QStringList &pairs);
 };

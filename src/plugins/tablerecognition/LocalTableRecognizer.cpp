@@ -641,6 +641,16 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     if (stopped)
         return TableRecognitionError::of(Kind::cancelled);
 
+    // A word processor sets room of its own at every turn between Chinese and figures; where
+    // a turn of the table's all but touches, there is none, and the turns a cell spaces as
+    // wide as a typed space alike are typed spaces ("灰色 1 只装").
+    std::vector<bool> touching(found.grids.size(), false);
+    for (int i = 0; i < total; ++i)
+        touching[size_t(jobs[i].table)] = touching[size_t(jobs[i].table)] || texts[i].touchingTurn;
+    for (int i = 0; i < total; ++i) {
+        if (!texts[i].heldBack.isEmpty() && touching[size_t(jobs[i].table)])
+            texts[i].text = CellText::spacedAt(texts[i].text, texts[i].heldBack);
+    }
     QList<RecognizedTable> tables;
     QList<QList<WordDoubt>> wordDoubts; // of each table
     for (int i = 0; i < total; ++i) {

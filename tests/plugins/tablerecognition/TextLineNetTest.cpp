@@ -385,3 +385,55 @@ TEST(RecognizerWithNet, ReadsChineseNamesAtScreenSize)
     for (const RecognizedTable::Position &at : table.unread)
         EXPECT_NE(at.column, 0) << "row " << at.row;
 }
+
+// Typed spaces between Chinese and figures stand alike at every turn of a cell, as a word
+// processor's own room does; a table where some turn all but touches has no such room, and
+// its wide turns are typed spaces. A table spaced alike everywhere keeps to the room.
+TEST(RecognizerWithNet, KeepsTypedSpacesAtTurnsWhereTheTableShowsNoRoomOfItsOwn)
+{
+    const auto texts = [](const QList<QStringList> &rows) {
+        QStringList all;
+        for (const QStringList &row : rows)
+            all += row;
+        return all;
+    };
+    const auto read = [](const QList<QStringList> &rows) {
+        TableDrawing drawing = TableDrawing::plain(rows);
+        drawing.family = QStringLiteral("DejaVu Sans");
+        drawing.pixelSize = 15;
+        LocalTableRecognizer recognizer;
+        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(drawing.draw(), {});
+        QStringList got;
+        if (result.ok() && result.value().size() == 1) {
+            for (const RecognizedCell &cell : result.value().first().cells)
+                got.append(cell.text);
+        }
+        return got;
+    };
+    const QList<QStringList> typed = {{QStringLiteral("商品"), QStringLiteral("规格")},
+                                      {QStringLiteral("蓝色2件套"), QStringLiteral("灰色 1 只装")},
+                                      {QStringLiteral("USB-C 扩展坞 8合1"), QStringLiteral("白色 3 件套")}};
+    EXPECT_EQ(read(typed), texts(typed));
+    const QList<QStringList> roomy = {{QStringLiteral("节次"), QStringLiteral("内容")},
+                                      {QStringLiteral("第 1 节"), QStringLiteral("复习")},
+                                      {QStringLiteral("第 2 节"), QStringLiteral("练习")}};
+    EXPECT_EQ(read(roomy), texts({{QStringLiteral("节次"), QStringLiteral("内容")},
+                                  {QStringLiteral("第1节"), QStringLiteral("复习")},
+                                  {QStringLiteral("第2节"), QStringLiteral("练习")}}));
+}
+
+TEST(CellText, PutsASpaceIntoEachPairInOrder)
+{
+    const struct {
+        const char *text;
+        QStringList pairs;
+        const char *want;
+    } cases[] = {
+        {"灰色1只装", {QStringLiteral("色1"), QStringLiteral("1只")}, "灰色 1 只装"},
+        {"第1节第1节", {QStringLiteral("第1"), QStringLiteral("第1")}, "第 1节第 1节"},
+        {"蓝色2件套", {QStringLiteral("色3")}, "蓝色2件套"}, // a pair the text no longer holds
+        {"", {}, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CellText::spacedAt(QString::fromUtf8(c.text), c.pairs), QString::fromUtf8(c.want)) << c.text;
+}
