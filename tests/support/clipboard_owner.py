@@ -9,22 +9,51 @@ from Xlib import X, Xatom, display
 from Xlib.protocol import event
 
 
-class ClipboardOwner:
+class _SelectionOwner:
+    """What the owners here share: a connection and a window of their own, the CLIPBOARD
+    selection taken once their targets are set up, a thread serving the requests, and
+    the end."""
+
+    def __init__(self):
+        self._display = display.Display()
+        self._clipboard = self._display.intern_atom("CLIPBOARD")
+        self._targets_atom = self._display.intern_atom("TARGETS")
+
+    def _own(self):
+        screen = self._display.screen()
+        self._window = screen.root.create_window(0, 0, 1, 1, 0, screen.root_depth)
+        self._window.set_selection_owner(self._clipboard, X.CurrentTime)
+        self._display.sync()
+        self._closed = threading.Event()
+        self._thread = threading.Thread(target=self._serve, daemon=True)
+        self._thread.start()
+
+    def _notify(self, request, prop):
+        notify = event.SelectionNotify(time=request.time, requestor=request.requestor, selection=request.selection,
+                                       target=request.target, property=prop)
+        request.requestor.send_event(notify)
+        self._display.flush()
+
+    def close(self):
+        self._closed.set()
+        self._thread.join(2)
+        self._display.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class ClipboardOwner(_SelectionOwner):
     """Owns the CLIPBOARD selection with the given targets (name -> bytes) until
     close() or until another program takes the selection."""
 
     def __init__(self, targets):
-        self._display = display.Display()
+        super().__init__()
         self._targets = {self._display.intern_atom(name): (name, data) for name, data in targets.items()}
-        self._clipboard = self._display.intern_atom("CLIPBOARD")
-        self._targets_atom = self._display.intern_atom("TARGETS")
-        screen = self._display.screen()
-        self._window = screen.root.create_window(0, 0, 1, 1, 0, screen.root_depth)
-        self._window.set_selection_owner(self._clipboard, X.CurrentTime)
-        self._display.flush()
-        self._closed = threading.Event()
-        self._thread = threading.Thread(target=self._serve, daemon=True)
-        self._thread.start()
+        self._own()
 
     def _serve(self):
         while not self._closed.is_set():
@@ -46,45 +75,23 @@ class ClipboardOwner:
             request.requestor.change_property(prop, request.target, 8, self._targets[request.target][1])
         else:
             prop = X.NONE  # refused
-        notify = event.SelectionNotify(time=request.time, requestor=request.requestor, selection=request.selection,
-                                       target=request.target, property=prop)
-        request.requestor.send_event(notify)
-        self._display.flush()
-
-    def close(self):
-        self._closed.set()
-        self._thread.join(2)
-        self._display.close()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
+        self._notify(request, prop)
 
 
-class SlowOwner:
+class SlowOwner(_SelectionOwner):
     """Owns the CLIPBOARD selection offering one text target and hands it over as a
     peer with little to spare would: an incremental (INCR) transfer of one byte every
     `pace` seconds. With `silent`, it answers no request at all, not even for its
     targets. Serves until close() or until another program takes the selection."""
 
     def __init__(self, text, pace=1.5, silent=False, target="UTF8_STRING"):
-        self._display = display.Display()
+        super().__init__()
         self._text, self._pace, self._silent = text, pace, silent
         self._target = self._display.intern_atom(target)
-        self._clipboard = self._display.intern_atom("CLIPBOARD")
-        self._targets_atom = self._display.intern_atom("TARGETS")
         self._incr = self._display.intern_atom("INCR")
-        screen = self._display.screen()
-        self._window = screen.root.create_window(0, 0, 1, 1, 0, screen.root_depth)
-        self._window.set_selection_owner(self._clipboard, X.CurrentTime)
-        self._display.sync()
         self.chunks_sent = 0
         self._transfers = {}  # (requestor id, property) -> bytes still to send
-        self._closed = threading.Event()
-        self._thread = threading.Thread(target=self._serve, daemon=True)
-        self._thread.start()
+        self._own()
 
     def _serve(self):
         next_chunk = 0.0
@@ -126,18 +133,4 @@ class SlowOwner:
             self._transfers[(request.requestor.id, prop)] = [self._text, False, request.requestor]
         else:
             prop = X.NONE
-        notify = event.SelectionNotify(time=request.time, requestor=request.requestor, selection=request.selection,
-                                       target=request.target, property=prop)
-        request.requestor.send_event(notify)
-        self._display.flush()
-
-    def close(self):
-        self._closed.set()
-        self._thread.join(2)
-        self._display.close()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
+        self._notify(request, prop)
