@@ -859,14 +859,16 @@ TEST(CellReader, CountsTheDashesAndMarksAboveTheLettersTheInkShows)
             for (const Case &c : dashed) {
                 const int found = InkShapes::dashes(inkOfText(c.drawn, family, pixels, {240, 50}));
                 EXPECT_LE(found, CellText::dashes(c.drawn)) << where(c);
-                if (c.dropped != c.drawn)
+                if (c.dropped != c.drawn) {
                     EXPECT_GT(found, CellText::dashes(c.dropped)) << where(c);
+                }
             }
             for (const Case &c : marked) {
                 const int found = InkShapes::marksAbove(inkOfText(c.drawn, family, pixels, {240, 50}));
                 EXPECT_LE(found, CellText::marksAbove(c.drawn)) << where(c);
-                if (c.dropped != c.drawn)
+                if (c.dropped != c.drawn) {
                     EXPECT_GT(found, CellText::marksAbove(c.dropped)) << where(c);
+                }
             }
         }
     }
