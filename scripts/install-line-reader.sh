@@ -62,8 +62,10 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 # One short question first: without it npm tries a missing network for over a minute
-# (and several under load) before it says anything.
-if ! answer="$(npm ping --fetch-retries=0 --fetch-timeout=10000 2>&1)"; then
+# (and several under load) before it says anything. A registry that answers the ping with
+# an error of its own (a mirror without /-/ping answers 404) is reached all the same: the
+# fetch below tells what it says of the packages.
+if ! answer="$(npm ping --fetch-retries=0 --fetch-timeout=10000 2>&1)" && grep -qE "$network_codes" <<<"$answer"; then
     unreachable "$answer"
     exit 1
 fi
