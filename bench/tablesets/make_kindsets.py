@@ -9,8 +9,8 @@ tuned on, so its figure says what the recogniser does with kinds it never met. E
 concern has kinds on both sides where that is sensible (chat windows are tuned on, phone
 screens and spreadsheet windows measured; box-drawing tables in a light terminal tuned on,
 ASCII and box-drawing tables in a dark xterm measured; Gaussian grain tuned on, colour and
-clumped grain measured), and two concerns are measured only (header rows with controls,
-cells of two lines). While tuning, only the measured half's totals are read (the
+clumped grain measured; office prints at other resolutions tuned on, the measured ones at
+theirs), and one concern is measured only (header rows with controls). While tuning, only the measured half's totals are read (the
 benchmark's VASTEL_TABLE_TOTALS=1). KINDS below names every kind, its half and its
 concern; manifest.json beside the halves records them with every picture's kind.
 
@@ -109,6 +109,20 @@ KINDS = {
     "two-line-web": ("measured", "cells of two lines", "cells of two lines in a ruled web table"),
     "two-line-calc": ("measured", "cells of two lines", "wrapped cells of two lines in a LibreOffice Calc print"),
     "photo-tilted": ("tuning", "photo-like copies of the new kinds", "new kinds tilted 0.8 to 1.2 degrees, JPEG 80"),
+    # Tuning kinds of the concerns the office prints and the monospace ledger measure, made by
+    # the same renderers at other resolutions or in other fonts.
+    "reading-office-other-dpi": ("tuning", "reading",
+                                 "µs, ×, λ and （） in a LibreOffice Writer print at 96 and 150 dpi, typed mixed "
+                                 "spaces in a Calc print at 96 and 150 dpi"),
+    "reading-mono-other-fonts": ("tuning", "reading",
+                                 "amounts such as ¥18,000.00 in a ledger set in DejaVu Sans Mono at 1x and in "
+                                 "Nimbus Mono PS at 1.5x"),
+    "small-print-other-dpi": ("tuning", "small text", "LibreOffice Calc prints at 64 and 80 dpi, a Writer print at 72 dpi"),
+    "marks-office": ("tuning", "check and cross marks", "✓ and ✗ in a Calc print at 96 dpi and a Writer print at 150 dpi"),
+    "two-line-office": ("tuning", "cells of two lines", "wrapped cells of two lines in Calc prints at 96 and 150 dpi"),
+    "workbook-office-other-dpi": ("tuning", "what the workbook says",
+                                  "Calc prints of an accounting-formatted statement with a caption row above at 96 "
+                                  "and 150 dpi"),
     "photo-scaled-tilted": ("measured", "photo-like copies of the new kinds",
                             "new kinds scaled up 1.25 to 1.4 times and tilted, JPEG 70 to 75"),
 }
@@ -359,6 +373,16 @@ LOOKS.update({
         th, td { border: 1px solid #c8c8c8; padding: 4px 10px; }
         td:nth-child(n+3) { text-align: right; }
         th { background: #f0f0f0; }"""),
+    "ledger-mono-dejavu": ("#ffffff", """
+        table { border-collapse: collapse; font: 14px 'DejaVu Sans Mono', 'Noto Sans Mono CJK SC'; color: #1a1a1a; }
+        th, td { border: 1px solid #c8c8c8; padding: 4px 10px; }
+        td:nth-child(n+3) { text-align: right; }
+        th { background: #f0f0f0; }"""),
+    "ledger-mono-nimbus": ("#fdfdfb", """
+        table { border-collapse: collapse; font: 13px 'Nimbus Mono PS', 'Noto Sans Mono CJK SC'; color: #202020; }
+        th, td { border-bottom: 1px solid #bbbbbb; padding: 5px 12px; }
+        td:nth-child(n+3) { text-align: right; }
+        th { border-bottom: 2px solid #444444; text-align: left; }"""),
     "two-line": ("#ffffff", """
         table { border-collapse: collapse; font: 14px 'DejaVu Sans', 'Noto Sans CJK SC'; color: #202122; }
         th, td { border: 1px solid #a2a9b1; padding: 4px 10px; vertical-align: middle; line-height: 1.35; }
@@ -803,6 +827,23 @@ PICTURES = [
     ("photo-tilted-marks", "photo-tilted", checklist, dict(look="marks-plain", scale=1, tilt=1.2, jpeg=80)),
     ("photo-tilted-dashed", "photo-tilted", base.orders, dict(look="dashed-frame", scale=1, tilt=-0.8, blur=0.4,
                                                                jpeg=80)),
+    ("reading-office-writer-symbols-96dpi", "reading-office-other-dpi", symbols, dict(office=("writer", 96))),
+    ("reading-office-writer-symbols-150dpi", "reading-office-other-dpi", symbols, dict(office=("writer", 150))),
+    ("reading-office-calc-spaced-96dpi", "reading-office-other-dpi", spaced, dict(office=("calc", 96))),
+    ("reading-office-calc-spaced-150dpi", "reading-office-other-dpi", spaced, dict(office=("calc", 150))),
+    ("reading-mono-dejavu-ledger-1x", "reading-mono-other-fonts", ledger, dict(look="ledger-mono-dejavu", scale=1)),
+    ("reading-mono-nimbus-ledger-1.5x", "reading-mono-other-fonts", ledger, dict(look="ledger-mono-nimbus", scale=1.5)),
+    ("small-print-calc-inventory-64dpi", "small-print-other-dpi", base.inventory, dict(office=("calc", 64))),
+    ("small-print-calc-orders-80dpi", "small-print-other-dpi", base.orders, dict(office=("calc", 80))),
+    ("small-print-writer-versions-72dpi", "small-print-other-dpi", base.versions, dict(office=("writer", 72))),
+    ("marks-office-calc-tests-96dpi", "marks-office", test_matrix, dict(office=("calc", 96))),
+    ("marks-office-writer-checklist-150dpi", "marks-office", checklist, dict(office=("writer", 150))),
+    ("two-line-office-calc-tasks-96dpi", "two-line-office", two_lines, dict(office=("calc", 96))),
+    ("two-line-office-calc-stores-150dpi", "two-line-office", two_lines_addresses, dict(office=("calc", 150))),
+    ("workbook-office-calc-income-96dpi", "workbook-office-other-dpi", income,
+     dict(office=("calc", 96), caption=True, accounting=True)),
+    ("workbook-office-calc-income-150dpi", "workbook-office-other-dpi", income,
+     dict(office=("calc", 150), caption=True, accounting=True)),
     # Measured half.
     ("window-phone-bills-3x", "window-phone", bills,
      dict(window=phone("账单明细", "2025年11月 · 共 7 笔", "合计支出 ¥3,456.00"), scale=3)),
