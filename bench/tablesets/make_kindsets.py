@@ -70,6 +70,12 @@ KINDS = {
     "window-spreadsheet": ("measured", "a table in a screenshot of a whole window",
                            "a spreadsheet's window: title, menu, toolbar, name box and formula bar above a ruled "
                            "table, sheet tabs and status bar below"),
+    "window-mobile": ("tuning", "a table in a screenshot of a whole window",
+                      "a mobile page in Chromium's device emulation at 2.5x and 3x, light and dark: status bar, "
+                      "navigation bar, a switch or a line above, a line below, a button and a bottom tab bar"),
+    "window-websheet": ("tuning", "a table in a screenshot of a whole window",
+                        "a web spreadsheet's window at 1x and 2x: document title, menu, toolbar, name box and "
+                        "formula bar above a ruled sheet, sheet tabs and a sum line below"),
     "marks-web": ("tuning", "check and cross marks",
                   "✓ and ✗ in ruled web tables, 1x plain and 2x green and red"),
     "marks-calc": ("measured", "check and cross marks", "✓ and ✗ in a LibreOffice Calc print"),
@@ -77,11 +83,17 @@ KINDS = {
     "rules-dashed": ("tuning", "dashed, dotted and rounded rules",
                      "a solid frame with dashed row rules, with and without lines down, 1x and 2x"),
     "frame-rounded": ("tuning", "dashed, dotted and rounded rules", "a rounded 2 px frame round row rules, 1x and 2x"),
+    "rules-dotted-calc": ("tuning", "dashed, dotted and rounded rules",
+                          "a LibreOffice Calc print with a solid frame and dotted, dash-dot or hairline row rules, "
+                          "96 to 150 dpi"),
     "rules-dotted": ("measured", "dashed, dotted and rounded rules", "a solid frame with dotted row rules, 1x and 2x"),
     "terminal-box-light": ("tuning", "terminal tables",
                            "psql's box-drawing output (─│┼, framed and unframed) in a light terminal drawn by "
                            "Chromium in DejaVu Sans Mono, 1x and 2x, with the prompt and row count"),
     "terminal-ascii-light": ("tuning", "terminal tables", "MySQL's +---+ output in a light terminal drawn by Chromium"),
+    "terminal-dark-web": ("tuning", "terminal tables",
+                          "MySQL's +---+ and psql's box-drawing output in dark terminals drawn by Chromium in Nimbus "
+                          "Mono PS and Noto Sans Mono CJK, 1x and 2x, with the prompt and row count"),
     "terminal-ascii-dark": ("measured", "terminal tables", "MySQL's +---+ output in a dark xterm (Xvfb), two sizes"),
     "terminal-box-dark": ("measured", "terminal tables", "psql's box-drawing output in a dark xterm (Xvfb)"),
     "grain-gaussian": ("tuning", "grain", "Gaussian grey grain of σ 3, 4.5 and 6 over screenshots, JPEG 92"),
@@ -293,6 +305,63 @@ def two_lines_addresses(rng):
                      f"{rng.randint(1, 5)}层 {rng.choice('ABC')}{rng.randint(100, 399)}",
                      rng.choice(["10:00-22:00", "09:00-21:00"]) + "\n" + rng.choice(["周一至周日", "节假日照常"])])
     return rows, 1, "cells of two lines"
+
+
+def spending(rng):
+    shops = ["瑞幸咖啡", "盒马鲜生", "滴滴出行", "美团外卖", "京东", "中国石化", "7-Eleven", "Apple Store", "话费充值",
+             "地铁乘车"]
+    rows = [["日期", "商户", "金额"]]
+    for shop in rng.sample(shops, rng.randint(6, 7)):
+        rows.append([f"11-{rng.randint(1, 30):02d}", shop, f"-{rng.randint(3, 899)}.{rng.randint(0, 99):02d}"])
+    return rows, 1, "card spending"
+
+
+def rates(rng):
+    rows = [["币种", "买入", "卖出", "涨跌"]]
+    for code, around in rng.sample([("美元 USD", 7.18), ("欧元 EUR", 7.86), ("日元 JPY", 0.0478), ("英镑 GBP", 9.12),
+                                    ("港币 HKD", 0.921), ("澳元 AUD", 4.71), ("加元 CAD", 5.24)], 6):
+        buy = around * (1 + rng.uniform(-0.01, 0.01))
+        digits = 4 if around > 1 else 5
+        rows.append([code, f"{buy:.{digits}f}", f"{buy * 1.006:.{digits}f}",
+                     f"{rng.choice(['+', '-'])}{rng.randint(0, 99) / 100:.2f}%"])
+    return rows, 1, "exchange rates"
+
+
+def steps(rng):
+    rows = [["日期", "步数", "距离km", "千卡"]]
+    for day in ["周一", "周二", "周三", "周四", "周五", "周六", "周日"]:
+        count = rng.randint(1200, 19000)
+        rows.append([day, grouped(count), f"{count * 0.00071:.1f}", str(count // 28)])
+    return rows, 1, "steps"
+
+
+def purchases(rng):
+    items = [("A4 打印纸", "70g 500张"), ("中性笔", "0.5mm 黑"), ("订书机", "24/6"), ("文件夹", "A4 蓝色"),
+             ("硒鼓", "HP 88A"), ("便利贴", "76x76"), ("U 盘", "64GB"), ("白板笔", "红蓝黑")]
+    rows = [["序号", "物料名称", "规格", "数量", "单价", "金额"]]
+    for i, (item, size) in enumerate(rng.sample(items, rng.randint(6, 7))):
+        count = rng.randint(1, 60)
+        price = rng.randint(2, 480) + rng.choice([0, 0.5, 0.9])
+        rows.append([str(i + 1), item, size, str(count), f"{price:.2f}", f"{count * price:,.2f}"])
+    return rows, 1, "purchases"
+
+
+def employees(rng):
+    rows = [["emp_no", "name", "dept", "salary", "hired"]]
+    names = ["alice", "bob", "carol", "dave", "erin", "frank", "grace", "heidi", "ivan", "judy"]
+    for who in rng.sample(names, rng.randint(5, 7)):
+        rows.append([str(rng.randint(10001, 19999)), who, rng.choice(["sales", "dev", "ops", "hr"]),
+                     str(rng.randint(38, 160) * 500), f"20{rng.randint(10, 25)}-{rng.randint(1, 12):02d}-"
+                                                       f"{rng.randint(1, 28):02d}"])
+    return rows, 1, "employees"
+
+
+def shop_orders(rng):
+    rows = [["id", "客户", "城市", "total", "status"]]
+    for _ in range(rng.randint(5, 7)):
+        rows.append([str(rng.randint(100, 999)), name(rng), rng.choice(base.CITIES_CN),
+                     f"{rng.randint(10, 9999)}.{rng.randint(0, 99):02d}", rng.choice(["paid", "shipped", "refund"])])
+    return rows, 1, "shop orders"
 
 
 # ---------------------------------------------------------------------------------------
@@ -560,6 +629,141 @@ def spreadsheet_window(rows, head, file_name, cell, formula, status):
     return page, above, below, "#2d2d2d", (1100, 900)
 
 
+def mobile_screen(rows, head, dark, title, above_line, below_line, button, style):
+    """A mobile page as a phone shows it (Chromium's viewport at a phone's size and device
+    pixel ratio): status bar, navigation bar, a switch of three or a line above the table,
+    a line below it, a button and a bottom tab bar. `style` is "lines" (hairline rules
+    between rows), "zebra" (banded rows, no lines) or "card" (a ruled table on a card)."""
+    ink, paper, pane, rule, grey, accent, band = (
+        ("#f2f2f7", "#000000", "#1c1c1e", "#38383a", "#8e8e93", "#0a84ff", "#2c2c2e") if dark
+        else ("#1c1c1e", "#ffffff", "#f2f2f7", "#d1d1d6", "#8e8e93", "#007aff", "#f4f5f7"))
+    table_css = {
+        "lines": f"th, td {{ padding: 11px 6px; border-bottom: 0.5px solid {rule}; text-align: left; }}"
+                 f" th {{ color: {grey}; font-weight: 500; font-size: 13px; }}"
+                 " td:last-child, th:last-child { text-align: right; }",
+        "zebra": f"th, td {{ padding: 9px 7px; text-align: right; }} th:first-child, td:first-child {{ text-align: left; }}"
+                 f" th {{ font-weight: 600; }} tbody tr:nth-child(odd) {{ background: {band}; }}",
+        "card": f"table {{ border: 1px solid {rule}; }} th, td {{ padding: 8px 8px; border: 1px solid {rule};"
+                f" text-align: center; }} th {{ background: {band}; font-weight: 600; }}",
+    }[style]
+    switch = ""
+    lines_above = ["9:41", title]
+    if above_line:
+        lines_above.append(above_line)
+    else:
+        switch = '<div class="seg"><span>日</span><span class="on">周</span><span>月</span></div>'
+        lines_above.append("日 周 月")
+    tabs = ["首页", "账单", "统计", "我的"]
+    page = f"""<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8">
+    <meta name="viewport" content="width=device-width, initial-scale=1"><style>
+      html, body {{ margin: 0; background: {pane}; color: {ink}; font: 15px 'Noto Sans CJK SC'; }}
+      .status {{ height: 44px; display: flex; align-items: center; justify-content: space-between;
+                 padding: 0 22px 0 28px; font: 600 15px 'Nimbus Sans'; background: {paper}; }}
+      .bars i {{ display: inline-block; width: 3px; margin-right: 2px; background: {ink}; border-radius: 1px; }}
+      .wifi {{ display: inline-block; width: 14px; height: 7px; border: 3px solid {ink}; border-bottom: none;
+               border-radius: 10px 10px 0 0; margin: 0 6px; }}
+      .battery {{ display: inline-block; width: 22px; height: 10px; border: 1.5px solid {grey}; border-radius: 3px;
+                  padding: 1px; vertical-align: middle; }}
+      .battery b {{ display: block; width: 70%; height: 100%; background: {ink}; border-radius: 1px; }}
+      .nav {{ height: 44px; display: flex; align-items: center; justify-content: space-between; padding: 0 12px;
+              background: {paper}; border-bottom: 0.5px solid {rule}; }}
+      .nav .back {{ width: 10px; height: 10px; border-left: 2.5px solid {accent}; border-bottom: 2.5px solid {accent};
+                    transform: rotate(45deg); margin-left: 6px; }}
+      .nav .title {{ font-weight: 600; font-size: 17px; }}
+      .nav .more i {{ display: inline-block; width: 4px; height: 4px; border-radius: 2px; background: {accent};
+                      margin-left: 3px; }}
+      .body {{ padding: 14px 16px 0 16px; }}
+      .note {{ color: {grey}; font-size: 13px; margin: 2px 0 10px 2px; }}
+      .seg {{ display: flex; background: {band}; border-radius: 8px; padding: 2px; margin-bottom: 12px; }}
+      .seg span {{ flex: 1; text-align: center; padding: 5px 0; font-size: 13px; border-radius: 7px; }}
+      .seg .on {{ background: {paper}; box-shadow: 0 1px 3px rgba(0,0,0,0.2); font-weight: 600; }}
+      .sheet {{ background: {paper}; border-radius: 12px; padding: 4px 10px; }}
+      table {{ border-collapse: collapse; width: 100%; }}
+      th, td {{ white-space: nowrap; }}
+      {table_css}
+      .below {{ margin: 12px 2px; font-size: 14px; }}
+      .button {{ margin: 18px 0 0 0; background: {accent}; color: #ffffff; text-align: center; padding: 12px 0;
+                 border-radius: 10px; font-size: 16px; font-weight: 500; }}
+      .tabs {{ position: fixed; left: 0; right: 0; bottom: 0; height: 64px; background: {paper};
+               border-top: 0.5px solid {rule}; display: flex; }}
+      .tabs div {{ flex: 1; text-align: center; font-size: 10px; color: {grey}; padding-top: 7px; }}
+      .tabs div.on {{ color: {accent}; }}
+      .tabs i {{ display: block; margin: 0 auto 3px auto; width: 20px; height: 20px; border: 2px solid currentColor;
+                 box-sizing: border-box; border-radius: 5px; }}
+      .tabs div:nth-child(2) i {{ border-radius: 10px; }}
+      .tabs div:nth-child(4) i {{ border-radius: 10px 10px 3px 3px; }}
+    </style></head><body>
+      <div class="status"><span>9:41</span><span><span class="bars"><i style="height:4px"></i><i style="height:6px"></i>
+        <i style="height:8px"></i><i style="height:10px"></i></span><span class="wifi"></span>
+        <span class="battery"><b></b></span></span></div>
+      <div class="nav"><span class="back"></span><span class="title">{html.escape(title)}</span>
+        <span class="more"><i></i><i></i><i></i></span></div>
+      <div class="body">
+        {switch or f'<div class="note">{html.escape(above_line)}</div>'}
+        <div class="sheet">{base.table_element(rows, head)}</div>
+        <div class="below">{html.escape(below_line)}</div>
+        <div class="button">{html.escape(button)}</div>
+      </div>
+      <div class="tabs">{"".join(f'<div class="{"on" if i == 1 else ""}"><i></i>{t}</div>' for i, t in enumerate(tabs))}</div>
+    </body></html>"""
+    below = [below_line, button, " ".join(tabs)]
+    return page, lines_above, below, None, (390, 780)
+
+
+def web_sheet(rows, head, dark, file_name, cell, formula, total):
+    """A spreadsheet in a browser: the document's title bar, a menu, a toolbar, the name box
+    and the formula bar above the sheet's ruled cells, the sheet tabs and a sum line below."""
+    ink, paper, chrome, rule, grid, grey, accent = (
+        ("#e3e3e3", "#1f1f1f", "#2b2b2b", "#444746", "#3c3c3c", "#9aa0a6", "#8ab4f8") if dark
+        else ("#1f1f1f", "#ffffff", "#f9fbfd", "#c7c7c7", "#e2e2e2", "#5f6368", "#0b57d0"))
+    menus = ["文件", "编辑", "查看", "插入", "格式", "数据", "工具", "帮助"]
+    sheets = ["采购", "库存", "汇总"]
+    page = f"""<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8"><style>
+      html, body {{ margin: 0; background: #5b6670; }}
+      .win {{ display: inline-block; margin: 18px; width: 900px; background: {chrome}; color: {ink};
+              font: 13px 'Noto Sans CJK SC'; border: 1px solid {rule}; }}
+      .top {{ display: flex; align-items: center; padding: 8px 12px 2px 12px; }}
+      .logo {{ width: 22px; height: 28px; background: #188038; border-radius: 3px; margin-right: 10px; }}
+      .doc {{ font-size: 17px; }}
+      .star {{ width: 12px; height: 12px; border: 1.5px solid {grey}; margin-left: 10px; transform: rotate(45deg); }}
+      .share {{ margin-left: auto; background: #c2e7ff; color: #001d35; border-radius: 16px; padding: 6px 18px;
+                font-weight: 500; }}
+      .menu {{ padding: 0 12px 6px 44px; }}
+      .menu span {{ margin-right: 16px; }}
+      .tools {{ display: flex; align-items: center; background: {paper if dark else '#edf2fa'}; border-radius: 18px;
+                margin: 0 10px; padding: 5px 14px; }}
+      .tools i {{ display: inline-block; width: 16px; height: 16px; border: 1.5px solid {grey}; border-radius: 3px;
+                  margin-right: 12px; }}
+      .tools span {{ margin-right: 14px; }}
+      .fbar {{ display: flex; align-items: center; border-bottom: 1px solid {rule}; padding: 6px 10px;
+               background: {paper}; margin-top: 6px; }}
+      .name {{ width: 70px; border-right: 1px solid {rule}; padding-right: 8px; margin-right: 10px; }}
+      .fx {{ font: italic 14px 'DejaVu Serif'; color: {grey}; margin-right: 12px; }}
+      .sheet {{ background: {paper}; padding: 0 0 24px 0; }}
+      table {{ border-collapse: collapse; font: 13px 'Noto Sans CJK SC'; }}
+      th, td {{ white-space: nowrap; border: 1px solid {grid}; padding: 3px 8px; min-width: 40px; }}
+      th {{ font-weight: bold; text-align: left; }}
+      td {{ text-align: right; }} td:nth-child(2), td:nth-child(3) {{ text-align: left; }}
+      .foot {{ display: flex; align-items: center; border-top: 1px solid {rule}; padding: 4px 10px; }}
+      .foot .plus {{ font: 18px 'DejaVu Sans'; color: {grey}; margin-right: 16px; }}
+      .foot .tab {{ padding: 4px 14px; margin-right: 4px; border-radius: 4px; }}
+      .foot .tab.on {{ background: {paper}; color: {accent}; font-weight: 500; box-shadow: 0 1px 2px rgba(0,0,0,0.3); }}
+      .foot .sum {{ margin-left: auto; border: 1px solid {rule}; border-radius: 4px; padding: 3px 10px; }}
+    </style></head><body><div class="win">
+      <div class="top"><div class="logo"></div><div class="doc">{html.escape(file_name)}</div><div class="star"></div>
+        <div class="share">共享</div></div>
+      <div class="menu">{"".join(f"<span>{m}</span>" for m in menus)}</div>
+      <div class="tools"><i></i><i></i><i></i><span>100%</span><i></i><span>默认字体</span><span>10</span><i></i><i></i><i></i></div>
+      <div class="fbar"><span class="name">{html.escape(cell)}</span><span class="fx">fx</span><span>{html.escape(formula)}</span></div>
+      <div class="sheet">{base.table_element(rows, head)}</div>
+      <div class="foot"><span class="plus">+</span>{"".join(f'<span class="tab{" on" if i == 0 else ""}">{t}</span>' for i, t in enumerate(sheets))}
+        <span class="sum">{html.escape(total)}</span></div>
+    </div></body></html>"""
+    above = [file_name + " 共享", " ".join(menus), "100% 默认字体 10", f"{cell} fx {formula}"]
+    below = [" ".join(["+"] + sheets) + " " + total]
+    return page, above, below, "#5b6670", (1000, 760)
+
+
 # ---------------------------------------------------------------------------------------
 # Terminal tables: the text as psql and MySQL print a result.
 
@@ -608,6 +812,16 @@ def terminal_page(lines, scale, work, ink="#1c1c1c", paper="#fbfbf8"):
       pre {{ margin: 18px; font: 14px 'DejaVu Sans Mono'; color: {ink}; }}
     </style></head><body><pre>{text}</pre></body></html>"""
     return base.cut(base.chromium_shot(page, scale, work), base.hex_colour(paper), 12 * scale)
+
+
+def dark_terminal_page(lines, scale, work, font, ink, paper):
+    """A terminal's dark window as a browser-based terminal draws it: `font` at 15 px."""
+    text = html.escape("\n".join(lines))
+    page = f"""<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+      html, body {{ margin: 0; background: {paper}; }}
+      pre {{ margin: 16px; font: 15px/1.2 '{font}'; color: {ink}; }}
+    </style></head><body><pre>{text}</pre></body></html>"""
+    return base.cut(base.chromium_shot(page, scale, work), base.hex_colour(paper), 10 * scale)
 
 
 def read_xwd(path):
@@ -683,9 +897,12 @@ def clear_office(work):
             os.remove(os.path.join(work, name_))
 
 
-def calc_print(rows, head, dpi, work, caption=None, accounting=False, font=10):
+def calc_print(rows, head, dpi, work, caption=None, accounting=False, font=10, row_rule=None, down=True):
     """The table as Calc prints it: figures as numbers, in the accounting format where
-    `accounting` (negatives in parentheses), under a caption in the first row."""
+    `accounting` (negatives in parentheses), under a caption in the first row. With
+    `row_rule` (an openpyxl border style: "dotted", "dashDot", "hair", ...) the rows are
+    parted by such rules inside a solid frame, the header by a solid one, and the columns by
+    thin lines where `down`."""
     from openpyxl import Workbook
     from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
     clear_office(work)
@@ -706,9 +923,17 @@ def calc_print(rows, head, dpi, work, caption=None, accounting=False, font=10):
             cell = sheet.cell(row=top + r + 1, column=c + 1, value=value)
             if isinstance(value, int):
                 cell.number_format = "#,##0_);(#,##0)"
-            cell.border = Border(left=thin, right=thin, top=thin, bottom=thin)
+            if row_rule:
+                frame = Side(style="medium", color="000000")
+                parted = Side(style=row_rule, color="000000")
+                inner = thin if down else Side(style=None)
+                cell.border = Border(left=frame if c == 0 else inner, right=frame if c == len(row) - 1 else inner,
+                                     top=frame if r == 0 else (thin if r == head else parted),
+                                     bottom=frame if r == len(grid) - 1 else (thin if r == head - 1 else parted))
+            else:
+                cell.border = Border(left=thin, right=thin, top=thin, bottom=thin)
             cell.font = Font(name="Noto Sans CJK SC", size=font, bold=r < head)
-            if r < head:
+            if r < head and not row_rule:
                 cell.fill = PatternFill("solid", fgColor="DDEBF7")
             right = isinstance(value, int) or (text[:1] in tuple("0123456789¥") and r >= head)
             cell.alignment = Alignment(horizontal="right" if right else ("center" if text in "✓✗" else "left"),
@@ -783,6 +1008,14 @@ def vignette(picture, strength):
 # and the copies made of the picture: resample (factor), grain (kind, sigma), vignette,
 # tilt, blur, jpeg (quality).
 
+def mobile(dark, title, above, below, button, style):
+    return lambda rows, head: mobile_screen(rows, head, dark, title, above, below, button, style)
+
+
+def websheet(dark, file_name, cell, formula, total):
+    return lambda rows, head: web_sheet(rows, head, dark, file_name, cell, formula, total)
+
+
 def chat(dark):
     return lambda rows, head: chat_window(rows, head, dark)
 
@@ -797,6 +1030,34 @@ def spreadsheet(file_name, cell, formula, status):
 
 PICTURES = [
     # Tuning half.
+    ("window-mobile-spending-3x", "window-mobile", spending,
+     dict(window=mobile(False, "本月账单", "2026年11月 · 共 7 笔", "合计支出 ¥2,316.40", "导出明细", "lines"), scale=3)),
+    ("window-mobile-rates-dark-2.5x", "window-mobile", rates,
+     dict(window=mobile(True, "外汇牌价", "更新于 2026-12-16 15:00", "以上数据仅供参考", "刷新", "zebra"), scale=2.5)),
+    ("window-mobile-steps-3x", "window-mobile", steps,
+     dict(window=mobile(False, "运动记录", None, "本周平均 8,312 步", "分享给好友", "card"), scale=3)),
+    ("window-websheet-purchases-1x", "window-websheet", purchases,
+     dict(window=websheet(False, "2026 办公用品采购", "F4", "=D4*E4", "求和: 12,480.50"), scale=1)),
+    ("window-websheet-purchases-dark-2x", "window-websheet", purchases,
+     dict(window=websheet(True, "采购台账", "B2", "A4 打印纸", "计数: 7"), scale=2)),
+    ("terminal-dark-web-mysql-1x", "terminal-dark-web", employees,
+     dict(terminal=("web-dark", "mysql", 1, "Nimbus Mono PS", "#eee8d5", "#002b36"),
+          query="mysql> SELECT emp_no, name, dept, salary, hired FROM staff;")),
+    ("terminal-dark-web-mysql-cn-2x", "terminal-dark-web", shop_orders,
+     dict(terminal=("web-dark", "mysql", 2, "Noto Sans Mono CJK SC", "#ffffff", "#300a24"),
+          query="mysql> SELECT * FROM orders LIMIT 7;")),
+    ("terminal-dark-web-psql-frame-1x", "terminal-dark-web", shop_orders,
+     dict(terminal=("web-dark", "psql-frame", 1, "Noto Sans Mono CJK SC", "#cccccc", "#0c0c0c"),
+          query="shop=# SELECT * FROM orders;")),
+    ("terminal-dark-web-psql-2x", "terminal-dark-web", employees,
+     dict(terminal=("web-dark", "psql", 2, "Nimbus Mono PS", "#d4d4d4", "#1e1e1e"),
+          query="hr=> SELECT * FROM staff;")),
+    ("rules-dotted-calc-dotted-96dpi", "rules-dotted-calc", purchases,
+     dict(office=("calc", 96), row_rule="dotted")),
+    ("rules-dotted-calc-dashdot-150dpi", "rules-dotted-calc", steps,
+     dict(office=("calc", 150), row_rule="dashDot", down=False)),
+    ("rules-dotted-calc-hair-120dpi", "rules-dotted-calc", rates,
+     dict(office=("calc", 120), row_rule="hair")),
     ("window-chat-orders-1x", "window-chat", base.orders, dict(window=chat(False), scale=1)),
     ("window-chat-datasheet-2x", "window-chat", base.datasheet, dict(window=chat(False), scale=2)),
     ("window-chat-dark-schedule-1x", "window-chat", base.schedule, dict(window=chat(True), scale=1)),
@@ -915,14 +1176,21 @@ def draw(rows, head, contents, how, rng, work):
     elif "terminal" in how:
         renderer, style = how["terminal"][:2]
         lines = terminal_text(rows, style)
-        if style.startswith("psql"):
+        if "query" in how:
+            above = [how["query"]]
+            below = [f"({len(rows) - 1} rows)" if style.startswith("psql") else f"{len(rows) - 1} rows in set (0.01 sec)"]
+        elif style.startswith("psql"):
             above = ["shop=> SELECT * FROM packages;"]
             below = [f"({len(rows) - 1} rows)"]
         else:
             above = ["mysql> SELECT * FROM services;" if contents == "services" else "mysql> SELECT * FROM packages;"]
             below = [f"{len(rows) - 1} rows in set (0.00 sec)"]
         lines = above + lines + below
-        if renderer == "web":
+        if renderer == "web-dark":
+            scale, font, ink, paper = how["terminal"][2:]
+            picture = dark_terminal_page(lines, scale, work, font, ink, paper)
+            made = f"Chromium {scale}x, a dark terminal, {font}, {style}"
+        elif renderer == "web":
             picture = terminal_page(lines, how["terminal"][2], work)
             made = f"Chromium {how['terminal'][2]}x, DejaVu Sans Mono, {style}"
         else:
@@ -935,11 +1203,14 @@ def draw(rows, head, contents, how, rng, work):
         program, dpi = how["office"]
         above = CAPTIONS.get(contents, []) if how.get("caption") else []
         if program == "calc":
-            shot = calc_print(rows, head, dpi, work, above[0] if above else None, how.get("accounting", False))
+            shot = calc_print(rows, head, dpi, work, above[0] if above else None, how.get("accounting", False),
+                              row_rule=how.get("row_rule"), down=how.get("down", True))
         else:
             shot = writer_print(rows, head, dpi, work)
         picture = base.cut(shot, (255, 255, 255), max(6, dpi // 12))
         made = f"LibreOffice {program.capitalize()} printed, pdftoppm {dpi} dpi"
+        if how.get("row_rule"):
+            made += f", {how['row_rule']} row rules" + ("" if how.get("down", True) else ", no lines down")
         ground = (255, 255, 255)
     else:
         above = CAPTIONS.get(contents, []) if how.get("caption") else []
