@@ -353,11 +353,13 @@ int servicePassOnly(const QString &root, bool withWindow)
     StallProbe probe;
     int ended = 0;
     QObject::connect(&sync, &ICloudSyncService::passEnded, [&ended] { ++ended; });
+    // The service starts with the program (reading its files, making this computer's id);
+    // the pass comes when the user turns sync on.
+    sync.start(store);
     QCoreApplication::processEvents();
     historyWrites = 0;
     probe.start();
     preferences.setICloudSync(true);
-    sync.start(store);
     while (ended < 1)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 passMs = probe.elapsed();

@@ -4,20 +4,49 @@
 #include "history/ClipFacts.h"
 #include "history/HistoryFilter.h"
 #include "settings/Localization.h"
-#include "support/BackgroundWork.h"
 #include "views/ClipRowChanges.h"
 
-#include <numeric>
+#include <QHash>
 
-HistoryListModel::HistoryListModel(ClipFacts &facts, QObject *parent)
+HistoryListModel::HistoryListModel(ClipFacts &facts, const QList<ClipItem> &source, QObject *parent)
     : QAbstractListModel(parent)
     , m_facts(facts)
+    , m_source(source)
 {
 }
 
 int HistoryListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_clips.size());
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+const ClipItem *HistoryListModel::find(qsizetype row) const
+{
+    const auto holds = [this](const Row &listed) {
+        return listed.at >= 0 && listed.at < m_source.size() && m_source.at(listed.at).id == listed.id;
+    };
+    // A row found gone stays so until the rows follow the change.
+    if (m_rows.at(row).at < 0)
+        return nullptr;
+    if (!holds(m_rows.at(row)))
+        relocate();
+    const Row &listed = m_rows.at(row);
+    return holds(listed) ? &m_source.at(listed.at) : nullptr;
+}
+
+void HistoryListModel::relocate() const
+{
+    QHash<QUuid, int> positions;
+    positions.reserve(m_source.size());
+    for (qsizetype i = 0; i < m_source.size(); ++i)
+        positions.insert(m_source.at(i).id, int(i));
+    for (Row &listed : m_rows)
+        listed.at = positions.value(listed.id, -1);
+}
+
+HistoryListModel::Row HistoryListModel::rowAt(int position) const
+{
+    return Row{m_source.at(position).id, position};
 }
 
 QString HistoryListModel::subtitle(const ClipItem &clip, ClipFacts &facts)
@@ -37,9 +66,12 @@ QString HistoryListModel::symbol(const ClipItem &clip, ClipFacts &facts)
 
 QVariant HistoryListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_clips.size())
+    if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    const ClipItem &clip = at(index.row());
+    const ClipItem *found = find(index.row());
+    if (!found)
+        return role == ClipIDRole ? QVariant(m_rows.at(index.row()).id) : QVariant();
+    const ClipItem &clip = *found;
     switch (role) {
     case Qt::DisplayRole:
         return m_facts.title(clip);
@@ -64,57 +96,54 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-namespace {
-
-// What a row shows of a clip besides its content, which never changes under an id.
-bool showsDifferently(const ClipItem &a, const ClipItem &b)
+void HistoryListModel::setRows(const QList<int> &rows, const ClipListChange *change)
 {
-    return a.pinned != b.pinned || a.favorite != b.favorite || a.groupID != b.groupID || a.createdAt != b.createdAt
-        || a.source != b.source;
-}
-
-} // namespace
-
-void HistoryListModel::setRows(const QList<ClipItem> &base, const QList<int> &rows, const ClipListChange *change)
-{
+    bool kept = false;
     const bool applied = ClipRowChanges::apply(
-        [this](qsizetype row) -> const QUuid & { return at(row).id; }, [this] { return m_clips.size(); },
+        [this](qsizetype row) -> const QUuid & { return m_rows.at(row).id; }, [this] { return m_rows.size(); },
         [this](qsizetype row, qsizetype count) {
             beginRemoveRows(QModelIndex(), int(row), int(row + count - 1));
-            m_clips.remove(row, count);
+            m_rows.remove(row, count);
             endRemoveRows();
         },
-        [this, &base, &rows](qsizetype row, qsizetype from, qsizetype count) {
+        [this, &rows](qsizetype row, qsizetype from, qsizetype count) {
             beginInsertRows(QModelIndex(), int(row), int(row + count - 1));
-            insertClips(row, base, rows, from, count);
+            insertRows(row, rows, from, count);
             endInsertRows();
         },
-        [this, &base, &rows, change](qsizetype row, qsizetype from) {
-            const ClipItem &clip = base[rows[from]];
-            if ((!change || change->touches(clip.id)) && showsDifferently(at(row), clip)) {
-                m_clips[row] = std::make_shared<const ClipItem>(clip);
+        [this, &rows, change, &kept](qsizetype row, qsizetype from) {
+            Row &listed = m_rows[row];
+            listed.at = rows[from];
+            kept = true;
+            // A clip keeps its content under its id; its marks, date and source may change.
+            if (change && change->touches(listed.id))
                 Q_EMIT dataChanged(index(int(row)), index(int(row)));
-            }
         },
-        rows.size(), [&base, &rows](qsizetype j) -> const QUuid & { return base[rows[j]].id; }, change);
-    if (applied)
+        rows.size(), [this, &rows](qsizetype j) -> const QUuid & { return m_source.at(rows[j]).id; }, change);
+    if (!applied) {
+        if (change)
+            relayout(rows);
+        else
+            reset(rows);
         return;
-    if (change)
-        relayout(base, rows);
-    else
-        reset(base, rows);
+    }
+    // Another search or filter: the rows read the clips as they are now, and the view
+    // redraws them (the clips may have changed while a change of many was worked out on
+    // the pool and the rows waited for it).
+    if (!change && kept)
+        Q_EMIT dataChanged(index(0), index(int(m_rows.size() - 1)));
 }
 
-void HistoryListModel::relayout(const QList<ClipItem> &base, const QList<int> &rows)
+void HistoryListModel::relayout(const QList<int> &rows)
 {
-    QList<Row> clips;
-    clips.reserve(rows.size());
-    for (int row : rows)
-        clips.append(std::make_shared<const ClipItem>(base[row]));
-    adoptRows(std::move(clips));
+    QList<Row> listed;
+    listed.reserve(rows.size());
+    for (int position : rows)
+        listed.append(rowAt(position));
+    adoptRows(std::move(listed));
 }
 
-void HistoryListModel::adoptRows(QList<Row> clips)
+void HistoryListModel::adoptRows(QList<Row> rows)
 {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // The few indexes the view keeps (its current and selected rows, the row under the
@@ -123,8 +152,8 @@ void HistoryListModel::adoptRows(QList<Row> clips)
     QList<QUuid> keptIds;
     keptIds.reserve(kept.size());
     for (const QModelIndex &index : kept)
-        keptIds.append(index.row() < m_clips.size() ? at(index.row()).id : QUuid());
-    releaseOnPool(std::exchange(m_clips, std::move(clips)));
+        keptIds.append(index.row() < m_rows.size() ? m_rows.at(index.row()).id : QUuid());
+    m_rows = std::move(rows);
     QModelIndexList moved;
     moved.reserve(kept.size());
     for (qsizetype i = 0; i < kept.size(); ++i) {
@@ -135,57 +164,49 @@ void HistoryListModel::adoptRows(QList<Row> clips)
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void HistoryListModel::reset(const QList<ClipItem> &base, const QList<int> &rows)
+void HistoryListModel::reset(const QList<int> &rows)
 {
     beginResetModel();
-    m_clips.clear();
-    m_clips.reserve(rows.size());
-    for (int row : rows)
-        m_clips.append(std::make_shared<const ClipItem>(base[row]));
+    m_rows.clear();
+    m_rows.reserve(rows.size());
+    for (int position : rows)
+        m_rows.append(rowAt(position));
     endResetModel();
 }
 
-void HistoryListModel::insertClips(qsizetype row, const QList<ClipItem> &base, const QList<int> &rows, qsizetype from,
-                                   qsizetype count)
+void HistoryListModel::insertRows(qsizetype row, const QList<int> &rows, qsizetype from, qsizetype count)
 {
     if (count <= 4) {
         for (qsizetype k = 0; k < count; ++k)
-            m_clips.insert(row + k, std::make_shared<const ClipItem>(base[rows[from + k]]));
+            m_rows.insert(row + k, rowAt(rows[from + k]));
         return;
     }
-    // Many at once: the clips around them are moved into a new list once, not shifted
+    // Many at once: the rows around them are moved into a new list once, not shifted
     // for each.
     QList<Row> merged;
-    merged.reserve(m_clips.size() + count);
-    for (qsizetype i = 0; i < row; ++i)
-        merged.append(std::move(m_clips[i]));
+    merged.reserve(m_rows.size() + count);
+    merged.append(m_rows.constBegin(), m_rows.constBegin() + row);
     for (qsizetype k = 0; k < count; ++k)
-        merged.append(std::make_shared<const ClipItem>(base[rows[from + k]]));
-    for (qsizetype i = row; i < m_clips.size(); ++i)
-        merged.append(std::move(m_clips[i]));
-    m_clips = std::move(merged);
-}
-
-void HistoryListModel::setClips(const QList<ClipItem> &clips)
-{
-    QList<int> rows(clips.size());
-    std::iota(rows.begin(), rows.end(), 0);
-    setRows(clips, rows);
+        merged.append(rowAt(rows[from + k]));
+    merged.append(m_rows.constBegin() + row, m_rows.constEnd());
+    m_rows = std::move(merged);
 }
 
 QList<ClipItem> HistoryListModel::clips() const
 {
     QList<ClipItem> clips;
-    clips.reserve(m_clips.size());
-    for (const Row &row : m_clips)
-        clips.append(*row);
+    clips.reserve(m_rows.size());
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        if (const ClipItem *clip = find(row))
+            clips.append(*clip);
+    }
     return clips;
 }
 
 int HistoryListModel::rowOf(const QUuid &id) const
 {
-    for (qsizetype i = 0; i < m_clips.size(); ++i) {
-        if (at(i).id == id)
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).id == id)
             return int(i);
     }
     return -1;
@@ -193,14 +214,16 @@ int HistoryListModel::rowOf(const QUuid &id) const
 
 std::optional<ClipItem> HistoryListModel::clipAt(int row) const
 {
-    if (row < 0 || row >= m_clips.size())
+    if (row < 0 || row >= m_rows.size())
         return std::nullopt;
-    return at(row);
+    if (const ClipItem *clip = find(row))
+        return *clip;
+    return std::nullopt;
 }
 
 std::optional<QUuid> HistoryListModel::idAt(int row) const
 {
-    if (row < 0 || row >= m_clips.size())
+    if (row < 0 || row >= m_rows.size())
         return std::nullopt;
-    return at(row).id;
+    return m_rows.at(row).id;
 }

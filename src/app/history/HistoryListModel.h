@@ -8,7 +8,6 @@
 #include <QSet>
 #include <QUuid>
 
-#include <memory>
 #include <optional>
 
 class ClipFacts;
@@ -28,27 +27,32 @@ public:
         FavoriteRole,
     };
 
-    // The facts cache must outlive the model.
-    explicit HistoryListModel(ClipFacts &facts, QObject *parent = nullptr);
+    // Lists clips of `source` (the store's clips, read where they are: the model keeps
+    // an id per row, never a copy of a clip). Both must outlive the model.
+    HistoryListModel(ClipFacts &facts, const QList<ClipItem> &source, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    // The rows to show: the clips at `rows` of `base`, in that order. Clips that stay
-    // keep their rows (redrawn in place when their marks changed) and the others are
-    // removed and inserted, so that the view keeps its selection and a new clip costs
-    // one row, not the list. `change` names the only clips that may have come, gone,
-    // moved or changed (what the store says of its last change); without it the ids of
-    // both lists are compared. When the rows change in many places, they are laid out
-    // anew: with a change (a sync pass that brought thousands) as one new layout in
-    // which the rows that stay keep their selection; without one (another search or
+    // The rows to show: the clips at `rows` of the source as it stands, in that order.
+    // Clips that stay keep their rows (redrawn in place when `change` says they changed)
+    // and the others are removed and inserted, so that the view keeps its selection and a
+    // new clip costs one row, not the list. `change` names the only clips that may have
+    // come, gone, moved or changed (what the store says of its last change); without it
+    // the ids of both lists are compared. When the rows change in many places, they are
+    // laid out anew: with a change (a sync pass that brought thousands) as one new layout
+    // in which the rows that stay keep their selection; without one (another search or
     // filter) as a new list.
-    void setRows(const QList<ClipItem> &base, const QList<int> &rows, const ClipListChange *change = nullptr);
-    void setClips(const QList<ClipItem> &clips);
-    // Shows `clips`, made elsewhere (on the pool) for a change in many places, as one new
+    void setRows(const QList<int> &rows, const ClipListChange *change = nullptr);
+    // A row: the clip's id, and where the source held it when the row was made (looked up
+    // again by id when the source has changed since).
+    struct Row {
+        QUuid id;
+        int at = -1;
+    };
+    // Shows `rows`, made elsewhere (on the pool) for a change in many places, as one new
     // layout in which the rows the view keeps (selection, current row) follow their
     // clips; the rows it replaces are let go on the pool.
-    using Row = std::shared_ptr<const ClipItem>;
     void adoptRows(QList<Row> rows);
     // The listed clips, copied out (for tests and probes; the view reads them in place).
     QList<ClipItem> clips() const;
@@ -64,14 +68,21 @@ public:
     static QString symbol(const ClipItem &clip, ClipFacts &facts);
 
 private:
-    const ClipItem &at(qsizetype row) const { return *m_clips[row]; }
-    void reset(const QList<ClipItem> &base, const QList<int> &rows);
-    void relayout(const QList<ClipItem> &base, const QList<int> &rows);
-    void insertClips(qsizetype row, const QList<ClipItem> &base, const QList<int> &rows, qsizetype from, qsizetype count);
+    // The clip a row lists, as the source holds it now; null when the source no longer
+    // holds it (a change the rows have not followed yet).
+    const ClipItem *find(qsizetype row) const;
+    // Where the source holds each row's clip now, after a change the rows have not
+    // followed yet (its work still on the pool): one look at the source, not one per row.
+    void relocate() const;
+    Row rowAt(int position) const;
+    void reset(const QList<int> &rows);
+    void relayout(const QList<int> &rows);
+    void insertRows(qsizetype row, const QList<int> &rows, qsizetype from, qsizetype count);
 
     ClipFacts &m_facts;
-    // Copies of the listed clips, the model's own: holding the store's list instead
-    // would make the store copy all of it at its next change. Each row is a pointer, so
-    // that a clip that arrives at the top of forty thousand moves pointers, not clips.
-    QList<Row> m_clips;
+    const QList<ClipItem> &m_source;
+    // Ids, not copies: the rows cost 20 bytes a clip whatever the clips hold, and a clip
+    // arriving at the top of forty thousand moves 20-byte rows. The positions are hints,
+    // corrected when the source moved under them.
+    mutable QList<Row> m_rows;
 };

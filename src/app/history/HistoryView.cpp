@@ -236,7 +236,7 @@ QWidget *HistoryView::buildListColumn()
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_model = new HistoryListModel(m_facts, this);
+    m_model = new HistoryListModel(m_facts, m_store.heldItems(), this);
     m_list = new HistoryListView(m_model, column);
     layout->addWidget(m_list, 1);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
@@ -369,7 +369,7 @@ void HistoryView::rebuildOnPool()
                 const QList<int> shown = HistoryFilter::filteredRows(found.base, found.rows, filter, facts);
                 rebuilt->rows.reserve(shown.size());
                 for (int row : shown)
-                    rebuilt->rows.append(std::make_shared<const ClipItem>(items[row]));
+                    rebuilt->rows.append(HistoryListModel::Row{items[row].id, row});
                 rebuilt->search = std::move(steps);
             }
             return rebuilt;
@@ -426,7 +426,7 @@ void HistoryView::refreshList(const ClipListChange *change)
         // Rows removed around the current one move the view's current row; the
         // selection is the store's, and is shown again below.
         const QScopedValueRollback<bool> guard(m_selectingInList, true);
-        m_model->setRows(found.base, HistoryFilter::filteredRows(found.base, found.rows, m_filter, m_facts), change);
+        m_model->setRows(HistoryFilter::filteredRows(found.base, found.rows, m_filter, m_facts), change);
     }
     rowsShown(change == nullptr);
 }

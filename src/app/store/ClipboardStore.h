@@ -66,6 +66,10 @@ public:
 
     // Published state.
     QList<ClipItem> items() const override { return m_items; }
+    // The same list where the store holds it, for a reader on the main thread that looks
+    // at a few clips at a time and must not share the list (the history window's rows):
+    // a copy of it would make the store's next change copy the whole history.
+    const QList<ClipItem> &heldItems() const { return m_items; }
     // Whether the history holds the clip with this id.
     bool containsClip(const QUuid &id) const { return indexOf(id) >= 0; }
     QList<ClipGroup> groups() const { return m_groups; }

@@ -101,8 +101,9 @@ TEST(HistoryFilterTest, RowsShowTheKindTheSourceAndTheRightIcon)
         EXPECT_EQ(HistoryListModel::subtitle(c.clip, facts), c.subtitle);
         EXPECT_EQ(HistoryListModel::symbol(c.clip, facts), c.symbol);
     }
-    HistoryListModel model(facts);
-    model.setClips({markdown, picture});
+    const QList<ClipItem> listed{markdown, picture};
+    HistoryListModel model(facts, listed);
+    model.setRows({0, 1});
     EXPECT_TRUE(model.data(model.index(0), HistoryListModel::MarkdownRole).toBool());
     EXPECT_FALSE(model.data(model.index(1), HistoryListModel::FavoriteRole).toBool());
     EXPECT_EQ(model.rowOf(picture.id), 1);
