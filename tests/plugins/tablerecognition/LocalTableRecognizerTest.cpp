@@ -1169,6 +1169,39 @@ TEST(CellReader, KnowsATimesSignFloatingAboveTheLine)
     }
 }
 
+TEST(CellReader, KnowsALambdaReadAsTheCapitalALooksLike)
+{
+    // A lambda is open at its foot and starts at its top left; an A closes its counter
+    // and has its apex in the middle. In a serif and a sans font, from a small print's
+    // size up.
+    const struct {
+        const char *drawn, *read, *want;
+    } cases[] = {
+        {"λc 1391 nm", "Ac 1391 nm", "λc 1391 nm"},
+        {"λ = 532 nm", "A = 532 nm", "λ = 532 nm"},
+        {"A4 纸", "A4 纸", "A4 纸"},           // a paper size stays
+        {"Ac 220 V", "Ac 220 V", "Ac 220 V"}, // a capital A before a subscript letter too
+        {"A = 12", "A = 12", "A = 12"},
+    };
+    for (const QString &family : {QStringLiteral("DejaVu Serif"), QStringLiteral("DejaVu Sans")}) {
+        for (const int pixels : {15, 20, 28}) {
+            for (const auto &c : cases) {
+                const cv::Mat ink = inkOfText(QString::fromUtf8(c.drawn), family, pixels, {260, 60});
+                EXPECT_EQ(InkShapes::asDrawn(QString::fromUtf8(c.read), ink), QString::fromUtf8(c.want))
+                    << c.drawn << " in " << family.toStdString() << " at " << pixels << " px";
+            }
+        }
+    }
+    // Only the first mark of the line is looked at: an A's counter closed, no lambda.
+    EXPECT_FALSE(InkShapes::startsWithLambda(cv::Mat()));
+    const cv::Mat a = inkOfText(QStringLiteral("A"), QStringLiteral("DejaVu Sans"), 24, {60, 50});
+    EXPECT_FALSE(InkShapes::startsWithLambda(a));
+    EXPECT_TRUE(InkShapes::closesBlank(a, 0, a.cols - 1).value_or(false));
+    const cv::Mat mu = inkOfText(QStringLiteral("µ"), QStringLiteral("DejaVu Sans"), 24, {60, 50});
+    EXPECT_EQ(InkShapes::closesBlank(mu, 0, mu.cols - 1), false);
+    EXPECT_EQ(InkShapes::closesBlank(mu, mu.cols, mu.cols + 5), std::nullopt) << "no mark there";
+}
+
 TEST(CellReader, KnowsAPlusMinusWhoseBarRunsIntoItsCross)
 {
     // Small or bold, the bar under the cross runs into its stem: one mark.

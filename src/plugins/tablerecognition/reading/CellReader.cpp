@@ -877,11 +877,16 @@ CellReader::NetReading CellReader::withLineNet(const Cut &cell, const QString &t
 QString CellReader::withNetLetters(const Cut &cell, const QString &text, const TextLineNet::Reading &second, bool *unsettled)
 {
     *unsettled = false;
-    // The same letters, but for case, a times sign and an underscore for a space.
+    // A micro sign before a unit, which Tesseract reads as the letter it looks like ("613
+    // ps", "4671s" for 467µs) and the network as a Greek mu.
+    static const QRegularExpression microRead(QStringLiteral("(?<=\\d|\\d )[uph1µ](?=[smVAgFHWLJ](?![a-z]))"));
+    const QString net = QString(second.text).replace(QChar(0x03BC), QChar(0x00B5));
+    // The same letters, but for case, a times sign, an underscore for a space and a micro
+    // sign.
     const auto plain = [](const QString &t) {
-        return QString(t).replace(u'×', u'x').replace(u'_', u' ').remove(u' ').toCaseFolded();
+        return QString(t).replace(microRead, QStringLiteral("µ")).replace(u'×', u'x').replace(u'_', u' ').remove(u' ').toCaseFolded();
     };
-    if (text == second.text || plain(text) != plain(second.text) || second.middles.size() != second.text.size())
+    if (text == net || plain(text) != plain(net) || second.middles.size() != net.size())
         return text;
     // Where the network saw each letter, as a window of columns on the cell's ink.
     const auto windowOf = [&](qsizetype at) {
@@ -895,13 +900,13 @@ QString CellReader::withNetLetters(const Cut &cell, const QString &text, const T
         return std::pair<int, int>(int(std::floor(middle - half)), int(std::ceil(middle + half)));
     };
     static const QString sizeOnly = QStringLiteral("cosvwxzCOSVWXZ");
-    const bool timesSeen = second.text.contains(u'×');
+    const bool timesSeen = net.contains(u'×');
     QString out;
     qsizetype i = 0;
     qsizetype j = 0;
-    while (i < text.size() || j < second.text.size()) {
+    while (i < text.size() || j < net.size()) {
         const QChar a = i < text.size() ? text[i] : QChar();
-        const QChar b = j < second.text.size() ? second.text[j] : QChar();
+        const QChar b = j < net.size() ? net[j] : QChar();
         if (a == u' ' && b == u'_') {
             out += u'_';
             ++i, ++j;
@@ -925,6 +930,15 @@ QString CellReader::withNetLetters(const Cut &cell, const QString &text, const T
             QChar c = a;
             if (b == u'×' && (a == u'x' || a == u'X')) {
                 c = b;
+            }
+            else if (b == u'µ' && a != b) {
+                // Where the letter read closes a blank in (a p's bowl), the network is not
+                // taken at its word.
+                const auto [from, to] = windowOf(j);
+                if (InkShapes::closesBlank(cell.letterInk, from, to) == false)
+                    c = b;
+                else
+                    *unsettled = true;
             }
             else if (a != b && sizeOnly.contains(a) && a.toCaseFolded() == b.toCaseFolded()) {
                 const auto [from, to] = windowOf(j);

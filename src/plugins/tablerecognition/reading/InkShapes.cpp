@@ -132,6 +132,21 @@ std::optional<cv::Mat> oneMark(const cv::Mat &ink)
     return ink(box);
 }
 
+// Whether `mark` (255 on ink, cut to its box) closes ground in: a bowl, a counter.
+bool closesGround(const cv::Mat &mark)
+{
+    cv::Mat ground, groundStats, groundCentroids;
+    const int grounds = cv::connectedComponentsWithStats(255 - mark, ground, groundStats, groundCentroids, 4, CV_32S);
+    for (int i = 1; i < grounds; ++i) {
+        const int left = groundStats.at<int>(i, cv::CC_STAT_LEFT);
+        const int top = groundStats.at<int>(i, cv::CC_STAT_TOP);
+        if (left > 0 && top > 0 && left + groundStats.at<int>(i, cv::CC_STAT_WIDTH) < mark.cols
+            && top + groundStats.at<int>(i, cv::CC_STAT_HEIGHT) < mark.rows)
+            return true;
+    }
+    return false;
+}
+
 // How many strokes row `y` of `mark` crosses, counting ink less than `apart` apart as one.
 int strokesAcross(const cv::Mat &mark, int y, int apart)
 {
@@ -311,15 +326,8 @@ bool InkShapes::isCross(const cv::Mat &ink)
         return false;
     const cv::Mat &mark = *one;
     // No ground it closes in ("8" has two bowls a cross has not).
-    cv::Mat ground, groundStats, groundCentroids;
-    const int grounds = cv::connectedComponentsWithStats(255 - mark, ground, groundStats, groundCentroids, 4, CV_32S);
-    for (int i = 1; i < grounds; ++i) {
-        const int left = groundStats.at<int>(i, cv::CC_STAT_LEFT);
-        const int top = groundStats.at<int>(i, cv::CC_STAT_TOP);
-        if (left > 0 && top > 0 && left + groundStats.at<int>(i, cv::CC_STAT_WIDTH) < mark.cols
-            && top + groundStats.at<int>(i, cv::CC_STAT_HEIGHT) < mark.rows)
-            return false;
-    }
+    if (closesGround(mark))
+        return false;
     const int apart = std::max(2, mark.cols / 8);
     const auto runs = [&](int y) { return strokesAcross(mark, y, apart); };
     const auto anyRow = [&](int from, int to, const std::function<bool(int)> &test) {
@@ -639,6 +647,12 @@ QString InkShapes::asDrawn(const QString &text, const cv::Mat &ink)
     static const QRegularExpression oneSided(QStringLiteral("(?<=\\d)(?: ([±+×=])(?=\\d)|([±+×=]) (?=\\d))"));
     for (QRegularExpressionMatch m = oneSided.match(out); m.hasMatch(); m = oneSided.match(out))
         out.replace(m.capturedStart(), m.capturedLength(), u' ' + (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)) + u' ');
+    // A lambda, which neither reader knows, read as the A it looks like before a sign, a
+    // figure or a subscript letter ("Ac 1391 nm"): open at its foot, where an A's counter is
+    // closed, and its top at its left.
+    static const QRegularExpression aForLambda(QStringLiteral("^A(?=[a-z]?( ?[=≈<>]| ?\\d| ))"));
+    if (out.contains(aForLambda) && !out.contains(u'\n') && startsWithLambda(ink))
+        out[0] = u'λ';
     // Only a cell of one line: its first letter is then the leftmost mark.
     const auto firstMark = [&ink] {
         FirstMark mark;
@@ -751,4 +765,68 @@ std::optional<bool> InkShapes::isTallLetter(const cv::Mat &ink, int from, int to
     if (tallest < 5)
         return std::nullopt;
     return own.height * 20 >= tallest * 17;
+}
+
+std::optional<bool> InkShapes::closesBlank(const cv::Mat &ink, int from, int to)
+{
+    from = std::max(0, from);
+    to = std::min(ink.cols - 1, to);
+    if (to < from || ink.empty())
+        return std::nullopt;
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    // Of the marks with ink in those columns, the one whose middle stands nearest theirs is
+    // the letter (a reader's places of its letters are rough: the next letter may reach in).
+    std::vector<int> inside(size_t(std::max(count, 1)), 0);
+    const cv::Mat window = labels.colRange(from, to + 1);
+    for (int y = 0; y < window.rows; ++y) {
+        for (int x = 0; x < window.cols; ++x)
+            ++inside[size_t(window.at<int>(y, x))];
+    }
+    const double middle = (from + to) / 2.0;
+    int letter = 0;
+    for (int i = 1; i < count; ++i) {
+        if (inside[size_t(i)] < 3)
+            continue;
+        if (letter == 0 || std::abs(centroids.at<double>(i, 0) - middle) < std::abs(centroids.at<double>(letter, 0) - middle))
+            letter = i;
+    }
+    if (letter == 0)
+        return std::nullopt;
+    const cv::Rect box(stats.at<int>(letter, cv::CC_STAT_LEFT), stats.at<int>(letter, cv::CC_STAT_TOP),
+                       stats.at<int>(letter, cv::CC_STAT_WIDTH), stats.at<int>(letter, cv::CC_STAT_HEIGHT));
+    return closesGround(labels(box) == letter);
+}
+
+bool InkShapes::startsWithLambda(const cv::Mat &ink)
+{
+    if (ink.empty())
+        return false;
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+    int first = 0, tallest = 0;
+    for (int i = 1; i < count; ++i) {
+        tallest = std::max(tallest, stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        if (first == 0 || stats.at<int>(i, cv::CC_STAT_LEFT) < stats.at<int>(first, cv::CC_STAT_LEFT))
+            first = i;
+    }
+    if (first == 0 || tallest < 8)
+        return false;
+    const cv::Rect box(stats.at<int>(first, cv::CC_STAT_LEFT), stats.at<int>(first, cv::CC_STAT_TOP),
+                       stats.at<int>(first, cv::CC_STAT_WIDTH), stats.at<int>(first, cv::CC_STAT_HEIGHT));
+    if (box.height * 10 < tallest * 8 || box.width < 4)
+        return false;
+    const cv::Mat mark = labels(box) == first;
+    if (closesGround(mark))
+        return false;
+    // The middle of the ink of its top fifth.
+    std::vector<cv::Point> top;
+    cv::findNonZero(mark.rowRange(0, std::max(1, box.height / 5)), top);
+    if (top.empty())
+        return false;
+    double middle = 0;
+    for (const cv::Point &p : top)
+        middle += p.x;
+    middle /= double(top.size());
+    return (middle + 0.5) * 5 <= box.width * 2;
 }

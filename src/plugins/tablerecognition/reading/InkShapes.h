@@ -67,4 +67,11 @@ struct InkShapes {
     // letters whose cases differ in size only, standing on the line. None where the
     // columns hold no ink.
     static std::optional<bool> isTallLetter(const cv::Mat &ink, int from, int to);
+    // Whether the letter whose ink stands in columns `from` to `to` of a one-line `ink`
+    // closes a blank in (a p's bowl, an A's counter), where a µ and a λ are open. None
+    // where no mark stands there.
+    static std::optional<bool> closesBlank(const cv::Mat &ink, int from, int to);
+    // Whether the first mark of a one-line `ink` is a lambda: as tall as the line's
+    // tallest, open, and its top at its left, where an A's apex stands in its middle.
+    static bool startsWithLambda(const cv::Mat &ink);
 };

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include <future>
 
@@ -277,6 +278,49 @@ TEST(CellReaderAndNet, TakesTheLettersTesseractConfusesAsTheNetworkAndTheInkShow
         }
     }
     EXPECT_GE(compared, 14) << "the network read most of the lines";
+}
+
+TEST(CellReaderAndNet, TakesAMicroSignTheNetworkSeesWhereTheInkIsOpen)
+{
+    // Tesseract reads a micro sign as the letter it looks like; the network reads a Greek
+    // mu, written as the micro sign a unit has. Where the letter read closes a bowl (a
+    // p), the network's mu is not taken and the cell stays unsettled.
+    static std::shared_ptr<CellReader::Others> others = std::make_shared<CellReader::Others>();
+    const std::unique_ptr<CellReader> cells = CellReader::open(nullptr, others);
+    ASSERT_TRUE(cells);
+    const struct {
+        const char *drawn, *tesseract, *network, *want;
+        bool unsettled;
+    } cases[] = {
+        {"613 µs", "613 ps", "613 μs", "613 µs", false},
+        {"467µs", "4671s", "467μs", "467µs", false},
+        {"100 ps", "100 ps", "100 μs", "100 ps", true}, // the p's bowl is closed
+        {"12 pcs", "12 pcs", "12 μcs", "12 pcs", false}, // no unit after it: not the same letters
+    };
+    for (const QString &family : {QStringLiteral("DejaVu Serif"), QStringLiteral("DejaVu Sans")}) {
+        for (const int pixels : {15, 22}) {
+            for (const auto &c : cases) {
+                const QString drawn = QString::fromUtf8(c.drawn);
+                const cv::Mat line = screenLine(drawn, pixels, family);
+                const cv::Mat ink = LocalTableRecognizer::inkOf(line, pixels);
+                std::optional<CellReader::Cut> cut = CellReader::cut(line, ink, cv::Rect(0, 0, line.cols, line.rows), pixels * 3 / 4);
+                ASSERT_TRUE(cut) << c.drawn;
+                cells->takeSuperscripts(*cut);
+                // The network's own places of its characters, under the reading the case
+                // asks about.
+                TextLineNet::Reading reading = installedNet().read(cut->letters);
+                reading.text = QString::fromUtf8(c.network);
+                reading.leastSure = 0.8f;
+                ASSERT_EQ(reading.middles.size(), reading.text.size())
+                    << c.drawn << " in " << family.toStdString() << " at " << pixels << ": the network saw otherwise";
+                bool unsettled = false;
+                EXPECT_EQ(CellReader::withNetLetters(*cut, QString::fromUtf8(c.tesseract), reading, &unsettled),
+                          QString::fromUtf8(c.want))
+                    << c.drawn << " in " << family.toStdString() << " at " << pixels;
+                EXPECT_EQ(unsettled, c.unsettled) << c.drawn << " in " << family.toStdString() << " at " << pixels;
+            }
+        }
+    }
 }
 
 TEST(CellReaderAndNet, KnowsLettersTesseractLostAtAWordsEnds)
