@@ -1,8 +1,10 @@
 // A shared file holding a million deletion marks (a long-used set of computers, or a
-// sync tool's runaway copy): the first pass over it and a deletion afterwards, as the
-// running service does them, measured by the longest stall of the main thread (a 2 ms
-// timer; target under 50 ms) and the time until the pass ends. Also how many marks the
-// service keeps (bounded) and the size of deletions.json then.
+// sync tool's runaway copy): the first pass over it, then what the user does with the
+// marks held (a deletion while the file thread saves them, another at once, a deletion
+// during a later pass and that pass's end, clearing the history), as the running service
+// does them, measured on the main thread (the longest stall of a 2 ms timer; target
+// under 50 ms) and the time until the pass ends. Also how many marks the service keeps
+// (bounded) and the size of deletions.json then.
 #include "BenchMain.h"
 #include "historysync/ICloudSyncService.h"
 #include "platform/freedesktop/LocalSyncFolder.h"
@@ -22,6 +24,9 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <string>
+
+#include <time.h>
 
 namespace {
 
@@ -76,17 +81,39 @@ void BM_AMillionMarks(benchmark::State &state)
         UserDefaults defaults;
         AppPreferences preferences(defaults);
         preferences.setSyncFolder(shared);
+        preferences.setHistoryLimit(1000);
         ClipboardStore store(preferences, [](QString *) { return std::unique_ptr<HistoryStorage>(); });
-        ClipItem clip;
-        clip.text = QStringLiteral("to be deleted");
-        clip.fingerprint = ClipItem::digest(clip.text->toUtf8());
-        store.add(clip);
+        // A history of a thousand clips: some to delete one by one, the rest to clear.
+        for (int i = 0; i < 1000; ++i) {
+            ClipItem clip;
+            clip.text = QStringLiteral("to be deleted %1").arg(i);
+            clip.fingerprint = ClipItem::digest(clip.text->toUtf8());
+            store.add(clip);
+        }
         LocalSyncFolder sharedFolder([&preferences] { return preferences.syncFolder(); });
         const QString tombstonePath = QDir(root.path()).filePath(QStringLiteral("deletions.json"));
         ICloudSyncService sync(preferences, sharedFolder, tombstonePath);
         store.onItemsRemoved = [&sync](const QList<ClipItem> &removed) { sync.recordDeletions(removed); };
         int ended = 0;
         QObject::connect(&sync, &ICloudSyncService::passEnded, [&ended] { ++ended; });
+        // Each user action's time on the main thread: the wall clock, and the thread's own
+        // processor time, which a loaded machine's scheduling does not add to.
+        struct Took {
+            double ms = 0;
+            double cpuMs = 0;
+        };
+        const auto timed = [](const std::function<void()> &work) {
+            const auto threadTime = [] {
+                timespec at{};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+                return double(at.tv_sec) * 1e3 + double(at.tv_nsec) / 1e6;
+            };
+            QElapsedTimer clock;
+            clock.start();
+            const double cpuBefore = threadTime();
+            work();
+            return Took{double(clock.nsecsElapsed()) / 1e6, threadTime() - cpuBefore};
+        };
 
         QElapsedTimer passClock;
         passClock.start();
@@ -95,15 +122,32 @@ void BM_AMillionMarks(benchmark::State &state)
         const qint64 passStall = longestStallWhile([&ended] { return ended >= 1; });
         const qint64 passMs = passClock.elapsed();
 
-        QElapsedTimer deletion;
-        deletion.start();
-        store.deleteItem(store.items().first());
-        const qint64 deletionMs = deletion.elapsed();
+        // The pass's end handed the marks to the file thread, which is still writing them.
+        const Took deletion = timed([&store] { store.deleteItem(store.items().first()); });
+        const Took nextDeletion = timed([&store] { store.deleteItem(store.items().first()); });
         sync.waitForFiles();
 
+        // A deletion while a pass over the shared file runs, and the end of that pass.
+        sync.syncNow();
+        const Took duringPass = timed([&store] { store.deleteItem(store.items().first()); });
+        const qint64 passEndStall = longestStallWhile([&ended] { return ended >= 2; });
+
+        const qsizetype cleared = store.items().size();
+        const Took clear = timed([&store] { store.clear(true); });
+        sync.waitForFiles();
+
+        const auto count = [&state](const char *name, const Took &took) {
+            state.counters[std::string(name) + "_ms"] = took.ms;
+            state.counters[std::string(name) + "_cpu_ms"] = took.cpuMs;
+        };
+        count("deletion_main_thread", deletion);
+        count("next_deletion", nextDeletion);
+        count("deletion_during_pass", duringPass);
+        count("clear_history", clear);
+        state.counters["cleared_clips"] = double(cleared);
+        state.counters["pass_with_deletion_longest_stall_ms"] = double(passEndStall);
         state.counters["pass_ms"] = double(passMs);
         state.counters["pass_longest_stall_ms"] = double(passStall);
-        state.counters["deletion_main_thread_ms"] = double(deletionMs);
         state.counters["stall_target_ms"] = 50;
         state.counters["marks_kept"] = double(sync.tombstones().size());
         state.counters["deletions_json_mb"] = double(QFileInfo(tombstonePath).size()) / (1024.0 * 1024.0);

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include <chrono>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcSync, "app.vastel.clipboard.sync")
 
@@ -150,6 +151,7 @@ void ICloudSyncService::request(bool takeAsEnabled)
     for (auto it = captures.cbegin(); it != captures.cend(); ++it)
         input.fresh.insert(it.key());
     input.tombstones = m_tombstones;
+    m_recordedDuringPass = {};
     input.file = location.file;
     input.now = m_folder.now();
     input.createFolder = m_mayCreateFolder;
@@ -201,15 +203,18 @@ void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64
         // tombstones decide, so that such a clip does not come back and no such
         // tombstone is lost.
         const bool changedMeanwhile = m_itemsVersion != itemsAtStart || m_tombstonesVersion != tombstonesAtStart;
-        // The pass united the tombstones it started from: taken as they are unless some
-        // were recorded since (uniting a million here would hold the main thread).
-        Tombstones current = outcome.tombstones;
-        bool tombstonesChanged = outcome.tombstonesChanged;
-        if (m_tombstonesVersion != tombstonesAtStart) {
-            current.unite(m_tombstones);
-            current = current.live(now);
-            tombstonesChanged = !(current == m_tombstones);
-        }
+        // The pass united the tombstones it started from. When it changed them, the
+        // deletions recorded since join its result: those alone, since uniting or even
+        // comparing a hundred thousand marks here would hold the main thread. When it did
+        // not, the current tombstones are its result with those deletions already. The
+        // few marks past the count limit this may leave go at the next save and pass.
+        const bool tombstonesChanged = outcome.tombstonesChanged;
+        Tombstones current = tombstonesChanged ? std::move(outcome.tombstones) : m_tombstones;
+        if (tombstonesChanged)
+            current.unite(m_recordedDuringPass);
+        else
+            releaseOnPool(std::move(outcome.tombstones)); // the pass's own copy: freeing it is no work for here
+        m_recordedDuringPass = {};
         int added = 0;
         ClipboardStore *store = m_store;
         // The shared file holds the copies the pass started with (dated after what
@@ -253,7 +258,7 @@ void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64
         if (departedTaken)
             saveDeparted();
         if (tombstonesChanged) {
-            m_tombstones = current;
+            releaseOnPool(std::exchange(m_tombstones, std::move(current)));
             saveTombstones();
         }
         // The folder "Vastel" is there now: should it go, the sync folder has gone with it.
@@ -284,7 +289,10 @@ void ICloudSyncService::recordDeletions(const QList<ClipItem> &removed)
         // mark would be clamped on arrival anyway, and here it would date every later
         // capture of the content out of range.
         at = std::min(at, ClipMarks::horizon(now));
-        m_tombstones.add(Deletion{clip.id, at, SyncMerge::contentKey(clip)});
+        const Deletion deletion{clip.id, at, SyncMerge::contentKey(clip)};
+        m_tombstones.add(deletion);
+        if (m_syncing)
+            m_recordedDuringPass.add(deletion);
     }
     ++m_tombstonesVersion;
     saveTombstones();

@@ -77,7 +77,7 @@ public:
     SyncStatus status() const { return m_status; }
     std::optional<QDateTime> lastSync() const { return m_lastSync; }
     bool syncing() const { return m_syncing; }
-    Tombstones tombstones() const { return m_tombstones; }
+    const Tombstones &tombstones() const { return m_tombstones; }
     SyncMerge::Departed departed() const { return m_departed; }
     QString tombstonePath() const { return m_tombstonePath; }
     QString departedPath() const;
@@ -139,6 +139,9 @@ private:
     std::optional<QDateTime> m_lastSync;
     bool m_syncing = false;
     Tombstones m_tombstones;
+    // The deletions recorded while the running pass works on the tombstones it started
+    // with: joined with its result, so that neither the pass's marks nor these are lost.
+    Tombstones m_recordedDuringPass;
     SyncMerge::Departed m_departed;
     QUuid m_computer;
     bool m_started = false;

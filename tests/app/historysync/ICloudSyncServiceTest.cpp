@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSemaphore>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -679,6 +680,42 @@ TEST_F(SyncServiceTest, AClipDeletedDuringAPassDoesNotComeBack)
     EXPECT_EQ(sharedTexts(), QStringList{QStringLiteral("keep")});
     ASSERT_EQ(shared()->deletions.size(), 1);
     EXPECT_EQ(shared()->deletions[0].id, doomed.id);
+}
+
+// The pass brings another computer's deletion while the user deletes here: both stay,
+// here and in the tombstone file, and the next pass carries both.
+TEST_F(SyncServiceTest, ADeletionDuringAPassThatBringsOthersKeepsBoth)
+{
+    const ClipItem deletedThere = here(QStringLiteral("deleted there"), 500);
+    const ClipItem doomed = here(QStringLiteral("delete me"), 200);
+    ClipboardStore &clips = storeWith({here(QStringLiteral("keep")), doomed, deletedThere});
+    Tombstones deleted;
+    deleted.add({deletedThere.id, sharedFolder.now().addSecs(-30), {}, {}});
+    shareFromElsewhere({}, deleted);
+    Gate gate;
+    startSync(clips, true, gate.hook());
+    ASSERT_TRUE(gate.reached());
+    clips.deleteItem(doomed);
+    gate.open();
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(texts(clips.items()), QStringList{QStringLiteral("keep")});
+    const QSet<QUuid> both{doomed.id, deletedThere.id};
+    const auto ids = [](const QList<Deletion> &deletions) {
+        QSet<QUuid> result;
+        for (const Deletion &deletion : deletions)
+            result.insert(deletion.id);
+        return result;
+    };
+    EXPECT_EQ(ids(sync->tombstones().toDeletions()), both);
+    sync->waitForFiles();
+    QFile file(tombstonePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ids(Deletion::decodeList(file.readAll()).items), both);
+
+    sync->afterFirstRead = nullptr;
+    sync->syncNow();
+    ASSERT_TRUE(passed(2));
+    EXPECT_EQ(ids(shared()->deletions), both);
 }
 
 // The pass's history is made from the one it started with; one copied into meanwhile
