@@ -193,34 +193,40 @@ void LocalTableRecognizer::prepare()
 {
     if (!status().available())
         return;
-    std::shared_ptr<CellReader::Others> others;
-    int missing = 0;
-    {
-        std::lock_guard lock(m_keptMutex);
-        if (m_ending || m_loads > 0 || m_reading > 0 || m_keptFor.count() <= 0)
-            return;
-        missing = std::max(0, readerCount() - int(m_kept.size()));
-        if (!m_keptOthers)
-            m_keptOthers = std::make_shared<CellReader::Others>();
-        if (missing == 0 && m_keptOthers->allTried())
-            return;
-        // The second readers are handed out at once: a cell that needs one while it loads
-        // waits for that load (each is loaded under its own lock).
-        others = m_keptOthers;
-        m_keptUntil = std::chrono::steady_clock::now() + m_keptFor;
-        m_preparing = missing > 0;
-        ++m_loads;
-    }
-    std::vector<std::unique_ptr<CellReader>> readers(static_cast<size_t>(missing));
+    if (const std::optional<Load> ahead = claimLoad(readerCount(), true))
+        load(*ahead);
+}
+
+std::optional<LocalTableRecognizer::Load> LocalTableRecognizer::claimLoad(int readers, bool secondReaders)
+{
+    std::lock_guard lock(m_keptMutex);
+    if (m_ending || m_loads > 0 || m_reading > 0 || m_keptFor.count() <= 0)
+        return std::nullopt;
+    const int missing = std::max(0, readers - int(m_kept.size()));
+    if (!m_keptOthers)
+        m_keptOthers = std::make_shared<CellReader::Others>();
+    if (missing == 0 && (secondReaders ? m_keptOthers->allTried() : m_keptOthers->netTried()))
+        return std::nullopt;
+    // The second readers are handed out at once: a cell that needs one while it loads
+    // waits for that load (each is loaded under its own lock).
+    m_keptUntil = std::chrono::steady_clock::now() + m_keptFor;
+    m_preparing = missing > 0;
+    ++m_loads;
+    return Load{missing, m_keptOthers, secondReaders};
+}
+
+void LocalTableRecognizer::load(Load what)
+{
+    std::vector<std::unique_ptr<CellReader>> readers(static_cast<size_t>(what.readers));
     std::vector<std::thread> loading;
     for (size_t i = 0; i < readers.size(); ++i)
-        loading.emplace_back([&readers, others, i] { readers[i] = CellReader::open(nullptr, others); });
-    std::vector<std::thread> loadingOthers = loadSecondReaders(others);
+        loading.emplace_back([&readers, others = what.others, i] { readers[i] = CellReader::open(nullptr, others); });
+    std::vector<std::thread> loadingOthers = what.secondReaders ? loadSecondReaders(what.others) : loadNet(what.others);
     for (std::thread &thread : loading)
         thread.join();
     std::erase(readers, nullptr);
     m_loaded += int(readers.size());
-    keep(std::move(readers), others);
+    keep(std::move(readers), what.others);
     {
         std::lock_guard lock(m_keptMutex);
         m_preparing = false;
@@ -228,12 +234,19 @@ void LocalTableRecognizer::prepare()
     m_keptChanged.notify_all();
     for (std::thread &thread : loadingOthers)
         thread.join();
-    others.reset();
+    what.others.reset();
     // Told under the lock, and nothing of this recogniser touched after it: its owner
     // may be waiting to destroy it.
     std::lock_guard lock(m_keptMutex);
     --m_loads;
     m_keptChanged.notify_all();
+}
+
+std::vector<std::thread> LocalTableRecognizer::loadNet(const std::shared_ptr<CellReader::Others> &others)
+{
+    std::vector<std::thread> loading;
+    loading.emplace_back([others] { others->net(); });
+    return loading;
 }
 
 std::vector<std::thread> LocalTableRecognizer::loadSecondReaders(const std::shared_ptr<CellReader::Others> &others)
@@ -269,16 +282,29 @@ bool LocalTableRecognizer::preparing()
     return m_loads > 0;
 }
 
-std::vector<std::unique_ptr<CellReader>> LocalTableRecognizer::takeReaders(std::shared_ptr<CellReader::Others> &others)
+std::vector<std::unique_ptr<CellReader>> LocalTableRecognizer::takeReaders(std::shared_ptr<CellReader::Others> &others,
+                                                                          bool waitForLoad)
 {
     std::unique_lock lock(m_keptMutex);
     // Readers being loaded ahead are this picture's: loading others beside them would
     // only double the wait and the memory.
-    m_keptChanged.wait(lock, [this] { return !m_preparing || m_ending; });
+    if (waitForLoad)
+        m_keptChanged.wait(lock, [this] { return !m_preparing || m_ending; });
     ++m_reading;
     others = m_keptOthers ? std::move(m_keptOthers) : std::make_shared<CellReader::Others>();
     m_keptOthers.reset();
     return std::exchange(m_kept, {});
+}
+
+std::unique_ptr<CellReader> LocalTableRecognizer::readerLoadedAhead()
+{
+    std::unique_lock lock(m_keptMutex);
+    m_keptChanged.wait(lock, [this] { return !m_preparing || m_ending; });
+    if (m_kept.empty())
+        return nullptr;
+    std::unique_ptr<CellReader> reader = std::move(m_kept.back());
+    m_kept.pop_back();
+    return reader;
 }
 
 void LocalTableRecognizer::keep(std::vector<std::unique_ptr<CellReader>> readers, std::shared_ptr<CellReader::Others> others)
@@ -541,6 +567,12 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     if (image.isNull())
         return TableRecognitionError::of(Kind::unreadableImage);
 
+    // Nothing loaded or loading for it (no picture was copied ahead of it): a reader and the
+    // line network, which nearly every picture reads with, load beside its layout; more
+    // readers once its cells are counted, a second reader when a cell first needs it.
+    const std::optional<Load> ahead = claimLoad(1, false);
+    if (ahead)
+        std::thread([this, what = *ahead] { load(what); }).detach();
     // A photo or a scan is turned level first: the grid is looked for along level lines,
     // and shaded rows are told from the ground along level edges.
     cv::Mat taken = withoutGrain(grayOf(image));
@@ -585,7 +617,9 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     QString failure;
     const int total = int(jobs.size());
     std::shared_ptr<CellReader::Others> others;
-    std::vector<std::unique_ptr<CellReader>> readers = takeReaders(others);
+    // Its own reader loading ahead is waited for by the first worker alone: the others load
+    // theirs meanwhile.
+    std::vector<std::unique_ptr<CellReader>> readers = takeReaders(others, !ahead || ahead->readers == 0);
     // Readers kept from an earlier picture all read; new ones are loaded only where the
     // table has cells enough to pay for loading them.
     const int wanted = std::clamp((total + cellsPerReader - 1) / cellsPerReader, 1, readerCount());
@@ -597,6 +631,8 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         // spin waiting for each other. No level of its parallel work gets a team.
         omp_set_max_active_levels(0);
         std::unique_ptr<CellReader> &reader = readers[slot];
+        if (!reader && slot == 0 && ahead && ahead->readers > 0)
+            reader = readerLoadedAhead();
         if (!reader) {
             QString error;
             reader = CellReader::open(&error, others);

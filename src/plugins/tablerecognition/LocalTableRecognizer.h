@@ -105,11 +105,27 @@ public:
     static void checkColumns(RecognizedTable &table, const QList<WordDoubt> &wordDoubts = {});
 
 private:
-    // Readers loaded for an earlier picture, and the reader count a picture needs.
-    std::vector<std::unique_ptr<CellReader>> takeReaders(std::shared_ptr<CellReader::Others> &others);
+    // Readers loaded for an earlier picture (or ahead of this one: waited for where
+    // `waitForLoad`), and the second readers.
+    std::vector<std::unique_ptr<CellReader>> takeReaders(std::shared_ptr<CellReader::Others> &others, bool waitForLoad);
+    // The reader a picture's own load ahead gave, once loaded; none where it failed.
+    std::unique_ptr<CellReader> readerLoadedAhead();
     void keep(std::vector<std::unique_ptr<CellReader>> readers, std::shared_ptr<CellReader::Others> others);
+    // What one load ahead of a picture loads: `readers` readers, and every second reader
+    // and the line network into `others`, or the network alone.
+    struct Load {
+        int readers = 0;
+        std::shared_ptr<CellReader::Others> others;
+        bool secondReaders = false;
+    };
+    // The load of what is missing of that, claimed (the picture asked for meanwhile waits
+    // for its readers); none where nothing is missing, a picture is read or one loads.
+    std::optional<Load> claimLoad(int readers, bool secondReaders);
+    void load(Load what);
     // Threads loading every second reader and the line network into `others`.
     std::vector<std::thread> loadSecondReaders(const std::shared_ptr<CellReader::Others> &others);
+    // A thread loading the line network alone into `others`.
+    static std::vector<std::thread> loadNet(const std::shared_ptr<CellReader::Others> &others);
     void freeKeptReaders();
 
     std::mutex m_mutex;

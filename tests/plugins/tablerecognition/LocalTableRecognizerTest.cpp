@@ -8,6 +8,7 @@
 #include "InkShapes.h"
 #include "LocalTableRecognizer.h"
 #include "SoundTable.h"
+#include "TextLineNet.h"
 #include "TableImages.h"
 #include "TestEnvironment.h"
 #include "QtPrinters.h"
@@ -448,6 +449,29 @@ TEST(LocalTableRecognizer, ReadersLoadedAheadServeThePictureAskedForWhileTheyLoa
     recognizer.prepare();
     ASSERT_TRUE(recognizer.recognize(TableDrawing::plain({{"5", "6"}}).draw(), {}).ok());
     EXPECT_EQ(CellReader::instancesLoaded() - before, LocalTableRecognizer::readerCount() + (latin ? 4 : 3));
+}
+
+// A picture read with nothing loaded ahead (the hot key at once after start) loads its
+// reader and the line network beside its layout: its cells wait for that load and never
+// load either again, and the next picture reads with them.
+TEST(LocalTableRecognizer, APictureReadColdLoadsItsReaderAndTheNetworkOnceBesideItsLayout)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    const int nets = TextLineNet::opened();
+    const QList<QStringList> rows = {{"10", "20"}, {"31", "47"}};
+    const TableResult<QList<RecognizedTable>> read = recognizer.recognize(TableDrawing::plain(rows).draw(), {});
+    ASSERT_TRUE(read.ok());
+    EXPECT_EQ(sheetRows(read.value().first()), rows);
+    EXPECT_EQ(recognizer.loadedReaders(), 1);
+    EXPECT_EQ(recognizer.keptReaders(), 1);
+    const bool net = TextLineNet::open() != nullptr;
+    EXPECT_EQ(TextLineNet::opened() - nets, net ? 2 : 0); // the picture's, and the one just opened
+    const int instances = CellReader::instancesLoaded();
+    ASSERT_TRUE(recognizer.recognize(TableDrawing::plain(rows).draw(), {}).ok());
+    EXPECT_EQ(recognizer.loadedReaders(), 1);
+    EXPECT_EQ(CellReader::instancesLoaded(), instances);
+    EXPECT_EQ(TextLineNet::opened() - nets, net ? 2 : 0);
 }
 
 // The program's end while the readers load: release() waits for the load and frees all

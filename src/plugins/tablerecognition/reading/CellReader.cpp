@@ -320,6 +320,12 @@ bool CellReader::Others::allTried()
     return lock.owns_lock() && m_netTried;
 }
 
+bool CellReader::Others::netTried()
+{
+    std::unique_lock lock(m_netMutex, std::try_to_lock);
+    return lock.owns_lock() && m_netTried;
+}
+
 int CellReader::Others::loaded()
 {
     int count = 0;

@@ -62,6 +62,9 @@ public:
         // Whether every instance and the network have been loaded (or found missing); false
         // while one is in use. Never waits.
         bool allTried();
+        // Whether the network has been loaded (or found missing); false while it loads.
+        // Never waits.
+        bool netTried();
         // The second reader of lines of Chinese, loaded the first time a cell asks for it;
         // none when its files are missing.
         const TextLineNet *net();

@@ -8,7 +8,17 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+
+namespace {
+std::atomic<int> openedNets = 0;
+} // namespace
+
+int TextLineNet::opened()
+{
+    return openedNets;
+}
 
 QString TextLineNet::folder()
 {
@@ -38,6 +48,7 @@ std::unique_ptr<TextLineNet> TextLineNet::open(QString *error, int threads)
                                        dir.filePath(QStringLiteral("text-line.onnx")), threads, error);
     if (!net->m_runtime)
         return {};
+    ++openedNets;
     return net;
 }
 

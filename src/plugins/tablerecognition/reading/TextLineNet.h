@@ -25,6 +25,8 @@ public:
     // cannot be loaded (`error` says why).
     static std::unique_ptr<TextLineNet> open(QString *error = nullptr, int threads = 1);
     ~TextLineNet();
+    // How many nets this process has loaded so far.
+    static int opened();
 
     struct Reading {
         QString text;
