@@ -9,7 +9,7 @@ done
 export QT_QPA_PLATFORM=xcb VASTEL_REQUIRE_X11=1 WITH_WM=1
 # A program that skipped a test (77) leaves the run skipped unless another one failed.
 status=0
-for name in platform_X11PasteboardTest platform_X11WorkspaceTest app_X11CaptureTest; do
+for name in platform_X11PasteboardTest platform_X11SelectionReaderTest platform_X11WorkspaceTest app_X11CaptureTest; do
     "$VASTEL_TEST_SUPPORT/with-xvfb.sh" "$VASTEL_BUILD_DIR/tests/$name" && continue
     code=$?
     if [[ $code -eq 77 ]]; then

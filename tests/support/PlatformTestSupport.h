@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -159,6 +160,43 @@ public:
         m_process.kill();
         m_process.waitForFinished(2000);
     }
+
+private:
+    QProcess m_process;
+};
+
+// xclip as the owner of a copy, held still (stopped) while a request waits in its queue,
+// so that the request is answered only after the asker gave up on it. Like other
+// programs built on Xlib's defaults, xclip ends on the X error of writing to a window
+// that is gone.
+class PausableXclip {
+public:
+    PausableXclip(const QString &target, const QByteArray &content)
+    {
+        m_process.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                                                  QStringLiteral("clipboard"), QStringLiteral("-t"), target,
+                                                  QStringLiteral("-i")});
+        m_process.waitForStarted(5000);
+        // Written out here: the test holds the event loop still while xclip takes over.
+        m_process.write(content);
+        while (m_process.bytesToWrite() > 0 && m_process.waitForBytesWritten(5000)) {
+        }
+        m_process.closeWriteChannel();
+    }
+    ~PausableXclip()
+    {
+        resume();
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    void pause() { ::kill(pid_t(m_process.processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(m_process.processId()), SIGCONT); }
+    bool isRunning()
+    {
+        m_process.waitForFinished(0); // takes note of an end the event loop has not seen
+        return m_process.state() == QProcess::Running;
+    }
+    QByteArray errors() { return m_process.readAllStandardError(); }
 
 private:
     QProcess m_process;

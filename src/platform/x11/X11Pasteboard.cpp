@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMimeData>
+#include <QThreadPool>
 
 Q_LOGGING_CATEGORY(lcPasteboard, "app.vastel.clipboard.pasteboard")
 
@@ -132,6 +133,7 @@ QMimeData *mimeFor(const PasteboardContent &content)
 X11Pasteboard::X11Pasteboard(const QStringList &withheldTypes, QObject *parent)
     : QObject(parent)
     , m_clipboard(QGuiApplication::clipboard())
+    , m_reader(std::make_shared<SharedReader>())
     , m_withheldTypes(withheldTypes)
 {
     // Only on X11 is the clipboard another program's to be asked; elsewhere Qt's own
@@ -148,6 +150,7 @@ X11Pasteboard::~X11Pasteboard()
     // The program's end waits for the thread pool: a read waiting on a slow owner must
     // not hold it up.
     dropSnapshot();
+    m_reader->closing = true;
 }
 
 void X11Pasteboard::dropSnapshot()
@@ -171,7 +174,10 @@ void X11Pasteboard::startSnapshot()
     const int timeoutMs = m_readTimeoutMs;
     const QStringList withheld = m_withheldTypes;
     inBackground<Snapshot>(
-        this, [timeoutMs, withheld, cancelled] { return takeSnapshot(timeoutMs, withheld, cancelled.get()); },
+        this,
+        [reader = m_reader, timeoutMs, withheld, cancelled] {
+            return takeSnapshot(reader, timeoutMs, withheld, cancelled.get());
+        },
         [this, generation](const Snapshot &snapshot) {
             if (generation != m_snapshotGeneration)
                 return; // a newer copy or our own write came meanwhile
@@ -180,18 +186,52 @@ void X11Pasteboard::startSnapshot()
         });
 }
 
-X11Pasteboard::Snapshot X11Pasteboard::takeSnapshot(int timeoutMs, const QStringList &withheld,
+X11Pasteboard::SharedReader::SharedReader() = default;
+X11Pasteboard::SharedReader::~SharedReader() = default;
+
+X11Pasteboard::Snapshot X11Pasteboard::takeSnapshot(const std::shared_ptr<SharedReader> &shared, int timeoutMs,
+                                                    const QStringList &withheld, const std::atomic<bool> *cancelled)
+{
+    Snapshot snapshot;
+    bool lateAnswersDue = false;
+    {
+        // A newer copy's snapshot waits here for a dropped one to notice its cancellation.
+        ++shared->waiting;
+        const std::lock_guard<std::mutex> hold(shared->lock);
+        --shared->waiting;
+        if (cancelled->load())
+            return snapshot;
+        if (!shared->reader || shared->reader->isBroken())
+            shared->reader = X11SelectionReader::open();
+        X11SelectionReader *reader = shared->reader.get();
+        if (!reader)
+            return snapshot;
+        reader->setDeadline(QDeadlineTimer(timeoutMs));
+        reader->setCancellation(cancelled);
+        snapshot = readSnapshot(*reader, withheld, cancelled);
+        reader->setCancellation(nullptr);
+        lateAnswersDue = reader->unansweredRequests() > 0;
+    }
+    // An owner answering a read given up on may be waiting for us to take its chunks,
+    // answering nobody else meanwhile (xclip does): they are taken without delay.
+    if (lateAnswersDue)
+        QThreadPool::globalInstance()->start([shared] { takeLateAnswers(shared); });
+    return snapshot;
+}
+
+void X11Pasteboard::takeLateAnswers(const std::shared_ptr<SharedReader> &shared)
+{
+    const std::lock_guard<std::mutex> hold(shared->lock);
+    if (shared->reader)
+        shared->reader->serviceLateAnswers([&shared] { return shared->closing.load() || shared->waiting.load() > 0; });
+}
+
+X11Pasteboard::Snapshot X11Pasteboard::readSnapshot(X11SelectionReader &reader, const QStringList &withheld,
                                                     const std::atomic<bool> *cancelled)
 {
     Snapshot snapshot;
-    std::unique_ptr<X11SelectionReader> reader = X11SelectionReader::open();
-    if (!reader)
-        return snapshot;
-    reader->setDeadline(QDeadlineTimer(timeoutMs));
-    reader->setCancellation(cancelled);
-
     QList<QByteArray> raw;
-    const X11SelectionReader::Status listed = reader->targets(&raw);
+    const X11SelectionReader::Status listed = reader.targets(&raw);
     if (listed == X11SelectionReader::Status::timedOut && !cancelled->load())
         qCWarning(lcPasteboard) << "clipboard owner did not list its types in time";
     for (const QByteArray &name : raw) {
@@ -210,7 +250,7 @@ X11Pasteboard::Snapshot X11Pasteboard::takeSnapshot(int timeoutMs, const QString
         read.limit = maximumReadBytes;
         if (!givenUp) {
             QByteArray bytes;
-            switch (reader->read(target.toLatin1(), maximumReadBytes, &bytes)) {
+            switch (reader.read(target.toLatin1(), maximumReadBytes, &bytes)) {
             case X11SelectionReader::Status::ok:
                 read.bytes = std::move(bytes);
                 break;

@@ -9,8 +9,10 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class QMimeData;
+class X11SelectionReader;
 
 // The desktop clipboard on QClipboard (mode Clipboard). The change counter is our own:
 // it rises on every change signal of the clipboard and, synchronously, on each of our
@@ -61,7 +63,23 @@ private:
         QStringList targets;
         QHash<QString, Read> reads;
     };
-    static Snapshot takeSnapshot(int timeoutMs, const QStringList &withheld, const std::atomic<bool> *cancelled);
+    // The one reader of all our snapshots, one snapshot at a time: it outlives a read
+    // given up on, whose owner may still answer it (see X11SelectionReader).
+    struct SharedReader {
+        std::mutex lock;
+        std::unique_ptr<X11SelectionReader> reader;
+        std::atomic<int> waiting{0};      // snapshots waiting for the reader
+        std::atomic<bool> closing{false}; // the pasteboard is gone
+        SharedReader();
+        ~SharedReader();
+    };
+    static Snapshot takeSnapshot(const std::shared_ptr<SharedReader> &shared, int timeoutMs,
+                                 const QStringList &withheld, const std::atomic<bool> *cancelled);
+    static Snapshot readSnapshot(X11SelectionReader &reader, const QStringList &withheld,
+                                 const std::atomic<bool> *cancelled);
+    // Takes the late answers to reads given up on, until none is left, another snapshot
+    // wants the reader, or the pasteboard goes.
+    static void takeLateAnswers(const std::shared_ptr<SharedReader> &shared);
 
     void onClipboardChanged(QClipboard::Mode mode);
     // Starts reading the outside owner's content, dropping a read still under way.
@@ -94,6 +112,7 @@ private:
     bool m_snapshotPending = false;
     quint64 m_snapshotGeneration = 0;
     std::shared_ptr<std::atomic<bool>> m_snapshotCancelled;
+    std::shared_ptr<SharedReader> m_reader;
     int m_readTimeoutMs = 10000;
     QStringList m_withheldTypes;
 };

@@ -14,7 +14,14 @@
 // exactly the target asked for (no renaming or charset conversion on the way), large
 // transfers in INCR chunks, a cap on the bytes accepted and one deadline for all the
 // reads of a copy, however the owner paces its answers. Meant for a worker thread: it
-// blocks while the owner answers, and may be cancelled from another thread.
+// blocks while the owner answers, and may be cancelled from another thread. One thread
+// at a time; kept for many copies, so that a request it gave up on can still be answered.
+//
+// Every request has a window of its own, which lives until the owner has answered it,
+// even when the read was given up (timed out or cancelled) long before: an owner that
+// answers into a window that is gone gets an X error, and owners built on Xlib's or Xt's
+// defaults (xclip, xterm) end on it, taking the user's copy with them. Such late answers
+// are taken and thrown away while later reads wait for their own.
 class X11SelectionReader {
 public:
     enum class Status {
@@ -40,20 +47,41 @@ public:
     // The bytes of one target, at most `maxBytes` of them.
     Status read(const QByteArray &target, qint64 maxBytes, QByteArray *out);
 
+    // Takes late answers as they come, until none is awaited any more or `stop` says so
+    // (asked every few tens of milliseconds).
+    void serviceLateAnswers(const std::function<bool()> &stop);
+
+    bool isBroken() const { return m_x->isBroken(); }
+    // How many given-up requests still wait for their owner's answer.
+    int unansweredRequests() const { return int(m_abandoned.size()); }
+
 private:
+    // A request given up on whose window waits for the owner's late answer.
+    struct Abandoned {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        bool incremental = false; // the owner is sending chunks: each is taken and dropped
+        QDeadlineTimer expiry;    // an owner silent this long is hung: its window goes
+    };
+
     explicit X11SelectionReader(std::unique_ptr<XcbConnection> connection);
     Status transfer(xcb_atom_t target, qint64 maxBytes, QByteArray *out, xcb_atom_t *type);
+    Status receive(xcb_window_t window, xcb_atom_t target, qint64 maxBytes, QByteArray *out, xcb_atom_t *type,
+                   bool *incremental);
+    xcb_window_t createRequestor();
     xcb_generic_event_t *waitFor(const std::function<bool(xcb_generic_event_t *)> &wanted);
-    void drainEvents();
-    void abandonProperty();
+    // Takes the late answers that arrived meanwhile and lets go of windows past their time.
+    void serviceAbandoned();
+    // True when the event belonged to a given-up request (and was dealt with).
+    bool handleLateAnswer(xcb_generic_event_t *event);
+    void abandon(xcb_window_t window, bool incremental);
+    void release(xcb_window_t window);
 
     std::unique_ptr<XcbConnection> m_x;
-    xcb_window_t m_window = XCB_WINDOW_NONE;
     xcb_atom_t m_clipboard = XCB_ATOM_NONE;
     xcb_atom_t m_targets = XCB_ATOM_NONE;
     xcb_atom_t m_incr = XCB_ATOM_NONE;
     xcb_atom_t m_property = XCB_ATOM_NONE;
-    int m_propertyGeneration = 0;
+    QList<Abandoned> m_abandoned;
     QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
     const std::atomic<bool> *m_cancelled = nullptr;
 };

@@ -150,3 +150,44 @@ TEST_F(X11CaptureTest, AFileNameThatIsNotUtf8ComesBackByteForByte)
                                                                  QStringLiteral("text/uri-list")});
     EXPECT_EQ(pasted, offered) << pasted.toStdString();
 }
+
+// Copies in quick succession, each by another program (as a user copying in one window
+// after another): each is captured, the same text twice too, whether the program before
+// has ended or still owns the clipboard when the next takes it. A read of the clipboard
+// given up because the next copy came must not harm the owner it was asking: xclip ends
+// on an answer to a window that is gone, and its copy with it.
+TEST_F(X11CaptureTest, CopiesInQuickSuccessionAreEachCaptured)
+{
+    const struct {
+        const char *name;
+        bool previousEndsFirst;
+    } ways[] = {
+        {"after the previous owner ended", true},
+        {"while the previous owner still owns", false},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        std::unique_ptr<XclipCopy> previous;
+        QString previousText;
+        for (int round = 0; round < 20; ++round) {
+            const QString text = QStringLiteral("copy %1").arg(round / 2); // each text twice
+            if (way.previousEndsFirst)
+                previous.reset();
+            auto copy = std::make_unique<XclipCopy>(QStringLiteral("UTF8_STRING"), text.toUtf8());
+            previous = std::move(copy);
+            // The end of the owner before may be seen after the next one took over, and
+            // read as its copy: the same clip again, which the history takes as one.
+            std::optional<ClipItem> clip;
+            do {
+                clip = pollForClip();
+            } while (clip && clip->text == previousText && text != previousText);
+            ASSERT_TRUE(clip.has_value()) << "round " << round << ": nothing captured; settled "
+                                          << pasteboard->isSettled() << ", types "
+                                          << pasteboard->types().join(u' ').toStdString();
+            EXPECT_EQ(clip->text, text) << "round " << round;
+            previousText = text;
+        }
+        previous.reset();
+        pollForClip(200); // the last owner's end, seen before the next way starts
+    }
+}

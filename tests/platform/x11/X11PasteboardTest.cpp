@@ -335,3 +335,35 @@ TEST_F(X11PasteboardTest, ReadsSayWhyTheyGaveNothing)
     EXPECT_EQ(failure, Failure::tooLarge);
     EXPECT_EQ(pasteboard->data(Type::plainText, 4000, &failure), QByteArray(3000, 'a'));
 }
+
+// An owner that answers only after the read of its copy was given up: its answer must
+// land in a window that still exists, or an owner like xclip ends on the error and the
+// user's copy is gone from the clipboard.
+TEST_F(X11PasteboardTest, AnOwnerAnsweringAfterTheReadGaveUpKeepsItsCopy)
+{
+    pasteboard->setReadTimeout(300);
+    const qint64 start = pasteboard->changeCount();
+    auto owner = std::make_shared<PausableXclip>(QStringLiteral("UTF8_STRING"), QByteArrayLiteral("answered late"));
+    // Held still once the server names it the owner, before the pasteboard (which learns
+    // of the change from the event loop, not turned here) asks it anything.
+    QDeadlineTimer owned(10000);
+    while (clipboardOwner() == XCB_WINDOW_NONE && !owned.hasExpired())
+        QThread::msleep(5);
+    ASSERT_NE(clipboardOwner(), xcb_window_t(XCB_WINDOW_NONE));
+    owner->pause();
+    ASSERT_TRUE(waitUntil([&] { return pasteboard->changeCount() > start && pasteboard->isSettled(); }));
+    EXPECT_TRUE(pasteboard->types().isEmpty()); // given up: the owner said nothing in time
+    owner->resume();
+
+    // The owner lives on and hands its copy to the next program that asks.
+    EXPECT_EQ(pasted(QStringLiteral("UTF8_STRING")), QByteArrayLiteral("answered late"));
+    EXPECT_TRUE(owner->isRunning()) << owner->errors().toStdString();
+
+    // The late answer does not mix into the read of the next copy.
+    pasteboard->setReadTimeout(10000);
+    const qint64 next = pasteboard->changeCount();
+    takeClipboard<XclipCopy>(QStringLiteral("UTF8_STRING"), QByteArrayLiteral("next copy"));
+    owner.reset();
+    ASSERT_TRUE(waitForType(*pasteboard, next, QStringLiteral("UTF8_STRING")));
+    EXPECT_EQ(pasteboard->string(Type::plainText), QStringLiteral("next copy"));
+}
