@@ -6,7 +6,7 @@
 #include "settings/Localization.h"
 #include "views/ClipRowChanges.h"
 
-#include <QHash>
+#include <algorithm>
 
 HistoryListModel::HistoryListModel(ClipFacts &facts, const QList<ClipItem> &source, QObject *parent)
     : QAbstractListModel(parent)
@@ -22,26 +22,29 @@ int HistoryListModel::rowCount(const QModelIndex &parent) const
 
 const ClipItem *HistoryListModel::find(qsizetype row) const
 {
-    const auto holds = [this](const Row &listed) {
-        return listed.at >= 0 && listed.at < m_source.size() && m_source.at(listed.at).id == listed.id;
-    };
+    Row &listed = m_rows[row];
     // A row found gone stays so until the rows follow the change.
-    if (m_rows.at(row).at < 0)
+    if (listed.at < 0)
         return nullptr;
-    if (!holds(m_rows.at(row)))
-        relocate();
-    const Row &listed = m_rows.at(row);
-    return holds(listed) ? &m_source.at(listed.at) : nullptr;
-}
-
-void HistoryListModel::relocate() const
-{
-    QHash<QUuid, int> positions;
-    positions.reserve(m_source.size());
-    for (qsizetype i = 0; i < m_source.size(); ++i)
-        positions.insert(m_source.at(i).id, int(i));
-    for (Row &listed : m_rows)
-        listed.at = positions.value(listed.id, -1);
+    const qsizetype size = m_source.size();
+    if (listed.at < size && m_source.at(listed.at).id == listed.id)
+        return &m_source.at(listed.at);
+    // The source changed under the rows (the change is still worked out on the pool):
+    // the clip is looked for where the last one looked for had moved, outwards from
+    // there, so that the few rows on screen are found in a look at the rows around them,
+    // not a walk over the whole history each.
+    const qsizetype guess = std::clamp<qsizetype>(listed.at + m_moved, 0, std::max<qsizetype>(size - 1, 0));
+    for (qsizetype distance = 0; guess + distance < size || guess - distance >= 0; ++distance) {
+        for (const qsizetype at : {guess + distance, guess - distance}) {
+            if (at < 0 || at >= size || m_source.at(at).id != listed.id)
+                continue;
+            m_moved = at - listed.at;
+            listed.at = int(at);
+            return &m_source.at(at);
+        }
+    }
+    listed.at = -1;
+    return nullptr;
 }
 
 HistoryListModel::Row HistoryListModel::rowAt(int position) const
@@ -68,9 +71,11 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
+    if (role == ClipIDRole)
+        return m_rows.at(index.row()).id;
     const ClipItem *found = find(index.row());
     if (!found)
-        return role == ClipIDRole ? QVariant(m_rows.at(index.row()).id) : QVariant();
+        return {};
     const ClipItem &clip = *found;
     switch (role) {
     case Qt::DisplayRole:
@@ -79,8 +84,6 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
         return QString(m_facts.title(clip) + QLatin1Char('\n') + subtitle(clip, m_facts));
     case Qt::ToolTipRole:
         return QVariant();
-    case ClipIDRole:
-        return clip.id;
     case SubtitleRole:
         return subtitle(clip, m_facts);
     case SymbolRole:
@@ -99,6 +102,7 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
 void HistoryListModel::setRows(const QList<int> &rows, const ClipListChange *change)
 {
     bool kept = false;
+    m_moved = 0;
     const bool applied = ClipRowChanges::apply(
         [this](qsizetype row) -> const QUuid & { return m_rows.at(row).id; }, [this] { return m_rows.size(); },
         [this](qsizetype row, qsizetype count) {
@@ -154,6 +158,7 @@ void HistoryListModel::adoptRows(QList<Row> rows)
     for (const QModelIndex &index : kept)
         keptIds.append(index.row() < m_rows.size() ? m_rows.at(index.row()).id : QUuid());
     m_rows = std::move(rows);
+    m_moved = 0;
     QModelIndexList moved;
     moved.reserve(kept.size());
     for (qsizetype i = 0; i < kept.size(); ++i) {

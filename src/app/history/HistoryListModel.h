@@ -71,9 +71,6 @@ private:
     // The clip a row lists, as the source holds it now; null when the source no longer
     // holds it (a change the rows have not followed yet).
     const ClipItem *find(qsizetype row) const;
-    // Where the source holds each row's clip now, after a change the rows have not
-    // followed yet (its work still on the pool): one look at the source, not one per row.
-    void relocate() const;
     Row rowAt(int position) const;
     void reset(const QList<int> &rows);
     void relayout(const QList<int> &rows);
@@ -85,4 +82,6 @@ private:
     // arriving at the top of forty thousand moves 20-byte rows. The positions are hints,
     // corrected when the source moved under them.
     mutable QList<Row> m_rows;
+    // How far the last clip looked for had moved in the source since its row was made.
+    mutable qsizetype m_moved = 0;
 };

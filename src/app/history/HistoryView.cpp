@@ -321,6 +321,10 @@ void HistoryView::itemsChanged()
     const std::optional<QUuid> selected = m_store.selectedID();
     if (isLarge(change, items.size()) || m_countsPending || m_rowsPending) {
         m_selectionTouched = m_selectionTouched || !selected || change.touches(*selected);
+        if (m_countsPending)
+            m_uncounted.follow(change);
+        else
+            m_uncounted = change;
         m_countsPending = true;
         m_rowsPending = true;
         rebuildOnPool();
@@ -353,15 +357,20 @@ void HistoryView::rebuildOnPool()
     const bool rows = m_rowsPending;
     const QString search = m_store.search();
     const QString filter = m_filter;
+    // The counts as they stand follow what changed there (a copy: the main thread keeps
+    // showing these meanwhile), so that a pass that brings thousands neither counts the
+    // history again nor grows the main thread's table clip by clip.
+    const ClipListChange uncounted = m_uncounted;
+    const HistoryCounts counts = m_counts;
     const quint64 itemsGeneration = m_itemsGeneration;
     const quint64 rowsGeneration = m_rowsGeneration;
     inBackground<Result>(
         this,
-        [clips, rows, search, filter] {
+        [clips, rows, search, filter, uncounted, counts] {
             const QList<ClipItem> items = std::exchange(*clips, {});
             auto rebuilt = std::make_shared<Rebuilt>();
-            rebuilt->counts.emplace();
-            rebuilt->counts->recount(items);
+            rebuilt->counts = counts;
+            rebuilt->counts->apply(items, uncounted);
             if (rows) {
                 HistorySearch steps;
                 ClipFacts facts;
@@ -378,7 +387,8 @@ void HistoryView::rebuildOnPool()
             // A later change started work of its own.
             if (!rebuilt || itemsGeneration != m_itemsGeneration)
                 return;
-            m_counts = std::move(*rebuilt->counts);
+            releaseOnPool(std::exchange(m_counts, std::move(*rebuilt->counts)));
+            m_uncounted = ClipListChange();
             m_countsPending = false;
             refreshSidebar();
             // Another search or filter meanwhile read the rows anew already.

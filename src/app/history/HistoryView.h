@@ -148,6 +148,8 @@ private:
     bool m_rowsPending = false;
     // Whether a change that went to the pool touched the selected clip.
     bool m_selectionTouched = false;
+    // The changes the counts have not followed yet, while the pool works them out.
+    ClipListChange m_uncounted;
 
     QLineEdit *m_search = nullptr;
     QToolButton *m_recording = nullptr;

@@ -24,6 +24,18 @@ void ClipListChange::noteChanged(const QUuid &id)
         changed.insert(id);
 }
 
+void ClipListChange::follow(const ClipListChange &later)
+{
+    everything = everything || later.everything;
+    // Within `later` each clip is in the one set that says what happened to it there.
+    for (const QUuid &id : later.removed)
+        noteRemoved(id);
+    for (const QUuid &id : later.inserted)
+        noteInserted(id);
+    for (const QUuid &id : later.changed)
+        noteChanged(id);
+}
+
 ClipListChange ClipListChange::between(const QList<ClipItem> &before, const QList<ClipItem> &after)
 {
     ClipListChange change;

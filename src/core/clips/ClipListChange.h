@@ -22,6 +22,9 @@ public:
     void noteInserted(const QUuid &id);
     void noteRemoved(const QUuid &id);
     void noteChanged(const QUuid &id);
+    // Adds what a later change did: the two as one change (for a view that takes several
+    // changes in at once).
+    void follow(const ClipListChange &later);
 
     bool isEmpty() const { return !everything && inserted.isEmpty() && removed.isEmpty() && changed.isEmpty(); }
     // Whether the clip may have come, gone, moved or changed.

@@ -47,6 +47,24 @@ TEST(ClipListChange, StepsWithinOneChangeAddUpToWhatHappened)
         EXPECT_EQ(change.changed.size(), c.changed) << c.what;
         EXPECT_EQ(change.isEmpty(), c.inserted + c.removed + c.changed == 0) << c.what;
         EXPECT_EQ(change.touches(x), !change.isEmpty()) << c.what;
+        // The same steps in two changes, the later followed: the same as one.
+        for (qsizetype split = 0; split <= c.steps.size(); ++split) {
+            ClipListChange first;
+            ClipListChange later;
+            for (qsizetype i = 0; i < c.steps.size(); ++i) {
+                ClipListChange &part = i < split ? first : later;
+                if (c.steps[i] == in)
+                    part.noteInserted(x);
+                else if (c.steps[i] == out)
+                    part.noteRemoved(x);
+                else
+                    part.noteChanged(x);
+            }
+            first.follow(later);
+            EXPECT_EQ(first.inserted, change.inserted) << c.what << " split at " << split;
+            EXPECT_EQ(first.removed, change.removed) << c.what << " split at " << split;
+            EXPECT_EQ(first.changed, change.changed) << c.what << " split at " << split;
+        }
     }
 }
 
