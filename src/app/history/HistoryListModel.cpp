@@ -6,6 +6,8 @@
 #include "settings/Localization.h"
 #include "views/ClipRowChanges.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 HistoryListModel::HistoryListModel(ClipFacts &facts, const QList<ClipItem> &source, QObject *parent)
@@ -199,11 +201,19 @@ void HistoryListModel::insertRows(qsizetype row, const QList<int> &rows, qsizety
 
 QList<ClipItem> HistoryListModel::clips() const
 {
+    // Every row at once (tests, the test state): found by id through one index of the
+    // source, as rows looked for one by one would each walk it when many of their clips
+    // went.
+    QHash<QUuid, qsizetype> positions;
+    positions.reserve(m_source.size());
+    for (qsizetype i = 0; i < m_source.size(); ++i)
+        positions.insert(m_source.at(i).id, i);
     QList<ClipItem> clips;
     clips.reserve(m_rows.size());
-    for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        if (const ClipItem *clip = find(row))
-            clips.append(*clip);
+    for (const Row &listed : std::as_const(m_rows)) {
+        const auto found = positions.constFind(listed.id);
+        if (listed.at >= 0 && found != positions.cend())
+            clips.append(m_source.at(*found));
     }
     return clips;
 }

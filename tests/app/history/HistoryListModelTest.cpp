@@ -42,6 +42,7 @@ TEST(HistoryListModelTest, RowsReadTheirClipsWhereTheListHoldsThem)
     EXPECT_FALSE(model.data(model.index(1), Qt::DisplayRole).isValid());
     EXPECT_EQ(model.data(model.index(1), HistoryListModel::ClipIDRole).toUuid(), gone);
     EXPECT_FALSE(model.clipAt(1).has_value());
+    EXPECT_EQ(model.clips(), (QList<ClipItem>{source[1], source[2]}));
 
     ClipListChange change;
     change.noteInserted(source[0].id);
