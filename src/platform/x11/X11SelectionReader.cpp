@@ -23,9 +23,12 @@ std::unique_ptr<X11SelectionReader> X11SelectionReader::open()
 }
 
 namespace {
-// An owner that has not answered a request it was sent this long ago is hung; the
-// window that waits for its answer is let go.
+// An owner that has not answered a request it was sent this long ago (or is still
+// sending it) is hung; the window that waits for its answer is let go.
 constexpr qint64 lateAnswerPatience = 60 * 1000;
+// How long a late answer, or its next chunk, is waited for on a thread of its own; later
+// it is taken while a later read waits for its own.
+constexpr qint64 lateAnswerWait = 10 * 1000;
 // Given-up requests kept waiting at most; past this the oldest is let go.
 constexpr qsizetype maximumAbandoned = 64;
 // At the reader's end, how long a late answer on its way is waited for.
@@ -55,7 +58,9 @@ void X11SelectionReader::serviceLateAnswers(const std::function<bool()> &stop)
     constexpr int slice = 50;
     for (;;) {
         serviceAbandoned();
-        if (m_abandoned.isEmpty() || m_x->isBroken() || stop())
+        const bool awaited = std::any_of(m_abandoned.cbegin(), m_abandoned.cend(),
+                                         [](const Abandoned &a) { return !a.awaited.hasExpired(); });
+        if (!awaited || m_x->isBroken() || stop())
             return;
         pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
         ::poll(&fd, 1, slice);
@@ -78,7 +83,7 @@ void X11SelectionReader::abandon(xcb_window_t window, bool incremental)
 {
     if (m_abandoned.size() >= maximumAbandoned)
         release(m_abandoned.first().window);
-    m_abandoned.append({window, incremental, QDeadlineTimer(lateAnswerPatience)});
+    m_abandoned.append({window, incremental, QDeadlineTimer(lateAnswerPatience), QDeadlineTimer(lateAnswerWait)});
 }
 
 void X11SelectionReader::release(xcb_window_t window)
@@ -117,7 +122,7 @@ bool X11SelectionReader::handleLateAnswer(xcb_generic_event_t *event)
             // The owner now waits for each chunk to be taken: take them all, or it
             // stays in the middle of our transfer and may answer nobody else.
             found->incremental = true;
-            found->expiry = QDeadlineTimer(lateAnswerPatience);
+            found->awaited = QDeadlineTimer(lateAnswerWait);
             xcb_delete_property(c, found->window, m_property);
             xcb_flush(c);
         } else {
@@ -137,7 +142,7 @@ bool X11SelectionReader::handleLateAnswer(xcb_generic_event_t *event)
         if (!chunk || *chunk == 0) {
             release(found->window); // the empty chunk that ends the transfer
         } else {
-            found->expiry = QDeadlineTimer(lateAnswerPatience);
+            found->awaited = QDeadlineTimer(lateAnswerWait);
             xcb_delete_property(c, found->window, m_property);
             xcb_flush(c);
         }

@@ -47,8 +47,9 @@ public:
     // The bytes of one target, at most `maxBytes` of them.
     Status read(const QByteArray &target, qint64 maxBytes, QByteArray *out);
 
-    // Takes late answers as they come, until none is awaited any more or `stop` says so
-    // (asked every few tens of milliseconds).
+    // Takes late answers as they come, until none is awaited any more (a few seconds
+    // after the request was given up or last answered) or `stop` says so (asked every
+    // few tens of milliseconds). Windows not yet answered stay for later reads.
     void serviceLateAnswers(const std::function<bool()> &stop);
 
     bool isBroken() const { return m_x->isBroken(); }
@@ -60,7 +61,8 @@ private:
     struct Abandoned {
         xcb_window_t window = XCB_WINDOW_NONE;
         bool incremental = false; // the owner is sending chunks: each is taken and dropped
-        QDeadlineTimer expiry;    // an owner silent this long is hung: its window goes
+        QDeadlineTimer expiry;    // then the owner is taken as hung: its window goes
+        QDeadlineTimer awaited;   // how long an answer is waited for now (renewed by each)
     };
 
     explicit X11SelectionReader(std::unique_ptr<XcbConnection> connection);
