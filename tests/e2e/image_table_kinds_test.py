@@ -35,11 +35,6 @@ CASES = {
     "dashed row rules": "rules-dashed-orders-1x.png",
     "a grainy photo": "grain-gaussian3-striped-orders.jpg",
 }
-# Cells the recogniser still misreads without a comment, by case: (truth, reading). They
-# are printed, not failed; VASTEL_E2E_ALL_TABLES=1 fails them too.
-KNOWN_MISREADS = {
-    "dashed row rules": {("付睿佳", "付容佳")},  # Debian's fast Chinese model: 睿 read as 容
-}
 
 
 def main():
@@ -90,9 +85,9 @@ def shifted(ranges, rows):
     return sorted(":".join(move(ref) for ref in r.split(":")) for r in ranges)
 
 
-def check(path, truth, what, known=frozenset()):
-    """Asserts the workbook holds the truth's table, every wrong cell commented or among
-    the `known` misreads (truth, reading); the number of comments."""
+def check(path, truth, what):
+    """Asserts the workbook holds the truth's table, every wrong cell commented; the number
+    of comments."""
     rows, comments, merges = read_sheet(path)
     want = truth["rows"]
     width = len(want[0])
@@ -118,10 +113,7 @@ def check(path, truth, what, known=frozenset()):
         got = grid[r] + [""] * (width - len(grid[r]))
         for c in range(width):
             if got[c] != wanted[c] and (top + r, c) not in comments:
-                if (wanted[c], got[c]) in known:
-                    print("%s: known misread, uncommented: %s read %r" % (what, wanted[c], got[c]))
-                else:
-                    unmarked.append("%s read %r, uncommented" % (wanted[c], got[c]))
+                unmarked.append("%s read %r, uncommented" % (wanted[c], got[c]))
     assert not unmarked, "%s: %s\n%s" % (what, "; ".join(unmarked), grid)
     return len(comments)
 
@@ -149,8 +141,7 @@ class Scenario:
         self.window.key(HOT_KEY)
         shown = save_in_dialog(self.program, self.window, target, started)
         print("%s: dialog after %.2f s" % (name, shown))
-        known = set() if os.environ.get("VASTEL_E2E_ALL_TABLES") == "1" else KNOWN_MISREADS.get(name, set())
-        commented = check(target, truth, name, known)
+        commented = check(target, truth, name)
         notice = self.window.wait(
             lambda s: s.get("toast", {}).get("message", "").startswith("已导出：" + os.path.basename(target)),
             "the notice of the saved workbook")["toast"]

@@ -864,6 +864,7 @@ CellReader::NetReading CellReader::withLineNet(const Cut &cell, const QString &t
     const TextLineNet::Reading second = reader->read(cell.letters);
     out.second = second.text;
     out.secondSure = second.leastSure;
+    out.chineseRival = second.chineseRival;
     if (std::any_of(second.text.begin(), second.text.end(), CellText::isIdeograph) && second.leastSure >= netTakenFrom) {
         out.text = spacedAsDrawn(cell, second, text, &out.turns);
         out.taken = true;
@@ -1106,6 +1107,11 @@ CellReader::Result CellReader::judged(const Cut &cell, const Reading &reading, c
         const auto digit = [](QChar c) { return c.isDigit(); };
         const bool figures = std::any_of(first.begin(), first.end(), digit) || std::any_of(other.begin(), other.end(), digit);
         if ((figures && first != other) || net.barLost || net.lettersDiffer)
+            digitConfidence = digitSymbolConfidence = 0;
+        // Where the network found another Chinese character about as likely as one it read
+        // (睿 and 容 at 14 px), the cell is marked: Tesseract reads such pairs alike and is no
+        // second opinion.
+        if (net.taken && net.chineseRival >= chineseRivalDoubted)
             digitConfidence = digitSymbolConfidence = 0;
     }
     // Chinese characters have marks of their own above their other strokes (the top of 节).

@@ -180,6 +180,7 @@ public:
         bool taken = false; // the network's reading is the text
         QString second; // the network's reading
         float secondSure = 0; // how sure it was of its least sure character
+        float chineseRival = 0; // how likely it found another Chinese character where it read one
         bool barLost = false; // it sees a plus-minus the text has not
         bool lettersDiffer = false; // it reads a letter's case or a sign otherwise, unsettled
         Turns turns; // of its reading, where taken
@@ -205,6 +206,9 @@ public:
 
     // How sure the line network must be of each character for its reading to be taken.
     static constexpr float netTakenFrom = 0.5f;
+    // How likely another Chinese character the network saw must be for the cell to be
+    // marked (right readings at screen size leave a rival under a sixth).
+    static constexpr float chineseRivalDoubted = 0.17f;
 
     // The height of a line Tesseract reads best, in pixels from the top of its tallest
     // letters to the bottom of its lowest.

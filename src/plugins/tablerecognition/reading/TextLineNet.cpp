@@ -86,6 +86,10 @@ TextLineNet::Reading TextLineNet::read(const cv::Mat &line) const
         double middle = 0;
     };
     std::vector<Seen> seen;
+    const auto isChineseClass = [this](qsizetype c) {
+        const QString &character = m_characters[c];
+        return character.size() == 1 && character.front().unicode() >= 0x3400 && character.front().unicode() <= 0x9fff;
+    };
     Reading reading;
     reading.leastSure = 1;
     const qsizetype classes = m_characters.size();
@@ -102,6 +106,15 @@ TextLineNet::Reading TextLineNet::read(const cv::Mat &line) const
             runStart = step;
             if (best > 0)
                 reading.leastSure = std::min(reading.leastSure, output[size_t(step * classes + best)]);
+        }
+        if (best > 0 && isChineseClass(best)) {
+            // Another Chinese character nearly as likely here: the two may look alike at
+            // this size (睿 and 容).
+            const float *at = output.data() + step * classes;
+            for (qsizetype other = 1; other < classes; ++other) {
+                if (other != best && at[other] > reading.chineseRival && isChineseClass(other))
+                    reading.chineseRival = at[other];
+            }
         }
         previous = best;
     }

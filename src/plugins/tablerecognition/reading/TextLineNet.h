@@ -35,6 +35,9 @@ public:
         // Where each character of `text` was seen: the middle of the steps that gave it,
         // across the line read, in its pixels.
         QList<double> middles;
+        // How likely the network found another Chinese character where it read one: the
+        // likeliest such rival of any of them (0 to 1; 0 where it saw none).
+        float chineseRival = 0;
     };
     // The text of `line`: gray, one line of letters, dark on light, with a little margin.
     // Nothing when the run fails.

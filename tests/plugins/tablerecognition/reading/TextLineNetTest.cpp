@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include <cstring>
 #include <future>
 
 namespace {
@@ -368,6 +369,39 @@ TEST(CellReaderAndNet, KnowsLettersTesseractMisread)
     for (const auto &c : cases)
         EXPECT_EQ(CellText::misreadLetters(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), c.misread)
             << c.first << " / " << c.second;
+}
+
+TEST(CellReaderAndNet, MarksANameReadWhereTheNetworkSawAnotherCharacterAsLikely)
+{
+    // A cell of a browser's screenshot at 1x (14 px): both readers take its 睿 for 容. The
+    // reading may be either; a reading otherwise than drawn must be marked for checking.
+    static std::shared_ptr<CellReader::Others> others = std::make_shared<CellReader::Others>();
+    const std::unique_ptr<CellReader> cells = CellReader::open(nullptr, others);
+    ASSERT_TRUE(cells);
+    const QImage picture(QStringLiteral(VASTEL_SOURCE_DIR "/tests/data/tables/name-read-alike-1x.png"));
+    ASSERT_FALSE(picture.isNull());
+    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
+    cv::Mat line(gray.height(), gray.width(), CV_8U);
+    for (int y = 0; y < gray.height(); ++y)
+        std::memcpy(line.ptr(y), gray.constScanLine(y), size_t(gray.width()));
+    const cv::Mat ink = LocalTableRecognizer::inkOf(line, 14);
+    const CellReader::Result result = cells->read(line, ink, cv::Rect(0, 0, line.cols, line.rows), 10);
+    ASSERT_FALSE(result.text.isEmpty());
+    if (result.text != QStringLiteral("付睿佳"))
+        EXPECT_LT(result.digitConfidence, LocalTableRecognizer::doubtedBelow) << result.text.toStdString() << ", unmarked";
+
+    // The rival is told with the network's reading; a clear reading has none to speak of.
+    std::optional<CellReader::Cut> cut = CellReader::cut(line, ink, cv::Rect(0, 0, line.cols, line.rows), 10);
+    ASSERT_TRUE(cut);
+    const TextLineNet::Reading alike = installedNet().read(cut->letters);
+    if (alike.text != QStringLiteral("付睿佳"))
+        EXPECT_GE(alike.chineseRival, CellReader::chineseRivalDoubted) << alike.text.toStdString();
+    for (const char *name : {"王伟", "汤芳佳", "陈晓明"}) {
+        const TextLineNet::Reading plain = installedNet().read(screenLine(QString::fromUtf8(name), 14));
+        EXPECT_EQ(plain.text, QString::fromUtf8(name));
+        EXPECT_LT(plain.chineseRival, CellReader::chineseRivalDoubted) << name;
+    }
+    EXPECT_EQ(installedNet().read(screenLine(QStringLiteral("Total"), 24)).chineseRival, 0) << "no Chinese read";
 }
 
 TEST(CellReaderAndNet, KnowsACodesLettersTesseractTookForDigits)
