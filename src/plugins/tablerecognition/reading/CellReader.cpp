@@ -1036,8 +1036,19 @@ QString CellReader::spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &s
             bool space = false;
             if (CellText::isIdeograph(before) && CellText::isIdeograph(after)) {
                 // Chinese characters of one word stand a tenth of the line apart, a few
-                // (复习) up to three tenths; a typed space leaves two fifths.
-                space = gap * 20 >= readingLineHeight * 7;
+                // (复习) up to three tenths; a typed space leaves two fifths, in a Chinese
+                // font's narrow space a little less: there it still stands out three times
+                // as wide as the cell's other turns between two characters, two or more.
+                int others = 0;
+                int widestOther = 0;
+                for (qsizetype k = 1; k < text.size(); ++k) {
+                    if (k != i && CellText::isIdeograph(text[k - 1]) && CellText::isIdeograph(text[k])) {
+                        ++others;
+                        widestOther = std::max(widestOther, gaps[size_t(k)]);
+                    }
+                }
+                space = gap * 20 >= readingLineHeight * 7
+                    || (others >= 2 && gap * 40 >= readingLineHeight * 11 && gap >= 3 * std::max(widestOther, 1));
             }
             else if ((CellText::isIdeograph(before) && asciiLetterOrDigit(after))
                      || (asciiLetterOrDigit(before) && CellText::isIdeograph(after))) {

@@ -230,6 +230,23 @@ TEST(CellReaderAndNet, SpacesItsReadingAsThePictureShows)
             EXPECT_EQ(CellReader::spacedAsDrawn(*cut, reading, QString()), drawn) << text << " at " << pixels;
         }
     }
+    // A Chinese font's space is narrower, a little under the room a word's characters may
+    // leave; it stands out among a cell's other turns between two characters all the same.
+    const char *chinese[] = {"黑色 标准版", "黑色标准版", "复习资料"};
+    for (const int pixels : {15, 20, 24}) {
+        for (const char *text : chinese) {
+            const QString drawn = QString::fromUtf8(text);
+            const cv::Mat line = screenLine(drawn, pixels);
+            const cv::Mat ink = LocalTableRecognizer::inkOf(line, pixels);
+            std::optional<CellReader::Cut> cut = CellReader::cut(line, ink, cv::Rect(0, 0, line.cols, line.rows), pixels * 3 / 4);
+            ASSERT_TRUE(cut) << text;
+            cells->takeSuperscripts(*cut);
+            const TextLineNet::Reading reading = net.read(cut->letters);
+            if (QString(reading.text).remove(u' ') != QString(drawn).remove(u' '))
+                continue; // a case about what the network reads otherwise
+            EXPECT_EQ(CellReader::spacedAsDrawn(*cut, reading, QString()), drawn) << text << " at " << pixels;
+        }
+    }
 }
 
 // Where the two read the same letters otherwise: a fixed-width font's "l" has a foot and
