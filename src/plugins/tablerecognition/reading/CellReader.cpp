@@ -10,6 +10,10 @@
 #include <QRegularExpression>
 
 #include <opencv2/imgproc.hpp>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -234,13 +238,43 @@ int CellReader::instancesLoaded()
     return loadedInstances;
 }
 
+namespace {
+
+// Tesseract reads a model's file into a buffer and copies it twice more before it holds its
+// word list, each copy on pages new to the process; a model in one language is handed to it
+// mapped from the file instead, which saves one copy and the read. That is most of a second
+// for the Latin script's model (85 MB, nearly all of it its word list) on a busy machine.
+int initialise(tesseract::TessBaseAPI &api, const QByteArray &path, const QByteArray &languages)
+{
+    if (!languages.contains('+')) {
+        const QByteArray file = path + '/' + languages + ".traineddata";
+        const int fd = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+        struct stat about {};
+        if (fd >= 0 && ::fstat(fd, &about) == 0 && about.st_size > 0 && about.st_size < INT_MAX) {
+            void *mapped = ::mmap(nullptr, size_t(about.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            ::close(fd);
+            if (mapped != MAP_FAILED) {
+                const int result = api.Init(static_cast<const char *>(mapped), int(about.st_size), languages.constData(),
+                                            tesseract::OEM_LSTM_ONLY, nullptr, 0, nullptr, nullptr, false, nullptr);
+                ::munmap(mapped, size_t(about.st_size));
+                return result;
+            }
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    return api.Init(path.constData(), languages.constData(), tesseract::OEM_LSTM_ONLY);
+}
+
+} // namespace
+
 std::unique_ptr<tesseract::TessBaseAPI> CellReader::load(const QByteArray &languages, QString *error)
 {
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     const QByteArray path = QFile::encodeName(dataPath());
     // Tesseract's own notes ("Invalid resolution" and the like) go nowhere.
     api->SetVariable("debug_file", "/dev/null");
-    if (api->Init(path.constData(), languages.constData(), tesseract::OEM_LSTM_ONLY) != 0) {
+    if (initialise(*api, path, languages) != 0) {
         if (error)
             *error = QStringLiteral("Tesseract could not load %1 from %2").arg(QString::fromLatin1(languages), dataPath());
         return nullptr;

@@ -6,8 +6,11 @@
 #include "LocalTableRecognizer.h"
 #include "TableImages.h"
 
+#include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <omp.h>
+#include <tesseract/baseapi.h>
 
 namespace {
 
@@ -141,4 +144,36 @@ TEST(CellReaderSteps, JudgesTheFiguresByBothReadingsAndTheInk)
     EXPECT_TRUE(CellReader::judged(*cut, reading, QStringLiteral("LGPL2.1"), agreeing).markMissing);
     // Ink read as nothing is unread, never silently empty.
     EXPECT_TRUE(CellReader::judged(*cut, {}, QString(), {}).unread);
+}
+
+// The second readers in one language are loaded from their model's file mapped into memory,
+// the readers in two from the files Tesseract reads itself: a model loaded either way reads
+// every line alike, word for word and just as surely.
+TEST(CellReaderSteps, AModelLoadedFromItsMappedFileReadsAsOneTesseractLoadedItself)
+{
+    // One thread per reading, as the recogniser reads (OpenMP's spinning team is slow on a
+    // busy machine).
+    omp_set_max_active_levels(0);
+    tesseract::TessBaseAPI own;
+    own.SetVariable("debug_file", "/dev/null");
+    ASSERT_EQ(own.Init(QFile::encodeName(CellReader::dataPath()).constData(), "eng", tesseract::OEM_LSTM_ONLY), 0);
+    own.SetVariable("classify_enable_learning", "0");
+    own.SetVariable("tessedit_do_invert", "0");
+    const auto read = [](tesseract::TessBaseAPI &api, const QImage &line) {
+        api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        api.SetImage(line.constBits(), line.width(), line.height(), 1, int(line.bytesPerLine()));
+        api.SetSourceResolution(300);
+        const std::unique_ptr<char[]> text(api.GetUTF8Text());
+        const QString out = QString::fromUtf8(text.get()) + QStringLiteral(" @%1").arg(api.MeanTextConf());
+        api.Clear();
+        return out;
+    };
+    CellReader::Others others;
+    for (const char *text : {"Invoice 2026-12-16", "SO-97180", "Total 1,280.50", "yaml-cpp 0.8", "Ql 3.5 kg"}) {
+        const QImage line = TableDrawing::textOnWhite(QString::fromUtf8(text), QStringLiteral("DejaVu Sans"), 32, {480, 60});
+        const QString mapped = others.read(CellReader::Others::english, [&](tesseract::TessBaseAPI &api) { return read(api, line); });
+        EXPECT_FALSE(mapped.isEmpty()) << text;
+        EXPECT_EQ(mapped, read(own, line)) << text;
+    }
+    own.End();
 }
