@@ -115,6 +115,9 @@ int main(int argc, char *argv[])
         X11WindowEmbedding embedding;
         return PreviewHost::run(argc, argv, embedding);
     }
+    // From here on the end of the session ends the program in order, also while it is
+    // still starting (a slow start under load takes seconds before the event loop).
+    TerminationSignals::catchFromNow();
     // A native Wayland client can neither read the clipboard in the background nor
     // grab global keys, so prefer XWayland when it is there.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -134,6 +137,11 @@ int main(int argc, char *argv[])
     QCommandLineOption relaunch = relaunchOption();
     describeOptions(parser, relaunch);
     parser.process(app);
+    // Told to end before anything was read or written: nothing to keep.
+    if (TerminationSignals::hasArrived()) {
+        qCInfo(lcLaunch) << "asked to end while starting; ending before the launch";
+        return 0;
+    }
 
     // One instance per user: a second launch hands its request to the running one (the
     // settings page it names too); a relaunch (after a change of language) waits for it
@@ -179,6 +187,11 @@ int main(int argc, char *argv[])
     [[maybe_unused]] QLockFile *const instanceLock = instance.takeLock().release();
     // From the start of the end on, a second launch waits for this process to be gone.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stopListening);
+
+    if (TerminationSignals::hasArrived()) {
+        qCInfo(lcLaunch) << "asked to end while starting; ending before the launch";
+        return 0;
+    }
 
     int status = 0;
     {

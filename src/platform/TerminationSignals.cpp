@@ -26,6 +26,10 @@ constexpr int handled[] = {SIGTERM, SIGINT, SIGHUP};
 std::atomic<int> arrived{0};
 static_assert(std::atomic<int>::is_always_lock_free, "used in a signal handler");
 
+// Whether a TerminationSignals reads the pipe (the handlers may have been installed
+// before, at the start of main).
+bool watched = false;
+
 void restoreDefaultActions()
 {
     struct sigaction usual = {};
@@ -62,23 +66,18 @@ const QList<int> &TerminationSignals::handledSignals()
     return signals_;
 }
 
-TerminationSignals::TerminationSignals(QObject *parent)
-    : QObject(parent)
+bool TerminationSignals::catchFromNow()
 {
-    if (pipeEnds[0] >= 0) {
-        qCWarning(lcSignals) << "termination signals are already handled";
-        return;
-    }
+    if (pipeEnds[0] >= 0)
+        return true;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pipeEnds) != 0) {
         qCWarning(lcSignals) << "no pipe for termination signals:" << strerror(errno);
         pipeEnds[0] = pipeEnds[1] = -1;
-        return;
+        return false;
     }
     arrived = 0;
     // The handler must never block.
     ::fcntl(pipeEnds[1], F_SETFL, ::fcntl(pipeEnds[1], F_GETFL) | O_NONBLOCK);
-    m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::onReadable);
 
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
@@ -86,6 +85,28 @@ TerminationSignals::TerminationSignals(QObject *parent)
     action.sa_flags = SA_RESTART;
     for (int signalNumber : handledSignals())
         ::sigaction(signalNumber, &action, nullptr);
+    return true;
+}
+
+bool TerminationSignals::hasArrived()
+{
+    return arrived.load() > 0;
+}
+
+TerminationSignals::TerminationSignals(QObject *parent)
+    : QObject(parent)
+{
+    if (watched) {
+        qCWarning(lcSignals) << "termination signals are already handled";
+        return;
+    }
+    // A signal caught before the event loop existed waits in the pipe and is read as soon
+    // as the loop runs.
+    if (!catchFromNow())
+        return;
+    watched = true;
+    m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::onReadable);
 }
 
 TerminationSignals::~TerminationSignals()
@@ -95,6 +116,7 @@ TerminationSignals::~TerminationSignals()
     restoreDefaultActions();
     delete m_notifier;
     m_notifier = nullptr;
+    watched = false;
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
     pipeEnds[0] = pipeEnds[1] = -1;

@@ -18,6 +18,15 @@ class TerminationSignals final : public QObject {
 public:
     static const QList<int> &handledSignals();
 
+    // Installs the handlers before there is an event loop (the first thing a program
+    // does, so that a session ending during a slow start ends it in order too); the
+    // instance made later reads what they caught meanwhile. False when they could not
+    // be installed.
+    static bool catchFromNow();
+    // Whether a handled signal has come since the handlers were installed: a program
+    // still starting ends before it writes anything.
+    static bool hasArrived();
+
     explicit TerminationSignals(QObject *parent = nullptr);
     // Restores the default actions.
     ~TerminationSignals() override;

@@ -25,7 +25,7 @@ import sys
 import tempfile
 import time
 
-from e2e_support import on_private_display, private_display, stays_false, wait_until
+from e2e_support import on_private_display, patience, private_display, stays_false, wait_until
 from history_window_support import Program, Window, screenshot, visible_windows
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xprop"]
@@ -47,9 +47,14 @@ TEXTS = {
     "en": {"dialog": "Export PDF", "window": "Exporting", "message": "Exporting “%s”…", "pages": r"^Page (\d+) of (\d+)$",
            "cancel": "Cancel"},
 }
-# How long the program may take to end once asked (or once its display is gone); the
-# export alone would take minutes.
+# How long the program may take to end once asked (or once its display is gone) on a
+# quiet machine, stretched by the load as the parse it must not wait for is; the export
+# alone would take minutes.
 ENDS_WITHIN = 6
+
+
+def ends_within_s():
+    return ENDS_WITHIN * patience()
 
 
 def main():
@@ -232,12 +237,13 @@ class Scenario:
         return text
 
     def ends_within(self, started, what):
-        """The program's status once it has ended, at most ENDS_WITHIN seconds after `started`."""
+        """The program's status once it has ended, at most ends_within_s() after `started`."""
         p = self.program
+        limit = ends_within_s()
         try:
-            status = p.process.wait(max(0.1, ENDS_WITHIN - (time.monotonic() - started)))
+            status = p.process.wait(max(0.1, limit - (time.monotonic() - started)))
         except subprocess.TimeoutExpired:
-            raise AssertionError("%s took more than %d s" % (what, ENDS_WITHIN))
+            raise AssertionError("%s took more than %.0f s" % (what, limit))
         self.ended_after = "%.1f s" % (time.monotonic() - started)
         return status
 
@@ -252,7 +258,8 @@ class Scenario:
         started = time.monotonic()
         launched_while_alive = False
         lock_gone_while_alive = False
-        while p.process.poll() is None and time.monotonic() - started < ENDS_WITHIN:
+        limit = ends_within_s()
+        while p.process.poll() is None and time.monotonic() - started < limit:
             # Looked at before asking whether the first still runs: if it does now, it
             # did when these were seen.
             lock_gone = not os.path.exists(self.lock)

@@ -69,3 +69,40 @@ TEST(TerminationSignals, OnlyOneWatcherTakesTheSignals)
     EXPECT_TRUE(first.isInstalled());
     EXPECT_FALSE(second.isInstalled());
 }
+
+// A session that ends while the program is still starting (before it has an event loop
+// or a watcher) must end it in order, not by the signal's default action.
+TEST(TerminationSignals, ASignalCaughtBeforeTheWatcherIsReadOnceTheLoopRuns)
+{
+    ASSERT_TRUE(TerminationSignals::catchFromNow());
+    EXPECT_FALSE(TerminationSignals::hasArrived());
+    EXPECT_FALSE(hasDefaultAction(SIGTERM));
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    // Still here, and the program can tell.
+    EXPECT_TRUE(TerminationSignals::hasArrived());
+
+    TerminationSignals watcher;
+    ASSERT_TRUE(watcher.isInstalled());
+    QList<int> received;
+    QObject::connect(&watcher, &TerminationSignals::received, [&received](int number) { received.append(number); });
+    ASSERT_TRUE(waitUntil([&] { return !received.isEmpty(); }, 2000));
+    EXPECT_EQ(received, QList<int>{SIGTERM});
+    EXPECT_TRUE(hasDefaultAction(SIGTERM));
+}
+
+TEST(TerminationSignals, CatchingEarlyTwiceKeepsOneWatcher)
+{
+    ASSERT_TRUE(TerminationSignals::catchFromNow());
+    ASSERT_TRUE(TerminationSignals::catchFromNow());
+    {
+        TerminationSignals first;
+        TerminationSignals second;
+        EXPECT_TRUE(first.isInstalled());
+        EXPECT_FALSE(second.isInstalled());
+    }
+    // The watcher's end put the usual actions back and a later watcher starts afresh.
+    EXPECT_TRUE(hasDefaultAction(SIGTERM));
+    EXPECT_FALSE(TerminationSignals::hasArrived());
+    TerminationSignals later;
+    EXPECT_TRUE(later.isInstalled());
+}
