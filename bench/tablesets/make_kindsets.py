@@ -102,6 +102,9 @@ KINDS = {
     "small-zoomed-out": ("tuning", "small text", "a page zoomed out to 0.75x by Chromium (10.5 px letters)"),
     "small-resampled": ("measured", "small text", "a 2x screenshot shown at 0.75x (resampled, about 10 px letters)"),
     "small-calc-72dpi": ("measured", "small text", "a LibreOffice Calc print at 72 dpi (10 px letters)"),
+    "header-chevrons": ("tuning", "header rows with controls",
+                        "sort chevrons drawn as strokes right of every heading in a navy band, rows ruled under "
+                        "them, 1x and 2x"),
     "header-filter-buttons": ("measured", "header rows with controls",
                               "filter buttons (▾ in a box) at the right of every heading in a coloured band"),
     "header-sort-icons": ("measured", "header rows with controls", "sort arrows beside every heading in a dark band"),
@@ -424,6 +427,11 @@ LOOKS.update({
         th { font-weight: bold; color: #ffffff; }
         th:nth-child(odd), td:nth-child(odd) { text-align: right; }
         th:nth-child(even), td:nth-child(even) { text-align: left; }"""),
+    "chevron-band": ("#ffffff", """
+        table { border-collapse: collapse; font: 14px 'Nimbus Sans', 'Noto Sans CJK SC'; color: #1b1f24; }
+        th, td { border-bottom: 1px solid #d0d7de; padding: 7px 14px; text-align: left; }
+        thead th { background: #1f3a5f; color: #ffffff; font-weight: 600; }
+        th svg { margin-left: 10px; vertical-align: middle; }"""),
     "filter-band": ("#ffffff", """
         table { border-collapse: collapse; font: 14px 'Nimbus Sans', 'Noto Sans CJK SC'; color: #000000; }
         th, td { border: 1px solid #8eaadb; padding: 4px 8px; }
@@ -465,6 +473,9 @@ LOOKS.update({
         p.caption { font: bold 15px 'Noto Sans CJK SC'; margin: 0 0 8px 0; color: #111; }"""),
 })
 
+CHEVRONS = ('<svg width="9" height="14" viewBox="0 0 9 14"><polyline points="1,5 4.5,1.5 8,5" fill="none" '
+            'stroke="#9fb3c8" stroke-width="1.5"/><polyline points="1,9 4.5,12.5 8,9" fill="none" stroke="#9fb3c8" '
+            'stroke-width="1.5"/></svg>')
 FILTER_BUTTON = '<span class="filter">▾</span>'
 SORT_ICON = ('<svg width="8" height="12" viewBox="0 0 8 12"><path d="M4 0 L8 5 L0 5 Z" fill="#adb5bd"/>'
              '<path d="M4 12 L8 7 L0 7 Z" fill="#6c757d"/></svg>')
@@ -645,7 +656,11 @@ def mobile_screen(rows, head, dark, title, above_line, below_line, button, style
                  f" th {{ font-weight: 600; }} tbody tr:nth-child(odd) {{ background: {band}; }}",
         "card": f"table {{ border: 1px solid {rule}; }} th, td {{ padding: 8px 8px; border: 1px solid {rule};"
                 f" text-align: center; }} th {{ background: {band}; font-weight: 600; }}",
+        # No lines, no bands, under a coloured app bar.
+        "plain": "th, td { padding: 8px 4px; text-align: left; } th { font-weight: 700; font-size: 14px; }"
+                 " td:nth-child(n+2), th:nth-child(n+2) { text-align: right; }",
     }[style]
+    bar = ("#6750a4", "#ffffff", "#4f378b") if style == "plain" else (paper, ink, paper)
     switch = ""
     lines_above = ["9:41", title]
     if above_line:
@@ -658,7 +673,7 @@ def mobile_screen(rows, head, dark, title, above_line, below_line, button, style
     <meta name="viewport" content="width=device-width, initial-scale=1"><style>
       html, body {{ margin: 0; background: {pane}; color: {ink}; font: 15px 'Noto Sans CJK SC'; }}
       .status {{ height: 44px; display: flex; align-items: center; justify-content: space-between;
-                 padding: 0 22px 0 28px; font: 600 15px 'Nimbus Sans'; background: {paper}; }}
+                 padding: 0 22px 0 28px; font: 600 15px 'Nimbus Sans'; background: {bar[2]}; color: {bar[1]}; }}
       .bars i {{ display: inline-block; width: 3px; margin-right: 2px; background: {ink}; border-radius: 1px; }}
       .wifi {{ display: inline-block; width: 14px; height: 7px; border: 3px solid {ink}; border-bottom: none;
                border-radius: 10px 10px 0 0; margin: 0 6px; }}
@@ -666,7 +681,7 @@ def mobile_screen(rows, head, dark, title, above_line, below_line, button, style
                   padding: 1px; vertical-align: middle; }}
       .battery b {{ display: block; width: 70%; height: 100%; background: {ink}; border-radius: 1px; }}
       .nav {{ height: 44px; display: flex; align-items: center; justify-content: space-between; padding: 0 12px;
-              background: {paper}; border-bottom: 0.5px solid {rule}; }}
+              background: {bar[0]}; color: {bar[1]}; border-bottom: 0.5px solid {rule}; }}
       .nav .back {{ width: 10px; height: 10px; border-left: 2.5px solid {accent}; border-bottom: 2.5px solid {accent};
                     transform: rotate(45deg); margin-left: 6px; }}
       .nav .title {{ font-weight: 600; font-size: 17px; }}
@@ -1030,12 +1045,18 @@ def spreadsheet(file_name, cell, formula, status):
 
 PICTURES = [
     # Tuning half.
+    ("header-chevrons-employees-1x", "header-chevrons", employees,
+     dict(look="chevron-band", scale=1, header_extra=CHEVRONS)),
+    ("header-chevrons-purchases-2x", "header-chevrons", purchases,
+     dict(look="chevron-band", scale=2, header_extra=CHEVRONS)),
     ("window-mobile-spending-3x", "window-mobile", spending,
      dict(window=mobile(False, "本月账单", "2026年11月 · 共 7 笔", "合计支出 ¥2,316.40", "导出明细", "lines"), scale=3)),
     ("window-mobile-rates-dark-2.5x", "window-mobile", rates,
      dict(window=mobile(True, "外汇牌价", "更新于 2026-12-16 15:00", "以上数据仅供参考", "刷新", "zebra"), scale=2.5)),
     ("window-mobile-steps-3x", "window-mobile", steps,
      dict(window=mobile(False, "运动记录", None, "本周平均 8,312 步", "分享给好友", "card"), scale=3)),
+    ("window-mobile-employees-plain-3x", "window-mobile", employees,
+     dict(window=mobile(False, "Team", "Updated today 09:12", "6 people in 4 teams", "Invite", "plain"), scale=3)),
     ("window-websheet-purchases-1x", "window-websheet", purchases,
      dict(window=websheet(False, "2026 办公用品采购", "F4", "=D4*E4", "求和: 12,480.50"), scale=1)),
     ("window-websheet-purchases-dark-2x", "window-websheet", purchases,
@@ -1046,9 +1067,10 @@ PICTURES = [
     ("terminal-dark-web-mysql-cn-2x", "terminal-dark-web", shop_orders,
      dict(terminal=("web-dark", "mysql", 2, "Noto Sans Mono CJK SC", "#ffffff", "#300a24"),
           query="mysql> SELECT * FROM orders LIMIT 7;")),
-    ("terminal-dark-web-psql-frame-1x", "terminal-dark-web", shop_orders,
-     dict(terminal=("web-dark", "psql-frame", 1, "Noto Sans Mono CJK SC", "#cccccc", "#0c0c0c"),
-          query="shop=# SELECT * FROM orders;")),
+    # Noto Sans Mono CJK draws box-drawing characters full-width, as no terminal sets them.
+    ("terminal-dark-web-psql-frame-1x", "terminal-dark-web", employees,
+     dict(terminal=("web-dark", "psql-frame", 1, "Nimbus Mono PS", "#cccccc", "#0c0c0c"),
+          query="hr=# SELECT * FROM staff WHERE hired > '2012-01-01';")),
     ("terminal-dark-web-psql-2x", "terminal-dark-web", employees,
      dict(terminal=("web-dark", "psql", 2, "Nimbus Mono PS", "#d4d4d4", "#1e1e1e"),
           query="hr=> SELECT * FROM staff;")),

@@ -82,7 +82,10 @@ cv::Mat DashedLines::joined(const cv::Mat &ink, int textHeight)
     for (int i = 1; i < count; ++i) {
         const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
                            stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
-        if (box.height <= thick && box.width <= textHeight * 3 / 2)
+        // A dash of a heavier font, or of a small one enlarged, is thicker than a rule but
+        // still three times as long as it is thick.
+        const bool flat = box.height <= thick || (box.height <= std::max(2, textHeight / 4) && box.width >= 3 * box.height);
+        if (flat && box.width <= textHeight * 3 / 2)
             rows[box.y + box.height / 2].push_back({box});
         // Where an ASCII table's rules cross ("+"), a cross no larger than a letter, inked
         // across its middle row and down its middle column, is a piece of both.
@@ -112,6 +115,24 @@ cv::Mat DashedLines::joined(const cv::Mat &ink, int textHeight)
             }
         }
     }
+    // A font may set its "+" a little above its "-" (Noto Sans Mono CJK by a tenth of a
+    // letter): a joint is also a piece of the dashes' line within that.
+    const int offset = std::max(1, textHeight / 8);
+    std::vector<std::pair<int, Piece>> moved;
+    for (const auto &[y, pieces] : rows) {
+        for (const Piece &joint : pieces) {
+            if (!joint.joint)
+                continue;
+            for (int dy = -offset; dy <= offset; ++dy) {
+                const auto line = rows.find(y + dy);
+                if (dy != 0 && line != rows.end()
+                    && std::any_of(line->second.begin(), line->second.end(), [](const Piece &p) { return !p.joint; }))
+                    moved.push_back({y + dy, joint});
+            }
+        }
+    }
+    for (const auto &[y, joint] : moved)
+        rows[y].push_back(joint);
     // Thin upright pieces apart from the rules they meet: where a box-drawing table's line
     // down crosses a rule ("┼"), the crossing is of the rule's ink, and the line's pieces
     // above and below it meet the rule, a joint.

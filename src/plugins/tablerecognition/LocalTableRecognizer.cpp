@@ -518,6 +518,17 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
         if (std::optional<TableGrid> grid = TextLayout::borderless(layout.textInk, area, layout.textHeight))
             layout.grids.push_back(std::move(*grid));
     }
+    // The text inside bounds a table of rules between its rows, as it bounds one without
+    // lines.
+    for (const cv::Rect &area : ruled.rowRuledAreas) {
+        std::vector<cv::Point> points;
+        cv::findNonZero(layout.textInk(area), points);
+        if (points.empty())
+            continue;
+        const cv::Rect text = cv::boundingRect(points) + area.tl();
+        if (std::optional<TableGrid> grid = TextLayout::borderless(layout.textInk, text, layout.textHeight))
+            layout.grids.push_back(std::move(*grid));
+    }
     // No table framed by lines: the text of the whole picture may still line up as one
     // (the edges of a shaded header row can look like two rules).
     if (layout.grids.empty()) {

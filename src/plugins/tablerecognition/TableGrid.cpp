@@ -387,6 +387,76 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, 
     return grid;
 }
 
+// The areas of runs of rules that part rows: three or more rules one under the other,
+// each starting and ending where the one before does (within a quarter of a letter: a
+// button's edges under a card's are a little shorter or longer), a row or a
+// few apart; a rule of another width between two of them (a header band's edge seen
+// across the page) does not part the run. Each area reaches over the rows beyond its first
+// and last rule and a letter beyond the rules' ends (the text of a band may start before
+// its edge is seen).
+std::vector<cv::Rect> ruleParted(std::vector<Segment> rules, int textHeight)
+{
+    std::sort(rules.begin(), rules.end(), [](const Segment &a, const Segment &b) { return a.position < b.position; });
+    const int tolerance = std::max(3, textHeight / 4);
+    std::vector<bool> used(rules.size(), false);
+    std::vector<cv::Rect> areas;
+    for (size_t first = 0; first < rules.size(); ++first) {
+        if (used[first] || rules[first].length() < 6 * textHeight)
+            continue;
+        std::vector<size_t> run{first};
+        for (size_t next = first + 1; next < rules.size(); ++next) {
+            const Segment &a = rules[run.back()];
+            const Segment &b = rules[next];
+            const int apart = b.position - a.position;
+            if (apart > 6 * textHeight)
+                break;
+            if (!used[next] && apart >= textHeight && std::abs(a.from - b.from) <= tolerance && std::abs(a.to - b.to) <= tolerance)
+                run.push_back(next);
+        }
+        if (run.size() < 3)
+            continue;
+        std::vector<int> pitches;
+        int from = INT_MAX;
+        int to = INT_MIN;
+        for (size_t k = 0; k < run.size(); ++k) {
+            used[run[k]] = true;
+            from = std::min(from, rules[run[k]].from);
+            to = std::max(to, rules[run[k]].to);
+            if (k > 0)
+                pitches.push_back(rules[run[k]].position - rules[run[k - 1]].position);
+        }
+        std::nth_element(pitches.begin(), pitches.begin() + pitches.size() / 2, pitches.end());
+        const int pitch = pitches[pitches.size() / 2];
+        // Rows beyond the first and the last rule (a header, a last row, where a band's edge
+        // was not seen: two of them), up to a rule across the table that is no rule of the run
+        // (a card's edge, a window's bar): what lies beyond that is the window's. A band a row tall right over
+        // the first rule (a header band, whose edges are seen across the page) is the header.
+        const int near = std::max(3, pitch / 8);
+        int top = rules[run.front()].position - 2 * pitch;
+        int bottom = rules[run.back()].position + 2 * pitch;
+        for (size_t k = 0; k < rules.size(); ++k) {
+            const Segment &other = rules[k];
+            // A rule under some columns only (a group's name underlined) is the table's own.
+            const int across = std::min(other.to, to) - std::max(other.from, from);
+            if (std::find(run.begin(), run.end(), k) != run.end() || across * 10 < (to - from) * 9)
+                continue;
+            if (other.position > rules[run.back()].position) {
+                bottom = std::min(bottom, other.position);
+                continue;
+            }
+            if (other.position >= rules[run.front()].position || other.position <= top)
+                continue;
+            const bool banded = std::any_of(rules.begin(), rules.end(), [&](const Segment &upper) {
+                return std::abs(other.position - upper.position - pitch) <= near && std::abs(upper.from - other.from) <= tolerance
+                    && std::abs(upper.to - other.to) <= tolerance;
+            });
+            top = std::max(top, banded ? other.position - pitch : other.position);
+        }
+        areas.emplace_back(from - textHeight, top, to - from + 2 * textHeight + 1, bottom - top + 1);
+    }
+    return areas;
+}
+
 } // namespace
 
 TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int textHeight)
@@ -420,6 +490,7 @@ TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int t
     struct Table {
         cv::Rect area;
         std::optional<TableGrid> grid; // none for an open area
+        bool rowRuled = false;
     };
     std::vector<Table> tables;
     for (const cv::Rect &area : areas) {
@@ -432,6 +503,16 @@ TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int t
         // columns.
         if (within(lines.horizontalSegments, area, true).size() >= 2)
             tables.push_back({area & cv::Rect(0, 0, size.width, size.height), std::nullopt});
+    }
+    // Rules that part rows and nothing else (a phone's list, a page's rows ruled between
+    // them) touch no other line, and each was left out above as a lone line. Three or more
+    // of one width, one under the other a row or a few apart, bound the table within a
+    // window: its columns come from the text inside, and the window's lines round it (a
+    // status bar, a title, a button) stay outside.
+    for (const cv::Rect &area : ruleParted(lines.horizontalSegments, textHeight)) {
+        const bool taken = std::any_of(tables.begin(), tables.end(), [&](const Table &t) { return (t.area & area).area() > 0; });
+        if (!taken)
+            tables.push_back({area & cv::Rect(0, 0, size.width, size.height), std::nullopt, true});
     }
     // A frame round a table (a window's border round the table in it, a card's box) is no
     // table itself: its lines are not the table's, and the window's text is no cell.
@@ -462,7 +543,7 @@ TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int t
         if (table.grid)
             found.grids.push_back(*table.grid);
         else
-            found.openAreas.push_back(table.area);
+            (table.rowRuled ? found.rowRuledAreas : found.openAreas).push_back(table.area);
     }
     return found;
 }

@@ -33,6 +33,10 @@ struct TableGrid {
         // Areas framed by lines that give no columns (only horizontal rules, or a box
         // round the whole table): their columns come from how the text lines up.
         std::vector<cv::Rect> openAreas;
+        // Areas of rules that part rows and nothing else (a phone's list, rows ruled under
+        // each): the window round them stays outside, their columns come from the text
+        // inside, and that text bounds them.
+        std::vector<cv::Rect> rowRuledAreas;
     };
     // The ruled tables of a picture of `size`, top to bottom, then left to right.
     static Found ruled(const RulingLines &lines, cv::Size size, int textHeight);

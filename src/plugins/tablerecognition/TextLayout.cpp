@@ -242,6 +242,19 @@ TextLayout::Span TextLayout::tableRows(const TextLines::Rows &rows, int textHeig
                 || std::abs((p.from + p.to) - (q.from + q.to)) <= 2 * pad;
         });
     };
+    // A table's rows stand about as far apart all down it; a blank several times the rows'
+    // usual one (a phone's tab bar far under the table, a toolbar over it) parts the lines of
+    // a window from the table, however their gaps fall.
+    std::vector<int> blanks;
+    for (int r = 1; r < count; ++r)
+        blanks.push_back(levels[r]->top - levels[r - 1]->bottom);
+    int usualBlank = 0;
+    if (!blanks.empty()) {
+        std::vector<int> sortedBlanks = blanks;
+        std::nth_element(sortedBlanks.begin(), sortedBlanks.begin() + sortedBlanks.size() / 2, sortedBlanks.end());
+        usualBlank = sortedBlanks[sortedBlanks.size() / 2];
+    }
+    const auto farApart = [&](int row) { return blanks[size_t(row - 1)] > std::max(2 * textHeight, 3 * usualBlank); };
     // Chains of rows that share their gaps one after the other; a line of one phrase
     // between two of them, in a column of theirs, is a row with one cell.
     Span best{0, -1};
@@ -253,7 +266,7 @@ TextLayout::Span TextLayout::tableRows(const TextLines::Rows &rows, int textHeig
         Span chain{r, r};
         int last = r; // the last row of several phrases
         int next = r + 1;
-        while (next < count) {
+        while (next < count && !farApart(next)) {
             if (!gaps[next].empty()) {
                 if (!share(last, next))
                     break;
@@ -320,7 +333,7 @@ TextLayout::Span TextLayout::tableRows(const TextLines::Rows &rows, int textHeig
     std::sort(pitches.begin(), pitches.end());
     const int pitch = pitches[pitches.size() / 2];
     const auto alignedRow = [&](int single, int beside) {
-        return gaps[single].empty() && !sorted[single].empty() && !crosses(single, beside) && aligned(single, beside)
+        return !farApart(std::max(single, beside)) && gaps[single].empty() && !sorted[single].empty() && !crosses(single, beside) && aligned(single, beside)
             && std::abs(levels[single]->centre - levels[beside]->centre) * 4 <= pitch * 5;
     };
     while (best.first > 0 && alignedRow(best.first - 1, best.first))

@@ -188,6 +188,10 @@ TEST(TextLayout, TakesTheTableFromAmongTheLinesAroundIt)
         {"a caption over a header of short names", {{{20, 40}, {69, 200}}, header, figures, figures, figures}, {1, 4}},
         // A group's name over the last two columns parts from the first where the body does.
         {"a group's name over two columns", {{{20, 40}, {190, 240}}, header, figures, figures, figures}, {0, 4}},
+        // A phone's tab bar far under the table, its labels standing in the table's columns.
+        {"a tab bar far below", {header, figures, figures, figures, {}, {}, {}, {}, {}, {}, header}, {0, 3}},
+        // Rows far apart alike are a table all the same.
+        {"rows far apart alike", {header, {}, {}, figures, {}, {}, figures, {}, {}, figures}, {0, 3}},
     };
     for (const Case &c : cases) {
         const cv::Mat ink = wordBlocks(c.rows, 12, 30, 480);
@@ -442,6 +446,57 @@ TEST(TableGrid, CutsARowWhoseCellsSetTheirTextOnTheSameLines)
     EXPECT_EQ(grid(2, true), 2);
     EXPECT_EQ(grid(4, false), 2);
     EXPECT_EQ(grid(1, true), 2);
+}
+
+TEST(TableGrid, TakesTheRowsBetweenRulesOfOneWidthForATableInAWindow)
+{
+    // A phone's screen: the navigation bar's and the tab bar's rules run its whole width, a
+    // card's edge is wider than the table's, and rules of one width part the table's rows
+    // (letters 12 pixels tall, rows 30 apart).
+    const std::vector<std::array<int, 3>> chrome{{40, 0, 399}, {70, 10, 390}, {470, 0, 399}};
+    const std::vector<std::array<int, 3>> rows{{110, 20, 380}, {140, 20, 380}, {170, 20, 380}, {200, 20, 380}};
+    const auto with = [&](std::vector<std::array<int, 3>> more) {
+        more.insert(more.end(), rows.begin(), rows.end());
+        return more;
+    };
+    const struct Case {
+        const char *what;
+        std::vector<std::array<int, 3>> across;
+        std::vector<cv::Rect> want;
+    } cases[] = {
+        // Two rows beyond the first and the last rule (a header, a last row, a band's edge
+        // missed) and a letter beyond their ends.
+        {"rules between rows", rows, {cv::Rect(8, 50, 385, 211)}},
+        // Up to the card's edge above; the tab bar is further than two rows below.
+        {"in a window", with(chrome), {cv::Rect(8, 70, 385, 191)}},
+        // A group's name underlined over some columns is the table's own.
+        {"a rule under some columns", with({{80, 120, 300}}), {cv::Rect(8, 50, 385, 211)}},
+        // A header band's edge seen across the page between two rules of the table.
+        {"a band's edge between them",
+         {{50, 20, 380}, {80, 0, 399}, {110, 20, 380}, {140, 20, 380}, {170, 20, 380}},
+         {cv::Rect(8, 0, 385, 231)}},
+        // A header band a row tall over the first rule: its edges are seen across the page.
+        {"a header band over them",
+         {{20, 0, 399}, {50, 0, 399}, {80, 20, 380}, {110, 20, 380}, {140, 20, 380}},
+         {cv::Rect(8, 20, 385, 181)}},
+        // A card's edge a row over the first rule bounds the header row: what stands over
+        // it is the window's.
+        {"a card's edge over them",
+         {{20, 0, 399}, {50, 10, 390}, {80, 20, 380}, {110, 20, 380}, {140, 20, 380}},
+         {cv::Rect(8, 50, 385, 151)}},
+        // Two rules are an underline and a frame's edge as likely as a table.
+        {"two rules only", {{110, 20, 380}, {140, 20, 380}}, {}},
+        {"rules of other widths", {{110, 20, 380}, {140, 40, 300}, {170, 20, 250}}, {}},
+        // Rules further apart than a few rows part no rows of one table.
+        {"far apart", {{20, 20, 380}, {120, 20, 380}, {220, 20, 380}}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TableGrid::Found found = TableGrid::ruled(drawnLines({400, 500}, c.across, {}), {400, 500}, 12);
+        EXPECT_TRUE(found.grids.empty());
+        EXPECT_TRUE(found.openAreas.empty());
+        EXPECT_EQ(found.rowRuledAreas, c.want);
+    }
 }
 
 TEST(TableGrid, TakesNoTableFromAFrameRoundATable)

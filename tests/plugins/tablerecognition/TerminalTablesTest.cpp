@@ -13,12 +13,13 @@
 
 namespace {
 
-// `lines` printed in DejaVu Sans Mono at `pixels`, dark on light or light on dark, one
-// line every `pitch` (a terminal sets its lines closer than a page does: the tails of "g"
-// and "p" reach down to the next line's letters).
-QImage printed(const QStringList &lines, int pixels, qreal pitch, bool dark)
+// `lines` printed in `family` at `pixels`, dark on light or light on dark, one line every
+// `pitch` (a terminal sets its lines closer than a page does: the tails of "g" and "p"
+// reach down to the next line's letters).
+QImage printed(const QStringList &lines, int pixels, qreal pitch, bool dark,
+               const QString &family = QStringLiteral("DejaVu Sans Mono"))
 {
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    QFont font(family);
     font.setPixelSize(pixels);
     const QFontMetricsF metrics(font);
     qreal width = 0;
@@ -45,6 +46,19 @@ const QStringList mysql = {
     QStringLiteral("| 396 | gpg      | 2.22.9  |"),
     QStringLiteral("+-----+----------+---------+"),
     QStringLiteral("4 rows in set (0.00 sec)"),
+};
+
+// Chinese names take two of a terminal's places each.
+const QStringList mysqlChinese = {
+    QStringLiteral("mysql> SELECT * FROM orders;"),
+    QStringLiteral("+-----+--------+------+---------+"),
+    QStringLiteral("| id  | 客户   | 城市 | total   |"),
+    QStringLiteral("+-----+--------+------+---------+"),
+    QStringLiteral("| 142 | 贺霞   | 苏州 | 6522.75 |"),
+    QStringLiteral("| 270 | 丁芬红 | 重庆 | 2946.31 |"),
+    QStringLiteral("| 459 | 顾强   | 北京 | 4830.14 |"),
+    QStringLiteral("+-----+--------+------+---------+"),
+    QStringLiteral("3 rows in set (0.01 sec)"),
 };
 
 const QStringList psql = {
@@ -80,6 +94,7 @@ TEST(TerminalTables, FindsTheGridOfEveryRowAndColumnATerminalPrints)
         qreal pitch;
         bool dark;
         int rows, columns;
+        QString family = QStringLiteral("DejaVu Sans Mono");
     } cases[] = {
         {"mysql, light, 1x", mysql, 13, 16, false, 5, 3},
         {"mysql, dark, 2x", mysql, 26, 32, true, 5, 3},
@@ -88,11 +103,17 @@ TEST(TerminalTables, FindsTheGridOfEveryRowAndColumnATerminalPrints)
         {"psql without sides, 2x", psql, 26, 33, false, 5, 3},
         {"psql framed", psqlFramed, 13, 16, false, 5, 3},
         {"psql framed, dark", psqlFramed, 16, 20, true, 5, 3},
+        // Letters this small are laid out enlarged, where the font's dashes are thicker than
+        // a rule.
+        {"mysql, Nimbus Mono PS, small", mysql, 15, 18, true, 5, 3, QStringLiteral("Nimbus Mono PS")},
+        // This font sets its "+" higher than its "-": the rule runs on through the joints.
+        {"mysql, Noto Sans Mono CJK, 2x", mysqlChinese, 30, 36, true, 4, 4, QStringLiteral("Noto Sans Mono CJK SC")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QImage picture = printed(c.lines, c.pixels, c.pitch, c.dark);
-        const LocalTableRecognizer::Layout layout = LocalTableRecognizer::layout(LocalTableRecognizer::letterPicture(picture));
+        const QImage picture = printed(c.lines, c.pixels, c.pitch, c.dark, c.family);
+        const LocalTableRecognizer::Layout layout =
+            LocalTableRecognizer::readableLayout(LocalTableRecognizer::letterPicture(picture));
         ASSERT_EQ(layout.grids.size(), 1u);
         EXPECT_EQ(layout.grids.front().rowCount, c.rows);
         EXPECT_EQ(layout.grids.front().columnCount, c.columns);
@@ -118,4 +139,31 @@ TEST(DashedLines, RunsALineDownThroughTheJointsOfAnAsciiTable)
         }
     }
     EXPECT_GE(longest, 16 * 6);
+}
+
+TEST(DashedLines, JoinsDashesAsThickAsAnEnlargedFontsButNoLetters)
+{
+    // Pieces set at an even pitch along one line, each { width, height }, for letters 20
+    // pixels tall.
+    const struct Case {
+        const char *what;
+        int width, height;
+        bool line;
+    } cases[] = {
+        {"a rule's dashes", 15, 2, true},
+        // A small font enlarged twice: its dashes four pixels thick, still flat.
+        {"an enlarged font's dashes", 15, 4, true},
+        // As tall as they are wide, or half a letter tall: blocks, letters' strokes.
+        {"squares", 5, 5, false},
+        {"half a letter tall", 15, 10, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cv::Mat ink = cv::Mat::zeros(60, 400, CV_8U);
+        for (int x = 10; x + c.width < 390; x += c.width + 4)
+            ink(cv::Rect(x, 30, c.width, c.height)).setTo(255);
+        const cv::Mat lines = DashedLines::joined(ink, 20);
+        // Drawn through the rooms between the pieces.
+        EXPECT_EQ(lines.at<uchar>(31, 10 + c.width + 2) != 0, c.line);
+    }
 }
