@@ -3,7 +3,9 @@ display (two computers), through one shared folder: a text copied on one arrives
 other's history.json; a pin, a favourite and a deletion made in one history window reach
 the other, a pin and a star made on one clip on either side both reach both, and an
 un-pin or un-star stays undone on both; the same text copied on both is one clip with one
-id, and deleted on one it stays gone on both; two computers that agree leave the shared
+id, and deleted on one it stays gone on both; a clip deleted just before a kill -9 (its
+tombstone file long, its deletion not yet shared) stays deleted after the restart; two
+computers that agree leave the shared
 file as it is; a damaged shared file makes both windows show the
 failure and neither replaces the file; a file swapped between a pass's read and its write
 loses neither side's clips; a computer whose history limit is smaller than the shared
@@ -48,6 +50,7 @@ class Scenario(SharedFolderScenario):
             self.both_marks_and_their_removal_travel()
             self.deletions_travel()
             self.one_text_on_both_is_one_clip_and_stays_deleted()
+            self.a_deletion_survives_a_kill()
             self.computers_that_agree_rest()
             self.damaged_file_is_reported_and_kept()
             self.file_swapped_during_a_pass()
@@ -157,6 +160,46 @@ class Scenario(SharedFolderScenario):
         wait_until(lambda: not a.clip(text) and not b.clip(text), 15, "the deletion on both")
         # Neither copy comes back over a dozen passes of each.
         assert stays_false(lambda: a.clip(text) or b.clip(text) or text in self.shared_texts(), 5)
+
+    def a_deletion_survives_a_kill(self):
+        a, b = self.a, self.b
+        text = "删除后立即崩溃 deleted then killed"
+        # A's tombstone file holds the marks of long use (20,000, each a day old), so that
+        # each save of it takes a while.
+        a.program.stop()
+        path = os.path.join(os.path.dirname(a.program.history_path), "deletions.json")
+        marks = []
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                marks = json.load(f)
+        day_ago = time.time() - REFERENCE_EPOCH - 86400
+        marks += [{"id": str(uuid.uuid4()).upper(), "at": day_ago} for _ in range(20000)]
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(marks, f)
+        a.start()
+        b.copy(text)
+        wait_until(lambda: a.clip(text) and text in self.shared_texts(), 15, "the clip on A and in the shared file")
+        # A's next pass stops after its read, so the deletion never reaches the shared file
+        # or B before the kill.
+        deleted_id = a.clip(text)["id"]
+        open(self.hold + ".armed", "w").close()
+        wa = a.window
+        wa.click(wa.row(text, wa.fresh())["rect"], button=3, dx=60)
+        wa.choose("删除记录")
+        wait_until(lambda: not a.clip(text), 5, "the clip gone from A's history.json")
+        a.kill()
+        for name in (self.hold + ".armed", self.hold + ".reading"):
+            if os.path.exists(name):
+                os.remove(name)
+        assert text in self.shared_texts() and b.clip(text), "the deletion travelled before the kill"
+        with open(path, encoding="utf-8") as f:
+            assert deleted_id in {mark["id"] for mark in json.load(f)}, "the history landed before the tombstone"
+        # The restarted A holds the deletion: the clip that B and the shared file still hold
+        # does not come back, and the deletion reaches B.
+        a.start()
+        wait_until(lambda: not b.clip(text), 15, "the deletion reaching B after A's restart")
+        assert not a.clip(text) and text not in self.shared_texts()
+        assert stays_false(lambda: a.clip(text) or b.clip(text), 2)
 
     def computers_that_agree_rest(self):
         # Once both hold the same history, their passes write nothing: the shared file's

@@ -72,6 +72,29 @@ void ICloudSyncService::waitForFiles()
     m_files.waitForDone();
 }
 
+std::function<void()> ICloudSyncService::filesLanded() const
+{
+    return [progress = m_fileProgress] {
+        std::unique_lock lock(progress->mutex);
+        const quint64 asked = progress->asked;
+        progress->ended.wait(lock, [&] { return progress->done >= asked; });
+    };
+}
+
+void ICloudSyncService::startFileTask(std::function<void()> task)
+{
+    {
+        const std::lock_guard lock(m_fileProgress->mutex);
+        ++m_fileProgress->asked;
+    }
+    m_files.start([progress = m_fileProgress, task = std::move(task)] {
+        task();
+        const std::lock_guard lock(progress->mutex);
+        ++progress->done;
+        progress->ended.notify_all();
+    });
+}
+
 void ICloudSyncService::start(ClipboardStore &store)
 {
     if (m_started)
@@ -367,7 +390,7 @@ void ICloudSyncService::loadTombstones()
 void ICloudSyncService::saveTombstones()
 {
     const quint64 save = ++*m_tombstoneSave;
-    m_files.start([latest = m_tombstoneSave, save, tombstones = m_tombstones, now = m_folder.now(),
+    startFileTask([latest = m_tombstoneSave, save, tombstones = m_tombstones, now = m_folder.now(),
                    path = m_tombstonePath, preserve = &m_preserveTombstoneFile] {
         if (latest->load() != save)
             return; // a later save writes a newer state
@@ -400,7 +423,7 @@ void ICloudSyncService::saveDeparted()
     }
     std::sort(marks.begin(), marks.end(), [](const DepartedMark &a, const DepartedMark &b) { return a.content < b.content; });
     const quint64 save = ++*m_departedSave;
-    m_files.start([latest = m_departedSave, save, marks = std::move(marks), path = departedPath(),
+    startFileTask([latest = m_departedSave, save, marks = std::move(marks), path = departedPath(),
                    preserve = &m_preserveDepartedFile] {
         if (latest->load() == save)
             writeListFile(path, DepartedMark::encodeList(marks), "departed marks", preserve);

@@ -16,8 +16,10 @@
 #include <QUuid>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class AppPreferences;
@@ -95,6 +97,12 @@ public:
     void loadTombstones();
     void saveTombstones();
     void waitForFiles();
+    // Waits, on whatever thread calls it, until the saves of the tombstone and departed
+    // files asked for before the call have landed. The history file's write runs it
+    // first, so that a history without a deleted clip never reaches the disk before the
+    // clip's tombstone: killed in between, the program would otherwise take the clip back
+    // from the shared file at its next start. The handle outlives the service.
+    std::function<void()> filesLanded() const;
     // The same for the departed marks; entries whose latest decision is older than a
     // tombstone's lifetime are dropped.
     void loadDeparted();
@@ -151,6 +159,15 @@ private:
     bool m_preserveDepartedFile = false;
     // One thread, so that the saves land in the order they were made.
     QThreadPool m_files;
+    // How many file tasks were asked for and how many ended, for filesLanded().
+    struct FileProgress {
+        std::mutex mutex;
+        std::condition_variable ended;
+        quint64 asked = 0;
+        quint64 done = 0;
+    };
+    std::shared_ptr<FileProgress> m_fileProgress = std::make_shared<FileProgress>();
+    void startFileTask(std::function<void()> task);
     // The latest save asked for, per file: an older one still waiting is skipped.
     std::shared_ptr<std::atomic<quint64>> m_tombstoneSave = std::make_shared<std::atomic<quint64>>(0);
     std::shared_ptr<std::atomic<quint64>> m_departedSave = std::make_shared<std::atomic<quint64>>(0);

@@ -230,6 +230,9 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self)
             self->m_sync->recordDeletions(removed);
     };
+    // And the history without them reaches the disk only after their tombstones.
+    if (HistoryStorage *history = m_store->history())
+        history->beforeWrite = m_sync->filesLanded();
     // What the limits remove with the user's marks on it is remembered until it travelled.
     m_store->onMarksDeparted = [self](const QString &content, const ClipMarks &marks) {
         if (self)

@@ -186,7 +186,10 @@ void HistoryStorage::submitWrite(const QList<ClipItem> &snapshot, quint64 genera
 {
     // `this` is only used to post back: the destructor waits for this pool first, and
     // events posted to a destroyed object are dropped.
-    m_queue.start([this, path = m_filePath, limit = m_sizeLimit, snapshot, generation, written = m_writtenGeneration] {
+    m_queue.start([this, path = m_filePath, limit = m_sizeLimit, snapshot, generation, written = m_writtenGeneration,
+                   before = beforeWrite] {
+        if (before)
+            before();
         // Written as it is encoded: a long history is never held whole a second time. A
         // history the reader would refuse (the size limit) is given up part of the way,
         // and the previous file kept.

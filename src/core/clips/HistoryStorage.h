@@ -92,6 +92,9 @@ public:
     // False after load() found a file that must not be overwritten in this run.
     bool writesAllowed() const { return m_writesAllowed; }
 
+    // Runs on the writing thread before each write: waits for files that must reach the
+    // disk before the history does (the tombstones of the clips it no longer holds).
+    std::function<void()> beforeWrite;
     // Called on the main thread after a successful write with the bytes written.
     std::function<void(qint64)> onSave;
     // Called on the main thread with "历史记录未能保存：<reason>" when a write fails.

@@ -3,6 +3,7 @@
 
 #include "PlatformTestSupport.h"
 #include "StoreTestSupport.h"
+#include "TestFiles.h"
 #include "platform/fake/FakePasteboard.h"
 #include "platform/fake/FakeSyncFolder.h"
 #include "platform/fake/FakeWorkspace.h"
@@ -657,6 +658,40 @@ TEST_F(SyncServiceTest, DeletionsAreRecordedAtOneMomentAndWrittenToTheTombstoneF
     EXPECT_EQ(again.tombstones().size(), 3);
     ASSERT_TRUE(passed());
     EXPECT_EQ(shared()->deletions.size(), 3);
+}
+
+// A long-used tombstone file takes a while to write: the history without a deleted clip
+// waits for it, so that a kill in between never leaves the history without the clip
+// and the tombstone file without its deletion (the clip would come back from the
+// shared file at the next start).
+TEST_F(SyncServiceTest, TheHistoryWithoutADeletedClipLandsAfterItsTombstone)
+{
+    QList<Deletion> longGone;
+    for (int i = 0; i < 100'000; ++i)
+        longGone.append(Deletion{QUuid::createUuid(), sharedFolder.now().addSecs(-86'400), {}, {}});
+    writeTestFile(tombstonePath, Deletion::encodeList(longGone));
+    const ClipItem first = here(QStringLiteral("delete me first"), 200);
+    const ClipItem second = here(QStringLiteral("delete me next"), 300);
+    ClipboardStore &clips = storeWith({here(QStringLiteral("keep")), first, second});
+    ICloudSyncService &service = startSync(clips, false);
+    clips.history()->beforeWrite = service.filesLanded();
+    const auto tombstoneFileHolds = [this](const QUuid &id) {
+        QFile file(tombstonePath);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QList<Deletion> stored = Deletion::decodeList(file.readAll()).items;
+        return std::any_of(stored.cbegin(), stored.cend(), [&id](const Deletion &d) { return d.id == id; });
+    };
+
+    // Right after the wait, whatever the time the write took.
+    service.recordDeletions({first});
+    service.filesLanded()();
+    EXPECT_TRUE(tombstoneFileHolds(first.id));
+
+    // And the history's own write waits for it.
+    clips.deleteItem(second);
+    ASSERT_TRUE(waitUntil([this] { return texts(historyOnDisk()).size() == 2; }, 10'000));
+    EXPECT_TRUE(tombstoneFileHolds(second.id));
 }
 
 TEST_F(SyncServiceTest, AClipDeletedDuringAPassDoesNotComeBack)
