@@ -8,6 +8,14 @@
 #include <QTimer>
 #include <QWindow>
 
+namespace {
+
+// How long after it first shows a window's places are followed: the window manager's
+// placement comes within it also on a loaded desktop, and later moves are the user's.
+constexpr int placementFollowMs = 5000;
+
+} // namespace
+
 ShelfCompanionWindows::ShelfCompanionWindows(QWidget *shelf, FloatingPanel &floating, QObject *parent)
     : QObject(parent)
     , m_shelf(shelf)
@@ -165,17 +173,17 @@ void ShelfCompanionWindows::onScreen(QWindow *handle)
             m_frameGuess = frame;
         WindowPresenter::placeBelowShelf(window, m_shelf);
         keep(window);
-        // On a busy desktop the window manager's own placement can still be on its way:
-        // until it arrives the place Qt knows is the one asked for, so the move above
-        // changes nothing and the window ends where the window manager put it. Looked
-        // at again once the window manager has answered.
+        // On a busy desktop the window manager's own placement can still be on its way
+        // (seconds under load): until it arrives the place Qt knows is the one asked
+        // for, so the move above changes nothing and the window ends where the window
+        // manager put it. Each place it is given in its first moments is looked at again.
         const QPointer<QWidget> placed = window;
-        for (const int delay : {200, 800}) {
-            QTimer::singleShot(delay, this, [this, placed] {
-                if (m_showing && placed && placed->isVisible())
-                    WindowPresenter::placeBelowShelf(placed, m_shelf);
-            });
-        }
+        auto *following = new QObject(this);
+        connect(handle, &QWindow::yChanged, following, [this, placed] {
+            if (m_showing && placed && placed->isVisible())
+                WindowPresenter::placeBelowShelf(placed, m_shelf);
+        });
+        QTimer::singleShot(placementFollowMs, following, &QObject::deleteLater);
         return;
     }
 }
