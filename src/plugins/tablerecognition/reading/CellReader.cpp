@@ -400,18 +400,40 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
                 symbols.append({QString::fromUtf8(text.get()), QRect(QPoint(left, top), QPoint(right, bottom))});
         } while (it->Next(tesseract::RIL_SYMBOL));
     }
-    // The words of each line, to know before spacing them whether Chinese and figures take
-    // turns in it.
-    QList<QString> lineTexts;
+    // Tesseract's words, taken once: the lines' turns between Chinese and figures are
+    // measured on them before they are spaced and joined.
+    struct TessWord {
+        QString text; // trimmed
+        QRect box;
+        bool boxed = false; // Tesseract gave it a box
+        bool lineStart = false;
+        float confidence = 0;
+        float leastSureDigit = 100;
+    };
+    QList<TessWord> tessWords;
     if (std::unique_ptr<tesseract::ResultIterator> it{api.GetIterator()}) {
         do {
             std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
             if (!text)
                 continue;
-            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) || lineTexts.isEmpty())
-                lineTexts.append(QString());
-            lineTexts.last() += QString::fromUtf8(text.get()).trimmed();
+            TessWord word;
+            word.text = QString::fromUtf8(text.get()).trimmed();
+            int left = 0, top = 0, right = 0, bottom = 0;
+            word.boxed = it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom);
+            word.box = QRect(QPoint(left, top), QPoint(right, bottom));
+            word.lineStart = it->IsAtBeginningOf(tesseract::RIL_TEXTLINE);
+            word.confidence = it->Confidence(tesseract::RIL_WORD);
+            word.leastSureDigit = leastSureDigit(*it);
+            tessWords.append(word);
         } while (it->Next(tesseract::RIL_WORD));
+    }
+    // The words of each line, to know before spacing them whether Chinese and figures take
+    // turns in it.
+    QList<QString> lineTexts;
+    for (const TessWord &word : std::as_const(tessWords)) {
+        if (word.lineStart || lineTexts.isEmpty())
+            lineTexts.append(QString());
+        lineTexts.last() += word.text;
     }
     bool turning = false;
     const auto spaced = [&symbols, &turning](const QString &word, const QRect &wordBox) {
@@ -473,27 +495,23 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
         QList<std::pair<int, int>> narrowestWidest; // of each line's turns
         QString last;
         QRect lastWordBox;
-        if (std::unique_ptr<tesseract::ResultIterator> it{api.GetIterator()}) {
-            do {
-                std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
-                int left = 0, top = 0, right = 0, bottom = 0;
-                if (!text || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
-                    continue;
-                if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) || narrowestWidest.isEmpty()) {
-                    narrowestWidest.append({INT_MAX, -1});
-                    last.clear();
-                }
-                const QString word = QString::fromUtf8(text.get()).trimmed();
-                const QRect box(QPoint(left, top), QPoint(right, bottom));
-                if (!last.isEmpty() && !word.isEmpty() && CellText::isChinese(last.back()) != CellText::isChinese(word.front())
-                    && (last.back().isDigit() || word.front().isDigit())) {
-                    const int gap = blankBetween(picture, lastWordBox, box);
-                    narrowestWidest.last().first = std::min(narrowestWidest.last().first, gap);
-                    narrowestWidest.last().second = std::max(narrowestWidest.last().second, gap);
-                }
-                last = word;
-                lastWordBox = box;
-            } while (it->Next(tesseract::RIL_WORD));
+        for (const TessWord &tessWord : std::as_const(tessWords)) {
+            if (!tessWord.boxed)
+                continue;
+            if (tessWord.lineStart || narrowestWidest.isEmpty()) {
+                narrowestWidest.append({INT_MAX, -1});
+                last.clear();
+            }
+            const QString &word = tessWord.text;
+            const QRect &box = tessWord.box;
+            if (!last.isEmpty() && !word.isEmpty() && CellText::isChinese(last.back()) != CellText::isChinese(word.front())
+                && (last.back().isDigit() || word.front().isDigit())) {
+                const int gap = blankBetween(picture, lastWordBox, box);
+                narrowestWidest.last().first = std::min(narrowestWidest.last().first, gap);
+                narrowestWidest.last().second = std::max(narrowestWidest.last().second, gap);
+            }
+            last = word;
+            lastWordBox = box;
         }
         // Only in a line with Latin letters, as a product's or a model's name has them: a
         // date's narrow "1" stands as far from the 月 before it as a typed space.
@@ -508,43 +526,39 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
     QString line;
     QRect lastBox;
     qsizetype lineIndex = -1;
-    if (std::unique_ptr<tesseract::ResultIterator> it{api.GetIterator()}) {
-        do {
-            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
-            int left = 0, top = 0, right = 0, bottom = 0;
-            if (!text || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom))
-                continue;
-            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) && !line.isEmpty()) {
-                lines.append(line);
-                line.clear();
-            }
-            if (it->IsAtBeginningOf(tesseract::RIL_TEXTLINE) || lineIndex < 0)
-                ++lineIndex;
-            turning = lineIndex < lineTexts.size() && CellText::turns(lineTexts[lineIndex]) >= 2
-                && !(lineIndex < typedSpaces.size() && typedSpaces[lineIndex]);
-            const QString word = QString::fromUtf8(text.get()).trimmed();
-            const double letters = std::max<qsizetype>(1, word.size());
-            const QRect box(QPoint(left, top), QPoint(right, bottom));
-            // Tesseract ends a word where Chinese meets digits ("2025年6月" as four words); a
-            // space goes between them only where the picture shows one.
-            // Beside a Latin word a typed space is often narrower than that ("高明 Wuhan"):
-            // Tesseract's own space is kept there unless the letters all but touch. A letter
-            // alone is a figure ("型号B").
-            const bool scripts = !line.isEmpty() && !word.isEmpty() && CellText::isChinese(line.back()) != CellText::isChinese(word.front());
-            const bool lone = CellText::isLoneLetter(line, line.size() - 1) || CellText::isLoneLetter(word, 0);
-            const bool figure = scripts && (line.back().isDigit() || word.front().isDigit() || lone);
-            const bool joined = scripts
-                && (figure ? !apart(blankBetween(picture, lastBox, box), true, turning || lone)
-                           : (CellText::isAsciiLetter(line.back()) || CellText::isAsciiLetter(word.front()))
-                              && blankBetween(picture, lastBox, box) * 40 < readingLineHeight * 5);
-            reading.words.append({word, it->Confidence(tesseract::RIL_WORD),
-                                  double(right - left) / (letters * std::max(1, bottom - top)), !line.isEmpty() && !joined,
-                                  leastSureDigit(*it)});
-            if (!line.isEmpty() && !joined)
-                line += u' ';
-            line += spaced(word, box);
-            lastBox = box;
-        } while (it->Next(tesseract::RIL_WORD));
+    for (const TessWord &tessWord : std::as_const(tessWords)) {
+        if (!tessWord.boxed)
+            continue;
+        if (tessWord.lineStart && !line.isEmpty()) {
+            lines.append(line);
+            line.clear();
+        }
+        if (tessWord.lineStart || lineIndex < 0)
+            ++lineIndex;
+        turning = lineIndex < lineTexts.size() && CellText::turns(lineTexts[lineIndex]) >= 2
+            && !(lineIndex < typedSpaces.size() && typedSpaces[lineIndex]);
+        const QString &word = tessWord.text;
+        const double letters = std::max<qsizetype>(1, word.size());
+        const QRect &box = tessWord.box;
+        // Tesseract ends a word where Chinese meets digits ("2025年6月" as four words); a
+        // space goes between them only where the picture shows one.
+        // Beside a Latin word a typed space is often narrower than that ("高明 Wuhan"):
+        // Tesseract's own space is kept there unless the letters all but touch. A letter
+        // alone is a figure ("型号B").
+        const bool scripts = !line.isEmpty() && !word.isEmpty() && CellText::isChinese(line.back()) != CellText::isChinese(word.front());
+        const bool lone = CellText::isLoneLetter(line, line.size() - 1) || CellText::isLoneLetter(word, 0);
+        const bool figure = scripts && (line.back().isDigit() || word.front().isDigit() || lone);
+        const bool joined = scripts
+            && (figure ? !apart(blankBetween(picture, lastBox, box), true, turning || lone)
+                       : (CellText::isAsciiLetter(line.back()) || CellText::isAsciiLetter(word.front()))
+                          && blankBetween(picture, lastBox, box) * 40 < readingLineHeight * 5);
+        reading.words.append({word, tessWord.confidence,
+                              double(box.right() - box.left()) / (letters * std::max(1, box.bottom() - box.top())), !line.isEmpty() && !joined,
+                              tessWord.leastSureDigit});
+        if (!line.isEmpty() && !joined)
+            line += u' ';
+        line += spaced(word, box);
+        lastBox = box;
     }
     if (!line.isEmpty())
         lines.append(line);

@@ -125,6 +125,31 @@ TEST(CellReaderSteps, FollowsOneCellThroughTheReadingSteps)
     }
 }
 
+// Every line of a block is spaced on its own: a space the picture shows between a word and
+// a number, Chinese and a figure or Chinese and Latin stays, a date's turns set close stay
+// joined, whichever line comes first; no line starts with a space.
+TEST(CellReaderSteps, SpacesEachLineOfABlockByItsOwnTurns)
+{
+    std::unique_ptr<CellReader> cells = reader();
+    ASSERT_TRUE(cells);
+    for (const char *drawn : {"Total 62\n订单 2025", "订单 2025\nTotal 62", "2025年6月\n订单 2025", "型号B\n高明 Wuhan"}) {
+        const Drawn d = drawnCell(QString::fromUtf8(drawn), 22, {360, 110});
+        std::optional<CellReader::Cut> cut = CellReader::cut(d.gray, d.ink, d.box, 16);
+        ASSERT_TRUE(cut) << drawn;
+        ASSERT_TRUE(cut->block) << drawn;
+        cells->takeSuperscripts(*cut);
+        const CellReader::Reading reading = cells->firstReading(*cut);
+        EXPECT_EQ(reading.text, QString::fromUtf8(drawn));
+        // Every word read is kept, in order, with how sure Tesseract was of it.
+        QString words;
+        for (const CellReader::Word &word : reading.words) {
+            words += word.text;
+            EXPECT_GT(word.confidence, 0) << drawn;
+        }
+        EXPECT_EQ(words, QString(reading.text).remove(u' ').remove(u'\n')) << drawn;
+    }
+}
+
 TEST(CellReaderSteps, JudgesTheFiguresByBothReadingsAndTheInk)
 {
     const Drawn d = drawnCell(QStringLiteral("LGPL-2.1"), 22);
