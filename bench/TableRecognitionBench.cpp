@@ -436,7 +436,8 @@ QString sourceOf(const QString &name)
 // not looked at while tuning), VASTEL_TABLE_TOTALS=1 prints each set's totals only (no
 // kinds, no pictures: what a tuner reads of the measured half), VASTEL_TABLE_ONLY=<part of
 // a name>[,...] reads only those pictures, VASTEL_TABLE_FOLDER=<folder> reads another set
-// in place of the first (one made by make_tablesets.py --half).
+// in place of the first (one made by make_tablesets.py --half), VASTEL_TABLE_LAYOUT=1 with
+// the misreads prints the grids each picture's layout found (where misreads are printed).
 void BM_CopiedTables(benchmark::State &state)
 {
     if (!recognizer().status().available()) {
@@ -458,6 +459,7 @@ void BM_CopiedTables(benchmark::State &state)
     const bool totalsOnly = !qEnvironmentVariableIsEmpty("VASTEL_TABLE_TOTALS");
     const bool misreads = !totalsOnly && !misreadsAsked.isEmpty() && (!(set.byKind && set.measured) || misreadsAsked == "all");
     const QStringList only = qEnvironmentVariable("VASTEL_TABLE_ONLY").split(u',', Qt::SkipEmptyParts);
+    const bool layouts = misreads && !qEnvironmentVariableIsEmpty("VASTEL_TABLE_LAYOUT");
     // Every set starts as the program's first picture does: its readers are loaded for it.
     recognizer().setKeptFor(std::chrono::milliseconds(0));
     recognizer().setKeptFor(LocalTableRecognizer::keptFor);
@@ -483,6 +485,27 @@ void BM_CopiedTables(benchmark::State &state)
             groups[set.byKind ? truth[QStringLiteral("kind")].toString() : sourceOf(name)].add(s, took);
             if (misreads && !wrong.isEmpty())
                 std::printf("%s: %s\n", qPrintable(name), qPrintable(wrong.join(QStringLiteral("; "))));
+            if (layouts) {
+                const LocalTableRecognizer::Layout layout =
+                    LocalTableRecognizer::readableLayout(LocalTableRecognizer::letterPicture(picture));
+                std::printf("%s: text height %d\n", qPrintable(name), layout.textHeight);
+                if (result.ok()) {
+                    for (const RecognizedTable &table : result.value()) {
+                        std::printf("  read: header [%s] footer [%s]\n", qPrintable(table.header.join(u'|')),
+                                    qPrintable(table.footer.join(u'|')));
+                        for (const RecognizedCell &cell : table.cells)
+                            std::printf("    r%d c%d %s\n", cell.rows.lower, cell.columns.lower, qPrintable(cell.text));
+                    }
+                }
+                for (const TableGrid &grid : layout.grids) {
+                    std::printf("  grid %dx%d at %d,%d %dx%d\n", grid.rowCount, grid.columnCount, grid.bounds.x,
+                                grid.bounds.y, grid.bounds.width, grid.bounds.height);
+                    for (const TableGrid::Cell &cell : grid.cells) {
+                        std::printf("    r%d-%d c%d-%d at %d,%d %dx%d\n", cell.rows.lower, cell.rows.upper, cell.columns.lower,
+                                    cell.columns.upper, cell.box.x, cell.box.y, cell.box.width, cell.box.height);
+                    }
+                }
+            }
         }
     }
     std::printf("%s (bench/tablesets/%s): %d pictures, %d cells\n", set.title, set.folder, all.pictures, all.cells);

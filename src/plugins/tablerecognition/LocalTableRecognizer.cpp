@@ -512,8 +512,10 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
     // ink either: they stay out of the text.
     TableGrid::Found ruled = TableGrid::ruled(FalseLines::withoutBandSides(lines), gray.size(), layout.textHeight);
     layout.grids = std::move(ruled.grids);
-    for (TableGrid &grid : layout.grids)
+    for (TableGrid &grid : layout.grids) {
+        TableGrid::leaveOutWindow(grid, layout.textInk, layout.textHeight);
         TableGrid::splitRowsByText(grid, layout.textInk, layout.textHeight);
+    }
     for (const cv::Rect &area : ruled.openAreas) {
         if (std::optional<TableGrid> grid = TextLayout::borderless(layout.textInk, area, layout.textHeight))
             layout.grids.push_back(std::move(*grid));

@@ -694,3 +694,75 @@ void TableGrid::leaveOutHeaderControls(TableGrid &grid, const cv::Mat &textInk, 
         box.width = std::min(box.width, c.textEnd + pad - box.x + 1);
     }
 }
+
+void TableGrid::leaveOutWindow(TableGrid &grid, const cv::Mat &textInk, int textHeight)
+{
+    if (grid.rowCount < 4 || grid.columnCount < 3)
+        return;
+    const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
+    const auto across = [&](const Cell &cell) { return cell.columns.lower == 0 && cell.columns.upper == grid.columnCount - 1; };
+    const auto cellAt = [&](const std::function<bool(const Cell &)> &which) {
+        return std::find_if(grid.cells.begin(), grid.cells.end(), which);
+    };
+    int top = 0;
+    for (auto it = cellAt([&](const Cell &c) { return c.rows.lower == top && across(c); }); it != grid.cells.end();
+         it = cellAt([&](const Cell &c) { return c.rows.lower == top && across(c); }))
+        top = it->rows.upper + 1;
+    int bottom = grid.rowCount - 1;
+    for (auto it = cellAt([&](const Cell &c) { return c.rows.upper == bottom && across(c); }); it != grid.cells.end();
+         it = cellAt([&](const Cell &c) { return c.rows.upper == bottom && across(c); }))
+        bottom = it->rows.lower - 1;
+    if ((top == 0 && bottom == grid.rowCount - 1) || bottom - top < 1)
+        return;
+    // A speck or two of a JPEG's noise is no text.
+    const auto empty = [&](const Cell &cell) { return cv::countNonZero(textInk(cell.box & whole)) < textHeight; };
+    // Between the bars, the column at a side stands apart from the others in every row
+    // and holds nothing.
+    const auto windowColumn = [&](int column) {
+        int alone = 0;
+        for (const Cell &cell : grid.cells) {
+            if (cell.rows.upper < top || cell.rows.lower > bottom || cell.columns.lower > column || cell.columns.upper < column)
+                continue;
+            if (cell.columns.count() != 1 || cell.rows.lower < top || cell.rows.upper > bottom || !empty(cell))
+                return false;
+            alone += cell.rows.count();
+        }
+        return alone >= 2;
+    };
+    const int left = windowColumn(0) ? 1 : 0;
+    const int right = windowColumn(grid.columnCount - 1) ? grid.columnCount - 2 : grid.columnCount - 1;
+    if (left == 0 && right == grid.columnCount - 1)
+        return;
+    // The sheet's blank space before the bars (rows drawn empty under the last filled one)
+    // is the window's too.
+    const auto emptyRow = [&](int row) {
+        return std::all_of(grid.cells.begin(), grid.cells.end(), [&](const Cell &cell) {
+            return cell.rows.lower > row || cell.rows.upper < row || cell.columns.upper < left || cell.columns.lower > right
+                || (cell.rows.count() == 1 && empty(cell));
+        });
+    };
+    while (bottom > top + 1 && emptyRow(bottom))
+        --bottom;
+    while (top < bottom - 1 && emptyRow(top))
+        ++top;
+    std::vector<Cell> kept;
+    cv::Rect bounds;
+    for (const Cell &cell : grid.cells) {
+        if (cell.rows.lower < top || cell.rows.upper > bottom || cell.columns.lower < left || cell.columns.upper > right)
+            continue;
+        Cell moved = cell;
+        moved.rows = {cell.rows.lower - top, cell.rows.upper - top};
+        moved.columns = {cell.columns.lower - left, cell.columns.upper - left};
+        bounds = bounds.empty() ? cell.box : (bounds | cell.box);
+        kept.push_back(moved);
+    }
+    // Round the insides, out to the lines.
+    const int line = std::max(2, textHeight / 6);
+    grid.bounds = cv::Rect(bounds.x - line, bounds.y - line, bounds.width + 2 * line, bounds.height + 2 * line) & whole;
+    // The rules the bars stood beyond close the table: what lies past them is the window's.
+    grid.framedAbove = grid.framedAbove || top > 0;
+    grid.framedBelow = grid.framedBelow || bottom < grid.rowCount - 1;
+    grid.cells = std::move(kept);
+    grid.rowCount = bottom - top + 1;
+    grid.columnCount = right - left + 1;
+}

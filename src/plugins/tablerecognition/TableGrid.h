@@ -44,6 +44,13 @@ struct TableGrid {
     // as many rows drawn without rules between them (a terminal's table under its header's
     // rule): it is cut between its lines. `textInk` holds the text (255 on ink).
     static void splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int textHeight);
+    // A window's frame round a ruled sheet whose lines run on to it (a spreadsheet's window:
+    // the bars above the sheet ruled off across the whole window, the sheet's first column
+    // on the window's side): the window's bars are rows of one cell across the whole grid
+    // at its top and bottom, and the window beyond the sheet's last line down is a column
+    // empty in every row between them. Both are the window's, not the table's: they are
+    // left out, and the bars' text is read as lines above and below the table.
+    static void leaveOutWindow(TableGrid &grid, const cv::Mat &textInk, int textHeight);
     // A control in the header's cells (a filter button's ▾ in its box at a cell's right
     // edge): a shape no wider than a letter and a half, set apart from the heading by half a
     // letter or more, within a letter of the cell's right side, alike in at least two

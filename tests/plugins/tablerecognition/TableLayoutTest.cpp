@@ -523,6 +523,72 @@ TEST(TableGrid, TakesNoTableFromAFrameRoundATable)
     }
 }
 
+TEST(TableGrid, LeavesOutTheWindowRoundASheetWhoseLinesRunOnToIt)
+{
+    // A spreadsheet's window, 420 by 320: its border, the bars above the sheet ruled off
+    // across it at y 60, the sheet tabs' bar at y 280. The sheet's first column stands on
+    // the window's left side; three columns of four rows (y 60 to 180), a blank ruled row
+    // under them, then the window's empty sheet to the right of x 240.
+    const cv::Size size(420, 320);
+    const std::vector<std::array<int, 3>> frame{{2, 2, 417}, {317, 2, 417}, {60, 2, 417}, {280, 2, 417}};
+    const std::vector<std::array<int, 3>> sides{{2, 2, 317}, {417, 2, 317}};
+    std::vector<std::array<int, 3>> across = frame;
+    for (const int y : {90, 120, 150, 180, 210})
+        across.push_back({y, 2, 240});
+    std::vector<std::array<int, 3>> down = sides;
+    for (const int x : {80, 160, 240})
+        down.push_back({x, 60, 210});
+    const auto ink = [&](bool wideColumnText, bool blankRowText) {
+        cv::Mat out = cv::Mat::zeros(size, CV_8U);
+        out(cv::Rect(20, 20, 120, 12)).setTo(255);  // the title
+        out(cv::Rect(20, 40, 200, 12)).setTo(255);  // the menu
+        out(cv::Rect(20, 292, 150, 12)).setTo(255); // the sheet tabs
+        for (int row = 0; row < 4; ++row) {
+            for (const int x : {10, 90, 170})
+                out(cv::Rect(x, 69 + 30 * row, 40, 12)).setTo(255);
+        }
+        if (wideColumnText)
+            out(cv::Rect(260, 99, 60, 12)).setTo(255);
+        if (blankRowText)
+            out(cv::Rect(10, 189, 40, 12)).setTo(255);
+        return out;
+    };
+    const struct Case {
+        const char *what;
+        cv::Mat ink;
+        std::optional<LayoutShape> want; // none: the grid as the lines draw it
+        int top;                         // the grid's top, about
+    } cases[] = {
+        // The bars and the blank space are the window's; the sheet is three columns by four.
+        {"a window round a sheet", ink(false, false), LayoutShape{4, 3, 0}, 60},
+        // A row with text under the others is the table's.
+        {"a filled last row", ink(false, true), LayoutShape{5, 3, 0}, 60},
+        // Text in the wide column: it is the table's, and so are the rows across it (a
+        // title row and a note row of a table drawn in a frame).
+        {"text in the wide column", ink(true, false), std::nullopt, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TableGrid::Found found = TableGrid::ruled(drawnLines(size, across, down), size, 12);
+        ASSERT_EQ(found.grids.size(), 1u);
+        TableGrid grid = found.grids.front();
+        TableGrid::leaveOutWindow(grid, c.ink, 12);
+        EXPECT_EQ(layoutShapeOf(grid), c.want.value_or(layoutShapeOf(found.grids.front())));
+        EXPECT_NEAR(grid.bounds.y, c.top, 3);
+        for (const TableGrid::Cell &cell : grid.cells) {
+            EXPECT_LT(cell.rows.upper, grid.rowCount);
+            EXPECT_LT(cell.columns.upper, grid.columnCount);
+            EXPECT_TRUE((grid.bounds & cell.box) == cell.box);
+        }
+        if (c.want) {
+            // What lies past the rules the bars stood beyond is no row of it.
+            EXPECT_TRUE(grid.framedAbove);
+            EXPECT_TRUE(grid.framedBelow);
+            EXPECT_LT(grid.bounds.br().x, 245);
+        }
+    }
+}
+
 TEST(TableGrid, TakesNoBoundaryFromARunThatDividesNoCell)
 {
     // Three rows and three columns, 100 by 40 pixels each.
