@@ -73,6 +73,16 @@ KINDS = {
     "window-mobile": ("tuning", "a table in a screenshot of a whole window",
                       "a mobile page in Chromium's device emulation at 2.5x and 3x, light and dark: status bar, "
                       "navigation bar, a switch or a line above, a line below, a button and a bottom tab bar"),
+    "window-app-inset": ("tuning", "a table in a screenshot of a whole window",
+                         "a phone app's screen in the style of an inset grouped list, drawn by Chromium at a phone's "
+                         "viewport at 3x, light and dark: status bar with the camera's island, a large title, a search "
+                         "field and a section's name above, the table on a rounded card with hairlines inset from "
+                         "its left, a note, a button, a tab bar with icons and the home indicator below"),
+    "window-app-material": ("tuning", "a table in a screenshot of a whole window",
+                            "a phone app's screen in the style of Material apps, drawn by Chromium at 2.625x and "
+                            "3.5x, light and dark: a status bar and an app bar in the brand colour with a menu "
+                            "icon, tabs with the current one underlined, rows ruled across the screen, a round "
+                            "floating button, a navigation bar with a pill and the gesture bar"),
     "window-websheet": ("tuning", "a table in a screenshot of a whole window",
                         "a web spreadsheet's window at 1x and 2x: document title, menu, toolbar, name box and "
                         "formula bar above a ruled sheet, sheet tabs and a sum line below"),
@@ -725,6 +735,110 @@ def mobile_screen(rows, head, dark, title, above_line, below_line, button, style
     return page, lines_above, below, None, (390, 780)
 
 
+def app_screen(rows, head, dark, style, title, section, note, button):
+    """A phone app's screen drawn as the platforms' own apps are (Chromium at a phone's
+    viewport and device pixel ratio). `style` "inset" is an inset grouped list: a large
+    title, a search field, a section's name, the table on a rounded card with hairlines
+    between its rows starting a margin in from the card's left, a note, a button, a tab bar
+    with icons and the home indicator. "material" is an app bar in the brand colour with a
+    menu icon, tabs with the current one underlined, the table's rows parted by rules
+    across the screen, a round floating button over its corner, a navigation bar with a pill
+    round the current icon and the gesture bar."""
+    ink, paper, pane, rule, grey, accent = (
+        ("#ffffff", "#1c1c1e", "#000000", "#3a3a3c", "#98989f", "#0a84ff") if dark
+        else ("#000000", "#ffffff", "#f2f2f7", "#c6c6c8", "#8a8a8e", "#007aff"))
+    tabs = ["概览", "明细", "趋势", "设置"]
+    if style == "inset":
+        head_cells = "th { color: %s; font-weight: 400; font-size: 13px; }" % grey
+        page_css = f"""
+          .status {{ height: 47px; display: flex; align-items: center; justify-content: space-between;
+                     padding: 0 30px 0 36px; font: 600 16px 'Nimbus Sans'; }}
+          .island {{ width: 120px; height: 34px; border-radius: 17px; background: #000000; }}
+          .large {{ font: 700 32px 'Noto Sans CJK SC'; padding: 6px 16px 8px 16px; }}
+          .search {{ margin: 0 16px 18px 16px; background: {'#1c1c1e' if dark else '#e3e3e8'}; border-radius: 10px;
+                     padding: 7px 10px; color: {grey}; font-size: 16px; }}
+          .section {{ color: {grey}; font-size: 13px; margin: 0 32px 6px 32px; }}
+          .card {{ margin: 0 16px; background: {paper}; border-radius: 10px; padding: 0 0 0 16px; }}
+          table {{ border-collapse: collapse; width: 100%; font-size: 16px; }}
+          th, td {{ padding: 11px 16px 11px 0; text-align: left; border-bottom: 0.5px solid {rule}; }}
+          tr:last-child td {{ border-bottom: none; }}
+          td:last-child, th:last-child {{ text-align: right; }}
+          {head_cells}
+          .note {{ color: {grey}; font-size: 13px; margin: 8px 32px 0 32px; }}
+          .button {{ margin: 22px 16px 0 16px; background: {paper}; color: {accent}; text-align: center;
+                     padding: 12px 0; border-radius: 10px; font-size: 17px; }}
+          .tabs {{ position: fixed; left: 0; right: 0; bottom: 0; height: 83px; background: {paper if dark else '#f9f9f9'};
+                   border-top: 0.5px solid {rule}; display: flex; }}
+          .tabs div {{ flex: 1; text-align: center; font-size: 10px; color: {grey}; padding-top: 6px; }}
+          .tabs div.on {{ color: {accent}; }}
+          .tabs i {{ display: block; margin: 0 auto 2px auto; width: 24px; height: 22px; background: currentColor;
+                     border-radius: 6px; }}
+          .tabs div:nth-child(2) i {{ border-radius: 12px; }}
+          .home {{ position: fixed; bottom: 8px; left: 50%; margin-left: -67px; width: 134px; height: 5px;
+                   border-radius: 3px; background: {ink}; }}"""
+        body = f"""
+          <div class="status"><span>9:41</span><span class="island"></span><span>5G ▮▮▮</span></div>
+          <div class="large">{html.escape(title)}</div>
+          <div class="search">搜索</div>
+          <div class="section">{html.escape(section)}</div>
+          <div class="card">{base.table_element(rows, head)}</div>
+          <div class="note">{html.escape(note)}</div>
+          <div class="button">{html.escape(button)}</div>
+          <div class="tabs">{"".join(f'<div class="{"on" if i == 1 else ""}"><i></i>{t}</div>' for i, t in enumerate(tabs))}</div>
+          <div class="home"></div>"""
+        above = ["9:41 5G", title, "搜索", section]
+        below = [note, button, " ".join(tabs)]
+        size = (390, 844)
+    else:
+        brand, on_brand, pill = ("#004a77", "#cfe5ff", "#004a77") if dark else ("#0061a4", "#ffffff", "#d1e4ff")
+        page_css = f"""
+          .status {{ height: 28px; display: flex; align-items: center; justify-content: space-between;
+                     padding: 0 16px; font: 500 14px 'Nimbus Sans'; background: {brand}; color: {on_brand}; }}
+          .bar {{ height: 64px; display: flex; align-items: center; background: {brand}; color: {on_brand};
+                  padding: 0 16px; font-size: 22px; }}
+          .menu {{ width: 18px; margin-right: 28px; }}
+          .menu i {{ display: block; height: 2px; background: {on_brand}; margin: 4px 0; }}
+          .tabrow {{ display: flex; background: {brand}; color: {on_brand}; font-size: 14px; font-weight: 500; }}
+          .tabrow span {{ flex: 1; text-align: center; padding: 12px 0 10px 0; opacity: 0.75; }}
+          .tabrow span.on {{ opacity: 1; border-bottom: 3px solid {on_brand}; }}
+          .list {{ background: {paper}; padding: 8px 0 0 0; }}
+          table {{ border-collapse: collapse; width: 100%; font-size: 15px; }}
+          th, td {{ padding: 14px 16px; text-align: left; border-bottom: 1px solid {rule}; }}
+          th {{ font-weight: 500; font-size: 13px; color: {accent if dark else '#0061a4'}; }}
+          td:nth-child(n+2), th:nth-child(n+2) {{ text-align: right; }}
+          .note {{ color: {grey}; font-size: 13px; padding: 12px 16px; background: {paper}; }}
+          .fab {{ position: fixed; right: 16px; bottom: 96px; width: 56px; height: 56px; border-radius: 16px;
+                  background: {pill}; color: {brand if not dark else on_brand}; font: 28px 'DejaVu Sans';
+                  text-align: center; line-height: 56px; box-shadow: 0 3px 6px rgba(0,0,0,0.3); }}
+          .nav {{ position: fixed; left: 0; right: 0; bottom: 0; height: 80px; background: {pane if dark else '#eef1f8'};
+                  display: flex; }}
+          .nav div {{ flex: 1; text-align: center; font-size: 12px; color: {ink}; padding-top: 12px; }}
+          .nav i {{ display: block; margin: 0 auto 4px auto; width: 24px; height: 18px; border: 2px solid {ink};
+                    border-radius: 4px; }}
+          .nav div.on i {{ width: 56px; height: 28px; border: none; border-radius: 14px; background: {pill}; margin-top: -5px; }}
+          .gesture {{ position: fixed; bottom: 6px; left: 50%; margin-left: -54px; width: 108px; height: 4px;
+                      border-radius: 2px; background: {grey}; }}"""
+        body = f"""
+          <div class="status"><span>10:24</span><span>▾ ◢ ▮</span></div>
+          <div class="bar"><span class="menu"><i></i><i></i><i></i></span><span>{html.escape(title)}</span></div>
+          <div class="tabrow"><span>{html.escape(section)}</span><span class="on">明细</span><span>图表</span></div>
+          <div class="list">{base.table_element(rows, head)}</div>
+          <div class="note">{html.escape(note)}</div>
+          <div class="fab">+</div>
+          <div class="nav">{"".join(f'<div class="{"on" if i == 1 else ""}"><i></i>{t}</div>' for i, t in enumerate(tabs))}</div>
+          <div class="gesture"></div>"""
+        above = ["10:24", title, f"{section} 明细 图表"]
+        below = [note, "+", " ".join(tabs)]
+        size = (412, 892)
+    page = f"""<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8">
+    <meta name="viewport" content="width=device-width, initial-scale=1"><style>
+      html, body {{ margin: 0; background: {pane}; color: {ink}; font: 15px 'Noto Sans CJK SC'; }}
+      th, td {{ white-space: nowrap; }}
+      {page_css}
+    </style></head><body>{body}</body></html>"""
+    return page, above, below, None, size
+
+
 def web_sheet(rows, head, dark, file_name, cell, formula, total):
     """A spreadsheet in a browser: the document's title bar, a menu, a toolbar, the name box
     and the formula bar above the sheet's ruled cells, the sheet tabs and a sum line below."""
@@ -1027,6 +1141,10 @@ def mobile(dark, title, above, below, button, style):
     return lambda rows, head: mobile_screen(rows, head, dark, title, above, below, button, style)
 
 
+def app(dark, style, title, section, note, button):
+    return lambda rows, head: app_screen(rows, head, dark, style, title, section, note, button)
+
+
 def websheet(dark, file_name, cell, formula, total):
     return lambda rows, head: web_sheet(rows, head, dark, file_name, cell, formula, total)
 
@@ -1057,6 +1175,14 @@ PICTURES = [
      dict(window=mobile(False, "运动记录", None, "本周平均 8,312 步", "分享给好友", "card"), scale=3)),
     ("window-mobile-employees-plain-3x", "window-mobile", employees,
      dict(window=mobile(False, "Team", "Updated today 09:12", "6 people in 4 teams", "Invite", "plain"), scale=3)),
+    ("window-app-inset-spending-3x", "window-app-inset", spending,
+     dict(window=app(False, "inset", "账单", "十一月", "共 7 笔，合计见月报", "导出 CSV"), scale=3)),
+    ("window-app-inset-schedule-dark-3x", "window-app-inset", base.schedule,
+     dict(window=app(True, "inset", "日程", "今天", "点按一项可查看详情", "添加日程"), scale=3)),
+    ("window-app-material-rates-2.625x", "window-app-material", rates,
+     dict(window=app(False, "material", "汇率", "概览", "数据每 10 分钟更新", ""), scale=2.625)),
+    ("window-app-material-steps-dark-3.5x", "window-app-material", steps,
+     dict(window=app(True, "material", "Fitness", "概览", "本周目标完成 5 天", ""), scale=3.5)),
     ("window-websheet-purchases-1x", "window-websheet", purchases,
      dict(window=websheet(False, "2026 办公用品采购", "F4", "=D4*E4", "求和: 12,480.50"), scale=1)),
     ("window-websheet-purchases-dark-2x", "window-websheet", purchases,

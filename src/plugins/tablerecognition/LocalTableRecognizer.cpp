@@ -528,8 +528,10 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
         if (points.empty())
             continue;
         const cv::Rect text = cv::boundingRect(points) + area.tl();
-        if (std::optional<TableGrid> grid = TextLayout::borderless(layout.textInk, text, layout.textHeight))
+        if (std::optional<TableGrid> grid = TextLayout::borderless(layout.textInk, text, layout.textHeight)) {
+            TableGrid::leaveOutLonePhraseRows(*grid, layout.textInk, layout.textHeight);
             layout.grids.push_back(std::move(*grid));
+        }
     }
     // No table framed by lines: the text of the whole picture may still line up as one
     // (the edges of a shaded header row can look like two rules).

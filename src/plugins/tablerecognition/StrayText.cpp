@@ -231,7 +231,13 @@ cv::Mat StrayText::strayInk(const cv::Mat &textInk, const std::vector<TableGrid>
         const bool thin = std::min(width, height) * 4 < textHeight && std::max(width, height) > 2 * textHeight;
         // Ink deeper than a heavy heading's stroke is half as wide: no letter.
         const bool filled = deepest[size_t(i)] > std::max(3, textHeight / 3);
-        kept[size_t(i)] = speck || thin || filled || box[size_t(i)] ? 0 : 255;
+        // Nor, in letters two screen pixels to a point and larger, is a curve one pixel wide
+        // (its ink no more than its length): the outline left of a filled shape turned over
+        // as a band, seen in pieces (a phone's camera island, a floating button's shadowed
+        // edge). Letters that size have strokes of two pixels and more.
+        const int area = stats.at<int>(i, cv::CC_STAT_AREA);
+        const bool hairline = textHeight >= 24 && area * 5 <= 6 * std::max(width, height) + 10;
+        kept[size_t(i)] = speck || thin || filled || hairline || box[size_t(i)] ? 0 : 255;
     }
     for (int y = 0; y < stray.rows; ++y) {
         const int *label = labels.ptr<int>(y);

@@ -393,13 +393,13 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, 
 // few apart; a rule of another width between two of them (a header band's edge seen
 // across the page) does not part the run. Each area reaches over the rows beyond its first
 // and last rule and a letter beyond the rules' ends (the text of a band may start before
-// its edge is seen).
+// its edge is seen). Those of the runs of most rules come first.
 std::vector<cv::Rect> ruleParted(std::vector<Segment> rules, int textHeight)
 {
     std::sort(rules.begin(), rules.end(), [](const Segment &a, const Segment &b) { return a.position < b.position; });
     const int tolerance = std::max(3, textHeight / 4);
     std::vector<bool> used(rules.size(), false);
-    std::vector<cv::Rect> areas;
+    std::vector<std::pair<size_t, cv::Rect>> areas; // each with its count of rules
     for (size_t first = 0; first < rules.size(); ++first) {
         if (used[first] || rules[first].length() < 6 * textHeight)
             continue;
@@ -434,11 +434,30 @@ std::vector<cv::Rect> ruleParted(std::vector<Segment> rules, int textHeight)
         const int near = std::max(3, pitch / 8);
         int top = rules[run.front()].position - 2 * pitch;
         int bottom = rules[run.back()].position + 2 * pitch;
+        // How much of the run's width the rules at a height (within a quarter of a letter)
+        // cover together, across gaps of up to three letters: a bar's edge is seen in pieces
+        // where a tab's underline runs along it.
+        const auto coveredAt = [&](int position) {
+            std::vector<std::pair<int, int>> pieces;
+            for (size_t k = 0; k < rules.size(); ++k) {
+                if (std::abs(rules[k].position - position) <= tolerance && std::find(run.begin(), run.end(), k) == run.end())
+                    pieces.emplace_back(std::max(rules[k].from, from), std::min(rules[k].to, to));
+            }
+            std::sort(pieces.begin(), pieces.end());
+            int covered = 0;
+            int reached = from - 1;
+            for (const auto &[a, b] : pieces) {
+                const int start = a - reached <= 3 * textHeight ? reached + 1 : a;
+                if (b > reached)
+                    covered += b - std::max(start, reached + 1) + 1;
+                reached = std::max(reached, b);
+            }
+            return covered;
+        };
         for (size_t k = 0; k < rules.size(); ++k) {
             const Segment &other = rules[k];
             // A rule under some columns only (a group's name underlined) is the table's own.
-            const int across = std::min(other.to, to) - std::max(other.from, from);
-            if (std::find(run.begin(), run.end(), k) != run.end() || across * 10 < (to - from) * 9)
+            if (std::find(run.begin(), run.end(), k) != run.end() || coveredAt(other.position) * 10 < (to - from + 1) * 9)
                 continue;
             if (other.position > rules[run.back()].position) {
                 bottom = std::min(bottom, other.position);
@@ -452,9 +471,15 @@ std::vector<cv::Rect> ruleParted(std::vector<Segment> rules, int textHeight)
             });
             top = std::max(top, banded ? other.position - pitch : other.position);
         }
-        areas.emplace_back(from - textHeight, top, to - from + 2 * textHeight + 1, bottom - top + 1);
+        areas.emplace_back(run.size(), cv::Rect(from - textHeight, top, to - from + 2 * textHeight + 1, bottom - top + 1));
     }
-    return areas;
+    // The edges of a phone's boxes (a search field's, a card's, a button's) may stand a row
+    // apart as three rules of one width do; the table has most rules, and is taken first.
+    std::stable_sort(areas.begin(), areas.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::vector<cv::Rect> out;
+    for (const auto &[count, area] : areas)
+        out.push_back(area);
+    return out;
 }
 
 } // namespace
@@ -765,4 +790,44 @@ void TableGrid::leaveOutWindow(TableGrid &grid, const cv::Mat &textInk, int text
     grid.cells = std::move(kept);
     grid.rowCount = bottom - top + 1;
     grid.columnCount = right - left + 1;
+}
+
+void TableGrid::leaveOutLonePhraseRows(TableGrid &grid, const cv::Mat &textInk, int textHeight)
+{
+    const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
+    const auto filledIn = [&](int row) {
+        int filled = 0;
+        for (const Cell &cell : grid.cells) {
+            if (cell.rows.lower <= row && cell.rows.upper >= row && cv::countNonZero(textInk(cell.box & whole)) >= textHeight)
+                ++filled;
+        }
+        return filled;
+    };
+    const auto onePhrase = [&](int row) {
+        return std::none_of(grid.cells.begin(), grid.cells.end(),
+                            [&](const Cell &cell) { return cell.rows.lower <= row && cell.rows.upper >= row && cell.rows.count() > 1; })
+            && filledIn(row) == 1;
+    };
+    int top = 0;
+    int bottom = grid.rowCount - 1;
+    // Two rows of the table stay: a header and one row.
+    while (grid.columnCount >= 3 && bottom - top >= 2 && onePhrase(top))
+        ++top;
+    while (grid.columnCount >= 3 && bottom - top >= 2 && onePhrase(bottom))
+        --bottom;
+    if (top == 0 && bottom == grid.rowCount - 1)
+        return;
+    std::vector<Cell> kept;
+    cv::Rect bounds;
+    for (const Cell &cell : grid.cells) {
+        if (cell.rows.lower < top || cell.rows.upper > bottom)
+            continue;
+        Cell moved = cell;
+        moved.rows = {cell.rows.lower - top, cell.rows.upper - top};
+        bounds = bounds.empty() ? cell.box : (bounds | cell.box);
+        kept.push_back(moved);
+    }
+    grid.bounds = grid.bounds & cv::Rect(grid.bounds.x, bounds.y, grid.bounds.width, bounds.height);
+    grid.cells = std::move(kept);
+    grid.rowCount = bottom - top + 1;
 }

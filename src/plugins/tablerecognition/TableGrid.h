@@ -51,6 +51,11 @@ struct TableGrid {
     // empty in every row between them. Both are the window's, not the table's: they are
     // left out, and the bars' text is read as lines above and below the table.
     static void leaveOutWindow(TableGrid &grid, const cv::Mat &textInk, int textHeight);
+    // The first or last row of a table of three columns or more, found between rules that
+    // part rows on a phone's screen, that holds one phrase only (a section's name over the
+    // table, a note under it, the card's or list's own text) is the window's: it is left out,
+    // to be read as a line above or below the table.
+    static void leaveOutLonePhraseRows(TableGrid &grid, const cv::Mat &textInk, int textHeight);
     // A control in the header's cells (a filter button's ▾ in its box at a cell's right
     // edge): a shape no wider than a letter and a half, set apart from the heading by half a
     // letter or more, within a letter of the cell's right side, alike in at least two

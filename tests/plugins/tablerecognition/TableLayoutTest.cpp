@@ -469,6 +469,12 @@ TEST(TableGrid, TakesTheRowsBetweenRulesOfOneWidthForATableInAWindow)
         {"rules between rows", rows, {cv::Rect(8, 50, 385, 211)}},
         // Up to the card's edge above; the tab bar is further than two rows below.
         {"in a window", with(chrome), {cv::Rect(8, 70, 385, 191)}},
+        // A bar's edge seen in pieces (a tab's underline along it, gaps where it was not
+        // seen) bounds the table as one rule across it does.
+        {"a bar's edge in pieces", with({{70, 0, 150}, {67, 160, 250}, {70, 265, 399}}), {cv::Rect(8, 70, 385, 191)}},
+        // The edges of a search field and a card's top, three of one width a row apart, are
+        // no table beside the table of more rules they stand over.
+        {"a box's edges over it", with({{20, 5, 395}, {45, 5, 395}, {75, 5, 395}}), {cv::Rect(8, 50, 385, 211)}},
         // A group's name underlined over some columns is the table's own.
         {"a rule under some columns", with({{80, 120, 300}}), {cv::Rect(8, 50, 385, 211)}},
         // A header band's edge seen across the page between two rules of the table.
@@ -496,6 +502,49 @@ TEST(TableGrid, TakesTheRowsBetweenRulesOfOneWidthForATableInAWindow)
         EXPECT_TRUE(found.grids.empty());
         EXPECT_TRUE(found.openAreas.empty());
         EXPECT_EQ(found.rowRuledAreas, c.want);
+    }
+}
+
+TEST(TableGrid, LeavesOutRowsOfOnePhraseAtTheEdgesOfARowRuledTable)
+{
+    // Words of a phone's table, letters 12 pixels tall, rows 30 apart: a section's name over
+    // it, a header and four rows, a note under it. Each row's words as { x, width }.
+    const std::vector<std::pair<int, int>> three{{20, 50}, {150, 60}, {300, 50}};
+    const std::vector<std::pair<int, int>> two{{20, 50}, {300, 50}};
+    const std::vector<std::pair<int, int>> lone{{20, 70}};
+    const auto table = [](std::vector<std::pair<int, int>> first, std::vector<std::pair<int, int>> body,
+                          std::vector<std::pair<int, int>> last) {
+        std::vector<std::vector<std::pair<int, int>>> rows{first};
+        for (int r = 0; r < 5; ++r)
+            rows.push_back(body);
+        rows.push_back(last);
+        return wordBlocks(rows, 12, 30, 400);
+    };
+    const struct Case {
+        const char *what;
+        cv::Mat ink;
+        int rows; // the rows kept
+    } cases[] = {
+        {"a name above and a note below", table(lone, three, lone), 5},
+        {"a note below only", table(three, three, lone), 6},
+        // A last row of two cells is a row of the table.
+        {"a last row of two cells", table(lone, three, two), 6},
+        // Two columns: a row of one phrase may be a row of the table's.
+        {"two columns", table(lone, two, lone), 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<TableGrid> grid = TextLayout::borderless(c.ink, cv::Rect(0, 0, c.ink.cols, c.ink.rows), 12);
+        ASSERT_TRUE(grid);
+        ASSERT_EQ(grid->rowCount, 7);
+        const int columns = grid->columnCount;
+        TableGrid::leaveOutLonePhraseRows(*grid, c.ink, 12);
+        EXPECT_EQ(grid->rowCount, c.rows);
+        EXPECT_EQ(grid->columnCount, columns);
+        for (const TableGrid::Cell &cell : grid->cells)
+            EXPECT_LT(cell.rows.upper, grid->rowCount);
+        // The rows left out are outside the table's bounds: their text is read as lines.
+        EXPECT_LE(grid->bounds.height, 30 * (c.rows - 1) + 12 + 2 * 4); // and a cell's pad each side
     }
 }
 
@@ -827,6 +876,34 @@ TEST(StrayText, TakesNoFilledShapeOrLoneEmptyBoxForText)
     EXPECT_EQ(cv::countNonZero(stray(cv::Rect(20, 8, 40, 40))), 0) << "the round picture";
     EXPECT_EQ(cv::countNonZero(stray(cv::Rect(0, 60, 200, 40))), 0) << "the check boxes";
     EXPECT_EQ(cv::countNonZero(stray(heading)), cv::countNonZero(ink(heading))) << "the character shaped as a box";
+}
+
+TEST(StrayText, TakesNoHairlineOutlineForTextInLargeLetters)
+{
+    // What is left of a filled pill turned over as a band (a phone's camera island): its
+    // outline one pixel wide, seen in pieces, beside a word. In letters 30 pixels tall the
+    // outline is no text and the word's strokes (three pixels) are; in letters 14 pixels
+    // tall strokes are a pixel wide, and the same pieces are kept as letters' strokes.
+    for (const int letter : {30, 14}) {
+        SCOPED_TRACE(letter);
+        const int stroke = letter >= 24 ? 3 : 1;
+        cv::Mat ink = cv::Mat::zeros(200, 600, CV_8U);
+        const cv::Rect word(40, 60, 90, letter);
+        for (int x = word.x; x < word.br().x; x += 12)
+            ink(cv::Rect(x, word.y, stroke, letter)).setTo(255);
+        const cv::Rect pill(250, 40, 240, 2 * letter);
+        cv::ellipse(ink, {pill.x + pill.width / 2, pill.y + pill.height / 2}, {pill.width / 2, pill.height / 2}, 0, 0, 360,
+                    255, 1);
+        for (int x = pill.x; x < pill.br().x; x += 9)
+            ink.colRange(x, x + 1).rowRange(pill.y, pill.br().y + 1).setTo(0);
+        const cv::Mat stray = StrayText::strayInk(ink, {}, letter);
+        EXPECT_EQ(cv::countNonZero(stray(word)), cv::countNonZero(ink(word)));
+        const cv::Rect around = cv::Rect(pill.x - 2, pill.y - 2, pill.width + 4, pill.height + 4);
+        if (letter >= 24)
+            EXPECT_EQ(cv::countNonZero(stray(around)), 0) << "the outline";
+        else
+            EXPECT_GT(cv::countNonZero(stray(around)), cv::countNonZero(ink(around)) / 2) << "small letters' strokes";
+    }
 }
 
 TEST(StrayText, TellsARowItCouldNotPlaceFromATitle)
