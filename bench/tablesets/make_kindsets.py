@@ -148,6 +148,17 @@ KINDS = {
     "workbook-office-other-dpi": ("tuning", "what the workbook says",
                                   "Calc prints of an accounting-formatted statement with a caption row above at 96 "
                                   "and 150 dpi"),
+    "small-print-fonts": ("tuning", "small text",
+                          "LibreOffice Calc prints at 72 to 85 dpi in DejaVu Sans, Nimbus Sans and Noto Serif CJK, "
+                          "and in Noto Sans CJK at 9 pt"),
+    "grain-clumped-other": ("tuning", "grain",
+                            "clumped grain of σ 3.5 to 7 (blurred noise, with and without a vignette) on tables of "
+                            "other styles, light and dark, some with a dark or coloured header band"),
+    "grain-photo-jpeg": ("tuning", "grain",
+                         "a noisy photo saved as a small JPEG: grey grain σ 5, softened, JPEG 55 to 60"),
+    "two-line-web-other": ("tuning", "cells of two lines",
+                           "cells of two lines in web tables drawn by Chromium at 1.5x and 2x"),
+    "two-line-writer": ("tuning", "cells of two lines", "cells of two lines in a LibreOffice Writer print, 110 dpi"),
     "photo-scaled-tilted": ("measured", "photo-like copies of the new kinds",
                             "new kinds scaled up 1.25 to 1.4 times and tilted, JPEG 70 to 75"),
 }
@@ -474,6 +485,12 @@ LOOKS.update({
         table { border-collapse: collapse; font: 14px 'DejaVu Sans', 'Noto Sans CJK SC'; color: #202122; }
         th, td { border: 1px solid #a2a9b1; padding: 4px 10px; vertical-align: middle; line-height: 1.35; }
         th { background: #eaecf0; }"""),
+    "two-line-striped": ("#ffffff", """
+        table { border-collapse: collapse; font: 14px 'Nimbus Sans', 'Noto Sans CJK SC'; color: #1f2328; }
+        th, td { border-bottom: 1px solid #d0d7de; padding: 6px 14px; text-align: left; vertical-align: top;
+                 line-height: 1.3; }
+        th { border-bottom: 2px solid #57606a; }
+        tbody tr:nth-child(even) { background: #f6f8fa; }"""),
     "income": ("#ffffff", """
         table { border-collapse: collapse; font: 15px 'DejaVu Serif', 'Noto Serif CJK SC'; color: #111111; }
         th, td { padding: 4px 16px; text-align: right; }
@@ -1026,12 +1043,13 @@ def clear_office(work):
             os.remove(os.path.join(work, name_))
 
 
-def calc_print(rows, head, dpi, work, caption=None, accounting=False, font=10, row_rule=None, down=True):
+def calc_print(rows, head, dpi, work, caption=None, accounting=False, font=10, row_rule=None, down=True,
+               family="Noto Sans CJK SC"):
     """The table as Calc prints it: figures as numbers, in the accounting format where
     `accounting` (negatives in parentheses), under a caption in the first row. With
     `row_rule` (an openpyxl border style: "dotted", "dashDot", "hair", ...) the rows are
     parted by such rules inside a solid frame, the header by a solid one, and the columns by
-    thin lines where `down`."""
+    thin lines where `down`. `family` is the cells' font, `font` its size in points."""
     from openpyxl import Workbook
     from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
     clear_office(work)
@@ -1041,7 +1059,7 @@ def calc_print(rows, head, dpi, work, caption=None, accounting=False, font=10, r
     grid, merges = base.grid_of(rows)
     top = 0
     if caption:
-        sheet.cell(row=1, column=1, value=caption).font = Font(name="Noto Sans CJK SC", size=font + 1)
+        sheet.cell(row=1, column=1, value=caption).font = Font(name=family, size=font + 1)
         top = 2
     for r, row in enumerate(grid):
         for c, text in enumerate(row):
@@ -1061,7 +1079,7 @@ def calc_print(rows, head, dpi, work, caption=None, accounting=False, font=10, r
                                      bottom=frame if r == len(grid) - 1 else (thin if r == head - 1 else parted))
             else:
                 cell.border = Border(left=thin, right=thin, top=thin, bottom=thin)
-            cell.font = Font(name="Noto Sans CJK SC", size=font, bold=r < head)
+            cell.font = Font(name=family, size=font, bold=r < head)
             if r < head and not row_rule:
                 cell.fill = PatternFill("solid", fgColor="DDEBF7")
             right = isinstance(value, int) or (text[:1] in tuple("0123456789¥") and r >= head)
@@ -1253,6 +1271,32 @@ PICTURES = [
      dict(office=("calc", 96), caption=True, accounting=True)),
     ("workbook-office-calc-income-150dpi", "workbook-office-other-dpi", income,
      dict(office=("calc", 150), caption=True, accounting=True)),
+    ("small-print-fonts-calc-science-dejavu-72dpi", "small-print-fonts", base.science,
+     dict(office=("calc", 72), family="DejaVu Sans")),
+    ("small-print-fonts-calc-cities-nimbus-72dpi", "small-print-fonts", base.cities,
+     dict(office=("calc", 72), family="Nimbus Sans")),
+    ("small-print-fonts-calc-kpi-serif-85dpi", "small-print-fonts", base.kpi,
+     dict(office=("calc", 85), family="Noto Serif CJK SC")),
+    ("small-print-fonts-calc-inventory-9pt-80dpi", "small-print-fonts", base.inventory,
+     dict(office=("calc", 80), font=9)),
+    ("grain-clumped-other-kpi-3.5", "grain-clumped-other", base.kpi,
+     dict(look="encyclopedia", scale=1, grain=("clumped", 3.5), jpeg=90)),
+    ("grain-clumped-other-inventory-7", "grain-clumped-other", base.inventory,
+     dict(look="sheet-green", scale=1, grain=("clumped", 7), vignette=0.5, jpeg=85)),
+    ("grain-clumped-other-versions-dark-2x", "grain-clumped-other", base.versions,
+     dict(look="code-host-dark", scale=2, grain=("clumped", 5), vignette=0.3, jpeg=88)),
+    ("grain-clumped-other-schedule-teal-6", "grain-clumped-other", base.schedule,
+     dict(look="teal-header", scale=1, grain=("clumped", 6), vignette=0.45, jpeg=85)),
+    ("grain-clumped-other-inventory-dark-header-1.5x", "grain-clumped-other", base.inventory,
+     dict(look="dark-header", scale=1.5, grain=("clumped", 4), vignette=0.4, jpeg=88)),
+    ("grain-photo-jpeg-schedule", "grain-photo-jpeg", base.schedule,
+     dict(look="teal-header", scale=1, grain=("grey", 5), blur=0.6, jpeg=55)),
+    ("grain-photo-jpeg-cities-1.5x", "grain-photo-jpeg", base.cities,
+     dict(look="striped-rules", scale=1.5, grain=("grey", 5), blur=0.5, jpeg=60)),
+    ("two-line-web-other-stores-2x", "two-line-web-other", two_lines_addresses, dict(look="two-line", scale=2)),
+    ("two-line-web-other-tasks-striped-1.5x", "two-line-web-other", two_lines,
+     dict(look="two-line-striped", scale=1.5)),
+    ("two-line-writer-stores-110dpi", "two-line-writer", two_lines_addresses, dict(office=("writer", 110))),
     # Measured half.
     ("window-phone-bills-3x", "window-phone", bills,
      dict(window=phone("账单明细", "2025年11月 · 共 7 笔", "合计支出 ¥3,456.00"), scale=3)),
@@ -1352,11 +1396,14 @@ def draw(rows, head, contents, how, rng, work):
         above = CAPTIONS.get(contents, []) if how.get("caption") else []
         if program == "calc":
             shot = calc_print(rows, head, dpi, work, above[0] if above else None, how.get("accounting", False),
-                              row_rule=how.get("row_rule"), down=how.get("down", True))
+                              font=how.get("font", 10), row_rule=how.get("row_rule"), down=how.get("down", True),
+                              family=how.get("family", "Noto Sans CJK SC"))
         else:
             shot = writer_print(rows, head, dpi, work)
         picture = base.cut(shot, (255, 255, 255), max(6, dpi // 12))
         made = f"LibreOffice {program.capitalize()} printed, pdftoppm {dpi} dpi"
+        if "family" in how or "font" in how:
+            made += f", {how.get('family', 'Noto Sans CJK SC')} {how.get('font', 10)} pt"
         if how.get("row_rule"):
             made += f", {how['row_rule']} row rules" + ("" if how.get("down", True) else ", no lines down")
         ground = (255, 255, 255)
