@@ -345,6 +345,17 @@ void HistoryView::itemsChanged()
 
 void HistoryView::rebuildOnPool()
 {
+    if (m_rebuildWaiting)
+        return;
+    m_rebuildWaiting = true;
+    m_store.afterReplacedFreed(this, [this] {
+        m_rebuildWaiting = false;
+        startRebuild();
+    });
+}
+
+void HistoryView::startRebuild()
+{
     struct Rebuilt {
         std::optional<HistoryCounts> counts;
         std::optional<HistorySearch> search;

@@ -97,9 +97,11 @@ private:
     // pass that brought thousands) is worked out on the pool (rebuildOnPool()).
     void itemsChanged();
     // Counts the clips and lays out the rows anew on the pool, from the store's clips as
-    // they are now; the main thread then only takes the result in, unless the clips
-    // changed again meanwhile (then a new one starts).
+    // they are when it starts: once the history they replaced is freed
+    // (ClipboardStore::afterReplacedFreed). The main thread then only takes the result
+    // in, unless the clips changed again meanwhile (then a new one starts).
     void rebuildOnPool();
+    void startRebuild();
     // After the list's rows changed: its empty text, the count, the selection and the
     // detail column.
     void rowsShown(bool reveal);
@@ -146,6 +148,9 @@ private:
     // and rows are those before the change, and every change goes there too.
     bool m_countsPending = false;
     bool m_rowsPending = false;
+    // A rebuild waits for the replaced history to be freed; it reads what is pending
+    // then, so later changes join it.
+    bool m_rebuildWaiting = false;
     // Whether a change that went to the pool touched the selected clip.
     bool m_selectionTouched = false;
     // The changes the counts have not followed yet, while the pool works them out.

@@ -194,7 +194,13 @@ void ICloudSyncService::request(bool takeAsEnabled)
     // copy the whole history on the main thread).
     using Result = std::shared_ptr<SyncPass::Outcome>;
     inBackground<Result>(
-        this, [input] { return std::make_shared<SyncPass::Outcome>(SyncPass::run(input)); },
+        this,
+        [input]() mutable {
+            // Taken out of the task, so that the history it shares is let go when the pass
+            // ends, not whenever the pool deletes the task: the adoption frees the history
+            // it replaces on its own schedule (ClipboardStore::afterReplacedFreed).
+            return std::make_shared<SyncPass::Outcome>(SyncPass::run(std::exchange(input, {})));
+        },
         [this, generation, itemsAtStart, tombstonesAtStart, departed, captures](const Result &outcome) {
             SyncPass::Outcome none; // a pass that ended without a result fails
             finish(generation, itemsAtStart, tombstonesAtStart, departed, captures, outcome ? *outcome : none);

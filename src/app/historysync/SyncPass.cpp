@@ -29,7 +29,7 @@ SyncPass::Outcome mergedOutcome(const SyncPass::Input &input, SyncMerge::Result 
     outcome.kind = SyncPass::Outcome::Kind::merged;
     // The history this computer takes is made here, off the main thread, in the merged
     // list itself: the pass never holds both. Its clips are prepared for the search once
-    // it is adopted, when the history it replaces is gone.
+    // it is adopted, when the history it replaces is freed (afterReplacedFreed).
     if (input.limits)
         outcome.local = SyncedHistory::make(input.local, std::move(merged.merged), merged.tombstones, *input.limits,
                                             input.now);

@@ -228,6 +228,15 @@ void ClipboardStore::publishItems(Preparation preparation, bool newList)
 
 void ClipboardStore::prepareOnPool()
 {
+    // After the replaced history is gone: the forms of tens of thousands of clips are
+    // never made while it is still held.
+    if (m_replacedBeingFreed > 0) {
+        afterReplacedFreed(this, [this, generation = m_preparation] {
+            if (generation == m_preparation)
+                prepareOnPool();
+        });
+        return;
+    }
     using Forms = QHash<QUuid, std::shared_ptr<const PreparedClip>>;
     // Until the forms are here the clips work their values out at every call, as any
     // clip without one does.
@@ -687,13 +696,41 @@ std::optional<int> ClipboardStore::adoptSynced(SyncedHistory &&merged)
         change = ClipListChange::between(m_items, merged.items);
     if (m_selectedID && change.removed.contains(*m_selectedID))
         setSelectedID(std::nullopt);
-    QList<ClipItem> replaced = m_items; // shared, let go below
+    // The history as it was is freed on the pool, and nothing that reads the new one
+    // whole starts there before that has run (afterReplacedFreed): freed beside such
+    // work it was held at the same time as that work's memory, and the two fought over
+    // the counts of the text they share (40 ms to free 20,000 clips instead of 5).
+    merged.basis = {};
+    QList<ClipItem> replaced = m_items;
+    ++m_replacedBeingFreed;
     setItems(std::move(merged.items), Preparation::onPool, std::move(change));
-    releaseOnPool(std::move(replaced));
-    releaseOnPool(std::exchange(merged.basis, {}));
+    freeReplaced(std::move(replaced));
     releaseOnPool(std::exchange(merged.departed, {}));
     save();
     return merged.added;
+}
+
+void ClipboardStore::freeReplaced(QList<ClipItem> replaced)
+{
+    auto held = std::make_shared<QList<ClipItem>>(std::move(replaced));
+    whenFinished(this, runOnPool<void>([held] { *held = {}; }), [this] {
+        if (--m_replacedBeingFreed > 0)
+            return;
+        const auto waiting = std::exchange(m_afterFreed, {});
+        for (const auto &[context, work] : waiting) {
+            if (context)
+                work();
+        }
+    });
+}
+
+void ClipboardStore::afterReplacedFreed(QObject *context, std::function<void()> work)
+{
+    if (m_replacedBeingFreed == 0) {
+        work();
+        return;
+    }
+    m_afterFreed.append({QPointer<QObject>(context), std::move(work)});
 }
 
 int ClipboardStore::removeSynced(const QSet<QUuid> &ids)

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QSet>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -155,6 +156,11 @@ public:
     using Limits = HistoryLimits;
     Limits limits() const;
     std::optional<int> adoptSynced(SyncedHistory &&merged);
+    // Runs `work` on the main thread once the history that an adoption replaced has been
+    // freed on the pool, at once when none is being freed (dropped when `context` is
+    // gone first). Work on the pool that reads the whole new history waits for it, so
+    // that the history as it was is never held beside the new one and that work's own.
+    void afterReplacedFreed(QObject *context, std::function<void()> work);
     // The clips captured here in the last freshSeconds that no sync pass has carried
     // yet, each with its capture's stamp.
     QHash<QUuid, qint64> freshCaptures() const;
@@ -215,6 +221,8 @@ private:
     void setItems(QList<ClipItem> items, Preparation preparation = Preparation::here,
                   std::optional<ItemsChange> change = std::nullopt);
     void prepareOnPool();
+    // Lets go of a replaced history on the pool, then runs what waited for it.
+    void freeReplaced(QList<ClipItem> replaced);
     // Gives the clips of the list prepared as `generation` their forms, once no one else
     // holds the list (within a few seconds).
     void takeForms(const QHash<QUuid, std::shared_ptr<const PreparedClip>> &forms, quint64 generation, int attempt);
@@ -261,6 +269,9 @@ private:
     ItemsChange m_itemsChange;
     // Drops forms prepared on the pool for a list replaced since.
     quint64 m_preparation = 0;
+    // Replaced histories being freed on the pool, and what waits for them.
+    int m_replacedBeingFreed = 0;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_afterFreed;
     QString m_search;
     QList<ClipGroup> m_groups;
     std::optional<QUuid> m_selectedID;

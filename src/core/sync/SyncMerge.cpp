@@ -127,7 +127,9 @@ SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstone
 
     // This computer's clips by content (the first of each), shared ones at localCount +
     // their place.
-    ContentIndex positions;
+    ContentIndex positions([&local, &entries, localCount](qsizetype at) -> const ClipItem & {
+        return at < localCount ? local.at(at) : entries.at(at - localCount);
+    });
     positions.reserve(localCount + sharedCount);
     // The first local clip of a content that a later local clip joined (rare: a history
     // holds one clip per content).
@@ -197,7 +199,7 @@ SyncMerge::Result SyncMerge::merge(const QList<ClipItem> &local, const Tombstone
         if (ClipMarks::takeLater(entries[at], it.value()) && at < sharedCount && !fileCopies.contains(at))
             same = false;
     }
-    positions = ContentIndex();
+    positions.release();
 
     // Whether the merge is the shared list but for clips only this computer has.
     bool sameBeside = same;

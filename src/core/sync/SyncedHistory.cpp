@@ -74,7 +74,11 @@ SyncedHistory SyncedHistory::make(const QList<ClipItem> &local, QList<ClipItem> 
     // incoming clips, in their order, into the local ones followed by those that arrive.
     const qsizetype localCount = local.size();
     const qsizetype incomingCount = incoming.size();
-    ContentIndex positions; // local clips at their index, arriving ones at localCount + their place
+    QList<ClipItem> items = std::move(incoming);
+    // Local clips at their index, arriving ones at localCount + their place.
+    ContentIndex positions([&local, &items, localCount](qsizetype at) -> const ClipItem & {
+        return at < localCount ? local.at(at) : items.at(at - localCount);
+    });
     positions.reserve(localCount + incomingCount);
     QSet<QUuid> pinnedHere;
     for (qsizetype i = 0; i < localCount; ++i) {
@@ -82,7 +86,6 @@ SyncedHistory SyncedHistory::make(const QList<ClipItem> &local, QList<ClipItem> 
         if (local.at(i).pinned)
             pinnedHere.insert(local.at(i).id);
     }
-    QList<ClipItem> items = std::move(incoming);
     // Where each local clip's joined copy is held in `items` (-1: not met).
     std::vector<qsizetype> localAt(size_t(localCount), -1);
     // Per place: the place the clip had in the local-then-arriving list (-1: joined
@@ -106,7 +109,7 @@ SyncedHistory SyncedHistory::make(const QList<ClipItem> &local, QList<ClipItem> 
             rank[size_t(k)] = *found;
         }
     }
-    positions = ContentIndex();
+    positions.release();
     const qsizetype unmet = std::count(localAt.cbegin(), localAt.cend(), qsizetype(-1));
     items.reserve(incomingCount + unmet);
     for (qsizetype j = 0; j < localCount; ++j) {

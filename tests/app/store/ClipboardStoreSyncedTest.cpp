@@ -3,10 +3,12 @@
 #include "clips/ClipSearch.h"
 #include "clips/PreparedClip.h"
 #include "sync/SyncMerge.h"
+#include "sync/Tombstones.h"
 
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,57 @@ TEST_F(ClipboardStoreSyncedTest, AFreshCopyStaysWhateverAnotherClockSays)
     EXPECT_TRUE(clips.containsClip(*again));
     EXPECT_TRUE(clips.containsClip(*fresh));
     EXPECT_FALSE(deletions.covers(clips.items().first()));
+}
+
+// Work that reads the whole history on the pool after a sync replaced it waits until the
+// history as it was is freed, so that the two are never held beside that work; with
+// nothing being freed it runs at once, and work whose owner is gone is dropped.
+TEST_F(ClipboardStoreSyncedTest, WorkOnTheWholeHistoryWaitsUntilTheReplacedOneIsFreed)
+{
+    ClipboardStore &clips = memoryStoreWith({storedTextClip(QStringLiteral("kept"), 30)});
+    bool settled = false;
+    clips.afterReplacedFreed(&clips, [&settled] { settled = true; });
+    ASSERT_TRUE(waitUntil([&settled] { return settled; }));
+
+    // A clip whose form only the history holds: the form goes when that history does.
+    ClipItem doomed = storedTextClip(QStringLiteral("deleted elsewhere"));
+    auto form = PreparedClip::make(doomed);
+    const std::weak_ptr<const PreparedClip> watched = form;
+    doomed.takePrepared(std::move(form));
+    const std::optional<QUuid> id = clips.add(doomed);
+    ASSERT_TRUE(id);
+    doomed = ClipItem();
+    ASSERT_FALSE(watched.expired());
+
+    bool ranAtOnce = false;
+    clips.afterReplacedFreed(&clips, [&ranAtOnce] { ranAtOnce = true; });
+    EXPECT_TRUE(ranAtOnce);
+
+    bool ran = false;
+    bool freedBefore = false;
+    auto gone = std::make_unique<QObject>();
+    bool ranForGone = false;
+    QObject::connect(&clips, &ClipboardStore::itemsChanged, &clips, [&] {
+        clips.afterReplacedFreed(&clips, [&] {
+            ran = true;
+            freedBefore = watched.expired();
+        });
+        clips.afterReplacedFreed(gone.get(), [&ranForGone] { ranForGone = true; });
+    });
+    Tombstones tombstones;
+    for (const ClipItem &clip : clips.heldItems()) {
+        if (clip.id == *id)
+            tombstones.add(Deletion{clip.id, clip.createdAt.addSecs(1), SyncMerge::contentKey(clip)});
+    }
+    ASSERT_EQ(tombstones.size(), 1);
+    clips.applySynced({}, tombstones);
+    EXPECT_EQ(texts(clips.items()), QStringList{QStringLiteral("kept")});
+    EXPECT_FALSE(ran);
+    gone.reset();
+
+    ASSERT_TRUE(waitUntil([&ran] { return ran; }));
+    EXPECT_TRUE(freedBefore);
+    EXPECT_FALSE(ranForGone);
 }
 
 } // namespace
