@@ -27,6 +27,9 @@
 //   nothing), the median time per picture and the first picture's, which loads the
 //   readers; the targets beside them. BM_CopiedTables/3 alone, with totals only, is what a
 //   tuner reads: VASTEL_TABLE_TOTALS=1 TableRecognitionBench --benchmark_filter=Copied.
+//   Beside the times, the processor time per picture (all threads), which load changes
+//   less, and a digest of everything read (cells, marks, header and footer lines): a
+//   change meant to make reading faster keeps every set's digest.
 //
 // usage: TableRecognitionBench [Google Benchmark flags]
 #include "BenchMain.h"
@@ -38,6 +41,7 @@
 #include "support/MemoryAdvice.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -88,6 +92,28 @@ QString loadAverage()
     std::string one, five, fifteen;
     file >> one >> five >> fifteen;
     return QString::fromStdString(one + ' ' + five + ' ' + fifteen);
+}
+
+// Everything a recognition gave, in one line: every table's cells with their places, the
+// marked cells, the header and footer lines, the lines left unplaced; the error otherwise.
+QByteArray readingOf(const TableResult<QList<RecognizedTable>> &result)
+{
+    if (!result.ok())
+        return "error " + QByteArray::number(int(result.error().kind));
+    QStringList parts;
+    for (const RecognizedTable &table : result.value()) {
+        parts.append(QStringLiteral("table"));
+        for (const RecognizedCell &cell : table.cells) {
+            parts.append(QStringLiteral("%1-%2,%3-%4 %5").arg(cell.rows.lower).arg(cell.rows.upper)
+                             .arg(cell.columns.lower).arg(cell.columns.upper).arg(cell.text));
+        }
+        for (const RecognizedTable::Position &p : table.unread)
+            parts.append(QStringLiteral("marked %1,%2").arg(p.row).arg(p.column));
+        parts.append(QStringLiteral("header ") + table.header.join(u'|'));
+        parts.append(QStringLiteral("footer ") + table.footer.join(u'|'));
+        parts.append(QStringLiteral("unplaced %1").arg(table.unplaced));
+    }
+    return parts.join(u'\x1f').toUtf8();
 }
 
 TableDrawing table20x6()
@@ -381,8 +407,10 @@ struct CopiedTally {
     int marked = 0;
     int markedRight = 0;
     std::vector<double> seconds;
-    void add(const CopiedScore &s, double took)
+    std::vector<double> cpu;
+    void add(const CopiedScore &s, double took, double cpuTook)
     {
+        cpu.push_back(cpuTook);
         ++pictures;
         cells += s.cells;
         exact += s.exact;
@@ -396,12 +424,13 @@ struct CopiedTally {
         seconds.push_back(took);
     }
     double cellShare() const { return 100.0 * exact / std::max(1, cells); }
-    double median() const
+    static double medianOf(std::vector<double> sorted)
     {
-        std::vector<double> sorted = seconds;
         std::sort(sorted.begin(), sorted.end());
         return sorted.empty() ? 0 : sorted[sorted.size() / 2];
     }
+    double median() const { return medianOf(seconds); }
+    double medianCpu() const { return medianOf(cpu); }
     double slowest() const { return seconds.empty() ? 0 : *std::max_element(seconds.begin(), seconds.end()); }
 };
 
@@ -437,7 +466,9 @@ QString sourceOf(const QString &name)
 // kinds, no pictures: what a tuner reads of the measured half), VASTEL_TABLE_ONLY=<part of
 // a name>[,...] reads only those pictures, VASTEL_TABLE_FOLDER=<folder> reads another set
 // in place of the first (one made by make_tablesets.py --half), VASTEL_TABLE_LAYOUT=1 with
-// the misreads prints the grids each picture's layout found (where misreads are printed).
+// the misreads prints the grids each picture's layout found (where misreads are printed),
+// VASTEL_TABLE_READINGS=<folder> writes what each picture read to <folder>/<set>.txt, a line
+// each, to compare two builds.
 void BM_CopiedTables(benchmark::State &state)
 {
     if (!recognizer().status().available()) {
@@ -466,6 +497,16 @@ void BM_CopiedTables(benchmark::State &state)
     CopiedTally all;
     std::map<QString, CopiedTally> groups;
     double first = 0;
+    double firstCpu = 0;
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    QFile readings;
+    if (const QString readingsFolder = qEnvironmentVariable("VASTEL_TABLE_READINGS"); !readingsFolder.isEmpty()) {
+        readings.setFileName(readingsFolder + u'/' + QString::fromLatin1(set.folder).replace(u'/', u'-') + QStringLiteral(".txt"));
+        if (!readings.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            state.SkipWithError("VASTEL_TABLE_READINGS names a folder that cannot be written");
+            return;
+        }
+    }
     const QString loadBefore = loadAverage();
     for (auto _ : state) {
         for (auto it = truths.begin(); it != truths.end(); ++it) {
@@ -474,15 +515,23 @@ void BM_CopiedTables(benchmark::State &state)
                 continue;
             const QImage picture(folder + u'/' + name);
             const auto started = std::chrono::steady_clock::now();
+            const double cpuBefore = cpuSeconds();
             const TableResult<QList<RecognizedTable>> result = recognizer().recognize(picture, {});
             const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            if (all.pictures == 0)
+            const double cpuTook = cpuSeconds() - cpuBefore;
+            if (all.pictures == 0) {
                 first = took;
+                firstCpu = cpuTook;
+            }
+            const QByteArray reading = name.toUtf8() + '\t' + readingOf(result) + '\n';
+            digest.addData(reading);
+            if (readings.isOpen())
+                readings.write(reading);
             QStringList wrong;
             const QJsonObject truth = it.value().toObject();
             const CopiedScore s = scoreCopied(truth, result, misreads ? &wrong : nullptr);
-            all.add(s, took);
-            groups[set.byKind ? truth[QStringLiteral("kind")].toString() : sourceOf(name)].add(s, took);
+            all.add(s, took, cpuTook);
+            groups[set.byKind ? truth[QStringLiteral("kind")].toString() : sourceOf(name)].add(s, took, cpuTook);
             if (misreads && !wrong.isEmpty())
                 std::printf("%s: %s\n", qPrintable(name), qPrintable(wrong.join(QStringLiteral("; "))));
             if (layouts) {
@@ -524,8 +573,10 @@ void BM_CopiedTables(benchmark::State &state)
     std::printf("  changed without a comment: %d numbers, %d marks   target none (%d cells marked for checking, %d of them "
                 "read right)\n",
                 all.silentNumbers, all.silentMarks, all.marked, all.markedRight);
-    std::printf("  median time per picture:  %.2f s, slowest %.2f s   target < 1 s\n", all.median(), all.slowest());
-    std::printf("  first picture (readers loaded for it): %.2f s   target < 3 s\n", first);
+    std::printf("  median time per picture:  %.2f s, slowest %.2f s   target < 1 s (processor %.2f s)\n", all.median(),
+                all.slowest(), all.medianCpu());
+    std::printf("  first picture (readers loaded for it): %.2f s   target < 3 s (processor %.2f s)\n", first, firstCpu);
+    std::printf("  readings digest:          %s\n", digest.result().toHex().left(16).constData());
     std::printf("  load average before %s, after %s (%d cores)\n", qPrintable(loadBefore), qPrintable(loadAverage()),
                 QThread::idealThreadCount());
     state.counters["pictures"] = all.pictures;
@@ -538,6 +589,8 @@ void BM_CopiedTables(benchmark::State &state)
     state.counters["marked_right"] = all.markedRight;
     state.counters["median_s"] = all.median();
     state.counters["first_s"] = first;
+    state.counters["median_cpu_s"] = all.medianCpu();
+    state.counters["first_cpu_s"] = firstCpu;
 }
 BENCHMARK(BM_CopiedTables)->DenseRange(0, 3)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -44,6 +44,10 @@ std::unique_ptr<TextLineNet> TextLineNet::open(QString *error, int threads)
             net->m_characters.append(character);
     }
     net->m_characters.append(QStringLiteral(" "));
+    for (const QString &character : std::as_const(net->m_characters)) {
+        net->m_chinese.push_back(character.size() == 1 && character.front().unicode() >= 0x3400
+                                 && character.front().unicode() <= 0x9fff);
+    }
     net->m_runtime = OnnxRuntime::open(dir.filePath(QStringLiteral("libonnxruntime.so.1")),
                                        dir.filePath(QStringLiteral("text-line.onnx")), threads, error);
     if (!net->m_runtime)
@@ -86,10 +90,7 @@ TextLineNet::Reading TextLineNet::read(const cv::Mat &line) const
         double middle = 0;
     };
     std::vector<Seen> seen;
-    const auto isChineseClass = [this](qsizetype c) {
-        const QString &character = m_characters[c];
-        return character.size() == 1 && character.front().unicode() >= 0x3400 && character.front().unicode() <= 0x9fff;
-    };
+    const auto isChineseClass = [this](qsizetype c) { return m_chinese[size_t(c)]; };
     Reading reading;
     reading.leastSure = 1;
     const qsizetype classes = m_characters.size();

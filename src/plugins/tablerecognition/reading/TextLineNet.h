@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 
 #include <memory>
+#include <vector>
 
 class OnnxRuntime;
 
@@ -55,4 +56,5 @@ private:
     TextLineNet() = default;
     std::unique_ptr<OnnxRuntime> m_runtime;
     QStringList m_characters; // by the network's class; the first is CTC's blank
+    std::vector<bool> m_chinese; // by class: a Chinese character
 };
