@@ -3,6 +3,7 @@
 #include "CellGround.h"
 #include "CellText.h"
 #include "CellReader.h"
+#include "LineNetQueue.h"
 #include "ColumnCheck.h"
 #include "DashedLines.h"
 #include "FalseLines.h"
@@ -373,6 +374,13 @@ int LocalTableRecognizer::readerCount()
     return std::clamp(QThread::idealThreadCount(), 1, 3);
 }
 
+int LocalTableRecognizer::lineHelpers(int workers)
+{
+    // The network is nearly half a picture's work, Tesseract a third: as many helpers as
+    // readers and one more, on the cores they and the program's own thread leave.
+    return std::clamp(QThread::idealThreadCount() - workers - 1, 0, workers + 1);
+}
+
 LocalTableEngine::Status LocalTableRecognizer::status()
 {
     std::lock_guard lock(m_mutex);
@@ -640,6 +648,9 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     const int wanted = std::clamp((total + cellsPerReader - 1) / cellsPerReader, 1, readerCount());
     const int workers = std::max(std::min(int(readers.size()), total), std::min(wanted, total));
     readers.resize(size_t(std::max(workers, int(readers.size()))));
+    // The line network reads each cell's line beside its Tesseract reading, on cores the
+    // readers leave free.
+    LineNetQueue lineNet([others] { return others->net(); });
     const auto work = [&](size_t slot) {
         // Several cells are read at once already: Tesseract's own threads (it asks for
         // four, whatever the thread count says) would only fight over the same cores and
@@ -664,22 +675,28 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         for (int i = next++; i < total + int(strayJobs.size()) && !stopped; i = next++) {
             if (i >= total) {
                 const size_t stray = strayJobs[size_t(i - total)];
-                strayTexts[stray] = reader->read(gray, found.textInk, strays[stray].box, found.textHeight).text;
+                strayTexts[stray] = reader->read(gray, found.textInk, strays[stray].box, found.textHeight, &lineNet).text;
                 continue;
             }
             const TableGrid::Cell &cell = found.grids[jobs[i].table].cells[jobs[i].cell];
-            texts[i] = reader->read(gray, found.textInk, cell.box, found.textHeight);
+            texts[i] = reader->read(gray, found.textInk, cell.box, found.textHeight, &lineNet);
             const int finished = ++done;
             std::lock_guard lock(reporting);
             if (progress && !stopped && !progress(finished, total))
                 stopped = true;
         }
     };
+    std::vector<std::thread> helpers;
+    for (int h = 0; h < lineHelpers(workers); ++h)
+        helpers.emplace_back([&lineNet] { lineNet.help(); });
     std::vector<std::thread> threads;
     for (int w = 1; w < workers; ++w)
         threads.emplace_back(work, size_t(w));
     work(0);
     for (std::thread &thread : threads)
+        thread.join();
+    lineNet.stop();
+    for (std::thread &thread : helpers)
         thread.join();
     std::erase(readers, nullptr);
     keep(std::move(readers), std::move(others));

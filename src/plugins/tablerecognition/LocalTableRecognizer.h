@@ -33,6 +33,8 @@ public:
 
     // At most this many cells are read at the same time.
     static int readerCount();
+    // Threads reading cells' lines with the line network beside `workers` readers.
+    static int lineHelpers(int workers);
     // A table gets another reader for every so many cells.
     static constexpr int cellsPerReader = 30;
     // A cell whose digits Tesseract was less sure of than this (0 to 100) is marked for

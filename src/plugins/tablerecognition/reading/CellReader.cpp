@@ -2,6 +2,7 @@
 
 #include "CellText.h"
 #include "InkShapes.h"
+#include "LineNetQueue.h"
 #include "TextLineNet.h"
 
 #include <QDir>
@@ -906,10 +907,10 @@ CellReader::NetReading CellReader::withLineNet(const Cut &cell, const QString &t
     out.before = text;
     if (cell.block || !cell.inked || text == QStringLiteral("✓"))
         return out;
-    const TextLineNet *reader = m_others->net();
-    if (!reader)
+    const std::optional<TextLineNet::Reading> seen = lineReading(cell);
+    if (!seen)
         return out;
-    const TextLineNet::Reading second = reader->read(cell.letters);
+    const TextLineNet::Reading &second = *seen;
     out.second = second.text;
     out.secondSure = second.leastSure;
     out.chineseRival = second.chineseRival;
@@ -1184,12 +1185,39 @@ CellReader::Result CellReader::judged(const Cut &cell, const Reading &reading, c
             net.turns.touching};
 }
 
-CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, const cv::Rect &box, int textHeight)
+std::optional<TextLineNet::Reading> CellReader::lineReading(const Cut &cell)
+{
+    if (m_beside && m_ticket >= 0)
+        return m_beside->take(std::exchange(m_ticket, -1));
+    const TextLineNet *net = m_others->net();
+    if (!net)
+        return std::nullopt;
+    return net->read(cell.letters);
+}
+
+CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, const cv::Rect &box, int textHeight,
+                                    LineNetQueue *beside)
 {
     std::optional<Cut> cell = cut(gray, ink, box, textHeight);
     if (!cell)
         return {};
     takeSuperscripts(*cell);
+    // The network's line is the cut one: nothing after this step changes it. A line asked
+    // for and then not needed (the cell read as a tick) is dropped whatever step returns.
+    struct Asked {
+        CellReader &reader;
+        ~Asked()
+        {
+            if (reader.m_beside && reader.m_ticket >= 0)
+                reader.m_beside->drop(reader.m_ticket);
+            reader.m_beside = nullptr;
+            reader.m_ticket = -1;
+        }
+    } asked{*this};
+    if (beside && !cell->block && cell->inked) {
+        m_beside = beside;
+        m_ticket = beside->add(cell->letters);
+    }
     Reading reading = firstReading(*cell);
     QString text = inOneLanguage(*cell, reading);
     if (text.isEmpty() && cell->inked)

@@ -6,6 +6,8 @@
 
 #include "TextLineNet.h"
 
+class LineNetQueue;
+
 #include <opencv2/core.hpp>
 
 #include <array>
@@ -116,8 +118,11 @@ public:
     };
     // The text inside `box` of the picture: `gray` the picture, `ink` its letters only
     // (binarised, lines taken out), `textHeight` the height of a typical letter. Empty
-    // when the cell holds no ink. The steps below, in this order.
-    Result read(const cv::Mat &gray, const cv::Mat &ink, const cv::Rect &box, int textHeight);
+    // when the cell holds no ink. The steps below, in this order. With `beside`, the line
+    // network's reading is asked of it as soon as the cell is cut, and taken from it at
+    // step 8: the same reading, made on another thread meanwhile.
+    Result read(const cv::Mat &gray, const cv::Mat &ink, const cv::Rect &box, int textHeight,
+                LineNetQueue *beside = nullptr);
 
     // A word as read, with how sure Tesseract was and how its letters are shaped.
     struct Word {
@@ -250,6 +255,13 @@ private:
     // `letters`, which is then read without them.
     QString superscripts(cv::Mat &letters, const cv::Mat &letterInk);
 
+    // The network's reading of the cell's line: the one asked of `m_beside` for it, else
+    // read now; none without the network.
+    std::optional<TextLineNet::Reading> lineReading(const Cut &cell);
+
     std::unique_ptr<tesseract::TessBaseAPI> m_mixed;
     std::shared_ptr<Others> m_others;
+    // The reading of the cell being read, asked of a queue (read()).
+    LineNetQueue *m_beside = nullptr;
+    int m_ticket = -1;
 };

@@ -6,6 +6,7 @@
 #include "LocalTableRecognizer.h"
 #include "OnnxRuntime.h"
 #include "TableImages.h"
+#include "InstalledLineNet.h"
 #include "ScreenLine.h"
 #include "TextLineNet.h"
 #include "QtPrinters.h"
@@ -23,19 +24,6 @@
 #include <future>
 
 namespace {
-
-const TextLineNet &installedNet()
-{
-    static const std::unique_ptr<TextLineNet> net = [] {
-        QString error;
-        std::unique_ptr<TextLineNet> opened = TextLineNet::open(&error);
-        EXPECT_TRUE(opened) << "make test installs it (scripts/install-line-reader.sh): " << error.toStdString();
-        return opened;
-    }();
-    if (!net)
-        throw std::runtime_error("no line reader");
-    return *net;
-}
 
 // A folder with the installed reader's files, one of them replaced by `bytes`.
 void copyReaderWith(const QDir &installed, const QString &folder, const QString &replaced, const QByteArray &bytes)
