@@ -222,7 +222,7 @@ void LocalTableRecognizer::load(Load what)
     std::vector<std::thread> loading;
     for (size_t i = 0; i < readers.size(); ++i)
         loading.emplace_back([&readers, others = what.others, i] { readers[i] = CellReader::open(nullptr, others); });
-    std::vector<std::thread> loadingOthers = what.secondReaders ? loadSecondReaders(what.others) : loadNet(what.others);
+    std::vector<std::thread> loadingOthers = what.secondReaders ? loadSecondReaders(what.others) : loadForPicture(what.others);
     for (std::thread &thread : loading)
         thread.join();
     std::erase(readers, nullptr);
@@ -243,38 +243,45 @@ void LocalTableRecognizer::load(Load what)
     m_keptChanged.notify_all();
 }
 
-std::vector<std::thread> LocalTableRecognizer::loadNet(const std::shared_ptr<CellReader::Others> &others)
-{
-    std::vector<std::thread> loading;
-    loading.emplace_back([others] { others->net(); });
-    return loading;
-}
-
-std::vector<std::thread> LocalTableRecognizer::loadSecondReaders(const std::shared_ptr<CellReader::Others> &others)
+std::thread LocalTableRecognizer::loading(const std::shared_ptr<CellReader::Others> &others,
+                                          std::vector<CellReader::Others::Language> languages, bool net)
 {
     const auto ending = [this] {
         std::lock_guard lock(m_keptMutex);
         return m_ending;
     };
+    return std::thread([others, ending, languages = std::move(languages), net] {
+        for (CellReader::Others::Language language : languages) {
+            if (ending())
+                return;
+            others->read(language, [](tesseract::TessBaseAPI &) { return QString(); });
+        }
+        if (net && !ending())
+            others->net();
+    });
+}
+
+std::vector<std::thread> LocalTableRecognizer::loadForPicture(const std::shared_ptr<CellReader::Others> &others)
+{
+    // The Latin script's model as well: nearly every table has a line of Latin letters and
+    // digits Tesseract is unsure of, and the model takes longer to load (1 to 3 s) than the
+    // table's cells to read; loaded when that line came, the picture waited for it at its end.
+    std::vector<std::thread> threads;
+    threads.push_back(loading(others, {}, true));
+    threads.push_back(loading(others, {CellReader::Others::latin}, false));
+    return threads;
+}
+
+std::vector<std::thread> LocalTableRecognizer::loadSecondReaders(const std::shared_ptr<CellReader::Others> &others)
+{
     // The slowest alone (the Latin script's model is the largest by far), the small ones
     // two to a thread.
     using Language = CellReader::Others::Language;
-    const auto second = [others, ending](std::initializer_list<Language> languages, bool net) {
-        return [others, ending, languages = std::vector<Language>(languages), net] {
-            for (Language language : languages) {
-                if (ending())
-                    return;
-                others->read(language, [](tesseract::TessBaseAPI &) { return QString(); });
-            }
-            if (net && !ending())
-                others->net();
-        };
-    };
-    std::vector<std::thread> loading;
-    loading.emplace_back(second({Language::latin}, false));
-    loading.emplace_back(second({Language::chinese, Language::english}, false));
-    loading.emplace_back(second({Language::digits}, true));
-    return loading;
+    std::vector<std::thread> threads;
+    threads.push_back(loading(others, {Language::latin}, false));
+    threads.push_back(loading(others, {Language::chinese, Language::english}, false));
+    threads.push_back(loading(others, {Language::digits}, true));
+    return threads;
 }
 
 bool LocalTableRecognizer::preparing()
@@ -590,9 +597,10 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     if (image.isNull())
         return TableRecognitionError::of(Kind::unreadableImage);
 
-    // Nothing loaded or loading for it (no picture was copied ahead of it): a reader and the
-    // line network, which nearly every picture reads with, load beside its layout; more
-    // readers once its cells are counted, a second reader when a cell first needs it.
+    // Nothing loaded or loading for it (no picture was copied ahead of it): a reader, the
+    // line network and the Latin script's reader, which nearly every picture reads with,
+    // load beside its layout; more readers once its cells are counted, another second
+    // reader when a cell first needs it.
     const std::optional<Load> ahead = claimLoad(1, false);
     if (ahead)
         std::thread([this, what = *ahead] { load(what); }).detach();

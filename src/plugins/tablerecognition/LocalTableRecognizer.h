@@ -114,7 +114,7 @@ private:
     std::unique_ptr<CellReader> readerLoadedAhead();
     void keep(std::vector<std::unique_ptr<CellReader>> readers, std::shared_ptr<CellReader::Others> others);
     // What one load ahead of a picture loads: `readers` readers, and every second reader
-    // and the line network into `others`, or the network alone.
+    // and the line network into `others`, or the network and the Latin script's reader.
     struct Load {
         int readers = 0;
         std::shared_ptr<CellReader::Others> others;
@@ -124,10 +124,15 @@ private:
     // for its readers); none where nothing is missing, a picture is read or one loads.
     std::optional<Load> claimLoad(int readers, bool secondReaders);
     void load(Load what);
+    // A thread loading the second readers of `languages`, then the line network where `net`,
+    // into `others`; it stops at release().
+    std::thread loading(const std::shared_ptr<CellReader::Others> &others, std::vector<CellReader::Others::Language> languages,
+                        bool net);
     // Threads loading every second reader and the line network into `others`.
     std::vector<std::thread> loadSecondReaders(const std::shared_ptr<CellReader::Others> &others);
-    // A thread loading the line network alone into `others`.
-    static std::vector<std::thread> loadNet(const std::shared_ptr<CellReader::Others> &others);
+    // Threads loading what a picture read with nothing loaded needs beside its reader: the
+    // line network and the Latin script's second reader.
+    std::vector<std::thread> loadForPicture(const std::shared_ptr<CellReader::Others> &others);
     void freeKeptReaders();
 
     std::mutex m_mutex;

@@ -452,19 +452,29 @@ TEST(LocalTableRecognizer, ReadersLoadedAheadServeThePictureAskedForWhileTheyLoa
 }
 
 // A picture read with nothing loaded ahead (the hot key at once after start) loads its
-// reader and the line network beside its layout: its cells wait for that load and never
-// load either again, and the next picture reads with them.
+// reader, the line network and the Latin script's reader beside its layout: its cells wait
+// for that load and never load any of them again, and the next picture reads with them.
 TEST(LocalTableRecognizer, APictureReadColdLoadsItsReaderAndTheNetworkOnceBesideItsLayout)
 {
     LocalTableRecognizer recognizer;
     ASSERT_TRUE(recognizer.status().available());
     const int nets = TextLineNet::opened();
+    const int before = CellReader::instancesLoaded();
     const QList<QStringList> rows = {{"10", "20"}, {"31", "47"}};
     const TableResult<QList<RecognizedTable>> read = recognizer.recognize(TableDrawing::plain(rows).draw(), {});
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(sheetRows(read.value().first()), rows);
     EXPECT_EQ(recognizer.loadedReaders(), 1);
     EXPECT_EQ(recognizer.keptReaders(), 1);
+    // The Latin script's reader may still be loading once the picture is read: no cell of
+    // it needed one.
+    QElapsedTimer waited;
+    waited.start();
+    while (recognizer.preparing() && waited.elapsed() < 60'000)
+        QThread::msleep(10);
+    EXPECT_FALSE(recognizer.preparing());
+    const bool latin = QFileInfo::exists(CellReader::dataPath() + u'/' + CellReader::latinModel + QStringLiteral(".traineddata"));
+    EXPECT_EQ(CellReader::instancesLoaded() - before, latin ? 2 : 1);
     const bool net = TextLineNet::open() != nullptr;
     EXPECT_EQ(TextLineNet::opened() - nets, net ? 2 : 0); // the picture's, and the one just opened
     const int instances = CellReader::instancesLoaded();
