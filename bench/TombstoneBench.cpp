@@ -4,7 +4,7 @@
 // during a later pass and that pass's end, clearing the history), as the running service
 // does them, measured on the main thread (the longest stall of a 2 ms timer; target
 // under 50 ms) and the time until the pass ends. Also how many marks the service keeps
-// (bounded) and the size of deletions.json then.
+// (bounded) and the size of deletions.json then; and a launch beside a full mark file.
 #include "BenchMain.h"
 #include "historysync/ICloudSyncService.h"
 #include "platform/freedesktop/LocalSyncFolder.h"
@@ -157,9 +157,55 @@ void BM_AMillionMarks(benchmark::State &state)
     }
 }
 
+// A launch with sync on and a full mark file beside the history (the 100,000 marks the
+// service keeps, 30 days of a long-used set of computers) and no computer id yet: what
+// start() costs the main thread, and the longest stall until the first pass has ended.
+void BM_LaunchWithAFullMarkFile(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QTemporaryDir root;
+        const QString shared = QDir(root.path()).filePath(QStringLiteral("shared"));
+        QDir().mkpath(QDir(shared).filePath(QStringLiteral("Vastel")));
+        const QString tombstonePath = QDir(root.path()).filePath(QStringLiteral("deletions.json"));
+        {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            QList<Deletion> deletions;
+            deletions.reserve(Tombstones::maximumCount);
+            for (int i = 0; i < Tombstones::maximumCount; ++i)
+                deletions.append(Deletion{QUuid::createUuid(), now.addMSecs(-qint64(i) * 100), {}, {}});
+            QFile file(tombstonePath);
+            if (!file.open(QIODevice::WriteOnly) || file.write(Deletion::encodeList(deletions)) <= 0) {
+                state.SkipWithError("no mark file");
+                return;
+            }
+        }
+        UserDefaults defaults;
+        AppPreferences preferences(defaults);
+        preferences.setSyncFolder(shared);
+        preferences.setICloudSync(true);
+        ClipboardStore store(preferences, [](QString *) { return std::unique_ptr<HistoryStorage>(); });
+        LocalSyncFolder sharedFolder([&preferences] { return preferences.syncFolder(); });
+        ICloudSyncService sync(preferences, sharedFolder, tombstonePath);
+        int ended = 0;
+        QObject::connect(&sync, &ICloudSyncService::passEnded, [&ended] { ++ended; });
+        QElapsedTimer clock;
+        clock.start();
+        sync.start(store);
+        const double startMs = double(clock.nsecsElapsed()) / 1e6;
+        const qint64 stall = longestStallWhile([&ended] { return ended >= 1; });
+        state.counters["start_call_ms"] = startMs;
+        state.counters["start_longest_stall_ms"] = double(std::max<qint64>(stall, qint64(startMs)));
+        state.counters["first_pass_ended_ms"] = double(clock.elapsed());
+        state.counters["stall_target_ms"] = 50;
+        if (sync.tombstones().size() != Tombstones::maximumCount || sync.status().kind() != SyncStatus::Case::done)
+            state.SkipWithError("the marks were not all read, or the pass failed");
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_AMillionMarks)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_LaunchWithAFullMarkFile)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char **argv)
 {

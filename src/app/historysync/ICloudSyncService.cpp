@@ -101,9 +101,6 @@ void ICloudSyncService::start(ClipboardStore &store)
         return;
     m_started = true;
     m_store = &store;
-    loadTombstones();
-    loadDeparted();
-    loadComputer();
     connect(&store, &ClipboardStore::itemsChanged, this, [this] { ++m_itemsVersion; });
     // The preferences hold their new values once their signals have been delivered.
     connect(&m_preferences, &AppPreferences::iCloudSyncChanged, this,
@@ -115,7 +112,59 @@ void ICloudSyncService::start(ClipboardStore &store)
             Qt::QueuedConnection);
     connect(&m_preferences, &AppPreferences::syncFolderChanged, this, &ICloudSyncService::folderChanged,
             Qt::QueuedConnection);
-    setEnabled(m_preferences.iCloudSync());
+    auto loading = std::make_shared<Loaded>();
+    m_loading = loading;
+    startFileTask([this, loading, tombstonePath = m_tombstonePath, departedPath = departedPath(), now = m_folder.now()] {
+        load(*loading, tombstonePath, departedPath, now, &m_preserveTombstoneFile, &m_preserveDepartedFile);
+        // The service waits for its file tasks before it goes: it is there to be told.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                takeLoaded();
+                setEnabled(m_preferences.iCloudSync());
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ICloudSyncService::takeLoaded()
+{
+    const std::shared_ptr<Loaded> loaded = std::exchange(m_loading, nullptr);
+    if (!loaded)
+        return;
+    {
+        std::unique_lock lock(loaded->mutex);
+        loaded->landed.wait(lock, [&loaded] { return loaded->done; });
+    }
+    // What was recorded while the files were read joins what they held.
+    Tombstones all = loaded->tombstones;
+    all.unite(m_tombstones);
+    m_tombstones = std::move(all);
+    SyncMerge::Departed departed = loaded->departed;
+    for (auto it = m_departed.cbegin(); it != m_departed.cend(); ++it) {
+        const auto found = departed.constFind(it.key());
+        departed.insert(it.key(), found == departed.cend() ? *it : ClipMarks::joined(*found, *it));
+    }
+    m_departed = std::move(departed);
+    m_computer = loaded->computer;
+}
+
+const Tombstones &ICloudSyncService::tombstones()
+{
+    takeLoaded();
+    return m_tombstones;
+}
+
+SyncMerge::Departed ICloudSyncService::departed()
+{
+    takeLoaded();
+    return m_departed;
+}
+
+QUuid ICloudSyncService::computer()
+{
+    takeLoaded();
+    return m_computer;
 }
 
 void ICloudSyncService::setEnabled(bool on)
@@ -147,7 +196,8 @@ void ICloudSyncService::folderChanged()
 
 void ICloudSyncService::request(bool takeAsEnabled)
 {
-    if (m_syncing || !m_store)
+    // Before start()'s files are in, the pass that their landing starts is the first.
+    if (m_syncing || !m_store || m_loading)
         return;
     if (!takeAsEnabled && !m_preferences.iCloudSync())
         return;
@@ -384,23 +434,50 @@ void writeListFile(const QString &path, const QByteArray &bytes, const char *wha
 
 } // namespace
 
-void ICloudSyncService::loadTombstones()
+void ICloudSyncService::load(Loaded &loaded, const QString &tombstonePath, const QString &departedPath,
+                             const QDateTime &now, bool *preserveTombstones, bool *preserveDeparted)
 {
-    waitForFiles();
     // Dead entries stay until the next save or merge drops them.
     // Marks an earlier version took in from beyond the clock are dated now, as arriving.
-    if (const auto deletions = readListFile<Deletion>(m_tombstonePath, "tombstone file", &m_preserveTombstoneFile))
-        m_tombstones = Tombstones::fromDeletions(*deletions).clamped(m_folder.now());
+    if (const auto deletions = readListFile<Deletion>(tombstonePath, "tombstone file", preserveTombstones))
+        loaded.tombstones = Tombstones::fromDeletions(*deletions).clamped(now);
+    if (const auto marks = readListFile<DepartedMark>(departedPath, "departed marks", preserveDeparted)) {
+        for (const DepartedMark &mark : *marks)
+            loaded.departed.insert(mark.content, mark.marks);
+    }
+    if (!tombstonePath.isEmpty()) {
+        // Made once: written (and synced to the disk) here, off the main thread.
+        const QString path = QFileInfo(tombstonePath).dir().filePath(QStringLiteral("computer-id"));
+        QByteArray bytes;
+        QString error;
+        std::optional<QUuid> id;
+        if (QFileInfo::exists(path) && SecureFile::readRegularFile(path, 64, &bytes, &error))
+            id = UuidText::parse(QString::fromLatin1(bytes.trimmed()));
+        if (!id) {
+            id = QUuid::createUuid();
+            if (!SecureFile::writeAtomically(path, UuidText::toString(*id).toLatin1(), &error))
+                qCWarning(lcSync) << "computer id not written:" << error; // this run states it all the same
+        }
+        loaded.computer = *id;
+    }
+    const std::lock_guard lock(loaded.mutex);
+    loaded.done = true;
+    loaded.landed.notify_all();
 }
 
 void ICloudSyncService::saveTombstones()
 {
     const quint64 save = ++*m_tombstoneSave;
-    startFileTask([latest = m_tombstoneSave, save, tombstones = m_tombstones, now = m_folder.now(),
-                   path = m_tombstonePath, preserve = &m_preserveTombstoneFile] {
+    // A save asked for before start()'s files were taken in writes what the file held
+    // too (it runs after their reading: the file thread keeps order).
+    startFileTask([latest = m_tombstoneSave, save, tombstones = m_tombstones, loading = m_loading,
+                   now = m_folder.now(), path = m_tombstonePath, preserve = &m_preserveTombstoneFile] {
         if (latest->load() != save)
             return; // a later save writes a newer state
-        writeListFile(path, Deletion::encodeList(tombstones.live(now).toDeletions()), "tombstone file", preserve);
+        Tombstones written = loading ? loading->tombstones : tombstones;
+        if (loading)
+            written.unite(tombstones);
+        writeListFile(path, Deletion::encodeList(written.live(now).toDeletions()), "tombstone file", preserve);
     });
 }
 
@@ -410,48 +487,28 @@ QString ICloudSyncService::departedPath() const
                                      : QFileInfo(m_tombstonePath).dir().filePath(QStringLiteral("departed.json"));
 }
 
-void ICloudSyncService::loadDeparted()
-{
-    waitForFiles();
-    if (const auto marks = readListFile<DepartedMark>(departedPath(), "departed marks", &m_preserveDepartedFile)) {
-        for (const DepartedMark &mark : *marks)
-            m_departed.insert(mark.content, mark.marks);
-    }
-}
-
 void ICloudSyncService::saveDeparted()
 {
-    const QDateTime now = m_folder.now();
-    QList<DepartedMark> marks;
-    for (auto it = m_departed.cbegin(); it != m_departed.cend(); ++it) {
-        if (Tombstones::isLive(it->latest(), now))
-            marks.append(DepartedMark{it.key(), *it});
-    }
-    std::sort(marks.begin(), marks.end(), [](const DepartedMark &a, const DepartedMark &b) { return a.content < b.content; });
     const quint64 save = ++*m_departedSave;
-    startFileTask([latest = m_departedSave, save, marks = std::move(marks), path = departedPath(),
-                   preserve = &m_preserveDepartedFile] {
-        if (latest->load() == save)
-            writeListFile(path, DepartedMark::encodeList(marks), "departed marks", preserve);
-    });
-}
-
-void ICloudSyncService::loadComputer()
-{
-    if (m_tombstonePath.isEmpty())
-        return;
-    const QString path = QFileInfo(m_tombstonePath).dir().filePath(QStringLiteral("computer-id"));
-    QByteArray bytes;
-    QString error;
-    if (QFileInfo::exists(path) && SecureFile::readRegularFile(path, 64, &bytes, &error)) {
-        if (const std::optional<QUuid> id = UuidText::parse(QString::fromLatin1(bytes.trimmed()))) {
-            m_computer = *id;
+    // As for the tombstones: a save asked for before the file was taken in keeps what it held.
+    startFileTask([latest = m_departedSave, save, recorded = m_departed, loading = m_loading, now = m_folder.now(),
+                   path = departedPath(), preserve = &m_preserveDepartedFile] {
+        if (latest->load() != save)
             return;
+        SyncMerge::Departed all = loading ? loading->departed : recorded;
+        for (auto it = recorded.cbegin(); loading && it != recorded.cend(); ++it) {
+            const auto found = all.constFind(it.key());
+            all.insert(it.key(), found == all.cend() ? *it : ClipMarks::joined(*found, *it));
         }
-    }
-    m_computer = QUuid::createUuid();
-    if (!SecureFile::writeAtomically(path, UuidText::toString(m_computer).toLatin1(), &error))
-        qCWarning(lcSync) << "computer id not written:" << error; // this run states it all the same
+        QList<DepartedMark> marks;
+        for (auto it = all.cbegin(); it != all.cend(); ++it) {
+            if (Tombstones::isLive(it->latest(), now))
+                marks.append(DepartedMark{it.key(), *it});
+        }
+        std::sort(marks.begin(), marks.end(),
+                  [](const DepartedMark &a, const DepartedMark &b) { return a.content < b.content; });
+        writeListFile(path, DepartedMark::encodeList(marks), "departed marks", preserve);
+    });
 }
 
 void ICloudSyncService::setStatus(const SyncStatus &status)

@@ -62,7 +62,11 @@ public:
     ~ICloudSyncService() override;
 
     // Once at launch, after the store's removals are routed to recordDeletions():
-    // loads the tombstones and follows the preferences from now on.
+    // loads the tombstones, the departed marks and this computer's id on the file
+    // thread (a long mark file, or the first write of the id, held the main thread at
+    // launch), then follows the preferences; no pass runs before they are in. Deletions
+    // and departed marks recorded meanwhile join what was loaded, and their saves keep
+    // what the files held.
     void start(ClipboardStore &store);
     // Arms (and passes at once) or stops the timer. A running pass ends either way.
     void setEnabled(bool on);
@@ -79,13 +83,15 @@ public:
     SyncStatus status() const { return m_status; }
     std::optional<QDateTime> lastSync() const { return m_lastSync; }
     bool syncing() const { return m_syncing; }
-    const Tombstones &tombstones() const { return m_tombstones; }
-    SyncMerge::Departed departed() const { return m_departed; }
+    // These three wait for start()'s loading when it has not landed yet (a capture at
+    // launch is dated after the marks the file holds).
+    const Tombstones &tombstones();
+    SyncMerge::Departed departed();
     QString tombstonePath() const { return m_tombstonePath; }
     QString departedPath() const;
     // This computer among the computers that state what they keep in the shared file:
     // made once and kept in "computer-id" beside the tombstones (null without a folder).
-    QUuid computer() const { return m_computer; }
+    QUuid computer();
     int intervalMs() const { return m_timer.interval(); }
     bool timerActive() const { return m_timer.isActive(); }
 
@@ -94,7 +100,6 @@ public:
     // encoded and written in order on a thread of their own (a history of many
     // deletions makes a file of tens of megabytes), a burst of them as one;
     // waitForFiles() (and the destructor) wait until the last has landed.
-    void loadTombstones();
     void saveTombstones();
     void waitForFiles();
     // Waits, on whatever thread calls it, until the saves of the tombstone and departed
@@ -105,7 +110,6 @@ public:
     std::function<void()> filesLanded() const;
     // The same for the departed marks; entries whose latest decision is older than a
     // tombstone's lifetime are dropped.
-    void loadDeparted();
     void saveDeparted();
 
     // Runs on the pass's thread after its first read; tests change the shared file
@@ -132,7 +136,19 @@ private:
     void finish(quint64 generation, quint64 itemsAtStart, quint64 tombstonesAtStart,
                 const SyncMerge::Departed &departed, const QHash<QUuid, qint64> &captures,
                 SyncPass::Outcome &outcome);
-    void loadComputer();
+    // What start() reads on the file thread.
+    struct Loaded {
+        Tombstones tombstones;
+        SyncMerge::Departed departed;
+        QUuid computer;
+        std::mutex mutex;
+        std::condition_variable landed;
+        bool done = false;
+    };
+    static void load(Loaded &loaded, const QString &tombstonePath, const QString &departedPath, const QDateTime &now,
+                     bool *preserveTombstones, bool *preserveDeparted);
+    // Takes what start() loaded in (waiting for it when it has not landed yet).
+    void takeLoaded();
     void setStatus(const SyncStatus &status);
     void setLastSync(const QDateTime &date);
     void setSyncing(bool on);
@@ -153,6 +169,9 @@ private:
     SyncMerge::Departed m_departed;
     QUuid m_computer;
     bool m_started = false;
+    // What start() loads, until it is taken in; saves asked for before that unite it
+    // with what they write.
+    std::shared_ptr<Loaded> m_loading;
     // The tombstone file could not be read whole: keep it aside before the next save.
     // Touched by the file thread once loading is done.
     bool m_preserveTombstoneFile = false;

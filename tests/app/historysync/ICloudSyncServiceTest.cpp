@@ -10,6 +10,7 @@
 #include "settings/Localization.h"
 #include "support/ReferenceDate.h"
 #include "support/UuidText.h"
+#include "sync/DepartedMark.h"
 #include "sync/SyncComputer.h"
 #include "sync/SyncMerge.h"
 #include "sync/SyncPayload.h"
@@ -227,9 +228,13 @@ bool passInTurn(Computer &first, Computer &second, int rounds = 2)
 TEST_F(SyncServiceTest, LaunchWithSyncOnPassesAtOnceThenEveryNinetySeconds)
 {
     ClipboardStore &clips = storeWith({here(QStringLiteral("one"), 60), here(QStringLiteral("two"), 120)});
-    ICloudSyncService &service = startSync(clips);
+    Gate gate;
+    ICloudSyncService &service = startSync(clips, true, gate.hook());
+    // The pass starts once the service's own files are read, off the main thread.
+    ASSERT_TRUE(gate.reached());
     EXPECT_EQ(service.status(), SyncStatus::syncing());
     EXPECT_TRUE(service.syncing());
+    gate.open();
     ASSERT_TRUE(passed());
     EXPECT_EQ(service.status(), SyncStatus::done(0));
     EXPECT_FALSE(service.syncing());
@@ -658,6 +663,50 @@ TEST_F(SyncServiceTest, DeletionsAreRecordedAtOneMomentAndWrittenToTheTombstoneF
     EXPECT_EQ(again.tombstones().size(), 3);
     ASSERT_TRUE(passed());
     EXPECT_EQ(shared()->deletions.size(), 3);
+}
+
+// The service reads its files off the main thread at launch: what the user deletes, and
+// what the limits take with a decided mark, before they are in joins what they held,
+// in memory and in the files written meanwhile, and the first pass carries both.
+TEST_F(SyncServiceTest, WhatIsRecordedWhileTheFilesAreReadJoinsWhatTheyHeld)
+{
+    const Deletion earlier{QUuid::createUuid(), sharedFolder.now().addSecs(-60),
+                           SyncMerge::contentKey(here(QStringLiteral("deleted last week")))};
+    writeTestFile(tombstonePath, Deletion::encodeList({earlier}));
+    ClipMarks unpinned;
+    unpinned.pinnedChangedAt = sharedFolder.now().addSecs(-60);
+    const QString departedBefore = SyncMerge::contentKey(here(QStringLiteral("unpinned before")));
+    writeTestFile(QDir(folder.path()).filePath(QStringLiteral("departed.json")),
+                  DepartedMark::encodeList({DepartedMark{departedBefore, unpinned}}));
+
+    ClipboardStore &clips = storeWith({here(QStringLiteral("a")), here(QStringLiteral("b"))});
+    ICloudSyncService &service = startSync(clips);
+    // No event has run since start(): the files are not taken in yet.
+    clips.deleteItem(clips.items().first());
+    const QString departedNow = SyncMerge::contentKey(here(QStringLiteral("unpinned now")));
+    service.recordDeparted(departedNow, unpinned);
+
+    // The saves asked for meanwhile keep what the files held.
+    service.waitForFiles();
+    QFile file(tombstonePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Deletion::decodeList(file.readAll()).items.size(), 2);
+    QFile departedFile(service.departedPath());
+    ASSERT_TRUE(departedFile.open(QIODevice::ReadOnly));
+    QStringList departedStored;
+    for (const DepartedMark &mark : DepartedMark::decodeList(departedFile.readAll()).items)
+        departedStored.append(mark.content);
+    departedStored.sort();
+    QStringList departedExpected{departedBefore, departedNow};
+    departedExpected.sort();
+    EXPECT_EQ(departedStored, departedExpected);
+
+    EXPECT_EQ(service.tombstones().size(), 2);
+    EXPECT_TRUE(service.tombstones().contains(earlier.id));
+    EXPECT_EQ(service.departed().size(), 2);
+    EXPECT_FALSE(service.computer().isNull());
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(shared()->deletions.size(), 2);
 }
 
 // A long-used tombstone file takes a while to write: the history without a deleted clip
