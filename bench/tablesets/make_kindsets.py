@@ -104,6 +104,12 @@ KINDS = {
     "terminal-dark-web": ("tuning", "terminal tables",
                           "MySQL's +---+ and psql's box-drawing output in dark terminals drawn by Chromium in Nimbus "
                           "Mono PS and Noto Sans Mono CJK, 1x and 2x, with the prompt and row count"),
+    "terminal-xterm-other-fonts": ("tuning", "terminal tables",
+                                   "MySQL's +---+ output in dark xterms (Xvfb) in Nimbus Mono PS at 16 pt and in X's "
+                                   "own bitmap font 9x15, grey on violet and green on black"),
+    "rules-dotted-gradient": ("tuning", "dashed, dotted and rounded rules",
+                              "row rules drawn as dots by a repeating background (no border style) inside a solid "
+                              "frame, by Chromium at 1.25x and 3x"),
     "terminal-ascii-dark": ("measured", "terminal tables", "MySQL's +---+ output in a dark xterm (Xvfb), two sizes"),
     "terminal-box-dark": ("measured", "terminal tables", "psql's box-drawing output in a dark xterm (Xvfb)"),
     "grain-gaussian": ("tuning", "grain", "Gaussian grey grain of σ 3, 4.5 and 6 over screenshots, JPEG 92"),
@@ -412,6 +418,20 @@ LOOKS.update({
                 border: 1px solid #505050; }
         th, td { padding: 5px 12px; border-right: 1px solid #c0c0c0; border-bottom: 2px dotted #8c8c8c; }
         th { background: #f4f4f4; }"""),
+    "dotted-gradient": ("#ffffff", """
+        table { border-collapse: collapse; font: 14px 'Nimbus Sans', 'Noto Sans CJK SC'; color: #1d1d1d;
+                border: 1px solid #3a3a3a; }
+        th, td { padding: 6px 14px 7px 14px; text-align: right;
+                 background: radial-gradient(circle, #5a5a5a 0.7px, transparent 0.9px) left bottom / 4px 2px repeat-x; }
+        th:first-child, td:first-child { text-align: left; }
+        th { font-weight: bold; }"""),
+    "dotted-gradient-tinted": ("#f6f3ea", """
+        table { border-collapse: collapse; font: 13px 'DejaVu Sans', 'Noto Sans CJK SC'; color: #2b2b2b;
+                border: 1.5px solid #6b5d3f; }
+        th, td { padding: 5px 10px 6px 10px; text-align: left;
+                 background: radial-gradient(circle, #8a7a55 0.8px, transparent 1px) left bottom / 5px 2px repeat-x; }
+        td:nth-child(n+4) { text-align: right; }
+        th { font-weight: 600; }"""),
     "rounded": ("#ffffff", """
         table { border-collapse: separate; border-spacing: 0; font: 14px 'DejaVu Sans', 'Noto Sans CJK SC';
                 color: #24292f; border: 2px solid #b8c0c8; border-radius: 8px; overflow: hidden; }
@@ -985,8 +1005,8 @@ def read_xwd(path):
                             bytes_per_line, 1).copy()
 
 
-def xterm_shot(lines, work, font_size, ink, paper):
-    """The lines as xterm shows them under Xvfb, in DejaVu Sans Mono."""
+def xterm_shot(lines, work, font_size, ink, paper, font="DejaVu Sans Mono"):
+    """The lines as xterm shows them under Xvfb, in `font`."""
     listing = os.path.join(work, "listing.txt")
     with open(listing, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
@@ -1004,7 +1024,9 @@ def xterm_shot(lines, work, font_size, ink, paper):
         env = dict(os.environ, DISPLAY=display)
         columns = max(width_of(line) for line in lines) + 2
         # The cursor is hidden and the listing stays on screen until the window is closed.
-        term = subprocess.Popen(["xterm", "-fa", "DejaVu Sans Mono", "-fs", str(font_size), "-bg", paper, "-fg", ink,
+        # A name "core:<font>" is one of X's own bitmap fonts (xterm's default kind).
+        face = ["-fn", font[5:]] if font.startswith("core:") else ["-fa", font, "-fs", str(font_size)]
+        term = subprocess.Popen(["xterm"] + face + ["-bg", paper, "-fg", ink,
                                  "-geometry", f"{columns}x{len(lines) + 2}+0+0", "-b", "10", "+sb", "-u8",
                                  "-e", "sh", "-c", f"printf '\\033[?25l'; cat '{listing}'; exec sleep 600"],
                                 env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "xterm.log"), "w"))
@@ -1218,6 +1240,14 @@ PICTURES = [
     ("terminal-dark-web-psql-2x", "terminal-dark-web", employees,
      dict(terminal=("web-dark", "psql", 2, "Nimbus Mono PS", "#d4d4d4", "#1e1e1e"),
           query="hr=> SELECT * FROM staff;")),
+    ("terminal-xterm-nimbus-employees-16", "terminal-xterm-other-fonts", employees,
+     dict(terminal=("xterm", "mysql", 16, True, "Nimbus Mono PS", "#e0e0e0", "#282a36"),
+          query="mysql> SELECT emp_no, name, dept, salary, hired FROM staff;")),
+    ("terminal-xterm-fixed-services-9x15", "terminal-xterm-other-fonts", services,
+     dict(terminal=("xterm", "mysql", 15, True, "core:9x15", "#4af626", "#000000"))),
+    ("rules-dotted-gradient-steps-1.25x", "rules-dotted-gradient", steps, dict(look="dotted-gradient", scale=1.25)),
+    ("rules-dotted-gradient-purchases-3x", "rules-dotted-gradient", purchases,
+     dict(look="dotted-gradient-tinted", scale=3)),
     ("rules-dotted-calc-dotted-96dpi", "rules-dotted-calc", purchases,
      dict(office=("calc", 96), row_rule="dotted")),
     ("rules-dotted-calc-dashdot-150dpi", "rules-dotted-calc", steps,
@@ -1386,10 +1416,13 @@ def draw(rows, head, contents, how, rng, work):
             picture = terminal_page(lines, how["terminal"][2], work)
             made = f"Chromium {how['terminal'][2]}x, DejaVu Sans Mono, {style}"
         else:
-            size, dark = how["terminal"][2:]
+            size, dark = how["terminal"][2:4]
             ink, paper = ("#d0d0d0", "#1d1f21") if dark else ("#1c1c1c", "#ffffff")
-            picture = base.cut(xterm_shot(lines, work, size, ink, paper), base.hex_colour(paper), 14)
-            made = f"xterm {size} pt under Xvfb, DejaVu Sans Mono, {style}"
+            font = "DejaVu Sans Mono"
+            if len(how["terminal"]) > 4:
+                font, ink, paper = how["terminal"][4:]
+            picture = base.cut(xterm_shot(lines, work, size, ink, paper, font), base.hex_colour(paper), 14)
+            made = f"xterm {size} pt under Xvfb, {font}, {style}"
         ground = picture.getpixel((0, 0))
     elif "office" in how:
         program, dpi = how["office"]

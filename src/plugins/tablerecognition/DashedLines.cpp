@@ -56,7 +56,11 @@ void drawRuns(std::vector<Piece> pieces, bool across, int gap, int jointGap, int
             dots = dots || length <= 2;
             bars = bars || length >= 4;
         }
-        const bool even = (across || !(dots && bars)) && std::all_of(gaps.begin(), gaps.end(), [&](int g) { return std::abs(g - usual) <= slack; });
+        // Where a line down crosses a dotted rule, the dots beside it join the line's ink
+        // and leave a wider room there: across, one room in five may be wider.
+        const auto odd = std::count_if(gaps.begin(), gaps.end(), [&](int g) { return std::abs(g - usual) > slack; });
+        const bool even = across ? odd * 5 <= std::ptrdiff_t(gaps.size()) && std::none_of(gaps.begin(), gaps.end(), [&](int g) { return g < usual - slack; })
+                                 : !(dots && bars) && odd == 0;
         if (count >= size_t(fewest) && even && end(pieces[i - 1]) - start(pieces[first]) >= longest) {
             cv::Rect run = pieces[first].box;
             for (size_t k = first; k < i; ++k)
@@ -84,7 +88,12 @@ cv::Mat DashedLines::joined(const cv::Mat &ink, int textHeight)
                            stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
         // A dash of a heavier font, or of a small one enlarged, is thicker than a rule but
         // still three times as long as it is thick.
-        const bool flat = box.height <= thick || (box.height <= std::max(2, textHeight / 4) && box.width >= 3 * box.height);
+        // A round dot of a dotted rule drawn large (on a screen of twice the density and
+        // more, letters 24 pixels and taller) is as tall as it is wide, and no larger than a
+        // quarter of a letter; smaller, such a speck is a full stop's or grain's as likely.
+        const int dot = std::max(2, textHeight / 4);
+        const bool flat = box.height <= thick
+            || (box.height <= dot && (box.width >= 3 * box.height || (textHeight >= 24 && box.width <= dot)));
         if (flat && box.width <= textHeight * 3 / 2)
             rows[box.y + box.height / 2].push_back({box});
         // Where an ASCII table's rules cross ("+"), a cross no larger than a letter, inked
@@ -103,8 +112,11 @@ cv::Mat DashedLines::joined(const cv::Mat &ink, int textHeight)
                 if (cv::countNonZero(own.col(x)) * 10 >= box.height * 9)
                     full[1].push_back(x);
             }
+            // Each arm crosses the other in its middle half: a "1" of a serif font, its stem
+            // standing on a foot inked all across, is no cross.
             const auto arm = [](const std::vector<int> &at, int size) {
-                return !at.empty() && at.back() - at.front() + 1 == int(at.size()) && int(at.size()) <= std::max(2, size / 4);
+                return !at.empty() && at.back() - at.front() + 1 == int(at.size()) && int(at.size()) <= std::max(2, size / 4)
+                    && std::abs(2 * (at.front() + at.back()) - 2 * (size - 1)) <= size;
             };
             if (arm(full[0], box.height) && arm(full[1], box.width)
                 && cv::countNonZero(own) <= int(full[0].size()) * box.width + int(full[1].size()) * box.height + box.width + box.height) {

@@ -532,7 +532,8 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
         TableGrid::splitRowsByText(grid, layout.textInk, layout.textHeight);
     }
     for (const cv::Rect &area : ruled.openAreas) {
-        if (std::optional<TableGrid> grid = TextLayout::borderless(layout.textInk, area, layout.textHeight))
+        if (std::optional<TableGrid> grid =
+                TextLayout::borderless(layout.textInk, TableGrid::insideFrame(lines, area), layout.textHeight))
             layout.grids.push_back(std::move(*grid));
     }
     // The text inside bounds a table of rules between its rows, as it bounds one without

@@ -831,3 +831,28 @@ void TableGrid::leaveOutLonePhraseRows(TableGrid &grid, const cv::Mat &textInk, 
     grid.cells = std::move(kept);
     grid.rowCount = bottom - top + 1;
 }
+
+cv::Rect TableGrid::insideFrame(const RulingLines &lines, const cv::Rect &area)
+{
+    // The area was found with its lines widened by two pixels each side.
+    const int reach = 4;
+    int left = area.x, top = area.y, right = area.br().x - 1, bottom = area.br().y - 1;
+    // Lines along the area's near and far sides (x for lines down, y for rules across) that
+    // run most of its extent the other way move those sides inside them.
+    const auto within = [&](const std::vector<Segment> &segments, int extent, int &near, int &far) {
+        const int from = near, to = far;
+        for (const Segment &s : segments) {
+            if (s.length() * 5 < extent * 4)
+                continue;
+            if (s.position - from <= reach)
+                near = std::max(near, s.position + s.thickness / 2 + 2);
+            if (to - s.position <= reach)
+                far = std::min(far, s.position - s.thickness / 2 - 2);
+        }
+    };
+    within(lines.verticalSegments, area.height, left, right);
+    within(lines.horizontalSegments, area.width, top, bottom);
+    if (right <= left || bottom <= top)
+        return area;
+    return cv::Rect(left, top, right - left + 1, bottom - top + 1);
+}

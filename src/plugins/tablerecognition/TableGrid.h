@@ -40,6 +40,10 @@ struct TableGrid {
     };
     // The ruled tables of a picture of `size`, top to bottom, then left to right.
     static Found ruled(const RulingLines &lines, cv::Size size, int textHeight);
+    // The inside of an area the text inside lays out (`Found::openAreas`) within the lines
+    // that frame it along its sides: a cell read beside the frame would take the frame's
+    // line for a stroke ("69" read "691" against a sheet's right edge).
+    static cv::Rect insideFrame(const RulingLines &lines, const cv::Rect &area);
     // A row whose cells set their text on three lines or more, the same in every cell, is
     // as many rows drawn without rules between them (a terminal's table under its header's
     // rule): it is cut between its lines. `textInk` holds the text (255 on ink).

@@ -548,6 +548,29 @@ TEST(TableGrid, LeavesOutRowsOfOnePhraseAtTheEdgesOfARowRuledTable)
     }
 }
 
+TEST(TableGrid, LaysOutTheTextOfAFramedAreaInsideItsFrame)
+{
+    // An area found round a frame (its lines widened by two pixels each side): the text is
+    // laid out inside the frame's lines, so that no cell reads the frame as a stroke. Rules
+    // between rows alone, or a side without a line, leave the area as it is there.
+    const cv::Size size(400, 300);
+    const cv::Rect area(8, 18, 385, 265); // round lines at x 10 and 390, y 20 and 280
+    const struct Case {
+        const char *what;
+        std::vector<std::array<int, 3>> across, down;
+        cv::Rect want;
+    } cases[] = {
+        {"a frame", {{20, 10, 390}, {280, 10, 390}, {100, 10, 390}}, {{10, 20, 280}, {390, 20, 280}}, cv::Rect(12, 22, 377, 257)},
+        {"rules only", {{20, 10, 390}, {280, 10, 390}}, {}, cv::Rect(8, 22, 385, 257)},
+        // A line down beside the area, short of most of its height, is no side of it.
+        {"a short line down", {}, {{10, 20, 100}}, area},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(TableGrid::insideFrame(drawnLines(size, c.across, c.down), area), c.want);
+    }
+}
+
 TEST(TableGrid, TakesNoTableFromAFrameRoundATable)
 {
     // A window's border round a ruled table of two columns and three rows; in one, two

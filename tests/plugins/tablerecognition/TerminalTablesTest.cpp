@@ -149,6 +149,7 @@ TEST(DashedLines, JoinsDashesAsThickAsAnEnlargedFontsButNoLetters)
         const char *what;
         int width, height;
         bool line;
+        int letters = 20;
     } cases[] = {
         {"a rule's dashes", 15, 2, true},
         // A small font enlarged twice: its dashes four pixels thick, still flat.
@@ -156,14 +157,66 @@ TEST(DashedLines, JoinsDashesAsThickAsAnEnlargedFontsButNoLetters)
         // As tall as they are wide, or half a letter tall: blocks, letters' strokes.
         {"squares", 5, 5, false},
         {"half a letter tall", 15, 10, false},
+        // The round dots of a dotted rule on a screen of three times the density.
+        {"large round dots", 5, 5, true, 29},
+        {"squares larger than a quarter letter", 9, 9, false, 29},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         cv::Mat ink = cv::Mat::zeros(60, 400, CV_8U);
         for (int x = 10; x + c.width < 390; x += c.width + 4)
             ink(cv::Rect(x, 30, c.width, c.height)).setTo(255);
-        const cv::Mat lines = DashedLines::joined(ink, 20);
+        const cv::Mat lines = DashedLines::joined(ink, c.letters);
         // Drawn through the rooms between the pieces.
         EXPECT_EQ(lines.at<uchar>(31, 10 + c.width + 2) != 0, c.line);
     }
+}
+
+TEST(DashedLines, JoinsADottedRuleAcrossTheLinesDownItCrosses)
+{
+    // Dots a pixel wide a pixel apart along y 30 (a Calc print's dotted rule at 96 dpi);
+    // where a line down crosses it, the dots beside the line are the line's ink.
+    const struct Case {
+        const char *what;
+        std::vector<int> down; // the lines down's x
+        std::vector<int> rooms; // the rooms between the dots, repeated
+        bool line;
+    } cases[] = {
+        {"dots alone", {}, {1}, true},
+        {"dots crossed by lines down", {100, 200, 300}, {1}, true},
+        // Grain's specks stand at uneven rooms.
+        {"specks", {}, {1, 7, 2, 5, 1, 8, 3}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cv::Mat ink = cv::Mat::zeros(60, 400, CV_8U);
+        size_t k = 0;
+        for (int x = 10; x < 390; x += 1 + c.rooms[k++ % c.rooms.size()])
+            ink.at<uchar>(30, x) = 255;
+        for (const int x : c.down)
+            ink.col(x).setTo(255);
+        const cv::Mat lines = DashedLines::joined(ink, 12);
+        for (const int x : {50, 150, 250, 350})
+            EXPECT_EQ(lines.at<uchar>(30, x) != 0, c.line) << x;
+    }
+}
+
+TEST(DashedLines, TakesNoColumnOfSerifOnesForALineDown)
+{
+    // Numbers starting with "1" one under the other in a serif monospace font: each "1"
+    // stands on a foot inked all across, which is no "+" of an ASCII table.
+    const QImage picture = printed({QStringLiteral("14655"), QStringLiteral("13526"), QStringLiteral("10061"),
+                                    QStringLiteral("16504"), QStringLiteral("13467"), QStringLiteral("15104")},
+                                   20, 24, false, QStringLiteral("Nimbus Mono PS"));
+    const cv::Mat ink = LocalTableRecognizer::inkOf(LocalTableRecognizer::letterPicture(picture), 14);
+    const cv::Mat lines = DashedLines::joined(ink, 14);
+    int longest = 0;
+    for (int x = 0; x < lines.cols; ++x) {
+        int run = 0;
+        for (int y = 0; y < lines.rows; ++y) {
+            run = lines.at<uchar>(y, x) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    EXPECT_LT(longest, 24 * 2);
 }
