@@ -237,7 +237,16 @@ cv::Mat StrayText::strayInk(const cv::Mat &textInk, const std::vector<TableGrid>
         // edge). Letters that size have strokes of two pixels and more.
         const int area = stats.at<int>(i, cv::CC_STAT_AREA);
         const bool hairline = textHeight >= 24 && area * 5 <= 6 * std::max(width, height) + 10;
-        kept[size_t(i)] = speck || thin || filled || hairline || box[size_t(i)] ? 0 : 255;
+        // Nor is an open outline wider than three letters: the lower edge of a button drawn
+        // with a shadow, its ends curving up, with no ink above the middle of its bottom. A
+        // word is never one piece that wide unless underlined, and its letters stand there.
+        bool open = false;
+        if (width > 3 * textHeight && height <= 2 * textHeight) {
+            const cv::Rect above(stats.at<int>(i, cv::CC_STAT_LEFT) + width / 5, stats.at<int>(i, cv::CC_STAT_TOP),
+                                 width * 3 / 5, height * 3 / 5);
+            open = cv::countNonZero(labels(above) == i) == 0;
+        }
+        kept[size_t(i)] = speck || thin || filled || hairline || open || box[size_t(i)] ? 0 : 255;
     }
     for (int y = 0; y < stray.rows; ++y) {
         const int *label = labels.ptr<int>(y);

@@ -929,6 +929,24 @@ TEST(StrayText, TakesNoHairlineOutlineForTextInLargeLetters)
     }
 }
 
+TEST(StrayText, TakesNoOpenOutlineWiderThanThreeLettersForText)
+{
+    // Letters 30 pixels tall. A floating button's shadowed lower edge: a curve three pixels
+    // thick, 150 wide, its ends rising 30 pixels. An underlined word as wide: its letters
+    // stand on the underline and are one piece with it.
+    const int letter = 30;
+    cv::Mat ink = cv::Mat::zeros(200, 400, CV_8U);
+    const cv::Rect edge(40, 40, 150, 34);
+    cv::ellipse(ink, {edge.x + edge.width / 2, edge.y}, {edge.width / 2 - 2, edge.height - 2}, 0, 0, 180, 255, 3);
+    const cv::Rect underlined(200, 120, 150, 36);
+    for (int x = underlined.x; x < underlined.br().x - 4; x += 18)
+        ink(cv::Rect(x, underlined.y, 4, letter)).setTo(255);
+    ink(cv::Rect(underlined.x, underlined.y + letter, underlined.width, 3)).setTo(255);
+    const cv::Mat stray = StrayText::strayInk(ink, {}, letter);
+    EXPECT_EQ(cv::countNonZero(stray(edge)), 0) << "the button's edge";
+    EXPECT_EQ(cv::countNonZero(stray(underlined)), cv::countNonZero(ink(underlined))) << "the underlined word";
+}
+
 TEST(StrayText, TellsARowItCouldNotPlaceFromATitle)
 {
     // A ruled table of three columns and three rows, each cell's text a word at its left,
