@@ -82,7 +82,14 @@ void TextColumns::moveAsideOfOverhangs(std::vector<int> &boundaries, const std::
             for (const TextLines::Phrase &p : level.phrases) {
                 if (p.to < gap.from || p.from > gap.to)
                     continue;
-                if (p.from < gap.from && p.to < gap.to)
+                // A shape no wider than a letter and a half set within two letters after a
+                // phrase that reaches in from the left (a heading's sort chevrons) is that
+                // phrase's end, no header over both columns.
+                const bool control = p.from > gap.from && p.to < gap.to && 2 * (p.to - p.from + 1) <= 3 * textHeight
+                    && std::any_of(level.phrases.begin(), level.phrases.end(), [&](const TextLines::Phrase &q) {
+                           return q.to < p.from && p.from - q.to <= 2 * textHeight && q.from < gap.from;
+                       });
+                if ((p.from < gap.from && p.to < gap.to) || control)
                     lo = std::max(lo, p.to + 1);
                 else if (p.from > gap.from && p.to > gap.to)
                     hi = std::min(hi, p.from - 1);

@@ -111,6 +111,9 @@ TEST(TextLayout, PlacesTheColumnsOfATableWithoutLinesWhereEveryRowLeavesThemFree
         // Two long headings nearer each other than a word's letters: a blank of three pixels
         // where the body's first two columns part is two headings.
         {"two headings set close", table({{20, 131}, {154, 92}, {380, 30}}), {5, 3, 0}},
+        // A heading reaching into the gap with its sort chevrons after it, where the gap's
+        // middle is: the chevrons end the heading, and the boundary moves past them.
+        {"sort chevrons after a heading", table({{20, 95}, {130, 9}, {200, 30}, {380, 30}}), {5, 3, 0}},
         // A name over two columns stays one cell, whatever gaps its letters leave.
         {"a name over two columns with a gap inside", table({{20, 30}, {188, 10}, {200, 190}}), {5, 3, 1}},
         // A lone speck at the top (a compressed picture's ringing at a band's corner) is no
