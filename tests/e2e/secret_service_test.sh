@@ -36,9 +36,19 @@ dbus-daemon --session --address="unix:path=$home/run/bus" --fork --print-pid >"$
 bus_pid=$(cat "$home/bus.pid")
 printf "%s" "$VASTEL_KEYRING_PASSWORD" \
     | DBUS_SESSION_BUS_ADDRESS="unix:path=$home/run/bus" gnome-keyring-daemon --unlock --components=secrets >/dev/null
-keyring_pid=$(DBUS_SESSION_BUS_ADDRESS="unix:path=$home/run/bus" gdbus call --session --dest org.freedesktop.DBus \
-    --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.GetConnectionUnixProcessID org.freedesktop.secrets \
-    | sed -E 's/^\(uint32 ([0-9]+),\)$/\1/')
+# The daemon forks before it takes its name on the bus: on a loaded machine the name
+# comes some moments after the command has returned.
+keyring_owner() {
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$home/run/bus" gdbus call --session --dest org.freedesktop.DBus \
+        --object-path /org/freedesktop/DBus --method org.freedesktop.DBus.GetConnectionUnixProcessID org.freedesktop.secrets \
+        2>/dev/null | sed -E 's/^\(uint32 ([0-9]+),\)$/\1/'
+}
+for _ in $(seq 300); do
+    keyring_pid=$(keyring_owner || true)
+    [[ -n "$keyring_pid" ]] && break
+    sleep 0.1
+done
+[[ -n "$keyring_pid" ]] || { echo "the keyring never took its name on the bus"; exit 1; }
 (unset DBUS_SESSION_BUS_ADDRESS; VASTEL_SECRET_SERVICE=runtime-bus "$binary" --gtest_filter="SecretServiceStore.*")
 kill "$keyring_pid" "$bus_pid"
 keyring_pid="" bus_pid=""
