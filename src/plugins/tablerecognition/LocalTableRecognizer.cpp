@@ -721,12 +721,29 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     // A word processor sets room of its own at every turn between Chinese and figures; where
     // a turn of the table's all but touches, there is none, and the turns a cell spaces as
     // wide as a typed space alike are typed spaces ("灰色 1 只装").
+    // Where none touches, that room is known from the turns held back, and a turn spaced
+    // alone in its line no wider than it (a fifth more: the room is measured to the ink,
+    // and a digit's side leaves some) may be the same room ("4 层 B234" printed for
+    // 4层 B234) or a space typed once ("2024 销售额"), which look alike: the cell keeps
+    // its space and is marked for checking.
     std::vector<bool> touching(found.grids.size(), false);
-    for (int i = 0; i < total; ++i)
-        touching[size_t(jobs[i].table)] = touching[size_t(jobs[i].table)] || texts[i].touchingTurn;
+    std::vector<int> room(found.grids.size(), -1);
     for (int i = 0; i < total; ++i) {
-        if (!texts[i].heldBack.isEmpty() && touching[size_t(jobs[i].table)])
-            texts[i].text = CellText::spacedAt(texts[i].text, texts[i].heldBack);
+        const size_t t = size_t(jobs[i].table);
+        touching[t] = touching[t] || texts[i].turns.touching;
+        room[t] = std::max(room[t], texts[i].turns.room);
+    }
+    for (int i = 0; i < total; ++i) {
+        const size_t t = size_t(jobs[i].table);
+        const CellReader::Turns &turns = texts[i].turns;
+        if (!turns.heldBack.isEmpty() && touching[t])
+            texts[i].text = CellText::spacedAt(texts[i].text, turns.heldBack);
+        if (touching[t] || room[t] < 0)
+            continue;
+        for (const int gap : turns.spacedGaps) {
+            if (gap * 5 <= room[t] * 6)
+                texts[i].digitConfidence = texts[i].digitSymbolConfidence = 0;
+        }
     }
     QList<RecognizedTable> tables;
     QList<QList<WordDoubt>> wordDoubts; // of each table

@@ -1039,6 +1039,18 @@ TEST(LocalTableRecognizer, PutsNoSpaceWhereAWordProcessorSetsChineseApartFromFig
                     [&quarter](const QString &got, const QString &want, const std::string &where) {
                         spacesRightWhereLettersAre(got, QString(want).remove(quarter), where);
                     });
+    // That typed space stands as wide as the room the table's other turns show: the same
+    // room set alone, before 销售额, would look the same, and the cell is marked for
+    // checking. The turns of a line of several keep their marks as read.
+    TableDrawing d = base;
+    d.family = QStringLiteral("Noto Sans CJK SC");
+    d.pixelSize = 14;
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().size(), 1);
+    const QList<RecognizedTable::Position> marked = result.value().first().unread;
+    EXPECT_TRUE(marked.contains(RecognizedTable::Position{0, 2}));
+    EXPECT_FALSE(marked.contains(RecognizedTable::Position{1, 2}));
 }
 
 TEST(LocalTableRecognizer, ReadsSmallBoldCharactersWhoseStrokesRunTogether)

@@ -492,6 +492,9 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
     // own at every turn, alike; typed spaces stand at some turns and the others all but
     // touch ("USB-C 扩展坞 8合1"): such a line's spaces are measured as any line's.
     QList<bool> typedSpaces;
+    // And each line's widest spaced turn between Chinese and a word of Latin letters, which
+    // a typed space on a word processor's room leaves wider than its room alone.
+    QList<int> widestLetterTurns;
     {
         QList<std::pair<int, int>> narrowestWidest; // of each line's turns
         QString last;
@@ -501,6 +504,7 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
                 continue;
             if (tessWord.lineStart || narrowestWidest.isEmpty()) {
                 narrowestWidest.append({INT_MAX, -1});
+                widestLetterTurns.append(-1);
                 last.clear();
             }
             const QString &word = tessWord.text;
@@ -510,6 +514,14 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
                 const int gap = blankBetween(picture, lastWordBox, box);
                 narrowestWidest.last().first = std::min(narrowestWidest.last().first, gap);
                 narrowestWidest.last().second = std::max(narrowestWidest.last().second, gap);
+            }
+            else if (!last.isEmpty() && !word.isEmpty()
+                     && ((CellText::isIdeograph(last.back()) && CellText::isAsciiLetter(word.front()))
+                         || (CellText::isAsciiLetter(last.back()) && CellText::isIdeograph(word.front())))
+                     && !CellText::isLoneLetter(last, last.size() - 1) && !CellText::isLoneLetter(word, 0)) {
+                const int gap = blankBetween(picture, lastWordBox, box);
+                if (apart(gap, false))
+                    widestLetterTurns.last() = std::max(widestLetterTurns.last(), gap);
             }
             last = word;
             lastWordBox = box;
@@ -549,8 +561,12 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
         const bool scripts = !line.isEmpty() && !word.isEmpty() && CellText::isChinese(line.back()) != CellText::isChinese(word.front());
         const bool lone = CellText::isLoneLetter(line, line.size() - 1) || CellText::isLoneLetter(word, 0);
         const bool figure = scripts && (line.back().isDigit() || word.front().isDigit() || lone);
+        // A turn to a figure under three fifths as wide as a spaced turn to a word of
+        // letters in the line is a word processor's room alone (see spacedAsDrawn).
+        const int widestLetterTurn = lineIndex < widestLetterTurns.size() ? widestLetterTurns[lineIndex] : -1;
         const bool joined = scripts
             && (figure ? !apart(blankBetween(picture, lastBox, box), true, turning || lone)
+                             || (!lone && blankBetween(picture, lastBox, box) * 5 < widestLetterTurn * 3)
                        : (CellText::isAsciiLetter(line.back()) || CellText::isAsciiLetter(word.front()))
                           && blankBetween(picture, lastBox, box) * 40 < readingLineHeight * 5);
         reading.words.append({word, tessWord.confidence,
@@ -736,6 +752,14 @@ std::optional<CellReader::Cut> CellReader::cut(const cv::Mat &gray, const cv::Ma
 
     const std::vector<Band> lines = textLines(cell.letterInk, textHeight);
     cell.block = lines.size() > 1;
+    // Each line's part of the cell, parted halfway across the blank between two lines.
+    if (cell.block) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const int from = i == 0 ? 0 : (lines[i - 1].to + lines[i].from + 1) / 2;
+            const int to = i + 1 == lines.size() ? crop.height : (lines[i].to + lines[i + 1].from + 1) / 2;
+            cell.lines.push_back(cv::Rect(inside.x, inside.y + crop.y + from, inside.width, to - from));
+        }
+    }
     std::vector<int> heights;
     for (const Band &line : lines)
         heights.push_back(line.height());
@@ -1055,6 +1079,16 @@ QString CellReader::spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &s
             widest = std::max(widest, gaps[size_t(i)]);
         }
     }
+    // The widest spaced turn between Chinese and a word of Latin letters.
+    int widestLetterTurn = -1;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        const bool letterTurn = text[i] != u' ' && text[i - 1] != u' '
+            && ((CellText::isIdeograph(text[i - 1]) && CellText::isAsciiLetter(text[i]))
+                || (CellText::isAsciiLetter(text[i - 1]) && CellText::isIdeograph(text[i])))
+            && !CellText::isLoneLetter(text, i - 1) && !CellText::isLoneLetter(text, i);
+        if (letterTurn && apart(gaps[size_t(i)], false))
+            widestLetterTurn = std::max(widestLetterTurn, gaps[size_t(i)]);
+    }
     const bool latin = std::any_of(text.begin(), text.end(), CellText::isAsciiLetter);
     const bool typed = latin && widest >= 0 && apart(widest, true) && narrowest * 8 <= readingLineHeight;
     const bool turning = CellText::turns(text) >= 2 && !typed;
@@ -1096,8 +1130,18 @@ QString CellReader::spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &s
                         widestOther = std::max(widestOther, gaps[size_t(k)]);
                     }
                 }
-                space = gap * 20 >= readingLineHeight * 7
-                    || (others >= 2 && gap * 40 >= readingLineHeight * 11 && gap >= 3 * std::max(widestOther, 1));
+                const bool standsOut = gap >= 3 * std::max(widestOther, 1);
+                space = gap * 20 >= readingLineHeight * 7 || (others >= 2 && gap * 40 >= readingLineHeight * 11 && standsOut);
+                // A blank under half a line that does not stand out among the cell's others
+                // is more likely a narrow character's side (日 after 周 in a serif face
+                // leaves 0.35 of a line where the others leave 0.2) than a space between
+                // two Chinese words, which tables seldom hold: none is set, and the cell is
+                // marked for checking.
+                if (space && gap * 2 < readingLineHeight && !standsOut && others >= 1) {
+                    space = false;
+                    if (turns)
+                        turns->doubtfulSpace = true;
+                }
             }
             else if ((CellText::isIdeograph(before) && asciiLetterOrDigit(after))
                      || (asciiLetterOrDigit(before) && CellText::isIdeograph(after))) {
@@ -1105,10 +1149,25 @@ QString CellReader::spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &s
                 const bool figure = before.isDigit() || after.isDigit() || lone;
                 space = figure ? apart(gap, true, turning || lone)
                                : apart(gap, false) || (tesseractSpaced(i) && gap * 40 >= readingLineHeight * 5);
+                // A word processor sets its room between Chinese and Latin letters too, and a
+                // typed space there adds to it: a turn to a figure under three fifths as
+                // wide as a spaced turn to a word of letters in the same line is its room
+                // alone ("4 层 B234" drawn for 4层 B234). Typed at both, the figure's side
+                // leaves its turn three quarters as wide (Noto Sans CJK at screen size); a
+                // Writer print at 110 dpi leaves two thirds, which stays spaced and marked.
+                if (figure && space && !lone && gap * 5 < widestLetterTurn * 3)
+                    space = false;
                 // Only where every turn is that wide: a date's narrow "1" stands as far from
                 // the 月 before it, while its other turns touch.
-                if (turns && figure && !space && turning && !lone && apart(narrowest, true))
+                if (turns && figure && !space && turning && !lone && apart(narrowest, true)) {
                     turns->heldBack.append(QString(before) + after);
+                    turns->room = std::max(turns->room, gap);
+                }
+                // A turn spaced in a line that shows no other: a typed space, or a word
+                // processor's room where the table's lines of several turns show it as
+                // wide (which the table as a whole decides).
+                if (turns && figure && space && !turning && !lone)
+                    turns->spacedGaps.append(gap);
             }
             else if ((before.isDigit() && CellText::isAsciiLetter(after)) || (CellText::isAsciiLetter(before) && after.isDigit())) {
                 // A number and a word ("14 Pro"), the space the network dropped; a
@@ -1173,6 +1232,8 @@ CellReader::Result CellReader::judged(const Cut &cell, const Reading &reading, c
         // second opinion.
         if (net.taken && net.chineseRival >= chineseRivalDoubted)
             digitConfidence = digitSymbolConfidence = 0;
+        if (net.taken && net.turns.doubtfulSpace)
+            digitConfidence = digitSymbolConfidence = 0;
     }
     // Chinese characters have marks of their own above their other strokes (the top of 节).
     const bool figure = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })
@@ -1181,8 +1242,7 @@ CellReader::Result CellReader::judged(const Cut &cell, const Reading &reading, c
     const bool markMissing = !cell.block && figure
         && ((InkShapes::marksAbove(cell.letterInk, &endsInMark) > CellText::marksAbove(text) && endsInMark)
             || InkShapes::dashes(cell.letterInk) > CellText::dashes(text));
-    return {text, text.isEmpty() && cell.inked, digitConfidence, digitSymbolConfidence, markMissing, net.turns.heldBack,
-            net.turns.touching};
+    return {text, text.isEmpty() && cell.inked, digitConfidence, digitSymbolConfidence, markMissing, net.turns};
 }
 
 std::optional<TextLineNet::Reading> CellReader::lineReading(const Cut &cell)
@@ -1201,6 +1261,8 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
     std::optional<Cut> cell = cut(gray, ink, box, textHeight);
     if (!cell)
         return {};
+    if (cell->block && cell->inked)
+        return lineByLine(gray, ink, *cell);
     takeSuperscripts(*cell);
     // The network's line is the cut one: nothing after this step changes it. A line asked
     // for and then not needed (the cell read as a tick) is dropped whatever step returns.
@@ -1218,15 +1280,56 @@ CellReader::Result CellReader::read(const cv::Mat &gray, const cv::Mat &ink, con
         m_beside = beside;
         m_ticket = beside->add(cell->letters);
     }
-    Reading reading = firstReading(*cell);
-    QString text = inOneLanguage(*cell, reading);
-    if (text.isEmpty() && cell->inked)
-        text = readOtherWays(*cell);
-    text = inLatinScript(*cell, reading, text);
-    text = withMarksAsDrawn(*cell, text);
-    NetReading net = withLineNet(*cell, text);
-    text = withSignsAsDrawn(*cell, net);
-    return judged(*cell, reading, text, net);
+    return readCut(*cell);
+}
+
+CellReader::Result CellReader::lineByLine(const cv::Mat &gray, const cv::Mat &ink, const Cut &cell)
+{
+    // Tesseract reads a block as it stands; its lines are read one by one, so that each
+    // gets every later look a cell of one line gets: read again in one language, the line
+    // network, the signs as drawn. A line the cut sees as one is one, whatever a cut of
+    // its own part finds. The network reads each line here, after Tesseract.
+    Result out;
+    QStringList texts;
+    bool lineUnread = false;
+    for (const cv::Rect &lineBox : cell.lines) {
+        std::optional<Cut> line = cut(gray, ink, lineBox, cell.textHeight);
+        if (!line)
+            continue;
+        line->block = false;
+        takeSuperscripts(*line);
+        const Result read = readCut(*line);
+        lineUnread = lineUnread || read.unread;
+        if (!read.text.isEmpty())
+            texts.append(read.text);
+        out.digitConfidence = std::min(out.digitConfidence, read.digitConfidence);
+        out.digitSymbolConfidence = std::min(out.digitSymbolConfidence, read.digitSymbolConfidence);
+        out.markMissing = out.markMissing || read.markMissing;
+        out.turns.heldBack += read.turns.heldBack;
+        out.turns.touching = out.turns.touching || read.turns.touching;
+        out.turns.room = std::max(out.turns.room, read.turns.room);
+        out.turns.spacedGaps += read.turns.spacedGaps;
+        out.turns.doubtfulSpace = out.turns.doubtfulSpace || read.turns.doubtfulSpace;
+    }
+    out.text = texts.join(u'\n');
+    out.unread = out.text.isEmpty();
+    // A line read as nothing among lines read: the cell's text lacks it, and says so.
+    if (lineUnread && !out.unread)
+        out.digitConfidence = out.digitSymbolConfidence = 0;
+    return out;
+}
+
+CellReader::Result CellReader::readCut(Cut &cell)
+{
+    Reading reading = firstReading(cell);
+    QString text = inOneLanguage(cell, reading);
+    if (text.isEmpty() && cell.inked)
+        text = readOtherWays(cell);
+    text = inLatinScript(cell, reading, text);
+    text = withMarksAsDrawn(cell, text);
+    NetReading net = withLineNet(cell, text);
+    text = withSignsAsDrawn(cell, net);
+    return judged(cell, reading, text, net);
 }
 
 bool CellReader::isDoubtfulLatin(const Word &word)

@@ -99,6 +99,19 @@ public:
     static int instancesLoaded();
     ~CellReader();
 
+    // A cell's turns between Chinese and figures spaced as wide as a typed space but held
+    // back as a word processor's room, and whether one of its turns all but touches (which
+    // a word processor's room never does): what the table as a whole decides them by.
+    struct Turns {
+        QStringList heldBack; // the two characters of each, in order
+        int room = -1; // the widest of them, in pixels at the reading size
+        bool touching = false;
+        // The blanks of turns spaced in lines of no other turn, at the reading size.
+        QList<int> spacedGaps;
+        // A space between two Chinese characters whose blank neither fills half a line nor
+        // stands out among the cell's others.
+        bool doubtfulSpace = false;
+    };
     struct Result {
         QString text;
         bool unread = false; // ink was there, but no reading gave text
@@ -113,8 +126,7 @@ public:
         // ("LGPL2.1" read for LGPL-2.1).
         bool markMissing = false;
         // Its turns between Chinese and figures (see spacedAsDrawn).
-        QStringList heldBack;
-        bool touchingTurn = false;
+        Turns turns;
     };
     // The text inside `box` of the picture: `gray` the picture, `ink` its letters only
     // (binarised, lines taken out), `textHeight` the height of a typical letter. Empty
@@ -148,6 +160,7 @@ public:
         double scale = 1; // to the reading size
         cv::Mat picture; // the letters at the reading size, framed (takeSuperscripts)
         QString raised; // the raised digits read off its end ("²")
+        std::vector<cv::Rect> lines; // of a block: each line's part of the cell, in the picture
     };
     // 1. The cell's letters, black on white; none without ink.
     static std::optional<Cut> cut(const cv::Mat &gray, const cv::Mat &ink, const cv::Rect &box, int textHeight);
@@ -172,13 +185,6 @@ public:
     QString withMarksAsDrawn(const Cut &cell, QString text);
     // 8. The line network's reading, taken where it reads Chinese surely, or letters
     // Tesseract lost or misread.
-    // A cell's turns between Chinese and figures spaced as wide as a typed space but held
-    // back as a word processor's room, and whether one of its turns all but touches (which
-    // a word processor's room never does): what the table as a whole decides them by.
-    struct Turns {
-        QStringList heldBack; // the two characters of each, in order
-        bool touching = false;
-    };
     struct NetReading {
         QString text; // the cell's text after this step
         QString before; // and before it
@@ -240,6 +246,10 @@ public:
     static QString preferEnglish(const QList<Word> &first, const QString &second);
 
 private:
+    // A cell of several lines read one line at a time, each line as a cell of one.
+    Result lineByLine(const cv::Mat &gray, const cv::Mat &ink, const Cut &cell);
+    // Steps 3 to 10 on a cut whose raised digits were taken (step 2).
+    Result readCut(Cut &cell);
     static QString preferOther(const QList<Word> &first, const QString &second,
                                const std::function<bool(const Word &)> &doubtful,
                                const std::function<bool(const QString &)> &expected);

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 #include <omp.h>
+#include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 
 namespace {
@@ -150,6 +151,36 @@ TEST(CellReaderSteps, SpacesEachLineOfABlockByItsOwnTurns)
     }
 }
 
+// A cell of several lines is read a line at a time, each with every look a cell of one
+// line gets (the line network reads the Chinese Tesseract misreads in a block); its lines
+// stay in order, and a line read as nothing leaves the cell marked, not silently short.
+TEST(CellReaderSteps, ReadsACellOfSeveralLinesLineByLine)
+{
+    std::unique_ptr<CellReader> cells = reader();
+    ASSERT_TRUE(cells);
+    for (const char *drawn : {"10:00-22:00\n节假日照常", "潘彬\n产品", "完成 80%\n待测试", "第一行\n第二行\n第三行"}) {
+        const Drawn d = drawnCell(QString::fromUtf8(drawn), 15, {200, 90}, QStringLiteral("Noto Sans CJK SC"));
+        const std::optional<CellReader::Cut> cut = CellReader::cut(d.gray, d.ink, d.box, 11);
+        ASSERT_TRUE(cut) << drawn;
+        EXPECT_EQ(cut->lines.size(), size_t(QString::fromUtf8(drawn).count(u'\n') + 1)) << drawn;
+        const CellReader::Result read = cells->read(d.gray, d.ink, d.box, 11);
+        EXPECT_EQ(read.text, QString::fromUtf8(drawn));
+        EXPECT_FALSE(read.unread) << drawn;
+    }
+    // A second line of a blot no reading gives text for: the first line's text, and the
+    // cell marked or the blot's reading kept, never silently one line short.
+    Drawn d = drawnCell(QStringLiteral("节假日照常"), 15, {200, 90}, QStringLiteral("Noto Sans CJK SC"));
+    std::vector<cv::Point> points;
+    cv::findNonZero(d.ink, points);
+    const cv::Rect line = cv::boundingRect(points);
+    const cv::Rect blot(line.x, line.y + line.height + 8, 4, 8);
+    d.gray(blot).setTo(0);
+    d.ink(blot).setTo(255);
+    const CellReader::Result read = cells->read(d.gray, d.ink, d.box, 11);
+    EXPECT_TRUE(read.text.startsWith(QStringLiteral("节假日照常"))) << qPrintable(read.text);
+    EXPECT_TRUE(read.digitConfidence == 0 || read.text.contains(u'\n')) << qPrintable(read.text);
+}
+
 TEST(CellReaderSteps, JudgesTheFiguresByBothReadingsAndTheInk)
 {
     const Drawn d = drawnCell(QStringLiteral("LGPL-2.1"), 22);
@@ -169,6 +200,12 @@ TEST(CellReaderSteps, JudgesTheFiguresByBothReadingsAndTheInk)
     EXPECT_TRUE(CellReader::judged(*cut, reading, QStringLiteral("LGPL2.1"), agreeing).markMissing);
     // Ink read as nothing is unread, never silently empty.
     EXPECT_TRUE(CellReader::judged(*cut, {}, QString(), {}).unread);
+    // A space the network's reading was given between two Chinese characters on a blank
+    // that does not stand out among the others may be a narrow character's side: marked.
+    CellReader::NetReading spacedChinese = agreeing;
+    spacedChinese.taken = true;
+    spacedChinese.turns.doubtfulSpace = true;
+    EXPECT_EQ(CellReader::judged(*cut, reading, QStringLiteral("LGPL-2.1"), spacedChinese).digitConfidence, 0);
 }
 
 // The second readers in one language are loaded from their model's file mapped into memory,

@@ -155,8 +155,10 @@ TEST(LineNetQueue, CellsReadAsWithoutIt)
         EXPECT_EQ(queued.unread, direct.unread) << text;
         EXPECT_EQ(queued.digitConfidence, direct.digitConfidence) << text;
         EXPECT_EQ(queued.markMissing, direct.markMissing) << text;
-        EXPECT_EQ(queued.heldBack, direct.heldBack) << text;
-        EXPECT_EQ(queued.touchingTurn, direct.touchingTurn) << text;
+        EXPECT_EQ(queued.turns.heldBack, direct.turns.heldBack) << text;
+        EXPECT_EQ(queued.turns.touching, direct.turns.touching) << text;
+        EXPECT_EQ(queued.turns.spacedGaps, direct.turns.spacedGaps) << text;
+        EXPECT_EQ(queued.turns.doubtfulSpace, direct.turns.doubtfulSpace) << text;
         oneLine += drawn.contains(u'\n') ? 0 : 1;
     }
     queue.stop();

@@ -218,9 +218,34 @@ TEST(CellReaderAndNet, SpacesItsReadingAsThePictureShows)
             EXPECT_EQ(CellReader::spacedAsDrawn(*cut, reading, QString()), drawn) << text << " at " << pixels;
         }
     }
+    // A word processor's room (a quarter of a character, drawn here as U+2005) between
+    // Chinese and figures and letters, a typed space added to it before a word: the turn
+    // to the figure is its room alone. Typed at both turns, both stay.
+    const struct {
+        const char *drawn;
+        const char *read;
+    } rooms[] = {
+        {"4\u2005层 \u2005B234", "4层 B234"},
+        {"第\u200512\u2005层 \u2005Apple", "第12层 Apple"},
+        {"4 层 B234", "4 层 B234"},
+    };
+    for (const int pixels : {15, 20}) {
+        for (const auto &c : rooms) {
+            const QString drawn = QString::fromUtf8(c.drawn);
+            const cv::Mat line = screenLine(drawn, pixels, QStringLiteral("Noto Sans CJK SC"));
+            const cv::Mat ink = LocalTableRecognizer::inkOf(line, pixels);
+            std::optional<CellReader::Cut> cut = CellReader::cut(line, ink, cv::Rect(0, 0, line.cols, line.rows), pixels * 3 / 4);
+            ASSERT_TRUE(cut) << c.drawn;
+            cells->takeSuperscripts(*cut);
+            const TextLineNet::Reading reading = net.read(cut->letters);
+            if (QString(reading.text).remove(u' ') != QString::fromUtf8(c.read).remove(u' '))
+                continue; // a case about what the network reads otherwise
+            EXPECT_EQ(CellReader::spacedAsDrawn(*cut, reading, QString()), QString::fromUtf8(c.read)) << c.drawn << " at " << pixels;
+        }
+    }
     // A Chinese font's space is narrower, a little under the room a word's characters may
     // leave; it stands out among a cell's other turns between two characters all the same.
-    const char *chinese[] = {"黑色 标准版", "黑色标准版", "复习资料"};
+    const char *chinese[] = {"黑色 标准版", "黑色标准版", "复习资料", "周一至周日", "一日三餐"};
     for (const int pixels : {15, 20, 24}) {
         for (const char *text : chinese) {
             const QString drawn = QString::fromUtf8(text);
