@@ -462,6 +462,23 @@ QStringList ColumnCheck::unitsSpacedAlike(const QStringList &line)
     return out;
 }
 
+QStringList ColumnCheck::timesSignsAlike(const QStringList &line)
+{
+    static const QRegularExpression times(QStringLiteral("\\d ?× ?\\d|\\d×$"));
+    static const QRegularExpression letter(QStringLiteral("(?<=\\d)( ?)[xX](?= ?\\d| |$)"));
+    static const QRegularExpression hex(QStringLiteral("(?<![0-9A-Za-z])0[xX][0-9A-Fa-f]"));
+    QStringList out = line;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const bool signElsewhere = std::any_of(line.begin(), line.end(), [&](const QString &other) {
+            return &other != &line[i] && times.match(other).hasMatch();
+        });
+        if (!signElsewhere || line[i].contains(hex))
+            continue;
+        out[i].replace(letter, QStringLiteral("\\1×"));
+    }
+    return out;
+}
+
 QStringList ColumnCheck::crossesAmongTicks(const QStringList &line)
 {
     static const QStringList crosses = {QStringLiteral("X"), QStringLiteral("x"), QStringLiteral("×"), QStringLiteral("✕"),

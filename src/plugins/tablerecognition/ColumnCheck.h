@@ -32,6 +32,11 @@ struct ColumnCheck {
     // where another cell of the line holds a tick: a table of ticks and crosses, whose
     // crosses no reader knows. Unchanged where no cell is a tick.
     static QStringList crossesAmongTicks(const QStringList &line);
+    // A line's texts with an "x" or "X" after a figure ("16x", "31x36x4 cm") written "×"
+    // where another cell of the line writes a times sign between figures ("3840×1440"): a
+    // column of sizes or factors, whose small times sign floats where the readers see a
+    // letter. A hexadecimal "0x" stays.
+    static QStringList timesSignsAlike(const QStringList &line);
     // The shape of a number's text: a whole number however it is grouped ("964",
     // "1,280", "24,870,895") one shape, a decimal point and what follows another.
     static QString numberShape(const QString &text);

@@ -118,6 +118,25 @@ TEST(ColumnDoubts, WritesACrossAmongTicksAsOne)
         EXPECT_EQ(ColumnCheck::crossesAmongTicks(c.line), c.want) << c.line.join(u' ').toStdString();
 }
 
+TEST(ColumnDoubts, WritesATimesSignWhereTheColumnWritesOne)
+{
+    const struct Case {
+        QStringList line;
+        QStringList want;
+    } cases[] = {
+        {{"规格", "3840×1440", "16x", "45x33x7 cm", "37 x"}, {"规格", "3840×1440", "16×", "45×33×7 cm", "37 ×"}},
+        {{"倍数", "16×", "8x", "2X"}, {"倍数", "16×", "8×", "2×"}},
+        // Without a times sign between figures elsewhere, a letter stays a letter.
+        {{"Zoom", "16x", "8x", "4x"}, {"Zoom", "16x", "8x", "4x"}},
+        {{"Size", "1920×1080", "x86", "0x1F", "Box 3"}, {"Size", "1920×1080", "x86", "0x1F", "Box 3"}},
+        {{"Size", "1920×1080", "3 xl", "10 x 20"}, {"Size", "1920×1080", "3 xl", "10 × 20"}},
+        {{"3840×1440"}, {"3840×1440"}},
+        {{}, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ColumnCheck::timesSignsAlike(c.line), c.want) << c.line.join(u' ').toStdString();
+}
+
 TEST(ColumnDoubts, PutsRightASignReadAsAnotherAndLeavesTheColumnsName)
 {
     const struct Case {
