@@ -20,6 +20,12 @@
 // without a stall of the main thread over 50 ms (longest_stall_ms, one_clip_stall_ms),
 // and its peak stays under three times the shared file above the idle program.
 //
+// BM_ServicePassCopyDuring is that first pass with the window open while the user copies
+// a clip during it (after the pass has read the shared file): the pass's history was made
+// from the history as it was, so it is merged again with the copy in it before it is
+// taken. Longest main-thread stall as above (copy_ms: the copy's own part of it); the copy
+// must be listed afterwards.
+//
 // BM_SharedFileUnderCopyAndTrim is the shared file's size after 1,000 passes of two
 // computers at limit 100 copying a 1 MB picture before each pass: bounded by what the
 // computers keep (100 clips each), not by what was ever copied.
@@ -300,9 +306,14 @@ struct OpenWindow {
 // One pass through the running service in this process; prints its figures on one line:
 // pass time, longest main-thread stall (ms), idle and peak resident memory, shared file
 // size, resident memory after the pass (MiB), and with the window open the longest
-// stall of a second pass in which one clip arrives (ms; else -1).
-int servicePassOnly(const QString &root, bool withWindow)
+// stall of a second pass in which one clip arrives (ms; else -1), or with a copy during
+// the pass how long that copy held the main thread (ms).
+enum class PassMode { windowClosed, windowOpen, copyDuringPass };
+
+int servicePassOnly(const QString &root, PassMode mode)
 {
+    const bool withWindow = mode != PassMode::windowClosed;
+    const bool copyDuring = mode == PassMode::copyDuringPass;
     const QString data = QDir(root).filePath(QStringLiteral("data"));
     const QString shared = QDir(root).filePath(QStringLiteral("shared"));
     QDir().mkpath(data);
@@ -313,7 +324,8 @@ int servicePassOnly(const QString &root, bool withWindow)
 
     UserDefaults defaults;
     AppPreferences preferences(defaults);
-    preferences.setHistoryLimit(2 * clipsPerSide);
+    // Room for the copy made during the pass besides both sides.
+    preferences.setHistoryLimit(2 * clipsPerSide + (copyDuring ? 1 : 0));
     preferences.setSyncFolder(shared);
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
@@ -353,6 +365,27 @@ int servicePassOnly(const QString &root, bool withWindow)
     StallProbe probe;
     int ended = 0;
     QObject::connect(&sync, &ICloudSyncService::passEnded, [&ended] { ++ended; });
+    std::optional<QUuid> copied;
+    qint64 copyMs = -1;
+    if (copyDuring) {
+        // The user copies while the pass works on the pool: the copy lands on the main
+        // thread before the pass goes on, so that its history is surely outdated.
+        sync.afterFirstRead = [&store, &copied, &copyMs] {
+            QMetaObject::invokeMethod(
+                &store,
+                [&store, &copied, &copyMs] {
+                    ClipItem clip;
+                    clip.text = QStringLiteral("copied while the pass ran");
+                    clip.fingerprint = ClipItem::digest(clip.text->toUtf8());
+                    clip.source = QStringLiteral("Editor");
+                    QElapsedTimer clock;
+                    clock.start();
+                    copied = store.add(clip);
+                    copyMs = clock.elapsed();
+                },
+                Qt::BlockingQueuedConnection);
+        };
+    }
     // The service starts with the program (reading its files, making this computer's id);
     // the pass comes when the user turns sync on.
     sync.start(store);
@@ -363,6 +396,9 @@ int servicePassOnly(const QString &root, bool withWindow)
     while (ended < 1)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 passMs = probe.elapsed();
+    // The copy's own write (on its thread, reported back here) may land before the pass ends.
+    if (copyDuring)
+        historyWrites = 0;
     // The history written after the pass belongs to it.
     while (historyWrites == 0 && probe.elapsed() < 120'000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -374,18 +410,22 @@ int servicePassOnly(const QString &root, bool withWindow)
     while (!allPrepared() && probe.elapsed() < 120'000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const qint64 longestStall = probe.stop();
-    bool ok = sync.status().kind() == SyncStatus::Case::done && store.items().size() == 2 * clipsPerSide
-        && allPrepared();
+    bool ok = sync.status().kind() == SyncStatus::Case::done
+        && store.items().size() == 2 * clipsPerSide + (copyDuring ? 1 : 0) && allPrepared();
+    if (copyDuring) {
+        sync.afterFirstRead = nullptr;
+        ok = ok && copied && store.containsClip(*copied) && window->view.listModel()->rowOf(*copied) >= 0;
+    }
     if (window) {
         // The window lists all of it, and kept its selection.
-        ok = ok && window->view.listModel()->rowCount() == 2 * clipsPerSide && store.selectedID()
+        ok = ok && window->view.listModel()->rowCount() == store.items().size() && store.selectedID()
             && window->view.listModel()->rowOf(*store.selectedID()) >= 0;
     }
     const double peakMb = BenchMemory::ownPeakRssMb();
     const double afterMb = BenchMemory::currentRssMb();
 
     qint64 oneClipStall = -1;
-    if (window) {
+    if (window && !copyDuring) {
         // The other computer copies one more clip: a pass over the whole history again,
         // for one new row.
         std::optional<SyncPayload> payload = SyncPayload::decode(readFile(sharedFile(shared))).payload;
@@ -409,7 +449,7 @@ int servicePassOnly(const QString &root, bool withWindow)
         }
     }
     std::printf("%lld %lld %.1f %.1f %.1f %.1f %lld\n", static_cast<long long>(passMs), static_cast<long long>(longestStall),
-                idleMb, peakMb, fileMb, afterMb, static_cast<long long>(oneClipStall));
+                idleMb, peakMb, fileMb, afterMb, static_cast<long long>(copyDuring ? copyMs : oneClipStall));
     return ok ? 0 : 1;
 }
 
@@ -534,7 +574,7 @@ void BM_SharedFileUnderCopyAndTrim(benchmark::State &state)
     }
 }
 
-void servicePass(benchmark::State &state, const QString &mode)
+void servicePass(benchmark::State &state, const QString &mode, const char *lastFigure = "one_clip_stall_ms")
 {
     for (auto _ : state) {
         QTemporaryDir root;
@@ -563,7 +603,7 @@ void servicePass(benchmark::State &state, const QString &mode)
         state.counters["kept_over_file"] = (figures[5].toDouble() - figures[2].toDouble()) / fileMb;
         state.counters["transient_over_file"] = (figures[3].toDouble() - figures[5].toDouble()) / fileMb;
         if (figures[6].toLongLong() >= 0)
-            state.counters["one_clip_stall_ms"] = figures[6].toDouble();
+            state.counters[lastFigure] = figures[6].toDouble();
     }
 }
 
@@ -577,10 +617,16 @@ void BM_ServicePassWithWindow(benchmark::State &state)
     servicePass(state, QStringLiteral("--service-pass-window="));
 }
 
+void BM_ServicePassCopyDuring(benchmark::State &state)
+{
+    servicePass(state, QStringLiteral("--service-pass-copy="), "copy_ms");
+}
+
 } // namespace
 
 BENCHMARK(BM_ServicePass)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_ServicePassWithWindow)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ServicePassCopyDuring)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_SharedFileUnderCopyAndTrim)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_MergePass)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_MergeOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -604,11 +650,13 @@ int main(int argc, char **argv)
             return ok ? 0 : 1;
         }
         if (argc == 2 && qstrncmp(argv[1], "--service-pass=", 15) == 0)
-            return servicePassOnly(QString::fromLocal8Bit(argv[1] + 15), false);
+            return servicePassOnly(QString::fromLocal8Bit(argv[1] + 15), PassMode::windowClosed);
         if (argc == 3 && qstrncmp(argv[1], "--copy-and-trim=", 16) == 0)
             return copyAndTrim(QString::fromLocal8Bit(argv[1] + 16), QByteArray(argv[2]).toInt());
         if (argc == 2 && qstrncmp(argv[1], "--service-pass-window=", 22) == 0)
-            return servicePassOnly(QString::fromLocal8Bit(argv[1] + 22), true);
+            return servicePassOnly(QString::fromLocal8Bit(argv[1] + 22), PassMode::windowOpen);
+        if (argc == 2 && qstrncmp(argv[1], "--service-pass-copy=", 20) == 0)
+            return servicePassOnly(QString::fromLocal8Bit(argv[1] + 20), PassMode::copyDuringPass);
         return std::nullopt;
     };
     setup.beforeRun = [](int, char **) {

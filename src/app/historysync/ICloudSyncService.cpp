@@ -5,6 +5,7 @@
 #include "store/ClipboardStore.h"
 #include "support/AppPaths.h"
 #include "support/BackgroundWork.h"
+#include "support/Clock.h"
 #include "support/PathText.h"
 #include "support/SecureFile.h"
 #include "support/UuidText.h"
@@ -303,29 +304,15 @@ void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64
         if (store)
             store->noteShared(captures);
         // Made on the pool from the history as it was when the pass started: taken as it
-        // is while nothing changed here since (the common case, which keeps the main
-        // thread free); otherwise merged again here.
+        // is while nothing changed here since (the common case); otherwise merged again
+        // with the history as it is now, also on the pool (mergeAgain).
         std::optional<int> adopted;
         if (store && outcome.local && !changedMeanwhile) {
             adopted = store->adoptSynced(std::move(*outcome.local));
             if (adopted)
                 added = *adopted;
         }
-        if (store && !adopted) {
-            QSet<QUuid> deletedElsewhere;
-            // Read through a const list: looping over the temporary would copy every clip.
-            const QList<ClipItem> allClips = store->items();
-            for (const ClipItem &clip : allClips) {
-                if (current.covers(clip))
-                    deletedElsewhere.insert(clip.id);
-            }
-            if (const int removed = store->removeSynced(deletedElsewhere))
-                qCInfo(lcSync) << "removed" << removed << "clips deleted on another computer";
-            // The history made by the pass stands for the merge: it holds every merged
-            // clip but those this computer's limits dropped, which the shared file keeps
-            // and the next pass offers again.
-            added = store->applySynced(outcome.local ? outcome.local->items : outcome.merged, current);
-        }
+        const bool mergingAgain = store && !adopted;
         // The shared file holds those decisions now (unless one was decided again since).
         bool departedTaken = false;
         for (auto it = departed.cbegin(); it != departed.cend(); ++it) {
@@ -342,16 +329,98 @@ void ICloudSyncService::finish(quint64 generation, quint64 itemsAtStart, quint64
         }
         // The folder "Vastel" is there now: should it go, the sync folder has gone with it.
         m_mayCreateFolder = false;
-        qCInfo(lcSync) << "pass merged; added" << added << "after" << outcome.attempts << "read(s)";
-        setLastSync(now);
-        setStatus(SyncStatus::done(added));
-        if (changedMeanwhile)
+        if (changedMeanwhile || mergingAgain)
             m_baseline.reset(); // what changed meanwhile is not in the shared file yet
         else
             m_baseline = Baseline{m_itemsVersion, m_tombstonesVersion, outcome.stamp};
-        break;
+        if (mergingAgain) {
+            // The history the pass made stands for the merge: it holds every merged clip
+            // but those this computer's limits dropped, which the shared file keeps and
+            // the next pass offers again. The pass ends once it is taken.
+            QList<ClipItem> made = outcome.local ? std::move(outcome.local->items) : std::move(outcome.merged);
+            // The history the pass started from is held by nothing else now: freed on the pool.
+            if (outcome.local)
+                releaseOnPool(std::exchange(*outcome.local, {}));
+            outcome.local.reset();
+            mergeAgain(generation, std::move(made), 1, {now, outcome.attempts});
+            return;
+        }
+        endMerged({now, outcome.attempts}, added);
+        return;
     }
     }
+    setSyncing(false);
+    Q_EMIT passEnded();
+}
+
+void ICloudSyncService::mergeAgain(quint64 generation, QList<ClipItem> history, int attempt, const Merged &pass)
+{
+    ClipboardStore *store = m_store;
+    if (!store) {
+        endMerged(pass, 0);
+        return;
+    }
+    if (attempt > maximumMergesAgain) {
+        // The user kept changing the history faster than it could be merged on the pool:
+        // merged here, so that the pass ends all the same.
+        QSet<QUuid> deletedElsewhere;
+        // Read through a const list: looping over the temporary would copy every clip.
+        const QList<ClipItem> allClips = store->items();
+        for (const ClipItem &clip : allClips) {
+            if (m_tombstones.covers(clip))
+                deletedElsewhere.insert(clip.id);
+        }
+        if (const int removed = store->removeSynced(deletedElsewhere))
+            qCInfo(lcSync) << "removed" << removed << "clips deleted on another computer";
+        const int added = store->applySynced(history, m_tombstones);
+        releaseOnPool(std::move(history));
+        endMerged(pass, added);
+        return;
+    }
+    // The same as ClipboardStore::applySynced, from what the store holds now; the clips
+    // the tombstones cover leave with the merge.
+    const quint64 itemsAtStart = m_itemsVersion;
+    using Result = std::shared_ptr<SyncedHistory>;
+    inBackground<Result>(
+        this,
+        [local = store->items(), history = std::move(history), tombstones = m_tombstones, limits = store->limits(),
+         now = Clock::now(), fresh = store->freshClips(), hold = whileMergingAgain]() mutable {
+            if (hold)
+                hold();
+            auto made = std::make_shared<SyncedHistory>(SyncedHistory::make(
+                std::exchange(local, {}), std::exchange(history, {}), std::exchange(tombstones, {}), limits, now, fresh));
+            return made;
+        },
+        [this, generation, itemsAtStart, attempt, pass](const Result &made) {
+            if (generation != m_generation) {
+                qCInfo(lcSync) << "a pass for the previous sync folder ended; not applied";
+                Q_EMIT passEnded();
+                return;
+            }
+            if (!made) {
+                // Nothing came back: the next pass reads the shared file again.
+                endMerged(pass, 0);
+                return;
+            }
+            if (m_store && m_itemsVersion == itemsAtStart) {
+                if (const std::optional<int> adopted = m_store->adoptSynced(std::move(*made))) {
+                    endMerged(pass, *adopted);
+                    return;
+                }
+            }
+            // Changed again meanwhile: what was just made holds the pass's clips joined
+            // with the history as it was, and is merged with the history as it is now.
+            QList<ClipItem> again = std::exchange(made->items, {});
+            releaseOnPool(std::move(*made));
+            mergeAgain(generation, std::move(again), attempt + 1, pass);
+        });
+}
+
+void ICloudSyncService::endMerged(const Merged &pass, int added)
+{
+    qCInfo(lcSync) << "pass merged; added" << added << "after" << pass.attempts << "read(s)";
+    setLastSync(pass.endedAt);
+    setStatus(SyncStatus::done(added));
     setSyncing(false);
     Q_EMIT passEnded();
 }

@@ -115,6 +115,13 @@ public:
     // Runs on the pass's thread after its first read; tests change the shared file
     // there. Set before the pass starts.
     std::function<void()> afterFirstRead;
+    // A pass whose history changed while it ran merges its result with the history as it
+    // is then, on the pool; when the history changed again by the time that is back, it
+    // tries again, and after this many tries merges on the main thread, so that a user
+    // copying steadily never keeps a pass from ending.
+    static constexpr int maximumMergesAgain = 3;
+    // Runs on the pool before each such merge; tests change the history there.
+    std::function<void()> whileMergingAgain;
 
 Q_SIGNALS:
     void willChange();
@@ -136,6 +143,15 @@ private:
     void finish(quint64 generation, quint64 itemsAtStart, quint64 tombstonesAtStart,
                 const SyncMerge::Departed &departed, const QHash<QUuid, qint64> &captures,
                 SyncPass::Outcome &outcome);
+    // A merged pass whose history is still to be taken.
+    struct Merged {
+        QDateTime endedAt;
+        int attempts = 0;
+    };
+    // Merges `history`, made by the pass, with the store's history as it is now (the
+    // `attempt`th time) and takes it in.
+    void mergeAgain(quint64 generation, QList<ClipItem> history, int attempt, const Merged &pass);
+    void endMerged(const Merged &pass, int added);
     // What start() reads on the file thread.
     struct Loaded {
         Tombstones tombstones;

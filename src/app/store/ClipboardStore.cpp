@@ -371,19 +371,23 @@ void ClipboardStore::flushHistory()
 std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
 {
     Q_EMIT willChange();
-    const auto duplicate = std::find_if(m_items.begin(), m_items.end(), [&item](const ClipItem &clip) {
+    // Looked for without writing: while a sync pass or a save shares the history, the
+    // first write copies every clip, and a search through mutable iterators made that
+    // copy before the prepend made a second one (tens of ms each for 20,000 clips).
+    const auto duplicate = std::find_if(m_items.cbegin(), m_items.cend(), [&item](const ClipItem &clip) {
         return clip.kind == item.kind && clip.fingerprint == item.fingerprint;
     });
     QUuid id = item.id;
-    if (duplicate != m_items.end()) {
+    if (duplicate != m_items.cend()) {
         // Copied again: dated after the copy it renews (and everything else here),
         // whatever the clock says, so that the renewal wins on every computer.
         const QDateTime date = captureDate(*duplicate, Clock::now());
-        ClipItem existing = std::move(*duplicate);
-        m_items.erase(duplicate);
+        const qsizetype at = duplicate - m_items.cbegin();
+        // Brought to the front within the list: one copy at most, no new buffer.
+        std::rotate(m_items.begin(), m_items.begin() + at, m_items.begin() + at + 1);
+        ClipItem &existing = m_items.first();
         existing.createdAt = date;
         id = existing.id;
-        m_items.prepend(std::move(existing));
         m_itemsChange.noteChanged(id);
     } else {
         ClipItem added = item;
@@ -509,7 +513,7 @@ void ClipboardStore::trim()
         kept.reserve(m_items.size());
         for (qsizetype index : order) {
             if (!dropped[size_t(index)])
-                kept.append(m_items[index]);
+                kept.append(m_items.at(index));
         }
         m_items = std::move(kept);
         noteEverythingChanged();

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ostream>
 
 namespace {
@@ -828,6 +829,91 @@ TEST_F(SyncServiceTest, AClipCopiedDuringAPassStaysAndTheirsStillArrive)
     ASSERT_TRUE(passed(2));
     EXPECT_EQ(sharedTexts(), texts(clips.items()));
 }
+
+// The history changes again while a pass's result is merged with a copy made during the
+// pass (off the main thread): the merge is tried again with the history as it is then,
+// and after a few tries done at once, so that the pass always ends. Whatever the user did
+// meanwhile holds, what the pass brought (a clip, a deletion from elsewhere) arrives, and
+// the next pass carries it all to the shared file.
+struct ChangeWhileMerging {
+    const char *name;
+    // Runs on the main thread at each try (from 1) of merging again.
+    void (*change)(ClipboardStore &clips, int attempt);
+    int expectedTries;
+    QStringList expected;
+};
+
+void copy(ClipboardStore &clips, const QString &text)
+{
+    clips.add(storedTextClip(text));
+}
+
+const QStringList broughtAndKept{QStringLiteral("theirs"), QStringLiteral("mine")};
+
+const ChangeWhileMerging changesWhileMerging[] = {
+    {"NothingMore", [](ClipboardStore &, int) {}, 1, QStringList{QStringLiteral("copied during the pass")} + broughtAndKept},
+    {"ACopyDuringTheFirstTry",
+     [](ClipboardStore &clips, int attempt) {
+         if (attempt == 1)
+             copy(clips, QStringLiteral("copied while merging"));
+     },
+     2, QStringList{QStringLiteral("copied while merging"), QStringLiteral("copied during the pass")} + broughtAndKept},
+    {"ADeletionDuringTheFirstTry",
+     [](ClipboardStore &clips, int attempt) {
+         const QList<ClipItem> items = clips.items();
+         const auto mine = std::find_if(items.cbegin(), items.cend(),
+                                        [](const ClipItem &clip) { return clip.text == QStringLiteral("mine"); });
+         if (attempt == 1 && mine != items.cend())
+             clips.deleteItem(*mine);
+     },
+     2, QStringList{QStringLiteral("copied during the pass"), QStringLiteral("theirs")}},
+    // A user copying steadily: the last try's result is merged on the main thread.
+    {"ACopyAtEveryTry", [](ClipboardStore &clips, int attempt) { copy(clips, QStringLiteral("steady %1").arg(attempt)); },
+     ICloudSyncService::maximumMergesAgain,
+     QStringList{QStringLiteral("steady 3"), QStringLiteral("steady 2"), QStringLiteral("steady 1"),
+                 QStringLiteral("copied during the pass")}
+         + broughtAndKept},
+};
+static_assert(ICloudSyncService::maximumMergesAgain == 3, "the last case names its copies");
+
+class SyncChangeWhileMergingTest : public SyncServiceTest, public testing::WithParamInterface<ChangeWhileMerging> {};
+
+TEST_P(SyncChangeWhileMergingTest, NothingIsLostAndThePassEnds)
+{
+    const ChangeWhileMerging &c = GetParam();
+    ClipboardStore &clips = storeWith({here(QStringLiteral("mine"), 300), here(QStringLiteral("gone there"), 400)});
+    Tombstones deleted;
+    deleted.add({clips.items().at(1).id, sharedFolder.now().addSecs(-30), {}, {}});
+    shareFromElsewhere({elsewhere(QStringLiteral("theirs"), 100)}, deleted);
+    Gate gate;
+    startSync(clips, true, gate.hook());
+    std::atomic<int> tries = 0;
+    sync->whileMergingAgain = [&clips, &tries, change = c.change] {
+        const int attempt = ++tries;
+        QMetaObject::invokeMethod(&clips, [&clips, change, attempt] { change(clips, attempt); }, Qt::BlockingQueuedConnection);
+    };
+    ASSERT_TRUE(gate.reached());
+    copy(clips, QStringLiteral("copied during the pass"));
+    gate.open();
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(tries.load(), c.expectedTries);
+    EXPECT_FALSE(sync->syncing());
+    EXPECT_EQ(sync->status(), SyncStatus::done(1));
+    EXPECT_EQ(texts(clips.items()), c.expected);
+    // Each copy is dated after everything that was here when it was made.
+    for (qsizetype i = 1; i < clips.items().size(); ++i)
+        EXPECT_GT(clips.items().at(i - 1).createdAt, clips.items().at(i).createdAt) << i;
+
+    sync->afterFirstRead = nullptr;
+    sync->whileMergingAgain = nullptr;
+    sync->syncNow();
+    ASSERT_TRUE(passed(2));
+    EXPECT_EQ(sharedTexts(), c.expected);
+    EXPECT_EQ(texts(clips.items()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SyncChangeWhileMergingTest, testing::ValuesIn(changesWhileMerging),
+                         [](const testing::TestParamInfo<ChangeWhileMerging> &info) { return std::string(info.param.name); });
 
 // Each computer passes once, in this order, for `rounds` rounds.
 bool passEach(std::initializer_list<Computer *> computers, int rounds = 2)
