@@ -547,6 +547,14 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
             continue;
         const cv::Rect text = cv::boundingRect(points) + area.tl();
         if (std::optional<TableGrid> grid = TextLayout::borderless(layout.textInk, text, layout.textHeight)) {
+            // The rules across the table's text part its rows; between two, its lines are one row.
+            std::vector<int> rules;
+            for (const RulingLines::Segment &s : lines.horizontalSegments) {
+                const int across = std::min(s.to, grid->bounds.br().x) - std::max(s.from, grid->bounds.x);
+                if (s.position >= area.y - 2 && s.position <= area.br().y + 2 && across * 5 >= grid->bounds.width * 4)
+                    rules.push_back(s.position);
+            }
+            TableGrid::joinRowsBetweenRules(*grid, rules);
             TableGrid::leaveOutLonePhraseRows(*grid, layout.textInk, layout.textHeight);
             layout.grids.push_back(std::move(*grid));
         }

@@ -856,3 +856,79 @@ cv::Rect TableGrid::insideFrame(const RulingLines &lines, const cv::Rect &area)
         return area;
     return cv::Rect(left, top, right - left + 1, bottom - top + 1);
 }
+
+void TableGrid::joinRowsBetweenRules(TableGrid &grid, const std::vector<int> &rules)
+{
+    if (grid.rowCount < 2 || rules.size() < 2)
+        return;
+    if (std::any_of(grid.cells.begin(), grid.cells.end(), [](const Cell &c) { return c.rows.count() > 1; }))
+        return;
+    std::vector<int> top(size_t(grid.rowCount), INT_MAX), bottom(size_t(grid.rowCount), INT_MIN);
+    for (const Cell &cell : grid.cells) {
+        top[size_t(cell.rows.lower)] = std::min(top[size_t(cell.rows.lower)], cell.box.y);
+        bottom[size_t(cell.rows.lower)] = std::max(bottom[size_t(cell.rows.lower)], cell.box.br().y - 1);
+    }
+    const auto ruleBetween = [&](int from, int to) {
+        return std::any_of(rules.begin(), rules.end(), [&](int y) { return y >= from && y <= to; });
+    };
+    const auto middle = [&](int r) { return (top[size_t(r)] + bottom[size_t(r)]) / 2; };
+    for (int r = grid.rowCount - 2; r >= 0; --r) {
+        const bool above = std::any_of(rules.begin(), rules.end(), [&](int y) { return y < middle(r); });
+        const bool below = std::any_of(rules.begin(), rules.end(), [&](int y) { return y > middle(r + 1); });
+        if (!above || !below || ruleBetween(middle(r), middle(r + 1)))
+            continue;
+        // A cell's second line stands under some cells of the row only: a line that fills
+        // every column the line above does is a row of its own, whose rule was not seen
+        // (a band's edge lost in grain).
+        const auto columnsOf = [&](int row) {
+            std::vector<int> out;
+            for (const Cell &cell : grid.cells) {
+                if (cell.rows.lower == row)
+                    out.push_back(cell.columns.lower);
+            }
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        const std::vector<int> upper = columnsOf(r);
+        const std::vector<int> lower = columnsOf(r + 1);
+        if (lower.size() >= upper.size() || !std::includes(upper.begin(), upper.end(), lower.begin(), lower.end()))
+            continue;
+        // Row r + 1 joins row r: its cells join those of r in their column.
+        std::vector<Cell> kept;
+        for (const Cell &cell : grid.cells) {
+            if (cell.rows.lower != r + 1) {
+                kept.push_back(cell);
+                continue;
+            }
+            const auto same = std::find_if(kept.begin(), kept.end(), [&](const Cell &c) {
+                return c.rows.lower == r && c.columns.lower == cell.columns.lower && c.columns.upper == cell.columns.upper;
+            });
+            if (same != kept.end()) {
+                same->box |= cell.box;
+                continue;
+            }
+            if (std::any_of(kept.begin(), kept.end(), [&](const Cell &c) {
+                    return c.rows.lower == r && c.columns.lower <= cell.columns.upper && c.columns.upper >= cell.columns.lower;
+                }))
+                return; // cells of other spans meet: left as laid out
+            Cell moved = cell;
+            moved.rows = {r, r};
+            kept.push_back(moved);
+        }
+        for (Cell &cell : kept) {
+            if (cell.rows.lower > r + 1) {
+                --cell.rows.lower;
+                --cell.rows.upper;
+            }
+        }
+        std::sort(kept.begin(), kept.end(), [](const Cell &a, const Cell &b) {
+            return std::pair(a.rows.lower, a.columns.lower) < std::pair(b.rows.lower, b.columns.lower);
+        });
+        grid.cells = std::move(kept);
+        top[size_t(r)] = std::min(top[size_t(r)], top[size_t(r + 1)]);
+        bottom[size_t(r)] = std::max(bottom[size_t(r)], bottom[size_t(r + 1)]);
+        top.erase(top.begin() + r + 1);
+        bottom.erase(bottom.begin() + r + 1);
+        --grid.rowCount;
+    }
+}

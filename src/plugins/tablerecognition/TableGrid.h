@@ -60,6 +60,11 @@ struct TableGrid {
     // table, a note under it, the card's or list's own text) is the window's: it is left out,
     // to be read as a line above or below the table.
     static void leaveOutLonePhraseRows(TableGrid &grid, const cv::Mat &textInk, int textHeight);
+    // Rows of a table ruled between its rows that no rule parts, both between two of its
+    // rules, the lower filling only some of the columns the upper fills (a cell's two
+    // lines, each laid out as a row of its own), are one row. `rules` holds the rules'
+    // heights.
+    static void joinRowsBetweenRules(TableGrid &grid, const std::vector<int> &rules);
     // A control in the header's cells (a filter button's ▾ in its box at a cell's right
     // edge): a shape no wider than a letter and a half, set apart from the heading by half a
     // letter or more, within a letter of the cell's right side, alike in at least two

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -571,6 +572,52 @@ TEST(TableGrid, LaysOutTheTextOfAFramedAreaInsideItsFrame)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(TableGrid::insideFrame(drawnLines(size, c.across, c.down), area), c.want);
+    }
+}
+
+TEST(TableGrid, JoinsTheLinesOfACellBetweenTwoRulesIntoOneRow)
+{
+    // Three columns, letters 12 pixels tall, text lines 20 apart from y 10: a header line,
+    // then rows of two lines, a rule between every two rows (at the heights given).
+    const std::vector<std::pair<int, int>> full{{20, 50}, {150, 60}, {300, 50}};
+    const std::vector<std::pair<int, int>> second{{150, 60}}; // a cell's second line
+    const cv::Mat ink = wordBlocks({full, full, second, full, second, full, second}, 12, 20, 400);
+    // Rows of one line each, a band's edge between two of them lost in grain.
+    const cv::Mat fullRows = wordBlocks({full, full, full, full, full, full, full}, 12, 20, 400);
+    const struct Case {
+        const char *what;
+        cv::Mat ink;
+        std::vector<int> rules;
+        int rows;
+    } cases[] = {
+        // Under the header and after every second line: a header and three rows of two lines.
+        {"rules between the rows", ink, {27, 67, 107, 147}, 4},
+        // With no rule under the last row, its two lines stay rows: nothing bounds them.
+        {"the last rule missing", ink, {27, 67, 107}, 5},
+        // A rule under every line: every line a row.
+        {"a rule under every line", ink, {27, 47, 67, 87, 107, 127, 147}, 7},
+        // A line filling every column is a row of its own, its rule seen or not.
+        {"full rows, a rule lost", fullRows, {27, 47, 87, 107, 127, 147}, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<TableGrid> grid = TextLayout::borderless(c.ink, cv::Rect(0, 0, c.ink.cols, c.ink.rows), 12);
+        ASSERT_TRUE(grid);
+        ASSERT_EQ(grid->rowCount, 7);
+        TableGrid::joinRowsBetweenRules(*grid, c.rules);
+        EXPECT_EQ(grid->rowCount, c.rows);
+        EXPECT_EQ(grid->columnCount, 3);
+        for (const TableGrid::Cell &cell : grid->cells)
+            EXPECT_LT(cell.rows.upper, grid->rowCount);
+        if (c.rows == 4) {
+            // The middle column's cell of the first row holds both its lines.
+            const auto cell = std::find_if(grid->cells.begin(), grid->cells.end(), [](const TableGrid::Cell &k) {
+                return k.rows.lower == 1 && k.columns.lower == 1;
+            });
+            ASSERT_NE(cell, grid->cells.end());
+            EXPECT_LE(cell->box.y, 30);
+            EXPECT_GE(cell->box.br().y, 62);
+        }
     }
 }
 
