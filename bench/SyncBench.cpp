@@ -113,7 +113,7 @@ const QByteArray &remoteFile()
         SyncPayload payload;
         payload.items = history(QStringLiteral("there"), 2);
         for (int i = 0; i < 1000; ++i)
-            payload.deletions.append(Deletion{QUuid::createUuid(), now.addSecs(-i)});
+            payload.deletions.append(Deletion{QUuid::createUuid(), now.addSecs(-i), {}, {}});
         payload.savedAt = now;
         return payload.encode();
     }();

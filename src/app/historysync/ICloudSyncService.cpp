@@ -437,7 +437,7 @@ void ICloudSyncService::recordDeletions(const QList<ClipItem> &removed)
         // mark would be clamped on arrival anyway, and here it would date every later
         // capture of the content out of range.
         at = std::min(at, ClipMarks::horizon(now));
-        const Deletion deletion{clip.id, at, SyncMerge::contentKey(clip)};
+        const Deletion deletion{clip.id, at, SyncMerge::contentKey(clip), {}};
         m_tombstones.add(deletion);
         if (m_syncing)
             m_recordedDuringPass.add(deletion);
