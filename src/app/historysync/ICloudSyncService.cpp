@@ -27,6 +27,13 @@ Q_LOGGING_CATEGORY(lcSync, "app.vastel.clipboard.sync")
 
 namespace {
 
+// A content's departed marks joined with the marks `marks` gives it.
+void joinDeparted(SyncMerge::Departed &departed, const QString &content, const ClipMarks &marks)
+{
+    const auto found = departed.constFind(content);
+    departed.insert(content, found == departed.cend() ? marks : ClipMarks::joined(*found, marks));
+}
+
 int configuredInterval()
 {
     bool ok = false;
@@ -142,10 +149,8 @@ void ICloudSyncService::takeLoaded()
     all.unite(m_tombstones);
     m_tombstones = std::move(all);
     SyncMerge::Departed departed = loaded->departed;
-    for (auto it = m_departed.cbegin(); it != m_departed.cend(); ++it) {
-        const auto found = departed.constFind(it.key());
-        departed.insert(it.key(), found == departed.cend() ? *it : ClipMarks::joined(*found, *it));
-    }
+    for (auto it = m_departed.cbegin(); it != m_departed.cend(); ++it)
+        joinDeparted(departed, it.key(), *it);
     m_departed = std::move(departed);
     m_computer = loaded->computer;
 }
@@ -448,8 +453,7 @@ void ICloudSyncService::recordDeletions(const QList<ClipItem> &removed)
 
 void ICloudSyncService::recordDeparted(const QString &content, const ClipMarks &marks)
 {
-    const auto found = m_departed.constFind(content);
-    m_departed.insert(content, found == m_departed.cend() ? marks : ClipMarks::joined(*found, marks));
+    joinDeparted(m_departed, content, marks);
     // Not a change of the history: the next pass need not read the shared file for it
     // alone, but it must not be skipped either.
     ++m_tombstonesVersion;
@@ -565,10 +569,8 @@ void ICloudSyncService::saveDeparted()
         if (latest->load() != save)
             return;
         SyncMerge::Departed all = loading ? loading->departed : recorded;
-        for (auto it = recorded.cbegin(); loading && it != recorded.cend(); ++it) {
-            const auto found = all.constFind(it.key());
-            all.insert(it.key(), found == all.cend() ? *it : ClipMarks::joined(*found, *it));
-        }
+        for (auto it = recorded.cbegin(); loading && it != recorded.cend(); ++it)
+            joinDeparted(all, it.key(), *it);
         QList<DepartedMark> marks;
         for (auto it = all.cbegin(); it != all.cend(); ++it) {
             if (Tombstones::isLive(it->latest(), now))
