@@ -26,6 +26,17 @@
 
 namespace {
 
+// A turn between Chinese and a word of Latin letters, where `before`'s character at `b`
+// meets `after`'s at `a`: a letter alone is a figure ("型号B"), not a word.
+bool isLetterTurn(const QString &before, qsizetype b, const QString &after, qsizetype a)
+{
+    const QChar last = before[b];
+    const QChar next = after[a];
+    return ((CellText::isIdeograph(last) && CellText::isAsciiLetter(next))
+            || (CellText::isAsciiLetter(last) && CellText::isIdeograph(next)))
+        && !CellText::isLoneLetter(before, b) && !CellText::isLoneLetter(after, a);
+}
+
 constexpr int border = 12;
 
 struct Band {
@@ -515,10 +526,7 @@ CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv:
                 narrowestWidest.last().first = std::min(narrowestWidest.last().first, gap);
                 narrowestWidest.last().second = std::max(narrowestWidest.last().second, gap);
             }
-            else if (!last.isEmpty() && !word.isEmpty()
-                     && ((CellText::isIdeograph(last.back()) && CellText::isAsciiLetter(word.front()))
-                         || (CellText::isAsciiLetter(last.back()) && CellText::isIdeograph(word.front())))
-                     && !CellText::isLoneLetter(last, last.size() - 1) && !CellText::isLoneLetter(word, 0)) {
+            else if (!last.isEmpty() && !word.isEmpty() && isLetterTurn(last, last.size() - 1, word, 0)) {
                 const int gap = blankBetween(picture, lastWordBox, box);
                 if (apart(gap, false))
                     widestLetterTurns.last() = std::max(widestLetterTurns.last(), gap);
@@ -1082,10 +1090,7 @@ QString CellReader::spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &s
     // The widest spaced turn between Chinese and a word of Latin letters.
     int widestLetterTurn = -1;
     for (qsizetype i = 1; i < text.size(); ++i) {
-        const bool letterTurn = text[i] != u' ' && text[i - 1] != u' '
-            && ((CellText::isIdeograph(text[i - 1]) && CellText::isAsciiLetter(text[i]))
-                || (CellText::isAsciiLetter(text[i - 1]) && CellText::isIdeograph(text[i])))
-            && !CellText::isLoneLetter(text, i - 1) && !CellText::isLoneLetter(text, i);
+        const bool letterTurn = text[i] != u' ' && text[i - 1] != u' ' && isLetterTurn(text, i - 1, text, i);
         if (letterTurn && apart(gaps[size_t(i)], false))
             widestLetterTurn = std::max(widestLetterTurn, gaps[size_t(i)]);
     }
