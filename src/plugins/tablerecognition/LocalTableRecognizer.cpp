@@ -213,28 +213,30 @@ std::optional<LocalTableRecognizer::Load> LocalTableRecognizer::claimLoad(int re
     // The second readers are handed out at once: a cell that needs one while it loads
     // waits for that load (each is loaded under its own lock).
     m_keptUntil = std::chrono::steady_clock::now() + m_keptFor;
-    m_preparing = missing > 0;
+    m_readersLoading += missing;
+    m_readersUnclaimed += missing;
     ++m_loads;
     return Load{missing, m_keptOthers, secondReaders};
 }
 
 void LocalTableRecognizer::load(Load what)
 {
-    std::vector<std::unique_ptr<CellReader>> readers(static_cast<size_t>(what.readers));
+    // Each reader is handed over as soon as it is loaded: a picture asked for meanwhile
+    // starts reading with the first, not once the slowest is in.
     std::vector<std::thread> loading;
-    for (size_t i = 0; i < readers.size(); ++i)
-        loading.emplace_back([&readers, others = what.others, i] { readers[i] = CellReader::open(nullptr, others); });
+    for (int i = 0; i < what.readers; ++i) {
+        loading.emplace_back([this, others = what.others] {
+            std::vector<std::unique_ptr<CellReader>> reader;
+            if (std::unique_ptr<CellReader> opened = CellReader::open(nullptr, others)) {
+                ++m_loaded;
+                reader.push_back(std::move(opened));
+            }
+            keep(std::move(reader), others, 1);
+        });
+    }
     std::vector<std::thread> loadingOthers = what.secondReaders ? loadSecondReaders(what.others) : loadForPicture(what.others);
     for (std::thread &thread : loading)
         thread.join();
-    std::erase(readers, nullptr);
-    m_loaded += int(readers.size());
-    keep(std::move(readers), what.others);
-    {
-        std::lock_guard lock(m_keptMutex);
-        m_preparing = false;
-    }
-    m_keptChanged.notify_all();
     for (std::thread &thread : loadingOthers)
         thread.join();
     what.others.reset();
@@ -293,14 +295,11 @@ bool LocalTableRecognizer::preparing()
 }
 
 std::vector<std::unique_ptr<CellReader>> LocalTableRecognizer::takeReaders(std::shared_ptr<CellReader::Others> &others,
-                                                                          bool waitForLoad)
+                                                                          int &loadingAhead)
 {
-    std::unique_lock lock(m_keptMutex);
-    // Readers being loaded ahead are this picture's: loading others beside them would
-    // only double the wait and the memory.
-    if (waitForLoad)
-        m_keptChanged.wait(lock, [this] { return !m_preparing || m_ending; });
+    std::lock_guard lock(m_keptMutex);
     ++m_reading;
+    loadingAhead = m_readersUnclaimed;
     others = m_keptOthers ? std::move(m_keptOthers) : std::make_shared<CellReader::Others>();
     m_keptOthers.reset();
     return std::exchange(m_kept, {});
@@ -309,20 +308,33 @@ std::vector<std::unique_ptr<CellReader>> LocalTableRecognizer::takeReaders(std::
 std::unique_ptr<CellReader> LocalTableRecognizer::readerLoadedAhead()
 {
     std::unique_lock lock(m_keptMutex);
-    m_keptChanged.wait(lock, [this] { return !m_preparing || m_ending; });
-    if (m_kept.empty())
-        return nullptr;
-    std::unique_ptr<CellReader> reader = std::move(m_kept.back());
-    m_kept.pop_back();
-    return reader;
+    const auto takeKept = [this] {
+        std::unique_ptr<CellReader> reader;
+        if (!m_kept.empty()) {
+            reader = std::move(m_kept.back());
+            m_kept.pop_back();
+        }
+        return reader;
+    };
+    if (!m_kept.empty() || m_readersUnclaimed == 0)
+        return takeKept();
+    // Readers being loaded ahead are this picture's: loading others beside them would
+    // only double the wait and the memory. Each waits for one of them, not for all.
+    --m_readersUnclaimed;
+    m_keptChanged.wait(lock, [this] { return !m_kept.empty() || m_readersLoading == 0 || m_ending; });
+    return takeKept();
 }
 
-void LocalTableRecognizer::keep(std::vector<std::unique_ptr<CellReader>> readers, std::shared_ptr<CellReader::Others> others)
+void LocalTableRecognizer::keep(std::vector<std::unique_ptr<CellReader>> readers, std::shared_ptr<CellReader::Others> others,
+                                int loadedAhead)
 {
     std::vector<std::unique_ptr<CellReader>> extra;
     std::shared_ptr<CellReader::Others> extraOthers;
     {
         std::lock_guard lock(m_keptMutex);
+        // What is loaded ahead answers the pictures waiting for it first.
+        m_readersLoading -= loadedAhead;
+        m_readersUnclaimed = std::min(m_readersUnclaimed, m_readersLoading);
         if (m_keptFor.count() <= 0 || m_ending) {
             extra = std::move(readers);
             extraOthers = std::move(others);
@@ -659,13 +671,12 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     QString failure;
     const int total = int(jobs.size());
     std::shared_ptr<CellReader::Others> others;
-    // Its own reader loading ahead is waited for by the first worker alone: the others load
-    // theirs meanwhile.
-    std::vector<std::unique_ptr<CellReader>> readers = takeReaders(others, !ahead || ahead->readers == 0);
-    // Readers kept from an earlier picture all read; new ones are loaded only where the
-    // table has cells enough to pay for loading them.
+    int loadingAhead = 0;
+    std::vector<std::unique_ptr<CellReader>> readers = takeReaders(others, loadingAhead);
+    // Readers kept from an earlier picture or loading ahead all read; new ones are loaded
+    // only where the table has cells enough to pay for loading them.
     const int wanted = std::clamp((total + cellsPerReader - 1) / cellsPerReader, 1, readerCount());
-    const int workers = std::max(std::min(int(readers.size()), total), std::min(wanted, total));
+    const int workers = std::max(std::min(int(readers.size()) + loadingAhead, total), std::min(wanted, total));
     readers.resize(size_t(std::max(workers, int(readers.size()))));
     // The line network reads each cell's line beside its Tesseract reading, on cores the
     // readers leave free.
@@ -676,7 +687,7 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         // spin waiting for each other. No level of its parallel work gets a team.
         omp_set_max_active_levels(0);
         std::unique_ptr<CellReader> &reader = readers[slot];
-        if (!reader && slot == 0 && ahead && ahead->readers > 0)
+        if (!reader)
             reader = readerLoadedAhead();
         if (!reader) {
             QString error;

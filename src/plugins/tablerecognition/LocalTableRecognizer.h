@@ -107,12 +107,16 @@ public:
     static void checkColumns(RecognizedTable &table, const QList<WordDoubt> &wordDoubts = {});
 
 private:
-    // Readers loaded for an earlier picture (or ahead of this one: waited for where
-    // `waitForLoad`), and the second readers.
-    std::vector<std::unique_ptr<CellReader>> takeReaders(std::shared_ptr<CellReader::Others> &others, bool waitForLoad);
-    // The reader a picture's own load ahead gave, once loaded; none where it failed.
+    // Readers loaded for an earlier picture or ahead of this one, and the second readers;
+    // `loadingAhead` tells how many more are loading ahead that no picture waits for yet.
+    std::vector<std::unique_ptr<CellReader>> takeReaders(std::shared_ptr<CellReader::Others> &others, int &loadingAhead);
+    // A reader kept, or the next one loaded ahead that no other worker waits for, once
+    // loaded; none where none is loading or its load failed.
     std::unique_ptr<CellReader> readerLoadedAhead();
-    void keep(std::vector<std::unique_ptr<CellReader>> readers, std::shared_ptr<CellReader::Others> others);
+    // Keeps readers for the next picture; `loadedAhead` of them (or of failed loads) come
+    // from a load ahead.
+    void keep(std::vector<std::unique_ptr<CellReader>> readers, std::shared_ptr<CellReader::Others> others,
+              int loadedAhead = 0);
     // What one load ahead of a picture loads: `readers` readers, and every second reader
     // and the line network into `others`, or the network and the Latin script's reader.
     struct Load {
@@ -145,8 +149,10 @@ private:
     std::chrono::steady_clock::time_point m_keptUntil;
     std::chrono::milliseconds m_keptFor = keptFor;
     bool m_ending = false;
-    // prepare() loads the readers a picture reads with.
-    bool m_preparing = false;
+    // Readers a load ahead is still loading, and how many of them no picture's worker
+    // waits for yet.
+    int m_readersLoading = 0;
+    int m_readersUnclaimed = 0;
     // Calls of prepare() under way (their second readers may still be loading).
     int m_loads = 0;
     // Pictures being read.
