@@ -357,8 +357,9 @@ TEST(PromptTemplatesSectionTest, TheProgramsQuitAsksAboutAnUnsavedPromptAndSaves
             asked->discard();
         ASSERT_TRUE(waitUntil([&] { return f.section->sheet() == nullptr; }));
         EXPECT_EQ(f.ids().size(), saving ? 2 : 1);
-        if (saving)
+        if (saving) {
             EXPECT_EQ(f.preferences.promptTemplates().last().prompt, QString(3000, u'要') + QStringLiteral("\n整理"));
+        }
         EXPECT_TRUE(UnsavedEdits::changed().isEmpty());
     }
 }

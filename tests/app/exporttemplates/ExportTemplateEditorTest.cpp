@@ -279,8 +279,9 @@ TEST_F(ExportTemplateEditorTest, TheProgramsQuitAsksAboutTheChangesAndSavesOrDro
         EXPECT_EQ(quits, 1);
         EXPECT_EQ(closes, 1);
         ASSERT_EQ(saves.size(), saving ? 1 : 0);
-        if (saving)
+        if (saving) {
             EXPECT_EQ(saves.first().file.name, QStringLiteral("Weekly"));
+        }
         // Closed, it holds nothing to ask about, whatever its working copy.
         EXPECT_TRUE(UnsavedEdits::changed().isEmpty());
     }

@@ -42,7 +42,9 @@ const RecognizedTable table{{{QStringLiteral("地区"), {0, 1}, {0, 0}},
                              {QStringLiteral("Q1"), {1, 1}, {1, 1}},
                              {QStringLiteral("Q2"), {1, 1}, {2, 2}}},
                             {},
-                            {}};
+                            {},
+                            {},
+                            0};
 
 // The on-device engine as the test wants it: its tables or error, reported cell by cell,
 // optionally held at its first cell until released (or cancelled).
@@ -414,7 +416,7 @@ TEST_F(ImageTableExporterTest, EveryFailureOnThisMachineSaysWhatWentWrong)
          "没有识别到表格，请复制清晰、完整的表格图片。"},
         {"an unsound table", picture(42, 42),
          [](FakeEngine &e) {
-             e.answer = QList<RecognizedTable>{{{{QStringLiteral("a"), {0, 1}, {0, 0}}, {QStringLiteral("b"), {1, 1}, {0, 0}}}, {}, {}}};
+             e.answer = QList<RecognizedTable>{{{{QStringLiteral("a"), {0, 1}, {0, 0}}, {QStringLiteral("b"), {1, 1}, {0, 0}}}, {}, {}, {}, 0}};
          },
          "识别结果不完整，请换一张更清晰的图片或使用另一种识别方式。"},
         {"a language pack missing", picture(43, 43),

@@ -198,8 +198,9 @@ TEST(SettingsKeyboardTest, EveryTabStopOfEveryPageShowsThatItHasTheKeyboard)
                 f.press(QKeyCombination(Qt::Key_Tab));
                 stop = QApplication::focusWidget();
                 runEventLoopFor(5);
-                if (stop)
+                if (stop) {
                     EXPECT_TRUE(inSight(f.controller->view(), stop)) << describe(stop) << " is out of sight";
+                }
             }
             // The overview only shows figures: its toolbar item is its one stop.
             EXPECT_EQ(seen.size() > 1, page != SettingsPage::overview) << seen.size() << " stops";

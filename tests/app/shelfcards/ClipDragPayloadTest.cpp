@@ -115,7 +115,9 @@ TEST(ClipDragPayloadTest, APictureWhoseTableWasRecognisedDragsAsThatTableWithThe
     const RecognizedTable table{{{QStringLiteral("地区"), {0, 1}, {0, 0}}, {QStringLiteral("销售"), {0, 0}, {1, 2}},
                                  {QStringLiteral("Q1"), {1, 1}, {1, 1}}, {QStringLiteral("Q2"), {1, 1}, {2, 2}}},
                                 {},
-                                {}};
+                                {},
+                                {},
+                                0};
     ClipDragPayload::Settings settings;
     int asked = 0;
     settings.recognizedTables = [&](const ClipItem &item) -> std::optional<QList<RecognizedTable>> {

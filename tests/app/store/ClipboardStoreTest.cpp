@@ -730,7 +730,7 @@ TEST_F(StoreTest, EachChangeOfTheClipsNamesTheClipsItTouched)
     unstarred.favoriteChangedAt = QDateTime::currentDateTimeUtc().addSecs(5);
     Tombstones deleted;
     const ClipItem covered = s.items().first();
-    deleted.add({covered.id, covered.createdAt.addSecs(1), SyncMerge::contentKey(covered)});
+    deleted.add({covered.id, covered.createdAt.addSecs(1), SyncMerge::contentKey(covered), {}});
     preferences.setHistoryLimit(10);
     QCoreApplication::processEvents();
     seen.clear();

@@ -81,7 +81,7 @@ TEST_F(SharedClipPiecesTest, CleanURLShowsOnlyWhenCleaningChangesTheText)
          QStringLiteral("https://a.example/x\nhttps://b.example/y")},
         {"no links here", std::nullopt},
     };
-    ClipboardStore &store = storeWith({});
+    storeWith({}); // and the clipboard the menu copies to
     for (const Case &c : cases) {
         const CleanURLMenu entry{storedTextClip(QString::fromUtf8(c.text)), clipboard.get(), {}};
         QMenu menu;

@@ -332,10 +332,12 @@ TEST(ClipItemJson, DecodingRules)
         const std::optional<ClipItem> clip = ClipItem::fromJson(object, &error);
         EXPECT_EQ(clip.has_value(), c.outcome != refused) << c.name;
         EXPECT_EQ(error.isEmpty(), c.outcome == clean) << c.name << ": " << error.toStdString();
-        if (c.outcome != clean)
+        if (c.outcome != clean) {
             EXPECT_TRUE(error.contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.key)))) << c.name;
-        if (c.outcome == defaulted && QByteArray(c.key) != "text")
+        }
+        if (c.outcome == defaulted && QByteArray(c.key) != "text") {
             EXPECT_EQ(clip->text, QStringLiteral("kept words")) << c.name;
+        }
     }
 
     // The defaults the bad fields fall back to.

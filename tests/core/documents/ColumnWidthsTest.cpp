@@ -45,8 +45,9 @@ TEST(ColumnWidthsTest, SharingTheWidth)
         ASSERT_EQ(widths.size(), c.widths.size());
         for (qsizetype col = 0; col < widths.size(); ++col)
             EXPECT_NEAR(widths[col], c.widths[col], 1e-9) << col;
-        if (!widths.isEmpty())
+        if (!widths.isEmpty()) {
             EXPECT_NEAR(sum(widths), c.width, 1e-9);
+        }
     }
 }
 
@@ -68,8 +69,9 @@ TEST(ColumnWidthsTest, TheScaleAtWhichTheWordsFit)
         SCOPED_TRACE(c.what);
         const std::optional<double> scale = ColumnWidths::fittingScale(c.needs, c.width, 16, 0.4);
         ASSERT_EQ(scale.has_value(), c.scale.has_value());
-        if (scale)
+        if (scale) {
             EXPECT_NEAR(*scale, *c.scale, 1e-9);
+        }
     }
 }
 

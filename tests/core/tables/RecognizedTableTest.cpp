@@ -39,17 +39,17 @@ TEST(RecognizedTable, LaysTablesOutAsASpreadsheetDoes)
         QList<QStringList> rows;
         QStringList merges;
     } cases[] = {
-        {"one cell", {{cell("a", 0, 0)}, {}, {}}, {{"a"}}, {}},
+        {"one cell", {{cell("a", 0, 0)}, {}, {}, {}, 0}, {{"a"}}, {}},
         {"a cell over two rows and three columns keeps its text in its first position",
-         {{cell("T", 0, 0, 1, 2)}, {}, {}}, {{"T", "", ""}, {"", "", ""}}, {"A1:C2"}},
+         {{cell("T", 0, 0, 1, 2)}, {}, {}, {}, 0}, {{"T", "", ""}, {"", "", ""}}, {"A1:C2"}},
         {"header lines push the grid and its merges down",
-         {{cell("T", 0, 0, 1, 2)}, {"H1", "H2"}, {}}, {{"H1"}, {"H2"}, {"T", "", ""}, {"", "", ""}}, {"A3:C4"}},
-        {"positions no cell covers are empty", {{cell("x", 5, 3)}, {}, {}},
+         {{cell("T", 0, 0, 1, 2)}, {"H1", "H2"}, {}, {}, 0}, {{"H1"}, {"H2"}, {"T", "", ""}, {"", "", ""}}, {"A3:C4"}},
+        {"positions no cell covers are empty", {{cell("x", 5, 3)}, {}, {}, {}, 0},
          {{"", "", "", ""}, {"", "", "", ""}, {"", "", "", ""}, {"", "", "", ""}, {"", "", "", ""}, {"", "", "", "x"}}, {}},
-        {"footer lines follow the grid, a cell each", {{cell("a", 0, 0), cell("b", 0, 1)}, {}, {"F1", "F2"}},
+        {"footer lines follow the grid, a cell each", {{cell("a", 0, 0), cell("b", 0, 1)}, {}, {"F1", "F2"}, {}, 0},
          {{"a", "b"}, {"F1"}, {"F2"}}, {}},
         {"cells in any order; merges in the order of their cells",
-         {{cell("d", 1, 1, 1, 2), cell("h", 0, 0, 1, 0), cell("m", 0, 1, 0, 2)}, {}, {}},
+         {{cell("d", 1, 1, 1, 2), cell("h", 0, 0, 1, 0), cell("m", 0, 1, 0, 2)}, {}, {}, {}, 0},
          {{"h", "m", ""}, {"", "d", ""}}, {"B2:C2", "A1:A2", "B1:C1"}},
     };
     for (const Case &c : cases) {
@@ -72,20 +72,20 @@ TEST(RecognizedTable, RefusesUnsoundTablesWhole)
         RecognizedTable table;
         std::optional<Kind> error; // none: accepted
     } cases[] = {
-        {"no cells, only header lines", {{}, {"title"}, {}}, Kind::noTables},
-        {"last row 9999", {{cell("a", 9999, 0)}, {}, {}}, std::nullopt},
-        {"row 10000", {{cell("a", 10000, 0)}, {}, {}}, Kind::invalidStructure},
-        {"last column 999", {{cell("a", 0, 999)}, {}, {}}, std::nullopt},
-        {"column 1000", {{cell("a", 0, 1000)}, {}, {}}, Kind::invalidStructure},
-        {"a negative row", {{cell("a", -1, 0)}, {}, {}}, Kind::invalidStructure},
-        {"a negative column", {{cell("a", 0, -1)}, {}, {}}, Kind::invalidStructure},
-        {"a range upside down", {{{QStringLiteral("a"), {3, 2}, {0, 0}}}, {}, {}}, Kind::invalidStructure},
-        {"100 rows of 1,000 columns", {wide, {}, {}}, std::nullopt},
-        {"101 rows of 1,000 columns", {tooWide, {}, {}}, Kind::invalidStructure},
-        {"two cells sharing a position, same text", {{cell("a", 0, 0, 1, 0), cell("a", 1, 0)}, {}, {}},
+        {"no cells, only header lines", {{}, {"title"}, {}, {}, 0}, Kind::noTables},
+        {"last row 9999", {{cell("a", 9999, 0)}, {}, {}, {}, 0}, std::nullopt},
+        {"row 10000", {{cell("a", 10000, 0)}, {}, {}, {}, 0}, Kind::invalidStructure},
+        {"last column 999", {{cell("a", 0, 999)}, {}, {}, {}, 0}, std::nullopt},
+        {"column 1000", {{cell("a", 0, 1000)}, {}, {}, {}, 0}, Kind::invalidStructure},
+        {"a negative row", {{cell("a", -1, 0)}, {}, {}, {}, 0}, Kind::invalidStructure},
+        {"a negative column", {{cell("a", 0, -1)}, {}, {}, {}, 0}, Kind::invalidStructure},
+        {"a range upside down", {{{QStringLiteral("a"), {3, 2}, {0, 0}}}, {}, {}, {}, 0}, Kind::invalidStructure},
+        {"100 rows of 1,000 columns", {wide, {}, {}, {}, 0}, std::nullopt},
+        {"101 rows of 1,000 columns", {tooWide, {}, {}, {}, 0}, Kind::invalidStructure},
+        {"two cells sharing a position, same text", {{cell("a", 0, 0, 1, 0), cell("a", 1, 0)}, {}, {}, {}, 0},
          Kind::invalidStructure},
-        {"1,000 header and footer lines", {{cell("a", 0, 0)}, lines(600, "h"), lines(400, "f")}, std::nullopt},
-        {"1,001 header and footer lines", {{cell("a", 0, 0)}, lines(600, "h"), lines(401, "f")},
+        {"1,000 header and footer lines", {{cell("a", 0, 0)}, lines(600, "h"), lines(400, "f"), {}, 0}, std::nullopt},
+        {"1,001 header and footer lines", {{cell("a", 0, 0)}, lines(600, "h"), lines(401, "f"), {}, 0},
          Kind::invalidStructure},
     };
     for (const Case &c : cases) {
@@ -108,12 +108,12 @@ TEST(RecognizedTable, NamesColumnsAsSpreadsheetsDo)
 
 TEST(RecognizedTable, WorkbookNeedsEveryTableSound)
 {
-    const RecognizedTable sound{{cell("a", 0, 0)}, {}, {}};
+    const RecognizedTable sound{{cell("a", 0, 0)}, {}, {}, {}, 0};
     EXPECT_EQ(RecognizedTable::workbook({}, TableStyle()).error().kind, Kind::noTables);
     EXPECT_TRUE(RecognizedTable::workbook(QList<RecognizedTable>(100, sound), TableStyle()).ok());
     EXPECT_EQ(RecognizedTable::workbook(QList<RecognizedTable>(101, sound), TableStyle()).error().kind,
               Kind::invalidStructure);
-    const RecognizedTable overlapping{{cell("a", 0, 0, 0, 1), cell("b", 0, 1)}, {}, {}};
+    const RecognizedTable overlapping{{cell("a", 0, 0, 0, 1), cell("b", 0, 1)}, {}, {}, {}, 0};
     EXPECT_EQ(RecognizedTable::workbook({sound, sound, overlapping}, TableStyle()).error().kind, Kind::invalidStructure);
     EXPECT_EQ(RecognizedTable::workbook({sound, RecognizedTable{}}, TableStyle()).error().kind, Kind::noTables);
 }
@@ -125,8 +125,10 @@ TEST(RecognizedTable, OpenpyxlReadsTheSheetsCellsAndMergedRanges)
     const RecognizedTable first{{cell("地区 Region", 0, 0, 1, 0), cell("2024 销售", 0, 1, 0, 2), cell("Q1", 1, 1),
                                  cell("Q2", 1, 2), cell("华东", 2, 0), cell("1,200", 2, 1), cell("1,350", 2, 2)},
                                 {"季度报表"},
-                                {"单位：万元"}};
-    RecognizedTable second{{cell("x", 0, 0), cell("y", 0, 1), cell("", 1, 0)}, {}, {}};
+                                {"单位：万元"},
+                                {},
+                                0};
+    RecognizedTable second{{cell("x", 0, 0), cell("y", 0, 1), cell("", 1, 0)}, {}, {}, {}, 0};
     // Cells with ink that could not be read carry a note saying so, cells read in doubt
     // one asking to check them; positions outside the grid none.
     second.unread = {{1, 0}, {7, 7}, {0, 1}};
@@ -174,7 +176,7 @@ TEST(RecognizedTable, TheHeaderRowsAreTheFirstAndThoseAGroupsHeadingStandsOver)
         {"no row left for a body", {cell("销售", 0, 0, 0, 1), cell("Q1", 1, 0), cell("Q2", 1, 1)}, 1},
     };
     for (const Case &c : cases)
-        EXPECT_EQ((RecognizedTable{c.cells, {}, {}}.worksheet().value().headerRows), c.headerRows) << c.what;
+        EXPECT_EQ((RecognizedTable{c.cells, {}, {}, {}, 0}.worksheet().value().headerRows), c.headerRows) << c.what;
 }
 
 TEST(RecognizedTable, OpenpyxlAndLibreOfficeSeeTheHeaderStyledAndRowsOfSeveralLinesTall)
@@ -184,7 +186,9 @@ TEST(RecognizedTable, OpenpyxlAndLibreOfficeSeeTheHeaderStyledAndRowsOfSeveralLi
     const RecognizedTable table{{cell("项目", 0, 0), cell("2025年", 0, 1), cell("营业收入", 1, 0),
                                  cell("76,991,370\n（含税）", 1, 1), cell("毛利", 2, 0), cell("(4,510,141)", 2, 1)},
                                 {"表 2 2025年度利润表（单位：元）"},
-                                {"注：括号内为负数"}};
+                                {"注：括号内为负数"},
+                                {},
+                                0};
     const TableResult<QByteArray> book = RecognizedTable::workbook({table}, TableStyle());
     ASSERT_TRUE(book.ok());
     QTemporaryDir dir;
@@ -232,7 +236,7 @@ TEST(RecognizedTable, OpenpyxlAndLibreOfficeSeeTheHeaderStyledAndRowsOfSeveralLi
 
 TEST(RecognizedTable, MarkedCellsKeepTheirPlaceBelowTheHeaderLinesAndSayWhetherAnythingWasRead)
 {
-    RecognizedTable table{{cell("", 0, 0, 1, 0), cell("b", 0, 1), cell("", 1, 1), cell(" ", 2, 0)}, {"title"}, {}};
+    RecognizedTable table{{cell("", 0, 0, 1, 0), cell("b", 0, 1), cell("", 1, 1), cell(" ", 2, 0)}, {"title"}, {}, {}, 0};
     // Outside the grid, inside a merged cell (its comment goes on the cell's first
     // position, once), a cell with text, a cell of nothing but a space.
     table.unread = {{0, 0}, {1, 1}, {3, 0}, {-1, 0}, {1, 0}, {0, 1}, {2, 0}};

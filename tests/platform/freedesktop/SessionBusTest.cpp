@@ -76,7 +76,8 @@ TEST(SessionBus, ASessionHasABusOnlyWhereItsAddressOrTheRuntimeSocketSaysSo)
                   c.expected.isEmpty() ? QString::fromLatin1(SessionBus::disabled) : c.expected)
             << c.what;
         EXPECT_EQ(SessionBus::address(), c.expected) << c.what << " (pinned)";
-        if (c.expected.isEmpty())
+        if (c.expected.isEmpty()) {
             EXPECT_FALSE(SessionBus::connection().has_value()) << c.what;
+        }
     }
 }
