@@ -628,14 +628,17 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     if (ahead)
         std::thread([this, what = *ahead] { load(what); }).detach();
     // A photo or a scan is turned level first: the grid is looked for along level lines,
-    // and shaded rows are told from the ground along level edges.
+    // and shaded rows are told from the ground along level edges. The layout sees a band
+    // turned over no lighter than grey paper beside it; its letters are read turned over
+    // plainly (`gray`).
     cv::Mat taken = withoutGrain(grayOf(image));
-    cv::Mat gray = TextGround::darkLetters(taken);
-    if (const QImage level = TiltCorrection::levelled(image, gray); level.cacheKey() != image.cacheKey()) {
+    cv::Mat gray;
+    cv::Mat letters = TextGround::darkLetters(taken, &gray);
+    if (const QImage level = TiltCorrection::levelled(image, letters); level.cacheKey() != image.cacheKey()) {
         taken = withoutGrain(grayOf(level));
-        gray = TextGround::darkLetters(taken);
+        letters = TextGround::darkLetters(taken, &gray);
     }
-    Layout found = readableLayout(gray);
+    Layout found = readableLayout(letters);
     if (progress && !progress(0, 0))
         return TableRecognitionError::of(Kind::cancelled);
     if (found.grids.empty())

@@ -156,9 +156,10 @@ int TextGround::roughTextHeight(const cv::Mat &gray)
     return TextLayout::textHeight(ink);
 }
 
-cv::Mat TextGround::darkLetters(const cv::Mat &gray)
+cv::Mat TextGround::darkLetters(const cv::Mat &gray, cv::Mat *onWhite)
 {
     constexpr int paperAbove = 230;
+    constexpr int paperWander = 25;
     const int textHeight = roughTextHeight(gray);
     const cv::Mat ground = of(gray, textHeight);
     cv::Mat dark = ground < darkBelow;
@@ -173,6 +174,16 @@ cv::Mat TextGround::darkLetters(const cv::Mat &gray)
     // picture itself turns darker than paper (the band's frame, a pale line, is turned
     // over with it, as its other lines are).
     const int reach = std::max(12, 3 * textHeight) + 1;
+    // Paper is white in a screenshot; under a photo's vignette it may be as grey as 150
+    // towards the corners. Where a run ends on a light stretch, that stretch's own level
+    // says what paper is there (less the grain's wander); a band reaching the picture's
+    // edge starts dark, and only white counts as paper.
+    const auto paperFrom = [&](const uchar *pixels, int from, int step) {
+        int lightest = 0;
+        for (int k = 0; k < 3 && from + k * step >= 0 && from + k * step < gray.cols; ++k)
+            lightest = std::max(lightest, int(pixels[from + k * step]));
+        return lightest < darkBelow ? paperAbove : std::clamp(lightest - paperWander, int(darkBelow), paperAbove);
+    };
     for (int y = 0; y < gray.rows; ++y) {
         uchar *row = dark.ptr(y);
         const uchar *pixels = gray.ptr(y);
@@ -182,9 +193,9 @@ cv::Mat TextGround::darkLetters(const cv::Mat &gray)
             int end = x;
             while (end + 1 < gray.cols && row[end + 1])
                 ++end;
-            for (int at = x; at <= std::min(end, x + reach) && pixels[at] >= paperAbove; ++at)
+            for (int at = x, paper = paperFrom(pixels, x, 1); at <= std::min(end, x + reach) && pixels[at] >= paper; ++at)
                 row[at] = 0;
-            for (int at = end; at >= std::max(x, end - reach) && pixels[at] >= paperAbove; --at)
+            for (int at = end, paper = paperFrom(pixels, end, -1); at >= std::max(x, end - reach) && pixels[at] >= paper; --at)
                 row[at] = 0;
             // The other way, the window sees a band's end as lighter than the band where
             // paper and light letters beside it outweigh the band: the band's own pixels
@@ -208,10 +219,46 @@ cv::Mat TextGround::darkLetters(const cv::Mat &gray)
         }
     }
     reachBandsEnds(dark, gray, reach);
+    if (onWhite) {
+        *onWhite = gray.clone();
+        if (cv::countNonZero(dark) > 0)
+            cv::Mat(255 - gray).copyTo(*onWhite, dark);
+    }
     cv::Mat out = gray.clone();
-    if (cv::countNonZero(dark) > 0) {
-        const cv::Mat inverted = 255 - gray;
-        inverted.copyTo(out, dark);
+    // A band turned over on white paper is a tint darker than the paper, as a header band
+    // of dark letters is. On grey paper (a photo's) its turned ground would be lighter than
+    // the paper beside it, and that paper would stand out as ink down the band's ends: the
+    // turned band is brought down to the paper's own level, the lightest beside each run's
+    // ends (past a blurred end's fade; where a run meets the picture's edge, the other
+    // end's; white where neither is paper). On white paper a band is turned as it was.
+    for (int y = 0; y < gray.rows; ++y) {
+        const uchar *mask = dark.ptr(y);
+        const uchar *pixels = gray.ptr(y);
+        uchar *turned = out.ptr(y);
+        for (int x = 0; x < gray.cols; ++x) {
+            if (!mask[x])
+                continue;
+            int end = x;
+            while (end + 1 < gray.cols && mask[end + 1])
+                ++end;
+            const auto paperAt = [&](int from, int step) {
+                int lightest = -1;
+                for (int k = 1; k <= reach && from + k * step >= 0 && from + k * step < gray.cols; ++k)
+                    lightest = std::max(lightest, int(pixels[from + k * step]));
+                return lightest >= darkBelow ? lightest : -1;
+            };
+            int left = paperAt(x, -1);
+            int right = paperAt(end, 1);
+            if (left < 0)
+                left = right < 0 ? 255 : right;
+            if (right < 0)
+                right = left;
+            for (int at = x; at <= end; ++at) {
+                const int paper = left + (right - left) * (at - x) / std::max(1, end - x);
+                turned[at] = uchar((255 - pixels[at]) * paper / 255);
+            }
+            x = end;
+        }
     }
     return out;
 }

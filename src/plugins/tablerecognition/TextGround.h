@@ -21,8 +21,10 @@ struct TextGround {
     static constexpr int darkBelow = 128;
     // The least step in the ground that makes a band's edge.
     static constexpr int edgeContrast = 6;
-    // `gray` with every band of light letters turned over: dark letters everywhere.
-    static cv::Mat darkLetters(const cv::Mat &gray);
+    // `gray` with every band of light letters turned over: dark letters everywhere, each
+    // band's ground no lighter than the paper beside it. `onWhite`, where asked for, gets
+    // the same bands turned over plainly (white for black), as the letters are read.
+    static cv::Mat darkLetters(const cv::Mat &gray, cv::Mat *onWhite = nullptr);
     // `gray` (dark letters) divided by its ground (`ground`, of `gray`): every band as
     // white as paper, its letters as dark as they stand out.
     static cv::Mat lifted(const cv::Mat &gray, const cv::Mat &ground);

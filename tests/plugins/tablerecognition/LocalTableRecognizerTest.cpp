@@ -1612,6 +1612,71 @@ TEST(LocalTableRecognizer, KeepsTheLinesOfALowHeaderBandWhereTheyCrossItsRules)
         EXPECT_EQ(shapesFound(c.drawing.draw()), QList<GridShape>{shapeOf(c.drawing)}) << c.what;
 }
 
+// A photo's paper is grey, darker still towards the corners under a vignette: beside a
+// dark header band it was taken for more band, turned over into a dark strip down the
+// band's ends, and that strip came out as a row of junk above the header. Turned over to
+// white, the band stood lighter than grey paper, the paper beside it became ink, and the
+// header row was lost or split.
+TEST(LocalTableRecognizer, TurnsOverADarkHeaderBandAloneOnGreyPaper)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    TableDrawing d = TableDrawing::plain({{"编号", "商品", "库存", "单价"},
+                                          {"P4154", "无线鼠标", "499", "¥841.15"},
+                                          {"P5767", "显示器", "9", "¥4,344.12"},
+                                          {"P9110", "移动硬盘", "377", "¥4,920.70"}},
+                                         Rules::none);
+    d.boldHeader = true;
+    d.headerFill = QColor(0x1e, 0x1f, 0x22);
+    d.headerInk = QColor(0xf0, 0xf0, 0xf0);
+    d.paddingX = 16;
+    d.paddingY = 10;
+    const auto onPaper = [&](int level, bool vignette) {
+        TableDrawing grey = d;
+        grey.paper = QColor(level, level, level);
+        QImage picture = grey.draw();
+        if (vignette) {
+            // Darker by up to a fifth towards the corners.
+            for (int y = 0; y < picture.height(); ++y) {
+                QRgb *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+                for (int x = 0; x < picture.width(); ++x) {
+                    const double dx = 2.0 * x / picture.width() - 1, dy = 2.0 * y / picture.height() - 1;
+                    const double keep = 1 - 0.1 * (dx * dx + dy * dy);
+                    const int g = int(qGray(line[x]) * keep);
+                    line[x] = qRgb(g, g, g);
+                }
+            }
+        }
+        return picture;
+    };
+    const struct Case {
+        const char *what;
+        QImage picture;
+    } cases[] = {
+        {"white paper", onPaper(255, false)},
+        {"paper of 200", onPaper(200, false)},
+        {"paper of 165", onPaper(165, false)},
+        {"paper of 200 under a vignette", onPaper(200, true)},
+    };
+    const int band = d.margin + 4; // a row inside the header band
+    for (const Case &c : cases) {
+        const cv::Mat letters = LocalTableRecognizer::letterPicture(c.picture);
+        // The band is turned over to a tint no lighter than the paper beside it, the paper
+        // left as it was.
+        const int turned = letters.at<uchar>(band, d.margin + 2);
+        EXPECT_GT(turned, qGray(c.picture.pixel(d.margin + 2, band)) + 100) << c.what;
+        EXPECT_LE(turned, qGray(c.picture.pixel(d.margin - 3, band))) << c.what;
+        for (const int x : {2, d.margin - 3, letters.cols - 3})
+            EXPECT_EQ(letters.at<uchar>(band, x), qGray(c.picture.pixel(x, band))) << c.what << " at " << x;
+        EXPECT_EQ(shapesFound(c.picture), QList<GridShape>{shapeOf(d)}) << c.what;
+        // The band's words are read turned over plainly, as on white paper.
+        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(c.picture, {});
+        ASSERT_TRUE(result.ok()) << c.what;
+        ASSERT_EQ(result.value().size(), 1) << c.what;
+        EXPECT_EQ(sheetRows(result.value().first()), d.expected().worksheet().value().rows) << c.what;
+    }
+}
+
 TEST(LocalTableRecognizer, TakesAThickDarkRuleForALineNotForABand)
 {
     // Thick black rules at 2x, as tall as a third of a letter: no band of light letters
