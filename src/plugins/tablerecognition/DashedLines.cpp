@@ -82,22 +82,31 @@ cv::Mat DashedLines::joined(const cv::Mat &ink, int textHeight)
     // Flat pieces (dashes, dots) by the row they stand on, thin upright ones by their
     // column: no thicker than a rule, no longer than a letter is wide.
     const int thick = std::max(2, textHeight / 6);
+    // A dash of a heavier font, or of a small one enlarged, is thicker than a rule but
+    // still three times as long as it is thick. A round dot of a dotted rule drawn large
+    // (2 px dots at twice the density) is as tall as it is wide, and no larger than a
+    // quarter of a letter; set six or more in a run at an even pitch, a letter's full
+    // stops are not. Where two cells' rules meet, each starting its dots afresh, two dots
+    // run together.
+    const int dot = std::max(2, textHeight / 4);
+    const auto flat = [&](const cv::Rect &box) {
+        return (box.height <= thick || (box.height <= dot && (box.width >= 3 * box.height || box.width <= 2 * dot)))
+            && box.width <= textHeight * 3 / 2;
+    };
+    const auto boxOf = [](const cv::Mat &stats, int i) {
+        return cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), stats.at<int>(i, cv::CC_STAT_WIDTH),
+                        stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    };
     std::map<int, std::vector<Piece>> rows, columns;
     for (int i = 1; i < count; ++i) {
-        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
-                           stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
-        // A dash of a heavier font, or of a small one enlarged, is thicker than a rule but
-        // still three times as long as it is thick.
-        // A round dot of a dotted rule drawn large (on a screen of twice the density and
-        // more, letters 24 pixels and taller) is as tall as it is wide, and no larger than a
-        // quarter of a letter; smaller, such a speck is a full stop's or grain's as likely.
-        const int dot = std::max(2, textHeight / 4);
-        const bool flat = box.height <= thick
-            || (box.height <= dot && (box.width >= 3 * box.height || (textHeight >= 24 && box.width <= dot)));
-        if (flat && box.width <= textHeight * 3 / 2)
+        const cv::Rect box = boxOf(stats, i);
+        if (flat(box)) {
             rows[box.y + box.height / 2].push_back({box});
+            continue;
+        }
         // Where an ASCII table's rules cross ("+"), a cross no larger than a letter, inked
-        // across its middle row and down its middle column, is a piece of both.
+        // across its middle row and down its middle column, is a piece of both (a dot drawn
+        // round, inked across its middle, is a dot).
         if (box.width >= 3 && box.height >= 3 && box.width <= textHeight && box.height <= textHeight) {
             const cv::Mat own = labels(box) == i;
             // Its arms: the rows inked nearly all across, the columns nearly all down (as
@@ -127,6 +136,25 @@ cv::Mat DashedLines::joined(const cv::Mat &ink, int textHeight)
             }
         }
     }
+    // The long rules in the ink: a dotted rule drawn right along a solid one (a last row's
+    // rule over the frame's bottom) touches it, and its dots are of the solid rule's piece.
+    cv::Mat rules;
+    cv::morphologyEx(ink, rules, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {std::max(20, 3 * textHeight), 1}));
+    {
+        cv::Mat apartLabels, apartStats, apartCentroids;
+        const int apart = cv::connectedComponentsWithStats(ink & ~rules, apartLabels, apartStats, apartCentroids, 8, CV_32S);
+        for (int i = 1; i < apart; ++i) {
+            const cv::Rect box = boxOf(apartStats, i);
+            if (!flat(box))
+                continue;
+            // Only pieces that were parts of a larger whole: the others are taken above.
+            const cv::Mat own = apartLabels(box) == i;
+            cv::Point at;
+            cv::minMaxLoc(own, nullptr, nullptr, nullptr, &at);
+            if (boxOf(stats, labels.at<int>(box.y + at.y, box.x + at.x)) != box)
+                rows[box.y + box.height / 2].push_back({box});
+        }
+    }
     // A font may set its "+" a little above its "-" (Noto Sans Mono CJK by a tenth of a
     // letter): a joint is also a piece of the dashes' line within that.
     const int offset = std::max(1, textHeight / 8);
@@ -148,8 +176,6 @@ cv::Mat DashedLines::joined(const cv::Mat &ink, int textHeight)
     // Thin upright pieces apart from the rules they meet: where a box-drawing table's line
     // down crosses a rule ("┼"), the crossing is of the rule's ink, and the line's pieces
     // above and below it meet the rule, a joint.
-    cv::Mat rules;
-    cv::morphologyEx(ink, rules, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {std::max(20, 3 * textHeight), 1}));
     // A rule's edge a pixel wider beside the crossing (its soft edge) is the rule's too.
     cv::Mat ruleEdges;
     cv::dilate(rules, ruleEdges, cv::getStructuringElement(cv::MORPH_RECT, {1, 3}));

@@ -57,18 +57,73 @@ void TextLayout::spanCentredNames(TableGrid &grid, int headerRows)
     }
 }
 
+namespace {
+
+// Which of `boxes` are the dots or dashes of a rule: six or more of one size (a pixel
+// either way), no taller than wide, set along one line at one room apart, no wider than
+// twice their size. A dotted rule at twice the density and more draws its dots four
+// pixels and larger, hundreds of them, and counted as letters they made a letter as
+// tall as a dot. A word's letters differ in size and room, and a digit is taller than wide.
+std::vector<bool> rulePieces(const std::vector<cv::Rect> &boxes)
+{
+    std::vector<size_t> order(boxes.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    const auto middle = [&](size_t i) { return 2 * boxes[i].y + boxes[i].height; };
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return std::pair(middle(a), boxes[a].x) < std::pair(middle(b), boxes[b].x);
+    });
+    std::vector<bool> piece(boxes.size(), false);
+    const auto alike = [](const cv::Rect &a, const cv::Rect &b) {
+        return std::abs(a.width - b.width) <= 1 && std::abs(a.height - b.height) <= 1 && std::abs(2 * a.y + a.height - 2 * b.y - b.height) <= 2;
+    };
+    for (size_t k = 0; k < order.size(); ++k) {
+        const cv::Rect &first = boxes[order[k]];
+        if (first.height > first.width + 1)
+            continue;
+        // Its fellows on its line, left to right.
+        std::vector<size_t> line;
+        for (size_t j = k; j < order.size() && middle(order[j]) - middle(order[k]) <= 2; ++j) {
+            if (alike(first, boxes[order[j]]))
+                line.push_back(order[j]);
+        }
+        std::sort(line.begin(), line.end(), [&](size_t a, size_t b) { return boxes[a].x < boxes[b].x; });
+        const int most = 2 * std::max(first.width, first.height);
+        size_t start = 0;
+        for (size_t i = 1; i <= line.size(); ++i) {
+            const auto room = [&](size_t at) { return boxes[line[at]].x - boxes[line[at - 1]].br().x; };
+            if (i < line.size() && room(i) >= 0 && room(i) <= most && (i == start + 1 || std::abs(room(i) - room(start + 1)) <= 1))
+                continue;
+            if (i - start >= 6) {
+                for (size_t at = start; at < i; ++at)
+                    piece[line[at]] = true;
+            }
+            start = i;
+        }
+    }
+    return piece;
+}
+
+} // namespace
+
 int TextLayout::textHeight(const cv::Mat &ink)
 {
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
-    std::vector<int> heights;
+    std::vector<cv::Rect> boxes;
     for (int i = 1; i < count; ++i) {
         const int w = stats.at<int>(i, cv::CC_STAT_WIDTH);
         const int h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
         // Specks, lines and frames are no letters.
         if (h < 4 || w > 6 * h || h > ink.rows / 3 || w > ink.cols / 3)
             continue;
-        heights.push_back(h);
+        boxes.emplace_back(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), w, h);
+    }
+    // Nor are the dots and dashes of a rule.
+    const std::vector<bool> ofRules = rulePieces(boxes);
+    std::vector<int> heights;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (!ofRules[i])
+            heights.push_back(boxes[i].height);
     }
     if (heights.size() < 3)
         return 12;

@@ -130,6 +130,53 @@ TEST(TextLayout, PlacesTheColumnsOfATableWithoutLinesWhereEveryRowLeavesThemFree
     }
 }
 
+TEST(TextLayout, MeasuresTheLettersAndNotTheDotsOfARule)
+{
+    // Rows of text in a 28 pixel font (a 14 px page at twice the density) with a rule
+    // under each row, drawn as round dots, dashes or not at all; and a row of zeros, a
+    // tabular font's digits set at an even pitch like a rule's dots.
+    const struct Case {
+        const char *what;
+        int dotWidth, dotHeight, room; // 0: no rule
+        const char *text;
+    } cases[] = {
+        {"no rules", 0, 0, 0, "Budget 2026 预算 实际"},
+        {"round dots", 4, 4, 4, "Budget 2026 预算 实际"},
+        {"dashes", 12, 4, 6, "Budget 2026 预算 实际"},
+        {"a row of zeros", 0, 0, 0, "0000000000000000"},
+    };
+    std::optional<int> plain;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage picture(700, 420, QImage::Format_Grayscale8);
+        picture.fill(0);
+        QPainter painter(&picture);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(28);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        for (int row = 0; row < 6; ++row)
+            painter.drawText(QPoint(20, 50 + 64 * row), QString::fromUtf8(c.text));
+        painter.end();
+        cv::Mat ink(picture.height(), picture.width(), CV_8U);
+        for (int y = 0; y < picture.height(); ++y)
+            std::copy_n(picture.constScanLine(y), picture.width(), ink.ptr(y));
+        ink = ink > 128;
+        for (int row = 0; row < 6 && c.dotWidth > 0; ++row) {
+            for (int x = 10; x + c.dotWidth < 690; x += c.dotWidth + c.room)
+                ink(cv::Rect(x, 70 + 64 * row, c.dotWidth, c.dotHeight)).setTo(255);
+        }
+        const int height = TextLayout::textHeight(ink);
+        if (!plain)
+            plain = height;
+        // The rule's hundreds of dots outnumber the letters; the letters still measure.
+        if (std::string(c.what) == "a row of zeros")
+            EXPECT_GE(height, 18);
+        else
+            EXPECT_EQ(height, *plain);
+    }
+}
+
 TEST(TextLayout, FollowsOneTableThroughTheLayoutSteps)
 {
     // A header whose second name reaches past the middle of the gap the body leaves, and

@@ -154,12 +154,18 @@ TEST(DashedLines, JoinsDashesAsThickAsAnEnlargedFontsButNoLetters)
         {"a rule's dashes", 15, 2, true},
         // A small font enlarged twice: its dashes four pixels thick, still flat.
         {"an enlarged font's dashes", 15, 4, true},
-        // As tall as they are wide, or half a letter tall: blocks, letters' strokes.
-        {"squares", 5, 5, false},
+        // Larger than a quarter of a letter, or half a letter tall: blocks, letters' strokes.
+        {"squares", 6, 6, false},
         {"half a letter tall", 15, 10, false},
         // The round dots of a dotted rule on a screen of three times the density.
         {"large round dots", 5, 5, true, 29},
         {"squares larger than a quarter letter", 9, 9, false, 29},
+        // 2 px dots at twice the density under letters of a 14 px font (22 pixels): a
+        // quarter of a letter and less, at 1.25x no taller than three pixels.
+        {"round dots at twice the density", 4, 4, true, 22},
+        {"dots at 1.25x", 4, 3, true, 14},
+        // Two dots run together where two cells' rules meet, each starting afresh.
+        {"two dots run together", 9, 4, true, 22},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,6 +175,37 @@ TEST(DashedLines, JoinsDashesAsThickAsAnEnlargedFontsButNoLetters)
         const cv::Mat lines = DashedLines::joined(ink, c.letters);
         // Drawn through the rooms between the pieces.
         EXPECT_EQ(lines.at<uchar>(31, 10 + c.width + 2) != 0, c.line);
+    }
+}
+
+TEST(DashedLines, JoinsRoundDotsThatTouchASolidRuleOrLookLikeJoints)
+{
+    // Dots drawn round at 1.25x (a pixel across their middle, four across below: a "+"
+    // of a terminal's table in shape, but a quarter of a letter tall), and 5 pixel dots
+    // of a last row's rule standing right on the frame's bottom (3x), touching it.
+    const struct Case {
+        const char *what;
+        int letters;
+        int size;
+        bool onFrame;
+    } cases[] = {
+        {"plus-shaped dots", 14, 3, false},
+        {"dots on the frame", 30, 5, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cv::Mat ink = cv::Mat::zeros(80, 600, CV_8U);
+        for (int x = 20; x + c.size < 580; x += 2 * c.size) {
+            ink(cv::Rect(x, 30, c.size + 1, c.size)).setTo(255);
+            ink.at<uchar>(30, x) = ink.at<uchar>(30, x + c.size) = 0;
+            ink.at<uchar>(30 + c.size - 1, x) = ink.at<uchar>(30 + c.size - 1, x + c.size) = 0;
+        }
+        if (c.onFrame)
+            ink(cv::Rect(10, 30 + c.size, 580, 4)).setTo(255);
+        const cv::Mat lines = DashedLines::joined(ink, c.letters);
+        // Drawn through the rooms between the dots, all along.
+        for (const int x : {100, 300, 500})
+            EXPECT_NE(cv::countNonZero(lines.col(x).rowRange(30, 30 + c.size)), 0) << x;
     }
 }
 
