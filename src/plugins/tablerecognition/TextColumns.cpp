@@ -103,6 +103,35 @@ void TextColumns::moveAsideOfOverhangs(std::vector<int> &boundaries, const std::
     }
 }
 
+void TextColumns::keepHeadingsInOrder(std::vector<int> &boundaries, const std::vector<TextLines::Run> &stretches,
+                                      const TextLines::Rows &rows, const Vote &vote, int textHeight)
+{
+    if (!vote.byBody || vote.headerRows != 1 || boundaries.empty() || rows.levels.empty() || rows.rowOf(0) != 0
+        || (rows.levels.size() > 1 && rows.rowOf(1) == 0))
+        return;
+    std::vector<TextLines::Phrase> headings = rows.levels.front().phrases;
+    if (headings.size() != boundaries.size() + 1)
+        return;
+    std::sort(headings.begin(), headings.end(), [](const TextLines::Phrase &a, const TextLines::Phrase &b) { return a.from < b.from; });
+    // Only where the boundaries leave two headings in one column or one over two.
+    bool apart = true;
+    for (size_t i = 0; i < boundaries.size(); ++i)
+        apart = apart && headings[i].to < boundaries[i] && headings[i + 1].from > boundaries[i];
+    if (apart)
+        return;
+    std::vector<int> moved = boundaries;
+    for (size_t i = 0; i < boundaries.size(); ++i) {
+        if (headings[i].to < boundaries[i] && headings[i + 1].from > boundaries[i])
+            continue;
+        const int lo = std::max(stretches[i].from, headings[i].to + 1);
+        const int hi = std::min(stretches[i].to, headings[i + 1].from - 1);
+        if (hi - lo + 1 < std::max(2, textHeight / 8))
+            return;
+        moved[i] = (lo + hi) / 2;
+    }
+    boundaries = moved;
+}
+
 int TextColumns::columnOf(const std::vector<int> &boundaries, int x)
 {
     return int(std::upper_bound(boundaries.begin(), boundaries.end(), x) - boundaries.begin());
@@ -143,6 +172,7 @@ std::vector<int> TextColumns::boundaries(const TextLines::Rows &rows, int width,
     const Vote vote = voters(rows);
     Gaps found = gaps(rows, vote, width, left, right, textHeight);
     moveAsideOfOverhangs(found.boundaries, found.stretches, rows, textHeight);
+    keepHeadingsInOrder(found.boundaries, found.stretches, rows, vote, textHeight);
     joinHeaderOnlyColumns(found.boundaries, rows, vote);
     return found.boundaries;
 }

@@ -33,6 +33,15 @@ struct TextColumns {
     static void moveAsideOfOverhangs(std::vector<int> &boundaries, const std::vector<TextLines::Run> &stretches,
                                      const TextLines::Rows &rows, int textHeight);
 
+    // A header row of as many phrases as there are columns names each column once, in
+    // order: a spreadsheet's print without lines down sets every heading at its cell's
+    // left, where the column before ends its right-aligned figures, and each heading
+    // stands in the gap between two columns of the body, as a heading over both would.
+    // Where the boundaries would put two headings in one column, each boundary moves into
+    // what the gap leaves free between the two headings beside it.
+    static void keepHeadingsInOrder(std::vector<int> &boundaries, const std::vector<TextLines::Run> &stretches,
+                                    const TextLines::Rows &rows, const Vote &vote, int textHeight);
+
     // A short header over two columns fits in the gap between them and makes a column of
     // its own, which only the header uses: its two boundaries are one, through it.
     static void joinHeaderOnlyColumns(std::vector<int> &boundaries, const TextLines::Rows &rows, const Vote &vote);

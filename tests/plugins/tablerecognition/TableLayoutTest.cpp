@@ -115,6 +115,10 @@ TEST(TextLayout, PlacesTheColumnsOfATableWithoutLinesWhereEveryRowLeavesThemFree
         // A heading reaching into the gap with its sort chevrons after it, where the gap's
         // middle is: the chevrons end the heading, and the boundary moves past them.
         {"sort chevrons after a heading", table({{20, 95}, {130, 9}, {200, 30}, {380, 30}}), {5, 3, 0}},
+        // A spreadsheet's print without lines down: each heading at its cell's left, where
+        // the column before ends its right-aligned figures, stands in a gap of the body.
+        // One heading to each column, in order, is no heading over two.
+        {"headings set in the body's gaps", table({{20, 30}, {100, 40}, {260, 40}}), {5, 3, 0}},
         // A name over two columns stays one cell, whatever gaps its letters leave.
         {"a name over two columns with a gap inside", table({{20, 30}, {188, 10}, {200, 190}}), {5, 3, 1}},
         // A lone speck at the top (a compressed picture's ringing at a band's corner) is no
