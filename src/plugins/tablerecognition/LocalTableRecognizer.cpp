@@ -762,11 +762,30 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         const CellReader::Turns &turns = texts[i].turns;
         if (!turns.heldBack.isEmpty() && touching[t])
             texts[i].text = CellText::spacedAt(texts[i].text, turns.heldBack);
+        // A letter alone as far from Chinese as a typed space: the room where the table
+        // shows one at least as wide ("型号 A" printed for 型号A), else a typed space ("U 盘"),
+        // for sure only where the table shows no room at all.
+        for (qsizetype k = 0; k < turns.lone.size() && k < turns.loneGaps.size(); ++k) {
+            if (!touching[t] && room[t] >= 0 && turns.loneGaps[k] * 5 <= room[t] * 6)
+                continue;
+            texts[i].text = CellText::spacedAt(texts[i].text, {turns.lone[k]});
+            if (!touching[t])
+                texts[i].digitConfidence = texts[i].digitSymbolConfidence = 0;
+        }
         if (touching[t] || room[t] < 0)
             continue;
-        for (const int gap : turns.spacedGaps) {
+        for (qsizetype k = 0; k < turns.spacedGaps.size(); ++k) {
+            const int gap = turns.spacedGaps[k];
             if (gap * 5 <= room[t] * 6)
                 texts[i].digitConfidence = texts[i].digitSymbolConfidence = 0;
+            // Where the same line's turn to a word of letters stands wider than the room, a
+            // space typed there adds to it, and this turn, not much wider than the room,
+            // has none ("4 层 B234" printed for 4层 B234; a narrow "1" leaves more).
+            const int beside = k < turns.letterTurnBeside.size() ? turns.letterTurnBeside[k] : -1;
+            if (k < turns.spaced.size() && gap * 5 <= room[t] * 7 && beside * 5 > room[t] * 7 && beside > gap) {
+                texts[i].text = CellText::unspacedAt(texts[i].text, turns.spaced[k]);
+                texts[i].digitConfidence = texts[i].digitSymbolConfidence = 0;
+            }
         }
     }
     QList<RecognizedTable> tables;

@@ -1053,6 +1053,72 @@ TEST(LocalTableRecognizer, PutsNoSpaceWhereAWordProcessorSetsChineseApartFromFig
     EXPECT_FALSE(marked.contains(RecognizedTable::Position{1, 2}));
 }
 
+TEST(LocalTableRecognizer, TakesAWordProcessorsRoomBesideATypedSpaceForNoSpace)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    // The room a word processor sets at every turn between Chinese and Latin letters or
+    // figures, shown by the addresses' turns; a space typed before the shop's code adds to
+    // it there, and the floor's turn, with the room alone, has none.
+    const QString q = QStringLiteral("\u2005");
+    const TableDrawing base = TableDrawing::plain({{"地址", "位置"},
+                                                   {"人民路" + q + "268" + q + "号", "4" + q + "层 " + q + "B234"},
+                                                   {"建设路" + q + "94" + q + "号", "5" + q + "层 " + q + "C295"}});
+    forEachCellRead(recognizer, base, {{"Noto Sans CJK SC", 16}, {"Noto Serif CJK SC", 18}},
+                    [&q](const QString &got, const QString &want, const std::string &where) {
+                        EXPECT_EQ(got, QString(want).remove(q)) << where;
+                    });
+}
+
+// Spaces as typed where the readers drop or add them: beside a letter alone ("U 盘"), round
+// a sign ("λ = 780 nm"), between a unit and a number ("70g 500张"); a space Tesseract
+// reads inside a word ("距离 km"), on a blank no wider than the word's own letters leave,
+// is never kept without a mark.
+TEST(LocalTableRecognizer, SpacesLettersAloneSignsAndUnitsAsTyped)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    const TableDrawing base = TableDrawing::plain({{"物料", "规格", "距离km"},
+                                                   {"U 盘", "70g 500张", "λ = 780 nm"},
+                                                   {"订书机", "24/6", "k = 5"}});
+    for (const bool bold : {false, true}) {
+        for (const int pixels : {16, 22}) {
+            TableDrawing d = base;
+            d.boldHeader = bold;
+            d.family = QStringLiteral("Noto Sans CJK SC");
+            d.pixelSize = pixels;
+            const std::string where = std::to_string(pixels) + (bold ? " px, bold header" : " px");
+            const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
+            ASSERT_TRUE(result.ok()) << where;
+            ASSERT_EQ(result.value().size(), 1) << where;
+            const RecognizedTable &table = result.value().first();
+            const QList<QStringList> got = sheetRows(table);
+            const QList<QStringList> want = d.expected().worksheet().value().rows;
+            ASSERT_EQ(got.size(), want.size()) << where;
+            for (qsizetype r = 0; r < want.size(); ++r) {
+                ASSERT_EQ(got[r].size(), want[r].size()) << where;
+                for (qsizetype c = 0; c < want[r].size(); ++c) {
+                    const bool marked = table.unread.contains(RecognizedTable::Position{int(r), int(c)});
+                    EXPECT_TRUE(got[r][c] == want[r][c] || (marked && r == 0 && c == 2))
+                        << got[r][c].toStdString() << " for " << want[r][c].toStdString() << ", " << where;
+                }
+            }
+        }
+    }
+    // A turn that all but touches ("500张") shows the table has no word processor's room;
+    // without one nothing shows it: the letter alone keeps its space and is marked.
+    TableDrawing d = TableDrawing::plain({{"物料", "规格"}, {"U 盘", "HP 88A"}, {"订书机", "24/6"}});
+    d.family = QStringLiteral("Noto Sans CJK SC");
+    d.pixelSize = 18;
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().size(), 1);
+    const RecognizedTable &table = result.value().first();
+    EXPECT_TRUE(std::any_of(table.cells.begin(), table.cells.end(),
+                            [](const RecognizedCell &cell) { return cell.text == QStringLiteral("U 盘"); }));
+    EXPECT_TRUE(table.unread.contains(RecognizedTable::Position{1, 0}));
+}
+
 TEST(LocalTableRecognizer, ReadsSmallBoldCharactersWhoseStrokesRunTogether)
 {
     LocalTableRecognizer recognizer;

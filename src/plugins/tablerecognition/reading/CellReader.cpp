@@ -159,6 +159,16 @@ bool apart(int gap, bool figure, bool turns = false)
     return gap * 40 >= CellReader::readingLineHeight * (figure ? 11 : 10);
 }
 
+// Whether a space Tesseract read between letters `gap` pixels apart at the reading size
+// surely stands: a typed space beside a Latin word or a sign may be narrower than a
+// quarter of the line ("高明 Wuhan", "70g 500张"), but the letters of one word, also a
+// Chinese character beside a Latin letter, stand up to a fifth of it apart ("距离km" in
+// bold).
+bool apartAsRead(int gap)
+{
+    return gap * 5 > CellReader::readingLineHeight;
+}
+
 } // namespace
 
 namespace {
@@ -959,6 +969,8 @@ CellReader::NetReading CellReader::withLineNet(const Cut &cell, const QString &t
     else if (second.leastSure >= netTakenFrom) {
         out.text = withNetLetters(cell, text, second, &out.lettersDiffer);
     }
+    if (!out.taken)
+        out.text = withSignsSpacedAsDrawn(cell, out.text, second);
     return out;
 }
 
@@ -1057,22 +1069,69 @@ QString CellReader::withNetLetters(const Cut &cell, const QString &text, const T
     return out;
 }
 
-QString CellReader::spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &second, const QString &first, Turns *turns)
+std::vector<int> CellReader::roomsBetween(const Cut &cell, const TextLineNet::Reading &second, const QString &text)
 {
-    const QString text = CellText::tidy(second.text);
-    if (second.middles.size() != second.text.size() || text != second.text || cell.picture.cols <= 2 * border
-        || cell.letters.cols < 1)
-        return CellText::withSpacesOf(text, first);
     // The room between two characters: the widest blank run between the places the
     // network saw them, on the letters at the reading size.
+    std::vector<int> gaps(size_t(text.size()), 0);
+    if (second.middles.size() != text.size() || cell.picture.cols <= 2 * border || cell.letters.cols < 1)
+        return gaps;
     const double across = double(cell.picture.cols - 2 * border) / cell.letters.cols;
     const auto placeOf = [&](qsizetype at) { return int(std::lround(border + second.middles[at] * across)); };
     const QRect whole(0, 0, 1, cell.picture.rows);
-    std::vector<int> gaps(size_t(text.size()), 0); // before each character
     for (qsizetype i = 1; i < text.size(); ++i) {
         if (text[i] != u' ' && text[i - 1] != u' ')
             gaps[size_t(i)] = blankBetween(cell.picture, whole.translated(placeOf(i - 1), 0), whole.translated(placeOf(i), 0));
     }
+    return gaps;
+}
+
+bool CellReader::isSpacedSign(QChar c)
+{
+    return QStringView(u"=≈≠<>≤≥±~").contains(c);
+}
+
+QString CellReader::withSignsSpacedAsDrawn(const Cut &cell, const QString &text, const TextLineNet::Reading &second)
+{
+    // Both readings write a sign close to its neighbours where the picture sets them apart
+    // ("k=5" for k = 5); the network tells where each character stands.
+    if (std::none_of(text.begin(), text.end(), isSpacedSign) || QString(text).remove(u' ') != QString(second.text).remove(u' '))
+        return text;
+    const QString bare = QString(second.text).remove(u' ');
+    TextLineNet::Reading placed;
+    placed.text = bare;
+    for (qsizetype i = 0; i < second.text.size() && i < second.middles.size(); ++i) {
+        if (second.text[i] != u' ')
+            placed.middles.append(second.middles[i]);
+    }
+    const std::vector<int> gaps = roomsBetween(cell, placed, bare);
+    if (gaps.size() != size_t(bare.size()) || placed.middles.size() != bare.size())
+        return text;
+    QString out;
+    qsizetype k = 0; // in bare
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u' ') {
+            out += u' ';
+            continue;
+        }
+        const bool signTurn = k > 0 && (isSpacedSign(bare[k]) || isSpacedSign(bare[k - 1]))
+            && bare[k].isLetterOrNumber() != bare[k - 1].isLetterOrNumber();
+        if (signTurn && !out.endsWith(u' ') && apart(gaps[size_t(k)], false))
+            out += u' ';
+        out += text[i];
+        ++k;
+    }
+    return out;
+}
+
+QString CellReader::spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &second, const QString &first, Turns *turns)
+{
+    const QString text = CellText::tidy(second.text);
+    // Tidied letter for letter (a λ for the 入 the network reads) the places still hold.
+    if (second.middles.size() != second.text.size() || text.size() != second.text.size() || cell.picture.cols <= 2 * border
+        || cell.letters.cols < 1)
+        return CellText::withSpacesOf(text, first);
+    const std::vector<int> gaps = roomsBetween(cell, second, text);
     const auto isFigureTurn = [&](qsizetype i) {
         return text[i] != u' ' && text[i - 1] != u' ' && CellText::isChinese(text[i - 1]) != CellText::isChinese(text[i])
             && (text[i - 1].isDigit() || text[i].isDigit());
@@ -1114,7 +1173,28 @@ QString CellReader::spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &s
         }
         return false;
     };
+    // Tesseract's spaces elsewhere, where it read as many characters: one misread ("和" for
+    // the λ the network reads as "入") moves none of them.
+    std::vector<bool> firstSpaceBefore; // of each of text's characters
+    {
+        QString bare;
+        std::vector<bool> spaceBefore;
+        for (qsizetype k = 0; k < first.size(); ++k) {
+            if (first[k] == u' ')
+                continue;
+            spaceBefore.push_back(k > 0 && first[k - 1] == u' ');
+            bare += first[k];
+        }
+        if (bare.size() == QString(text).remove(u' ').size()) {
+            size_t next = 0;
+            for (const QChar c : text)
+                firstSpaceBefore.push_back(c != u' ' && spaceBefore[next++]);
+        }
+    }
+    const auto firstSpaced = [&](qsizetype i) { return size_t(i) < firstSpaceBefore.size() && firstSpaceBefore[size_t(i)]; };
     const auto asciiLetterOrDigit = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+    // Signs set between words and figures ("λ = 780 nm", "≈ 5", "< 0.1"), which the network
+    // writes close whatever the picture shows.
     QString out;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const int gap = gaps[size_t(i)];
@@ -1154,6 +1234,18 @@ QString CellReader::spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &s
                 const bool figure = before.isDigit() || after.isDigit() || lone;
                 space = figure ? apart(gap, true, turning || lone)
                                : apart(gap, false) || (tesseractSpaced(i) && gap * 40 >= readingLineHeight * 5);
+                // Tesseract's space on a blank no wider than one word's letters leave between
+                // them may be none ("距离km" in bold leaves 5 to 7 pixels), or a narrow typed
+                // one (10 px letters): kept, and the cell is marked for checking.
+                if (turns && !figure && space && !apart(gap, false) && !apartAsRead(gap))
+                    turns->doubtfulSpace = true;
+                // A letter alone stands as far from Chinese as a typed space where a word
+                // processor sets its room, and where a space was typed without one ("U 盘"):
+                // the table as a whole decides (Turns::lone).
+                if (turns && lone && !space && !turning && apart(gap, true)) {
+                    turns->lone.append(QString(before) + after);
+                    turns->loneGaps.append(gap);
+                }
                 // A word processor sets its room between Chinese and Latin letters too, and a
                 // typed space there adds to it: a turn to a figure under three fifths as
                 // wide as a spaced turn to a word of letters in the same line is its room
@@ -1171,13 +1263,19 @@ QString CellReader::spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &s
                 // A turn spaced in a line that shows no other: a typed space, or a word
                 // processor's room where the table's lines of several turns show it as
                 // wide (which the table as a whole decides).
-                if (turns && figure && space && !turning && !lone)
+                if (turns && figure && space && !turning && !lone) {
                     turns->spacedGaps.append(gap);
+                    turns->spaced.append(QString(before) + after);
+                    turns->letterTurnBeside.append(widestLetterTurn);
+                }
             }
             else if ((before.isDigit() && CellText::isAsciiLetter(after)) || (CellText::isAsciiLetter(before) && after.isDigit())) {
                 // A number and a word ("14 Pro"), the space the network dropped; a
                 // model's letters and digits ("4K", "AX3000") all but touch.
-                space = gap * 20 >= readingLineHeight * 7;
+                space = gap * 20 >= readingLineHeight * 7 || (firstSpaced(i) && apartAsRead(gap));
+            }
+            else if ((isSpacedSign(before) && after.isLetterOrNumber()) || (before.isLetterOrNumber() && isSpacedSign(after))) {
+                space = apart(gap, false) || (firstSpaced(i) && apartAsRead(gap));
             }
             if (space)
                 out += u' ';
@@ -1314,7 +1412,11 @@ CellReader::Result CellReader::lineByLine(const cv::Mat &gray, const cv::Mat &in
         out.turns.touching = out.turns.touching || read.turns.touching;
         out.turns.room = std::max(out.turns.room, read.turns.room);
         out.turns.spacedGaps += read.turns.spacedGaps;
+        out.turns.spaced += read.turns.spaced;
+        out.turns.letterTurnBeside += read.turns.letterTurnBeside;
         out.turns.doubtfulSpace = out.turns.doubtfulSpace || read.turns.doubtfulSpace;
+        out.turns.lone += read.turns.lone;
+        out.turns.loneGaps += read.turns.loneGaps;
     }
     out.text = texts.join(u'\n');
     out.unread = out.text.isEmpty();

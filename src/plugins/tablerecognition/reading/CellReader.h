@@ -106,11 +106,19 @@ public:
         QStringList heldBack; // the two characters of each, in order
         int room = -1; // the widest of them, in pixels at the reading size
         bool touching = false;
-        // The blanks of turns spaced in lines of no other turn, at the reading size.
+        // The blanks of turns spaced in lines of no other turn, at the reading size, the two
+        // characters of each, and the widest spaced turn to a word of Latin letters in its
+        // line (-1 where none).
         QList<int> spacedGaps;
+        QStringList spaced;
+        QList<int> letterTurnBeside;
         // A space between two Chinese characters whose blank neither fills half a line nor
         // stands out among the cell's others.
         bool doubtfulSpace = false;
+        // Turns between Chinese and a letter alone ("U盘") set apart as wide as a typed
+        // space, held back: the two characters of each, and its blank at the reading size.
+        QStringList lone;
+        QList<int> loneGaps;
     };
     struct Result {
         QString text;
@@ -203,6 +211,15 @@ public:
     // `turns` gets the cell's turns (Turns).
     static QString spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &second, const QString &first,
                                  Turns *turns = nullptr);
+    // The blank before each of `text`'s characters, where the network saw them, at the
+    // reading size (`second`'s places, one for each character of `text`; none before a
+    // space).
+    static std::vector<int> roomsBetween(const Cut &cell, const TextLineNet::Reading &second, const QString &text);
+    // A sign set apart from its words and figures where typed so ("λ = 780 nm", "< 0.1").
+    static bool isSpacedSign(QChar c);
+    // `text` with a space beside each such sign that the picture sets apart from its
+    // neighbour, where the network read the same characters.
+    static QString withSignsSpacedAsDrawn(const Cut &cell, const QString &text, const TextLineNet::Reading &second);
     // `text` where the network reads the same letters but for what Tesseract confuses and
     // it does not: a small "l" for a fixed-width font's "L" with its foot, "_" where
     // Tesseract sees a space, "×" for "x" between figures; a letter whose cases differ in

@@ -326,3 +326,11 @@ QString CellText::spacedAt(const QString &text, const QStringList &pairs)
     }
     return out;
 }
+
+QString CellText::unspacedAt(const QString &text, const QString &pair)
+{
+    if (pair.size() != 2)
+        return text;
+    const qsizetype at = text.indexOf(QString(pair[0]) + u' ' + pair[1]);
+    return at < 0 ? text : QString(text).remove(at + 1, 1);
+}

@@ -82,4 +82,6 @@ struct CellText {
     // `text` with a space put into each of `pairs` (two characters that stand together in
     // it), in order.
     static QString spacedAt(const QString &text, const QStringList &pairs);
+    // `text` without the first space between the two characters of `pair`.
+    static QString unspacedAt(const QString &text, const QString &pair);
 };
