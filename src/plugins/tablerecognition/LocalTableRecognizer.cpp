@@ -582,6 +582,8 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
                 layout.grids.push_back(std::move(*grid));
         }
     }
+    for (TableGrid &grid : layout.grids)
+        TableGrid::leaveOutSlivers(grid, layout.textInk, layout.textHeight);
     std::sort(layout.grids.begin(), layout.grids.end(), [](const TableGrid &a, const TableGrid &b) {
         return std::pair(a.bounds.y, a.bounds.x) < std::pair(b.bounds.y, b.bounds.x);
     });

@@ -815,6 +815,11 @@ void TableGrid::leaveOutLonePhraseRows(TableGrid &grid, const cv::Mat &textInk, 
         ++top;
     while (grid.columnCount >= 3 && bottom - top >= 2 && onePhrase(bottom))
         --bottom;
+    keepRows(grid, top, bottom);
+}
+
+void TableGrid::keepRows(TableGrid &grid, int top, int bottom)
+{
     if (top == 0 && bottom == grid.rowCount - 1)
         return;
     std::vector<Cell> kept;
@@ -830,6 +835,34 @@ void TableGrid::leaveOutLonePhraseRows(TableGrid &grid, const cv::Mat &textInk, 
     grid.bounds = grid.bounds & cv::Rect(grid.bounds.x, bounds.y, grid.bounds.width, bounds.height);
     grid.cells = std::move(kept);
     grid.rowCount = bottom - top + 1;
+}
+
+void TableGrid::leaveOutSlivers(TableGrid &grid, const cv::Mat &textInk, int textHeight)
+{
+    // A row lower than a letter holds no line of text: what ink it has is a fragment (a
+    // band's end, grain, a double rule's speck), and read as a row it shifts nothing but
+    // adds a row of junk that the user would take for the table's first or last. Only at
+    // the table's edges: inside, such a row is a merged cell's part or a gap between rules.
+    const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
+    const auto sliver = [&](int row) {
+        int ink = 0;
+        for (const Cell &cell : grid.cells) {
+            if (cell.rows.lower > row || cell.rows.upper < row)
+                continue;
+            if (cell.rows.count() > 1 || cell.box.height * 5 >= textHeight * 4)
+                return false;
+            ink += cv::countNonZero(textInk(cell.box & whole));
+        }
+        // Less ink than half a letter's box: no word however short.
+        return ink * 2 < textHeight * textHeight;
+    };
+    int top = 0;
+    int bottom = grid.rowCount - 1;
+    while (bottom - top >= 2 && sliver(top))
+        ++top;
+    while (bottom - top >= 2 && sliver(bottom))
+        --bottom;
+    keepRows(grid, top, bottom);
 }
 
 cv::Rect TableGrid::insideFrame(const RulingLines &lines, const cv::Rect &area)

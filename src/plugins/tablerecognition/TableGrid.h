@@ -60,6 +60,12 @@ struct TableGrid {
     // table, a note under it, the card's or list's own text) is the window's: it is left out,
     // to be read as a line above or below the table.
     static void leaveOutLonePhraseRows(TableGrid &grid, const cv::Mat &textInk, int textHeight);
+    // The first or last row of a table lower than four fifths of a letter whose ink is less
+    // than half a letter's is a sliver between two lines, not a row: it is left out, and
+    // its ink is read, if at all, as a line above or below the table.
+    static void leaveOutSlivers(TableGrid &grid, const cv::Mat &textInk, int textHeight);
+    // The grid of rows `top` to `bottom` only, numbered from 0.
+    static void keepRows(TableGrid &grid, int top, int bottom);
     // Rows of a table ruled between its rows that no rule parts, both between two of its
     // rules, the lower filling only some of the columns the upper fills (a cell's two
     // lines, each laid out as a row of its own), are one row. `rules` holds the rules'

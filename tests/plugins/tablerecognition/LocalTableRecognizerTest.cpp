@@ -1743,6 +1743,53 @@ TEST(LocalTableRecognizer, TurnsOverADarkHeaderBandAloneOnGreyPaper)
     }
 }
 
+// A second rule a few pixels beyond a table's frame (a double rule, a band's edge taken
+// for a line) with a speck of grain between them made a row of its own: a row of junk
+// over the header, marked nowhere. A row that low holds no text; one as low that holds a
+// word, and a short row of text at the edge, stay rows.
+TEST(LocalTableRecognizer, LeavesOutASliverRowBetweenTwoRulesAtTheTablesEdge)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    TableDrawing d = TableDrawing::plain({{"编号", "商品", "库存"}, {"P4154", "无线鼠标", "499"}, {"P5767", "显示器", "9"}});
+    d.margin = 30;
+    const auto withSliver = [&](int gap, bool below, bool speck) {
+        QImage picture = d.draw();
+        QPainter painter(&picture);
+        painter.setPen(d.line);
+        const int frame = below ? picture.height() - d.margin : d.margin;
+        const int rule = below ? frame + gap : frame - gap;
+        const int right = picture.width() - d.margin;
+        painter.drawLine(d.margin, rule, right, rule);
+        painter.drawLine(d.margin, rule, d.margin, frame);
+        painter.drawLine(right, rule, right, frame);
+        if (speck)
+            painter.fillRect(QRect(d.margin + 3, std::min(rule, frame) + 2, 3, gap - 4), d.ink);
+        return picture;
+    };
+    const QList<QStringList> rows = d.expected().worksheet().value().rows;
+    const struct Case {
+        const char *what;
+        QImage picture;
+    } cases[] = {
+        {"a speck 6 px above", withSliver(6, false, true)},
+        {"a speck 10 px above", withSliver(10, false, true)},
+        {"a speck 10 px below", withSliver(10, true, true)},
+        {"an empty double rule above", withSliver(8, false, false)},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(shapesFound(c.picture), QList<GridShape>{shapeOf(d)}) << c.what;
+        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(c.picture, {});
+        ASSERT_TRUE(result.ok()) << c.what;
+        ASSERT_EQ(result.value().size(), 1) << c.what;
+        EXPECT_EQ(sheetRows(result.value().first()), rows) << c.what;
+    }
+    // Rows of text as low as the letters allow stay, at either edge.
+    TableDrawing tight = TableDrawing::plain({{"月", "数"}, {"一月", "1"}, {"二月", "2"}});
+    tight.paddingY = 0;
+    EXPECT_EQ(shapesFound(tight.draw()), QList<GridShape>{shapeOf(tight)});
+}
+
 TEST(LocalTableRecognizer, TakesAThickDarkRuleForALineNotForABand)
 {
     // Thick black rules at 2x, as tall as a third of a letter: no band of light letters
