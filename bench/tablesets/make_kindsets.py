@@ -165,6 +165,13 @@ KINDS = {
     "two-line-web-other": ("tuning", "cells of two lines",
                            "cells of two lines in web tables drawn by Chromium at 1.5x and 2x"),
     "two-line-writer": ("tuning", "cells of two lines", "cells of two lines in a LibreOffice Writer print, 110 dpi"),
+    "grain-shaded-paper": ("tuning", "grain",
+                           "grey or clumped grain of σ 3 to 5 on paper dimmed to grey and shaded darker towards one "
+                           "side (a page photographed under a lamp), on tables with yellow, dark, green and teal "
+                           "header bands, 1x to 2x, JPEG 80 to 90"),
+    "small-resampled-other": ("tuning", "small text",
+                              "1x and 1.5x screenshots shown at 0.55 to 0.8 of their size (resampled, 9 to 11 px "
+                              "letters) in teal, green, financial and dark-header table styles"),
     "photo-scaled-tilted": ("measured", "photo-like copies of the new kinds",
                             "new kinds scaled up 1.25 to 1.4 times and tilted, JPEG 70 to 75"),
 }
@@ -1171,6 +1178,16 @@ def vignette(picture, strength):
     return ImageChops.multiply(picture, Image.merge("RGB", [shade] * 3))
 
 
+def shaded(picture, light, strength, side):
+    """Paper dimmed to `light` (0 to 1) and darker by `strength` more towards `side` ("left",
+    "right", "top" or "bottom"), as a page photographed under a lamp to one side is."""
+    ramp = Image.linear_gradient("L")  # dark at the top
+    ramp = {"top": ramp, "bottom": ramp.rotate(180), "left": ramp.rotate(-90), "right": ramp.rotate(90)}[side]
+    ramp = ramp.resize(picture.size, Image.BICUBIC)
+    shade = ramp.point(lambda v: int(255 * light * (1 - strength * (1 - v / 255))))
+    return ImageChops.multiply(picture, Image.merge("RGB", [shade] * 3))
+
+
 # ---------------------------------------------------------------------------------------
 # The pictures: (name, kind, maker, how). `how` keys: look + scale (a web table), window,
 # terminal (web: style, scale; xterm: style, size, dark), office (calc or writer, dpi, ...),
@@ -1327,6 +1344,22 @@ PICTURES = [
     ("two-line-web-other-tasks-striped-1.5x", "two-line-web-other", two_lines,
      dict(look="two-line-striped", scale=1.5)),
     ("two-line-writer-stores-110dpi", "two-line-writer", two_lines_addresses, dict(office=("writer", 110))),
+    ("grain-shaded-paper-orders-yellow-1.25x", "grain-shaded-paper", base.orders,
+     dict(look="yellow-header", scale=1.25, grain=("grey", 4), shaded=(0.85, 0.35, "left"), jpeg=85)),
+    ("grain-shaded-paper-finance-dark-2x", "grain-shaded-paper", base.finance,
+     dict(look="dark-header", scale=2, grain=("grey", 3), shaded=(0.8, 0.3, "right"), jpeg=90)),
+    ("grain-shaded-paper-cities-green", "grain-shaded-paper", base.cities,
+     dict(look="sheet-green", scale=1, grain=("grey", 5), shaded=(0.9, 0.4, "top"), jpeg=80)),
+    ("grain-shaded-paper-schedule-teal-1.5x", "grain-shaded-paper", base.schedule,
+     dict(look="teal-header", scale=1.5, grain=("clumped", 3), shaded=(0.75, 0.25, "bottom"), jpeg=85)),
+    ("small-resampled-other-teal-schedule", "small-resampled-other", base.schedule,
+     dict(look="teal-header", scale=1.5, resample=0.55)),
+    ("small-resampled-other-green-inventory", "small-resampled-other", base.inventory,
+     dict(look="sheet-green", scale=1, resample=0.8)),
+    ("small-resampled-other-financial-finance", "small-resampled-other", base.finance,
+     dict(look="financial", scale=1.5, resample=0.6)),
+    ("small-resampled-other-dark-header-kpi", "small-resampled-other", base.kpi,
+     dict(look="dark-header", scale=1, resample=0.8)),
     # Measured half.
     ("window-phone-bills-3x", "window-phone", bills,
      dict(window=phone("账单明细", "2025年11月 · 共 7 笔", "合计支出 ¥3,456.00"), scale=3)),
@@ -1458,6 +1491,10 @@ def draw(rows, head, contents, how, rng, work):
     if "vignette" in how:
         picture = vignette(picture, how["vignette"])
         made += f", vignette {how['vignette']}"
+    if "shaded" in how:
+        light, strength, side = how["shaded"]
+        picture = shaded(picture, light, strength, side)
+        made += f", paper at {light} shaded by {strength} towards the {side}"
     if how.get("tilt") or how.get("blur"):
         picture = base.photo(picture, ground, how.get("tilt", 0.0), how.get("blur", 0.0))
         made += f", tilted {how.get('tilt', 0)}°, blurred {how.get('blur', 0)}"
