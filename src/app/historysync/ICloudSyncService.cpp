@@ -369,9 +369,9 @@ void ICloudSyncService::mergeAgain(quint64 generation, QList<ClipItem> history, 
         // The user kept changing the history faster than it could be merged on the pool:
         // merged here, so that the pass ends all the same.
         QSet<QUuid> deletedElsewhere;
-        // Read through a const list: looping over the temporary would copy every clip.
-        const QList<ClipItem> allClips = store->items();
-        for (const ClipItem &clip : allClips) {
+        // Read where the store holds them: a copy still alive while the clips are removed
+        // below would make that removal copy the whole history.
+        for (const ClipItem &clip : store->heldItems()) {
             if (m_tombstones.covers(clip))
                 deletedElsewhere.insert(clip.id);
         }

@@ -2,6 +2,7 @@
 
 #include "support/Clock.h"
 #include "support/FileErrorText.h"
+#include "support/MemoryAdvice.h"
 
 #include "clips/ClipMarks.h"
 #include "clips/ClipSearch.h"
@@ -147,6 +148,7 @@ void ClipboardStore::loadHistory(const HistoryFactory &historyFactory)
         if (loaded.canSave()) {
             prepare(loaded.items);
             m_items = std::move(loaded.items);
+            m_roomAtFront = 0;
             m_history = std::move(storage);
             m_storedHistoryBytes = m_history->storedBytes();
             // A damaged file was kept aside and what could be read goes on being
@@ -204,6 +206,7 @@ void ClipboardStore::setItems(QList<ClipItem> items, Preparation preparation, st
 {
     Q_EMIT willChange();
     m_items = std::move(items);
+    m_roomAtFront = 0;
     if (change)
         m_itemsChange = std::move(*change);
     else
@@ -280,8 +283,10 @@ void ClipboardStore::takeForms(const QHash<QUuid, std::shared_ptr<const Prepared
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         if (m_items.at(i).prepared())
             continue;
-        if (const auto form = forms.constFind(m_items.at(i).id); form != forms.cend())
+        if (const auto form = forms.constFind(m_items.at(i).id); form != forms.cend()) {
+            ownItems();
             m_items[i].takePrepared(*form);
+        }
     }
 }
 
@@ -383,6 +388,7 @@ std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
         // whatever the clock says, so that the renewal wins on every computer.
         const QDateTime date = captureDate(*duplicate, Clock::now());
         const qsizetype at = duplicate - m_items.cbegin();
+        ownItems();
         // Brought to the front within the list: one copy at most, no new buffer.
         std::rotate(m_items.begin(), m_items.begin() + at, m_items.begin() + at + 1);
         ClipItem &existing = m_items.first();
@@ -393,7 +399,7 @@ std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
         ClipItem added = item;
         added.createdAt = captureDate(item, item.createdAt);
         added.prepare();
-        m_items.prepend(std::move(added));
+        ownItems(std::move(added));
         m_itemsChange.noteInserted(id);
     }
     // Strictly increasing, so that a capture is told from the one before it. The
@@ -511,18 +517,48 @@ void ClipboardStore::trim()
         // Out of order (clips merged from elsewhere): put in order on a new list.
         QList<ClipItem> kept;
         kept.reserve(m_items.size());
+        MemoryAdvice::mapFresh(kept.data(), size_t(kept.capacity()) * sizeof(ClipItem));
+        // Moved out of a list of the store's own, copied out of a shared one.
+        const bool own = m_items.isDetached();
         for (qsizetype index : order) {
             if (!dropped[size_t(index)])
-                kept.append(m_items.at(index));
+                kept.append(own ? std::move(m_items[index]) : m_items.at(index));
         }
         m_items = std::move(kept);
+        m_roomAtFront = 0;
         noteEverythingChanged();
     } else if (anyDropped) {
         // In place: the clips that stay are moved, none copied.
+        ownItems();
         qsizetype position = 0;
         m_items.removeIf([&dropped, &position](const ClipItem &) { return dropped[size_t(position++)]; });
     }
     publishItems();
+}
+
+void ClipboardStore::ownItems(std::optional<ClipItem> front)
+{
+    if (m_items.isDetached() && (!front || m_roomAtFront > 0)) {
+        if (front) {
+            m_items.prepend(std::move(*front));
+            --m_roomAtFront;
+        }
+        return;
+    }
+    // Room for a few hundred captures, or a sixteenth of the history more.
+    const qsizetype room = std::max<qsizetype>(256, m_items.size() / 16);
+    QList<ClipItem> own;
+    own.reserve(room + (front ? 1 : 0) + m_items.size());
+    MemoryAdvice::mapFresh(own.data(), size_t(own.capacity()) * sizeof(ClipItem));
+    // The room is made by filling it and taking its clips off the front again, which
+    // only moves where the list begins.
+    own.insert(0, room, ClipItem());
+    if (front)
+        own.append(std::move(*front));
+    own.append(std::exchange(m_items, {})); // moved when not shared, else copied
+    own.remove(0, room);
+    m_items = std::move(own);
+    m_roomAtFront = room;
 }
 
 qsizetype ClipboardStore::indexOf(const QUuid &id) const
@@ -544,6 +580,8 @@ void ClipboardStore::deleteItem(const ClipItem &item)
     if (m_selectedID == id)
         setSelectedID(std::nullopt);
     Q_EMIT willChange();
+    if (index >= 0)
+        ownItems();
     if (m_items.removeIf([&id](const ClipItem &clip) { return clip.id == id; }) > 0)
         m_itemsChange.noteRemoved(id);
     publishItems();
@@ -559,6 +597,7 @@ void ClipboardStore::toggleFavorite(const ClipItem &item)
     if (index < 0)
         return;
     Q_EMIT willChange();
+    ownItems();
     ClipMarks::setFavorite(m_items[index], !isFavorite(m_items[index]), Clock::now());
     m_itemsChange.noteChanged(item.id);
     trim();
@@ -582,6 +621,7 @@ void ClipboardStore::togglePin(const ClipItem &item)
         }
     }
     Q_EMIT willChange();
+    ownItems();
     ClipMarks::setPinned(m_items[index], !m_items[index].pinned, Clock::now());
     m_itemsChange.noteChanged(item.id);
     trim();
@@ -611,6 +651,7 @@ void ClipboardStore::move(const ClipItem &item, const std::optional<ClipGroup> &
     if (index < 0)
         return;
     Q_EMIT willChange();
+    ownItems();
     ClipMarks::setGroup(m_items[index], group ? std::optional<QUuid>(group->id) : std::nullopt,
                         Clock::now());
     m_itemsChange.noteChanged(item.id);
@@ -657,6 +698,7 @@ void ClipboardStore::deleteGroup(const ClipGroup &group)
     Q_EMIT willChange();
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         if (m_items.at(i).groupID == group.id) {
+            ownItems();
             ClipMarks::setGroup(m_items[i], std::nullopt, Clock::now());
             m_itemsChange.noteChanged(m_items.at(i).id);
         }
@@ -749,6 +791,7 @@ int ClipboardStore::removeSynced(const QSet<QUuid> &ids)
         if (gone(clip))
             m_itemsChange.noteRemoved(clip.id);
     }
+    ownItems();
     const qsizetype removed = m_items.removeIf(gone);
     publishItems();
     save();

@@ -250,6 +250,14 @@ private:
     static QString fileErrorText(int errnoValue);
     void setStoredHistoryBytes(const std::optional<qint64> &bytes);
     qsizetype indexOf(const QUuid &id) const;
+    // Makes the history the store's own before it is changed in place, with `front` put
+    // first when given. A history that a sync pass or the history file's write shares
+    // is copied, and one without room before its first clip is moved, into a new list
+    // whose memory is mapped at once (MemoryAdvice::mapFresh) and which keeps room for
+    // the next captures before its first clip: left to the list itself, every such copy
+    // or move mapped its new memory a page at a time as it was written, most of the
+    // 40-70 ms a capture held the main thread over 20,000 clips.
+    void ownItems(std::optional<ClipItem> front = std::nullopt);
     // Their positions in m_items, pinned ones first.
     std::pair<std::vector<qsizetype>, std::vector<qsizetype>>
     positionsInDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit) const;
@@ -266,6 +274,9 @@ private:
     // they need when they need it), so that a change is made in place, not on a copy
     // of the whole history.
     QList<ClipItem> m_items;
+    // How many clips fit before the first without moving the others (ownItems); the list
+    // keeps no count of it that it shows.
+    qsizetype m_roomAtFront = 0;
     ItemsChange m_itemsChange;
     // Drops forms prepared on the pool for a list replaced since.
     quint64 m_preparation = 0;

@@ -21,6 +21,18 @@ void MemoryAdvice::preferHugePages(void *data, std::size_t size)
 #endif
 }
 
+void MemoryAdvice::mapFresh(void *data, std::size_t size)
+{
+    preferHugePages(data, size);
+#ifdef MADV_POPULATE_WRITE
+    static const std::uintptr_t pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto first = (reinterpret_cast<std::uintptr_t>(data) + pageSize - 1) & ~(pageSize - 1);
+    const auto last = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(pageSize - 1);
+    if (last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
+#endif
+}
+
 char *MemoryAdvice::releasePages(char *begin, char *end)
 {
     static const std::uintptr_t pageSize = std::uintptr_t(sysconf(_SC_PAGESIZE));

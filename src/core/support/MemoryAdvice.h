@@ -12,6 +12,12 @@ public:
     // call is a hint and is silently ignored where unsupported.
     static void preferHugePages(void *data, std::size_t size);
 
+    // Maps every page of a fresh buffer at once, before it is written, and in huge
+    // pages where the kernel has them: written a page at a time, a list of a few
+    // megabytes took over a thousand page faults, in a virtual machine most of the
+    // time spent filling it. A hint, silently ignored where unsupported.
+    static void mapFresh(void *data, std::size_t size);
+
     // Gives the whole pages between `begin` and `end` of a buffer that will never be
     // read again back to the system (they read as zeros afterwards). Returns where the
     // next call should begin: the start of the first page not given back.

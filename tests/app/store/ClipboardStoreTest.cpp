@@ -757,3 +757,106 @@ TEST_F(StoreTest, TheHistoryFileGetsTheClipsAsTheyAreWhenTheWriteStarts)
     EXPECT_TRUE(s.history()->hasPending());
     ASSERT_TRUE(waitUntil([&] { return texts(historyOnDisk()) == QStringList{QStringLiteral("second")}; }, 3000));
 }
+
+// A sync pass or the history file's write holds the list the store had when it started:
+// whatever the user changes meanwhile, the holder's list stays exactly as it was, and
+// the store's shows the change.
+TEST_F(StoreTest, AChangeOfAHistoryAnotherHolderSharesLeavesTheirListAsItWas)
+{
+    QList<ClipItem> clips;
+    for (int i = 0; i < 40; ++i)
+        clips.append(storedTextClip(QStringLiteral("clip %1").arg(i), 60 * (i + 1)));
+    preferences.setHistoryLimit(100);
+
+    struct Case {
+        const char *change;
+        std::function<void(ClipboardStore &)> make;
+        std::function<QStringList(QStringList)> expected;
+    };
+    const auto withFirst = [](const QString &text) {
+        return [text](QStringList all) {
+            all.removeAll(text);
+            all.prepend(text);
+            return all;
+        };
+    };
+    const auto unchanged = [](QStringList all) { return all; };
+    const Case cases[] = {
+        {"a new capture", [](ClipboardStore &s) { s.add(storedTextClip(QStringLiteral("new"))); },
+         withFirst(QStringLiteral("new"))},
+        {"a capture of a clip held", [](ClipboardStore &s) { s.add(storedTextClip(QStringLiteral("clip 17"))); },
+         withFirst(QStringLiteral("clip 17"))},
+        {"a deletion", [](ClipboardStore &s) { s.deleteItem(s.items().at(5)); },
+         [](QStringList all) {
+             all.removeAt(5);
+             return all;
+         }},
+        {"a pin", [](ClipboardStore &s) { s.togglePin(s.items().at(7)); }, unchanged},
+        {"a favourite", [](ClipboardStore &s) { s.toggleFavorite(s.items().at(8)); }, unchanged},
+        {"a move into a group",
+         [](ClipboardStore &s) {
+             ClipGroup group;
+             group.name = QStringLiteral("工作");
+             s.saveGroup(group);
+             s.move(s.items().at(9), group);
+         },
+         unchanged},
+        {"a removal from another computer",
+         [](ClipboardStore &s) { s.removeSynced({s.items().at(0).id, s.items().at(39).id}); },
+         [](QStringList all) {
+             all.removeFirst();
+             all.removeLast();
+             return all;
+         }},
+    };
+    for (const Case &c : cases) {
+        ClipboardStore &s = storeWith(clips);
+        const QList<ClipItem> held = s.items();
+        // Clip by clip, so that this copy shares nothing with the store's list.
+        QList<ClipItem> asItWas;
+        for (const ClipItem &clip : held)
+            asItWas.append(clip);
+
+        c.make(s);
+        EXPECT_TRUE(held == asItWas) << c.change;
+        EXPECT_FALSE(s.items() == held) << c.change;
+        EXPECT_EQ(texts(s.items()), c.expected(texts(held))) << c.change;
+        // The change reaches the file as the store holds it.
+        s.flushHistory();
+        EXPECT_EQ(texts(historyOnDisk()), texts(s.items())) << c.change;
+    }
+}
+
+// Captures are put before the first clip, in room the store keeps there for them; once
+// it is used up the list is made again with new room. Neither shows: every capture is
+// listed once, newest first, and nothing else is.
+TEST_F(StoreTest, ManyCapturesStayInOrderWhetherTheHistoryIsSharedOrNot)
+{
+    QList<ClipItem> clips;
+    for (int i = 0; i < 30; ++i)
+        clips.append(storedTextClip(QStringLiteral("old %1").arg(i), 3600 + i));
+    preferences.setHistoryLimit(2000);
+    ClipboardStore &s = storeWith(clips);
+
+    QStringList expected = texts(clips);
+    QList<ClipItem> held;
+    for (int i = 0; i < 700; ++i) {
+        // Now and then another holder shares the list when the capture comes.
+        if (i % 90 == 0)
+            held = s.items();
+        const QString text = QStringLiteral("new %1").arg(i);
+        const std::optional<QUuid> id = s.add(storedTextClip(text));
+        expected.prepend(text);
+        ASSERT_TRUE(id.has_value()) << i;
+        ASSERT_EQ(s.items().first().id, *id) << i;
+    }
+    EXPECT_EQ(texts(s.items()), expected);
+    EXPECT_EQ(texts(held), expected.mid(700 - 630));
+
+    // Taken away at the end too, and the file holds the same.
+    s.deleteItem(s.items().last());
+    expected.removeLast();
+    EXPECT_EQ(texts(s.items()), expected);
+    s.flushHistory();
+    EXPECT_EQ(texts(historyOnDisk()), expected);
+}
