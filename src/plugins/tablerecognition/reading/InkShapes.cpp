@@ -416,6 +416,29 @@ bool InkShapes::endsInMark(const cv::Mat &ink)
     return height * 2 <= line && (foot - top) * 2 >= line;
 }
 
+bool InkShapes::endsInSmallLetter(const cv::Mat &ink)
+{
+    const LineMarks marks(ink);
+    const Baseline base(marks);
+    if (base.foot < 0 || base.tallest < 6 || marks.count < 3)
+        return false;
+    int last = 0;
+    for (int i = 1; i < marks.count; ++i) {
+        if (marks.stats.at<int>(i, cv::CC_STAT_AREA) >= 3
+            && (last == 0 || marks.stats.at<int>(i, cv::CC_STAT_LEFT) > marks.stats.at<int>(last, cv::CC_STAT_LEFT)))
+            last = i;
+    }
+    const int left = marks.stats.at<int>(last, cv::CC_STAT_LEFT);
+    for (int i = 1; i < marks.count; ++i) {
+        if (i != last && marks.stats.at<int>(i, cv::CC_STAT_AREA) >= 3 && marks.stats.at<int>(i, cv::CC_STAT_LEFT) + marks.width(i) > left + 1)
+            return false;
+    }
+    const int height = marks.height(last);
+    const int foot = marks.stats.at<int>(last, cv::CC_STAT_TOP) + height;
+    return height * 10 <= base.tallest * 8 && height * 2 >= base.tallest
+        && std::abs(foot - base.foot) <= std::max(1, base.tallest / 8);
+}
+
 std::vector<cv::Rect> InkShapes::plusMinusBoxes(const cv::Mat &ink)
 {
     cv::Mat labels, stats, centroids;
@@ -647,6 +670,12 @@ QString InkShapes::asDrawn(const QString &text, const cv::Mat &ink)
     static const QRegularExpression oneSided(QStringLiteral("(?<=\\d)(?: ([±+×=])(?=\\d)|([±+×=]) (?=\\d))"));
     for (QRegularExpressionMatch m = oneSided.match(out); m.hasMatch(); m = oneSided.match(out))
         out.replace(m.capturedStart(), m.capturedLength(), u' ' + (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)) + u' ');
+    // A unit's small s after a number, read as the 5 it looks like in a small print ("37.6 5",
+    // "47.45" for 47.4 s): a digit stands as tall as the number's others, the letter is
+    // small.
+    static const QRegularExpression fiveForS(QStringLiteral("(?<=\\d\\.\\d|\\d )5$"));
+    if (out.contains(fiveForS) && !out.contains(u'\n') && endsInSmallLetter(ink))
+        out.replace(fiveForS, QStringLiteral("s"));
     // A lambda, which neither reader knows, read as the A it looks like before a sign, a
     // figure or a subscript letter ("Ac 1391 nm"): open at its foot, where an A's counter is
     // closed, and its top at its left.

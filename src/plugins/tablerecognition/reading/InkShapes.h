@@ -26,6 +26,9 @@ struct InkShapes {
     // Whether the ink ends in a mark low on the line, standing apart from what comes
     // before it: a comma or a full stop.
     static bool endsInMark(const cv::Mat &ink);
+    // Whether the last mark of a line's ink is a small letter standing on the line (an "s",
+    // where a digit is as tall as the line's others), apart from the marks before it.
+    static bool endsInSmallLetter(const cv::Mat &ink);
     // How many plus-minus signs the ink shows: a cross with a bar of its width standing
     // apart below it.
     static int plusMinusSigns(const cv::Mat &ink);

@@ -3,6 +3,7 @@
 // the reading other ways, the Latin script, the marks, the line network, the signs, and
 // the judgement of how sure the figures are.
 #include "CellReader.h"
+#include "InkShapes.h"
 #include "LocalTableRecognizer.h"
 #include "TableImages.h"
 
@@ -206,6 +207,37 @@ TEST(CellReaderSteps, JudgesTheFiguresByBothReadingsAndTheInk)
     spacedChinese.taken = true;
     spacedChinese.turns.doubtfulSpace = true;
     EXPECT_EQ(CellReader::judged(*cut, reading, QStringLiteral("LGPL-2.1"), spacedChinese).digitConfidence, 0);
+}
+
+// A unit's small s read as the 5 it looks like in a small print is the letter the ink
+// shows; a number's own last 5 stands as tall as its other digits and stays.
+TEST(CellReaderSteps, TakesASmallFiveAfterANumberForTheUnitItIs)
+{
+    struct Case {
+        const char *drawn;
+        const char *read;
+        const char *want;
+    };
+    const Case cases[] = {
+        {"37.6 s", "37.6 5", "37.6 s"},
+        {"13 s", "13 5", "13 s"},
+        {"47.45", "47.45", "47.45"},
+        {"12 5", "12 5", "12 5"},
+    };
+    for (const int pixels : {11, 13, 20}) {
+        for (const Case &c : cases) {
+            const Drawn d = drawnCell(QString::fromUtf8(c.drawn), pixels, {200, 60});
+            const std::optional<CellReader::Cut> cut = CellReader::cut(d.gray, d.ink, d.box, pixels * 3 / 4);
+            ASSERT_TRUE(cut) << c.drawn;
+            EXPECT_EQ(InkShapes::asDrawn(QString::fromUtf8(c.read), cut->letterInk), QString::fromUtf8(c.want))
+                << c.drawn << " at " << pixels << " px";
+        }
+    }
+    // Its space lost as well: the s standing apart from the figure before it.
+    const Drawn d = drawnCell(QStringLiteral("47.4s"), 20, {200, 60});
+    const std::optional<CellReader::Cut> cut = CellReader::cut(d.gray, d.ink, d.box, 15);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(InkShapes::asDrawn(QStringLiteral("47.45"), cut->letterInk), QStringLiteral("47.4s"));
 }
 
 // The second readers in one language are loaded from their model's file mapped into memory,
