@@ -222,7 +222,10 @@ void ICloudSyncService::request(bool takeAsEnabled)
         setStatus(SyncStatus::syncing());
 
     SyncPass::Input input;
-    input.local = m_store->items();
+    // Lent, not shared: a copy made meanwhile goes before the clips the pass reads
+    // instead of copying them all (ClipboardStore::lendItems).
+    LentClips loan = m_store->lendItems();
+    input.local = std::move(loan.items);
     input.departed = m_departed;
     input.limits = m_store->limits();
     // The copies made here lately that no pass has carried yet.
@@ -251,11 +254,15 @@ void ICloudSyncService::request(bool takeAsEnabled)
     using Result = std::shared_ptr<SyncPass::Outcome>;
     inBackground<Result>(
         this,
-        [input]() mutable {
+        [input, lease = std::move(loan.lease)]() mutable {
             // Taken out of the task, so that the history it shares is let go when the pass
             // ends, not whenever the pool deletes the task: the adoption frees the history
             // it replaces on its own schedule (ClipboardStore::afterReplacedFreed).
-            return std::make_shared<SyncPass::Outcome>(SyncPass::run(std::exchange(input, {})));
+            auto outcome = std::make_shared<SyncPass::Outcome>(SyncPass::run(std::exchange(input, {})));
+            // The lent clips are read no more; the history the pass made names them only
+            // by where they lay.
+            lease.reset();
+            return outcome;
         },
         [this, generation, itemsAtStart, tombstonesAtStart, departed, captures](const Result &outcome) {
             SyncPass::Outcome none; // a pass that ended without a result fails
@@ -386,14 +393,17 @@ void ICloudSyncService::mergeAgain(quint64 generation, QList<ClipItem> history, 
     // the tombstones cover leave with the merge.
     const quint64 itemsAtStart = m_itemsVersion;
     using Result = std::shared_ptr<SyncedHistory>;
+    LentClips loan = store->lendItems();
     inBackground<Result>(
         this,
-        [local = store->items(), history = std::move(history), tombstones = m_tombstones, limits = store->limits(),
-         now = Clock::now(), fresh = store->freshClips(), hold = whileMergingAgain]() mutable {
+        [local = std::move(loan.items), lease = std::move(loan.lease), history = std::move(history),
+         tombstones = m_tombstones, limits = store->limits(), now = Clock::now(), fresh = store->freshClips(),
+         hold = whileMergingAgain]() mutable {
             if (hold)
                 hold();
             auto made = std::make_shared<SyncedHistory>(SyncedHistory::make(
                 std::exchange(local, {}), std::exchange(history, {}), std::exchange(tombstones, {}), limits, now, fresh));
+            lease.reset();
             return made;
         },
         [this, generation, itemsAtStart, attempt, pass](const Result &made) {

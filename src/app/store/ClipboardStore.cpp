@@ -115,6 +115,9 @@ ClipboardStore::~ClipboardStore()
     // they are all still here.
     if (m_history && m_history->hasPending())
         m_history->save(m_items);
+    // A pass still reading the lent clips frees them when it ends.
+    if (const std::shared_ptr<Lent> lent = m_lent.lock())
+        lent->kept.append(std::exchange(m_items, {}));
 }
 
 std::unique_ptr<HistoryStorage> ClipboardStore::openHistory(QString *error)
@@ -149,6 +152,12 @@ void ClipboardStore::loadHistory(const HistoryFactory &historyFactory)
             prepare(loaded.items);
             m_items = std::move(loaded.items);
             m_roomAtFront = 0;
+            // With room before the first clip for the captures to come, made while the
+            // list is fresh: moving it later writes every clip's record again, and pages
+            // that a fork since (the web engine's start) left write-protected fault at
+            // each write (60-120 ms for 20,000 clips at the first sync pass).
+            if (!m_items.isEmpty())
+                takeIntoNewList(std::nullopt);
             m_history = std::move(storage);
             m_storedHistoryBytes = m_history->storedBytes();
             // A damaged file was kept aside and what could be read goes on being
@@ -205,7 +214,7 @@ void ClipboardStore::setSelectedID(const std::optional<QUuid> &value)
 void ClipboardStore::setItems(QList<ClipItem> items, Preparation preparation, std::optional<ItemsChange> change)
 {
     Q_EMIT willChange();
-    m_items = std::move(items);
+    replaceItems(std::move(items));
     m_roomAtFront = 0;
     if (change)
         m_itemsChange = std::move(*change);
@@ -274,7 +283,7 @@ void ClipboardStore::takeForms(const QHash<QUuid, std::shared_ptr<const Prepared
     // forms wait a moment for them, and the clips work their values out meanwhile.
     constexpr int attempts = 100;
     constexpr int pauseMs = 25;
-    if (!m_items.isDetached() && attempt < attempts) {
+    if ((!m_items.isDetached() || isLent()) && attempt < attempts) {
         QTimer::singleShot(pauseMs, this, [this, forms, generation, attempt] { takeForms(forms, generation, attempt + 1); });
         return;
     }
@@ -360,9 +369,9 @@ void ClipboardStore::post(const QString &message, bool isError)
 
 void ClipboardStore::save()
 {
-    // The clips are read when the write starts, not shared until then.
+    // The clips are read when the write starts, and lent, not shared, until written.
     if (m_history)
-        m_history->saveLater([this] { return m_items; });
+        m_history->saveLater([this] { return lendItems(); });
 }
 
 void ClipboardStore::flushHistory()
@@ -518,13 +527,13 @@ void ClipboardStore::trim()
         QList<ClipItem> kept;
         kept.reserve(m_items.size());
         MemoryAdvice::mapFresh(kept.data(), size_t(kept.capacity()) * sizeof(ClipItem));
-        // Moved out of a list of the store's own, copied out of a shared one.
-        const bool own = m_items.isDetached();
+        // Moved out of a list of the store's own, copied out of a shared or lent one.
+        const bool own = m_items.isDetached() && !isLent();
         for (qsizetype index : order) {
             if (!dropped[size_t(index)])
                 kept.append(own ? std::move(m_items[index]) : m_items.at(index));
         }
-        m_items = std::move(kept);
+        replaceItems(std::move(kept));
         m_roomAtFront = 0;
         noteEverythingChanged();
     } else if (anyDropped) {
@@ -538,13 +547,20 @@ void ClipboardStore::trim()
 
 void ClipboardStore::ownItems(std::optional<ClipItem> front)
 {
-    if (m_items.isDetached() && (!front || m_roomAtFront > 0)) {
+    // A clip put in the room before the first moves none of the others and writes none
+    // that a reader was lent, so it goes there also while the history is lent.
+    if (m_items.isDetached() && (front ? m_roomAtFront > 0 : !isLent())) {
         if (front) {
             m_items.prepend(std::move(*front));
             --m_roomAtFront;
         }
         return;
     }
+    takeIntoNewList(std::move(front));
+}
+
+void ClipboardStore::takeIntoNewList(std::optional<ClipItem> front)
+{
     // Room for a few hundred captures, or a sixteenth of the history more.
     const qsizetype room = std::max<qsizetype>(256, m_items.size() / 16);
     QList<ClipItem> own;
@@ -555,10 +571,35 @@ void ClipboardStore::ownItems(std::optional<ClipItem> front)
     own.insert(0, room, ClipItem());
     if (front)
         own.append(std::move(*front));
-    own.append(std::exchange(m_items, {})); // moved when not shared, else copied
+    if (isLent())
+        own.append(std::as_const(m_items)); // its readers still read these
+    else
+        own.append(std::exchange(m_items, {})); // moved when not shared, else copied
     own.remove(0, room);
-    m_items = std::move(own);
+    replaceItems(std::move(own));
     m_roomAtFront = room;
+}
+
+void ClipboardStore::replaceItems(QList<ClipItem> &&items)
+{
+    QList<ClipItem> replaced = std::exchange(m_items, std::move(items));
+    if (const std::shared_ptr<Lent> lent = m_lent.lock()) {
+        lent->kept.append(std::move(replaced));
+        m_lent.reset(); // the new list is lent to no one
+    }
+}
+
+LentClips ClipboardStore::lendItems()
+{
+    std::shared_ptr<Lent> lent = m_lent.lock();
+    if (!lent) {
+        lent = std::make_shared<Lent>();
+        m_lent = lent;
+    }
+    // A list over the clips as they lie, owning none of them: copying it copies no clip,
+    // and letting it go frees none.
+    return {QList<ClipItem>(QArrayDataPointer<ClipItem>::fromRawData(m_items.constData(), m_items.size())),
+            std::move(lent)};
 }
 
 qsizetype ClipboardStore::indexOf(const QUuid &id) const
@@ -609,7 +650,7 @@ void ClipboardStore::togglePin(const ClipItem &item)
     const qsizetype index = indexOf(item.id);
     if (index < 0)
         return;
-    if (!m_items[index].pinned) {
+    if (!m_items.at(index).pinned) {
         const auto pinnedCount = std::count_if(m_items.cbegin(), m_items.cend(), [](const ClipItem &c) { return c.pinned; });
         if (pinnedCount >= maximumPinnedCount) {
             post(Localization::text("最多固定 20 条记录"), true);
@@ -727,8 +768,11 @@ int ClipboardStore::applySynced(const QList<ClipItem> &incoming, const Tombstone
 
 std::optional<int> ClipboardStore::adoptSynced(SyncedHistory &&merged)
 {
-    // Made from another history than the one here now: the caller merges again.
-    if (!merged.basis.isSharedWith(m_items) && merged.basis != m_items)
+    // Made from another history than the one here now: the caller merges again. A lent
+    // history (lendItems) is known by where its clips lie, which tells whether it is
+    // the one here: its clips may be gone by now, so it is never compared clip by clip.
+    const bool lent = !merged.basis.isEmpty() && merged.basis.capacity() == 0;
+    if (!merged.basis.isSharedWith(m_items) && (lent || merged.basis != m_items))
         return std::nullopt;
     for (const ClipItem &clip : std::as_const(merged.departed))
         rememberDeparted(clip);

@@ -8,6 +8,7 @@
 #include "clips/ClipMarks.h"
 #include "clips/HistoryLimits.h"
 #include "clips/HistoryStorage.h"
+#include "clips/LentClips.h"
 #include "sync/SyncedHistory.h"
 #include "sync/Tombstones.h"
 
@@ -156,6 +157,18 @@ public:
     using Limits = HistoryLimits;
     Limits limits() const;
     std::optional<int> adoptSynced(SyncedHistory &&merged);
+    // The history lent to a reader that only reads it, off the main thread, for a while
+    // (a sync pass, the history file's write): the clips where the store holds them,
+    // neither copied nor shared. Until every lease is let go the store never moves,
+    // changes or frees those clips: a capture meanwhile goes in the room kept before the
+    // first clip, and any other change is made in a list of its own while the lent one
+    // is kept for its readers. Shared instead, the history was copied whole by the first
+    // change on the main thread (a capture during a pass over 20,000 clips held it
+    // 70-150 ms). The room is made when the history is loaded and whenever a change
+    // makes a new list; a history taken from a sync pass has none until the next change
+    // (moving 40,000 clips to make it when a pass starts held the main thread 10-40 ms
+    // at every pass after one that brought clips).
+    LentClips lendItems();
     // Runs `work` on the main thread once the history that an adoption replaced has been
     // freed on the pool, at once when none is being freed (dropped when `context` is
     // gone first). Work on the pool that reads the whole new history waits for it, so
@@ -258,6 +271,12 @@ private:
     // or move mapped its new memory a page at a time as it was written, most of the
     // 40-70 ms a capture held the main thread over 20,000 clips.
     void ownItems(std::optional<ClipItem> front = std::nullopt);
+    // The same into a new list whatever the history is, the lent clips copied.
+    void takeIntoNewList(std::optional<ClipItem> front);
+    // Puts `items` in the history's place; the list it replaces is kept for its readers
+    // while it is lent.
+    void replaceItems(QList<ClipItem> &&items);
+    bool isLent() const { return !m_lent.expired(); }
     // Their positions in m_items, pinned ones first.
     std::pair<std::vector<qsizetype>, std::vector<qsizetype>>
     positionsInDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit) const;
@@ -269,6 +288,14 @@ private:
     void assign(T &member, const T &value, Signal signal);
 
     AppPreferences &m_preferences;
+
+    // What a lease keeps: the lists the history left while they were lent, freed when
+    // the last lease goes, by whoever lets it go (the pass's or the write's thread).
+    struct Lent {
+        QList<QList<ClipItem>> kept;
+    };
+    // The lease of the history's list as it is; expired while it is not lent.
+    std::weak_ptr<Lent> m_lent;
 
     // Never shared with a view or the history file between changes (they take what
     // they need when they need it), so that a change is made in place, not on a copy

@@ -146,10 +146,10 @@ HistoryStorage::LoadResult HistoryStorage::load()
 
 void HistoryStorage::save(const QList<ClipItem> &items)
 {
-    saveLater([items] { return items; });
+    saveLater([items] { return LentClips{items, {}}; });
 }
 
-void HistoryStorage::saveLater(std::function<QList<ClipItem>()> snapshot)
+void HistoryStorage::saveLater(std::function<LentClips()> snapshot)
 {
     if (!m_writesAllowed) {
         qCDebug(lcHistory) << "history kept in memory only; not writing";
@@ -182,12 +182,12 @@ void HistoryStorage::startPendingWrite()
         submitWrite((*m_pending)(), m_generation);
 }
 
-void HistoryStorage::submitWrite(const QList<ClipItem> &snapshot, quint64 generation)
+void HistoryStorage::submitWrite(LentClips snapshot, quint64 generation)
 {
     // `this` is only used to post back: the destructor waits for this pool first, and
     // events posted to a destroyed object are dropped.
-    m_queue.start([this, path = m_filePath, limit = m_sizeLimit, snapshot, generation, written = m_writtenGeneration,
-                   before = beforeWrite] {
+    m_queue.start([this, path = m_filePath, limit = m_sizeLimit, snapshot = std::move(snapshot), generation,
+                   written = m_writtenGeneration, before = beforeWrite]() mutable {
         if (before)
             before();
         // Written as it is encoded: a long history is never held whole a second time. A
@@ -202,13 +202,15 @@ void HistoryStorage::submitWrite(const QList<ClipItem> &snapshot, quint64 genera
         bool ok = SecureFile::writeAtomically(
             path,
             [&](const ByteSink &sink) {
-                return ClipItem::writeList(snapshot, [&](QByteArrayView piece) {
+                return ClipItem::writeList(snapshot.items, [&](QByteArrayView piece) {
                     size += piece.size();
                     tooLarge = size >= limit;
                     return !tooLarge && sink(piece);
                 });
             },
             &error);
+        // Read: the owner may change or free those clips again.
+        snapshot = {};
         if (tooLarge)
             error = localizedDescription(HistoryError::tooLarge);
         if (ok)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clips/ClipItem.h"
+#include "clips/LentClips.h"
 
 #include <QList>
 #include <QObject>
@@ -82,8 +83,9 @@ public:
     // Schedules a write of what `snapshot` gives when the write starts (main thread).
     // Nothing is held meanwhile, so the owner of the clips can change them in place
     // without copying a list this storage still shares; `snapshot` must stay callable
-    // until the write has started or this storage is gone.
-    void saveLater(std::function<QList<ClipItem>()> snapshot);
+    // until the write has started or this storage is gone. The clips it lends are let
+    // go as soon as they are written.
+    void saveLater(std::function<LentClips()> snapshot);
     // Writes the scheduled snapshot now, unless it has already been written, and waits
     // for it (main thread, at shut-down).
     void flush();
@@ -102,7 +104,7 @@ public:
 
 private:
     void startPendingWrite();
-    void submitWrite(const QList<ClipItem> &snapshot, quint64 generation);
+    void submitWrite(LentClips snapshot, quint64 generation);
     void deliver(bool ok, qint64 bytes, const QString &message);
 
     QString m_filePath;
@@ -110,7 +112,7 @@ private:
     QTimer m_delay;
     // Since the first save() that the running quiet period holds back.
     QElapsedTimer m_waitingSince;
-    std::optional<std::function<QList<ClipItem>()>> m_pending;
+    std::optional<std::function<LentClips()>> m_pending;
     quint64 m_generation = 0;
     std::shared_ptr<std::atomic<quint64>> m_writtenGeneration = std::make_shared<std::atomic<quint64>>(0);
     bool m_writesAllowed = true;

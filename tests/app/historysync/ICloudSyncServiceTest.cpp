@@ -830,6 +830,95 @@ TEST_F(SyncServiceTest, AClipCopiedDuringAPassStaysAndTheirsStillArrive)
     EXPECT_EQ(sharedTexts(), texts(clips.items()));
 }
 
+// Whatever the user does while a pass reads the history holds once the pass's result is
+// taken in: copies (more than the room kept before the first clip), a copy again, a
+// deletion and a pin; what the pass brought arrives, and the next pass carries it all
+// to the shared file as the history file holds it.
+struct ChangeDuringPass {
+    const char *name;
+    void (*change)(ClipboardStore &clips);
+    QStringList expected;
+    QStringList pinned;
+};
+
+ClipItem clipWithText(const ClipboardStore &clips, const QString &text)
+{
+    const QList<ClipItem> items = clips.items();
+    const auto found = std::find_if(items.cbegin(), items.cend(), [&text](const ClipItem &c) { return c.text == text; });
+    return found == items.cend() ? ClipItem() : *found;
+}
+
+QStringList copiesNewestFirst(int count)
+{
+    QStringList copies;
+    for (int i = count - 1; i >= 0; --i)
+        copies.append(QStringLiteral("copy %1").arg(i));
+    return copies;
+}
+
+const ChangeDuringPass changesDuringPass[] = {
+    {"ACopy", [](ClipboardStore &clips) { clips.add(storedTextClip(QStringLiteral("copy 0"))); },
+     {QStringLiteral("copy 0"), QStringLiteral("theirs"), QStringLiteral("mine"), QStringLiteral("older")}, {}},
+    {"ManyCopies",
+     [](ClipboardStore &clips) {
+         for (int i = 0; i < 300; ++i)
+             clips.add(storedTextClip(QStringLiteral("copy %1").arg(i)));
+     },
+     copiesNewestFirst(300) + QStringList{QStringLiteral("theirs"), QStringLiteral("mine"), QStringLiteral("older")}, {}},
+    {"ACopyAgain", [](ClipboardStore &clips) { clips.add(storedTextClip(QStringLiteral("older"))); },
+     {QStringLiteral("older"), QStringLiteral("theirs"), QStringLiteral("mine")}, {}},
+    {"ADeletion", [](ClipboardStore &clips) { clips.deleteItem(clipWithText(clips, QStringLiteral("mine"))); },
+     {QStringLiteral("theirs"), QStringLiteral("older")}, {}},
+    {"APin", [](ClipboardStore &clips) { clips.togglePin(clipWithText(clips, QStringLiteral("older"))); },
+     {QStringLiteral("theirs"), QStringLiteral("mine"), QStringLiteral("older")}, {QStringLiteral("older")}},
+    {"ACopyThenItsDeletionAndAPin",
+     [](ClipboardStore &clips) {
+         clips.add(storedTextClip(QStringLiteral("copy 0")));
+         clips.add(storedTextClip(QStringLiteral("copy 1")));
+         clips.deleteItem(clipWithText(clips, QStringLiteral("copy 0")));
+         clips.togglePin(clipWithText(clips, QStringLiteral("mine")));
+     },
+     {QStringLiteral("copy 1"), QStringLiteral("theirs"), QStringLiteral("mine"), QStringLiteral("older")},
+     {QStringLiteral("mine")}},
+};
+
+class SyncChangeDuringPassTest : public SyncServiceTest, public testing::WithParamInterface<ChangeDuringPass> {};
+
+TEST_P(SyncChangeDuringPassTest, HoldsOnceThePassIsTakenIn)
+{
+    const ChangeDuringPass &c = GetParam();
+    preferences.setHistoryLimit(1000);
+    ClipboardStore &clips = storeWith({here(QStringLiteral("mine"), 300), here(QStringLiteral("older"), 400)});
+    shareFromElsewhere({elsewhere(QStringLiteral("theirs"), 100)});
+    Gate gate;
+    startSync(clips, true, gate.hook());
+    ASSERT_TRUE(gate.reached());
+    c.change(clips);
+    gate.open();
+    ASSERT_TRUE(passed());
+    EXPECT_EQ(sync->status(), SyncStatus::done(1));
+    EXPECT_EQ(texts(clips.items()), c.expected);
+    QStringList pinned;
+    for (const ClipItem &clip : clips.items()) {
+        if (clip.pinned)
+            pinned.append(clip.text.value_or(QString()));
+    }
+    EXPECT_EQ(pinned, c.pinned);
+    for (qsizetype i = 1; i < clips.items().size(); ++i)
+        EXPECT_GT(clips.items().at(i - 1).createdAt, clips.items().at(i).createdAt) << i;
+
+    sync->afterFirstRead = nullptr;
+    sync->syncNow();
+    ASSERT_TRUE(passed(2));
+    EXPECT_EQ(sharedTexts(), c.expected);
+    EXPECT_EQ(texts(clips.items()), c.expected);
+    clips.flushHistory();
+    EXPECT_EQ(texts(historyOnDisk()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SyncChangeDuringPassTest, testing::ValuesIn(changesDuringPass),
+                         [](const testing::TestParamInfo<ChangeDuringPass> &info) { return std::string(info.param.name); });
+
 // The history changes again while a pass's result is merged with a copy made during the
 // pass (off the main thread): the merge is tried again with the history as it is then,
 // and after a few tries done at once, so that the pass always ends. Whatever the user did

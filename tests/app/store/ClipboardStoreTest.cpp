@@ -758,9 +758,9 @@ TEST_F(StoreTest, TheHistoryFileGetsTheClipsAsTheyAreWhenTheWriteStarts)
     ASSERT_TRUE(waitUntil([&] { return texts(historyOnDisk()) == QStringList{QStringLiteral("second")}; }, 3000));
 }
 
-// A sync pass or the history file's write holds the list the store had when it started:
-// whatever the user changes meanwhile, the holder's list stays exactly as it was, and
-// the store's shows the change.
+// A sync pass or the history file's write holds the list the store had when it started,
+// shared or lent: whatever the user changes meanwhile, the holder's list stays exactly
+// as it was, and the store's shows the change.
 TEST_F(StoreTest, AChangeOfAHistoryAnotherHolderSharesLeavesTheirListAsItWas)
 {
     QList<ClipItem> clips;
@@ -808,29 +808,60 @@ TEST_F(StoreTest, AChangeOfAHistoryAnotherHolderSharesLeavesTheirListAsItWas)
              all.removeLast();
              return all;
          }},
+        {"a lower limit",
+         [this](ClipboardStore &s) {
+             preferences.setHistoryLimit(30);
+             s.trim();
+         },
+         [](QStringList all) { return all.mid(0, 30); }},
+        {"a capture beyond the limit",
+         [this](ClipboardStore &s) {
+             preferences.setHistoryLimit(40);
+             s.add(storedTextClip(QStringLiteral("new")));
+         },
+         [](QStringList all) {
+             all.removeLast();
+             all.prepend(QStringLiteral("new"));
+             return all;
+         }},
+        {"clearing", [](ClipboardStore &s) { s.clear(false); }, [](QStringList) { return QStringList(); }},
     };
-    for (const Case &c : cases) {
-        ClipboardStore &s = storeWith(clips);
-        const QList<ClipItem> held = s.items();
-        // Clip by clip, so that this copy shares nothing with the store's list.
-        QList<ClipItem> asItWas;
-        for (const ClipItem &clip : held)
-            asItWas.append(clip);
+    for (const bool lent : {false, true}) {
+        for (const Case &c : cases) {
+            preferences.setHistoryLimit(100);
+            ClipboardStore &s = storeWith(clips);
+            LentClips loan;
+            if (lent)
+                loan = s.lendItems();
+            const QList<ClipItem> held = lent ? loan.items : s.items();
+            // Clip by clip, so that this copy shares nothing with the store's list.
+            QList<ClipItem> asItWas;
+            for (const ClipItem &clip : held)
+                asItWas.append(clip);
 
-        c.make(s);
-        EXPECT_TRUE(held == asItWas) << c.change;
-        EXPECT_FALSE(s.items() == held) << c.change;
-        EXPECT_EQ(texts(s.items()), c.expected(texts(held))) << c.change;
-        // The change reaches the file as the store holds it.
-        s.flushHistory();
-        EXPECT_EQ(texts(historyOnDisk()), texts(s.items())) << c.change;
+            c.make(s);
+            EXPECT_TRUE(held == asItWas) << c.change << " lent " << lent;
+            EXPECT_FALSE(s.items() == held) << c.change << " lent " << lent;
+            EXPECT_EQ(texts(s.items()), c.expected(texts(held))) << c.change << " lent " << lent;
+            // The change reaches the file as the store holds it.
+            s.flushHistory();
+            EXPECT_EQ(texts(historyOnDisk()), texts(s.items())) << c.change << " lent " << lent;
+            // Let go, the clips the store keeps are changed as before.
+            loan = {};
+            const QList<ClipItem> now = s.items();
+            if (!now.isEmpty()) {
+                s.togglePin(now.first());
+                EXPECT_TRUE(s.items().first().pinned) << c.change << " lent " << lent;
+            }
+        }
     }
 }
 
-// Captures are put before the first clip, in room the store keeps there for them; once
-// it is used up the list is made again with new room. Neither shows: every capture is
-// listed once, newest first, and nothing else is.
-TEST_F(StoreTest, ManyCapturesStayInOrderWhetherTheHistoryIsSharedOrNot)
+// Captures are put before the first clip, in room the store keeps there for them (made
+// when the history is loaded); once it is used up the list is made again with new room.
+// Neither shows: every capture is listed once, newest first, and nothing else is. A
+// reader lent the history meanwhile reads its clips as they were, where they were.
+TEST_F(StoreTest, ManyCapturesStayInOrderWhetherTheHistoryIsSharedLentOrNot)
 {
     QList<ClipItem> clips;
     for (int i = 0; i < 30; ++i)
@@ -838,20 +869,41 @@ TEST_F(StoreTest, ManyCapturesStayInOrderWhetherTheHistoryIsSharedOrNot)
     preferences.setHistoryLimit(2000);
     ClipboardStore &s = storeWith(clips);
 
+    LentClips lent = s.lendItems();
+    const ClipItem *lentFirst = &lent.items.constFirst();
+    QStringList lentTexts = texts(lent.items);
     QStringList expected = texts(clips);
     QList<ClipItem> held;
     for (int i = 0; i < 700; ++i) {
-        // Now and then another holder shares the list when the capture comes.
-        if (i % 90 == 0)
+        // Now and then another holder shares the list, or a reader is lent it anew,
+        // when the capture comes.
+        if (i % 90 == 0 && i > 0)
             held = s.items();
+        if (i % 90 == 45) {
+            ASSERT_EQ(texts(lent.items), lentTexts) << i;
+            lent = s.lendItems();
+            lentTexts = texts(lent.items);
+        }
         const QString text = QStringLiteral("new %1").arg(i);
         const std::optional<QUuid> id = s.add(storedTextClip(text));
         expected.prepend(text);
         ASSERT_TRUE(id.has_value()) << i;
         ASSERT_EQ(s.items().first().id, *id) << i;
+        // The first one moved none of the lent clips: nothing was copied for it.
+        if (i == 0)
+            EXPECT_EQ(&s.heldItems().at(1), lentFirst);
     }
     EXPECT_EQ(texts(s.items()), expected);
     EXPECT_EQ(texts(held), expected.mid(700 - 630));
+    EXPECT_EQ(texts(lent.items), lentTexts);
+
+    // A copy again of a lent clip moves the store's copy only.
+    s.add(storedTextClip(QStringLiteral("new 600")));
+    expected.removeAll(QStringLiteral("new 600"));
+    expected.prepend(QStringLiteral("new 600"));
+    EXPECT_EQ(texts(s.items()), expected);
+    EXPECT_EQ(texts(lent.items), lentTexts);
+    lent = {};
 
     // Taken away at the end too, and the file holds the same.
     s.deleteItem(s.items().last());
