@@ -606,10 +606,18 @@ LocalTableRecognizer::Layout LocalTableRecognizer::readableLayout(const cv::Mat 
         const cv::Point from(r.x / 2, r.y / 2);
         return cv::Rect(from, cv::Point((r.br().x + 1) / 2, (r.br().y + 1) / 2));
     };
+    // A cell keeps its text off its rules by a margin sized at the enlarged picture's
+    // pixels: two of the picture's own, where a print's tight padding sets the last
+    // stroke of a figure a pixel from the rule (the right side of a "0" lost, read "C").
+    // The text's ink holds no rule, nor the pixel beside one: a pixel more of the cell
+    // takes no line with it.
+    const cv::Rect picture(0, 0, gray.cols, gray.rows);
     for (TableGrid &grid : found.grids) {
         grid.bounds = halved(grid.bounds);
-        for (TableGrid::Cell &cell : grid.cells)
-            cell.box = halved(cell.box);
+        for (TableGrid::Cell &cell : grid.cells) {
+            const cv::Rect box = halved(cell.box);
+            cell.box = cv::Rect(box.x - 1, box.y - 1, box.width + 2, box.height + 2) & picture;
+        }
     }
     return found;
 }

@@ -1970,6 +1970,58 @@ TEST(LocalTableRecognizer, LaysOutSmallLettersAtTwiceTheirSize)
     EXPECT_EQ(rows[3], want[3]);
 }
 
+TEST(LocalTableRecognizer, KeepsSmallLettersSetAPixelOffTheirRulesInTheirCells)
+{
+    // A spreadsheet printed at a screen's resolution: letters 10 px, padding two pixels, so a
+    // figure's last stroke or a word's first stands a pixel off the rule. The cells, found
+    // at twice the size, hold every stroke of their text: the right side of a "0" cut off
+    // was read "C", a capital I lost.
+    const struct {
+        TableDrawing::Align align;
+        int paddingY;
+    } cases[] = {{TableDrawing::Align::left, 2}, {TableDrawing::Align::right, 4}};
+    for (const auto &[align, paddingY] : cases) {
+        SCOPED_TRACE(int(align));
+        TableDrawing d = TableDrawing::plain({{"Item", "Date", "Amount"},
+                                              {"Ireland", "2025-10-10", "¥17,140.00"},
+                                              {"Iceland", "2025-12-01", "¥4,415.19"},
+                                              {"India", "2024-05-08", "¥1,280.50"}});
+        d.family = QStringLiteral("DejaVu Sans");
+        d.pixelSize = 10;
+        d.paddingX = 2;
+        d.paddingY = paddingY;
+        d.align = align;
+        d.line = QColor(0x90, 0x90, 0x90);
+        const QImage picture = d.draw();
+        const cv::Mat gray = LocalTableRecognizer::letterPicture(picture);
+        const LocalTableRecognizer::Layout found = LocalTableRecognizer::readableLayout(gray);
+        ASSERT_LT(found.textHeight, LocalTableRecognizer::smallestLetters);
+        ASSERT_EQ(found.grids.size(), 1u);
+        ASSERT_EQ(shapeOf(found.grids.front()), GridShape({4, 3, {}}));
+        const TableDrawing::Geometry g = d.geometry();
+        for (const TableGrid::Cell &cell : found.grids.front().cells) {
+            // The drawn cell's letters: its dark pixels between its rules.
+            const int r = cell.rows.lower;
+            const int c = cell.columns.lower;
+            const cv::Rect drawn(g.x[c] + d.lineWidth, g.y[r] + d.lineWidth, g.x[c + 1] - g.x[c] - d.lineWidth,
+                                 g.y[r + 1] - g.y[r] - d.lineWidth);
+            cv::Mat letters = gray(drawn) < 160;
+            // A rule drawn across a pixel's edge darkens the one beside it too.
+            for (int x = 0; x < letters.cols; ++x) {
+                if (cv::countNonZero(letters.col(x)) * 5 > letters.rows * 4)
+                    letters.col(x).setTo(0);
+            }
+            for (int y = 0; y < letters.rows; ++y) {
+                if (cv::countNonZero(letters.row(y)) * 5 > letters.cols * 4)
+                    letters.row(y).setTo(0);
+            }
+            const cv::Rect box = (cell.box & drawn) - drawn.tl();
+            letters(box).setTo(0);
+            EXPECT_EQ(cv::countNonZero(letters), 0) << "row " << r << " column " << c;
+        }
+    }
+}
+
 TEST(LocalTableRecognizer, ReadsHeadingsWithoutTheFilterButtonsBesideThem)
 {
     // A ruled table under a tinted header whose cells each end in a filter button: a ▾ in
