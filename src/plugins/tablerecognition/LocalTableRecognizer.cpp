@@ -772,6 +772,14 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         const CellReader::Turns &turns = texts[i].turns;
         if (!turns.heldBack.isEmpty() && touching[t])
             texts[i].text = CellText::spacedAt(texts[i].text, turns.heldBack);
+        // A turn to a figure taken for the room beside a wider turn to a word of letters:
+        // where a turn of the table touches, the print sets no room, and it was a typed
+        // space narrower than the other ("Type-C 数据线 2米" printed by Calc); where the
+        // table shows neither, the two look alike, and the cell is marked for checking.
+        if (!turns.roomBesideLetters.isEmpty() && touching[t])
+            texts[i].text = CellText::spacedAt(texts[i].text, turns.roomBesideLetters);
+        else if (!turns.roomBesideLetters.isEmpty() && room[t] < 0)
+            texts[i].digitConfidence = texts[i].digitSymbolConfidence = 0;
         // A letter alone as far from Chinese as a typed space: the room where the table
         // shows one at least as wide ("型号 A" printed for 型号A), else a typed space ("U 盘"),
         // for sure only where the table shows no room at all.

@@ -153,6 +153,33 @@ struct Lettering {
     int pixels;
 };
 
+// A cell as read and as drawn, and whether it was marked for checking.
+struct CellSeen {
+    QString got;
+    QString want;
+    bool marked = false;
+    qsizetype row = 0;
+    qsizetype column = 0;
+};
+
+// `d` drawn and read back: `check` is given every cell; `where` tells the drawing.
+void eachCellRead(LocalTableRecognizer &recognizer, const TableDrawing &d, const std::string &where,
+                  const std::function<void(const CellSeen &cell)> &check)
+{
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
+    ASSERT_TRUE(result.ok()) << where;
+    ASSERT_EQ(result.value().size(), 1) << where;
+    const RecognizedTable &table = result.value().first();
+    const QList<QStringList> got = sheetRows(table);
+    const QList<QStringList> want = d.expected().worksheet().value().rows;
+    ASSERT_EQ(got.size(), want.size()) << where;
+    for (qsizetype r = 0; r < want.size(); ++r) {
+        ASSERT_EQ(got[r].size(), want[r].size()) << where;
+        for (qsizetype c = 0; c < want[r].size(); ++c)
+            check({got[r][c], want[r][c], table.unread.contains(RecognizedTable::Position{int(r), int(c)}), r, c});
+    }
+}
+
 // `base` drawn in each lettering and read back: `check` is given every cell as read and as
 // drawn, and which lettering it was.
 void forEachCellRead(LocalTableRecognizer &recognizer, const TableDrawing &base, const QList<Lettering> &letterings,
@@ -163,17 +190,7 @@ void forEachCellRead(LocalTableRecognizer &recognizer, const TableDrawing &base,
         d.family = lettering.family;
         d.pixelSize = lettering.pixels;
         const std::string where = lettering.family.toStdString() + " " + std::to_string(lettering.pixels) + " px";
-        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
-        ASSERT_TRUE(result.ok()) << where;
-        ASSERT_EQ(result.value().size(), 1) << where;
-        const QList<QStringList> got = sheetRows(result.value().first());
-        const QList<QStringList> want = d.expected().worksheet().value().rows;
-        ASSERT_EQ(got.size(), want.size()) << where;
-        for (qsizetype r = 0; r < want.size(); ++r) {
-            ASSERT_EQ(got[r].size(), want[r].size()) << where;
-            for (qsizetype c = 0; c < want[r].size(); ++c)
-                check(got[r][c], want[r][c], where);
-        }
+        eachCellRead(recognizer, d, where, [&](const CellSeen &cell) { check(cell.got, cell.want, where); });
     }
 }
 
@@ -1070,6 +1087,36 @@ TEST(LocalTableRecognizer, TakesAWordProcessorsRoomBesideATypedSpaceForNoSpace)
                     });
 }
 
+// A typed space before a figure narrower than the one before a word of letters in the same
+// line ("Type-C 数据线 2米", the first wider in the print) looks like a word processor's room
+// beside a typed space. A table whose turns all but touch somewhere ("8合1") has no such
+// room: the space stays. Where the table shows neither, the cell is marked for checking.
+TEST(LocalTableRecognizer, KeepsATypedSpaceBeforeAFigureNarrowerThanOneBeforeLetters)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    const QString wide = QStringLiteral("\u2003");
+    const TableDrawing base = TableDrawing::plain({{"商品", "规格"},
+                                                   {"Type-C" + wide + "数据线 2米", "USB-C 扩展坞 8合1"},
+                                                   {"HDMI" + wide + "高清线 3米", "蓝色 2 件套"}});
+    // At 24 px the space before the 2 leaves less than a typed space's blank: it is
+    // doubted, as the room beside the touching "2米" shows it is no word processor's.
+    const TableDrawing alone = TableDrawing::plain({{"商品", "数量"}, {"Type-C" + wide + "数据线 2米", "9"}, {"小米手环", "12"}});
+    for (const TableDrawing &drawn : {base, alone}) {
+        for (const Lettering &lettering : QList<Lettering>{{"Noto Sans CJK SC", 16}, {"Noto Sans CJK SC", 24}, {"Noto Serif CJK SC", 18}}) {
+            TableDrawing d = drawn;
+            d.family = lettering.family;
+            d.pixelSize = lettering.pixels;
+            const std::string where = lettering.family.toStdString() + " " + std::to_string(lettering.pixels) + " px";
+            eachCellRead(recognizer, d, where, [&](const CellSeen &cell) {
+                const QString typed = QString(cell.want).replace(wide, QStringLiteral(" "));
+                EXPECT_TRUE(cell.row == 0 || cell.got == typed || cell.marked)
+                    << cell.got.toStdString() << " for " << typed.toStdString() << ", " << where;
+            });
+        }
+    }
+}
+
 // Spaces as typed where the readers drop or add them: beside a letter alone ("U 盘"), round
 // a sign ("λ = 780 nm"), between a unit and a number ("70g 500张"); a space Tesseract
 // reads inside a word ("距离 km"), on a blank no wider than the word's own letters leave,
@@ -1088,21 +1135,10 @@ TEST(LocalTableRecognizer, SpacesLettersAloneSignsAndUnitsAsTyped)
             d.family = QStringLiteral("Noto Sans CJK SC");
             d.pixelSize = pixels;
             const std::string where = std::to_string(pixels) + (bold ? " px, bold header" : " px");
-            const TableResult<QList<RecognizedTable>> result = recognizer.recognize(d.draw(), {});
-            ASSERT_TRUE(result.ok()) << where;
-            ASSERT_EQ(result.value().size(), 1) << where;
-            const RecognizedTable &table = result.value().first();
-            const QList<QStringList> got = sheetRows(table);
-            const QList<QStringList> want = d.expected().worksheet().value().rows;
-            ASSERT_EQ(got.size(), want.size()) << where;
-            for (qsizetype r = 0; r < want.size(); ++r) {
-                ASSERT_EQ(got[r].size(), want[r].size()) << where;
-                for (qsizetype c = 0; c < want[r].size(); ++c) {
-                    const bool marked = table.unread.contains(RecognizedTable::Position{int(r), int(c)});
-                    EXPECT_TRUE(got[r][c] == want[r][c] || (marked && r == 0 && c == 2))
-                        << got[r][c].toStdString() << " for " << want[r][c].toStdString() << ", " << where;
-                }
-            }
+            eachCellRead(recognizer, d, where, [&where](const CellSeen &cell) {
+                EXPECT_TRUE(cell.got == cell.want || (cell.marked && cell.row == 0 && cell.column == 2))
+                    << cell.got.toStdString() << " for " << cell.want.toStdString() << ", " << where;
+            });
         }
     }
     // A turn that all but touches ("500张") shows the table has no word processor's room;

@@ -1252,8 +1252,17 @@ QString CellReader::spacedAsDrawn(const Cut &cell, const TextLineNet::Reading &s
                 // alone ("4 层 B234" drawn for 4层 B234). Typed at both, the figure's side
                 // leaves its turn three quarters as wide (Noto Sans CJK at screen size); a
                 // Writer print at 110 dpi leaves two thirds, which stays spaced and marked.
-                if (figure && space && !lone && gap * 5 < widestLetterTurn * 3)
+                if (figure && space && !lone && gap * 5 < widestLetterTurn * 3) {
                     space = false;
+                    if (turns)
+                        turns->roomBesideLetters.append(QString(before) + after);
+                }
+                // A blank not quite a typed space's, in a line with Latin letters where another
+                // turn all but touches (so no word processor's room stands here): a narrow
+                // typed space (a Chinese font's, "数据线 2米" printed by Calc) or none. Left
+                // unspaced, and the cell is marked for checking.
+                if (turns && figure && !space && !lone && latin && narrowest * 8 <= readingLineHeight && apartAsRead(gap))
+                    turns->doubtfulSpace = true;
                 // Only where every turn is that wide: a date's narrow "1" stands as far from
                 // the 月 before it, while its other turns touch.
                 if (turns && figure && !space && turning && !lone && apart(narrowest, true)) {
@@ -1417,6 +1426,7 @@ CellReader::Result CellReader::lineByLine(const cv::Mat &gray, const cv::Mat &in
         out.turns.doubtfulSpace = out.turns.doubtfulSpace || read.turns.doubtfulSpace;
         out.turns.lone += read.turns.lone;
         out.turns.loneGaps += read.turns.loneGaps;
+        out.turns.roomBesideLetters += read.turns.roomBesideLetters;
     }
     out.text = texts.join(u'\n');
     out.unread = out.text.isEmpty();

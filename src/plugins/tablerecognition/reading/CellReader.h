@@ -119,6 +119,11 @@ public:
         // space, held back: the two characters of each, and its blank at the reading size.
         QStringList lone;
         QList<int> loneGaps;
+        // Turns to a figure as wide as a typed space but taken for a word processor's room,
+        // being much narrower than a typed turn to a word of letters in the same line ("4 层
+        // B234" drawn for 4层 B234): the two characters of each. Where the table shows no
+        // room at all, they were typed.
+        QStringList roomBesideLetters;
     };
     struct Result {
         QString text;
