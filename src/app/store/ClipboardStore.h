@@ -299,7 +299,9 @@ private:
 
     // Never shared with a view or the history file between changes (they take what
     // they need when they need it), so that a change is made in place, not on a copy
-    // of the whole history.
+    // of the whole history. Read through const access and written only after ownItems():
+    // a non-const access to it while another holder shares it lets the list copy itself
+    // and let go of the clips a reader may have been lent (lendItems).
     QList<ClipItem> m_items;
     // How many clips fit before the first without moving the others (ownItems); the list
     // keeps no count of it that it shows.
