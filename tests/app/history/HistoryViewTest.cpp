@@ -727,7 +727,7 @@ void HistoryViewTest::syncPassKeepsSelectionAndPlace(int arriving)
                 unstarred->favoriteChangedAt = QDateTime::currentDateTimeUtc();
                 incoming << *unstarred;
             } else if (deletions < 3 && !clip.favorite.value_or(false)) {
-                deleted.add({clip.id, QDateTime::currentDateTimeUtc(), SyncMerge::contentKey(clip)});
+                deleted.add({clip.id, QDateTime::currentDateTimeUtc(), SyncMerge::contentKey(clip), {}});
                 ++deletions;
             }
         }
@@ -751,16 +751,19 @@ void HistoryViewTest::syncPassKeepsSelectionAndPlace(int arriving)
         QObject::disconnect(counted);
 
         // (A search typed is read anew as a whole.)
-        if (!typed)
+        if (!typed) {
             EXPECT_EQ(resets, 0) << what;
-        if (c.filter == HistoryFilter::recent)
+        }
+        if (c.filter == HistoryFilter::recent) {
             EXPECT_GE(model->rowOf(copied), 0) << what;
+        }
         EXPECT_EQ(model->clips(), v.filtered()) << what;
         EXPECT_EQ(f.store.selectedID(), chosen.id) << what;
         EXPECT_EQ(v.list()->currentIndex().row(), model->rowOf(chosen.id)) << what;
         EXPECT_TRUE(v.list()->selectionModel()->isSelected(model->index(model->rowOf(chosen.id)))) << what;
-        if (!typed)
+        if (!typed) {
             EXPECT_EQ(v.list()->visualRect(model->index(model->rowOf(topClip))).top(), topAt) << what;
+        }
         EXPECT_EQ(shown(v, f.store.groups()), recounted(f.store)) << what;
         EXPECT_EQ(v.statusCount()->text(), c.search.isEmpty() ? QStringLiteral("%1 条").arg(f.store.items().size())
                                                                : QStringLiteral("找到 %1 条").arg(model->rowCount()))
@@ -834,7 +837,7 @@ TEST_F(HistoryViewTest, TheSidebarCountsFollowEveryKindOfChange)
             }
             Tombstones deleted;
             if (const auto clip = any())
-                deleted.add({clip->id, QDateTime::currentDateTimeUtc().addSecs(1), SyncMerge::contentKey(*clip)});
+                deleted.add({clip->id, QDateTime::currentDateTimeUtc().addSecs(1), SyncMerge::contentKey(*clip), {}});
             f.store.applySynced(incoming, deleted);
         } else if (kind == 8) {
             what = QStringLiteral("limit");

@@ -284,7 +284,7 @@ TEST_F(SyncServiceTest, ClipsMarksAndDeletionsFromAnotherComputerArrive)
     ClipItem favouriteCopy = favouriteThere;
     favouriteCopy.favorite = true;
     Tombstones deleted;
-    deleted.add({deletedThere.id, sharedFolder.now().addSecs(-30), {}});
+    deleted.add({deletedThere.id, sharedFolder.now().addSecs(-30), {}, {}});
     shareFromElsewhere({elsewhere(QStringLiteral("new there")), pinnedCopy, favouriteCopy}, deleted);
 
     ICloudSyncService &service = startSync(clips);
@@ -672,7 +672,7 @@ TEST_F(SyncServiceTest, DeletionsAreRecordedAtOneMomentAndWrittenToTheTombstoneF
 TEST_F(SyncServiceTest, WhatIsRecordedWhileTheFilesAreReadJoinsWhatTheyHeld)
 {
     const Deletion earlier{QUuid::createUuid(), sharedFolder.now().addSecs(-60),
-                           SyncMerge::contentKey(here(QStringLiteral("deleted last week")))};
+                           SyncMerge::contentKey(here(QStringLiteral("deleted last week"))), {}};
     writeTestFile(tombstonePath, Deletion::encodeList({earlier}));
     ClipMarks unpinned;
     unpinned.pinnedChangedAt = sharedFolder.now().addSecs(-60);
@@ -1359,8 +1359,8 @@ TEST_F(SyncServiceTest, DeletionsFromBeyondTheClockAreDatedAtTheirArrival)
     };
     Tombstones far;
     far.add({QUuid::createUuid(), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC),
-             SyncMerge::contentKey(here(QStringLiteral("w")))});
-    far.add({QUuid::createUuid(), sharedFolder.now().addSecs(2 * 86'400), SyncMerge::contentKey(here(QStringLiteral("v")))});
+             SyncMerge::contentKey(here(QStringLiteral("w"))), {}});
+    far.add({QUuid::createUuid(), sharedFolder.now().addSecs(2 * 86'400), SyncMerge::contentKey(here(QStringLiteral("v"))), {}});
     shareFromElsewhere({}, far);
     preferences.setICloudSync(true);
     ASSERT_TRUE(passed());
@@ -1429,8 +1429,9 @@ TEST_F(SyncServiceTest, AFileFromANewerVersionSurvivesAPass)
     const QJsonArray afterItems = after.value(QStringLiteral("items")).toArray();
     EXPECT_EQ(afterItems.size(), 4);
     for (const QJsonValue &record : items) {
-        if (record.toObject().value(QStringLiteral("kind")) != QStringLiteral("text"))
+        if (record.toObject().value(QStringLiteral("kind")) != QStringLiteral("text")) {
             EXPECT_TRUE(afterItems.contains(record));
+        }
     }
     EXPECT_TRUE(std::any_of(afterItems.begin(), afterItems.end(), [](const QJsonValue &v) {
         return v.toObject().value(QStringLiteral("colour")) == QStringLiteral("red");

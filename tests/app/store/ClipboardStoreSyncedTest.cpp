@@ -108,8 +108,8 @@ TEST_F(ClipboardStoreSyncedTest, TombstonesCoverTheContentOfWhatTheyDelete)
     ClipboardStore &clips = storeWith({gone, again});
     Tombstones tombstones;
     const QDateTime deletedAt = QDateTime::currentDateTimeUtc().addSecs(-60);
-    tombstones.add({QUuid::createUuid(), deletedAt, SyncMerge::contentKey(gone)});
-    tombstones.add({QUuid::createUuid(), deletedAt, SyncMerge::contentKey(again)});
+    tombstones.add({QUuid::createUuid(), deletedAt, SyncMerge::contentKey(gone), {}});
+    tombstones.add({QUuid::createUuid(), deletedAt, SyncMerge::contentKey(again), {}});
     EXPECT_EQ(clips.applySynced({storedTextClip(QStringLiteral("gone"), 700)}, tombstones), 0);
     EXPECT_EQ(texts(clips.items()), QStringList{QStringLiteral("again")});
 }
@@ -132,7 +132,7 @@ TEST_F(ClipboardStoreSyncedTest, AFreshCopyStaysWhateverAnotherClockSays)
         ahead.append(storedTextClip(QStringLiteral("ahead %1").arg(i), -3 * 3600 + i));
     Tombstones deletions;
     const QDateTime deleted = now.addSecs(6 * 3600);
-    deletions.add({QUuid::createUuid(), deleted, SyncMerge::contentKey(storedTextClip(QStringLiteral("deleted ahead")))});
+    deletions.add({QUuid::createUuid(), deleted, SyncMerge::contentKey(storedTextClip(QStringLiteral("deleted ahead"))), {}});
     // The copy takes its room first; nine of the others fit beside it.
     EXPECT_EQ(clips.applySynced(ahead, deletions), 9);
     EXPECT_TRUE(clips.containsClip(beforeArrival.id)) << "a copy made moments ago was pushed out";
@@ -192,7 +192,7 @@ TEST_F(ClipboardStoreSyncedTest, WorkOnTheWholeHistoryWaitsUntilTheReplacedOneIs
     Tombstones tombstones;
     for (const ClipItem &clip : clips.heldItems()) {
         if (clip.id == *id)
-            tombstones.add(Deletion{clip.id, clip.createdAt.addSecs(1), SyncMerge::contentKey(clip)});
+            tombstones.add(Deletion{clip.id, clip.createdAt.addSecs(1), SyncMerge::contentKey(clip), {}});
     }
     ASSERT_EQ(tombstones.size(), 1);
     clips.applySynced({}, tombstones);

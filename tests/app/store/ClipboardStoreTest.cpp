@@ -890,8 +890,9 @@ TEST_F(StoreTest, ManyCapturesStayInOrderWhetherTheHistoryIsSharedLentOrNot)
         ASSERT_TRUE(id.has_value()) << i;
         ASSERT_EQ(s.items().first().id, *id) << i;
         // The first one moved none of the lent clips: nothing was copied for it.
-        if (i == 0)
+        if (i == 0) {
             EXPECT_EQ(&s.heldItems().at(1), lentFirst);
+        }
     }
     EXPECT_EQ(texts(s.items()), expected);
     EXPECT_EQ(texts(held), expected.mid(700 - 630));

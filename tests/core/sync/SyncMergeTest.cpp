@@ -102,7 +102,7 @@ Tombstones tombstones(std::initializer_list<std::pair<const char *, QDateTime>> 
         const bool content = text.startsWith(QLatin1Char('='));
         if (content)
             text = text.mid(1);
-        map.add(Deletion{idOf(text), at, content ? SyncMerge::contentKey(clip(text, 0)) : QString()});
+        map.add(Deletion{idOf(text), at, content ? SyncMerge::contentKey(clip(text, 0)) : QString(), {}});
     }
     return map;
 }
@@ -340,7 +340,7 @@ TEST(Tombstones, UniteLiveAndTheFileOrder)
     EXPECT_EQ(united, tombstones({{"=a", hourAgo}, {"b", hourAgo}, {"c", now.addSecs(-lifetime)}}));
     EXPECT_EQ(united.live(now), tombstones({{"=a", hourAgo}, {"b", hourAgo}}));
 
-    const QList<Deletion> twice{{idOf(QStringLiteral("a")), twoHoursAgo, {}}, {idOf(QStringLiteral("a")), hourAgo, {}}};
+    const QList<Deletion> twice{{idOf(QStringLiteral("a")), twoHoursAgo, {}, {}}, {idOf(QStringLiteral("a")), hourAgo, {}, {}}};
     EXPECT_EQ(Tombstones::fromDeletions(twice), tombstones({{"a", hourAgo}}));
     const QList<Deletion> listed = united.toDeletions();
     ASSERT_EQ(listed.size(), 3);
@@ -382,7 +382,7 @@ TEST(SyncMerge, KeysOfANewerVersionAreJoinedIntoTheLocalCopy)
     // A later tombstone of the same id keeps the keys a newer version put on it.
     Tombstones later = tombstones({{"gone", twoHoursAgo}});
     later.add(mark);
-    later.add(Deletion{mark.id, now, {}});
+    later.add(Deletion{mark.id, now, {}, {}});
     EXPECT_EQ(later.value(mark.id)->unknownFields, mark.unknownFields);
 }
 
@@ -393,7 +393,7 @@ TEST(Tombstones, OnlyTheLatestHundredThousandLive)
     const qsizetype extra = 10;
     QList<Deletion> deletions;
     for (qsizetype i = 0; i < Tombstones::maximumCount + extra; ++i)
-        deletions.append(Deletion{QUuid::createUuid(), now.addMSecs(-i * 10), {}});
+        deletions.append(Deletion{QUuid::createUuid(), now.addMSecs(-i * 10), {}, {}});
     // Two of equal date at the edge: the smaller id stays.
     const QDateTime edge = now.addMSecs(-(Tombstones::maximumCount - 1) * 10);
     deletions[Tombstones::maximumCount].at = edge;
@@ -622,7 +622,7 @@ TEST(SyncMerge, ThreeComputersConvergeWhateverTheOrderAndTheClocks)
         } else if (action < 72) {
             const qsizetype index = random.bounded(clips.size());
             const ClipItem &c = clips[index];
-            Deletion deletion{c.id, ClipMarks::after(c.createdAt, at), SyncMerge::contentKey(c)};
+            Deletion deletion{c.id, ClipMarks::after(c.createdAt, at), SyncMerge::contentKey(c), {}};
             if (const std::optional<Deletion> earlier = computer.side.tombstones.value(c.id); earlier && earlier->at >= deletion.at)
                 deletion.at = earlier->at.addMSecs(1);
             computer.side.tombstones.add(deletion);
@@ -688,7 +688,7 @@ TEST(SyncMerge, ThreeStatesMetInEitherGroupingEndTheSame)
                 // By content, or by one copy's id only (as older files name them).
                 side.tombstones.add(Deletion{idOf(QStringLiteral("%1/%2").arg(text).arg(random.bounded(3))),
                                              now.addSecs(-random.bounded(600)),
-                                             random.bounded(2) ? SyncMerge::contentKey(clip(text, 0)) : QString()});
+                                             random.bounded(2) ? SyncMerge::contentKey(clip(text, 0)) : QString(), {}});
             }
         }
         const Side left = mergedSide(mergedSide(sides[0], fileOf(sides[1])), fileOf(sides[2]));

@@ -35,7 +35,7 @@ SyncPayload sample()
     image.source = QStringLiteral("Viewer");
     image.fingerprint = ClipItem::digest(*image.image);
     payload.items = {text, image};
-    payload.deletions = {Deletion{deletedID, ReferenceDate::fromSeconds(762'000'100.5)}};
+    payload.deletions = {Deletion{deletedID, ReferenceDate::fromSeconds(762'000'100.5), {}, {}}};
     payload.savedAt = ReferenceDate::fromSeconds(762'000'200);
     return payload;
 }
@@ -269,7 +269,7 @@ TEST(SyncPayload, UnknownKeysAreSkippedAndARepeatedKeysLastValueCounts)
 
 TEST(Deletion, TombstoneFileReadsEntryByEntry)
 {
-    const QList<Deletion> stored{{deletedID, ReferenceDate::fromSeconds(10.5)}, {clipID, ReferenceDate::fromSeconds(20)}};
+    const QList<Deletion> stored{{deletedID, ReferenceDate::fromSeconds(10.5), {}, {}}, {clipID, ReferenceDate::fromSeconds(20), {}, {}}};
     const QByteArray json = Deletion::encodeList(stored);
     EXPECT_EQ(json, QByteArray("[{\"at\":10.5,\"id\":\"7C9E6679-7425-40DE-944B-E07FC1F90AE7\"},"
                                "{\"at\":20,\"id\":\"0F8FAD5B-D9CB-469F-A165-70867728950E\"}]"));

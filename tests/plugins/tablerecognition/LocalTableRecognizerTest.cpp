@@ -197,8 +197,9 @@ void forEachCellRead(LocalTableRecognizer &recognizer, const TableDrawing &base,
 // Where the letters themselves are read right, the spaces are too.
 void spacesRightWhereLettersAre(const QString &got, const QString &want, const std::string &where)
 {
-    if (QString(got).remove(u' ') == QString(want).remove(u' '))
+    if (QString(got).remove(u' ') == QString(want).remove(u' ')) {
         EXPECT_EQ(got, want) << where;
+    }
 }
 
 } // namespace
@@ -744,8 +745,9 @@ TEST(LocalTableRecognizer, ReadsBoldAndLargeLettersAsWellAsRegularOnes)
                 EXPECT_FALSE(got[r][k].isEmpty()) << c.what << ": " << want[r][k].toStdString();
                 const bool chinese = want[r][k].front().unicode() >= 0x3400;
                 const bool bold = r == 0 || c.boldBody;
-                if (!chinese || !bold)
+                if (!chinese || !bold) {
                     EXPECT_EQ(got[r][k], want[r][k]) << c.what;
+                }
             }
         }
     }

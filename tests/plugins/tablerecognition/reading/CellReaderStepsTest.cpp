@@ -189,7 +189,7 @@ TEST(CellReaderSteps, JudgesTheFiguresByBothReadingsAndTheInk)
     ASSERT_TRUE(cut);
     const CellReader::Reading reading{QStringLiteral("LGPL-2.1"), {{QStringLiteral("LGPL-2.1"), 95, 0.5, true, 99}}};
     // Both readings agree: sure.
-    CellReader::NetReading agreeing{QStringLiteral("LGPL-2.1"), QStringLiteral("LGPL-2.1"), false, QStringLiteral("LGPL-2.1"), 0.9f};
+    CellReader::NetReading agreeing{QStringLiteral("LGPL-2.1"), QStringLiteral("LGPL-2.1"), false, QStringLiteral("LGPL-2.1"), 0.9f, 0, false, false, {}};
     CellReader::Result sure = CellReader::judged(*cut, reading, QStringLiteral("LGPL-2.1"), agreeing);
     EXPECT_EQ(sure.digitConfidence, 95);
     EXPECT_FALSE(sure.markMissing);

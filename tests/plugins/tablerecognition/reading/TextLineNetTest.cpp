@@ -417,15 +417,17 @@ TEST(CellReaderAndNet, MarksANameReadWhereTheNetworkSawAnotherCharacterAsLikely)
     const cv::Mat ink = LocalTableRecognizer::inkOf(line, 14);
     const CellReader::Result result = cells->read(line, ink, cv::Rect(0, 0, line.cols, line.rows), 10);
     ASSERT_FALSE(result.text.isEmpty());
-    if (result.text != QStringLiteral("付睿佳"))
+    if (result.text != QStringLiteral("付睿佳")) {
         EXPECT_LT(result.digitConfidence, LocalTableRecognizer::doubtedBelow) << result.text.toStdString() << ", unmarked";
+    }
 
     // The rival is told with the network's reading; a clear reading has none to speak of.
     std::optional<CellReader::Cut> cut = CellReader::cut(line, ink, cv::Rect(0, 0, line.cols, line.rows), 10);
     ASSERT_TRUE(cut);
     const TextLineNet::Reading alike = installedNet().read(cut->letters);
-    if (alike.text != QStringLiteral("付睿佳"))
+    if (alike.text != QStringLiteral("付睿佳")) {
         EXPECT_GE(alike.chineseRival, CellReader::chineseRivalDoubted) << alike.text.toStdString();
+    }
     for (const char *name : {"王伟", "汤芳佳", "陈晓明"}) {
         const TextLineNet::Reading plain = installedNet().read(screenLine(QString::fromUtf8(name), 14));
         EXPECT_EQ(plain.text, QString::fromUtf8(name));
