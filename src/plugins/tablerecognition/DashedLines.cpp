@@ -13,7 +13,57 @@ namespace {
 struct Piece {
     cv::Rect box;
     bool joint = false;
+    // An upright bar thicker than a rule, as thick as the font's strokes: a "|" of a
+    // small font enlarged.
+    bool stroke = false;
 };
+
+// How thick the letters' strokes are: the usual run of ink across a stroke, rules and
+// blocks left out. A terminal's bitmap font draws every stroke a pixel wide, as thick as
+// the rules it draws with "|" and "-", and enlarged, both are thicker than a rule is.
+int strokeWidth(const cv::Mat &ink, int textHeight)
+{
+    std::vector<int> runs;
+    const int longest = std::max(2, textHeight / 2);
+    for (int y = 0; y < ink.rows; ++y) {
+        const uchar *row = ink.ptr(y);
+        int run = 0;
+        for (int x = 0; x <= ink.cols; ++x) {
+            if (x < ink.cols && row[x]) {
+                ++run;
+                continue;
+            }
+            if (run > 0 && run <= longest)
+                runs.push_back(run);
+            run = 0;
+        }
+    }
+    if (runs.empty())
+        return 1;
+    std::nth_element(runs.begin(), runs.begin() + runs.size() / 2, runs.end());
+    return runs[runs.size() / 2];
+}
+
+// A bar standing straight: each of its rows inked about one middle (a "(" bends away
+// from its middle, a letter's stem forks into its arms).
+bool standsStraight(const cv::Mat &own)
+{
+    const int middle = own.cols - 1;
+    for (int y = 0; y < own.rows; ++y) {
+        const uchar *row = own.ptr(y);
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < own.cols; ++x) {
+            if (row[x]) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        if (first < 0 || std::abs(first + last - middle) > 2)
+            return false;
+    }
+    return true;
+}
 
 // Pieces of one line, in order along it, joined where each follows the one before
 // within `gap`; a run of at least `fewest` pieces over at least `longest` is drawn.
@@ -25,6 +75,10 @@ void drawRuns(std::vector<Piece> pieces, bool across, int gap, int jointGap, int
     const auto start = [across](const Piece &p) { return across ? p.box.x : p.box.y; };
     const auto end = [across](const Piece &p) { return across ? p.box.x + p.box.width : p.box.y + p.box.height; };
     std::sort(pieces.begin(), pieces.end(), [&](const Piece &a, const Piece &b) { return start(a) < start(b); });
+    // A joint taken onto the dashes' line a pixel or two off its own is met twice where
+    // both lines are gathered into one.
+    pieces.erase(std::unique(pieces.begin(), pieces.end(), [](const Piece &a, const Piece &b) { return a.box == b.box; }),
+                 pieces.end());
     const auto follows = [&](size_t i) {
         const int room = start(pieces[i]) - end(pieces[i - 1]);
         const bool besideJoint = pieces[i].joint || pieces[i - 1].joint;
@@ -61,7 +115,13 @@ void drawRuns(std::vector<Piece> pieces, bool across, int gap, int jointGap, int
         const auto odd = std::count_if(gaps.begin(), gaps.end(), [&](int g) { return std::abs(g - usual) > slack; });
         const bool even = across ? odd * 5 <= std::ptrdiff_t(gaps.size()) && std::none_of(gaps.begin(), gaps.end(), [&](int g) { return g < usual - slack; })
                                  : !(dots && bars) && odd == 0;
-        if (count >= size_t(fewest) && even && end(pieces[i - 1]) - start(pieces[first]) >= longest) {
+        // Bars as thick as letters' strokes make a line down only from one rule to another,
+        // as a terminal's "|" runs between the "+" of its rules: a column of letters'
+        // stems meets no rule.
+        const bool strokes = std::any_of(pieces.begin() + std::ptrdiff_t(first), pieces.begin() + std::ptrdiff_t(i),
+                                         [](const Piece &p) { return p.stroke; });
+        const bool bounded = !strokes || (pieces[first].joint && pieces[i - 1].joint);
+        if (count >= size_t(fewest) && even && bounded && end(pieces[i - 1]) - start(pieces[first]) >= longest) {
             cv::Rect run = pieces[first].box;
             for (size_t k = first; k < i; ++k)
                 run |= pieces[k].box;
@@ -89,6 +149,7 @@ cv::Mat DashedLines::joined(const cv::Mat &ink, int textHeight)
     // stops are not. Where two cells' rules meet, each starting its dots afresh, two dots
     // run together.
     const int dot = std::max(2, textHeight / 4);
+    const int stroke = strokeWidth(ink, textHeight);
     const auto flat = [&](const cv::Rect &box) {
         return (box.height <= thick || (box.height <= dot && (box.width >= 3 * box.height || box.width <= 2 * dot)))
             && box.width <= textHeight * 3 / 2;
@@ -101,7 +162,7 @@ cv::Mat DashedLines::joined(const cv::Mat &ink, int textHeight)
     for (int i = 1; i < count; ++i) {
         const cv::Rect box = boxOf(stats, i);
         if (flat(box)) {
-            rows[box.y + box.height / 2].push_back({box});
+            rows[box.y + (box.height - 1) / 2].push_back({box});
             continue;
         }
         // Where an ASCII table's rules cross ("+"), a cross no larger than a letter, inked
@@ -122,9 +183,11 @@ cv::Mat DashedLines::joined(const cv::Mat &ink, int textHeight)
                     full[1].push_back(x);
             }
             // Each arm crosses the other in its middle half: a "1" of a serif font, its stem
-            // standing on a foot inked all across, is no cross.
-            const auto arm = [](const std::vector<int> &at, int size) {
-                return !at.empty() && at.back() - at.front() + 1 == int(at.size()) && int(at.size()) <= std::max(2, size / 4)
+            // standing on a foot inked all across, is no cross. An arm is as thick as the
+            // font's strokes at most (a bitmap font's "+" enlarged: arms of four pixels).
+            const auto arm = [stroke](const std::vector<int> &at, int size) {
+                return !at.empty() && at.back() - at.front() + 1 == int(at.size())
+                    && int(at.size()) <= std::max({2, size / 4, stroke})
                     && std::abs(2 * (at.front() + at.back()) - 2 * (size - 1)) <= size;
             };
             if (arm(full[0], box.height) && arm(full[1], box.width)
@@ -152,7 +215,7 @@ cv::Mat DashedLines::joined(const cv::Mat &ink, int textHeight)
             cv::Point at;
             cv::minMaxLoc(own, nullptr, nullptr, nullptr, &at);
             if (boxOf(stats, labels.at<int>(box.y + at.y, box.x + at.x)) != box)
-                rows[box.y + box.height / 2].push_back({box});
+                rows[box.y + (box.height - 1) / 2].push_back({box});
         }
     }
     // A font may set its "+" a little above its "-" (Noto Sans Mono CJK by a tenth of a
@@ -193,9 +256,12 @@ cv::Mat DashedLines::joined(const cv::Mat &ink, int textHeight)
             continue;
         const bool meetsRule = top || bottom;
         // A "│" and the arm of the "┼" under it may touch: a line and a half tall.
-        if (box.width > thick || box.height > textHeight * (meetsRule ? 3 : 2))
+        if (box.width > std::max(thick, stroke) || box.height > textHeight * (meetsRule ? 3 : 2))
             continue;
-        columns[box.x + box.width / 2].push_back({box, meetsRule});
+        const bool asStroke = box.width > thick;
+        if (asStroke && !standsStraight(labels(box) == i))
+            continue;
+        columns[box.x + box.width / 2].push_back({box, meetsRule, asStroke});
     }
     // Pieces a pixel off one line are of it (a dash drawn on a half pixel).
     const auto gathered = [](const std::map<int, std::vector<Piece>> &byLine) {

@@ -17,10 +17,13 @@ namespace {
 // `pitch` (a terminal sets its lines closer than a page does: the tails of "g" and "p"
 // reach down to the next line's letters).
 QImage printed(const QStringList &lines, int pixels, qreal pitch, bool dark,
-               const QString &family = QStringLiteral("DejaVu Sans Mono"))
+               const QString &family = QStringLiteral("DejaVu Sans Mono"), bool bitmap = false)
 {
     QFont font(family);
     font.setPixelSize(pixels);
+    // As a bitmap font draws: every stroke a whole pixel wide, no grey beside it.
+    if (bitmap)
+        font.setStyleStrategy(QFont::NoAntialias);
     const QFontMetricsF metrics(font);
     qreal width = 0;
     for (const QString &line : lines)
@@ -33,6 +36,20 @@ QImage printed(const QStringList &lines, int pixels, qreal pitch, bool dark,
     for (qsizetype i = 0; i < lines.size(); ++i)
         painter.drawText(QPointF(12, 12 + pitch * qreal(i) + metrics.ascent()), lines[i]);
     return image;
+}
+
+// The longest run of line down in `lines`, in any of its columns.
+int longestRunDown(const cv::Mat &lines)
+{
+    int longest = 0;
+    for (int x = 0; x < lines.cols; ++x) {
+        int run = 0;
+        for (int y = 0; y < lines.rows; ++y) {
+            run = lines.at<uchar>(y, x) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
 }
 
 const QStringList mysql = {
@@ -95,6 +112,7 @@ TEST(TerminalTables, FindsTheGridOfEveryRowAndColumnATerminalPrints)
         bool dark;
         int rows, columns;
         QString family = QStringLiteral("DejaVu Sans Mono");
+        bool bitmap = false;
     } cases[] = {
         {"mysql, light, 1x", mysql, 13, 16, false, 5, 3},
         {"mysql, dark, 2x", mysql, 26, 32, true, 5, 3},
@@ -108,10 +126,14 @@ TEST(TerminalTables, FindsTheGridOfEveryRowAndColumnATerminalPrints)
         {"mysql, Nimbus Mono PS, small", mysql, 15, 18, true, 5, 3, QStringLiteral("Nimbus Mono PS")},
         // This font sets its "+" higher than its "-": the rule runs on through the joints.
         {"mysql, Noto Sans Mono CJK, 2x", mysqlChinese, 30, 36, true, 4, 4, QStringLiteral("Noto Sans Mono CJK SC")},
+        // A terminal's bitmap font, its letters too small to be laid out as they are: enlarged,
+        // its "|" and the arms of its "+" are as thick as its strokes, thicker than a rule.
+        {"mysql, bitmap font, dark", mysql, 11, 13, true, 5, 3, QStringLiteral("DejaVu Sans Mono"), true},
+        {"mysql, bitmap font, light", mysql, 10, 12, false, 5, 3, QStringLiteral("DejaVu Sans Mono"), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QImage picture = printed(c.lines, c.pixels, c.pitch, c.dark, c.family);
+        const QImage picture = printed(c.lines, c.pixels, c.pitch, c.dark, c.family, c.bitmap);
         const LocalTableRecognizer::Layout layout =
             LocalTableRecognizer::readableLayout(LocalTableRecognizer::letterPicture(picture));
         ASSERT_EQ(layout.grids.size(), 1u);
@@ -130,15 +152,7 @@ TEST(DashedLines, RunsALineDownThroughTheJointsOfAnAsciiTable)
     cv::Mat ink = LocalTableRecognizer::inkOf(LocalTableRecognizer::letterPicture(picture), 12);
     const cv::Mat lines = DashedLines::joined(ink, 10);
     // The first line down, from the top rule to the bottom one, unbroken.
-    int longest = 0;
-    for (int x = 0; x < 30; ++x) {
-        int run = 0;
-        for (int y = 0; y < lines.rows; ++y) {
-            run = lines.at<uchar>(y, x) ? run + 1 : 0;
-            longest = std::max(longest, run);
-        }
-    }
-    EXPECT_GE(longest, 16 * 6);
+    EXPECT_GE(longestRunDown(lines.colRange(0, 30)), 16 * 6);
 }
 
 TEST(DashedLines, JoinsDashesAsThickAsAnEnlargedFontsButNoLetters)
@@ -238,22 +252,40 @@ TEST(DashedLines, JoinsADottedRuleAcrossTheLinesDownItCrosses)
     }
 }
 
-TEST(DashedLines, TakesNoColumnOfSerifOnesForALineDown)
+TEST(DashedLines, TakesNoColumnOfLettersForALineDown)
 {
-    // Numbers starting with "1" one under the other in a serif monospace font: each "1"
-    // stands on a foot inked all across, which is no "+" of an ASCII table.
-    const QImage picture = printed({QStringLiteral("14655"), QStringLiteral("13526"), QStringLiteral("10061"),
-                                    QStringLiteral("16504"), QStringLiteral("13467"), QStringLiteral("15104")},
-                                   20, 24, false, QStringLiteral("Nimbus Mono PS"));
-    const cv::Mat ink = LocalTableRecognizer::inkOf(LocalTableRecognizer::letterPicture(picture), 14);
-    const cv::Mat lines = DashedLines::joined(ink, 14);
-    int longest = 0;
-    for (int x = 0; x < lines.cols; ++x) {
-        int run = 0;
-        for (int y = 0; y < lines.rows; ++y) {
-            run = lines.at<uchar>(y, x) ? run + 1 : 0;
-            longest = std::max(longest, run);
-        }
+    // Letters one under the other, each drawn as the layout sees it: a serif "1" stands on
+    // a foot inked all across, which is no "+" of an ASCII table; a bitmap font enlarged
+    // draws its "(" and its stems as thick as a "|", but they bend or stand between no
+    // rules.
+    const struct Case {
+        const char *what;
+        QStringList lines;
+        int pixels;
+        QString family;
+        bool bitmap;
+    } cases[] = {
+        {"serif ones", {QStringLiteral("14655"), QStringLiteral("13526"), QStringLiteral("10061"), QStringLiteral("16504"),
+                        QStringLiteral("13467"), QStringLiteral("15104")},
+         20, QStringLiteral("Nimbus Mono PS"), false},
+        {"negatives in brackets, bitmap font",
+         {QStringLiteral("(35,120.50)"), QStringLiteral("(4,310.00)"), QStringLiteral("(812.75)"),
+          QStringLiteral("(1,204.30)"), QStringLiteral("(96.10)"), QStringLiteral("(7,000.00)")},
+         11, QStringLiteral("DejaVu Sans Mono"), true},
+        {"stems, bitmap font",
+         {QStringLiteral("l1Il"), QStringLiteral("lI1l"), QStringLiteral("Il1l"), QStringLiteral("l1Il"),
+          QStringLiteral("1lIl"), QStringLiteral("Il1l")},
+         11, QStringLiteral("DejaVu Sans Mono"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int pitch = c.pixels * 6 / 5;
+        cv::Mat gray = LocalTableRecognizer::letterPicture(printed(c.lines, c.pixels, pitch, false, c.family, c.bitmap));
+        if (c.bitmap)
+            cv::resize(gray, gray, {}, 2, 2, cv::INTER_CUBIC);
+        const int scale = c.bitmap ? 2 : 1;
+        const int letters = c.pixels * scale * 7 / 10;
+        const cv::Mat lines = DashedLines::joined(LocalTableRecognizer::inkOf(gray, letters), letters);
+        EXPECT_LT(longestRunDown(lines), pitch * scale * 2);
     }
-    EXPECT_LT(longest, 24 * 2);
 }
