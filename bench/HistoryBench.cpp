@@ -51,7 +51,7 @@ QList<ClipItem> largeHistory()
         clip.source = QStringLiteral("Editor");
         clip.pinned = i % 100 == 0;
         if (i % 10 == 0)
-            clip.favorite = true;
+            clip.setFavorite(true);
         clip.fingerprint = ClipItem::digest(clip.text->toUtf8());
         items.append(clip);
     }
@@ -60,7 +60,7 @@ QList<ClipItem> largeHistory()
         random.fillRange(reinterpret_cast<quint32 *>(png.data()), png.size() / 4);
         ClipItem clip;
         clip.kind = ClipItem::Kind::image;
-        clip.image = png;
+        clip.setImage(png);
         clip.source = QStringLiteral("Viewer");
         clip.fingerprint = ClipItem::digest(png);
         items.insert(i * (textClips / imageClips), clip);

@@ -55,7 +55,7 @@ ClipItem clip(int i)
                         .repeated(1 + i % 5);
     }
     item.source = sources[i % sources.size()];
-    item.favorite = i % 97 == 0 ? std::optional<bool>(true) : std::nullopt;
+    item.setFavorite(i % 97 == 0 ? std::optional<bool>(true) : std::nullopt);
     item.createdAt = QDateTime::currentDateTimeUtc().addSecs(-i * 10);
     item.fingerprint = ClipItem::digest(item.text->toUtf8());
     return item;

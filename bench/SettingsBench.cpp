@@ -61,7 +61,7 @@ ClipItem clip(int i)
     item.source = i % 3 == 0 ? QStringLiteral("Firefox") : QStringLiteral("Text Editor");
     item.pinned = i % 500 == 0;
     if (i % 40 == 0)
-        item.favorite = true;
+        item.setFavorite(true);
     item.fingerprint = ClipItem::digest(text.toUtf8());
     item.createdAt = QDateTime::currentDateTimeUtc().addSecs(-i - 10);
     return item;

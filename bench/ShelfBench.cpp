@@ -61,7 +61,7 @@ ClipItem imageClip(const QByteArray &png)
 {
     ClipItem item;
     item.kind = ClipItem::Kind::image;
-    item.image = png;
+    item.setImage(png);
     item.source = QStringLiteral("Screenshot");
     item.fingerprint = ClipItem::digest(png);
     return item;

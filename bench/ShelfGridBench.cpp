@@ -64,9 +64,9 @@ struct PictureGrid {
         for (int i = 0; i < clipCount; ++i) {
             ClipItem item;
             item.kind = ClipItem::Kind::image;
-            item.image = picture(i);
+            item.setImage(picture(i));
             item.source = QStringLiteral("Screenshot");
-            item.fingerprint = ClipItem::digest(*item.image);
+            item.fingerprint = ClipItem::digest(*item.image());
             item.createdAt = QDateTime::currentDateTimeUtc().addSecs(-i - 10);
             clips.append(item);
         }

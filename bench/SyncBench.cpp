@@ -505,7 +505,7 @@ ClipItem picture(int n)
         state ^= state << 17;
         bytes[i] = char(state);
     }
-    clip.image = bytes;
+    clip.setImage(bytes);
     clip.fingerprint = ClipItem::digest(bytes);
     clip.source = QStringLiteral("Screenshot");
     return clip;

@@ -61,15 +61,15 @@ QList<ClipItem> seed(int count)
     clips << textClip(QString(250, u'L'), now.addSecs(-120), QStringLiteral("Terminal"));
     ClipItem image;
     image.kind = ClipItem::Kind::image;
-    image.image = QByteArray("\x89PNG");
+    image.setImage(QByteArray("\x89PNG"));
     image.createdAt = now.addSecs(-180);
     image.pinned = true;
     clips << image;
     ClipItem files;
     files.kind = ClipItem::Kind::files;
-    files.filePaths = QStringList{QStringLiteral("/home/user/report.pdf"), QStringLiteral("/home/user/data.csv")};
+    files.setFilePaths(QStringList{QStringLiteral("/home/user/report.pdf"), QStringLiteral("/home/user/data.csv")});
     files.createdAt = now.addSecs(-240);
-    files.favorite = true;
+    files.setFavorite(true);
     clips << files;
     for (int i = 0; i < count; ++i)
         clips << textClip(QStringLiteral("plain clip number %1").arg(i), now.addSecs(-300 - 60 * i), QStringLiteral("Notes"));

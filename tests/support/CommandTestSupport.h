@@ -105,7 +105,7 @@ inline ClipItem imageClip(const QByteArray &png = pngBytes())
 {
     ClipItem item;
     item.kind = ClipItem::Kind::image;
-    item.image = png;
+    item.setImage(png);
     item.fingerprint = ClipItem::digest(png);
     return item;
 }
@@ -114,7 +114,7 @@ inline ClipItem filesClip(const QStringList &paths)
 {
     ClipItem item;
     item.kind = ClipItem::Kind::files;
-    item.filePaths = paths;
+    item.setFilePaths(paths);
     item.fingerprint = ClipItem::digest(paths.join(u'\n').toUtf8());
     return item;
 }

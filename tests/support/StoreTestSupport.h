@@ -39,7 +39,7 @@ inline ClipItem imageClip(const QString &name, qint64 size, qint64 ageSeconds = 
 {
     ClipItem clip;
     clip.kind = ClipItem::Kind::image;
-    clip.image = QByteArray(size, Qt::Uninitialized); // only its size counts
+    clip.setImage(QByteArray(size, Qt::Uninitialized)); // only its size counts
     clip.source = QStringLiteral("Viewer");
     clip.createdAt = QDateTime::currentDateTimeUtc().addSecs(-ageSeconds);
     clip.fingerprint = ClipItem::digest(name.toUtf8());

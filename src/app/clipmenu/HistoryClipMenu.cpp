@@ -81,7 +81,7 @@ void HistoryClipMenu::addKeepingEntries(QMenu *menu, const ClipItem &item, Clipb
                                         const char *pinTitle)
 {
     QPointer<ClipboardStore> clips(&store);
-    const bool favorite = item.favorite.value_or(false);
+    const bool favorite = item.favorite().value_or(false);
     MenuAction::addEntry(menu, favorite ? "取消收藏" : "收藏", favorite ? "star.slash" : "star", [clips, item] {
         if (clips)
             clips->toggleFavorite(item);

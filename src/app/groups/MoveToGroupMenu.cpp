@@ -37,7 +37,7 @@ void MoveToGroupMenu::rebuild()
     ClipboardStore *store = &m_store;
     const ClipItem item = m_item;
     for (const ClipGroup &group : groups) {
-        const bool current = item.groupID == group.id;
+        const bool current = item.groupID() == group.id;
         MenuAction entry{group.name, current ? QStringLiteral("checkmark") : group.symbol, std::nullopt,
                          [store, item, group] { store->move(item, group); }};
         QAction *action = entry.addTo(this);
@@ -47,7 +47,7 @@ void MoveToGroupMenu::rebuild()
             action->setIcon(GroupIcon::icon(group));
         action->setData(group.id);
     }
-    if (item.groupID) {
+    if (item.groupID()) {
         addSeparator();
         MenuAction leave{Localization::text("移出分组"), QStringLiteral("folder.badge.minus"), std::nullopt,
                          [store, item] { store->move(item, std::nullopt); }};

@@ -142,7 +142,7 @@ ClipDetailView::ClipDetailView(ClipboardStore &store, CommandRouter &router, Wor
     // A picture that cannot be decoded but came from files shows what a files clip shows
     // (its paths); without any, the picture's page says why it stays empty.
     connect(m_image, &ClipImageView::failed, this, [this] {
-        const QStringList paths = m_item.filePaths.value_or(QStringList());
+        const QStringList paths = m_item.filePaths().value_or(QStringList());
         if (paths.isEmpty())
             return;
         m_files->setPaths(paths);
@@ -281,18 +281,18 @@ void ClipDetailView::showPage()
             ensurePreview();
         break;
     case ClipItem::Kind::image:
-        if (m_item.image && !m_item.image->isEmpty()) {
+        if (m_item.image() && !m_item.image()->isEmpty()) {
             m_pages->setCurrentWidget(m_image);
-            m_image->setImageData(*m_item.image);
+            m_image->setImageData(*m_item.image());
         } else {
             m_image->clear();
-            m_files->setPaths(m_item.filePaths.value_or(QStringList()));
+            m_files->setPaths(m_item.filePaths().value_or(QStringList()));
             m_pages->setCurrentWidget(m_files);
         }
         break;
     case ClipItem::Kind::files:
         m_image->clear();
-        m_files->setPaths(m_item.filePaths.value_or(QStringList()));
+        m_files->setPaths(m_item.filePaths().value_or(QStringList()));
         m_pages->setCurrentWidget(m_files);
         break;
     }
@@ -405,7 +405,7 @@ ClipItem ClipDetailView::editedItem() const
     edited.text = m_source;
     if (isEdited()) {
         edited.originalHTML.reset();
-        edited.originalRTF.reset();
+        edited.setOriginalRTF(std::nullopt);
     }
     return edited;
 }
@@ -416,16 +416,16 @@ ClipItem ClipDetailView::newClipFrom(const ClipItem &stored, const QString &sour
     clip.text = source;
     if (!stored.text || *stored.text != source) {
         clip.originalHTML.reset();
-        clip.originalRTF.reset();
+        clip.setOriginalRTF(std::nullopt);
     }
     clip.id = QUuid::createUuid();
     clip.createdAt = Clock::now();
     clip.source = Localization::text("Vastel编辑");
     clip.pinned = false;
-    clip.pinnedChangedAt.reset();
-    clip.favorite.reset();
-    clip.favoriteChangedAt.reset();
-    clip.groupID.reset();
+    clip.setPinnedChangedAt(std::nullopt);
+    clip.setFavorite(std::nullopt);
+    clip.setFavoriteChangedAt(std::nullopt);
+    clip.setGroupID(std::nullopt);
     clip.fingerprint = ClipItem::digest(source.toUtf8());
     return clip;
 }

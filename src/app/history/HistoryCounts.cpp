@@ -36,7 +36,7 @@ void HistoryCounts::count(const ClipItem &clip)
 {
     // The type alone, from the clip's prepared form when it has one: counting thousands
     // of clips a pass brought works out no titles and keeps nothing of them but this.
-    Counted counted{clip.captureType(), clip.favorite.value_or(false), clip.groupID};
+    Counted counted{clip.captureType(), clip.favorite().value_or(false), clip.groupID()};
     // Counted already (a list that names it twice): as it is now.
     forget(clip.id);
     m_counted.insert(clip.id, counted);

@@ -13,11 +13,11 @@ QString HistoryFilter::groupTag(const QUuid &groupID)
 bool HistoryFilter::accepts(const QString &filter, const ClipItem &clip, ClipFacts &facts)
 {
     if (filter == favorites)
-        return clip.favorite.value_or(false);
+        return clip.favorite().value_or(false);
     if (filter == recent)
         return true;
     if (filter.startsWith(groupPrefix))
-        return clip.groupID && UuidText::toString(*clip.groupID) == filter.mid(groupPrefix.size());
+        return clip.groupID() && UuidText::toString(*clip.groupID()) == filter.mid(groupPrefix.size());
     if (const std::optional<CaptureType> type = CaptureType::fromRawValue(filter))
         return facts.type(clip) == *type;
     return true;

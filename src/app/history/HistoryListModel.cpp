@@ -95,7 +95,7 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
     case PinnedRole:
         return clip.pinned;
     case FavoriteRole:
-        return clip.favorite.value_or(false);
+        return clip.favorite().value_or(false);
     default:
         return {};
     }

@@ -123,11 +123,11 @@ void ImageTableExporter::refuseTooLargePicture()
 
 std::optional<QList<RecognizedTable>> ImageTableExporter::recognizedTables(const ClipItem &image) const
 {
-    if (!image.image || image.image->isEmpty())
+    if (!image.image() || image.image()->isEmpty())
         return std::nullopt;
     const TableStyle style = m_store.preferences().documentStyle().table;
     for (Engine engine : {Engine::local, Engine::baidu}) {
-        if (const auto hit = m_cache.find(TableWorkbookCache::key(*image.image, engineName(engine), style)))
+        if (const auto hit = m_cache.find(TableWorkbookCache::key(*image.image(), engineName(engine), style)))
             return hit->tables;
     }
     return std::nullopt;
@@ -135,10 +135,10 @@ std::optional<QList<RecognizedTable>> ImageTableExporter::recognizedTables(const
 
 void ImageTableExporter::exportTable(const ClipItem &item, Engine engine)
 {
-    if (m_run || !item.image || item.image->isEmpty())
+    if (m_run || !item.image() || item.image()->isEmpty())
         return;
     const TableStyle style = m_store.preferences().documentStyle().table;
-    const QString key = TableWorkbookCache::key(*item.image, engineName(engine), style);
+    const QString key = TableWorkbookCache::key(*item.image(), engineName(engine), style);
     if (const std::optional<TableWorkbookCache::Entry> hit = m_cache.find(key)) {
         qCInfo(lcImageTables, "table of this picture recognised before");
         offer(hit->workbook, RecognizedTable::marks(hit->tables));
@@ -148,7 +148,7 @@ void ImageTableExporter::exportTable(const ClipItem &item, Engine engine)
     m_run->generation = ++m_generation;
     m_run->clip = item.id;
     m_run->engine = engine;
-    m_run->image = *item.image;
+    m_run->image = *item.image();
     m_run->style = style;
     m_run->cacheKey = key;
     m_run->startedFrom = ExportProgressWindow::startingWindow();

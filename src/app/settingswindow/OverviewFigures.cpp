@@ -13,7 +13,7 @@ OverviewFigures OverviewFigures::of(const QList<ClipItem> &items, bool syncOn)
     for (const ClipItem &item : items) {
         if (item.pinned)
             ++figures.pinned;
-        if (item.favorite.value_or(false))
+        if (item.favorite().value_or(false))
             ++figures.favorites;
         ++figures.byType[std::size_t(CaptureType::Case(item.captureType()))];
     }

@@ -77,7 +77,7 @@ QMimeData *ClipDragPayload::make(const ClipItem &item, Qt::KeyboardModifiers hel
         chose(Form::excel);
         return data;
     };
-    if (item.image && !item.image->isEmpty()) {
+    if (item.image() && !item.image()->isEmpty()) {
         if (isHeld(settings.excelModifier, held) && settings.recognizedTables) {
             if (const auto recognized = settings.recognizedTables(item)) {
                 const TableExtractor::Table rows = RecognizedTable::joinedRows(*recognized);
@@ -85,17 +85,17 @@ QMimeData *ClipDragPayload::make(const ClipItem &item, Qt::KeyboardModifiers hel
                     return table(rows);
             }
         }
-        if (const std::optional<QImage> image = ImageSafety::decode(*item.image)) {
+        if (const std::optional<QImage> image = ImageSafety::decode(*item.image())) {
             auto *data = new QMimeData;
             data->setImageData(*image);
             chose(Form::image);
             return data;
         }
     }
-    if (item.filePaths && !item.filePaths->isEmpty()) {
+    if (item.filePaths() && !item.filePaths()->isEmpty()) {
         // Only the first file goes; the receiver decides what a missing one means.
         auto *data = new QMimeData;
-        data->setUrls({StoredFilePath::toURL(item.filePaths->first())});
+        data->setUrls({StoredFilePath::toURL(item.filePaths()->first())});
         chose(Form::file);
         return data;
     }

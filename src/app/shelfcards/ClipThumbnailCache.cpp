@@ -69,7 +69,7 @@ std::optional<QImage> ClipThumbnailCache::decode(const QByteArray &data, const Q
 
 std::optional<QImage> ClipThumbnailCache::thumbnail(const ClipItem &item, const QSize &box, Fit fit)
 {
-    if (!item.image || item.image->isEmpty() || box.isEmpty())
+    if (!item.image() || item.image()->isEmpty() || box.isEmpty())
         return std::nullopt;
     const Key key{item.id, box, fit};
     if (const QImage *image = m_images.object(key))
@@ -77,7 +77,7 @@ std::optional<QImage> ClipThumbnailCache::thumbnail(const ClipItem &item, const 
     if (m_failed.contains(key) || m_pending.contains(key))
         return std::nullopt;
     m_pending.insert(key);
-    const QByteArray data = *item.image;
+    const QByteArray data = *item.image();
     struct Decoded {
         std::optional<QImage> image;
         ImageSafety::Refusal refusal = ImageSafety::Refusal::none;
@@ -106,7 +106,7 @@ ImageSafety::Refusal ClipThumbnailCache::refusal(const ClipItem &item, const QSi
     if (item.kind != ClipItem::Kind::image)
         return ImageSafety::Refusal::none;
     // A picture clip without bytes is no picture either.
-    if (!item.image || item.image->isEmpty())
+    if (!item.image() || item.image()->isEmpty())
         return ImageSafety::Refusal::unreadable;
     return m_failed.value(Key{item.id, box, fit}, ImageSafety::Refusal::none);
 }

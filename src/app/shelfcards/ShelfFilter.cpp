@@ -70,7 +70,7 @@ QList<ClipItem> ShelfFilter::shelfItems(qsizetype limit) const
             if (composed != *source)
                 return false;
         }
-        if (m_shelfGroupFilter && clip.groupID != m_shelfGroupFilter)
+        if (m_shelfGroupFilter && clip.groupID() != m_shelfGroupFilter)
             return false;
         return true;
     }, limit);

@@ -75,8 +75,8 @@ void ShelfItemsModel::refresh()
             // Marks (favourite, pin, group) change under the same id.
             Entry &entry = m_items[row];
             const ClipItem &clip = items[from];
-            if (entry.item.pinned != clip.pinned || entry.item.favorite != clip.favorite
-                || entry.item.groupID != clip.groupID || entry.item.createdAt != clip.createdAt) {
+            if (entry.item.pinned != clip.pinned || entry.item.favorite() != clip.favorite()
+                || entry.item.groupID() != clip.groupID() || entry.item.createdAt != clip.createdAt) {
                 entry = Entry{clip, std::nullopt};
                 Q_EMIT dataChanged(index(int(row)), index(int(row)));
             }

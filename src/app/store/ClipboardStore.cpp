@@ -48,12 +48,12 @@ qint64 freshClock()
 
 bool isFavorite(const ClipItem &clip)
 {
-    return clip.favorite.value_or(false);
+    return clip.favorite().value_or(false);
 }
 
 bool isProtected(const ClipItem &clip)
 {
-    return clip.pinned || isFavorite(clip) || clip.groupID.has_value();
+    return clip.pinned || isFavorite(clip) || clip.groupID().has_value();
 }
 
 qint64 pinnedBytes(const QList<ClipItem> &items)
@@ -704,10 +704,10 @@ void ClipboardStore::move(const ClipItem &item, const std::optional<ClipGroup> &
 
 std::optional<ClipGroup> ClipboardStore::group(const ClipItem &item) const
 {
-    if (!item.groupID)
+    if (!item.groupID())
         return std::nullopt;
     for (const ClipGroup &group : m_groups) {
-        if (group.id == *item.groupID)
+        if (group.id == *item.groupID())
             return group;
     }
     return std::nullopt;
@@ -716,7 +716,7 @@ std::optional<ClipGroup> ClipboardStore::group(const ClipItem &item) const
 int ClipboardStore::count(const ClipGroup &group) const
 {
     return int(std::count_if(m_items.cbegin(), m_items.cend(),
-                             [&group](const ClipItem &clip) { return clip.groupID == group.id; }));
+                             [&group](const ClipItem &clip) { return clip.groupID() == group.id; }));
 }
 
 void ClipboardStore::saveGroup(const ClipGroup &group)
@@ -738,7 +738,7 @@ void ClipboardStore::deleteGroup(const ClipGroup &group)
     assign(m_groups, groups, &ClipboardStore::groupsChanged);
     Q_EMIT willChange();
     for (qsizetype i = 0; i < m_items.size(); ++i) {
-        if (m_items.at(i).groupID == group.id) {
+        if (m_items.at(i).groupID() == group.id) {
             ownItems();
             ClipMarks::setGroup(m_items[i], std::nullopt, Clock::now());
             m_itemsChange.noteChanged(m_items.at(i).id);

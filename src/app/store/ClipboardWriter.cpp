@@ -147,11 +147,11 @@ void ClipboardWriter::copy(const ClipItem &item)
         content.text = item.text.value_or(QString());
         break;
     case ClipItem::Kind::image:
-        content.png = item.image;
+        content.png = item.image();
         break;
     case ClipItem::Kind::files: {
         QList<QUrl> urls;
-        for (const QString &path : item.filePaths.value_or(QStringList()))
+        for (const QString &path : item.filePaths().value_or(QStringList()))
             urls.append(StoredFilePath::toURL(path));
         content.fileURLs = urls;
         break;

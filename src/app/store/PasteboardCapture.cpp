@@ -136,7 +136,7 @@ std::optional<ClipItem> PasteboardCapture::imageClip()
         return std::nullopt;
     ClipItem clip;
     clip.kind = ClipItem::Kind::image;
-    clip.image = *png;
+    clip.setImage(*png);
     clip.fingerprint = ClipItem::digest(*png);
     return clip;
 }
@@ -158,7 +158,7 @@ std::optional<ClipItem> PasteboardCapture::readCurrent(bool respectingCaptureTyp
     std::optional<ClipItem> clip;
     if (const std::optional<QByteArray> png = weChatImage(urls, sourceIsWeChat)) {
         clip = newClip(ClipItem::Kind::image, source);
-        clip->image = *png;
+        clip->setImage(*png);
         clip->fingerprint = ClipItem::digest(*png);
     } else if (!urls.isEmpty()) {
         QStringList paths;
@@ -170,7 +170,7 @@ std::optional<ClipItem> PasteboardCapture::readCurrent(bool respectingCaptureTyp
         if (paths.isEmpty())
             return std::nullopt; // neither text nor image is tried then
         clip = newClip(ClipItem::Kind::files, source);
-        clip->filePaths = paths;
+        clip->setFilePaths(paths);
         clip->fingerprint = ClipItem::digest(paths.join(u'\n').toUtf8());
     } else if (const std::optional<QString> text = m_pasteboard.string(Type::plainText, maximumTextBytes);
                text && !isBlank(*text) && text->toUtf8().size() <= maximumTextBytes) {
@@ -178,7 +178,7 @@ std::optional<ClipItem> PasteboardCapture::readCurrent(bool respectingCaptureTyp
         clip->text = *text;
         // A flavour over the limit is dropped; the text is kept all the same.
         clip->originalHTML = m_pasteboard.data(Type::html, maximumTextBytes);
-        clip->originalRTF = m_pasteboard.data(Type::rtf, maximumTextBytes);
+        clip->setOriginalRTF(m_pasteboard.data(Type::rtf, maximumTextBytes));
         clip->fingerprint = ClipItem::digest(text->toUtf8());
     } else if (const std::optional<QString> link = m_pasteboard.string(Type::url, maximumTextBytes);
                link && CaptureType::isLink(*link)) {
@@ -187,7 +187,7 @@ std::optional<ClipItem> PasteboardCapture::readCurrent(bool respectingCaptureTyp
         clip->fingerprint = ClipItem::digest(link->toUtf8());
     } else if (std::optional<ClipItem> image = imageClip()) {
         clip = newClip(ClipItem::Kind::image, source);
-        clip->image = image->image;
+        clip->setImage(image->image());
         clip->fingerprint = image->fingerprint;
     }
     if (!clip)

@@ -73,7 +73,7 @@ void FavoriteStarButton::refresh()
 
 bool FavoriteStarButton::isFavorite(const ClipItem &item)
 {
-    return item.favorite.value_or(false);
+    return item.favorite().value_or(false);
 }
 
 QString FavoriteStarButton::toolTipFor(bool favorite)

@@ -152,36 +152,36 @@ public:
         stringField("kind", ClipItem::kindRawValue(clip.kind));
         if (clip.text)
             stringField("text", *clip.text);
-        if (clip.image)
-            dataField("image", *clip.image);
-        if (clip.filePaths) {
+        if (clip.image())
+            dataField("image", *clip.image());
+        if (clip.filePaths()) {
             key("filePaths");
             m_out.append('[');
-            for (qsizetype i = 0; i < clip.filePaths->size(); ++i) {
+            for (qsizetype i = 0; i < clip.filePaths()->size(); ++i) {
                 if (i > 0)
                     m_out.append(',');
-                string(clip.filePaths->at(i));
+                string(clip.filePaths()->at(i));
             }
             m_out.append(']');
         }
         if (clip.originalHTML)
             dataField("originalHTML", *clip.originalHTML);
-        if (clip.originalRTF)
-            dataField("originalRTF", *clip.originalRTF);
+        if (clip.originalRTF())
+            dataField("originalRTF", *clip.originalRTF());
         stringField("source", clip.source);
         booleanField("pinned", clip.pinned);
-        if (clip.favorite)
-            booleanField("favorite", *clip.favorite);
-        if (clip.groupID)
-            stringField("groupID", UuidText::toString(*clip.groupID));
+        if (clip.favorite())
+            booleanField("favorite", *clip.favorite());
+        if (clip.groupID())
+            stringField("groupID", UuidText::toString(*clip.groupID()));
         stringField("fingerprint", clip.fingerprint.toString());
-        if (clip.pinnedChangedAt)
-            dateField("pinnedChangedAt", *clip.pinnedChangedAt);
-        if (clip.favoriteChangedAt)
-            dateField("favoriteChangedAt", *clip.favoriteChangedAt);
-        if (clip.groupChangedAt)
-            dateField("groupChangedAt", *clip.groupChangedAt);
-        for (auto it = clip.unknownFields.constBegin(); it != clip.unknownFields.constEnd(); ++it) {
+        if (clip.pinnedChangedAt())
+            dateField("pinnedChangedAt", *clip.pinnedChangedAt());
+        if (clip.favoriteChangedAt())
+            dateField("favoriteChangedAt", *clip.favoriteChangedAt());
+        if (clip.groupChangedAt())
+            dateField("groupChangedAt", *clip.groupChangedAt());
+        for (auto it = clip.unknownFields().constBegin(); it != clip.unknownFields().constEnd(); ++it) {
             if (!m_firstKey)
                 m_out.append(',');
             m_firstKey = false;
@@ -310,9 +310,9 @@ QString ClipItem::title() const
     case Kind::image:
         return Localization::text("复制的图片");
     case Kind::files: {
-        const qsizetype count = filePaths ? filePaths->size() : 0;
+        const qsizetype count = filePaths() ? filePaths()->size() : 0;
         if (count == 1)
-            return lastPathComponent(filePaths->first());
+            return lastPathComponent(filePaths()->first());
         return Localization::format("%@ 个文件", qint64(count));
     }
     case Kind::text:
@@ -346,7 +346,7 @@ CaptureType ClipItem::computeCaptureType() const
         return CaptureType::image;
     case Kind::files: {
         QSet<CaptureType> found;
-        for (const QString &path : filePaths.value_or(QStringList())) {
+        for (const QString &path : filePaths().value_or(QStringList())) {
             found.insert(CaptureType::file(path));
             if (found.size() > 1)
                 return CaptureType::files;
@@ -399,7 +399,7 @@ qint64 ClipItem::bytes() const
     // The prepared form knows the text's length; only a text never prepared is counted.
     const PreparedClip *form = text ? prepared() : nullptr;
     qint64 total = form ? form->textBytes() : text ? utf8Length(*text) : 0;
-    for (const std::optional<QByteArray> *data : {&image, &originalHTML, &originalRTF}) {
+    for (const std::optional<QByteArray> *data : {&image(), &originalHTML, &originalRTF()}) {
         if (*data)
             total += (*data)->size();
     }
@@ -425,13 +425,22 @@ void ClipItem::takePrepared(std::shared_ptr<const PreparedClip> form)
 
 bool ClipItem::operator==(const ClipItem &other) const
 {
-    return id == other.id && createdAt == other.createdAt && kind == other.kind
-        && sameText(text, other.text) && image == other.image && sameTexts(filePaths, other.filePaths)
-        && originalHTML == other.originalHTML && originalRTF == other.originalRTF
-        && sameText(source, other.source) && pinned == other.pinned && favorite == other.favorite
-        && groupID == other.groupID && fingerprint == other.fingerprint
-        && pinnedChangedAt == other.pinnedChangedAt && favoriteChangedAt == other.favoriteChangedAt
-        && groupChangedAt == other.groupChangedAt && unknownFields == other.unknownFields;
+    if (!(id == other.id && createdAt == other.createdAt && kind == other.kind && sameText(text, other.text)
+          && originalHTML == other.originalHTML && sameText(source, other.source) && pinned == other.pinned
+          && fingerprint == other.fingerprint))
+        return false;
+    if (m_rare == other.m_rare)
+        return true;
+    return image() == other.image() && sameTexts(filePaths(), other.filePaths()) && originalRTF() == other.originalRTF()
+        && favorite() == other.favorite() && groupID() == other.groupID()
+        && pinnedChangedAt() == other.pinnedChangedAt() && favoriteChangedAt() == other.favoriteChangedAt()
+        && groupChangedAt() == other.groupChangedAt() && unknownFields() == other.unknownFields();
+}
+
+const ClipItem::Rare &ClipItem::none()
+{
+    static const Rare absent;
+    return absent;
 }
 
 QString ClipItem::digest(const QByteArray &bytes)
@@ -447,28 +456,28 @@ QJsonObject ClipItem::toJson() const
     object.insert(QLatin1String("kind"), kindRawValue(kind));
     if (text)
         object.insert(QLatin1String("text"), *text);
-    if (image)
-        object.insert(QLatin1String("image"), base64(*image));
-    if (filePaths)
-        object.insert(QLatin1String("filePaths"), QJsonArray::fromStringList(*filePaths));
+    if (image())
+        object.insert(QLatin1String("image"), base64(*image()));
+    if (filePaths())
+        object.insert(QLatin1String("filePaths"), QJsonArray::fromStringList(*filePaths()));
     if (originalHTML)
         object.insert(QLatin1String("originalHTML"), base64(*originalHTML));
-    if (originalRTF)
-        object.insert(QLatin1String("originalRTF"), base64(*originalRTF));
+    if (originalRTF())
+        object.insert(QLatin1String("originalRTF"), base64(*originalRTF()));
     object.insert(QLatin1String("source"), source);
     object.insert(QLatin1String("pinned"), pinned);
-    if (favorite)
-        object.insert(QLatin1String("favorite"), *favorite);
-    if (groupID)
-        object.insert(QLatin1String("groupID"), UuidText::toString(*groupID));
+    if (favorite())
+        object.insert(QLatin1String("favorite"), *favorite());
+    if (groupID())
+        object.insert(QLatin1String("groupID"), UuidText::toString(*groupID()));
     object.insert(QLatin1String("fingerprint"), fingerprint.toString());
-    if (pinnedChangedAt)
-        object.insert(QLatin1String("pinnedChangedAt"), ReferenceDate::toSeconds(*pinnedChangedAt));
-    if (favoriteChangedAt)
-        object.insert(QLatin1String("favoriteChangedAt"), ReferenceDate::toSeconds(*favoriteChangedAt));
-    if (groupChangedAt)
-        object.insert(QLatin1String("groupChangedAt"), ReferenceDate::toSeconds(*groupChangedAt));
-    for (auto it = unknownFields.constBegin(); it != unknownFields.constEnd(); ++it) {
+    if (pinnedChangedAt())
+        object.insert(QLatin1String("pinnedChangedAt"), ReferenceDate::toSeconds(*pinnedChangedAt()));
+    if (favoriteChangedAt())
+        object.insert(QLatin1String("favoriteChangedAt"), ReferenceDate::toSeconds(*favoriteChangedAt()));
+    if (groupChangedAt())
+        object.insert(QLatin1String("groupChangedAt"), ReferenceDate::toSeconds(*groupChangedAt()));
+    for (auto it = unknownFields().constBegin(); it != unknownFields().constEnd(); ++it) {
         if (!object.contains(it.key()))
             object.insert(it.key(), it.value());
     }

@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMetaType>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -33,27 +35,43 @@ public:
 
     QUuid id = QUuid::createUuid();
     QDateTime createdAt = Clock::now();
-    Kind kind = Kind::text;
     std::optional<QString> text;
-    std::optional<QByteArray> image; // PNG
-    std::optional<QStringList> filePaths;
     std::optional<QByteArray> originalHTML;
-    std::optional<QByteArray> originalRTF;
     QString source;
-    bool pinned = false;
-    std::optional<bool> favorite;
-    std::optional<QUuid> groupID;
     ClipFingerprint fingerprint;
+    Kind kind = Kind::text;
+    bool pinned = false;
+
+    // What most clips never have (a picture, file paths, RTF, a favourite or group mark,
+    // the dates of the user's decisions, fields of a newer version) is held in one block
+    // apart, shared by the clip's copies and copied only when a copy changes it: a history
+    // holds tens of thousands of clips, and a pass of sync holds both computers' at once,
+    // so each field held in every record counted even where it was empty. HTML comes with
+    // most text copied from a browser and stays in the record.
+    const std::optional<QByteArray> &image() const { return rare().image; } // PNG
+    void setImage(std::optional<QByteArray> image) { setRare(&Rare::image, std::move(image)); }
+    const std::optional<QStringList> &filePaths() const { return rare().filePaths; }
+    void setFilePaths(std::optional<QStringList> paths) { setRare(&Rare::filePaths, std::move(paths)); }
+    const std::optional<QByteArray> &originalRTF() const { return rare().originalRTF; }
+    void setOriginalRTF(std::optional<QByteArray> rtf) { setRare(&Rare::originalRTF, std::move(rtf)); }
+    const std::optional<bool> &favorite() const { return rare().favorite; }
+    void setFavorite(std::optional<bool> favorite) { setRare(&Rare::favorite, favorite); }
+    const std::optional<QUuid> &groupID() const { return rare().groupID; }
+    void setGroupID(std::optional<QUuid> group) { setRare(&Rare::groupID, group); }
     // When the user last set or took away each mark, on whichever computer: of two
     // copies of a clip, the later decision about a mark wins (see ClipMarks). Absent on
     // clips whose mark was never changed since these dates were kept.
-    std::optional<QDateTime> pinnedChangedAt;
-    std::optional<QDateTime> favoriteChangedAt;
+    const std::optional<QDateTime> &pinnedChangedAt() const { return rare().pinnedChangedAt; }
+    void setPinnedChangedAt(std::optional<QDateTime> at) { setRare(&Rare::pinnedChangedAt, std::move(at)); }
+    const std::optional<QDateTime> &favoriteChangedAt() const { return rare().favoriteChangedAt; }
+    void setFavoriteChangedAt(std::optional<QDateTime> at) { setRare(&Rare::favoriteChangedAt, std::move(at)); }
     // When the user last moved the clip into or out of a group (see ClipMarks).
-    std::optional<QDateTime> groupChangedAt;
+    const std::optional<QDateTime> &groupChangedAt() const { return rare().groupChangedAt; }
+    void setGroupChangedAt(std::optional<QDateTime> at) { setRare(&Rare::groupChangedAt, std::move(at)); }
     // Fields written by a newer version that this one does not know: kept as they were
     // and written back, so that rewriting a file loses nothing of them.
-    QJsonObject unknownFields;
+    const QJsonObject &unknownFields() const { return rare().unknownFields; }
+    void setUnknownFields(QJsonObject fields) { setRare(&Rare::unknownFields, std::move(fields)); }
 
     static QString kindRawValue(Kind kind);
     static std::optional<Kind> kindFromRawValue(const QString &raw);
@@ -112,10 +130,43 @@ public:
 
 private:
     friend class PreparedClip;
+
+    struct Rare : QSharedData {
+        std::optional<QByteArray> image;
+        std::optional<QStringList> filePaths;
+        std::optional<QByteArray> originalRTF;
+        std::optional<bool> favorite;
+        std::optional<QUuid> groupID;
+        std::optional<QDateTime> pinnedChangedAt;
+        std::optional<QDateTime> favoriteChangedAt;
+        std::optional<QDateTime> groupChangedAt;
+        QJsonObject unknownFields;
+    };
+    const Rare &rare() const { return m_rare ? *m_rare : none(); }
+    static const Rare &none();
+    static bool isAbsent(const QJsonObject &value) { return value.isEmpty(); }
+    template <typename T>
+    static bool isAbsent(const std::optional<T> &value)
+    {
+        return !value;
+    }
+    // Makes the block only for a value that is there, and leaves a block shared with
+    // copies alone when the value is what it holds.
+    template <typename T>
+    void setRare(T Rare::*field, T value)
+    {
+        if (rare().*field == value || (!m_rare && isAbsent(value)))
+            return;
+        if (!m_rare)
+            m_rare = new Rare;
+        m_rare.data()->*field = std::move(value); // copies a block that copies share
+    }
+
     static qint64 utf8Length(const QString &text);
     CaptureType computeCaptureType() const;
     bool computeIsMarkdown() const;
 
+    QSharedDataPointer<Rare> m_rare;
     std::shared_ptr<const PreparedClip> m_prepared;
 };
 

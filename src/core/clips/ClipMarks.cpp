@@ -46,8 +46,8 @@ bool join(T &value, std::optional<QDateTime> &time, const T &other, const std::o
 
 ClipMarks ClipMarks::of(const ClipItem &clip)
 {
-    return ClipMarks{clip.pinned,  clip.pinnedChangedAt, clip.favorite,
-                     clip.favoriteChangedAt, clip.groupID, clip.groupChangedAt};
+    return ClipMarks{clip.pinned,  clip.pinnedChangedAt(), clip.favorite(),
+                     clip.favoriteChangedAt(), clip.groupID(), clip.groupChangedAt()};
 }
 
 QDateTime ClipMarks::latest() const
@@ -62,41 +62,49 @@ QDateTime ClipMarks::latest() const
 
 bool ClipMarks::takeLater(ClipItem &clip, const ClipMarks &other)
 {
+    ClipMarks marks = of(clip);
     const auto setWins = [](bool value, bool) { return value; };
-    bool changed = join(clip.pinned, clip.pinnedChangedAt, other.pinned, other.pinnedChangedAt, setWins);
-    bool favourite = clip.favorite.value_or(false);
-    if (join(favourite, clip.favoriteChangedAt, other.favorite.value_or(false), other.favoriteChangedAt, setWins)) {
-        clip.favorite = favourite;
+    bool changed = join(marks.pinned, marks.pinnedChangedAt, other.pinned, other.pinnedChangedAt, setWins);
+    bool favourite = marks.favorite.value_or(false);
+    if (join(favourite, marks.favoriteChangedAt, other.favorite.value_or(false), other.favoriteChangedAt, setWins)) {
+        marks.favorite = favourite;
         changed = true;
     }
     const auto groupWins = [](const std::optional<QUuid> &value, const std::optional<QUuid> &here) {
         return value && (!here || *value < *here);
     };
-    changed = join(clip.groupID, clip.groupChangedAt, other.groupID, other.groupChangedAt, groupWins) || changed;
+    changed = join(marks.groupID, marks.groupChangedAt, other.groupID, other.groupChangedAt, groupWins) || changed;
+    if (changed)
+        marks.applyTo(clip);
     return canonical(clip) || changed;
+}
+
+void ClipMarks::applyTo(ClipItem &clip) const
+{
+    clip.pinned = pinned;
+    clip.setPinnedChangedAt(pinnedChangedAt);
+    clip.setFavorite(favorite);
+    clip.setFavoriteChangedAt(favoriteChangedAt);
+    clip.setGroupID(groupID);
+    clip.setGroupChangedAt(groupChangedAt);
 }
 
 ClipMarks ClipMarks::joined(const ClipMarks &marks, const ClipMarks &other)
 {
     ClipItem clip;
-    clip.pinned = marks.pinned;
-    clip.pinnedChangedAt = marks.pinnedChangedAt;
-    clip.favorite = marks.favorite;
-    clip.favoriteChangedAt = marks.favoriteChangedAt;
-    clip.groupID = marks.groupID;
-    clip.groupChangedAt = marks.groupChangedAt;
+    marks.applyTo(clip);
     takeLater(clip, other);
     return of(clip);
 }
 
 bool ClipMarks::canonical(ClipItem &clip)
 {
-    const bool favourite = clip.favorite.value_or(false);
+    const bool favourite = clip.favorite().value_or(false);
     const std::optional<bool> written
-        = favourite || clip.favoriteChangedAt ? std::optional<bool>(favourite) : std::nullopt;
-    if (clip.favorite == written)
+        = favourite || clip.favoriteChangedAt() ? std::optional<bool>(favourite) : std::nullopt;
+    if (clip.favorite() == written)
         return false;
-    clip.favorite = written;
+    clip.setFavorite(written);
     return true;
 }
 
@@ -109,18 +117,18 @@ QDateTime ClipMarks::after(const std::optional<QDateTime> &replaced, const QDate
 
 void ClipMarks::setPinned(ClipItem &clip, bool on, const QDateTime &now)
 {
-    clip.pinnedChangedAt = after(clip.pinnedChangedAt, now);
+    clip.setPinnedChangedAt(after(clip.pinnedChangedAt(), now));
     clip.pinned = on;
 }
 
 void ClipMarks::setFavorite(ClipItem &clip, bool on, const QDateTime &now)
 {
-    clip.favoriteChangedAt = after(clip.favoriteChangedAt, now);
-    clip.favorite = on;
+    clip.setFavoriteChangedAt(after(clip.favoriteChangedAt(), now));
+    clip.setFavorite(on);
 }
 
 void ClipMarks::setGroup(ClipItem &clip, const std::optional<QUuid> &group, const QDateTime &now)
 {
-    clip.groupChangedAt = after(clip.groupChangedAt, now);
-    clip.groupID = group;
+    clip.setGroupChangedAt(after(clip.groupChangedAt(), now));
+    clip.setGroupID(group);
 }

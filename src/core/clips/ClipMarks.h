@@ -37,6 +37,9 @@ public:
     // result canonically; true when `clip` changed.
     static bool takeLater(ClipItem &clip, const ClipMarks &other);
     static bool takeLater(ClipItem &clip, const ClipItem &other) { return takeLater(clip, of(other)); }
+    // Sets the clip's marks to these; a mark the clip already holds is left as it is, so
+    // that the clip's copies keep sharing what they share.
+    void applyTo(ClipItem &clip) const;
     // The same join between two sets of marks.
     static ClipMarks joined(const ClipMarks &marks, const ClipMarks &other);
     // One way of writing each state, so that equal decisions are equal clips: a

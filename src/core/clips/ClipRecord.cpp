@@ -206,34 +206,34 @@ std::optional<ClipItem> ClipRecord::toClip(QString *error) const
             checks.fail(Key::kind, QStringLiteral("unknown kind"));
     }
     clip.text = checks.optionalString(Key::text);
-    clip.image = checks.optionalData(Key::image);
+    clip.setImage(checks.optionalData(Key::image));
     if (const Value *paths = checks.get(Key::filePaths, false, Type::array, "an array of strings")) {
         if (paths->onlyStrings)
-            clip.filePaths = paths->strings;
+            clip.setFilePaths(paths->strings);
         else
             checks.defaultField(Key::filePaths, QStringLiteral("expected an array of strings"));
     }
     clip.originalHTML = checks.optionalData(Key::originalHTML);
-    clip.originalRTF = checks.optionalData(Key::originalRTF);
+    clip.setOriginalRTF(checks.optionalData(Key::originalRTF));
     clip.source = checks.string(Key::source);
     clip.pinned = checks.boolean(Key::pinned, true).value_or(false);
-    clip.favorite = checks.boolean(Key::favorite, false);
-    clip.groupID = checks.uuid(Key::groupID, false);
+    clip.setFavorite(checks.boolean(Key::favorite, false));
+    clip.setGroupID(checks.uuid(Key::groupID, false));
     clip.fingerprint = checks.string(Key::fingerprint);
     if (checks.ok() && (*this)[Key::fingerprint].type != Type::string) {
         // Made again from the content as a copy makes it, so that two clips whose
         // fingerprint could not be read are not taken for the same content.
-        if (clip.kind == ClipItem::Kind::image && clip.image)
-            clip.fingerprint = ClipItem::digest(*clip.image);
-        else if (clip.kind == ClipItem::Kind::files && clip.filePaths)
-            clip.fingerprint = ClipItem::digest(clip.filePaths->join(u'\n').toUtf8());
+        if (clip.kind == ClipItem::Kind::image && clip.image())
+            clip.fingerprint = ClipItem::digest(*clip.image());
+        else if (clip.kind == ClipItem::Kind::files && clip.filePaths())
+            clip.fingerprint = ClipItem::digest(clip.filePaths()->join(u'\n').toUtf8());
         else
             clip.fingerprint = ClipItem::digest(clip.text.value_or(QString()).toUtf8());
     }
-    clip.pinnedChangedAt = checks.date(Key::pinnedChangedAt, false);
-    clip.favoriteChangedAt = checks.date(Key::favoriteChangedAt, false);
-    clip.groupChangedAt = checks.date(Key::groupChangedAt, false);
-    clip.unknownFields = unknownFields;
+    clip.setPinnedChangedAt(checks.date(Key::pinnedChangedAt, false));
+    clip.setFavoriteChangedAt(checks.date(Key::favoriteChangedAt, false));
+    clip.setGroupChangedAt(checks.date(Key::groupChangedAt, false));
+    clip.setUnknownFields(unknownFields);
     if (!checks.ok()) {
         if (error)
             *error = checks.error();

@@ -21,7 +21,7 @@ std::vector<bool> HistoryLimits::dropped(const QList<ClipItem> &items, const std
     std::vector<bool> result(order.size(), false);
     for (qsizetype index : order) {
         const ClipItem &clip = items[index];
-        if (clip.pinned || clip.favorite.value_or(false) || (clip.groupID && groups.contains(*clip.groupID)))
+        if (clip.pinned || clip.favorite().value_or(false) || (clip.groupID() && groups.contains(*clip.groupID())))
             continue;
         bool keep = false;
         if (clip.createdAt.toMSecsSinceEpoch() >= cutOff) {

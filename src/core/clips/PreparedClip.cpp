@@ -33,7 +33,7 @@ std::shared_ptr<const PreparedClip> PreparedClip::make(const ClipItem &clip)
     form->m_kind = clip.kind;
     form->m_madeFromText = clip.text;
     form->m_madeFromSource = clip.source;
-    form->m_madeFromPaths = clip.filePaths;
+    form->m_madeFromPaths = clip.filePaths();
     form->m_searchTitle = !titleIsInText(clip);
     // Composed only: the search folds as it scans. Composing hands back the text itself
     // when it is composed already (nearly always), so the form costs no copy of it.
@@ -76,7 +76,7 @@ bool PreparedClip::titleIsInText(const ClipItem &clip)
 bool PreparedClip::fits(const ClipItem &clip) const
 {
     return clip.kind == m_kind && sameBuffer(clip.text, m_madeFromText) && sameBuffer(clip.source, m_madeFromSource)
-        && sameBuffer(clip.filePaths, m_madeFromPaths);
+        && sameBuffer(clip.filePaths(), m_madeFromPaths);
 }
 
 bool PreparedClip::matches(const QString &preparedQuery) const

@@ -158,14 +158,14 @@ ToolJsonWriter::Object summaryMembers(const ClipItem &clip, std::optional<int> p
         {QLatin1StringView("source"), clip.source},
         {QLatin1StringView("copiedAt"), isoTime(clip.createdAt)},
         {QLatin1StringView("pinned"), clip.pinned},
-        {QLatin1StringView("favorite"), clip.favorite.value_or(false)},
+        {QLatin1StringView("favorite"), clip.favorite().value_or(false)},
     };
     switch (clip.kind) {
     case ClipItem::Kind::image:
         members.push_back({QLatin1StringView("note"), QStringLiteral("Image content is not shared over MCP.")});
         break;
     case ClipItem::Kind::files:
-        members.push_back({QLatin1StringView("fileCount"), qint64(clip.filePaths ? clip.filePaths->size() : 0)});
+        members.push_back({QLatin1StringView("fileCount"), qint64(clip.filePaths() ? clip.filePaths()->size() : 0)});
         break;
     case ClipItem::Kind::text: {
         const QString text = clip.text.value_or(QString());
@@ -279,7 +279,7 @@ QJsonObject MCPHistoryTools::callTool(const QString &name, const QJsonObject &ar
         const QJsonValue typeValue = arguments.value(QLatin1String("type"));
         const QString type = typeValue.isString() ? typeValue.toString().toLower() : QString();
         return jsonResult(summaries(clips, limit, [&](const ClipItem &clip) {
-            return (!favoritesOnly || clip.favorite.value_or(false)) && (!pinnedOnly || clip.pinned)
+            return (!favoritesOnly || clip.favorite().value_or(false)) && (!pinnedOnly || clip.pinned)
                 && (type.isEmpty() || matches(clip, type));
         }));
     }
@@ -308,8 +308,8 @@ QJsonObject MCPHistoryTools::callTool(const QString &name, const QJsonObject &ar
         if (!found)
             return toolResult(QStringLiteral("No clipboard item with that id"), true);
         ToolJsonWriter::Object members = summaryMembers(*found, std::nullopt);
-        if (found->filePaths)
-            members.push_back({QLatin1StringView("files"), *found->filePaths});
+        if (found->filePaths())
+            members.push_back({QLatin1StringView("files"), *found->filePaths()});
         return jsonResult(ToolJsonWriter::object(std::move(members)));
     }
 

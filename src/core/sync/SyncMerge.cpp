@@ -37,7 +37,7 @@ bool represents(const ClipItem &a, const ClipItem &b)
         return a.source < b.source;
     if (const int html = compareOptional(a.originalHTML, b.originalHTML))
         return html < 0;
-    return compareOptional(a.originalRTF, b.originalRTF) < 0;
+    return compareOptional(a.originalRTF(), b.originalRTF()) < 0;
 }
 
 QByteArray jsonText(const QJsonValue &value)
@@ -278,15 +278,20 @@ bool SyncMerge::join(ClipItem &entry, const ClipItem &copy)
     bool changed = false;
     if (represents(copy, entry)) {
         const ClipMarks marks = ClipMarks::of(entry);
-        const QJsonObject unknown = entry.unknownFields;
+        const QJsonObject unknown = entry.unknownFields();
         entry = copy;
         ClipMarks::takeLater(entry, marks);
-        joinUnknown(entry.unknownFields, unknown, false);
+        QJsonObject fields = entry.unknownFields();
+        if (joinUnknown(fields, unknown, false))
+            entry.setUnknownFields(std::move(fields));
         changed = true;
     } else {
         // Keys a newer version wrote on the other copy are kept, also when this copy
         // stands for the content (the same clip read by this version lacks them).
-        changed = joinUnknown(entry.unknownFields, copy.unknownFields, !represents(entry, copy));
+        QJsonObject fields = entry.unknownFields();
+        changed = joinUnknown(fields, copy.unknownFields(), !represents(entry, copy));
+        if (changed)
+            entry.setUnknownFields(std::move(fields));
     }
     return ClipMarks::takeLater(entry, copy) || changed;
 }
@@ -303,15 +308,18 @@ bool SyncMerge::settle(ClipItem &entry, const Tombstones &tombstones, bool *chan
     if (deleted >= entry.createdAt)
         return false;
     // Copied again after its deletion: what was decided about the deleted clip is gone.
-    bool cleared = clearBefore(entry.pinned, false, entry.pinnedChangedAt, deleted);
-    bool favourite = entry.favorite.value_or(false);
-    if (clearBefore(favourite, false, entry.favoriteChangedAt, deleted)) {
-        entry.favorite = favourite;
+    ClipMarks marks = ClipMarks::of(entry);
+    bool cleared = clearBefore(marks.pinned, false, marks.pinnedChangedAt, deleted);
+    bool favourite = marks.favorite.value_or(false);
+    if (clearBefore(favourite, false, marks.favoriteChangedAt, deleted)) {
+        marks.favorite = favourite;
         cleared = true;
     }
-    cleared = clearBefore(entry.groupID, std::optional<QUuid>(), entry.groupChangedAt, deleted) || cleared;
-    if (cleared)
+    cleared = clearBefore(marks.groupID, std::optional<QUuid>(), marks.groupChangedAt, deleted) || cleared;
+    if (cleared) {
+        marks.applyTo(entry);
         ClipMarks::canonical(entry);
+    }
     if (changed)
         *changed = cleared;
     return true;
@@ -341,18 +349,18 @@ bool SyncMerge::acceptable(const ClipItem &clip)
         content = clip.text->toUtf8();
         break;
     case ClipItem::Kind::image:
-        if (!clip.image)
+        if (!clip.image())
             return false;
-        content = *clip.image;
+        content = *clip.image();
         break;
     case ClipItem::Kind::files: {
-        if (!clip.filePaths || clip.filePaths->isEmpty())
+        if (!clip.filePaths() || clip.filePaths()->isEmpty())
             return false;
-        for (const QString &path : *clip.filePaths) {
+        for (const QString &path : *clip.filePaths()) {
             if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0)) || !AppPaths::fitsPathLength(path))
                 return false;
         }
-        content = clip.filePaths->join(QLatin1Char('\n')).toUtf8();
+        content = clip.filePaths()->join(QLatin1Char('\n')).toUtf8();
         break;
     }
     }

@@ -156,7 +156,7 @@ SyncedHistory SyncedHistory::make(const QList<ClipItem> &local, QList<ClipItem> 
         const bool hereB = pinnedHere.contains(items.at(b).id);
         if (hereA != hereB)
             return hereA;
-        return items.at(a).pinnedChangedAt.value_or(QDateTime()) > items.at(b).pinnedChangedAt.value_or(QDateTime());
+        return items.at(a).pinnedChangedAt().value_or(QDateTime()) > items.at(b).pinnedChangedAt().value_or(QDateTime());
     });
     int pinCount = 0;
     qint64 pinBytes = 0;

@@ -136,7 +136,7 @@ TEST(AIResultModel, TheResultClipCarriesTheRunAndTheEditedText)
         EXPECT_EQ(clip.fingerprint, ClipItem::digest(QByteArrayLiteral("\n edited reply \n")));
         EXPECT_EQ(clip.fingerprint.toString().size(), 64);
         EXPECT_FALSE(clip.pinned);
-        EXPECT_FALSE(clip.groupID || clip.favorite || clip.image || clip.originalHTML);
+        EXPECT_FALSE(clip.groupID() || clip.favorite() || clip.image() || clip.originalHTML);
         EXPECT_NE(model.resultItem().id, clip.id);
     }
 }

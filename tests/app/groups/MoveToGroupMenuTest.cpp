@@ -57,10 +57,10 @@ TEST_F(MoveToGroupMenuTest, ListsTheGroupsWithTheClipsOwnMarkedAndAWayOut)
     EXPECT_EQ(entries(menu), (QStringList{QStringLiteral("A && B"), QStringLiteral("工作")}));
 
     menu.actions().at(1)->trigger();
-    EXPECT_EQ(store.items().first().groupID, b.id);
+    EXPECT_EQ(store.items().first().groupID(), b.id);
     EXPECT_EQ(notices, QStringList{QStringLiteral("已移到分组「工作」")});
     store.flushHistory();
-    EXPECT_EQ(historyOnDisk().first().groupID, b.id);
+    EXPECT_EQ(historyOnDisk().first().groupID(), b.id);
 
     // With the clip in B: B marked, then the way out.
     menu.setItem(store.items().first());
@@ -73,17 +73,17 @@ TEST_F(MoveToGroupMenuTest, ListsTheGroupsWithTheClipsOwnMarkedAndAWayOut)
     EXPECT_EQ(notices.size(), 2);
 
     menu.actions().at(3)->trigger();
-    EXPECT_EQ(store.items().first().groupID, std::nullopt);
+    EXPECT_EQ(store.items().first().groupID(), std::nullopt);
     EXPECT_EQ(notices.size(), 2); // leaving a group is silent
     store.flushHistory();
-    EXPECT_EQ(historyOnDisk().first().groupID, std::nullopt);
+    EXPECT_EQ(historyOnDisk().first().groupID(), std::nullopt);
 }
 
 TEST_F(MoveToGroupMenuTest, AClipInAGoneGroupStillOffersTheWayOut)
 {
     ClipboardStore &store = storeWith({storedTextClip(QStringLiteral("one"))});
     ClipItem clip = store.items().first();
-    clip.groupID = QUuid::createUuid();
+    clip.setGroupID(QUuid::createUuid());
     store.saveGroup(makeGroup(QStringLiteral("A"), QStringLiteral("tag")));
     MoveToGroupMenu menu(clip, store);
     EXPECT_EQ(entries(menu), (QStringList{QStringLiteral("A"), QStringLiteral("-"), QStringLiteral("移出分组")}));

@@ -62,7 +62,7 @@ ClipItem withHTML(const QString &text, const QByteArray &html)
 {
     ClipItem item = textClip(text);
     item.originalHTML = html;
-    item.originalRTF = QByteArrayLiteral("{\\rtf1 x}");
+    item.setOriginalRTF(QByteArrayLiteral("{\\rtf1 x}"));
     return item;
 }
 
@@ -92,7 +92,7 @@ TEST_F(ClipDetailViewTest, ATextClipStartsInPreviewWithItsStoredTextAndEditsMake
     const ClipItem edited = p.editedItem();
     EXPECT_EQ(edited.text, *stored.text + QStringLiteral("！"));
     EXPECT_EQ(edited.originalHTML, std::nullopt);
-    EXPECT_EQ(edited.originalRTF, std::nullopt);
+    EXPECT_EQ(edited.originalRTF(), std::nullopt);
     EXPECT_EQ(edited.id, stored.id);
 
     // Typed back to the stored text: no longer edited, the HTML is there again.
@@ -114,8 +114,8 @@ TEST_F(ClipDetailViewTest, SavingStoresANewPlainClipAndSelectsTheClipTheHistoryH
 {
     ClipItem original = withHTML(QStringLiteral("draft"), QByteArrayLiteral("<p>draft</p>"));
     original.pinned = true;
-    original.favorite = true;
-    original.groupID = QUuid::createUuid();
+    original.setFavorite(true);
+    original.setGroupID(QUuid::createUuid());
     f.setHistory({original, textClip(QStringLiteral("already there"))});
     show(stored(QStringLiteral("draft")));
     pane().setSource(QStringLiteral("draft, edited"));
@@ -126,10 +126,10 @@ TEST_F(ClipDetailViewTest, SavingStoresANewPlainClipAndSelectsTheClipTheHistoryH
     EXPECT_NE(saved.id, original.id);
     EXPECT_EQ(saved.source, QStringLiteral("Vastel编辑"));
     EXPECT_FALSE(saved.pinned);
-    EXPECT_EQ(saved.favorite, std::nullopt);
-    EXPECT_EQ(saved.groupID, std::nullopt);
+    EXPECT_EQ(saved.favorite(), std::nullopt);
+    EXPECT_EQ(saved.groupID(), std::nullopt);
     EXPECT_EQ(saved.originalHTML, std::nullopt);
-    EXPECT_EQ(saved.originalRTF, std::nullopt);
+    EXPECT_EQ(saved.originalRTF(), std::nullopt);
     EXPECT_EQ(saved.fingerprint, ClipItem::digest(QByteArrayLiteral("draft, edited")));
     EXPECT_EQ(f.store.selectedID(), saved.id);
     EXPECT_EQ(f.store.items().size(), 3);
@@ -410,7 +410,7 @@ TEST_F(ClipDetailViewTest, PicturesAndFilesShowTheirOwnContent)
     }
     // One copied as a file shows the file's path instead.
     ClipItem fromFile = imageClip(QByteArrayLiteral("not a picture"));
-    fromFile.filePaths = QStringList{QStringLiteral("/tmp/broken.png")};
+    fromFile.setFilePaths(QStringList{QStringLiteral("/tmp/broken.png")});
     p.showClip(fromFile);
     ASSERT_TRUE(waitUntil([&] { return p.page() == QStringLiteral("files"); }));
     EXPECT_EQ(p.filesView()->paths(), QStringList{QStringLiteral("/tmp/broken.png")});

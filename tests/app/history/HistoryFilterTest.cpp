@@ -12,7 +12,7 @@ ClipItem fileListClip(const QStringList &paths)
 {
     ClipItem clip;
     clip.kind = ClipItem::Kind::files;
-    clip.filePaths = paths;
+    clip.setFilePaths(paths);
     clip.source = QStringLiteral("Files");
     clip.fingerprint = ClipItem::digest(paths.join(QLatin1Char('\n')).toUtf8());
     return clip;
@@ -25,11 +25,11 @@ TEST(HistoryFilterTest, EachFilterLetsThroughItsClipsInTheirOrder)
     const QUuid work = QUuid::createUuid();
     ClipItem note = storedTextClip(QStringLiteral("plain note"));
     ClipItem link = storedTextClip(QStringLiteral("https://example.com/a"));
-    link.favorite = true;
+    link.setFavorite(true);
     ClipItem grouped = storedTextClip(QStringLiteral("# 标题\n\n- 一\n- 二"));
-    grouped.groupID = work;
+    grouped.setGroupID(work);
     ClipItem unmarked = storedTextClip(QStringLiteral("favourite unset"));
-    unmarked.favorite = false;
+    unmarked.setFavorite(false);
     const ClipItem picture = imageClip(QStringLiteral("p"), 10);
     const ClipItem movie = fileListClip({QStringLiteral("/tmp/a.MP4")});
     const ClipItem report = fileListClip({QStringLiteral("/tmp/r.pdf")});
@@ -37,7 +37,7 @@ TEST(HistoryFilterTest, EachFilterLetsThroughItsClipsInTheirOrder)
     const auto names = [&](const QList<ClipItem> &clips) {
         QStringList result;
         for (const ClipItem &clip : clips)
-            result << (clip.text ? *clip.text : clip.filePaths ? clip.filePaths->first() : QStringLiteral("picture"));
+            result << (clip.text ? *clip.text : clip.filePaths() ? clip.filePaths()->first() : QStringLiteral("picture"));
         return result;
     };
 

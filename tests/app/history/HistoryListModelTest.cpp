@@ -29,7 +29,7 @@ TEST(HistoryListModelTest, RowsReadTheirClipsWhereTheListHoldsThem)
     model.setRows({0, 1, 2});
     ASSERT_EQ(titleAt(model, 1), QStringLiteral("b"));
 
-    source[2].favorite = true;
+    source[2].setFavorite(true);
     EXPECT_TRUE(model.data(model.index(2), HistoryListModel::FavoriteRole).toBool());
 
     // Changed under the rows: one clip arrived in front, "b" went.

@@ -312,7 +312,7 @@ TEST_F(HistoryViewTest, TheGroupSheetCreatesEditsAndDeletesGroups)
     EXPECT_TRUE(f.store.groups().isEmpty());
     EXPECT_EQ(v.filter(), HistoryFilter::recent);
     EXPECT_EQ(selected(), QStringLiteral("a"));
-    EXPECT_EQ(clip(QStringLiteral("b")).groupID, std::nullopt);
+    EXPECT_EQ(clip(QStringLiteral("b")).groupID(), std::nullopt);
     EXPECT_EQ(v.sidebar()->sidebarModel()->rowOf(HistoryFilter::groupTag(work.id)), -1);
 }
 
@@ -455,7 +455,7 @@ TEST_F(HistoryViewTest, TheMenuAndTheStarActOnTheStoreAndTheFile)
     // The star in the row flips the favourite without selecting the row.
     const int row = v.listModel()->rowOf(clip(QStringLiteral("go")).id);
     QTest::mouseClick(v.list()->viewport(), Qt::LeftButton, {}, v.list()->starRect(row).center());
-    EXPECT_EQ(clip(QStringLiteral("go")).favorite, true);
+    EXPECT_EQ(clip(QStringLiteral("go")).favorite(), true);
     EXPECT_EQ(selected(), QStringLiteral("keep"));
     EXPECT_EQ(v.list()->model()->data(v.listModel()->index(row), HistoryListModel::FavoriteRole), true);
 
@@ -473,7 +473,7 @@ TEST_F(HistoryViewTest, TheMenuAndTheStarActOnTheStoreAndTheFile)
         ADD_FAILURE() << "no entry " << entry.toStdString();
     };
     choose(QStringLiteral("go"), QStringLiteral("取消收藏"));
-    EXPECT_EQ(clip(QStringLiteral("go")).favorite, false);
+    EXPECT_EQ(clip(QStringLiteral("go")).favorite(), false);
     choose(QStringLiteral("go"), QStringLiteral("固定内容"));
     EXPECT_TRUE(clip(QStringLiteral("go")).pinned);
     EXPECT_EQ(listed().first(), QStringLiteral("go")); // pinned first
@@ -610,7 +610,7 @@ TEST_F(HistoryViewTest, AChangeOfTheClipsMovesOnlyTheRowsItTouched)
     }
     EXPECT_EQ(listed().first(), QStringLiteral("clip 20"));
     EXPECT_EQ(listed()[1], QStringLiteral("new"));
-    EXPECT_TRUE(model->clipAt(model->rowOf(clip(QStringLiteral("clip 7")).id))->favorite.value_or(false));
+    EXPECT_TRUE(model->clipAt(model->rowOf(clip(QStringLiteral("clip 7")).id))->favorite().value_or(false));
     EXPECT_EQ(sidebarCount(HistoryFilter::favorites), 1);
     EXPECT_EQ(sidebarCount(HistoryFilter::recent), int(f.store.items().size()));
 }
@@ -666,7 +666,7 @@ void HistoryViewTest::syncPassKeepsSelectionAndPlace(int arriving)
     for (int i = 0; i < 200; ++i) {
         ClipItem clip = storetest::storedTextClip(
             i % 7 == 0 ? QStringLiteral("https://example.com/here/%1").arg(i) : QStringLiteral("here %1").arg(i), i * 10);
-        clip.favorite = i % 11 == 0 ? std::optional<bool>(true) : std::nullopt;
+        clip.setFavorite(i % 11 == 0 ? std::optional<bool>(true) : std::nullopt);
         here << clip;
     }
     f.preferences.setHistoryLimit(10000);
@@ -712,7 +712,7 @@ void HistoryViewTest::syncPassKeepsSelectionAndPlace(int arriving)
                 i % 5 == 0 ? QStringLiteral("https://example.com/there/%1/%2").arg(pass).arg(i)
                            : QStringLiteral("there %1 %2").arg(pass).arg(i),
                 (i * 20 + 5) * 100 / arriving);
-            clip.favorite = i % 3 == 0 ? std::optional<bool>(true) : std::nullopt;
+            clip.setFavorite(i % 3 == 0 ? std::optional<bool>(true) : std::nullopt);
             incoming << clip;
         }
         Tombstones deleted;
@@ -721,12 +721,12 @@ void HistoryViewTest::syncPassKeepsSelectionAndPlace(int arriving)
         for (const ClipItem &clip : f.store.items()) {
             if (clip.id == chosen.id || clip.id == topClip)
                 continue;
-            if (!unstarred && clip.favorite.value_or(false)) {
+            if (!unstarred && clip.favorite().value_or(false)) {
                 unstarred = clip;
-                unstarred->favorite = false;
-                unstarred->favoriteChangedAt = QDateTime::currentDateTimeUtc();
+                unstarred->setFavorite(false);
+                unstarred->setFavoriteChangedAt(QDateTime::currentDateTimeUtc());
                 incoming << *unstarred;
-            } else if (deletions < 3 && !clip.favorite.value_or(false)) {
+            } else if (deletions < 3 && !clip.favorite().value_or(false)) {
                 deleted.add({clip.id, QDateTime::currentDateTimeUtc(), SyncMerge::contentKey(clip), {}});
                 ++deletions;
             }
@@ -831,8 +831,8 @@ TEST_F(HistoryViewTest, TheSidebarCountsFollowEveryKindOfChange)
             for (int i = random.bounded(30); i > 0; --i)
                 incoming << fresh(random.bounded(3600));
             if (auto clip = any()) {
-                clip->favorite = !clip->favorite.value_or(false);
-                clip->favoriteChangedAt = QDateTime::currentDateTimeUtc().addSecs(1);
+                clip->setFavorite(!clip->favorite().value_or(false));
+                clip->setFavoriteChangedAt(QDateTime::currentDateTimeUtc().addSecs(1));
                 incoming << *clip;
             }
             Tombstones deleted;

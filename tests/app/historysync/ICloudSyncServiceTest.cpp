@@ -203,7 +203,7 @@ public:
     QString marks(const QString &text) const
     {
         const ClipItem c = clip(text);
-        return text + (c.pinned ? QStringLiteral("*") : QString()) + (c.favorite.value_or(false) ? QStringLiteral("+") : QString());
+        return text + (c.pinned ? QStringLiteral("*") : QString()) + (c.favorite().value_or(false) ? QStringLiteral("+") : QString());
     }
 
     QTemporaryDir folder;
@@ -282,7 +282,7 @@ TEST_F(SyncServiceTest, ClipsMarksAndDeletionsFromAnotherComputerArrive)
     ClipItem pinnedCopy = pinnedThere;
     pinnedCopy.pinned = true;
     ClipItem favouriteCopy = favouriteThere;
-    favouriteCopy.favorite = true;
+    favouriteCopy.setFavorite(true);
     Tombstones deleted;
     deleted.add({deletedThere.id, sharedFolder.now().addSecs(-30), {}, {}});
     shareFromElsewhere({elsewhere(QStringLiteral("new there")), pinnedCopy, favouriteCopy}, deleted);
@@ -294,7 +294,7 @@ TEST_F(SyncServiceTest, ClipsMarksAndDeletionsFromAnotherComputerArrive)
     EXPECT_EQ(texts(clips.items()),
               (QStringList{QStringLiteral("new there"), QStringLiteral("pinned there"), QStringLiteral("favourite there")}));
     EXPECT_TRUE(clips.items()[1].pinned);
-    EXPECT_TRUE(clips.items()[2].favorite.value_or(false));
+    EXPECT_TRUE(clips.items()[2].favorite().value_or(false));
     EXPECT_TRUE(reported.isEmpty()); // a deletion from elsewhere is no new deletion
     EXPECT_TRUE(service.tombstones().contains(deletedThere.id));
     EXPECT_EQ(shared()->deletions.size(), 1);
@@ -810,7 +810,7 @@ TEST_F(SyncServiceTest, AClipCopiedDuringAPassStaysAndTheirsStillArrive)
     ClipboardStore &clips = storeWith({here(QStringLiteral("mine"), 300)});
     ClipItem pinnedThere = elsewhere(QStringLiteral("pinned there"), 200);
     pinnedThere.pinned = true;
-    pinnedThere.pinnedChangedAt = sharedFolder.now().addSecs(-100);
+    pinnedThere.setPinnedChangedAt(sharedFolder.now().addSecs(-100));
     shareFromElsewhere({elsewhere(QStringLiteral("theirs"), 100), pinnedThere});
     Gate gate;
     startSync(clips, true, gate.hook());
@@ -1418,7 +1418,7 @@ TEST_F(SyncServiceTest, AFileFromANewerVersionSurvivesAPass)
     ASSERT_TRUE(passed());
     EXPECT_EQ(sync->status(), SyncStatus::done(0));
     EXPECT_EQ(sharedFolder.content(), written);
-    EXPECT_EQ(clips.items().first().unknownFields.value(QStringLiteral("colour")), QStringLiteral("red"));
+    EXPECT_EQ(clips.items().first().unknownFields().value(QStringLiteral("colour")), QStringLiteral("red"));
 
     clips.add(storedTextClip(QStringLiteral("new")));
     const qsizetype before = passes->count();

@@ -16,7 +16,7 @@ namespace {
 ClipItem marked(ClipItem item, bool pinned, std::optional<bool> favorite)
 {
     item.pinned = pinned;
-    item.favorite = favorite;
+    item.setFavorite(favorite);
     return item;
 }
 

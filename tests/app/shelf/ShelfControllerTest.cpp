@@ -193,7 +193,7 @@ TEST_F(ShelfControllerTest, KeysActOnTheHoveredCard)
 
     controller.filter().setShelfHoveredID(clip(QStringLiteral("clip 2")).id);
     EXPECT_TRUE(press(Qt::Key_D, Qt::ControlModifier));
-    EXPECT_EQ(clip(QStringLiteral("clip 2")).favorite, true);
+    EXPECT_EQ(clip(QStringLiteral("clip 2")).favorite(), true);
     EXPECT_TRUE(press(Qt::Key_P, Qt::ControlModifier));
     EXPECT_EQ(f.targets.calls, QStringList{QStringLiteral("sticky:clip 2 from Editor")});
     EXPECT_FALSE(press(Qt::Key_Delete, Qt::ControlModifier));
@@ -346,7 +346,7 @@ TEST_F(ShelfControllerTest, TheCardUnderAPointerThatRestsIsHoveredAsSoonAsTheShe
         showShelf();
         EXPECT_EQ(controller.filter().shelfHoveredID(), clip(QStringLiteral("clip 2")).id) << mode;
         EXPECT_TRUE(press(Qt::Key_D, Qt::ControlModifier)) << mode;
-        EXPECT_TRUE(clip(QStringLiteral("clip 2")).favorite) << mode;
+        EXPECT_TRUE(clip(QStringLiteral("clip 2")).favorite()) << mode;
         f.store.toggleFavorite(clip(QStringLiteral("clip 2")));
         controller.hide();
         EXPECT_EQ(controller.filter().shelfHoveredID(), std::nullopt) << mode;

@@ -59,7 +59,7 @@ protected:
         };
         clips[3].source = QStringLiteral("Painter");
         clips[4].source = QStringLiteral("Files");
-        clips[2].groupID = work.id;
+        clips[2].setGroupID(work.id);
         for (int i = 0; i < clips.size(); ++i)
             clips[i].createdAt = QDateTime::currentDateTimeUtc().addSecs(-i);
         f.setHistory(clips);

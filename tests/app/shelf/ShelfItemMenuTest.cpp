@@ -84,7 +84,7 @@ TEST(ShelfItemMenuTest, EachKindOfClipGetsItsEntriesInOrder)
 {
     ClipItem pinnedFavorite = textClip(QStringLiteral("kept words"));
     pinnedFavorite.pinned = true;
-    pinnedFavorite.favorite = true;
+    pinnedFavorite.setFavorite(true);
     const struct Case {
         const char *name;
         ClipItem item;
@@ -203,7 +203,7 @@ TEST(ShelfItemMenuTest, EntriesActThroughTheStoreAndTheRouterAndDismissOnlyAfter
 
     // Favourite, pin and delete act on the store at once.
     m.choose(other, QStringLiteral("收藏"));
-    EXPECT_EQ(m.stored(other).favorite, true);
+    EXPECT_EQ(m.stored(other).favorite(), true);
     m.choose(other, QStringLiteral("固定在晾衣架"), ShelfItemMenu::Place::card);
     EXPECT_TRUE(m.stored(other).pinned);
     m.choose(other, QStringLiteral("取消固定"), ShelfItemMenu::Place::card);
@@ -258,7 +258,7 @@ TEST(ShelfItemMenuTest, EveryEntryShowsItsSymbol)
     group.symbol = QStringLiteral("cart");
     m.f.store.saveGroup(group);
     ClipItem grouped = textClip(QStringLiteral("https://example.com/a?utm_source=x"));
-    grouped.groupID = group.id;
+    grouped.setGroupID(group.id);
     for (const ClipItem &item : {grouped, imageClip()}) {
         const auto menu = m.menuOf(item, ShelfItemMenu::Place::card);
         int checked = 0;

@@ -57,8 +57,8 @@ protected:
         };
         for (int i = 0; i < clips.size(); ++i)
             clips[i].createdAt = QDateTime::currentDateTimeUtc().addSecs(-i);
-        clips[0].favorite = true;
-        clips[2].groupID = work.id;
+        clips[0].setFavorite(true);
+        clips[2].setGroupID(work.id);
         clips[1].pinned = true;
         f.setHistory(clips);
         ShelfController controller(f.router, f.shortcuts, f.workspace, f.floating, [](const std::optional<QUuid> &) {});

@@ -196,7 +196,7 @@ TEST_F(ClotheslineStripTest, TheCardsButtonsActOnTheirClip)
     const int row = *model.row(f.store.items().first().id);
 
     click(pointOn(row, Part::favorite));
-    EXPECT_EQ(f.store.items().first().favorite, true);
+    EXPECT_EQ(f.store.items().first().favorite(), true);
     EXPECT_EQ(dismissed, 0);
     // The line takes the changed clip at the next turn of the event loop.
     QCoreApplication::processEvents();

@@ -129,7 +129,7 @@ TEST_F(ShelfCellViewTest, ClicksFollowTheCardClickPreferenceAndButtonsActOnTheir
         const QRect cell = v->cellRect(0);
         const QRectF star = mode == ShelfMode::grid ? ShelfGridView::favoriteRect(cell) : ShelfListView::favoriteRect(cell);
         QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, star.center().toPoint());
-        ASSERT_TRUE(waitUntil([&] { return f.store.items().first().favorite == true; }));
+        ASSERT_TRUE(waitUntil([&] { return f.store.items().first().favorite() == true; }));
         const QRectF word = mode == ShelfMode::grid ? ShelfGridView::wordRect(cell) : ShelfListView::wordRect(cell, false);
         ShelfCellView::Part part = ShelfCellView::Part::none;
         v->rowAt(word.center().toPoint(), &part);

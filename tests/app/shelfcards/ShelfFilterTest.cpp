@@ -21,7 +21,7 @@ TEST_F(ShelfFilterTest, ShelfItemsPassTheQueryAndAllThreeFilters)
     ClipItem link = storedTextClip(QStringLiteral("https://example.com/a"), 10);
     link.source = QStringLiteral("Firefox");
     ClipItem grouped = storedTextClip(QStringLiteral("grouped text"), 20);
-    grouped.groupID = group.id;
+    grouped.setGroupID(group.id);
     ClipItem decomposed = storedTextClip(QStringLiteral("from cafe"), 30);
     decomposed.source = QStringLiteral("Cafe\u0301");
     ClipboardStore &s = storeWith({link, grouped, decomposed, storedTextClip(QStringLiteral("plain"), 40)});
@@ -98,7 +98,7 @@ TEST_F(ShelfFilterTest, AvailableTypesAndSourcesAreOrderedForTheFilterPanel)
     QList<ClipItem> clips;
     ClipItem files;
     files.kind = ClipItem::Kind::files;
-    files.filePaths = QStringList{QStringLiteral("/tmp/a.bin")};
+    files.setFilePaths(QStringList{QStringLiteral("/tmp/a.bin")});
     files.fingerprint = ClipItem::digest("files");
     clips.append(files); // the newest
     clips.append(imageClip(QStringLiteral("image"), 1, 10));

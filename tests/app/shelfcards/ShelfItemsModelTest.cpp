@@ -93,7 +93,7 @@ TEST(ShelfItemsModelTest, PicturesAreDecodedOnceInTheBackgroundAtTheirShownSize)
     EXPECT_EQ(ready, 1);
 
     // Filled and cut: a square from the middle.
-    const std::optional<QImage> filled = ClipThumbnailCache::decode(*picture.image, QSize(44, 44), ClipThumbnailCache::Fit::fill);
+    const std::optional<QImage> filled = ClipThumbnailCache::decode(*picture.image(), QSize(44, 44), ClipThumbnailCache::Fit::fill);
     ASSERT_TRUE(filled);
     EXPECT_EQ(filled->size(), QSize(44, 44));
     // A small picture is never enlarged.

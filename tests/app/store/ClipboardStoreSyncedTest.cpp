@@ -70,7 +70,7 @@ TEST_F(ClipboardStoreSyncedTest, PinsBeyondThisComputersLimitsShowUnpinnedAndSta
         if (clip.pinned)
             pinned.append(*clip.text);
         else
-            EXPECT_TRUE(clip.pinnedChangedAt.has_value()); // shown unpinned, not un-pinned
+            EXPECT_TRUE(clip.pinnedChangedAt().has_value()); // shown unpinned, not un-pinned
     }
     ASSERT_EQ(pinned.size(), ClipboardStore::maximumPinnedCount);
     EXPECT_TRUE(pinned.contains(QStringLiteral("pinned here")));
@@ -92,9 +92,9 @@ TEST_F(ClipboardStoreSyncedTest, OnlyAGroupThatExistsHereProtectsItsClips)
     ClipboardStore &clips = storeWith({storedTextClip(QStringLiteral("newest"), 1)});
     clips.saveGroup(work);
     ClipItem inWork = storedTextClip(QStringLiteral("in a group here"), 100);
-    inWork.groupID = work.id;
+    inWork.setGroupID(work.id);
     ClipItem inForeign = storedTextClip(QStringLiteral("in a group elsewhere"), 200);
-    inForeign.groupID = QUuid::createUuid();
+    inForeign.setGroupID(QUuid::createUuid());
     EXPECT_EQ(clips.applySynced({inWork, inForeign}), 1);
     EXPECT_EQ(texts(clips.items()), (QStringList{QStringLiteral("newest"), QStringLiteral("in a group here")}));
 }

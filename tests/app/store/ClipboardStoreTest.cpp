@@ -24,8 +24,8 @@ TEST_F(StoreTest, AddingTheSameContentMovesTheExistingClipToTheTop)
 {
     ClipItem marked = storedTextClip(QStringLiteral("same"), 3600);
     marked.pinned = true;
-    marked.favorite = true;
-    marked.groupID = QUuid::createUuid();
+    marked.setFavorite(true);
+    marked.setGroupID(QUuid::createUuid());
     marked.source = QStringLiteral("First App");
     ClipboardStore &s = storeWith({storedTextClip(QStringLiteral("newer"), 60), marked});
 
@@ -38,14 +38,14 @@ TEST_F(StoreTest, AddingTheSameContentMovesTheExistingClipToTheTop)
     EXPECT_EQ(top.id, marked.id);
     EXPECT_EQ(top.source, QStringLiteral("First App"));
     EXPECT_TRUE(top.pinned);
-    EXPECT_EQ(top.favorite, true);
-    EXPECT_EQ(top.groupID, marked.groupID);
+    EXPECT_EQ(top.favorite(), true);
+    EXPECT_EQ(top.groupID(), marked.groupID());
     EXPECT_GT(top.createdAt, QDateTime::currentDateTimeUtc().addSecs(-5));
 
     // The same bytes as another kind are other content.
     ClipItem files;
     files.kind = ClipItem::Kind::files;
-    files.filePaths = QStringList{QStringLiteral("same")};
+    files.setFilePaths(QStringList{QStringLiteral("same")});
     files.fingerprint = ClipItem::digest("same");
     s.add(files);
     EXPECT_EQ(s.items().size(), 3);
@@ -59,7 +59,7 @@ TEST_F(StoreTest, TrimKeepsProtectedClipsAndDropsTheOldestOverTheCountLimit)
     for (int i = 0; i < 5; ++i)
         clips.append(storedTextClip(QString(QChar(u'A' + i)), 60 * (i + 1)));
     clips[2].pinned = true;
-    clips[3].favorite = true;
+    clips[3].setFavorite(true);
 
     struct Case { qint64 limit; QStringList kept; };
     const Case cases[] = {
@@ -77,7 +77,7 @@ TEST_F(StoreTest, TrimKeepsProtectedClipsAndDropsTheOldestOverTheCountLimit)
     preferences.setHistoryLimit(0);
     ClipboardStore &s = storeWith({});
     ClipItem notFavourite = storedTextClip(QStringLiteral("new"));
-    notFavourite.favorite = false;
+    notFavourite.setFavorite(false);
     s.add(notFavourite);
     EXPECT_TRUE(s.items().isEmpty());
 }
@@ -114,7 +114,7 @@ TEST_F(StoreTest, TrimExpiresUnprotectedClipsOlderThanTheRetentionDays)
     group.name = QStringLiteral("工作");
     defaults.setData(ClipboardStore::groupsKey, ClipGroup::encodeList({group}));
     ClipItem grouped = storedTextClip(QStringLiteral("old grouped"), 25 * 3600 + 2);
-    grouped.groupID = group.id;
+    grouped.setGroupID(group.id);
     const QList<ClipItem> clips{storedTextClip(QStringLiteral("fresh"), 23 * 3600), pinned, grouped,
                                 storedTextClip(QStringLiteral("old"), 25 * 3600 + 3)};
 
@@ -140,12 +140,12 @@ TEST_F(StoreTest, TrimHoldsTheUnprotectedAndPinnedClipsToTheSizeCap)
     ClipItem pinned = imageClip(QStringLiteral("pinned"), 51 * MiB, 10);
     pinned.pinned = true;
     ClipItem favourite = imageClip(QStringLiteral("favourite"), 60 * MiB, 20);
-    favourite.favorite = true;
+    favourite.setFavorite(true);
     ClipGroup group;
     group.name = QStringLiteral("工作");
     defaults.setData(ClipboardStore::groupsKey, ClipGroup::encodeList({group}));
     ClipItem grouped = imageClip(QStringLiteral("grouped"), 60 * MiB, 30);
-    grouped.groupID = group.id;
+    grouped.setGroupID(group.id);
     ClipboardStore &full = memoryStoreWith({storedTextClip(QStringLiteral("small")), favourite, grouped});
     EXPECT_EQ(full.items().size(), 3);
     // Taken in as synced clips are: a pin over the pinned-size cap shows unpinned here,
@@ -411,14 +411,14 @@ TEST_F(StoreTest, FavouritesToggleFromAbsentAndUnprotectingCanTrim)
 {
     preferences.setHistoryRetentionDays(1);
     ClipItem old = storedTextClip(QStringLiteral("old"), 3 * 86400);
-    old.favorite = true;
+    old.setFavorite(true);
     ClipboardStore &s = storeWith({storedTextClip(QStringLiteral("fresh")), old});
     const ClipItem fresh = s.items().first();
-    ASSERT_FALSE(fresh.favorite.has_value());
+    ASSERT_FALSE(fresh.favorite().has_value());
     s.toggleFavorite(fresh);
-    EXPECT_EQ(s.items().first().favorite, true);
+    EXPECT_EQ(s.items().first().favorite(), true);
     s.toggleFavorite(fresh);
-    EXPECT_EQ(s.items().first().favorite, false);
+    EXPECT_EQ(s.items().first().favorite(), false);
 
     // Without its favourite mark the expired clip goes at once.
     s.toggleFavorite(old);
@@ -430,9 +430,9 @@ TEST_F(StoreTest, DeleteAndClearReportTheRemovedClips)
     ClipItem pinned = storedTextClip(QStringLiteral("pinned"), 1);
     pinned.pinned = true;
     ClipItem favourite = storedTextClip(QStringLiteral("favourite"), 2);
-    favourite.favorite = true;
+    favourite.setFavorite(true);
     ClipItem grouped = storedTextClip(QStringLiteral("grouped"), 3);
-    grouped.groupID = QUuid::createUuid();
+    grouped.setGroupID(QUuid::createUuid());
     const ClipItem plain1 = storedTextClip(QStringLiteral("plain 1"), 4);
     const ClipItem plain2 = storedTextClip(QStringLiteral("plain 2"), 5);
     const QList<ClipItem> clips{pinned, favourite, grouped, plain1, plain2};
@@ -509,7 +509,7 @@ TEST_F(StoreTest, GroupsAreSavedUnderTheirKeyAndDeletingOneUngroupsItsClips)
     shelf.setShelfGroupFilter(renamed.id);
     s.deleteGroup(renamed);
     EXPECT_EQ(s.groups(), QList<ClipGroup>{home});
-    EXPECT_FALSE(s.items()[0].groupID.has_value());
+    EXPECT_FALSE(s.items()[0].groupID().has_value());
     EXPECT_FALSE(shelf.shelfGroupFilter().has_value());
     EXPECT_EQ(ClipGroup::decodeList(*defaults.data(QStringLiteral("clipGroups"))).items, QList<ClipGroup>{home});
 
@@ -517,7 +517,7 @@ TEST_F(StoreTest, GroupsAreSavedUnderTheirKeyAndDeletingOneUngroupsItsClips)
     ClipboardStore &next = makeStore();
     EXPECT_EQ(next.groups(), QList<ClipGroup>{home});
     ClipItem stray = storedTextClip(QStringLiteral("stray"));
-    stray.groupID = QUuid::createUuid();
+    stray.setGroupID(QUuid::createUuid());
     EXPECT_FALSE(next.group(stray).has_value());
 }
 
@@ -559,24 +559,24 @@ TEST_F(StoreTest, SyncedClipsAreJoinedByContentAndEachMarkTravelsOnItsOwn)
     const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-600);
     ClipItem local = storedTextClip(QStringLiteral("local"), 100);
     ClipItem localFavourite = storedTextClip(QStringLiteral("favourite"), 200);
-    localFavourite.favorite = true;
+    localFavourite.setFavorite(true);
     ClipItem unpinnedHere = storedTextClip(QStringLiteral("unpinned here"), 300);
     ClipboardStore &s = storeWith({local, localFavourite, unpinnedHere});
     // Pinned long ago, then un-pinned here now.
     s.togglePin(s.items()[2]);
     s.togglePin(s.items()[2]);
     ASSERT_FALSE(s.items()[2].pinned);
-    ASSERT_TRUE(s.items()[2].pinnedChangedAt.has_value());
+    ASSERT_TRUE(s.items()[2].pinnedChangedAt().has_value());
 
     ClipItem knownPinned = local;
     knownPinned.pinned = true;
-    knownPinned.favorite = true;
+    knownPinned.setFavorite(true);
     ClipItem favouriteArrivesPinned = localFavourite;
     favouriteArrivesPinned.pinned = true;
-    favouriteArrivesPinned.favorite.reset();
+    favouriteArrivesPinned.setFavorite(std::nullopt);
     ClipItem olderPinThere = unpinnedHere;
     olderPinThere.pinned = true;
-    olderPinThere.pinnedChangedAt = earlier;
+    olderPinThere.setPinnedChangedAt(earlier);
     // The same content under another id, copied later elsewhere: one clip, the later copy's.
     ClipItem sameContent = storedTextClip(QStringLiteral("local"), 10);
     ClipItem fresh = storedTextClip(QStringLiteral("fresh"), 50);
@@ -589,10 +589,10 @@ TEST_F(StoreTest, SyncedClipsAreJoinedByContentAndEachMarkTravelsOnItsOwn)
     EXPECT_EQ(items[0].id, sameContent.id);
     EXPECT_EQ(items[0].createdAt, sameContent.createdAt);
     EXPECT_TRUE(items[0].pinned);
-    EXPECT_EQ(items[0].favorite, true);
+    EXPECT_EQ(items[0].favorite(), true);
     // A favourite here that was pinned elsewhere gets the pin as well, and keeps its star.
     EXPECT_TRUE(items[2].pinned);
-    EXPECT_EQ(items[2].favorite, true);
+    EXPECT_EQ(items[2].favorite(), true);
     // The un-pin here is later than the pin elsewhere.
     EXPECT_FALSE(items[3].pinned);
 
@@ -726,8 +726,8 @@ TEST_F(StoreTest, EachChangeOfTheClipsNamesTheClipsItTouched)
     ClipItem arriving = storedTextClip(QStringLiteral("from elsewhere"), 30);
     ASSERT_EQ(s.items().size(), 2);
     ClipItem unstarred = s.items().last();
-    unstarred.favorite = false;
-    unstarred.favoriteChangedAt = QDateTime::currentDateTimeUtc().addSecs(5);
+    unstarred.setFavorite(false);
+    unstarred.setFavoriteChangedAt(QDateTime::currentDateTimeUtc().addSecs(5));
     Tombstones deleted;
     const ClipItem covered = s.items().first();
     deleted.add({covered.id, covered.createdAt.addSecs(1), SyncMerge::contentKey(covered), {}});

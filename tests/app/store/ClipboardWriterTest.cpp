@@ -77,7 +77,7 @@ TEST_F(WritesTest, CopyingAClipBackWritesItsContentWithTheMarkerAndIsNotCaptured
 {
     ClipItem rich = storedTextClip(QStringLiteral("plain words"));
     rich.originalHTML = QByteArrayLiteral("<b>plain words</b>");
-    rich.originalRTF = QByteArrayLiteral("{\\rtf1 plain words}");
+    rich.setOriginalRTF(QByteArrayLiteral("{\\rtf1 plain words}"));
     ClipItem emptyImage;
     emptyImage.kind = ClipItem::Kind::image;
     emptyImage.fingerprint = ClipItem::digest("none");
@@ -86,7 +86,7 @@ TEST_F(WritesTest, CopyingAClipBackWritesItsContentWithTheMarkerAndIsNotCaptured
     noPaths.fingerprint = ClipItem::digest("no paths");
     ClipItem files;
     files.kind = ClipItem::Kind::files;
-    files.filePaths = QStringList{QStringLiteral("/tmp/a b.txt"), QStringLiteral("/tmp/c.pdf")};
+    files.setFilePaths(QStringList{QStringLiteral("/tmp/a b.txt"), QStringLiteral("/tmp/c.pdf")});
     files.fingerprint = ClipItem::digest("files");
     ClipboardStore &s = start({rich});
     ClipboardWriter &w = *clipboard;

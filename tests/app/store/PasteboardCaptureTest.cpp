@@ -83,12 +83,12 @@ TEST_F(PasteboardCaptureTest, TextWithItsFlavoursSourceAndFingerprint)
     EXPECT_EQ(clip->kind, ClipItem::Kind::text);
     EXPECT_EQ(clip->text, QStringLiteral("  # Notes\n")); // exactly as read
     EXPECT_EQ(clip->originalHTML, content.html);
-    EXPECT_EQ(clip->originalRTF, content.rtf);
+    EXPECT_EQ(clip->originalRTF(), content.rtf);
     EXPECT_EQ(clip->source, QStringLiteral("Text Editor"));
     EXPECT_EQ(clip->fingerprint, ClipItem::digest(QByteArrayLiteral("  # Notes\n")));
     EXPECT_FALSE(clip->pinned);
-    EXPECT_FALSE(clip->favorite.has_value());
-    EXPECT_FALSE(clip->groupID.has_value());
+    EXPECT_FALSE(clip->favorite().has_value());
+    EXPECT_FALSE(clip->groupID().has_value());
 
     workspace.setFrontmost(std::nullopt);
     EXPECT_EQ(copyAndPoll(text(QStringLiteral("b")))->source, QString::fromUtf8("应用"));
@@ -144,7 +144,7 @@ TEST_F(PasteboardCaptureTest, TextAndFlavourLimits)
     const std::optional<ClipItem> clip = copyAndPoll(content);
     ASSERT_TRUE(clip.has_value());
     EXPECT_FALSE(clip->originalHTML.has_value());
-    EXPECT_EQ(clip->originalRTF, content.rtf);
+    EXPECT_EQ(clip->originalRTF(), content.rtf);
 }
 
 TEST_F(PasteboardCaptureTest, BlankTextFallsThroughToLinkOrImage)
@@ -155,7 +155,7 @@ TEST_F(PasteboardCaptureTest, BlankTextFallsThroughToLinkOrImage)
     const std::optional<ClipItem> image = copyAndPoll(withImage);
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(image->kind, ClipItem::Kind::image);
-    EXPECT_EQ(image->image, withImage.png); // PNG kept exactly as read
+    EXPECT_EQ(image->image(), withImage.png); // PNG kept exactly as read
 
     PasteboardContent link;
     link.url = QStringLiteral("https://example.com/a");
@@ -191,15 +191,15 @@ TEST_F(PasteboardCaptureTest, FilesFirstHundredFilteredPathByPath)
     std::optional<ClipItem> clip = copyAndPoll(files);
     ASSERT_TRUE(clip.has_value());
     EXPECT_EQ(clip->kind, ClipItem::Kind::files);
-    ASSERT_EQ(clip->filePaths->size(), 100);
-    EXPECT_EQ(clip->filePaths->first(), QStringLiteral("/data/f0.txt"));
-    EXPECT_EQ(clip->fingerprint, ClipItem::digest(clip->filePaths->join(u'\n').toUtf8()));
+    ASSERT_EQ(clip->filePaths()->size(), 100);
+    EXPECT_EQ(clip->filePaths()->first(), QStringLiteral("/data/f0.txt"));
+    EXPECT_EQ(clip->fingerprint, ClipItem::digest(clip->filePaths()->join(u'\n').toUtf8()));
 
     settings.captureTypes.remove(CaptureType::pdf);
     clip = copyAndPoll(files);
     ASSERT_TRUE(clip.has_value());
-    EXPECT_EQ(clip->filePaths->size(), 50);
-    for (const QString &path : *clip->filePaths)
+    EXPECT_EQ(clip->filePaths()->size(), 50);
+    for (const QString &path : *clip->filePaths())
         EXPECT_TRUE(path.endsWith(QStringLiteral(".txt")));
 
     settings.captureTypes.remove(CaptureType::files);
@@ -221,8 +221,8 @@ TEST_F(PasteboardCaptureTest, ImagePixelLimitAndTiffConversion)
     tiff.tiff = encodedImage(picture, "tiff");
     const std::optional<ClipItem> clip = copyAndPoll(tiff);
     ASSERT_TRUE(clip.has_value());
-    ASSERT_TRUE(clip->image->startsWith("\x89PNG"));
-    EXPECT_EQ(clip->fingerprint, ClipItem::digest(*clip->image));
+    ASSERT_TRUE(clip->image()->startsWith("\x89PNG"));
+    EXPECT_EQ(clip->fingerprint, ClipItem::digest(*clip->image()));
 
     PasteboardContent broken;
     broken.png = QByteArrayLiteral("\x89PNG not really");
@@ -247,7 +247,7 @@ TEST_F(PasteboardCaptureTest, WeChatCachedPictureIsReadFromDiskOnlyWhenSafe)
     std::optional<ClipItem> clip = copyAndPoll(cached);
     ASSERT_TRUE(clip.has_value());
     EXPECT_EQ(clip->kind, ClipItem::Kind::image);
-    EXPECT_TRUE(clip->image->startsWith("\x89PNG"));
+    EXPECT_TRUE(clip->image()->startsWith("\x89PNG"));
 
     // A document from the same program stays a file reference.
     PasteboardContent document;

@@ -64,14 +64,14 @@ TEST_F(X11CaptureTest, EachKindOfCopyBecomesItsClip)
         const std::optional<ClipItem> clip = pollForClip();
         ASSERT_TRUE(clip.has_value());
         EXPECT_EQ(clip->kind, ClipItem::Kind::image);
-        EXPECT_EQ(clip->image, png);
+        EXPECT_EQ(clip->image(), png);
     }
     {
         XclipCopy copy(QStringLiteral("text/uri-list"), QByteArrayLiteral("file:///tmp/one.pdf\r\nfile:///tmp/two.txt\r\n"));
         const std::optional<ClipItem> clip = pollForClip();
         ASSERT_TRUE(clip.has_value());
         EXPECT_EQ(clip->kind, ClipItem::Kind::files);
-        EXPECT_EQ(clip->filePaths, QStringList({QStringLiteral("/tmp/one.pdf"), QStringLiteral("/tmp/two.txt")}));
+        EXPECT_EQ(clip->filePaths(), QStringList({QStringLiteral("/tmp/one.pdf"), QStringLiteral("/tmp/two.txt")}));
     }
 }
 
@@ -131,17 +131,17 @@ TEST_F(X11CaptureTest, AFileNameThatIsNotUtf8ComesBackByteForByte)
     }
     ASSERT_TRUE(clip.has_value());
     ASSERT_EQ(clip->kind, ClipItem::Kind::files);
-    ASSERT_EQ(clip->filePaths->size(), 2);
-    EXPECT_EQ(StoredFilePath::nativePath(clip->filePaths->at(0)), QByteArray("/tmp/caf\xE9 menu.txt"));
+    ASSERT_EQ(clip->filePaths()->size(), 2);
+    EXPECT_EQ(StoredFilePath::nativePath(clip->filePaths()->at(0)), QByteArray("/tmp/caf\xE9 menu.txt"));
     // A UTF-8 name is stored as the plain path every stored clip has.
-    EXPECT_EQ(clip->filePaths->at(1), QString::fromUtf8("/tmp/你好.txt"));
+    EXPECT_EQ(clip->filePaths()->at(1), QString::fromUtf8("/tmp/你好.txt"));
 
     // Stored and read back, then copied back to the clipboard.
     const std::optional<ClipItem> stored = ClipItem::fromJson(clip->toJson());
     ASSERT_TRUE(stored.has_value());
     PasteboardContent content;
     QList<QUrl> urls;
-    for (const QString &path : *stored->filePaths)
+    for (const QString &path : *stored->filePaths())
         urls.append(StoredFilePath::toURL(path));
     content.fileURLs = urls;
     ASSERT_TRUE(pasteboard->write(content));

@@ -34,9 +34,9 @@ TEST_F(SharedClipPiecesTest, TheStarFlipsTheFavouriteThroughTheStoreAndFollowsIt
     EXPECT_EQ(star.accessibleName(), QStringLiteral("收藏第一条"));
 
     star.click();
-    EXPECT_EQ(store.items().first().favorite, true);
+    EXPECT_EQ(store.items().first().favorite(), true);
     store.flushHistory();
-    EXPECT_EQ(historyOnDisk().first().favorite, true);
+    EXPECT_EQ(historyOnDisk().first().favorite(), true);
     EXPECT_TRUE(star.isFavorite());
     EXPECT_EQ(star.toolTip(), QStringLiteral("取消收藏"));
     EXPECT_EQ(star.accessibleName(), QStringLiteral("取消收藏第一条"));

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 ClipItem textClip(const QString &text)
@@ -24,7 +28,7 @@ ClipItem filesClip(const QStringList &paths)
 {
     ClipItem clip;
     clip.kind = ClipItem::Kind::files;
-    clip.filePaths = paths;
+    clip.setFilePaths(paths);
     return clip;
 }
 
@@ -32,7 +36,7 @@ ClipItem imageClip(const QByteArray &png)
 {
     ClipItem clip;
     clip.kind = ClipItem::Kind::image;
-    clip.image = png;
+    clip.setImage(png);
     clip.fingerprint = ClipItem::digest(png);
     return clip;
 }
@@ -101,7 +105,7 @@ TEST(ClipItemTitle, ImageAndFilesTitles)
     for (const Case &c : cases)
         EXPECT_EQ(filesClip(c.paths).title(), c.expected) << c.paths.join(QLatin1Char(',')).toStdString();
     ClipItem noPaths = filesClip({});
-    noPaths.filePaths.reset();
+    noPaths.setFilePaths(std::nullopt);
     EXPECT_EQ(noPaths.title(), QStringLiteral("0 个文件"));
 }
 
@@ -182,7 +186,7 @@ TEST(ClipItemBytes, CountsUtf8TextAndDataButNotPaths)
     EXPECT_EQ(textClip(QStringLiteral("é中😀")).bytes(), 2 + 3 + 4);
 
     ClipItem image = imageClip(QByteArray(5, 'p'));
-    image.originalRTF = QByteArray(3, 'r');
+    image.setOriginalRTF(QByteArray(3, 'r'));
     EXPECT_EQ(image.bytes(), 8);
 
     EXPECT_EQ(filesClip({QStringLiteral("/a/very/long/path/name.txt")}).bytes(), 0);
@@ -204,7 +208,7 @@ TEST(ClipItemEquality, ComparesEveryFieldWithCanonicalText)
     EXPECT_EQ(base, decomposed);
 
     ClipItem other = base;
-    other.favorite = false;
+    other.setFavorite(false);
     EXPECT_NE(base, other) << "absent equals only absent";
     other = base;
     other.text = QString();
@@ -219,8 +223,59 @@ TEST(ClipItemEquality, ComparesEveryFieldWithCanonicalText)
     other.id = QUuid::createUuid();
     EXPECT_NE(base, other);
     other = base;
-    other.pinnedChangedAt = base.createdAt;
+    other.setPinnedChangedAt(base.createdAt);
     EXPECT_NE(base, other) << "a mark's time is part of the clip";
+}
+
+// What most clips lack (a picture, paths, RTF, marks, their dates, unknown keys) is held
+// apart and shared by a clip's copies: setting or clearing it on one copy must leave every
+// other copy as it was, on a clip that had none of it before and on one that had some.
+TEST(ClipItemCopies, ChangingOneCopyLeavesTheOthers)
+{
+    const QDateTime when = ReferenceDate::fromSeconds(765432200.5);
+    const QUuid group = QUuid::createUuid();
+    const std::vector<std::pair<const char *, std::function<void(ClipItem &)>>> changes{
+        {"image", [](ClipItem &c) { c.setImage(QByteArray("\x89PNG", 4)); }},
+        {"filePaths", [](ClipItem &c) { c.setFilePaths(QStringList{QStringLiteral("/tmp/a b.txt")}); }},
+        {"originalRTF", [](ClipItem &c) { c.setOriginalRTF(QByteArray("{\\rtf1}")); }},
+        {"favorite", [](ClipItem &c) { c.setFavorite(true); }},
+        {"groupID", [&group](ClipItem &c) { c.setGroupID(group); }},
+        {"pinnedChangedAt", [&when](ClipItem &c) { c.setPinnedChangedAt(when); }},
+        {"favoriteChangedAt", [&when](ClipItem &c) { c.setFavoriteChangedAt(when); }},
+        {"groupChangedAt", [&when](ClipItem &c) { c.setGroupChangedAt(when); }},
+        {"unknownFields", [](ClipItem &c) { c.setUnknownFields(QJsonObject{{QStringLiteral("colour"), 1}}); }},
+        {"core field", [](ClipItem &c) { c.pinned = !c.pinned; }},
+    };
+    const ClipItem bare = textClip(QStringLiteral("hello"));
+    ClipItem marked = bare;
+    marked.setFavorite(false);
+    marked.setFavoriteChangedAt(when.addSecs(-60));
+    marked.setGroupID(QUuid::createUuid());
+    marked.setUnknownFields(QJsonObject{{QStringLiteral("tag"), QStringLiteral("x")}});
+
+    for (const ClipItem &original : {bare, marked}) {
+        const QByteArray written = ClipItem::encodeList({original});
+        for (const auto &[name, change] : changes) {
+            ClipItem copy = original;
+            const ClipItem untouched = copy;
+            change(copy);
+            EXPECT_NE(copy, original) << name;
+            EXPECT_EQ(ClipItem::encodeList({original}), written) << name;
+            EXPECT_EQ(ClipItem::encodeList({untouched}), written) << name;
+        }
+    }
+
+    // Taken away again, the fields leave a clip equal to one that never had them.
+    ClipItem cleared = marked;
+    cleared.setFavorite(std::nullopt);
+    cleared.setFavoriteChangedAt(std::nullopt);
+    cleared.setGroupID(std::nullopt);
+    cleared.setUnknownFields({});
+    EXPECT_EQ(cleared, bare);
+    EXPECT_EQ(cleared.toJson(), bare.toJson());
+    EXPECT_NE(marked, bare);
+    EXPECT_EQ(marked.favorite(), false);
+    EXPECT_TRUE(marked.groupID().has_value());
 }
 
 TEST(ClipItemJson, FreshTextClipLeavesOptionalKeysOut)
@@ -243,15 +298,15 @@ TEST(ClipItemJson, EveryFieldRoundTrips)
     ClipItem clip = textClip(QStringLiteral("**bold** 中文\n"));
     clip.createdAt = ReferenceDate::fromSeconds(765432109.123);
     clip.originalHTML = QByteArray("<b>bold</b>\0", 12);
-    clip.originalRTF = QByteArray("{\\rtf1}");
+    clip.setOriginalRTF(QByteArray("{\\rtf1}"));
     clip.pinned = true;
-    clip.pinnedChangedAt = ReferenceDate::fromSeconds(765432200.5);
-    clip.favorite = false;
-    clip.favoriteChangedAt = ReferenceDate::fromSeconds(765432300.25);
-    clip.groupID = QUuid::createUuid();
+    clip.setPinnedChangedAt(ReferenceDate::fromSeconds(765432200.5));
+    clip.setFavorite(false);
+    clip.setFavoriteChangedAt(ReferenceDate::fromSeconds(765432300.25));
+    clip.setGroupID(QUuid::createUuid());
     ClipItem image = imageClip(QByteArray("\x89PNG\r\n\x1a\n\0\xff", 10));
-    image.favorite = true;
-    image.favoriteChangedAt = ReferenceDate::fromSeconds(-12.75);
+    image.setFavorite(true);
+    image.setFavoriteChangedAt(ReferenceDate::fromSeconds(-12.75));
     ClipItem files = filesClip({QStringLiteral("/home/u/a b.txt"), QStringLiteral("/tmp/ü")});
 
     const QList<ClipItem> list{clip, image, files};
@@ -275,9 +330,9 @@ TEST(ClipItemJson, WrittenListIsTheJsonOfEachClip)
     for (const QString &text : texts) {
         ClipItem clip = textClip(text);
         clip.source = text;
-        clip.filePaths = QStringList{text, QStringLiteral("/tmp/x")};
+        clip.setFilePaths(QStringList{text, QStringLiteral("/tmp/x")});
         clip.createdAt = ReferenceDate::fromSeconds(-1234567.891);
-        clip.pinnedChangedAt = ReferenceDate::fromSeconds(7654321.5);
+        clip.setPinnedChangedAt(ReferenceDate::fromSeconds(7654321.5));
         list.append(clip);
     }
     list.append(ClipItem());
@@ -352,7 +407,7 @@ TEST(ClipItemJson, DecodingRules)
     const std::optional<ClipItem> kept = ClipItem::fromJson(mistyped);
     ASSERT_TRUE(kept.has_value());
     EXPECT_FALSE(kept->pinned);
-    EXPECT_FALSE(kept->favorite.has_value());
+    EXPECT_FALSE(kept->favorite().has_value());
     EXPECT_FALSE(kept->originalHTML.has_value());
     EXPECT_GE(kept->createdAt, before) << "a date that cannot be read is now, never old enough to be deleted";
     EXPECT_EQ(kept->fingerprint, ClipItem::digest(QByteArrayLiteral("words")));
@@ -365,9 +420,9 @@ TEST(ClipItemJson, DecodingRules)
 
     const std::optional<ClipItem> minimal = ClipItem::fromJson(minimalClipJson());
     ASSERT_TRUE(minimal.has_value());
-    EXPECT_FALSE(minimal->favorite.has_value());
-    EXPECT_FALSE(minimal->pinnedChangedAt.has_value());
-    EXPECT_FALSE(minimal->favoriteChangedAt.has_value());
+    EXPECT_FALSE(minimal->favorite().has_value());
+    EXPECT_FALSE(minimal->pinnedChangedAt().has_value());
+    EXPECT_FALSE(minimal->favoriteChangedAt().has_value());
     EXPECT_FALSE(minimal->text.has_value());
     EXPECT_EQ(minimal->createdAt, QDateTime(QDate(2001, 1, 1), QTime(0, 0, 12, 500), Qt::UTC));
 }

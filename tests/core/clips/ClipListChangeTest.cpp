@@ -76,7 +76,7 @@ TEST(ClipListChange, TheDifferenceOfTwoListsNamesEachClipOnce)
     ClipItem starred = changeClip(QStringLiteral("starred"));
     ClipItem redated = changeClip(QStringLiteral("redated"));
     const QList<ClipItem> before{kept, gone, starred, redated};
-    starred.favorite = true;
+    starred.setFavorite(true);
     redated.createdAt = redated.createdAt.addSecs(60);
     // Order alone is no change of a clip.
     const ClipListChange change = ClipListChange::between(before, {redated, came, starred, kept});

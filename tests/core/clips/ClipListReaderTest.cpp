@@ -24,17 +24,17 @@ QList<ClipItem> sampleHistory()
 {
     ClipItem markdown = listedClip(QStringLiteral("# 标题\n正文 \"quoted\" \\ / \t😀"));
     markdown.originalHTML = QByteArray("<h1>标题</h1>");
-    markdown.groupID = QUuid::fromString(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}"));
-    markdown.favorite = true;
+    markdown.setGroupID(QUuid::fromString(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}")));
+    markdown.setFavorite(true);
     ClipItem image;
     image.kind = ClipItem::Kind::image;
-    image.image = QByteArray("\x89PNG\r\n\x1a\n\0\xff\x10\x20", 12);
+    image.setImage(QByteArray("\x89PNG\r\n\x1a\n\0\xff\x10\x20", 12));
     image.source = QStringLiteral("Viewer");
     image.pinned = true;
-    image.fingerprint = ClipItem::digest(*image.image);
+    image.fingerprint = ClipItem::digest(*image.image());
     ClipItem files;
     files.kind = ClipItem::Kind::files;
-    files.filePaths = QStringList{QStringLiteral("/home/u/a b.pdf"), QStringLiteral("/tmp/ü.png")};
+    files.setFilePaths(QStringList{QStringLiteral("/home/u/a b.pdf"), QStringLiteral("/tmp/ü.png")});
     files.source = QStringLiteral("Files");
     return {markdown, image, listedClip(QStringLiteral("second")), files, listedClip(QStringLiteral("日本語のテキスト"))};
 }
@@ -151,7 +151,7 @@ TEST(ClipListReader, InvalidBytesInAStringBecomeReplacementCharacters)
             EXPECT_TRUE(expected.contains(QChar(QChar::ReplacementCharacter)));
             const auto holds = [&](const ClipItem &clip) {
                 return clip.text.value_or(QString()).contains(expected) || clip.source.contains(expected)
-                    || clip.filePaths.value_or(QStringList()).join(u'\n').contains(expected);
+                    || clip.filePaths().value_or(QStringList()).join(u'\n').contains(expected);
             };
             EXPECT_EQ(std::count_if(read.items.cbegin(), read.items.cend(), holds), 1);
         }
@@ -282,7 +282,7 @@ TEST(ClipListReader, ReleasingTheBufferAsItReadsReadsTheSame)
     for (int i = 0; i < 40; ++i) {
         ClipItem image;
         image.kind = ClipItem::Kind::image;
-        image.image = QByteArray(300'000 + i, char('a' + i % 26));
+        image.setImage(QByteArray(300'000 + i, char('a' + i % 26)));
         image.source = QStringLiteral("Viewer");
         image.fingerprint = QString::number(i);
         clips.append(image);

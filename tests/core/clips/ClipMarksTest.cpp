@@ -21,10 +21,10 @@ ClipItem clipWith(Mark pin, Mark favourite)
 {
     ClipItem clip;
     clip.pinned = pin.on;
-    clip.pinnedChangedAt = pin.at;
+    clip.setPinnedChangedAt(pin.at);
     if (favourite.on || favourite.at)
-        clip.favorite = favourite.on;
-    clip.favoriteChangedAt = favourite.at;
+        clip.setFavorite(favourite.on);
+    clip.setFavoriteChangedAt(favourite.at);
     return clip;
 }
 
@@ -50,7 +50,7 @@ TEST_P(LaterDecisionWins, EachMarkOnItsOwn)
     ClipItem clip = c.here;
     EXPECT_EQ(ClipMarks::takeLater(clip, c.other), c.changed);
     EXPECT_EQ(clip.pinned, c.pinned);
-    EXPECT_EQ(clip.favorite.value_or(false), c.favourite);
+    EXPECT_EQ(clip.favorite().value_or(false), c.favourite);
     // Taking the same marks again changes nothing.
     EXPECT_FALSE(ClipMarks::takeLater(clip, c.other));
 }
@@ -87,7 +87,7 @@ TEST(ClipMarks, TheSameMarkKeepsTheLaterTimeSoThatAnOlderDecisionCannotWinAfterw
 {
     ClipItem clip = clipWith({true, t1}, off);
     ClipMarks::takeLater(clip, clipWith({true, t2}, off));
-    EXPECT_EQ(clip.pinnedChangedAt, t2);
+    EXPECT_EQ(clip.pinnedChangedAt(), t2);
     // An unpin made between the two pins is older than the second pin.
     EXPECT_FALSE(ClipMarks::takeLater(clip, clipWith({false, t1.addSecs(30)}, off)));
     EXPECT_TRUE(clip.pinned);
@@ -130,9 +130,9 @@ TEST(ClipMarks, TheUsersOwnDecisionsAreTimed)
     ClipMarks::setPinned(clip, true, t1);
     ClipMarks::setFavorite(clip, false, t2);
     EXPECT_TRUE(clip.pinned);
-    EXPECT_EQ(clip.pinnedChangedAt, t1);
-    EXPECT_EQ(clip.favorite, false);
-    EXPECT_EQ(clip.favoriteChangedAt, t2);
+    EXPECT_EQ(clip.pinnedChangedAt(), t1);
+    EXPECT_EQ(clip.favorite(), false);
+    EXPECT_EQ(clip.favoriteChangedAt(), t2);
     EXPECT_TRUE(ClipMarks::of(clip).decided());
     EXPECT_FALSE(ClipMarks::of(ClipItem()).decided());
 }

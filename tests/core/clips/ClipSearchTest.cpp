@@ -62,7 +62,7 @@ TEST(ClipSearch, AClipMatchesByTheSameRuleWithItsDerivedTitle)
     image.source = QStringLiteral("Viewer");
     ClipItem files;
     files.kind = ClipItem::Kind::files;
-    files.filePaths = QStringList{QStringLiteral("/home/u/Quarterly.pdf")};
+    files.setFilePaths(QStringList{QStringLiteral("/home/u/Quarterly.pdf")});
 
     struct Case { const char *name; const ClipItem &clip; QString query; bool expected; };
     const Case cases[] = {
@@ -193,7 +193,7 @@ TEST(ClipSearch, APreparedClipAnswersAsTheRuleAndNoticesChanges)
     }
     ClipItem files;
     files.kind = ClipItem::Kind::files;
-    files.filePaths = QStringList{QStringLiteral("/home/u/Quarterly.pdf")};
+    files.setFilePaths(QStringList{QStringLiteral("/home/u/Quarterly.pdf")});
     clips.append(files);
     const char *queries[] = {"notes", "\u6587\u672c", "caf\u00c9", "cafe\u0301", "\u03c3\u03bf\u03c6", "FIREFOX",
                              "quarterly", "example.ORG", "heading", "  ", "absent"};
@@ -231,7 +231,7 @@ TEST(ClipSearch, APreparedClipAnswersAsTheRuleAndNoticesChanges)
     EXPECT_EQ(renamed.prepared(), nullptr);
     ClipItem moved = files;
     moved.prepare();
-    moved.filePaths = QStringList{QStringLiteral("/tmp/other.txt")};
+    moved.setFilePaths(QStringList{QStringLiteral("/tmp/other.txt")});
     EXPECT_EQ(moved.prepared(), nullptr);
     EXPECT_TRUE(ClipSearch::matches(moved, ClipSearch::prepared(QStringLiteral("other"))));
 }

@@ -71,18 +71,18 @@ QList<ClipItem> storedHistory()
     ClipItem text = storageClip(QStringLiteral("# 标题\n正文 \"quoted\" \\ /"));
     text.createdAt = QDateTime(QDate(2001, 1, 2), QTime(0, 0, 1, 250), Qt::UTC);
     text.originalHTML = QByteArray("<h1>标题</h1>");
-    text.groupID = QUuid::fromString(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}"));
+    text.setGroupID(QUuid::fromString(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}")));
     ClipItem image;
     image.kind = ClipItem::Kind::image;
-    image.image = QByteArray("\x89PNG\r\n\x1a\n\x00\xff", 10);
+    image.setImage(QByteArray("\x89PNG\r\n\x1a\n\x00\xff", 10));
     image.createdAt = ReferenceDate::fromSeconds(-3.5);
     image.source = QStringLiteral("Viewer");
     image.pinned = true;
-    image.favorite = true;
-    image.fingerprint = ClipItem::digest(*image.image);
+    image.setFavorite(true);
+    image.fingerprint = ClipItem::digest(*image.image());
     ClipItem files;
     files.kind = ClipItem::Kind::files;
-    files.filePaths = QStringList{QStringLiteral("/home/u/a b.pdf"), QStringLiteral("/tmp/ü.png")};
+    files.setFilePaths(QStringList{QStringLiteral("/home/u/a b.pdf"), QStringLiteral("/tmp/ü.png")});
     files.source = QStringLiteral("Files");
     return {text, image, files};
 }
@@ -163,7 +163,7 @@ TEST_F(HistoryStorageTest, PlainJsonReaderSeesTheDocumentedForm)
                     {"pinned", false}},
         QJsonObject{{"keys", QJsonArray{"id", "createdAt", "kind", "image", "source", "pinned", "favorite", "fingerprint"}},
                     {"createdAt", -3.5},
-                    {"image", QString::fromLatin1(history[1].image->toHex())},
+                    {"image", QString::fromLatin1(history[1].image()->toHex())},
                     {"pinned", true},
                     {"favorite", true}},
         QJsonObject{{"keys", QJsonArray{"id", "createdAt", "kind", "filePaths", "source", "pinned", "fingerprint"}},
@@ -370,7 +370,7 @@ TEST_F(HistoryStorageTest, FileOnlyQtsReaderTakesIsReadAsBefore)
     for (int i = 0; i < 30; ++i) {
         ClipItem image;
         image.kind = ClipItem::Kind::image;
-        image.image = QByteArray(400'000, char('A' + i));
+        image.setImage(QByteArray(400'000, char('A' + i)));
         image.source = QStringLiteral("Viewer");
         image.fingerprint = QString::number(i);
         history.append(image);
@@ -383,7 +383,7 @@ TEST_F(HistoryStorageTest, FileOnlyQtsReaderTakesIsReadAsBefore)
     EXPECT_FALSE(loaded.warning.has_value());
     ASSERT_EQ(loaded.items.size(), history.size());
     EXPECT_EQ(loaded.items.last().text, QStringLiteral("la\tst"));
-    EXPECT_EQ(loaded.items.first().image, history.first().image);
+    EXPECT_EQ(loaded.items.first().image(), history.first().image());
 }
 
 TEST_F(HistoryStorageTest, ARepeatedIdGetsAFreshOneAtLoadWhicheverReaderReads)

@@ -22,7 +22,7 @@ ClipItem imageClip(int minutesAgo = 0)
 {
     ClipItem clip;
     clip.kind = ClipItem::Kind::image;
-    clip.image = QByteArray("\x89PNG fake");
+    clip.setImage(QByteArray("\x89PNG fake"));
     clip.createdAt = base.addSecs(-60 * minutesAgo);
     return clip;
 }
@@ -31,7 +31,7 @@ ClipItem fileClip(const QStringList &paths, int minutesAgo = 0)
 {
     ClipItem clip;
     clip.kind = ClipItem::Kind::files;
-    clip.filePaths = paths;
+    clip.setFilePaths(paths);
     clip.createdAt = base.addSecs(-60 * minutesAgo);
     return clip;
 }
@@ -129,9 +129,9 @@ TEST(MCPHistoryTools, SummaryFieldsByKind)
 {
     ClipItem text = textClip("# Heading\nbody", 0, "Editor");
     text.pinned = true;
-    text.favorite = true;
+    text.setFavorite(true);
     ClipItem image = imageClip(1);
-    image.favorite = false;
+    image.setFavorite(false);
     const ClipItem files = fileClip({"/tmp/a.txt", "/tmp/b.mp4"}, 2);
     const ClipItem noPaths = fileClip({}, 3);
 
@@ -201,9 +201,9 @@ TEST(MCPHistoryTools, ListFilters)
     ClipItem image = imageClip(3);
     ClipItem video = fileClip({"/home/u/clip.mp4"}, 4);
     ClipItem mixed = fileClip({"/home/u/a.pdf", "/home/u/b.txt"}, 5);
-    plain.favorite = true;
+    plain.setFavorite(true);
     link.pinned = true;
-    markdown.favorite = true;
+    markdown.setFavorite(true);
     markdown.pinned = true;
     const QList<ClipItem> clips{plain, link, markdown, image, video, mixed};
 
@@ -349,8 +349,8 @@ TEST(MCPHistoryTools, AnswersAreTheTextQtsWriterWouldGive)
 
     for (const ClipItem &clip : clips) {
         QJsonObject object = MCPHistoryTools::summary(clip, std::nullopt);
-        if (clip.filePaths)
-            object.insert("files", QJsonArray::fromStringList(*clip.filePaths));
+        if (clip.filePaths())
+            object.insert("files", QJsonArray::fromStringList(*clip.filePaths()));
         const QJsonObject got = MCPHistoryTools::callTool(QStringLiteral("get_clip"), {{"id", UuidText::toString(clip.id)}}, clips);
         EXPECT_EQ(got.value("content").toArray().first().toObject().value("text").toString().toUtf8(),
                   QJsonDocument(object).toJson(QJsonDocument::Indented));

@@ -49,7 +49,7 @@ ClipItem pinned(ClipItem c)
 
 ClipItem favourite(ClipItem c, std::optional<bool> value = true)
 {
-    c.favorite = value;
+    c.setFavorite(value);
     return c;
 }
 
@@ -57,21 +57,21 @@ ClipItem favourite(ClipItem c, std::optional<bool> value = true)
 ClipItem pinDecided(ClipItem c, bool on, const QDateTime &at)
 {
     c.pinned = on;
-    c.pinnedChangedAt = at;
+    c.setPinnedChangedAt(at);
     return c;
 }
 
 ClipItem favouriteDecided(ClipItem c, bool on, const QDateTime &at)
 {
-    c.favorite = on;
-    c.favoriteChangedAt = at;
+    c.setFavorite(on);
+    c.setFavoriteChangedAt(at);
     return c;
 }
 
 ClipItem groupDecided(ClipItem c, const std::optional<QString> &group, const QDateTime &at)
 {
-    c.groupID = group ? std::optional<QUuid>(idOf(*group)) : std::nullopt;
-    c.groupChangedAt = at;
+    c.setGroupID(group ? std::optional<QUuid>(idOf(*group)) : std::nullopt);
+    c.setGroupChangedAt(at);
     return c;
 }
 
@@ -86,7 +86,7 @@ ClipItem files(const QString &name, const QStringList &paths, qint64 ageSeconds)
     ClipItem c;
     c.id = idOf(name);
     c.kind = ClipItem::Kind::files;
-    c.filePaths = paths;
+    c.setFilePaths(paths);
     c.createdAt = now.addSecs(-ageSeconds);
     c.fingerprint = ClipItem::digest(paths.join(QLatin1Char('\n')).toUtf8());
     return c;
@@ -129,12 +129,12 @@ QStringList described(const QList<ClipItem> &clips)
 {
     QStringList out;
     for (const ClipItem &c : clips) {
-        QString label = c.kind == ClipItem::Kind::files ? c.filePaths->join(QLatin1Char(',')) : c.text.value_or(QString());
+        QString label = c.kind == ClipItem::Kind::files ? c.filePaths()->join(QLatin1Char(',')) : c.text.value_or(QString());
         if (c.pinned)
             label += QLatin1Char('*');
-        if (c.favorite.value_or(false))
+        if (c.favorite().value_or(false))
             label += QLatin1Char('+');
-        if (c.groupID)
+        if (c.groupID())
             label += QLatin1Char('#');
         out.append(label);
     }
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"AnUnpinHereIsNotUndoneByTheOlderPinElsewhere",
                   {pinDecided(clip("a", 600), false, hourAgo)}, {},
                   payload({pinDecided(clip("a", 600), true, twoHoursAgo)}), {"a"}, {},
-                  0, [](const SyncMerge::Result &r) { EXPECT_EQ(r.merged[0].pinnedChangedAt, hourAgo); }},
+                  0, [](const SyncMerge::Result &r) { EXPECT_EQ(r.merged[0].pinnedChangedAt(), hourAgo); }},
         MergeCase{"AnUnstarHereIsNotUndoneByAnUndatedStarElsewhere",
                   {favouriteDecided(clip("a", 600), false, hourAgo)}, {},
                   payload({favourite(clip("a", 600))}), {"a"}, {}},
@@ -226,16 +226,16 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"StarThenUnstarMeetsAClipThatNeverHadAFlagAndBothWriteItAlike",
                   {favouriteDecided(clip("a", 600), false, hourAgo)}, {}, payload({clip("a", 600)}), {"a"}, {},
                   0, [](const SyncMerge::Result &r) {
-                      EXPECT_EQ(r.merged[0].favorite, std::optional<bool>(false));
-                      EXPECT_EQ(r.merged[0].favoriteChangedAt, hourAgo);
+                      EXPECT_EQ(r.merged[0].favorite(), std::optional<bool>(false));
+                      EXPECT_EQ(r.merged[0].favoriteChangedAt(), hourAgo);
                   }},
         MergeCase{"AnUntimedFalseFavouriteIsWrittenAsNone",
                   {favourite(clip("a", 600), false)}, {}, payload({clip("a", 600)}), {"a"}, {},
-                  0, [](const SyncMerge::Result &r) { EXPECT_FALSE(r.merged[0].favorite.has_value()); }},
+                  0, [](const SyncMerge::Result &r) { EXPECT_FALSE(r.merged[0].favorite().has_value()); }},
         MergeCase{"AMarksTimeFromAClockAheadIsKeptAsItIs",
                   {pinDecided(clip("a", 600), false, now)}, {},
                   payload({pinDecided(clip("a", 600), true, now.addSecs(day))}), {"a*"}, {},
-                  0, [](const SyncMerge::Result &r) { EXPECT_EQ(r.merged[0].pinnedChangedAt, now.addSecs(day)); }},
+                  0, [](const SyncMerge::Result &r) { EXPECT_EQ(r.merged[0].pinnedChangedAt(), now.addSecs(day)); }},
         // The un-pin on the slow computer was dated after the pin it replaced.
         MergeCase{"AnUnpinDatedAfterAPinFromAClockAnHourAheadWins",
                   {pinDecided(clip("a", 600), false, ClipMarks::after(now.addSecs(hour), now))}, {},
@@ -362,13 +362,13 @@ TEST(SyncMerge, KeysOfANewerVersionAreJoinedIntoTheLocalCopy)
 {
     ClipItem local = clip("a", 600);
     ClipItem newer = local;
-    newer.unknownFields.insert(QStringLiteral("colour"), QStringLiteral("red"));
+    newer.setUnknownFields(QJsonObject{{QStringLiteral("colour"), QStringLiteral("red")}});
     Deletion mark{idOf(QStringLiteral("gone")), hourAgo, {}, QJsonObject{{QStringLiteral("reason"), QStringLiteral("sweep")}}};
     SyncPayload file = payload({newer});
     file.deletions = {mark};
     const SyncMerge::Result result = SyncMerge::merge({local}, tombstones({{"gone", twoHoursAgo}}), file, now);
     ASSERT_EQ(result.merged.size(), 1);
-    EXPECT_EQ(result.merged[0].unknownFields, newer.unknownFields);
+    EXPECT_EQ(result.merged[0].unknownFields(), newer.unknownFields());
     EXPECT_TRUE(result.sameAsShared);
     EXPECT_EQ(result.tombstones.toDeletions(), QList<Deletion>{mark});
 
@@ -378,7 +378,7 @@ TEST(SyncMerge, KeysOfANewerVersionAreJoinedIntoTheLocalCopy)
     const SyncMerge::Result again = SyncMerge::merge({renewed}, {}, payload({newer}), now);
     ASSERT_EQ(again.merged.size(), 1);
     EXPECT_EQ(again.merged[0].createdAt, renewed.createdAt);
-    EXPECT_EQ(again.merged[0].unknownFields, newer.unknownFields);
+    EXPECT_EQ(again.merged[0].unknownFields(), newer.unknownFields());
     // A later tombstone of the same id keeps the keys a newer version put on it.
     Tombstones later = tombstones({{"gone", twoHoursAgo}});
     later.add(mark);
@@ -502,11 +502,11 @@ TEST(ClipMarks, ADecisionIsDatedAfterTheOneItReplacesWhateverTheClock)
 {
     ClipItem c = pinDecided(clip("a", 60), true, now.addSecs(hour));
     ClipMarks::setPinned(c, false, now);
-    EXPECT_EQ(c.pinnedChangedAt, now.addSecs(hour).addMSecs(1));
+    EXPECT_EQ(c.pinnedChangedAt(), now.addSecs(hour).addMSecs(1));
     ClipMarks::setFavorite(c, true, now);
-    EXPECT_EQ(c.favoriteChangedAt, now);
+    EXPECT_EQ(c.favoriteChangedAt(), now);
     ClipMarks::setGroup(c, idOf(QStringLiteral("g")), now.addSecs(-day));
-    EXPECT_EQ(c.groupChangedAt, now.addSecs(-day));
+    EXPECT_EQ(c.groupChangedAt(), now.addSecs(-day));
 }
 
 TEST(SyncMerge, LargeHistoriesMergeWithoutLosingEitherSide)
@@ -615,7 +615,7 @@ TEST(SyncMerge, ThreeComputersConvergeWhateverTheOrderAndTheClocks)
             ClipItem &c = clips[random.bounded(clips.size())];
             switch (random.bounded(3)) {
             case 0: ClipMarks::setPinned(c, !c.pinned, at); break;
-            case 1: ClipMarks::setFavorite(c, !c.favorite.value_or(false), at); break;
+            case 1: ClipMarks::setFavorite(c, !c.favorite().value_or(false), at); break;
             default:
                 ClipMarks::setGroup(c, random.bounded(3) == 0 ? std::nullopt : std::optional<QUuid>(groups[random.bounded(2)]), at);
             }

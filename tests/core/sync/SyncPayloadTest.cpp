@@ -25,15 +25,15 @@ SyncPayload sample()
     text.originalHTML = QByteArray("<b>x</b>");
     text.source = QStringLiteral("Editor");
     text.pinned = true;
-    text.favorite = false;
+    text.setFavorite(false);
     text.fingerprint = ClipItem::digest(text.text->toUtf8());
     ClipItem image;
     image.id = QUuid::fromString(QStringLiteral("{9b2c4d1e-1111-4222-8333-444455556666}"));
     image.kind = ClipItem::Kind::image;
-    image.image = QByteArray("\x89PNG\r\n\x1a\n", 8);
+    image.setImage(QByteArray("\x89PNG\r\n\x1a\n", 8));
     image.createdAt = ReferenceDate::fromSeconds(761'000'000);
     image.source = QStringLiteral("Viewer");
-    image.fingerprint = ClipItem::digest(*image.image);
+    image.fingerprint = ClipItem::digest(*image.image());
     payload.items = {text, image};
     payload.deletions = {Deletion{deletedID, ReferenceDate::fromSeconds(762'000'100.5), {}, {}}};
     payload.savedAt = ReferenceDate::fromSeconds(762'000'200);
@@ -300,7 +300,7 @@ TEST(SyncPayload, KeepsWhatANewerVersionWroteAndTheContentOfTombstones)
     ASSERT_TRUE(decoded.payload) << decoded.detail.toStdString();
     const SyncPayload &payload = *decoded.payload;
     ASSERT_EQ(payload.items.size(), 1);
-    EXPECT_EQ(payload.items[0].unknownFields.value(QStringLiteral("colour")).toObject().value(QStringLiteral("tones")).toArray().size(), 4);
+    EXPECT_EQ(payload.items[0].unknownFields().value(QStringLiteral("colour")).toObject().value(QStringLiteral("tones")).toArray().size(), 4);
     EXPECT_EQ(payload.unknownFields.value(QStringLiteral("devices")).toArray().size(), 2);
     ASSERT_EQ(payload.deletions.size(), 1);
     EXPECT_EQ(payload.deletions[0].content, QString::fromLatin1(fingerprint) + QStringLiteral("|text"));
