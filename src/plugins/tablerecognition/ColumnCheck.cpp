@@ -392,9 +392,32 @@ bool ColumnCheck::mixedNumbers(const QStringList &column)
     return ColumnKinds(column).withDigits >= 3 && !commonShape(column, numberShape).contains(u'9');
 }
 
+namespace {
+
+// A column writes its fractions with one mark. Where its numbers part them by a point in
+// some cells and by a comma in others (a comma before other than three digits that end the
+// number groups no thousands), the readers took one for the other, as a small font draws them all but
+// alike; which cells they misread no reading tells, so every such number is in doubt.
+QList<bool> decimalMarksUnlike(const QStringList &column)
+{
+    static const QRegularExpression point(QStringLiteral("\\d\\.\\d"));
+    static const QRegularExpression comma(QStringLiteral("\\d,(\\d{1,2}|\\d{4,})(?![\\dA-Za-z])"));
+    QList<bool> out(column.size(), false);
+    const bool points = std::any_of(column.begin(), column.end(), [](const QString &t) { return t.contains(point); });
+    const bool commas = std::any_of(column.begin(), column.end(), [](const QString &t) { return t.contains(comma); });
+    if (!points || !commas)
+        return out;
+    for (qsizetype i = 0; i < column.size(); ++i)
+        out[i] = column[i].contains(point) || column[i].contains(comma);
+    return out;
+}
+
+} // namespace
+
 QList<bool> ColumnCheck::doubtful(const QStringList &column)
 {
     const QList<bool> spaced = spacedUnlikeItsLike(column);
+    const QList<bool> marks = decimalMarksUnlike(column);
     const QList<bool> powerless = lostPowers(column);
     const QList<bool> barless = lostBars(column);
     const QList<bool> unitless = misreadUnits(column);
@@ -403,7 +426,7 @@ QList<bool> ColumnCheck::doubtful(const QStringList &column)
     for (qsizetype i = 0; i < column.size(); ++i) {
         if (column[i].isEmpty())
             continue;
-        out[i] = out[i] || spaced[i] || powerless[i] || barless[i] || unitless[i] || latinAmongChinese(column, kinds, i)
+        out[i] = out[i] || spaced[i] || marks[i] || powerless[i] || barless[i] || unitless[i] || latinAmongChinese(column, kinds, i)
             || digitAmongLetters(column, kinds, i) || letterAmongDigits(column, kinds, i);
     }
     return out;

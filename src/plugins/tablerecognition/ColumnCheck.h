@@ -47,7 +47,9 @@ struct ColumnCheck {
     // ("SANE" among "1号厅", "B座5楼"); or it has a space between a Chinese character and a
     // digit that a cell of its shape has not; or a digit stands among its letters ("1z4")
     // in a column of words; or a letter a digit looks like among its digits ("1O5"), no
-    // other cell having letters among digits; or its metres lost their power (lostPowers).
+    // other cell having letters among digits; or its metres lost their power (lostPowers);
+    // or it parts a fraction by a point where another cell parts one by a comma ("70,6"
+    // among "26.8"), or the other way round.
     static QList<bool> doubtful(const QStringList &column);
     // Whether a text holding digits shows a sign no figure is written with ("107km?",
     // "2020年1]1月"), or any text a bracket without its other half ("] 号厅"): a mark

@@ -98,6 +98,12 @@ TEST(ColumnDoubts, DoubtsACellOfAnotherKindThanItsColumns)
         // A plus-minus loses its bar in most cells of a row as readily as in one.
         {"most plus-minus signs read as plus", {"测量精度", "+0.2%", "±1.0%", "+0.2%"}, {false, true, false, true}},
         {"gains without a plus-minus", {"同比", "+0.2%", "+1.0%", "-0.2%"}, {false, false, false, false}},
+        // A column parts its fractions by one mark; a small font draws a point and a comma
+        // all but alike, and a reading of either may be the misread one.
+        {"points and commas between figures", {"cpu_pct", "26.8", "75,6", "59.3", "70,6", "82,1"},
+         {false, true, true, true, true, true}},
+        {"commas alike", {"Preis", "12,50", "3,99", "7,25"}, {false, false, false, false}},
+        {"thousands grouped beside points", {"Total", "1,280.50", "964.25", "24,870.00"}, {false, false, false, false}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ColumnCheck::doubtful(c.column), c.doubtful) << c.what;
