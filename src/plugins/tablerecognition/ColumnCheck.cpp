@@ -396,8 +396,9 @@ namespace {
 
 // A column writes its fractions with one mark. Where its numbers part them by a point in
 // some cells and by a comma in others (a comma before other than three digits that end the
-// number groups no thousands), the readers took one for the other, as a small font draws them all but
-// alike; which cells they misread no reading tells, so every such number is in doubt.
+// number groups no thousands), the readers took one for the other, as a small font draws
+// them all but alike. The tables read here write a point: each comma is in doubt, also
+// where most cells read one (the points are then doubted for their shape).
 QList<bool> decimalMarksUnlike(const QStringList &column)
 {
     static const QRegularExpression point(QStringLiteral("\\d\\.\\d"));
@@ -408,7 +409,7 @@ QList<bool> decimalMarksUnlike(const QStringList &column)
     if (!points || !commas)
         return out;
     for (qsizetype i = 0; i < column.size(); ++i)
-        out[i] = column[i].contains(point) || column[i].contains(comma);
+        out[i] = column[i].contains(comma);
     return out;
 }
 
