@@ -215,6 +215,7 @@ struct Score {
     bool grid = false;
     bool refused = false;
     int silent = 0; // numbers and marks read otherwise without a comment
+    int markedRight = 0; // cells read right and marked all the same
     double seconds = 0;
     double cpu = 0;
 };
@@ -236,8 +237,9 @@ Score score(const TableDrawing &drawing, const TableResult<QList<RecognizedTable
         s.refused = true;
         return s;
     }
+    // A cell with nothing read and one read in doubt are both commented for the user.
     QSet<std::pair<int, int>> commented;
-    for (const RecognizedTable::Position &p : got.value().unread)
+    for (const RecognizedTable::Position &p : got.value().unread + got.value().doubted)
         commented.insert({p.row, p.column});
     const QList<QStringList> &rows = got.value().rows;
     s.grid = rows.size() == want.rows.size() && !rows.isEmpty() && rows.first().size() == want.rows.first().size()
@@ -253,6 +255,7 @@ Score score(const TableDrawing &drawing, const TableResult<QList<RecognizedTable
                                                                                            : QStringLiteral("(none)");
         if (read == cell.text) {
             ++s.exact;
+            s.markedRight += commented.contains({cell.row, cell.column}) ? 1 : 0;
             continue;
         }
         if (!commented.contains({cell.row, cell.column})
@@ -260,7 +263,9 @@ Score score(const TableDrawing &drawing, const TableResult<QList<RecognizedTable
                 || std::any_of(cell.text.begin(), cell.text.end(), [](QChar ch) { return ch.isDigit(); })))
             ++s.silent;
         if (misreads)
-            misreads->append(QStringLiteral("\"%1\" -> \"%2\"").arg(cell.text, read));
+            misreads->append(QStringLiteral("\"%1\" -> \"%2\"%3")
+                                 .arg(cell.text, read,
+                                      commented.contains({cell.row, cell.column}) ? QStringLiteral(" (marked)") : QString()));
     }
     return s;
 }
@@ -272,6 +277,7 @@ struct Tally {
     int grids = 0;
     int refused = 0;
     int silent = 0;
+    int markedRight = 0;
     void add(const Score &s)
     {
         cells += s.cells;
@@ -280,6 +286,7 @@ struct Tally {
         grids += s.grid ? 1 : 0;
         refused += s.refused ? 1 : 0;
         silent += s.silent;
+        markedRight += s.markedRight;
     }
     double cellShare() const { return 100.0 * exact / std::max(1, cells); }
     double gridShare() const { return 100.0 * grids / std::max(1, tables); }
@@ -354,6 +361,14 @@ void BM_TableSet(benchmark::State &state)
                                     cell.columns.upper, cell.box.x, cell.box.y, cell.box.width, cell.box.height);
                     }
                 }
+                // What was read, row by row; a cell marked for checking is starred.
+                for (const RecognizedTable &read : result.ok() ? result.value() : QList<RecognizedTable>{}) {
+                    for (const RecognizedCell &cell : read.cells) {
+                        const bool marked = read.unread.contains(RecognizedTable::Position{cell.rows.lower, cell.columns.lower});
+                        std::printf("  read r%d c%d%s \"%s\"\n", cell.rows.lower, cell.columns.lower, marked ? " *" : "",
+                                    qPrintable(cell.text));
+                    }
+                }
             }
             if (misreads && !wrong.isEmpty()) {
                 std::printf("table %lld (%s, %d px, %s, %gx%s): %s\n", qint64(i), Set::kindName(table.kind),
@@ -376,8 +391,9 @@ void BM_TableSet(benchmark::State &state)
     std::printf("targets:\n");
     std::printf("  ruled and striped: %5.1f %% cells (>= 97), %5.1f %% grids (100)\n", lined.cellShare(), lined.gridShare());
     std::printf("  without lines:     %5.1f %% cells (>= 90)\n", borderless.cellShare());
-    std::printf("  grids right: %d / %d (%d refused); numbers and marks changed without a comment: %d (none)\n", all.grids,
-                all.tables, all.refused, all.silent);
+    std::printf("  grids right: %d / %d (%d refused); numbers and marks changed without a comment: %d (none); "
+                "read right and marked all the same: %d\n",
+                all.grids, all.tables, all.refused, all.silent, all.markedRight);
     std::printf("  median time per table: %.2f s (< 2), slowest %.2f s; CPU median %.2f s, most %.2f s\n", median,
                 seconds.empty() ? 0 : seconds.back(), medianCpu, cpu.empty() ? 0 : cpu.back());
     std::printf("  load average before %s, after %s (%d cores)\n", qPrintable(loadBefore), qPrintable(loadAverage()),
@@ -389,6 +405,7 @@ void BM_TableSet(benchmark::State &state)
     state.counters["borderless_cells"] = borderless.cellShare() / 100;
     state.counters["refused"] = all.refused;
     state.counters["silent_changes"] = all.silent;
+    state.counters["marked_right"] = all.markedRight;
     state.counters["median_s"] = median;
     state.counters["median_cpu_s"] = medianCpu;
 }
