@@ -23,6 +23,66 @@ std::vector<uchar> frameOf(const cv::Mat &picture, const cv::Rect &box)
     return out;
 }
 
+// `found` (a cell's ink, just inside its lines) without the lines' soft edges: straight
+// runs along the cell's sides longer than a letter's stroke, and the marks that touch a
+// side and stay within a few pixels of it (along a side, shorter than a letter's stem)
+// or span the cell. A letter's stroke that reaches a side runs on into the cell and
+// stays: a print's tight padding sets a bold heading's tall letters a pixel off its rule
+// ("Population" read "opu n" without its P, l, t and i), and a capital I beside the rule
+// is a stem as narrow as a line's edge but as tall as the letters.
+void withoutLineEdges(cv::Mat &found, int textHeight)
+{
+    const int near = std::max(2, textHeight / 4);
+    const int longRun = 2 * textHeight;
+    const auto clearRuns = [longRun](cv::Mat line) {
+        cv::Mat flat = line;
+        if (line.rows != 1)
+            flat = line.t();
+        int start = -1;
+        for (int i = 0; i <= flat.cols; ++i) {
+            const bool on = i < flat.cols && flat.at<uchar>(0, i) != 0;
+            if (on && start < 0)
+                start = i;
+            if (!on && start >= 0) {
+                if (i - start >= longRun)
+                    (line.rows == 1 ? line.colRange(start, i) : line.rowRange(start, i)).setTo(0);
+                start = -1;
+            }
+        }
+    };
+    for (int k = 0; k < near; ++k) {
+        if (k < found.rows) {
+            clearRuns(found.row(k));
+            clearRuns(found.row(found.rows - 1 - k));
+        }
+        if (k < found.cols) {
+            clearRuns(found.col(k));
+            clearRuns(found.col(found.cols - 1 - k));
+        }
+    }
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(found, labels, stats, centroids, 8, CV_32S);
+    std::vector<bool> edge(size_t(std::max(count, 1)), false);
+    for (int i = 1; i < count; ++i) {
+        const int x = stats.at<int>(i, cv::CC_STAT_LEFT);
+        const int y = stats.at<int>(i, cv::CC_STAT_TOP);
+        const int width = stats.at<int>(i, cv::CC_STAT_WIDTH);
+        const int height = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        const bool top = y == 0;
+        const bool bottom = y + height == found.rows;
+        const bool left = x == 0;
+        const bool right = x + width == found.cols;
+        edge[size_t(i)] = ((top || bottom) && height <= near) || ((left || right) && width <= near && height * 3 < textHeight * 2)
+            || (top && bottom) || (left && right);
+    }
+    for (int y = 0; y < found.rows; ++y) {
+        for (int x = 0; x < found.cols; ++x) {
+            if (edge[size_t(labels.at<int>(y, x))])
+                found.at<uchar>(y, x) = 0;
+        }
+    }
+}
+
 } // namespace
 
 int CellGround::even(const cv::Mat &original, cv::Mat &letters, cv::Mat &ink, const std::vector<TableGrid> &grids,
@@ -58,20 +118,7 @@ int CellGround::even(const cv::Mat &original, cv::Mat &letters, cv::Mat &ink, co
             const int window = std::max(25, 2 * textHeight + 1) | 1;
             cv::Mat found;
             cv::adaptiveThreshold(paper, found, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, window, 20);
-            // What touches the cell's edge is the soft edge of its lines, no letter.
-            cv::Mat labels;
-            const int count = cv::connectedComponents(found, labels, 8, CV_32S);
-            std::vector<bool> edge(size_t(std::max(count, 1)), false);
-            for (int x = 0; x < found.cols; ++x)
-                edge[size_t(labels.at<int>(0, x))] = edge[size_t(labels.at<int>(found.rows - 1, x))] = true;
-            for (int y = 0; y < found.rows; ++y)
-                edge[size_t(labels.at<int>(y, 0))] = edge[size_t(labels.at<int>(y, found.cols - 1))] = true;
-            for (int y = 0; y < found.rows; ++y) {
-                for (int x = 0; x < found.cols; ++x) {
-                    if (edge[size_t(labels.at<int>(y, x))])
-                        found.at<uchar>(y, x) = 0;
-                }
-            }
+            withoutLineEdges(found, textHeight);
             found.copyTo(ink(box));
             ++changed;
         }

@@ -1917,6 +1917,46 @@ TEST(CellGround, TurnsOverTheWholeOfACellTheBandWasTurnedOverInPartOf)
     EXPECT_EQ(cv::countNonZero(ink(cv::Rect(94, 1, 5, 38))), 0);
 }
 
+// A cell's ink found anew keeps the strokes of letters that reach its edge (a print's
+// tight padding sets a small bold heading's tall letters a pixel off the rule) and loses
+// only the lines' soft edges: a run along a side, a mark that hugs a side, a stroke down
+// the cell's whole height.
+TEST(CellGround, KeepsTheLettersThatReachTheCellsEdge)
+{
+    cv::Mat original(16, 120, CV_8U, cv::Scalar(255));
+    // The rule's soft edge a pixel inside the cell, across it.
+    original(cv::Rect(1, 2, 118, 1)).setTo(100);
+    // Tall letters' stems from that row down, joined to the soft edge.
+    for (const int x : {20, 40, 60})
+        original(cv::Rect(x, 1, 2, 9)).setTo(30);
+    // A capital I beside the left line, as tall as the stems.
+    original(cv::Rect(1, 3, 2, 8)).setTo(30);
+    // A short mark hugging the foot, a piece of the left line's edge, and the right line's
+    // edge down the whole cell.
+    original(cv::Rect(90, 14, 6, 1)).setTo(150);
+    original(cv::Rect(1, 12, 1, 2)).setTo(150);
+    original(cv::Rect(118, 1, 1, 14)).setTo(150);
+    // The band's turning over touched a corner of the cell.
+    cv::Mat letters = original.clone();
+    letters(cv::Rect(100, 10, 4, 4)).setTo(0);
+    cv::Mat ink = cv::Mat::zeros(original.size(), CV_8U);
+    TableGrid grid;
+    grid.rowCount = 1;
+    grid.columnCount = 1;
+    grid.bounds = cv::Rect(0, 0, 120, 16);
+    grid.cells.push_back({{0, 0}, {0, 0}, cv::Rect(0, 0, 120, 16)});
+
+    ASSERT_EQ(CellGround::even(original, letters, ink, {grid}, 7), 1);
+    for (const int x : {20, 40, 60})
+        EXPECT_EQ(cv::countNonZero(ink(cv::Rect(x, 3, 2, 7))), 14) << "the stem at " << x;
+    EXPECT_EQ(cv::countNonZero(ink(cv::Rect(1, 3, 2, 8))), 16) << "the capital I";
+    EXPECT_EQ(cv::countNonZero(ink(cv::Rect(22, 2, 18, 1))), 0) << "the rule's soft edge";
+    EXPECT_EQ(cv::countNonZero(ink(cv::Rect(62, 2, 56, 1))), 0) << "the rule's soft edge";
+    EXPECT_EQ(cv::countNonZero(ink(cv::Rect(90, 14, 6, 1))), 0) << "the mark along the foot";
+    EXPECT_EQ(cv::countNonZero(ink(cv::Rect(1, 12, 1, 2))), 0) << "the piece of the left line's edge";
+    EXPECT_EQ(cv::countNonZero(ink(cv::Rect(108, 1, 11, 14))), 0) << "the right line's edge";
+}
+
 // Accents the English model drops are read in the Latin script where the ink shows marks
 // above the letters that the reading has none for; words without them are not read again.
 TEST(LocalTableRecognizer, ReadsAccentsTheInkShows)
