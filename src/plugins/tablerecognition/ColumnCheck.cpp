@@ -442,6 +442,70 @@ bool ColumnCheck::hasStraySign(const QString &text)
         || unpaired(u'[', u']') || unpaired(u'{', u'}');
 }
 
+namespace {
+
+// Whether the marks between a number's groups of digits ("24", ".", "410", ".", "58") part
+// it as some grouping does: every mark but the last groups thousands, all alike and each
+// before three digits; the last groups them too (alike, before three digits) or parts the
+// fraction (the other mark).
+bool groupedAsWritten(const QStringList &groups, const QList<QChar> &marks)
+{
+    const QChar thousands = marks.first();
+    for (qsizetype i = 0; i + 1 < marks.size(); ++i) {
+        if (marks[i] != thousands || groups[i + 1].size() != 3)
+            return false;
+    }
+    return marks.size() == 1 || marks.back() != thousands || groups.back().size() == 3;
+}
+
+bool isAddressWithSpace(const QString &text)
+{
+    if (text.count(u'@') != 1)
+        return false;
+    static const QRegularExpression spacedAt(QStringLiteral("\\w ?@ \\w|\\w @ ?\\w"));
+    if (text.contains(spacedAt))
+        return true;
+    // The domain after the "@" with a space inside it: "examp le. com" is "example.com".
+    static const QRegularExpression domain(QStringLiteral("^[\\w-]+(\\.[\\w-]+)+$"));
+    const QString after = text.mid(text.indexOf(u'@') + 1).trimmed();
+    return after.contains(u' ') && QString(after).remove(u' ').contains(domain);
+}
+
+} // namespace
+
+bool ColumnCheck::hasBrokenForm(const QString &text)
+{
+    // A number grouped by marks, with the sign of a currency before it or both marks in it:
+    // without them, points between numbers are a version's, a date's or an address's.
+    static const QRegularExpression number(QStringLiteral("([¥$€£]?)(\\d+(?:[.,]\\d+)+)"));
+    for (auto it = number.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString digits = m.captured(2);
+        if (m.captured(1).isEmpty() && !(digits.contains(u',') && digits.contains(u'.')))
+            continue;
+        static const QRegularExpression mark(QStringLiteral("[.,]"));
+        QList<QChar> marks;
+        for (const QChar c : digits) {
+            if (c == u'.' || c == u',')
+                marks.append(c);
+        }
+        if (marks.size() >= 2 && !groupedAsWritten(digits.split(mark), marks))
+            return true;
+    }
+    static const QRegularExpression markWithoutFraction(QStringLiteral("\\d[.,]+[%‰]|\\d[.,]{2,}\\d"));
+    static const QRegularExpression figure(QStringLiteral("\\d"));
+    const qsizetype opened = text.count(u'(') + text.count(u'（');
+    const qsizetype closed = text.count(u')') + text.count(u'）');
+    return text.contains(markWithoutFraction) || (opened > closed && text.contains(figure)) || isAddressWithSpace(text);
+}
+
+bool ColumnCheck::hasZeroAmongCapitals(const QString &text)
+{
+    // At a code's end a zero is a number's ("P0", "R0"); before a figure, a unit's ("0V").
+    static const QRegularExpression zero(QStringLiteral("(?<=[A-Z])0(?=[-A-Z])"));
+    return text.contains(zero);
+}
+
 QList<bool> ColumnCheck::sharingShape(const QStringList &column)
 {
     const QString common = commonShape(column, signlessShape);

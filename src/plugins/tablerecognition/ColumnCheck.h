@@ -55,6 +55,18 @@ struct ColumnCheck {
     // "2020年1]1月"), or any text a bracket without its other half ("] 号厅"): a mark
     // Tesseract could not read.
     static bool hasStraySign(const QString &text);
+    // Whether a text holds a figure or an address in a form no one writes, which a reading
+    // made: an amount whose marks part it unlike any grouping ("¥24.410.58", a point among
+    // thousands commas "1,234.567,89"; one grouping by points and parting by a comma,
+    // "1.234,56", is written), a mark before a per cent sign with no digit after it
+    // ("1.%"), a bracket opened after a figure and never closed ("2025-10-1(C"), an e-mail
+    // address with a space in it ("ops2 @example.com", "user5@examp le. com").
+    static bool hasBrokenForm(const QString &text);
+    // Whether a code reads a zero inside its capitals ("S0-10237", "B0X"): in many fonts the
+    // zero and the capital O are drawn alike, and where every cell of the column reads the
+    // zero no other cell shows which it is. A zero among the code's digits ("S03-B") or
+    // ending it ("P0") is one.
+    static bool hasZeroAmongCapitals(const QString &text);
     // For each cell of a line (a row or a column), whether it holds digits and its number's
     // shape is not the one most of the line's numbers share (the line's name, a first cell
     // of a shape of its own, not counted).

@@ -116,7 +116,8 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<Word
             // So is a times sign it wrote for a letter.
             const bool changed = ColumnCheck::madeDigits(cell.text, checked[k]) || checked[k] != spacedAlike[k];
             cell.text = checked[k];
-            if (doubtful[k] || changed || ColumnCheck::hasStraySign(cell.text))
+            if (doubtful[k] || changed || ColumnCheck::hasStraySign(cell.text) || ColumnCheck::hasBrokenForm(cell.text)
+                || ColumnCheck::hasZeroAmongCapitals(cell.text))
                 mark(cell);
         }
     }

@@ -180,6 +180,56 @@ TEST(ColumnDoubts, TellsSignsNoReadingHas)
         EXPECT_EQ(ColumnCheck::hasStraySign(QString::fromUtf8(c.text)), c.stray) << c.text;
 }
 
+// A reading can make a form no one writes; the forms people write stay unmarked, however
+// unusual: European grouping, a version's or an address's points, a date, a bracketed
+// negative, an address in a sentence.
+TEST(ColumnDoubts, TellsFormsOnlyAReadingMakes)
+{
+    const struct Case {
+        const char *text;
+        bool broken;
+    } cases[] = {
+        // A point read for a thousands comma, or a comma for a point.
+        {"¥24.410.58", true}, {"1,234.567,89", true}, {"$1.234.5", true}, {"12,345.678,9 元", true},
+        {"¥24,410.58", false}, {"1.234.567,89", false}, {"€1.234", false}, {"¥1.234.567", false},
+        {"192.168.1.10", false}, {"v2.4.1", false}, {"2025.10.10", false}, {"(35,120.50)", false},
+        // A mark whose fraction was lost.
+        {"1.%", true}, {"3,,5", true}, {"1.9%", false}, {"第1.", false},
+        // A bracket opened after a figure, never closed: a stroke read as one.
+        {"2025-10-1(C", true}, {"（G.652", true}, {"（G.652）", false}, {"Area (km²)", false}, {"1) 首页", false},
+        // An address with a space in it.
+        {"ops2 @example.com", true}, {"user5@examp le. com", true}, {"hr6@examp le . com", true},
+        {"ops2@example.com", false}, {"ops2@example.com (主)", false}, {"邮件 ops2@example.com", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ColumnCheck::hasBrokenForm(QString::fromUtf8(c.text)), c.broken) << c.text;
+}
+
+// A zero standing with capitals is an O as often: where the whole column reads it alike,
+// every cell is marked; where the column shows the letter, it is put right and unmarked.
+TEST(ColumnDoubts, MarksAZeroAmongACodesCapitals)
+{
+    const struct Case {
+        const char *what;
+        QStringList column;
+        QString last; // the last cell, as the table keeps it
+        Positions marked;
+    } cases[] = {
+        {"every cell reads the zero", {"订单号", "S0-10237", "S0-10248", "S0-10251"}, "S0-10251", {{1, 1}, {2, 1}, {3, 1}}},
+        {"the column shows the letter", {"订单号", "SO-10237", "SO-10248", "SO-10251", "S0-10259"}, "SO-10259", {}},
+        {"a zero among the digits", {"Sample", "S03-B", "S07-A", "S10-C"}, "S10-C", {}},
+        {"a zero among letters", {"Box", "B0X-7", "BOX-9", "B0X-12"}, "B0X-12", {{1, 1}, {3, 1}}},
+        {"a zero ending a code", {"优先级", "P0", "P1", "P0"}, "P0", {}},
+        {"no capitals beside it", {"版本", "v0.9", "v1.0", "INV-A3046"}, "INV-A3046", {}},
+    };
+    for (const Case &c : cases) {
+        RecognizedTable table = oneColumnTable(c.column);
+        LocalTableRecognizer::checkColumns(table);
+        EXPECT_EQ(table.cells.last().text, c.last) << c.what;
+        EXPECT_EQ(table.unread, c.marked) << c.what;
+    }
+}
+
 // Tesseract can be unsure of a word whose digits it read surely: of a comma, of a letter
 // beside them. Where the column has the word's shape it vouches for the rest, and the
 // mark comes off; where the column does not, or a column check changed the word, it stays.
