@@ -26,6 +26,15 @@
 // taken. Longest main-thread stall as above (copy_ms: the copy's own part of it); the copy
 // must be listed afterwards.
 //
+// BM_ServicePassChangeDuring/<change> is the same with each other change the user makes
+// while the pass reads the history: a deletion, a pin taken off, a favourite, a move into
+// a group, a copy again of a clip held (it goes to the top), a capture into a history at
+// its limit (the limits drop the oldest clip), a capture once the room kept before the
+// first clip is used up (1,250 captures before the pass), and a capture during the pass
+// after one that brought 20,000 clips (the history taken from it, and one more clip
+// arriving). Longest main-thread stall as above (change_ms: the change's own part); the
+// change must hold once the pass's result is taken.
+//
 // BM_SharedFileUnderCopyAndTrim is the shared file's size after 1,000 passes of two
 // computers at limit 100 copying a 1 MB picture before each pass: bounded by what the
 // computers keep (100 clips each), not by what was ever copied.
@@ -310,10 +319,74 @@ struct OpenWindow {
 // the pass how long that copy held the main thread (ms).
 enum class PassMode { windowClosed, windowOpen, copyDuringPass };
 
-int servicePassOnly(const QString &root, PassMode mode)
+// What the user changes while the pass reads the history (window open).
+enum class Change {
+    none,
+    capture,
+    deletion,
+    unpin,
+    favourite,
+    group,
+    copyAgain,
+    captureAtLimit,
+    captureWithoutRoom,
+    captureAfterArrivals
+};
+
+// Whether the change is a capture of new content.
+bool captures(Change change)
 {
-    const bool withWindow = mode != PassMode::windowClosed;
-    const bool copyDuring = mode == PassMode::copyDuringPass;
+    return change == Change::capture || change == Change::captureAtLimit || change == Change::captureWithoutRoom
+        || change == Change::captureAfterArrivals;
+}
+
+struct ChangeCase {
+    const char *name;
+    Change change;
+};
+
+const ChangeCase changeCases[] = {
+    {"deletion", Change::deletion},
+    {"unpin", Change::unpin},
+    {"favourite", Change::favourite},
+    {"group", Change::group},
+    {"copy_again", Change::copyAgain},
+    {"capture_at_limit", Change::captureAtLimit},
+    {"capture_without_room", Change::captureWithoutRoom},
+    {"capture_after_arrivals", Change::captureAfterArrivals},
+};
+
+// The room the store keeps before the first clip of a loaded history of 20,000 clips.
+constexpr int roomAtLoad = clipsPerSide / 16;
+
+ClipItem textClip(const QString &text)
+{
+    ClipItem clip;
+    clip.text = text;
+    clip.fingerprint = ClipItem::digest(text.toUtf8());
+    clip.source = QStringLiteral("Editor");
+    return clip;
+}
+
+// The other computer copies one more clip: the shared file as it is with it on top.
+// Returns the clip, or none when the file does not read.
+std::optional<ClipItem> oneMoreArrives(const QString &shared)
+{
+    std::optional<SyncPayload> payload = SyncPayload::decode(readFile(sharedFile(shared))).payload;
+    if (!payload)
+        return std::nullopt;
+    const ClipItem arriving = textClip(QStringLiteral("one more from there"));
+    payload->items.prepend(arriving);
+    replaceFile(sharedFile(shared), payload->encode());
+    return arriving;
+}
+
+int servicePassOnly(const QString &root, PassMode mode, Change change = Change::none)
+{
+    if (mode == PassMode::copyDuringPass && change == Change::none)
+        change = Change::capture;
+    const bool withWindow = mode != PassMode::windowClosed || change != Change::none;
+    const bool copyDuring = change != Change::none;
     const QString data = QDir(root).filePath(QStringLiteral("data"));
     const QString shared = QDir(root).filePath(QStringLiteral("shared"));
     QDir().mkpath(data);
@@ -322,19 +395,57 @@ int servicePassOnly(const QString &root, PassMode mode)
     writeFile(QDir(shared).filePath(QStringLiteral("Vastel/history.json")), remoteFile());
     const double fileMb = double(remoteFile().size()) / (1024.0 * 1024.0);
 
+    // The clips the history holds once the pass is taken in: both sides, with what the
+    // change adds or takes away (the copies before the pass, the clip that arrives in
+    // the second pass).
+    qsizetype expectedCount = 2 * clipsPerSide;
+    switch (change) {
+    case Change::capture:
+        expectedCount += 1;
+        break;
+    case Change::deletion:
+        expectedCount -= 1;
+        break;
+    case Change::captureAtLimit:
+        // At its limit before the pass and after it: the limit counts the clips that are
+        // not pinned (every 500th is), and the pins a history shows are 20 at most.
+        expectedCount = clipsPerSide - clipsPerSide / 500 + ClipboardStore::maximumPinnedCount;
+        break;
+    case Change::captureWithoutRoom:
+        expectedCount += roomAtLoad + 1;
+        break;
+    case Change::captureAfterArrivals:
+        expectedCount += 2;
+        break;
+    default:
+        break;
+    }
+
     UserDefaults defaults;
     AppPreferences preferences(defaults);
-    // Room for the copy made during the pass besides both sides.
-    preferences.setHistoryLimit(2 * clipsPerSide + (copyDuring ? 1 : 0));
+    // Room for the copies made besides both sides.
+    preferences.setHistoryLimit(change == Change::captureAtLimit ? clipsPerSide - clipsPerSide / 500 : expectedCount);
     preferences.setSyncFolder(shared);
     FakePasteboard pasteboard;
     FakeWorkspace workspace;
     ClipboardStore store(preferences, [historyPath](QString *) { return std::make_unique<HistoryStorage>(historyPath); });
     int historyWrites = 0;
     QObject::connect(&store, &ClipboardStore::storedHistoryBytesChanged, [&historyWrites] { ++historyWrites; });
+    // The room before the first clip used up by copies made before the pass.
+    if (change == Change::captureWithoutRoom) {
+        for (int i = 0; i < roomAtLoad; ++i)
+            store.add(textClip(QStringLiteral("copied before the pass %1").arg(i)));
+    }
     store.flushHistory();
     LocalSyncFolder sharedFolder([&preferences] { return preferences.syncFolder(); });
     ICloudSyncService sync(preferences, sharedFolder, QDir(data).filePath(QStringLiteral("deletions.json")));
+    // Deletions reported as the program reports them.
+    store.onItemsRemoved = [&sync](const QList<ClipItem> &removed) { sync.recordDeletions(removed); };
+    store.onMarksDeparted = [&sync](const QString &content, const ClipMarks &marks) { sync.recordDeparted(content, marks); };
+    ClipGroup group;
+    group.name = QStringLiteral("工作");
+    if (change == Change::group)
+        store.saveGroup(group);
     std::unique_ptr<OpenWindow> window;
     if (withWindow) {
         window = std::make_unique<OpenWindow>(store, defaults);
@@ -342,6 +453,28 @@ int servicePassOnly(const QString &root, PassMode mode)
         window->view.list()->scrollTo(window->view.listModel()->index(5000));
         store.setSelectedID(window->view.listModel()->idAt(5000));
         QCoreApplication::processEvents();
+    }
+    int ended = 0;
+    QObject::connect(&sync, &ICloudSyncService::passEnded, [&ended] { ++ended; });
+    const auto allPrepared = [&store] {
+        const QList<ClipItem> clips = store.items();
+        return std::all_of(clips.cbegin(), clips.cend(), [](const ClipItem &clip) { return clip.prepared() != nullptr; });
+    };
+    QElapsedTimer waited;
+    waited.start();
+    // The pass measured is the second: the first brings the other side's clips and its
+    // history is taken in, and then one more clip arrives.
+    std::optional<ClipItem> arriving;
+    if (change == Change::captureAfterArrivals) {
+        sync.start(store);
+        preferences.setICloudSync(true);
+        while (ended < 1)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (!allPrepared() && waited.elapsed() < 120'000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        arriving = oneMoreArrives(shared);
+        if (!arriving)
+            return 1;
     }
     // The detail shows the selected clip (Markdown) through the web engine, which keeps
     // growing for a while after it is shown: idle is once that has settled, so that the
@@ -363,37 +496,62 @@ int servicePassOnly(const QString &root, PassMode mode)
     clear.close();
 
     StallProbe probe;
-    int ended = 0;
-    QObject::connect(&sync, &ICloudSyncService::passEnded, [&ended] { ++ended; });
+    // The clip the change is made on (a copy: the store's list is not shared), and the
+    // clip the change leaves on top when it captures or copies again.
+    const ClipItem target = store.heldItems().at(500); // pinned, as every 500th clip
     std::optional<QUuid> copied;
     qint64 copyMs = -1;
     if (copyDuring) {
-        // The user copies while the pass works on the pool: the copy lands on the main
-        // thread before the pass goes on, so that its history is surely outdated.
-        sync.afterFirstRead = [&store, &copied, &copyMs] {
+        // The user changes the history while the pass works on the pool: the change lands
+        // on the main thread before the pass goes on, so that its history is surely
+        // outdated.
+        sync.afterFirstRead = [&store, &copied, &copyMs, change, target, group] {
             QMetaObject::invokeMethod(
                 &store,
-                [&store, &copied, &copyMs] {
-                    ClipItem clip;
-                    clip.text = QStringLiteral("copied while the pass ran");
-                    clip.fingerprint = ClipItem::digest(clip.text->toUtf8());
-                    clip.source = QStringLiteral("Editor");
+                [&store, &copied, &copyMs, change, target, group] {
                     QElapsedTimer clock;
                     clock.start();
-                    copied = store.add(clip);
+                    switch (captures(change) ? Change::capture : change) {
+                    case Change::capture:
+                        copied = store.add(textClip(QStringLiteral("copied while the pass ran")));
+                        break;
+                    case Change::copyAgain:
+                        copied = store.add(textClip(*target.text));
+                        break;
+                    case Change::deletion:
+                        store.deleteItem(target);
+                        break;
+                    case Change::unpin:
+                        store.togglePin(target);
+                        break;
+                    case Change::favourite:
+                        store.toggleFavorite(target);
+                        break;
+                    case Change::group:
+                        store.move(target, group);
+                        break;
+                    default:
+                        break;
+                    }
                     copyMs = clock.elapsed();
                 },
                 Qt::BlockingQueuedConnection);
         };
     }
-    // The service starts with the program (reading its files, making this computer's id);
-    // the pass comes when the user turns sync on.
-    sync.start(store);
-    QCoreApplication::processEvents();
+    const int passesBefore = ended;
+    if (change != Change::captureAfterArrivals) {
+        // The service starts with the program (reading its files, making this computer's
+        // id); the pass comes when the user turns sync on.
+        sync.start(store);
+        QCoreApplication::processEvents();
+    }
     historyWrites = 0;
     probe.start();
-    preferences.setICloudSync(true);
-    while (ended < 1)
+    if (change == Change::captureAfterArrivals)
+        sync.syncNow();
+    else
+        preferences.setICloudSync(true);
+    while (ended == passesBefore)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 passMs = probe.elapsed();
     // The copy's own write (on its thread, reported back here) may land before the pass ends.
@@ -403,18 +561,50 @@ int servicePassOnly(const QString &root, PassMode mode)
     while (historyWrites == 0 && probe.elapsed() < 120'000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     // So do the clips' forms for the search, made on the pool once the history is adopted.
-    const auto allPrepared = [&store] {
-        const QList<ClipItem> clips = store.items();
-        return std::all_of(clips.cbegin(), clips.cend(), [](const ClipItem &clip) { return clip.prepared() != nullptr; });
-    };
     while (!allPrepared() && probe.elapsed() < 120'000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const qint64 longestStall = probe.stop();
-    bool ok = sync.status().kind() == SyncStatus::Case::done
-        && store.items().size() == 2 * clipsPerSide + (copyDuring ? 1 : 0) && allPrepared();
+    bool ok = sync.status().kind() == SyncStatus::Case::done && store.items().size() == expectedCount && allPrepared();
+    if (!ok)
+        std::fprintf(stderr, "status %s, %lld clips of %lld\n", qPrintable(sync.status().message()),
+                     static_cast<long long>(store.items().size()), static_cast<long long>(expectedCount));
     if (copyDuring) {
         sync.afterFirstRead = nullptr;
-        ok = ok && copied && store.containsClip(*copied) && window->view.listModel()->rowOf(*copied) >= 0;
+        // The change holds in the history taken from the pass, and the window shows it.
+        const qsizetype row = window->view.listModel()->rowOf(copied ? *copied : target.id);
+        const auto held = [&store](const QUuid &id) -> std::optional<ClipItem> {
+            for (const ClipItem &clip : store.heldItems()) {
+                if (clip.id == id)
+                    return clip;
+            }
+            return std::nullopt;
+        };
+        const std::optional<ClipItem> now = held(copied ? *copied : target.id);
+        bool holds = false;
+        switch (captures(change) ? Change::copyAgain : change) {
+        case Change::copyAgain: // the copy on top
+            holds = copied && now && store.heldItems().constFirst().id == *copied && row >= 0;
+            break;
+        case Change::deletion:
+            holds = !now && row < 0;
+            break;
+        case Change::unpin:
+            holds = now && !now->pinned && row >= 0;
+            break;
+        case Change::favourite:
+            holds = now && now->favorite().value_or(false) && row >= 0;
+            break;
+        case Change::group:
+            holds = now && now->groupID() == group.id && row >= 0;
+            break;
+        default:
+            break;
+        }
+        if (!holds)
+            std::fprintf(stderr, "the change did not hold\n");
+        ok = ok && holds;
+        if (arriving)
+            ok = ok && store.containsClip(arriving->id);
     }
     if (window) {
         // The window lists all of it, and kept its selection.
@@ -428,16 +618,9 @@ int servicePassOnly(const QString &root, PassMode mode)
     if (window && !copyDuring) {
         // The other computer copies one more clip: a pass over the whole history again,
         // for one new row.
-        std::optional<SyncPayload> payload = SyncPayload::decode(readFile(sharedFile(shared))).payload;
-        ok = ok && payload.has_value();
-        if (payload) {
-            ClipItem arriving;
-            arriving.text = QStringLiteral("one more from there");
-            arriving.fingerprint = ClipItem::digest(arriving.text->toUtf8());
-            arriving.source = QStringLiteral("Editor");
-            payload->items.prepend(arriving);
-            replaceFile(sharedFile(shared), payload->encode());
-            payload.reset();
+        const std::optional<ClipItem> more = oneMoreArrives(shared);
+        ok = ok && more.has_value();
+        if (more) {
             probe.start();
             const int before = ended;
             sync.syncNow();
@@ -445,7 +628,7 @@ int servicePassOnly(const QString &root, PassMode mode)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             QCoreApplication::processEvents();
             oneClipStall = probe.stop();
-            ok = ok && store.containsClip(arriving.id) && window->view.listModel()->rowOf(arriving.id) >= 0;
+            ok = ok && store.containsClip(more->id) && window->view.listModel()->rowOf(more->id) >= 0;
         }
     }
     std::printf("%lld %lld %.1f %.1f %.1f %.1f %lld\n", static_cast<long long>(passMs), static_cast<long long>(longestStall),
@@ -604,6 +787,9 @@ void servicePass(benchmark::State &state, const QString &mode, const char *lastF
         state.counters["transient_over_file"] = (figures[3].toDouble() - figures[5].toDouble()) / fileMb;
         if (figures[6].toLongLong() >= 0)
             state.counters[lastFigure] = figures[6].toDouble();
+        // The counters keep the last run's figures; each run's stalls go to the log.
+        std::fprintf(stderr, "%s: longest stall %s ms, %s %s ms\n", qPrintable(mode), figures[1].constData(), lastFigure,
+                     figures[6].constData());
     }
 }
 
@@ -621,6 +807,21 @@ void BM_ServicePassCopyDuring(benchmark::State &state)
 {
     servicePass(state, QStringLiteral("--service-pass-copy="), "copy_ms");
 }
+
+// Registered from the table of changes, one benchmark each.
+[[maybe_unused]] const bool changesRegistered = [] {
+    for (const ChangeCase &c : changeCases) {
+        benchmark::RegisterBenchmark(
+            (std::string("BM_ServicePassChangeDuring/") + c.name).c_str(),
+            [name = c.name](benchmark::State &state) {
+                servicePass(state, QStringLiteral("--service-pass-change=%1:").arg(QLatin1String(name)), "change_ms");
+            })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3)
+            ->UseRealTime();
+    }
+    return true;
+}();
 
 } // namespace
 
@@ -657,6 +858,16 @@ int main(int argc, char **argv)
             return servicePassOnly(QString::fromLocal8Bit(argv[1] + 22), PassMode::windowOpen);
         if (argc == 2 && qstrncmp(argv[1], "--service-pass-copy=", 20) == 0)
             return servicePassOnly(QString::fromLocal8Bit(argv[1] + 20), PassMode::copyDuringPass);
+        if (argc == 2 && qstrncmp(argv[1], "--service-pass-change=", 22) == 0) {
+            // The change's name, a colon, the folder.
+            const QString argument = QString::fromLocal8Bit(argv[1] + 22);
+            const qsizetype colon = argument.indexOf(QLatin1Char(':'));
+            for (const ChangeCase &c : changeCases) {
+                if (argument.left(colon) == QLatin1String(c.name))
+                    return servicePassOnly(argument.mid(colon + 1), PassMode::copyDuringPass, c.change);
+            }
+            return 1;
+        }
         return std::nullopt;
     };
     setup.beforeRun = [](int, char **) {
