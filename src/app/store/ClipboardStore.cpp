@@ -24,7 +24,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
+#include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -96,6 +99,16 @@ void prepare(QList<ClipItem> &items)
     }
 }
 
+// A list's own record of its buffer (where it begins, how many clips it holds): a QList
+// is that and nothing else, but Qt 6.4 gives no access to it (later versions' data_ptr()
+// does the same).
+template <typename T>
+QArrayDataPointer<T> &records(QList<T> &list)
+{
+    static_assert(std::is_standard_layout_v<QList<T>> && sizeof(QList<T>) == sizeof(QArrayDataPointer<T>));
+    return *std::launder(reinterpret_cast<QArrayDataPointer<T> *>(&list));
+}
+
 } // namespace
 
 ClipboardStore::ClipboardStore(AppPreferences &preferences, const HistoryFactory &historyFactory, QObject *parent)
@@ -116,7 +129,7 @@ ClipboardStore::~ClipboardStore()
     if (m_history && m_history->hasPending())
         m_history->save(m_items);
     // A pass still reading the lent clips frees them when it ends.
-    if (const std::shared_ptr<Lent> lent = m_lent.lock())
+    if (const std::shared_ptr<Lent> lent = m_lent.lock(); lent && readersShareClips())
         lent->kept.append(std::exchange(m_items, {}));
 }
 
@@ -293,6 +306,8 @@ void ClipboardStore::takeForms(const QHash<QUuid, std::shared_ptr<const Prepared
         if (m_items.at(i).prepared())
             continue;
         if (const auto form = forms.constFind(m_items.at(i).id); form != forms.cend()) {
+            // The clip only gains the form it lacked: nothing a reader reads is changed
+            // or freed, so it needs no changeClip().
             ownItems();
             m_items[i].takePrepared(*form);
         }
@@ -398,9 +413,9 @@ std::optional<QUuid> ClipboardStore::add(const ClipItem &item)
         const QDateTime date = captureDate(*duplicate, Clock::now());
         const qsizetype at = duplicate - m_items.cbegin();
         ownItems();
-        // Brought to the front within the list: one copy at most, no new buffer.
+        // Brought to the front within the list: moved, no clip copied, no new buffer.
         std::rotate(m_items.begin(), m_items.begin() + at, m_items.begin() + at + 1);
-        ClipItem &existing = m_items.first();
+        ClipItem &existing = changeClip(0);
         existing.createdAt = date;
         id = existing.id;
         m_itemsChange.noteChanged(id);
@@ -533,14 +548,14 @@ void ClipboardStore::trim()
             if (!dropped[size_t(index)])
                 kept.append(own ? std::move(m_items[index]) : m_items.at(index));
         }
-        replaceItems(std::move(kept));
+        // Moved or copied, the clips are the ones readers may still read elsewhere.
+        replaceItems(std::move(kept), m_holdsLentClips);
         m_roomAtFront = 0;
         noteEverythingChanged();
     } else if (anyDropped) {
         // In place: the clips that stay are moved, none copied.
-        ownItems();
         qsizetype position = 0;
-        m_items.removeIf([&dropped, &position](const ClipItem &) { return dropped[size_t(position++)]; });
+        removeClips([&dropped, &position](const ClipItem &) { return dropped[size_t(position++)]; });
     }
     publishItems();
 }
@@ -563,39 +578,87 @@ void ClipboardStore::takeIntoNewList(std::optional<ClipItem> front)
 {
     // Room for a few hundred captures, or a sixteenth of the history more.
     const qsizetype room = std::max<qsizetype>(256, m_items.size() / 16);
+    const qsizetype count = m_items.size();
     QList<ClipItem> own;
-    own.reserve(room + (front ? 1 : 0) + m_items.size());
+    own.reserve(room + (front ? 1 : 0) + count);
     MemoryAdvice::mapFresh(own.data(), size_t(own.capacity()) * sizeof(ClipItem));
     // The room is made by filling it and taking its clips off the front again, which
     // only moves where the list begins.
     own.insert(0, room, ClipItem());
     if (front)
         own.append(std::move(*front));
-    if (isLent())
-        own.append(std::as_const(m_items)); // its readers still read these
-    else
-        own.append(std::exchange(m_items, {})); // moved when not shared, else copied
+    // Whether the clips of the new list are read through a lent list that counts no
+    // holder of their texts: then they are changed and freed only through changeClip()
+    // and removeClips(), which keep them for those readers.
+    bool holdsLentClips = readersShareClips();
+    if (m_items.isDetached() && records(own).freeSpaceAtEnd() >= count) {
+        // Moved as the bytes they are (a clip holds nothing that points back into its
+        // record): the old records are neither written nor destroyed, so a reader lent
+        // them reads them on, and no clip's text is counted again. Copied instead, every
+        // clip's text and search form counted one more holder, a write to a page that
+        // the web engine's fork had left write-protected: 30-60 ms for 20,000 clips.
+        static_assert(QTypeInfo<ClipItem>::isRelocatable);
+        if (count > 0)
+            std::memcpy(static_cast<void *>(own.data() + own.size()), static_cast<const void *>(m_items.constData()),
+                        size_t(count) * sizeof(ClipItem));
+        records(own).size += count;
+        records(m_items).size = 0; // its clips are the new list's now: freed without them
+    } else {
+        // Shared with another holder, which keeps it as it is: copied, each clip counted
+        // once more (readers still read those it held through a lent list).
+        own.append(std::as_const(m_items));
+        holdsLentClips = m_holdsLentClips && !m_lent.expired();
+    }
     own.remove(0, room);
-    replaceItems(std::move(own));
+    replaceItems(std::move(own), holdsLentClips);
     m_roomAtFront = room;
 }
 
-void ClipboardStore::replaceItems(QList<ClipItem> &&items)
+void ClipboardStore::replaceItems(QList<ClipItem> &&items, bool holdsLentClips)
 {
+    const bool shared = readersShareClips();
     QList<ClipItem> replaced = std::exchange(m_items, std::move(items));
-    if (const std::shared_ptr<Lent> lent = m_lent.lock()) {
-        lent->kept.append(std::move(replaced));
-        m_lent.reset(); // the new list is lent to no one
+    if (shared) {
+        if (const std::shared_ptr<Lent> lent = m_lent.lock())
+            lent->kept.append(std::move(replaced));
     }
+    m_itemsLent = false; // the new list is lent to no one
+    m_holdsLentClips = holdsLentClips && !m_lent.expired();
+}
+
+bool ClipboardStore::readersShareClips() const
+{
+    return (m_itemsLent || m_holdsLentClips) && !m_lent.expired();
+}
+
+void ClipboardStore::keepForReaders(const ClipItem &clip)
+{
+    if (!m_holdsLentClips)
+        return;
+    if (const std::shared_ptr<Lent> lent = m_lent.lock())
+        lent->clips.append(clip);
+    else
+        m_holdsLentClips = false;
+}
+
+ClipItem &ClipboardStore::changeClip(qsizetype index)
+{
+    ownItems();
+    keepForReaders(m_items.at(index));
+    return m_items[index];
 }
 
 LentClips ClipboardStore::lendItems()
 {
+    // One keeper for every lease that overlaps another: what the lists lent meanwhile
+    // shared is freed together once the last reader is done.
     std::shared_ptr<Lent> lent = m_lent.lock();
     if (!lent) {
         lent = std::make_shared<Lent>();
         m_lent = lent;
+        m_holdsLentClips = false;
     }
+    m_itemsLent = true;
     // A list over the clips as they lie, owning none of them: copying it copies no clip,
     // and letting it go frees none.
     return {QList<ClipItem>(QArrayDataPointer<ClipItem>::fromRawData(m_items.constData(), m_items.size())),
@@ -621,9 +684,7 @@ void ClipboardStore::deleteItem(const ClipItem &item)
     if (m_selectedID == id)
         setSelectedID(std::nullopt);
     Q_EMIT willChange();
-    if (index >= 0)
-        ownItems();
-    if (m_items.removeIf([&id](const ClipItem &clip) { return clip.id == id; }) > 0)
+    if (index >= 0 && removeClips([&id](const ClipItem &clip) { return clip.id == id; }) > 0)
         m_itemsChange.noteRemoved(id);
     publishItems();
     // Reported even for an unknown id: another computer may still have that clip.
@@ -638,8 +699,8 @@ void ClipboardStore::toggleFavorite(const ClipItem &item)
     if (index < 0)
         return;
     Q_EMIT willChange();
-    ownItems();
-    ClipMarks::setFavorite(m_items[index], !isFavorite(m_items[index]), Clock::now());
+    ClipItem &clip = changeClip(index);
+    ClipMarks::setFavorite(clip, !isFavorite(clip), Clock::now());
     m_itemsChange.noteChanged(item.id);
     trim();
     save();
@@ -662,8 +723,8 @@ void ClipboardStore::togglePin(const ClipItem &item)
         }
     }
     Q_EMIT willChange();
-    ownItems();
-    ClipMarks::setPinned(m_items[index], !m_items[index].pinned, Clock::now());
+    ClipItem &clip = changeClip(index);
+    ClipMarks::setPinned(clip, !clip.pinned, Clock::now());
     m_itemsChange.noteChanged(item.id);
     trim();
     save();
@@ -692,9 +753,7 @@ void ClipboardStore::move(const ClipItem &item, const std::optional<ClipGroup> &
     if (index < 0)
         return;
     Q_EMIT willChange();
-    ownItems();
-    ClipMarks::setGroup(m_items[index], group ? std::optional<QUuid>(group->id) : std::nullopt,
-                        Clock::now());
+    ClipMarks::setGroup(changeClip(index), group ? std::optional<QUuid>(group->id) : std::nullopt, Clock::now());
     m_itemsChange.noteChanged(item.id);
     trim();
     save();
@@ -739,8 +798,7 @@ void ClipboardStore::deleteGroup(const ClipGroup &group)
     Q_EMIT willChange();
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         if (m_items.at(i).groupID() == group.id) {
-            ownItems();
-            ClipMarks::setGroup(m_items[i], std::nullopt, Clock::now());
+            ClipMarks::setGroup(changeClip(i), std::nullopt, Clock::now());
             m_itemsChange.noteChanged(m_items.at(i).id);
         }
     }
@@ -835,8 +893,7 @@ int ClipboardStore::removeSynced(const QSet<QUuid> &ids)
         if (gone(clip))
             m_itemsChange.noteRemoved(clip.id);
     }
-    ownItems();
-    const qsizetype removed = m_items.removeIf(gone);
+    const qsizetype removed = removeClips(gone);
     publishItems();
     save();
     return int(removed);

@@ -161,13 +161,15 @@ public:
     // (a sync pass, the history file's write): the clips where the store holds them,
     // neither copied nor shared. Until every lease is let go the store never moves,
     // changes or frees those clips: a capture meanwhile goes in the room kept before the
-    // first clip, and any other change is made in a list of its own while the lent one
-    // is kept for its readers. Shared instead, the history was copied whole by the first
-    // change on the main thread (a capture during a pass over 20,000 clips held it
-    // 70-150 ms). The room is made when the history is loaded and whenever a change
-    // makes a new list; a history taken from a sync pass has none until the next change
-    // (moving 40,000 clips to make it when a pass starts held the main thread 10-40 ms
-    // at every pass after one that brought clips).
+    // first clip, and any other change moves the clips' records as they are into a list
+    // of its own (ownItems) and changes that one, keeping each clip it changes or drops
+    // whole for the readers until they are done (changeClip, removeClips). Shared
+    // instead, the history was copied whole by the first change on the main thread (a
+    // capture during a pass over 20,000 clips held it 70-150 ms); copied by any change
+    // but a capture into the room, 30-60 ms. The room is made when the history is loaded
+    // and whenever a change makes a new list; a history taken from a sync pass has none
+    // until the next change (moving 40,000 clips to make it when a pass starts held the
+    // main thread 10-40 ms at every pass after one that brought clips).
     LentClips lendItems();
     // Runs `work` on the main thread once the history that an adoption replaced has been
     // freed on the pool, at once when none is being freed (dropped when `context` is
@@ -264,19 +266,43 @@ private:
     void setStoredHistoryBytes(const std::optional<qint64> &bytes);
     qsizetype indexOf(const QUuid &id) const;
     // Makes the history the store's own before it is changed in place, with `front` put
-    // first when given. A history that a sync pass or the history file's write shares
-    // is copied, and one without room before its first clip is moved, into a new list
-    // whose memory is mapped at once (MemoryAdvice::mapFresh) and which keeps room for
-    // the next captures before its first clip: left to the list itself, every such copy
-    // or move mapped its new memory a page at a time as it was written, most of the
-    // 40-70 ms a capture held the main thread over 20,000 clips.
+    // first when given. A history that another holder shares is copied, and one lent to
+    // a reader or without room before its first clip is moved, into a new list whose
+    // memory is mapped at once (MemoryAdvice::mapFresh) and which keeps room for the
+    // next captures before its first clip: left to the list itself, every such copy or
+    // move mapped its new memory a page at a time as it was written, most of the
+    // 40-70 ms a capture held the main thread over 20,000 clips. A clip of it is then
+    // changed through changeClip() and removed through removeClips().
     void ownItems(std::optional<ClipItem> front = std::nullopt);
-    // The same into a new list whatever the history is, the lent clips copied.
+    // The same into a new list whatever the history is.
     void takeIntoNewList(std::optional<ClipItem> front);
-    // Puts `items` in the history's place; the list it replaces is kept for its readers
-    // while it is lent.
-    void replaceItems(QList<ClipItem> &&items);
-    bool isLent() const { return !m_lent.expired(); }
+    // Puts `items` in the history's place; the list it replaces is kept while readers
+    // read it or its clips. `holdsLentClips`: the clips of `items` are those of a list
+    // lent meanwhile (m_holdsLentClips).
+    void replaceItems(QList<ClipItem> &&items, bool holdsLentClips = false);
+    // The clip at `index`, the history made the store's own, to be changed in place;
+    // kept as it was for the readers that still read it.
+    ClipItem &changeClip(qsizetype index);
+    // Removes the clips `gone` names, in place; those that readers still read are kept
+    // for them. Gives how many went.
+    template <typename Gone>
+    qsizetype removeClips(Gone &&gone)
+    {
+        ownItems();
+        return m_items.removeIf([this, &gone](const ClipItem &clip) {
+            if (!gone(clip))
+                return false;
+            keepForReaders(clip);
+            return true;
+        });
+    }
+    // Keeps a copy of `clip` (its texts, marks and form as they are) until the readers of
+    // the lists lent meanwhile are done, when the history's clips are theirs too.
+    void keepForReaders(const ClipItem &clip);
+    // Whether the history's list is lent (its records are read where they lie).
+    bool isLent() const { return m_itemsLent && !m_lent.expired(); }
+    // Whether readers lent a list read the history's clips, there or in an earlier list.
+    bool readersShareClips() const;
     // Their positions in m_items, pinned ones first.
     std::pair<std::vector<qsizetype>, std::vector<qsizetype>>
     positionsInDisplayOrder(const std::function<bool(const ClipItem &)> &accept, qsizetype limit) const;
@@ -289,13 +315,21 @@ private:
 
     AppPreferences &m_preferences;
 
-    // What a lease keeps: the lists the history left while they were lent, freed when
-    // the last lease goes, by whoever lets it go (the pass's or the write's thread).
+    // What the leases keep: the lists the history left while they were read, and the
+    // clips changed or dropped meanwhile as they were, freed when the last lease goes,
+    // by whoever lets it go (the pass's or the write's thread).
     struct Lent {
         QList<QList<ClipItem>> kept;
+        QList<ClipItem> clips;
     };
-    // The lease of the history's list as it is; expired while it is not lent.
+    // Shared by the leases that overlap; expired while nothing is lent.
     std::weak_ptr<Lent> m_lent;
+    // The history's list is the one lent last (its records are read where they lie).
+    bool m_itemsLent = false;
+    // The history's clips were moved as bytes out of a list still lent (ownItems): its
+    // readers read them there without counting themselves holders of their texts, so
+    // each is kept whole before it is changed or dropped, until the leases are let go.
+    bool m_holdsLentClips = false;
 
     // Never shared with a view or the history file between changes (they take what
     // they need when they need it), so that a change is made in place, not on a copy

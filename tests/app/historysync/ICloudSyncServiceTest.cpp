@@ -832,14 +832,33 @@ TEST_F(SyncServiceTest, AClipCopiedDuringAPassStaysAndTheirsStillArrive)
 
 // Whatever the user does while a pass reads the history holds once the pass's result is
 // taken in: copies (more than the room kept before the first clip), a copy again, a
-// deletion and a pin; what the pass brought arrives, and the next pass carries it all
-// to the shared file as the history file holds it.
+// deletion, each mark, a copy into a full history (the oldest clip goes) and a copy in the
+// pass after one that brought clips; what the pass brought arrives, and the next pass
+// carries it all to the shared file as the history file holds it.
 struct ChangeDuringPass {
     const char *name;
     void (*change)(ClipboardStore &clips);
     QStringList expected;
-    QStringList pinned;
+    // Each clip's marks, as "<text> pinned", "<text> favourite" or "<text> grouped".
+    QStringList marks;
+    // The pass is the second: the first brought "theirs", the second brings "theirs too".
+    bool afterAPassThatBroughtClips = false;
 };
+
+QStringList marksOf(const QList<ClipItem> &items)
+{
+    QStringList marks;
+    for (const ClipItem &clip : items) {
+        const QString text = clip.text.value_or(QString());
+        if (clip.pinned)
+            marks.append(text + QStringLiteral(" pinned"));
+        if (clip.favorite().value_or(false))
+            marks.append(text + QStringLiteral(" favourite"));
+        if (clip.groupID())
+            marks.append(text + QStringLiteral(" grouped"));
+    }
+    return marks;
+}
 
 ClipItem clipWithText(const ClipboardStore &clips, const QString &text)
 {
@@ -870,7 +889,39 @@ const ChangeDuringPass changesDuringPass[] = {
     {"ADeletion", [](ClipboardStore &clips) { clips.deleteItem(clipWithText(clips, QStringLiteral("mine"))); },
      {QStringLiteral("theirs"), QStringLiteral("older")}, {}},
     {"APin", [](ClipboardStore &clips) { clips.togglePin(clipWithText(clips, QStringLiteral("older"))); },
-     {QStringLiteral("theirs"), QStringLiteral("mine"), QStringLiteral("older")}, {QStringLiteral("older")}},
+     {QStringLiteral("theirs"), QStringLiteral("mine"), QStringLiteral("older")}, {QStringLiteral("older pinned")}},
+    {"AFavourite", [](ClipboardStore &clips) { clips.toggleFavorite(clipWithText(clips, QStringLiteral("older"))); },
+     {QStringLiteral("theirs"), QStringLiteral("mine"), QStringLiteral("older")}, {QStringLiteral("older favourite")}},
+    {"AMoveIntoAGroup",
+     [](ClipboardStore &clips) {
+         ClipGroup group;
+         group.name = QStringLiteral("工作");
+         clips.saveGroup(group);
+         clips.move(clipWithText(clips, QStringLiteral("mine")), group);
+     },
+     {QStringLiteral("theirs"), QStringLiteral("mine"), QStringLiteral("older")}, {QStringLiteral("mine grouped")}},
+    // The history at its limit: the copy drops the oldest clip, and the pass's result,
+    // within the same limit, keeps the copy and what arrived.
+    {"ACopyIntoAFullHistory",
+     [](ClipboardStore &clips) {
+         clips.preferences().setHistoryLimit(2);
+         clips.add(storedTextClip(QStringLiteral("copy 0")));
+     },
+     {QStringLiteral("copy 0"), QStringLiteral("theirs")}, {}},
+    // The history taken from the first pass keeps no room before its first clip.
+    {"ACopyInThePassAfterOneThatBroughtClips",
+     [](ClipboardStore &clips) { clips.add(storedTextClip(QStringLiteral("copy 0"))); },
+     {QStringLiteral("copy 0"), QStringLiteral("theirs too"), QStringLiteral("theirs"), QStringLiteral("mine"),
+      QStringLiteral("older")},
+     {},
+     true},
+    {"ADeletionAndAFavouriteInThePassAfterOneThatBroughtClips",
+     [](ClipboardStore &clips) {
+         clips.deleteItem(clipWithText(clips, QStringLiteral("theirs")));
+         clips.toggleFavorite(clipWithText(clips, QStringLiteral("mine")));
+     },
+     {QStringLiteral("theirs too"), QStringLiteral("mine"), QStringLiteral("older")}, {QStringLiteral("mine favourite")},
+     true},
     {"ACopyThenItsDeletionAndAPin",
      [](ClipboardStore &clips) {
          clips.add(storedTextClip(QStringLiteral("copy 0")));
@@ -879,7 +930,7 @@ const ChangeDuringPass changesDuringPass[] = {
          clips.togglePin(clipWithText(clips, QStringLiteral("mine")));
      },
      {QStringLiteral("copy 1"), QStringLiteral("theirs"), QStringLiteral("mine"), QStringLiteral("older")},
-     {QStringLiteral("mine")}},
+     {QStringLiteral("mine pinned")}},
 };
 
 class SyncChangeDuringPassTest : public SyncServiceTest, public testing::WithParamInterface<ChangeDuringPass> {};
@@ -891,29 +942,41 @@ TEST_P(SyncChangeDuringPassTest, HoldsOnceThePassIsTakenIn)
     ClipboardStore &clips = storeWith({here(QStringLiteral("mine"), 300), here(QStringLiteral("older"), 400)});
     shareFromElsewhere({elsewhere(QStringLiteral("theirs"), 100)});
     Gate gate;
-    startSync(clips, true, gate.hook());
+    int passes = 1;
+    if (c.afterAPassThatBroughtClips) {
+        startSync(clips);
+        ASSERT_TRUE(passed());
+        ASSERT_EQ(texts(clips.items()),
+                  (QStringList{QStringLiteral("theirs"), QStringLiteral("mine"), QStringLiteral("older")}));
+        std::optional<SyncPayload> payload = shared();
+        ASSERT_TRUE(payload);
+        payload->items.prepend(elsewhere(QStringLiteral("theirs too"), 50));
+        sharedFolder.setContent(payload->encode());
+        sync->afterFirstRead = gate.hook();
+        sync->syncNow();
+        ++passes;
+    } else {
+        startSync(clips, true, gate.hook());
+    }
     ASSERT_TRUE(gate.reached());
     c.change(clips);
     gate.open();
-    ASSERT_TRUE(passed());
+    ASSERT_TRUE(passed(passes));
     EXPECT_EQ(sync->status(), SyncStatus::done(1));
     EXPECT_EQ(texts(clips.items()), c.expected);
-    QStringList pinned;
-    for (const ClipItem &clip : clips.items()) {
-        if (clip.pinned)
-            pinned.append(clip.text.value_or(QString()));
-    }
-    EXPECT_EQ(pinned, c.pinned);
+    EXPECT_EQ(marksOf(clips.items()), c.marks);
     for (qsizetype i = 1; i < clips.items().size(); ++i)
         EXPECT_GT(clips.items().at(i - 1).createdAt, clips.items().at(i).createdAt) << i;
 
     sync->afterFirstRead = nullptr;
     sync->syncNow();
-    ASSERT_TRUE(passed(2));
+    ASSERT_TRUE(passed(passes + 1));
     EXPECT_EQ(sharedTexts(), c.expected);
     EXPECT_EQ(texts(clips.items()), c.expected);
+    EXPECT_EQ(marksOf(clips.items()), c.marks);
     clips.flushHistory();
     EXPECT_EQ(texts(historyOnDisk()), c.expected);
+    EXPECT_EQ(marksOf(historyOnDisk()), c.marks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, SyncChangeDuringPassTest, testing::ValuesIn(changesDuringPass),

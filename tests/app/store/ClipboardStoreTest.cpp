@@ -834,13 +834,12 @@ TEST_F(StoreTest, AChangeOfAHistoryAnotherHolderSharesLeavesTheirListAsItWas)
             if (lent)
                 loan = s.lendItems();
             const QList<ClipItem> held = lent ? loan.items : s.items();
-            // Clip by clip, so that this copy shares nothing with the store's list.
-            QList<ClipItem> asItWas;
-            for (const ClipItem &clip : held)
-                asItWas.append(clip);
+            // As the history file holds them: holds none of the clips' texts or marks,
+            // so that a change the store makes in them shows.
+            const QByteArray asItWas = ClipItem::encodeList(held);
 
             c.make(s);
-            EXPECT_TRUE(held == asItWas) << c.change << " lent " << lent;
+            EXPECT_EQ(ClipItem::encodeList(held), asItWas) << c.change << " lent " << lent;
             EXPECT_FALSE(s.items() == held) << c.change << " lent " << lent;
             EXPECT_EQ(texts(s.items()), c.expected(texts(held))) << c.change << " lent " << lent;
             // The change reaches the file as the store holds it.
@@ -854,6 +853,104 @@ TEST_F(StoreTest, AChangeOfAHistoryAnotherHolderSharesLeavesTheirListAsItWas)
                 EXPECT_TRUE(s.items().first().pinned) << c.change << " lent " << lent;
             }
         }
+    }
+}
+
+// Readers lent the history one after another while the user goes on changing it (a pass,
+// then the history's write, then a merge again): every reader reads its clips as they
+// were lent, however many changes came after, also once an earlier reader is done; the
+// store's list holds every change, and so does the file.
+TEST_F(StoreTest, OverlappingReadersEachReadTheHistoryAsItWasLentToThem)
+{
+    QList<ClipItem> clips;
+    for (int i = 0; i < 40; ++i)
+        clips.append(storedTextClip(QStringLiteral("clip %1").arg(i), 60 * (i + 1)));
+    preferences.setHistoryLimit(40);
+    ClipGroup group;
+    group.name = QStringLiteral("工作");
+
+    // Each step changes the history while the loans made so far are held, then lends it
+    // anew; `expected` is what the store then holds.
+    struct Step {
+        const char *change;
+        std::function<void(ClipboardStore &)> make;
+        std::function<void(QStringList &)> expected;
+    };
+    const auto at = [](ClipboardStore &s, const QString &text) {
+        const QList<ClipItem> items = s.items();
+        return *std::find_if(items.cbegin(), items.cend(), [&text](const ClipItem &c) { return c.text == text; });
+    };
+    const Step steps[] = {
+        {"a favourite", [&](ClipboardStore &s) { s.toggleFavorite(at(s, QStringLiteral("clip 3"))); }, [](QStringList &) {}},
+        {"a deletion", [&](ClipboardStore &s) { s.deleteItem(at(s, QStringLiteral("clip 4"))); },
+         [](QStringList &all) { all.removeAll(QStringLiteral("clip 4")); }},
+        {"the favourite taken off again", [&](ClipboardStore &s) { s.toggleFavorite(at(s, QStringLiteral("clip 3"))); },
+         [](QStringList &) {}},
+        {"a move into a group",
+         [&](ClipboardStore &s) {
+             s.saveGroup(group);
+             s.move(at(s, QStringLiteral("clip 5")), group);
+         },
+         [](QStringList &) {}},
+        {"a copy again", [&](ClipboardStore &s) { s.add(storedTextClip(QStringLiteral("clip 30"))); },
+         [](QStringList &all) { all.move(all.indexOf(QStringLiteral("clip 30")), 0); }},
+        {"two captures into the full history",
+         [&](ClipboardStore &s) {
+             s.add(storedTextClip(QStringLiteral("new 1")));
+             s.add(storedTextClip(QStringLiteral("new 2")));
+         },
+         [](QStringList &all) {
+             all.prepend(QStringLiteral("new 1"));
+             all.prepend(QStringLiteral("new 2"));
+             // The limit counts the clips not in a group.
+             while (all.size() > 40 + 1)
+                 all.removeLast();
+         }},
+        {"a pin", [&](ClipboardStore &s) { s.togglePin(at(s, QStringLiteral("clip 7"))); }, [](QStringList &) {}},
+        {"the group deleted", [&](ClipboardStore &s) { s.deleteGroup(group); }, [](QStringList &) {}},
+    };
+    // Which loan is let go before each step: none, the oldest, or every one but the last.
+    for (const int release : {0, 1, 2}) {
+        ClipboardStore &s = storeWith(clips);
+        QStringList expected = texts(s.items());
+        struct Loan {
+            LentClips lent;
+            // As the history file holds them: holds none of the clips' texts or marks,
+            // so that a change the store makes in them shows.
+            QByteArray asItWas;
+        };
+        std::vector<Loan> loans;
+        const auto lend = [&s, &loans] {
+            Loan loan{s.lendItems(), {}};
+            loan.asItWas = ClipItem::encodeList(loan.lent.items);
+            loans.push_back(std::move(loan));
+        };
+        lend();
+        for (const Step &step : steps) {
+            if (release == 1 && loans.size() > 1)
+                loans.erase(loans.begin());
+            if (release == 2 && loans.size() > 1)
+                loans.erase(loans.begin(), loans.end() - 1);
+            step.make(s);
+            step.expected(expected);
+            EXPECT_EQ(texts(s.items()), expected) << step.change << " release " << release;
+            for (const Loan &loan : loans)
+                EXPECT_EQ(ClipItem::encodeList(loan.lent.items), loan.asItWas) << step.change << " release " << release;
+            lend();
+        }
+        // The marks the steps left: the favourite taken off again, the group gone, a pin.
+        for (const ClipItem &clip : s.items()) {
+            EXPECT_FALSE(clip.favorite().value_or(false)) << clip.text->toStdString();
+            EXPECT_FALSE(clip.groupID().has_value()) << clip.text->toStdString();
+            EXPECT_EQ(clip.pinned, clip.text == QStringLiteral("clip 7")) << clip.text->toStdString();
+        }
+        s.flushHistory();
+        EXPECT_EQ(texts(historyOnDisk()), expected) << " release " << release;
+        loans.clear();
+        // Let go, the history is changed in place as before.
+        s.deleteItem(s.items().last());
+        expected.removeLast();
+        EXPECT_EQ(texts(s.items()), expected) << " release " << release;
     }
 }
 
