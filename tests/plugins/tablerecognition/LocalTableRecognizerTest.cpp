@@ -1400,6 +1400,9 @@ TEST(CellReader, TakesASecondReadingOnlyWhereItKeepsTheDigits)
         {"2,244", "2,Z44", false},
         {"17", "IT", false},
         {"7-B", "T-B", false},             // no digit left
+        {"¥17,140.00", "¥17,140.0C", false}, // a figure's last digit lost a stroke
+        {"2025-10-10", "2025-10-1(C", false},
+        {"A10-3", "AIO-3", true},          // a code's letters after a letter
         {"Ireland", "ireland", false},     // the case alone: the ink decides
         {"Item", "item", false},
     };

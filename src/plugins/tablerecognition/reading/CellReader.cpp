@@ -962,7 +962,7 @@ CellReader::NetReading CellReader::withLineNet(const Cut &cell, const QString &t
     }
     else if (second.leastSure >= netTakenFrom
              && (CellText::lostLetters(text, second.text) || CellText::misreadLetters(text, second.text)
-                 || CellText::misreadPrefix(text, second.text))) {
+                 || CellText::misreadPrefix(text, second.text) || CellText::brokenDigits(text, second.text))) {
         out.text = second.text;
         out.taken = true;
     }

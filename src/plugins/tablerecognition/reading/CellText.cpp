@@ -108,18 +108,38 @@ bool CellText::isPlainNumber(const QString &text)
     return number.match(text).hasMatch();
 }
 
+namespace {
+
+// Where two readings of a text differ: what each reads between the start and the end
+// they share, and where that starts.
+struct Difference {
+    qsizetype start = 0;
+    QString was; // the first reading's
+    QString now; // the second's
+};
+
+Difference differenceOf(const QString &first, const QString &second)
+{
+    Difference out;
+    qsizetype &start = out.start;
+    while (start < first.size() && start < second.size() && first[start] == second[start])
+        ++start;
+    qsizetype end = 0;
+    while (end < first.size() - start && end < second.size() - start
+           && first[first.size() - 1 - end] == second[second.size() - 1 - end])
+        ++end;
+    out.was = first.mid(start, first.size() - start - end);
+    out.now = second.mid(start, second.size() - start - end);
+    return out;
+}
+
+} // namespace
+
 bool CellText::keepsDigits(const QString &text, const QString &other)
 {
     if (text.compare(other, Qt::CaseInsensitive) == 0)
         return false;
-    qsizetype start = 0;
-    while (start < text.size() && start < other.size() && text[start] == other[start])
-        ++start;
-    qsizetype end = 0;
-    while (end < text.size() - start && end < other.size() - start && text[text.size() - 1 - end] == other[other.size() - 1 - end])
-        ++end;
-    const QString was = text.mid(start, text.size() - start - end);
-    const QString now = other.mid(start, other.size() - start - end);
+    const auto [start, was, now] = differenceOf(text, other);
     const auto digits = [](const QString &s) {
         QString out;
         for (const QChar c : s) {
@@ -135,6 +155,11 @@ bool CellText::keepsDigits(const QString &text, const QString &other)
         return false;
     if (!was.isEmpty() && wasDigits.isEmpty() && std::all_of(was.begin(), was.end(), [](QChar c) { return QStringLiteral("lI|Oo").contains(c); }))
         return true;
+    // A digit gone right after a digit is a figure that lost a stroke, no code's letter (a
+    // code's letters start it or follow letters or a dash): a small "0" whose right side
+    // is faint reads "C" ("¥17,140.0C").
+    if (nowDigits.size() < wasDigits.size() && start > 0 && other[start - 1].isDigit())
+        return false;
     // Every digit of the second reading found in order among the first's.
     qsizetype at = 0;
     for (const QChar c : nowDigits) {
@@ -238,6 +263,20 @@ bool CellText::misreadPrefix(const QString &first, const QString &second)
     const QString prefix = first.chopped(m.captured(2).size());
     return !prefix.isEmpty() && prefix.size() <= m.captured(1).size() + 1 && prefix != m.captured(1)
         && prefix.contains(lookAlikes);
+}
+
+bool CellText::brokenDigits(const QString &first, const QString &second)
+{
+    const auto [start, was, now] = differenceOf(first, second);
+    if (start == 0 || now.isEmpty() || now.size() > 2 || was.size() > 2
+        || !std::all_of(now.begin(), now.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return false;
+    const QChar before = first[start - 1];
+    if (was.isEmpty())
+        return before.isDigit() || before == u'.' || before == u',';
+    // Strokes of the digit read as signs or letters: no digit, no space, nothing Chinese.
+    return before.isDigit()
+        && std::none_of(was.begin(), was.end(), [](QChar c) { return c.isDigit() || c.isSpace() || isChinese(c); });
 }
 
 QString CellText::withSpacesOf(const QString &text, const QString &spaced)

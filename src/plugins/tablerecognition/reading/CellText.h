@@ -69,6 +69,11 @@ struct CellText {
     // `first` reads with digits or signs for its letters ("90-60751", "590-60751",
     // "$0-60751"), the rest alike.
     static bool misreadPrefix(const QString &first, const QString &second);
+    // Whether `second` reads one or two digits of a figure where `first` has signs or
+    // letters stuck to the figure before them ("2025-10-1(C" for 2025-10-10: a small 0
+    // whose right side is faint), or nothing after a digit or a separator ("1.%" for
+    // 1.9%), the rest alike.
+    static bool brokenDigits(const QString &first, const QString &second);
 
     // `text` with a space where Chinese meets Latin letters or digits wherever `spaced`, a
     // reading of the same line, has one there (Tesseract's spaces are measured on the ink,

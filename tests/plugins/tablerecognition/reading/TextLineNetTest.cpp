@@ -458,6 +458,39 @@ TEST(CellReaderAndNet, KnowsACodesLettersTesseractTookForDigits)
             << c.first << " / " << c.second;
 }
 
+// A small figure's last digit with a faint side ("0" read "(C" or "C"), or one Tesseract
+// lost, is the network's digit; the cell stays marked, as the figures of the two readings
+// differ.
+TEST(CellReaderAndNet, TakesTheDigitsTesseractReadAsStrokes)
+{
+    const struct {
+        const char *first, *second;
+        bool broken;
+    } cases[] = {
+        {"2025-10-1(C", "2025-10-10", true},
+        {"¥17,140.0C", "¥17,140.00", true},
+        {"1.%", "1.9%", true},            // a digit lost after a point
+        {"1?d 6h", "17d 6h", true},
+        {"2025-10-10", "2025-10-10", false}, // alike
+        {"2025-10-18", "2025-10-10", false}, // a digit for a digit: a figure changed
+        {"¥17,140.00", "¥17,140.0", false},  // a digit the network lost
+        {"SO-123", "50-123", false},       // letters starting a code
+        {"Q1 总", "Q10总", false},          // a space or Chinese is no stroke
+        {"12 kg", "12345 kg", false},      // more than two digits
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CellText::brokenDigits(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), c.broken)
+            << c.first << " / " << c.second;
+
+    const cv::Mat line = screenLine(QStringLiteral("2025-10-10"), 12);
+    const std::optional<CellReader::Cut> cut =
+        CellReader::cut(line, LocalTableRecognizer::inkOf(line, 9), cv::Rect(0, 0, line.cols, line.rows), 9);
+    ASSERT_TRUE(cut);
+    CellReader::NetReading taken{QStringLiteral("2025-10-10"), QStringLiteral("2025-10-1(C"), true, QStringLiteral("2025-10-10"), 0.97f, 0, false, false, {}};
+    const CellReader::Reading reading{QStringLiteral("2025-10-1(C"), {{QStringLiteral("2025-10-1(C"), 95, 0.5, true, 99}}};
+    EXPECT_EQ(CellReader::judged(*cut, reading, taken.text, taken).digitConfidence, 0);
+}
+
 TEST(CellReaderAndNet, WritesTheChineseDegreeSignInTablesWrittenInChinese)
 {
     const struct {
