@@ -648,6 +648,12 @@ ClipItem &ClipboardStore::changeClip(qsizetype index)
     return m_items[index];
 }
 
+ClipboardStore::Lent::~Lent()
+{
+    for (QList<ClipItem> &list : kept)
+        MemoryAdvice::releaseList(list);
+}
+
 LentClips ClipboardStore::lendItems()
 {
     // One keeper for every lease that overlaps another: what the lists lent meanwhile
@@ -861,7 +867,7 @@ std::optional<int> ClipboardStore::adoptSynced(SyncedHistory &&merged)
 void ClipboardStore::freeReplaced(QList<ClipItem> replaced)
 {
     auto held = std::make_shared<QList<ClipItem>>(std::move(replaced));
-    whenFinished(this, runOnPool<void>([held] { *held = {}; }), [this] {
+    whenFinished(this, runOnPool<void>([held] { MemoryAdvice::releaseList(*held); }), [this] {
         if (--m_replacedBeingFreed > 0)
             return;
         const auto waiting = std::exchange(m_afterFreed, {});

@@ -319,6 +319,7 @@ private:
     // clips changed or dropped meanwhile as they were, freed when the last lease goes,
     // by whoever lets it go (the pass's or the write's thread).
     struct Lent {
+        ~Lent();
         QList<QList<ClipItem>> kept;
         QList<ClipItem> clips;
     };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 #include <cstddef>
 
 // Large package buffers (a Word body or a workbook of tens of megabytes) are written
@@ -34,4 +36,29 @@ public:
     // blocks in use (glibc's malloc_trim; elsewhere nothing). For the moment a large
     // part of the program's data has just gone, such as a window's when it closed.
     static void releaseFreeMemory();
+
+    // Lets go of a list, its block's pages handed back to the system first when the list
+    // held the block alone and it is large (a history of thousands of clips). Freed as
+    // usual, a block under the allocator's mapping threshold (tuneAllocator) stays
+    // resident in the heap it came from, and the work that follows, on other threads
+    // with heaps of their own, takes fresh memory beside it.
+    template <typename T>
+    static void releaseList(QList<T> &list);
+
+private:
+    static constexpr std::size_t largeBlock = std::size_t(1) << 20;
 };
+
+template <typename T>
+void MemoryAdvice::releaseList(QList<T> &list)
+{
+    if (list.isDetached() && std::size_t(list.size()) * sizeof(T) >= largeBlock) {
+        // The clips' span: the list tells no more of its block, and the rest of it (room
+        // kept before the first clip) is small beside it.
+        char *start = reinterpret_cast<char *>(list.data());
+        char *end = start + std::size_t(list.size()) * sizeof(T);
+        list.clear(); // not shared: the elements go and the block stays, to be handed back
+        releasePages(start, end);
+    }
+    list = QList<T>();
+}
