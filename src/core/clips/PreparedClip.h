@@ -27,7 +27,10 @@ public:
     bool matches(const QString &preparedQuery) const;
 
     // The source name composed (NFC), as the shelf's source filter compares it.
-    const QString &composedSource() const { return m_composedSource; }
+    const QString &composedSource() const
+    {
+        return m_rare && m_rare->composedSource ? *m_rare->composedSource : m_madeFromSource;
+    }
     // The UTF-8 length of the clip's text, counted against the history limits at every
     // trim (0 without text).
     qint64 textBytes() const { return m_textBytes; }
@@ -41,21 +44,32 @@ public:
     static bool titleIsInText(const ClipItem &clip);
 
 private:
-    // Empty and not searched when the text holds the title.
-    QString m_title;
-    bool m_searchTitle = false;
-    // The text itself unless it was not composed.
-    std::optional<QString> m_text;
-    QString m_composedSource;
+    // What few clips need, apart, so that the form of a plain text costs a few dozen
+    // bytes besides the clip (a synced history prepares tens of thousands at once).
+    struct Rare {
+        // Searched when the text does not hold it.
+        QString title;
+        // The text and source name composed, where composing (or the source's shown
+        // name) made other strings of them.
+        std::optional<QString> composedText;
+        std::optional<QString> composedSource;
+        std::optional<QStringList> madeFromPaths;
+    };
+    const QString *composedText() const;
+    const Rare *rare() const { return m_rare.get(); }
+    Rare &rareToFill();
 
-    qint64 m_textBytes = 0;
-
-    ClipItem::Kind m_kind = ClipItem::Kind::text;
-    std::optional<QString> m_madeFromText;
+    // The strings it was made from, kept (so fits() compares buffers that cannot have
+    // been freed) and searched where composing left them as they were.
+    QString m_madeFromText;
     QString m_madeFromSource;
-    std::optional<QStringList> m_madeFromPaths;
+    std::unique_ptr<Rare> m_rare;
+    qint64 m_textBytes = 0;
+    ClipItem::Kind m_kind = ClipItem::Kind::text;
+    bool m_hasText = false;
+    bool m_searchTitle = false;
 
     // -1 until first asked.
-    mutable std::atomic<int> m_captureType = -1;
-    mutable std::atomic<int> m_markdown = -1;
+    mutable std::atomic<qint8> m_captureType = -1;
+    mutable std::atomic<qint8> m_markdown = -1;
 };

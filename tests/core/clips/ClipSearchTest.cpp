@@ -195,6 +195,11 @@ TEST(ClipSearch, APreparedClipAnswersAsTheRuleAndNoticesChanges)
     files.kind = ClipItem::Kind::files;
     files.setFilePaths(QStringList{QStringLiteral("/home/u/Quarterly.pdf")});
     clips.append(files);
+    // A source name written decomposed: the form keeps a composed copy of it.
+    ClipItem decomposedSource;
+    decomposedSource.text = QStringLiteral("plain words");
+    decomposedSource.source = QString::fromUtf8("Cafe\u0301 Reader");
+    clips.append(decomposedSource);
     const char *queries[] = {"notes", "\u6587\u672c", "caf\u00c9", "cafe\u0301", "\u03c3\u03bf\u03c6", "FIREFOX",
                              "quarterly", "example.ORG", "heading", "  ", "absent"};
     for (ClipItem clip : clips) {
