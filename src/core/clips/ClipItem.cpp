@@ -210,7 +210,10 @@ public:
     }
 
 private:
-    static constexpr qsizetype chunkSize = 1 << 20;
+    // Small beside what is written: the buffer is the writer's whole memory, held at the
+    // end of a sync pass beside everything else, and a write call per 256 KiB costs
+    // nothing beside encoding them.
+    static constexpr qsizetype chunkSize = 256 << 10;
 
     void key(const char *name)
     {
