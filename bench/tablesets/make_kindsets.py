@@ -10,7 +10,8 @@ concern has kinds on both sides where that is sensible (chat windows are tuned o
 screens and spreadsheet windows measured; box-drawing tables in a light terminal tuned on,
 ASCII and box-drawing tables in a dark xterm measured; Gaussian grain tuned on, colour and
 clumped grain measured; office prints at other resolutions tuned on, the measured ones at
-theirs), and one concern is measured only (header rows with controls). While tuning, only the measured half's totals are read (the
+theirs; header rows with controls: a navy band's chevrons and a data grid's icons tuned
+on, filter buttons and sort arrows measured). While tuning, only the measured half's totals are read (the
 benchmark's VASTEL_TABLE_TOTALS=1). KINDS below names every kind, its half and its
 concern; manifest.json beside the halves records them with every picture's kind.
 
@@ -121,6 +122,9 @@ KINDS = {
     "header-chevrons": ("tuning", "header rows with controls",
                         "sort chevrons drawn as strokes right of every heading in a navy band, rows ruled under "
                         "them, 1x and 2x"),
+    "header-grid-icons": ("tuning", "header rows with controls",
+                          "a web data grid's header, light and dark, at 1x, 1.5x and 2x: a sort arrow and a "
+                          "filter funnel drawn as strokes after every heading"),
     "header-filter-buttons": ("measured", "header rows with controls",
                               "filter buttons (▾ in a box) at the right of every heading in a coloured band"),
     "header-sort-icons": ("measured", "header rows with controls", "sort arrows beside every heading in a dark band"),
@@ -480,6 +484,16 @@ LOOKS.update({
         th, td { border-bottom: 1px solid #d0d7de; padding: 7px 14px; text-align: left; }
         thead th { background: #1f3a5f; color: #ffffff; font-weight: 600; }
         th svg { margin-left: 10px; vertical-align: middle; }"""),
+    "grid-icons-light": ("#ffffff", """
+        table { border-collapse: collapse; font: 13px 'Noto Sans CJK SC'; color: #202124; }
+        th, td { border-bottom: 1px solid #e0e0e0; padding: 8px 12px; text-align: left; }
+        thead th { background: #f1f3f4; color: #3c4043; font-weight: 500; border-bottom: 1px solid #c6c6c6; }
+        th svg { margin-left: 6px; vertical-align: -2px; color: #80868b; }"""),
+    "grid-icons-dark": ("#1f1f1f", """
+        table { border-collapse: collapse; font: 13px 'Noto Sans CJK SC'; color: #e8eaed; }
+        th, td { border-bottom: 1px solid #3c4043; padding: 8px 12px; text-align: left; }
+        thead th { background: #2d2f31; color: #bdc1c6; font-weight: 500; border-bottom: 1px solid #5f6368; }
+        th svg { margin-left: 6px; vertical-align: -2px; color: #9aa0a6; }"""),
     "filter-band": ("#ffffff", """
         table { border-collapse: collapse; font: 14px 'Nimbus Sans', 'Noto Sans CJK SC'; color: #000000; }
         th, td { border: 1px solid #8eaadb; padding: 4px 8px; }
@@ -530,6 +544,12 @@ LOOKS.update({
 CHEVRONS = ('<svg width="9" height="14" viewBox="0 0 9 14"><polyline points="1,5 4.5,1.5 8,5" fill="none" '
             'stroke="#9fb3c8" stroke-width="1.5"/><polyline points="1,9 4.5,12.5 8,9" fill="none" stroke="#9fb3c8" '
             'stroke-width="1.5"/></svg>')
+# A data grid's controls: an arrow the column is sorted by and a funnel to filter it, both
+# drawn as strokes in the heading's grey.
+GRID_ICONS = ('<svg width="10" height="12" viewBox="0 0 10 12"><path d="M5 11 V2 M1.5 5.5 L5 2 L8.5 5.5" fill="none" '
+              'stroke="currentColor" stroke-width="1.4"/></svg>'
+              '<svg width="12" height="12" viewBox="0 0 12 12"><path d="M1 2 H11 L7 6.5 V10.5 L5 11.5 V6.5 Z" '
+              'fill="none" stroke="currentColor" stroke-width="1.2" stroke-linejoin="round"/></svg>')
 FILTER_BUTTON = '<span class="filter">▾</span>'
 SORT_ICON = ('<svg width="8" height="12" viewBox="0 0 8 12"><path d="M4 0 L8 5 L0 5 Z" fill="#adb5bd"/>'
              '<path d="M4 12 L8 7 L0 7 Z" fill="#6c757d"/></svg>')
@@ -1224,6 +1244,14 @@ PICTURES = [
      dict(look="chevron-band", scale=1, header_extra=CHEVRONS)),
     ("header-chevrons-purchases-2x", "header-chevrons", purchases,
      dict(look="chevron-band", scale=2, header_extra=CHEVRONS)),
+    ("header-grid-icons-budget-1x", "header-grid-icons", budget,
+     dict(look="grid-icons-light", scale=1, header_extra=GRID_ICONS)),
+    ("header-grid-icons-quotes-dark-2x", "header-grid-icons", quotes,
+     dict(look="grid-icons-dark", scale=2, header_extra=GRID_ICONS)),
+    ("header-grid-icons-orders-1.5x", "header-grid-icons", shop_orders,
+     dict(look="grid-icons-light", scale=1.5, header_extra=GRID_ICONS)),
+    ("header-grid-icons-bills-dark-1x", "header-grid-icons", bills,
+     dict(look="grid-icons-dark", scale=1, header_extra=GRID_ICONS)),
     ("window-mobile-spending-3x", "window-mobile", spending,
      dict(window=mobile(False, "本月账单", "2026年11月 · 共 7 笔", "合计支出 ¥2,316.40", "导出明细", "lines"), scale=3)),
     ("window-mobile-rates-dark-2.5x", "window-mobile", rates,

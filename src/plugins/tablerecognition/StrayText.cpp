@@ -88,7 +88,10 @@ std::optional<std::vector<TableGrid::Cell>> rowOf(const TableGrid &grid, const B
     if (!columns || grid.columnCount < 2)
         return std::nullopt;
     const int slack = std::max(2, textHeight / 2);
-    if (band.box.x < columns->front().first - slack || band.box.br().x > columns->back().second + slack)
+    // A header's controls (a sort arrow, a filter's funnel) follow the last heading past
+    // the body's text, up to about three letters.
+    const int controls = 3 * textHeight;
+    if (band.box.x < columns->front().first - slack || band.box.br().x > columns->back().second + slack + controls)
         return std::nullopt;
     std::vector<bool> inked(columns->size(), false);
     std::vector<bool> joinsNext(columns->size(), false);
@@ -114,7 +117,11 @@ std::optional<std::vector<TableGrid::Cell>> rowOf(const TableGrid &grid, const B
             ++last;
         const int left = (*columns)[c].first;
         const int right = (*columns)[last].second;
-        cells.push_back({{row, row}, {int(c), int(last)}, cv::Rect(left, top, right - left, bottom - top)});
+        // A heading's controls beyond its column's text (a sort arrow, a filter's funnel)
+        // stay in its cell, up to the next column's text: they are left out when it is read.
+        const int reach = last + 1 == columns->size() ? std::max(right, band.box.br().x + 1)
+                                                      : std::max(right, (*columns)[last + 1].first - slack);
+        cells.push_back({{row, row}, {int(c), int(last)}, cv::Rect(left, top, reach - left, bottom - top)});
         filled += std::find(inked.begin() + c, inked.begin() + last + 1, true) != inked.begin() + last + 1 ? 1 : 0;
         c = last + 1;
     }
@@ -125,15 +132,20 @@ std::optional<std::vector<TableGrid::Cell>> rowOf(const TableGrid &grid, const B
 }
 
 // Whether each word of `band` lies within one column of `grid`, as a cell's text does (a
-// sentence runs across them).
+// sentence runs across them). A heading with its controls (a sort arrow, a filter's
+// funnel) may reach up to three letters past its column's text, short of the next one's.
 bool wordsInOneColumnEach(const TableGrid &grid, const Band &band, int textHeight)
 {
     const int slack = std::max(2, textHeight / 3);
     const std::optional<std::vector<std::pair<int, int>>> columns = columnsOf(grid);
     return columns && !band.words.empty() && std::all_of(band.words.begin(), band.words.end(), [&](const cv::Rect &word) {
-        return std::any_of(columns->begin(), columns->end(), [&](const std::pair<int, int> &column) {
-            return word.x >= column.first - slack && word.br().x <= column.second + slack;
-        });
+        for (size_t c = 0; c < columns->size(); ++c) {
+            const int next = c + 1 < columns->size() ? (*columns)[c + 1].first - slack : INT_MAX;
+            const int right = std::min((*columns)[c].second + slack + 3 * textHeight, next);
+            if (word.x >= (*columns)[c].first - slack && word.br().x <= right)
+                return true;
+        }
+        return false;
     });
 }
 
@@ -294,10 +306,11 @@ std::vector<StrayText::Line> StrayText::place(const cv::Mat &textInk, std::vecto
         placed.push_back(*best);
     }
     // Lines in two or more columns right above or below a table are its missing rows:
-    // taken nearest first, each next to the one before.
-    const int near = 2 * textHeight;
+    // taken nearest first, each next to the one before, within two letters or the table's
+    // own rows' pitch (a header band's padding sets its row further off).
     for (int g = 0; g < int(grids.size()); ++g) {
         TableGrid &grid = grids[size_t(g)];
+        const int near = std::max(2 * textHeight, grid.bounds.height / std::max(1, grid.rowCount));
         std::vector<size_t> above, below;
         for (size_t b = 0; b < bands.size(); ++b) {
             if (placed[b].table == g && placed[b].place == Place::header)

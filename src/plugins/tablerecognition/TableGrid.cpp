@@ -672,6 +672,8 @@ void TableGrid::leaveOutHeaderControls(TableGrid &grid, const cv::Mat &textInk, 
         size_t cell;
         int textEnd; // the heading's last inked column, in the picture
         int width, height;
+        bool atEdge; // within a letter of the cell's right side
+        cv::Mat drawing; // the controls' ink, cut to it
     };
     std::vector<Control> controls;
     int headings = 0;
@@ -686,37 +688,66 @@ void TableGrid::leaveOutHeaderControls(TableGrid &grid, const cv::Mat &textInk, 
         for (int x = 0; x < ink.cols; ++x)
             inked[size_t(x)] = cv::countNonZero(ink.col(x)) > 0;
         const std::vector<TextLines::Run> runs = TextLines::runs(inked, std::max(2, textHeight / 4));
-        if (runs.size() < 2)
+        // The controls from the right: a data grid sets a sort arrow and a filter's funnel
+        // side by side, each a shape of its own set apart as one alone is.
+        const auto isControl = [&](size_t r) {
+            const TextLines::Run &shape = runs[r];
+            const int apart = shape.from - runs[r - 1].to - 1;
+            const int width = shape.to - shape.from + 1;
+            std::vector<cv::Point> points;
+            cv::findNonZero(ink.colRange(shape.from, shape.to + 1), points);
+            const int height = cv::boundingRect(points).height;
+            return apart * 2 >= textHeight && width * 2 <= 3 * textHeight && height * 3 >= textHeight
+                && height * 5 <= 8 * textHeight;
+        };
+        if (runs.size() < 2 || !isControl(runs.size() - 1))
             continue;
-        const TextLines::Run shape = runs.back();
-        const int apart = shape.from - runs[runs.size() - 2].to - 1;
-        const int width = shape.to - shape.from + 1;
+        size_t first = runs.size() - 1;
+        if (first >= 2 && isControl(first - 1))
+            --first;
+        const cv::Mat drawn = ink.colRange(runs[first].from, runs.back().to + 1);
         std::vector<cv::Point> points;
-        cv::findNonZero(ink.colRange(shape.from, shape.to + 1), points);
-        const int height = cv::boundingRect(points).height;
-        if (apart * 2 < textHeight || width * 2 > 3 * textHeight || ink.cols - 1 - shape.to > textHeight
-            || height * 3 < textHeight || height * 5 > 8 * textHeight)
+        cv::findNonZero(drawn, points);
+        const cv::Rect bounds = cv::boundingRect(points);
+        controls.push_back({i, box.x + runs[first - 1].to, bounds.width, bounds.height,
+                            ink.cols - 1 - runs.back().to <= textHeight, drawn(bounds).clone()});
+    }
+    // Alike: as wide and as tall as the middle one, give or take a fifth of a letter. A
+    // shape set right after a heading, away from the cell's side, may be a word's last
+    // letter or figure ("Week 1"): it is a control only where every heading has it drawn
+    // the same, pixel for pixel but a few.
+    const auto sameDrawing = [](const cv::Mat &a, const cv::Mat &b) {
+        cv::Mat scaled;
+        cv::resize(b, scaled, a.size(), 0, 0, cv::INTER_NEAREST);
+        const int both = cv::countNonZero(a & scaled);
+        const int either = cv::countNonZero(a | scaled);
+        return either > 0 && both * 4 >= either * 3;
+    };
+    for (const bool atEdge : {true, false}) {
+        std::vector<Control> placed;
+        for (const Control &c : controls) {
+            if (c.atEdge || !atEdge)
+                placed.push_back(c);
+        }
+        if (placed.size() < 2 || int(placed.size()) * 2 < headings || (!atEdge && int(placed.size()) < headings))
             continue;
-        controls.push_back({i, box.x + runs[runs.size() - 2].to, width, height});
-    }
-    if (controls.size() < 2 || int(controls.size()) * 2 < headings)
-        return;
-    // Alike: as wide and as tall as the middle one, give or take a fifth of a letter.
-    std::vector<Control> sorted = controls;
-    std::sort(sorted.begin(), sorted.end(), [](const Control &a, const Control &b) { return a.width < b.width; });
-    const Control &middle = sorted[sorted.size() / 2];
-    const int slack = std::max(2, textHeight / 5);
-    std::vector<Control> alike;
-    for (const Control &c : controls) {
-        if (std::abs(c.width - middle.width) <= slack && std::abs(c.height - middle.height) <= slack)
-            alike.push_back(c);
-    }
-    if (alike.size() < 2 || int(alike.size()) * 2 < headings)
-        return;
-    const int pad = std::max(2, textHeight / 4);
-    for (const Control &c : alike) {
-        cv::Rect &box = grid.cells[c.cell].box;
-        box.width = std::min(box.width, c.textEnd + pad - box.x + 1);
+        std::vector<Control> sorted = placed;
+        std::sort(sorted.begin(), sorted.end(), [](const Control &a, const Control &b) { return a.width < b.width; });
+        const Control &middle = sorted[sorted.size() / 2];
+        const int slack = std::max(2, textHeight / 5);
+        std::vector<const Control *> alike;
+        for (const Control &c : placed) {
+            if (std::abs(c.width - middle.width) <= slack && std::abs(c.height - middle.height) <= slack
+                && (atEdge || sameDrawing(middle.drawing, c.drawing)))
+                alike.push_back(&c);
+        }
+        if (alike.size() < 2 || int(alike.size()) * 2 < headings || (!atEdge && int(alike.size()) < headings))
+            continue;
+        const int pad = std::max(2, textHeight / 4);
+        for (const Control *c : alike) {
+            cv::Rect &box = grid.cells[c->cell].box;
+            box.width = std::min(box.width, c->textEnd + pad - box.x + 1);
+        }
     }
 }
 

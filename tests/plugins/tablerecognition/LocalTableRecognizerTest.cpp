@@ -2103,6 +2103,83 @@ TEST(LocalTableRecognizer, KeepsSmallLettersSetAPixelOffTheirRulesInTheirCells)
     }
 }
 
+// A web data grid: rows ruled under each other only, a pale header band whose edge makes
+// no rule, and after every heading a sort arrow and a filter's funnel drawn as thin strokes,
+// right after the heading rather than at the cell's side. `marks` are drawn after the
+// headings in their place (texts; empty for the grid's icons).
+QImage dataGrid(const TableDrawing &d, const QStringList &marks = {})
+{
+    QImage picture = d.draw();
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(d.scale, d.scale);
+    const TableDrawing::Geometry g = d.geometry();
+    painter.setPen(QPen(QColor(0xd0, 0xd0, 0xd0), 1));
+    for (int r = 1; r < g.y.size(); ++r)
+        painter.drawLine(g.x.first(), g.y[r], g.x.last(), g.y[r]);
+    const QFontMetrics metrics(d.font(true));
+    for (int c = 0; c + 1 < g.x.size(); ++c) {
+        const QString heading = d.cells[c].text;
+        const qreal x = g.x[c] + d.paddingX + metrics.horizontalAdvance(heading) + 7;
+        const qreal middle = (g.y[0] + g.y[1]) / 2.0;
+        if (!marks.isEmpty()) {
+            painter.setPen(d.ink);
+            painter.setFont(d.font(true));
+            painter.drawText(QPointF(x + 4, middle + metrics.ascent() / 2.0 - 1), marks[c]);
+            continue;
+        }
+        painter.setPen(QPen(QColor(0x80, 0x86, 0x8b), 1.4));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawLine(QPointF(x + 4, middle + 5), QPointF(x + 4, middle - 5));
+        painter.drawPolyline(QPolygonF{{x + 0.5, middle - 1.5}, {x + 4, middle - 5}, {x + 7.5, middle - 1.5}});
+        const qreal f = x + 16;
+        painter.drawPolygon(QPolygonF{{f, middle - 5}, {f + 10, middle - 5}, {f + 6, middle - 0.5}, {f + 6, middle + 4},
+                                      {f + 4, middle + 5}, {f + 4, middle - 0.5}});
+    }
+    return picture;
+}
+
+TEST(LocalTableRecognizer, ReadsADataGridsHeadingsWithoutTheirSortAndFilterIcons)
+{
+    TableDrawing d = TableDrawing::plain({{"部门", "预算", "实际", "差额"}, {"研发部", "827,000", "872,000", "45,000"},
+                                          {"市场部", "236,000", "293,000", "57,000"}, {"财务部", "497,000", "494,000", "-3,000"},
+                                          {"客服部", "401,000", "387,000", "-14,000"}},
+                                         TableDrawing::Rules::none);
+    d.pixelSize = 14;
+    d.paddingX = 22;
+    d.paddingY = 9;
+    d.headerFill = QColor(0xf1, 0xf3, 0xf4);
+    const QImage picture = dataGrid(d);
+    const QList<QStringList> want = d.expected().worksheet().value().rows;
+
+    // The layout's step on its own: headings each followed by a shape alike in width but
+    // drawn otherwise ("Zone  A", "Zone  B") keep their letters.
+    TableDrawing letters = TableDrawing::plain({{"Zone", "Zone", "Zone"}, {"Shanghai Pudong", "Beijing Haidian", "Wuhan Hongshan"},
+                                                {"Nanjing Gulou", "Xi'an Yanta", "Hangzhou Xihu"}});
+    letters.pixelSize = 14;
+    const LocalTableRecognizer::Layout layout =
+        LocalTableRecognizer::layout(LocalTableRecognizer::letterPicture(dataGrid(letters, {"A", "B", "C"})));
+    ASSERT_EQ(layout.grids.size(), 1u);
+    TableGrid grid = layout.grids.front();
+    const std::vector<TableGrid::Cell> before = grid.cells;
+    TableGrid::leaveOutHeaderControls(grid, layout.textInk, layout.textHeight);
+    ASSERT_EQ(grid.cells.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(grid.cells[i].box, before[i].box) << i;
+
+    LocalTableRecognizer recognizer;
+    if (!recognizer.status().available())
+        GTEST_SKIP() << "no Tesseract language data";
+    for (const qreal scale : {1.0, 2.0}) {
+        d.scale = scale;
+        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(dataGrid(d), {});
+        ASSERT_TRUE(result.ok()) << scale;
+        ASSERT_EQ(result.value().size(), 1) << scale;
+        EXPECT_EQ(sheetRows(result.value().first()), want) << scale;
+        EXPECT_TRUE(result.value().first().header.isEmpty()) << scale;
+    }
+}
+
 TEST(LocalTableRecognizer, ReadsHeadingsWithoutTheFilterButtonsBesideThem)
 {
     // A ruled table under a tinted header whose cells each end in a filter button: a ▾ in
