@@ -966,6 +966,13 @@ CellReader::NetReading CellReader::withLineNet(const Cut &cell, const QString &t
         out.text = second.text;
         out.taken = true;
     }
+    else if (second.leastSure >= netTakenFrom && CellText::unreadMarkRead(text, second.text)) {
+        // Tesseract's "?" for a mark it could not read ("Area (km?)"): the network's
+        // reading of it. A figure it reads there still differs from Tesseract's figures,
+        // and the cell is marked for that (judged).
+        out.text = second.text;
+        out.taken = true;
+    }
     else if (second.leastSure >= netTakenFrom) {
         out.text = withNetLetters(cell, text, second, &out.lettersDiffer);
     }

@@ -279,6 +279,13 @@ bool CellText::brokenDigits(const QString &first, const QString &second)
         && std::none_of(was.begin(), was.end(), [](QChar c) { return c.isDigit() || c.isSpace() || isChinese(c); });
 }
 
+bool CellText::unreadMarkRead(const QString &first, const QString &second)
+{
+    const auto [start, was, now] = differenceOf(first, second);
+    return !was.isEmpty() && was.size() == now.size() && std::all_of(was.begin(), was.end(), [](QChar c) { return c == u'?'; })
+        && std::none_of(now.begin(), now.end(), [](QChar c) { return c == u'?' || c.isSpace(); });
+}
+
 QString CellText::withSpacesOf(const QString &text, const QString &spaced)
 {
     const QList<ScriptChange> wanted = scriptChanges(spaced);

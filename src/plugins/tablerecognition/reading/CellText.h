@@ -74,6 +74,9 @@ struct CellText {
     // whose right side is faint), or nothing after a digit or a separator ("1.%" for
     // 1.9%), the rest alike.
     static bool brokenDigits(const QString &first, const QString &second);
+    // Whether `second` reads a character where `first` has the question mark Tesseract
+    // writes for a mark it cannot read ("Area (km?)" for Area (km²)), the rest alike.
+    static bool unreadMarkRead(const QString &first, const QString &second);
 
     // `text` with a space where Chinese meets Latin letters or digits wherever `spaced`, a
     // reading of the same line, has one there (Tesseract's spaces are measured on the ink,

@@ -491,6 +491,26 @@ TEST(CellReaderAndNet, TakesTheDigitsTesseractReadAsStrokes)
     EXPECT_EQ(CellReader::judged(*cut, reading, taken.text, taken).digitConfidence, 0);
 }
 
+// Tesseract's question mark for a mark it could not read is the network's character
+// there; a question mark both read, or one the network reads as a space, stays.
+TEST(CellReaderAndNet, TakesTheMarkTesseractCouldNotRead)
+{
+    const struct {
+        const char *first, *second;
+        bool taken;
+    } cases[] = {
+        {"Area (km?)", "Area (km²)", true},
+        {"?C", "℃", false},                 // not as many characters
+        {"Why?", "Why?", false},            // alike
+        {"Area (km?)", "Area (km ²)", false}, // more than the mark differs
+        {"a?b", "a b", false},              // a space is no mark
+        {"Area (km²)", "Area (km?)", false}, // the network's doubt is no reading
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CellText::unreadMarkRead(QString::fromUtf8(c.first), QString::fromUtf8(c.second)), c.taken)
+            << c.first << " / " << c.second;
+}
+
 TEST(CellReaderAndNet, WritesTheChineseDegreeSignInTablesWrittenInChinese)
 {
     const struct {
