@@ -4,6 +4,7 @@
 #include "support/FileErrorText.h"
 #include "support/MemoryAdvice.h"
 
+#include "clips/ClipListRoom.h"
 #include "clips/ClipMarks.h"
 #include "clips/ClipSearch.h"
 #include "sync/SyncMerge.h"
@@ -24,10 +25,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <limits>
-#include <new>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -99,16 +97,6 @@ void prepare(QList<ClipItem> &items)
     }
 }
 
-// A list's own record of its buffer (where it begins, how many clips it holds): a QList
-// is that and nothing else, but Qt 6.4 gives no access to it (later versions' data_ptr()
-// does the same).
-template <typename T>
-QArrayDataPointer<T> &records(QList<T> &list)
-{
-    static_assert(std::is_standard_layout_v<QList<T>> && sizeof(QList<T>) == sizeof(QArrayDataPointer<T>));
-    return *std::launder(reinterpret_cast<QArrayDataPointer<T> *>(&list));
-}
-
 } // namespace
 
 ClipboardStore::ClipboardStore(AppPreferences &preferences, const HistoryFactory &historyFactory, QObject *parent)
@@ -164,7 +152,6 @@ void ClipboardStore::loadHistory(const HistoryFactory &historyFactory)
         if (loaded.canSave()) {
             prepare(loaded.items);
             m_items = std::move(loaded.items);
-            m_roomAtFront = 0;
             // With room before the first clip for the captures to come, made while the
             // list is fresh: moving it later writes every clip's record again, and pages
             // that a fork since (the web engine's start) left write-protected fault at
@@ -228,7 +215,6 @@ void ClipboardStore::setItems(QList<ClipItem> items, Preparation preparation, st
 {
     Q_EMIT willChange();
     replaceItems(std::move(items));
-    m_roomAtFront = 0;
     if (change)
         m_itemsChange = std::move(*change);
     else
@@ -550,7 +536,6 @@ void ClipboardStore::trim()
         }
         // Moved or copied, the clips are the ones readers may still read elsewhere.
         replaceItems(std::move(kept), m_holdsLentClips);
-        m_roomAtFront = 0;
         noteEverythingChanged();
     } else if (anyDropped) {
         // In place: the clips that stay are moved, none copied.
@@ -564,11 +549,9 @@ void ClipboardStore::ownItems(std::optional<ClipItem> front)
 {
     // A clip put in the room before the first moves none of the others and writes none
     // that a reader was lent, so it goes there also while the history is lent.
-    if (m_items.isDetached() && (front ? m_roomAtFront > 0 : !isLent())) {
-        if (front) {
+    if (m_items.isDetached() && (front ? ClipListRoom::before(m_items) > 0 : !isLent())) {
+        if (front)
             m_items.prepend(std::move(*front));
-            --m_roomAtFront;
-        }
         return;
     }
     takeIntoNewList(std::move(front));
@@ -576,42 +559,21 @@ void ClipboardStore::ownItems(std::optional<ClipItem> front)
 
 void ClipboardStore::takeIntoNewList(std::optional<ClipItem> front)
 {
-    // Room for a few hundred captures, or a sixteenth of the history more.
-    const qsizetype room = std::max<qsizetype>(256, m_items.size() / 16);
-    const qsizetype count = m_items.size();
-    QList<ClipItem> own;
-    own.reserve(room + (front ? 1 : 0) + count);
-    MemoryAdvice::mapFresh(own.data(), size_t(own.capacity()) * sizeof(ClipItem));
-    // The room is made by filling it and taking its clips off the front again, which
-    // only moves where the list begins.
-    own.insert(0, room, ClipItem());
+    QList<ClipItem> own =
+        ClipListRoom::emptyWithRoom(ClipListRoom::forCount(m_items.size()), (front ? 1 : 0) + m_items.size());
     if (front)
         own.append(std::move(*front));
+    // Moved as the bytes they are, the old records are neither written nor destroyed, so
+    // a reader lent them reads them on, and no clip's text is counted again. Copied
+    // instead, every clip's text and search form counted one more holder, a write to a
+    // page that the web engine's fork had left write-protected: 30-60 ms for 20,000
+    // clips. A list another holder shares is copied, each clip counted once more.
+    const bool lent = readersShareClips();
+    const bool moved = ClipListRoom::moveAfter(m_items, own);
     // Whether the clips of the new list are read through a lent list that counts no
     // holder of their texts: then they are changed and freed only through changeClip()
     // and removeClips(), which keep them for those readers.
-    bool holdsLentClips = readersShareClips();
-    if (m_items.isDetached() && records(own).freeSpaceAtEnd() >= count) {
-        // Moved as the bytes they are (a clip holds nothing that points back into its
-        // record): the old records are neither written nor destroyed, so a reader lent
-        // them reads them on, and no clip's text is counted again. Copied instead, every
-        // clip's text and search form counted one more holder, a write to a page that
-        // the web engine's fork had left write-protected: 30-60 ms for 20,000 clips.
-        static_assert(QTypeInfo<ClipItem>::isRelocatable);
-        if (count > 0)
-            std::memcpy(static_cast<void *>(own.data() + own.size()), static_cast<const void *>(m_items.constData()),
-                        size_t(count) * sizeof(ClipItem));
-        records(own).size += count;
-        records(m_items).size = 0; // its clips are the new list's now: freed without them
-    } else {
-        // Shared with another holder, which keeps it as it is: copied, each clip counted
-        // once more (readers still read those it held through a lent list).
-        own.append(std::as_const(m_items));
-        holdsLentClips = m_holdsLentClips && !m_lent.expired();
-    }
-    own.remove(0, room);
-    replaceItems(std::move(own), holdsLentClips);
-    m_roomAtFront = room;
+    replaceItems(std::move(own), moved ? lent : m_holdsLentClips && !m_lent.expired());
 }
 
 void ClipboardStore::replaceItems(QList<ClipItem> &&items, bool holdsLentClips)

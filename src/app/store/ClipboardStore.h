@@ -338,9 +338,6 @@ private:
     // a non-const access to it while another holder shares it lets the list copy itself
     // and let go of the clips a reader may have been lent (lendItems).
     QList<ClipItem> m_items;
-    // How many clips fit before the first without moving the others (ownItems); the list
-    // keeps no count of it that it shows.
-    qsizetype m_roomAtFront = 0;
     ItemsChange m_itemsChange;
     // Drops forms prepared on the pool for a list replaced since.
     quint64 m_preparation = 0;

@@ -1,5 +1,6 @@
 #include "sync/SyncedHistory.h"
 
+#include "clips/ClipListRoom.h"
 #include "sync/ContentIndex.h"
 #include "sync/SyncMerge.h"
 
@@ -111,7 +112,11 @@ SyncedHistory SyncedHistory::make(const QList<ClipItem> &local, QList<ClipItem> 
     }
     positions.release();
     const qsizetype unmet = std::count(localAt.cbegin(), localAt.cend(), qsizetype(-1));
-    items.reserve(incomingCount + unmet);
+    // With room before the first clip, as the store keeps it for the captures to come:
+    // made here, on the pass's thread, where the list grows anyway (or along its own
+    // buffer), instead of by the first capture after the history is taken, which moved
+    // every clip on the main thread (10-40 ms for 40,000), also while a pass read them.
+    ClipListRoom::make(items, ClipListRoom::forCount(incomingCount + unmet), unmet);
     for (qsizetype j = 0; j < localCount; ++j) {
         if (localAt[size_t(j)] < 0) {
             items.append(local.at(j));

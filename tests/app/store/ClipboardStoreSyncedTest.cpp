@@ -3,7 +3,9 @@
 #include "clips/ClipSearch.h"
 #include "clips/PreparedClip.h"
 #include "sync/SyncMerge.h"
+#include "sync/SyncedHistory.h"
 #include "sync/Tombstones.h"
+#include "support/Clock.h"
 
 #include <QSignalSpy>
 
@@ -241,6 +243,48 @@ TEST_F(ClipboardStoreSyncedTest, ClipsASyncBringsArePreparedOnThePool)
     for (int i = 50; i < 60; ++i)
         expected.append(QStringLiteral("from elsewhere %1").arg(i));
     EXPECT_EQ(found, expected);
+}
+
+// A history taken from a sync pass keeps room before its first clip, made where the pass
+// made the history: the captures that follow, also while the next pass reads the history,
+// go there and move none of the clips, whichever way the pass's clips came (handed over
+// as the pass decodes them, with or without space to spare, or copied).
+TEST_F(ClipboardStoreSyncedTest, AHistoryTakenFromAPassKeepsRoomForTheCapturesThatFollow)
+{
+    enum class Arrival { handedOver, handedOverWithSpace, copied };
+    for (const Arrival arrival : {Arrival::handedOver, Arrival::handedOverWithSpace, Arrival::copied}) {
+        QList<ClipItem> mine;
+        for (int i = 0; i < 30; ++i)
+            mine.append(storedTextClip(QStringLiteral("mine %1").arg(i), 100 + i));
+        ClipboardStore &clips = storeWith(mine);
+        QList<ClipItem> theirs;
+        if (arrival == Arrival::handedOverWithSpace)
+            theirs.reserve(200);
+        for (int i = 0; i < 30; ++i)
+            theirs.append(storedTextClip(QStringLiteral("theirs %1").arg(i), 50 + 100 * i));
+        if (arrival == Arrival::copied) {
+            ASSERT_EQ(clips.applySynced(theirs), 30);
+        } else {
+            LentClips lent = clips.lendItems();
+            SyncedHistory made = SyncedHistory::make(lent.items, std::move(theirs), {}, clips.limits(), Clock::now());
+            lent = {};
+            ASSERT_EQ(clips.adoptSynced(std::move(made)), 30);
+        }
+        ASSERT_EQ(clips.items().size(), 60);
+
+        LentClips lent = clips.lendItems();
+        const QStringList lentTexts = texts(lent.items);
+        for (int i = 0; i < 3; ++i) {
+            const ClipItem *first = &clips.heldItems().constFirst();
+            ASSERT_TRUE(clips.add(storedTextClip(QStringLiteral("copied %1").arg(i))).has_value());
+            EXPECT_EQ(&clips.heldItems().at(1), first) << int(arrival) << " capture " << i;
+        }
+        EXPECT_EQ(texts(lent.items), lentTexts) << int(arrival);
+        EXPECT_EQ(clips.heldItems().at(3).id, lent.items.constFirst().id) << int(arrival);
+        lent = {};
+        clips.flushHistory();
+        EXPECT_EQ(texts(historyOnDisk()), texts(clips.items())) << int(arrival);
+    }
 }
 
 } // namespace
