@@ -10,6 +10,7 @@
 #include "RulingLines.h"
 #include "SoundTable.h"
 #include "StrayText.h"
+#include "TerminalPlaces.h"
 #include "TextGround.h"
 #include "TextLayout.h"
 #include "TiltCorrection.h"
@@ -807,6 +808,24 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
             }
         }
     }
+    // A table a terminal prints: its characters held against their places (TerminalPlaces).
+    std::vector<bool> misplaced(size_t(total), false);
+    for (int t = 0; t < int(found.grids.size()); ++t) {
+        std::vector<TerminalPlaces::Cell> cells;
+        std::vector<int> of;
+        for (int i = 0; i < total; ++i) {
+            if (jobs[i].table != t)
+                continue;
+            const TableGrid::Cell &cell = found.grids[size_t(t)].cells[size_t(jobs[i].cell)];
+            cells.push_back({cell.box, cell.rows.lower, cell.rows.lower == cell.rows.upper, texts[i].text});
+            of.push_back(i);
+        }
+        TerminalPlaces::putRight(found.textInk, cells);
+        for (size_t c = 0; c < cells.size(); ++c) {
+            texts[size_t(of[c])].text = cells[c].text;
+            misplaced[size_t(of[c])] = cells[c].doubted;
+        }
+    }
     QList<RecognizedTable> tables;
     QList<QList<WordDoubt>> wordDoubts; // of each table
     for (int i = 0; i < total; ++i) {
@@ -818,9 +837,9 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         tables.last().cells.append({texts[i].text, cell.rows, cell.columns});
         // Digits Tesseract was unsure of are as likely misread as not: marked for checking.
         const bool unsure = !texts[i].text.isEmpty() && texts[i].digitConfidence < doubtedBelow;
-        if (texts[i].unread || texts[i].markMissing || unsure)
+        if (texts[i].unread || texts[i].markMissing || unsure || misplaced[size_t(i)])
             tables.last().unread.append({cell.rows.lower, cell.columns.lower});
-        if (unsure && !texts[i].unread && !texts[i].markMissing)
+        if (unsure && !texts[i].unread && !texts[i].markMissing && !misplaced[size_t(i)])
             wordDoubts.last().append(WordDoubt{{cell.rows.lower, cell.columns.lower}, texts[i].text,
                                                texts[i].digitSymbolConfidence >= sureDigitFrom});
     }

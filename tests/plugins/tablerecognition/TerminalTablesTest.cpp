@@ -1,8 +1,10 @@
 // Tables a terminal prints (MySQL's "+---+" and "|", psql's box drawing with or without a
 // frame), drawn as a terminal draws them in a monospace font: their rules are dashes and
-// joints, their rows have no rules between them, and psql draws no sides.
+// joints, their rows have no rules between them, and psql draws no sides; every character
+// stands in a place of one width, drawn alike wherever it stands.
 #include "DashedLines.h"
 #include "LocalTableRecognizer.h"
+#include "TerminalPlaces.h"
 
 #include <QFont>
 #include <QImage>
@@ -10,6 +12,9 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <opencv2/imgproc.hpp>
+
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -99,6 +104,28 @@ const QStringList psqlFramed = {
     QStringLiteral("│ redis     │ running    │    29.1 │"),
     QStringLiteral("└───────────┴────────────┴─────────┘"),
 };
+
+const QStringList services = {
+    QStringLiteral("+----------+------------+---------+---------+"),
+    QStringLiteral("| name     | status     | cpu_pct | uptime  |"),
+    QStringLiteral("+----------+------------+---------+---------+"),
+    QStringLiteral("| api      | restarting |    26.8 | 12d 23h |"),
+    QStringLiteral("| worker-1 | running    |    75.6 | 34d 12h |"),
+    QStringLiteral("| metrics  | running    |    59.3 | 17d 6h  |"),
+    QStringLiteral("| nginx    | restarting |    70.6 | 20d 16h |"),
+    QStringLiteral("| redis    | running    |    82.1 | 21d 18h |"),
+    QStringLiteral("| postgres | running    |    78.2 | 31d 17h |"),
+    QStringLiteral("| worker-2 | running    |     5.2 | 9d 4h   |"),
+    QStringLiteral("+----------+------------+---------+---------+"),
+};
+
+// What each cell of the table holds, by its row and column.
+QString truthAt(int row, int column)
+{
+    const QStringList body = {services[1], services[3], services[4], services[5], services[6],
+                              services[7], services[8], services[9]};
+    return body[row].split(u'|', Qt::SkipEmptyParts)[column].trimmed();
+}
 
 } // namespace
 
@@ -288,4 +315,104 @@ TEST(DashedLines, TakesNoColumnOfLettersForALineDown)
         const cv::Mat lines = DashedLines::joined(LocalTableRecognizer::inkOf(gray, letters), letters);
         EXPECT_LT(longestRunDown(lines), pitch * scale * 2);
     }
+}
+
+// A terminal's table read with the faults readers make in it, put right by the places
+// every character of a terminal stands in: a character read otherwise than the same
+// character drawn elsewhere, a full stop read as a comma, a raised digit taken off a
+// letter's end, a character read where the ink has none. A proportional font's table fits
+// no places and keeps its readings.
+TEST(TerminalPlaces, PutsRightWhatTheReadersMisreadInATerminalsPlaces)
+{
+    const struct Font {
+        const char *what;
+        QString family;
+        int pixels;
+        qreal pitch;
+        bool bitmap;
+    } fonts[] = {
+        {"a bitmap font at 1x", QStringLiteral("DejaVu Sans Mono"), 13, 15, true},
+        {"a bitmap font on a screen of twice the density", QStringLiteral("DejaVu Sans Mono"), 26, 30, true},
+        {"a serif monospace font, smoothed", QStringLiteral("Nimbus Mono PS"), 15, 17, false},
+    };
+    // Each reading as a reader gave it, and what the places make of it.
+    const struct Reading {
+        int row, column;
+        QString read;
+        QString expected;
+        bool doubted = false;
+        std::optional<QString> smoothed = std::nullopt; // what a smoothed font gives, where it differs
+    } readings[] = {
+        // The same "7" reads "7" in "75.6", "70.6" and "78.2". A smoothed serif font's "1"
+        // reaches into the place after it, and no "7" after a "1" there is read surely: the
+        // reading is kept, as it fits its places.
+        {3, 3, QStringLiteral("1?d 6h"), QStringLiteral("17d 6h"), false, QStringLiteral("1?d 6h")},
+        {4, 2, QStringLiteral("#0.6"), QStringLiteral("70.6")},
+        // Most of the column's full stops read as commas: a comma's tail turns to a side.
+        {1, 2, QStringLiteral("26,8"), QStringLiteral("26.8")},
+        {5, 2, QStringLiteral("82,1"), QStringLiteral("82.1")},
+        {6, 2, QStringLiteral("78,2"), QStringLiteral("78.2")},
+        {7, 2, QStringLiteral("5,2"), QStringLiteral("5.2")},
+        // A raised digit no place holds; a stroke where the ink has none.
+        {0, 3, QStringLiteral("uptime⁷"), QStringLiteral("uptime")},
+        {5, 1, QStringLiteral("running ~"), QStringLiteral("running")},
+        // A figure drawn nowhere else, and a character where there is no ink: nothing to
+        // read it from, so it is doubted.
+        {7, 3, QStringLiteral("9d 4h 1"), QStringLiteral("9d 4h 1"), true},
+    };
+    for (const Font &font : fonts) {
+        SCOPED_TRACE(font.what);
+        const QImage picture = printed(services, font.pixels, font.pitch, true, font.family, font.bitmap);
+        const LocalTableRecognizer::Layout layout =
+            LocalTableRecognizer::readableLayout(LocalTableRecognizer::letterPicture(picture));
+        ASSERT_EQ(layout.grids.size(), 1u);
+        const TableGrid &grid = layout.grids.front();
+        ASSERT_EQ(grid.rowCount, 8);
+        ASSERT_EQ(grid.columnCount, 4);
+        std::vector<TerminalPlaces::Cell> cells;
+        std::map<std::pair<int, int>, size_t> at;
+        for (const TableGrid::Cell &cell : grid.cells) {
+            at[{cell.rows.lower, cell.columns.lower}] = cells.size();
+            cells.push_back({cell.box, cell.rows.lower, true, truthAt(cell.rows.lower, cell.columns.lower)});
+        }
+        for (const Reading &r : readings)
+            cells[at[{r.row, r.column}]].text = r.read;
+        TerminalPlaces::putRight(layout.textInk, cells);
+        for (const Reading &r : readings) {
+            const TerminalPlaces::Cell &cell = cells[at[{r.row, r.column}]];
+            EXPECT_EQ(cell.text, font.bitmap ? r.expected : r.smoothed.value_or(r.expected)) << r.read.toStdString();
+            EXPECT_EQ(cell.doubted, r.doubted) << r.read.toStdString();
+        }
+        // The cells read right stay as they were, undoubted.
+        for (const auto &[place, index] : at) {
+            if (std::none_of(std::begin(readings), std::end(readings),
+                             [&](const Reading &r) { return r.row == place.first && r.column == place.second; })) {
+                EXPECT_EQ(cells[index].text, truthAt(place.first, place.second));
+                EXPECT_FALSE(cells[index].doubted);
+            }
+        }
+    }
+}
+
+TEST(TerminalPlaces, LeavesATableInAProportionalFontAsRead)
+{
+    // The same table's cells in a proportional font: its figures stand at even widths,
+    // its letters do not.
+    QStringList lines;
+    for (const QString &line : services)
+        lines.append(line.startsWith(u'+') ? QString() : line.split(u'|', Qt::SkipEmptyParts).join(QStringLiteral("   ")));
+    lines.removeAll(QString());
+    const QImage picture = printed(lines, 14, 18, true, QStringLiteral("DejaVu Sans"));
+    const LocalTableRecognizer::Layout layout =
+        LocalTableRecognizer::readableLayout(LocalTableRecognizer::letterPicture(picture));
+    ASSERT_EQ(layout.grids.size(), 1u);
+    std::vector<TerminalPlaces::Cell> cells;
+    for (const TableGrid::Cell &cell : layout.grids.front().cells)
+        cells.push_back({cell.box, cell.rows.lower, true, truthAt(cell.rows.lower, cell.columns.lower)});
+    ASSERT_EQ(cells.size(), 32u);
+    EXPECT_FALSE(TerminalPlaces::placesOf(layout.textInk, cells));
+    cells[5].text = QStringLiteral("running ~");
+    TerminalPlaces::putRight(layout.textInk, cells);
+    EXPECT_EQ(cells[5].text, QStringLiteral("running ~"));
+    EXPECT_FALSE(cells[5].doubted);
 }
