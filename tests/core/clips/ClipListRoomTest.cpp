@@ -55,15 +55,17 @@ TEST(ClipListRoom, MakesRoomBeforeTheFirstClipAndKeepsTheClips)
             EXPECT_EQ(list.capacity(), capacity) << c.what;
             EXPECT_EQ(list.constData(), end - c.count + c.room) << c.what;
         }
-        if (c.shared)
+        if (c.shared) {
             EXPECT_EQ(clipTexts(other), before) << c.what;
+        }
 
         // The room takes clips put first without moving the others.
         const ClipItem *first = list.isEmpty() ? nullptr : &list.constFirst();
         for (int i = 0; i < c.room; ++i)
             list.prepend(roomClip(1000 + i));
-        if (first)
+        if (first) {
             EXPECT_EQ(&list.at(c.room), first) << c.what;
+        }
         EXPECT_EQ(clipTexts(list.mid(c.room)), before) << c.what;
     }
 }
