@@ -493,10 +493,9 @@ bool ColumnCheck::hasBrokenForm(const QString &text)
             return true;
     }
     static const QRegularExpression markWithoutFraction(QStringLiteral("\\d[.,]+[%‰]|\\d[.,]{2,}\\d"));
-    static const QRegularExpression figure(QStringLiteral("\\d"));
     const qsizetype opened = text.count(u'(') + text.count(u'（');
     const qsizetype closed = text.count(u')') + text.count(u'）');
-    return text.contains(markWithoutFraction) || (opened > closed && text.contains(figure)) || isAddressWithSpace(text);
+    return text.contains(markWithoutFraction) || (opened > closed && hasDigit(text)) || isAddressWithSpace(text);
 }
 
 bool ColumnCheck::hasZeroAmongCapitals(const QString &text)
