@@ -152,6 +152,16 @@ KINDS = {
     "reading-mono-other-fonts": ("tuning", "reading",
                                  "amounts such as ¥18,000.00 in a ledger set in DejaVu Sans Mono at 1x and in "
                                  "Nimbus Mono PS at 1.5x"),
+    # Amounts set in fixed-pitch figures, made otherwise than the measured ledger: many
+    # amounts a picture, so that a figure changed without a word shows up.
+    "reading-mono-calc": ("tuning", "reading",
+                          "statements and ledgers printed by LibreOffice Calc with the cells in DejaVu Sans Mono at "
+                          "96 dpi, Nimbus Mono PS at 120 dpi and Noto Sans Mono CJK at 110 dpi, many amounts "
+                          "with ¥ or $, negatives and thousands separators"),
+    "reading-tabular-web": ("tuning", "reading",
+                            "statements and ledgers drawn by Chromium with their amounts in tabular figures of a "
+                            "proportional font (font-variant-numeric: tabular-nums) at 1.25x and in DejaVu Sans "
+                            "Mono and Nimbus Mono PS on dark pages, 11 to 15 px"),
     "small-print-other-dpi": ("tuning", "small text", "LibreOffice Calc prints at 64 and 80 dpi, a Writer print at 72 dpi"),
     "marks-office": ("tuning", "check and cross marks", "✓ and ✗ in a Calc print at 96 dpi and a Writer print at 150 dpi"),
     "two-line-office": ("tuning", "cells of two lines", "wrapped cells of two lines in Calc prints at 96 and 150 dpi"),
@@ -307,6 +317,53 @@ def ledger(rng):
         rows.append([f"2025-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d}", rng.choice(summaries),
                      cash if debit else "", "" if debit else cash, f"¥{balance:,.2f}"])
     return rows, 1, "ledger"
+
+
+def signed_money(rng, sign, lo, hi, negative=0.0):
+    """An amount with its currency sign, a minus before the sign as often as `negative`."""
+    value = rng.randint(lo, hi) + rng.randint(0, 99) / 100
+    return ("-" if rng.random() < negative else "") + f"{sign}{value:,.2f}"
+
+
+def statement(rng):
+    """A bank statement: many amounts, each row's balance carried from the one before."""
+    summaries = ["工资收入", "房租", "超市购物", "信用卡还款", "理财赎回", "水电燃气", "转账给张伟", "餐饮", "基金定投",
+                 "退款", "利息", "手机话费"]
+    rows = [["日期", "摘要", "支出", "收入", "余额"]]
+    balance = rng.randint(5_000, 200_000) + rng.randint(0, 99) / 100
+    for _ in range(rng.randint(8, 10)):
+        amount = rng.choice([rng.randint(1, 999), rng.randint(1000, 99_999), rng.randint(1, 90) * 100]) \
+            + rng.choice([0, rng.randint(1, 99) / 100])
+        out = rng.random() < 0.6
+        balance += -amount if out else amount
+        rows.append([f"2025-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d}", rng.choice(summaries),
+                     f"¥{amount:,.2f}" if out else "", "" if out else f"¥{amount:,.2f}", f"¥{balance:,.2f}"])
+    return rows, 1, "statement"
+
+
+def accounts(rng):
+    """Quarterly amounts by account in dollars, a change column with negatives."""
+    names = ["Cash", "Receivables", "Inventory", "Prepaid rent", "Equipment", "Payables", "Accrued wages",
+             "Deferred revenue", "Short-term debt", "Retained earnings", "Tax payable", "Interest"]
+    rows = [["Account", "Q1", "Q2", "Q3", "Change"]]
+    for label in rng.sample(names, rng.randint(8, 10)):
+        q = [rng.randint(100, 999_999) + rng.randint(0, 99) / 100 for _ in range(3)]
+        change = q[2] - q[1]
+        rows.append([label] + [f"${v:,.2f}" for v in q] + [f"{'-' if change < 0 else ''}${abs(change):,.2f}"])
+    return rows, 1, "accounts"
+
+
+def postings(rng):
+    """A journal's postings: amounts in yuan and dollars with a rate, figures of every digit."""
+    accounts_ = ["银行存款", "应收账款", "原材料", "库存商品", "应付账款", "管理费用", "销售费用", "预付账款"]
+    rows = [["凭证号", "科目", "外币", "汇率", "人民币"]]
+    for _ in range(rng.randint(8, 10)):
+        usd = rng.randint(10, 60_000) + rng.randint(0, 99) / 100
+        rate = rng.randint(69_000, 73_999) / 10_000
+        sign = "-" if rng.random() < 0.3 else ""
+        rows.append([f"记-{rng.randint(1, 399):03d}", rng.choice(accounts_), f"{sign}${usd:,.2f}", f"{rate:.4f}",
+                     f"{sign}¥{usd * rate:,.2f}"])
+    return rows, 1, "postings"
 
 
 def income(rng):
@@ -522,6 +579,34 @@ LOOKS.update({
         th, td { border-bottom: 1px solid #bbbbbb; padding: 5px 12px; }
         td:nth-child(n+3) { text-align: right; }
         th { border-bottom: 2px solid #444444; text-align: left; }"""),
+    # Tabular figures of a proportional font: the digits of one width, the rest as the font sets it.
+    "tabular-sans": ("#ffffff", """
+        table { border-collapse: collapse; font: 14px 'Noto Sans CJK SC'; color: #1f2328;
+                font-variant-numeric: tabular-nums; }
+        th, td { border-bottom: 1px solid #d0d7de; padding: 6px 12px; }
+        td:nth-child(n+3) { text-align: right; }
+        th { text-align: left; font-weight: bold; background: #f6f8fa; }"""),
+    "tabular-nimbus": ("#fafafa", """
+        table { border-collapse: collapse; font: 13px 'Nimbus Sans', 'Noto Sans CJK SC'; color: #222222;
+                font-variant-numeric: tabular-nums; border: 1px solid #9e9e9e; }
+        th, td { border: 1px solid #cfcfcf; padding: 4px 10px; }
+        td:nth-child(n+2) { text-align: right; }
+        th { background: #e8eaf0; }"""),
+    "ledger-mono-dark": ("#1e1e1e", """
+        table { border-collapse: collapse; font: 12px 'DejaVu Sans Mono', 'Noto Sans CJK SC'; color: #d4d4d4; }
+        th, td { border-bottom: 1px solid #3c3c3c; padding: 5px 12px; }
+        td:nth-child(n+3) { text-align: right; }
+        th { color: #9cdcfe; text-align: left; border-bottom: 1px solid #6a6a6a; }"""),
+    "ledger-mono-nimbus-dark": ("#16202a", """
+        table { border-collapse: collapse; font: 15px 'Nimbus Mono PS', 'Noto Sans CJK SC'; color: #e6edf3; }
+        th, td { border: 1px solid #30404f; padding: 4px 10px; }
+        td:nth-child(n+3) { text-align: right; }
+        th { background: #223140; color: #ffffff; }"""),
+    "ledger-mono-small": ("#ffffff", """
+        table { border-collapse: collapse; font: 11px 'Noto Sans CJK SC'; color: #111111; }
+        td:nth-child(n+3) { font-family: 'DejaVu Sans Mono'; text-align: right; }
+        th, td { border: 1px solid #b0b0b0; padding: 3px 8px; }
+        th { background: #eef3e8; }"""),
     "two-line": ("#ffffff", """
         table { border-collapse: collapse; font: 14px 'DejaVu Sans', 'Noto Sans CJK SC'; color: #202122; }
         th, td { border: 1px solid #a2a9b1; padding: 4px 10px; vertical-align: middle; line-height: 1.35; }
@@ -1335,6 +1420,21 @@ PICTURES = [
     ("reading-office-calc-spaced-150dpi", "reading-office-other-dpi", spaced, dict(office=("calc", 150))),
     ("reading-mono-dejavu-ledger-1x", "reading-mono-other-fonts", ledger, dict(look="ledger-mono-dejavu", scale=1)),
     ("reading-mono-nimbus-ledger-1.5x", "reading-mono-other-fonts", ledger, dict(look="ledger-mono-nimbus", scale=1.5)),
+    ("reading-mono-calc-statement-dejavu-96dpi", "reading-mono-calc", statement,
+     dict(office=("calc", 96), family="DejaVu Sans Mono")),
+    ("reading-mono-calc-accounts-nimbus-120dpi", "reading-mono-calc", accounts,
+     dict(office=("calc", 120), family="Nimbus Mono PS")),
+    ("reading-mono-calc-postings-noto-110dpi", "reading-mono-calc", postings,
+     dict(office=("calc", 110), family="Noto Sans Mono CJK SC")),
+    ("reading-mono-calc-accounts-dejavu-9pt-120dpi", "reading-mono-calc", accounts,
+     dict(office=("calc", 120), family="DejaVu Sans Mono", font=9)),
+    ("reading-tabular-web-statement-1.25x", "reading-tabular-web", statement, dict(look="tabular-sans", scale=1.25)),
+    ("reading-tabular-web-accounts-1.25x", "reading-tabular-web", accounts, dict(look="tabular-nimbus", scale=1.25)),
+    ("reading-tabular-web-postings-dark-1x", "reading-tabular-web", postings, dict(look="ledger-mono-dark", scale=1)),
+    ("reading-tabular-web-accounts-dark-1x", "reading-tabular-web", accounts,
+     dict(look="ledger-mono-nimbus-dark", scale=1)),
+    ("reading-tabular-web-statement-small-1x", "reading-tabular-web", statement,
+     dict(look="ledger-mono-small", scale=1)),
     ("small-print-calc-inventory-64dpi", "small-print-other-dpi", base.inventory, dict(office=("calc", 64))),
     ("small-print-calc-orders-80dpi", "small-print-other-dpi", base.orders, dict(office=("calc", 80))),
     ("small-print-writer-versions-72dpi", "small-print-other-dpi", base.versions, dict(office=("writer", 72))),
