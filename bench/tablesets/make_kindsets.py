@@ -186,6 +186,16 @@ KINDS = {
     "small-resampled-other": ("tuning", "small text",
                               "1x and 1.5x screenshots shown at 0.55 to 0.8 of their size (resampled, 9 to 11 px "
                               "letters) in teal, green, financial and dark-header table styles"),
+    "small-thumbnail": ("tuning", "small text",
+                        "1x and 1.25x screenshots made smaller the quick way, as a chat program's preview or a remote "
+                        "desktop's window does (nearest neighbour, or bilinear without smoothing) to 0.6 to 0.85 of "
+                        "their size (8.5 to 10.5 px letters), some saved as JPEG 80 to 85; amounts, dates, codes and "
+                        "times"),
+    "small-smoothed-jpeg": ("tuning", "small text",
+                            "1x to 1.5x screenshots made smaller by box, bicubic and Hamming filters to 0.5 to 0.71 of "
+                            "their size, or drawn by Chromium at a 0.9 device scale or with the page zoomed to 0.8 "
+                            "and 0.7, then saved as JPEG 70 to 85 (8.5 to 10.5 px letters); amounts, dates, codes and "
+                            "times"),
     "photo-scaled-tilted": ("measured", "photo-like copies of the new kinds",
                             "new kinds scaled up 1.25 to 1.4 times and tilted, JPEG 70 to 75"),
 }
@@ -460,6 +470,63 @@ def shop_orders(rng):
         rows.append([str(rng.randint(100, 999)), name(rng), rng.choice(base.CITIES_CN),
                      f"{rng.randint(10, 9999)}.{rng.randint(0, 99):02d}", rng.choice(["paid", "shipped", "refund"])])
     return rows, 1, "shop orders"
+
+
+def figures(rng, count):
+    """Digits as amounts, codes and times hold them, the ones small letters blur into each other
+    (0 and 8, 1 and 7, 3 and 8, 5 and 6, 6 and 8) more often than the others."""
+    return "".join(rng.choice("01234567890813567986") for _ in range(count))
+
+
+def amount(rng, lo_digits, hi_digits):
+    whole = int(rng.choice("123456789") + figures(rng, rng.randint(lo_digits, hi_digits) - 1))
+    return f"{whole:,}.{figures(rng, 2)}"
+
+
+def european(value):
+    return f"{value:,.2f}".replace(",", " ").replace(".", ",").replace(" ", ".")
+
+
+def payments(rng):
+    rows = [["日期", "单号", "时间", "金额", "手续费"]]
+    for _ in range(rng.randint(6, 8)):
+        rows.append([f"2026-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d}", f"PO-{rng.choice('3568')}{figures(rng, 4)}",
+                     f"{rng.randint(0, 23):02d}:{rng.randint(0, 5)}{figures(rng, 1)}",
+                     "¥" + amount(rng, 3, 5), f"{rng.randint(0, 9)}.{figures(rng, 2)}"])
+    return rows, 1, "payments"
+
+
+def timesheet(rng):
+    rows = [["Date", "Job", "In", "Out", "Hours", "Rate"]]
+    for _ in range(rng.randint(6, 8)):
+        start = rng.randint(6 * 60, 10 * 60)
+        end = start + rng.randint(5 * 60, 10 * 60)
+        rows.append([f"{rng.randint(1, 12):02d}/{rng.randint(1, 28):02d}/2026", f"J-{figures(rng, 4)}{rng.choice('ABEHK')}",
+                     f"{start // 60:02d}:{start % 60:02d}", f"{end // 60:02d}:{end % 60:02d}",
+                     f"{(end - start) / 60:.2f}", f"{rng.randint(18, 96)}.{rng.choice(['00', '50', figures(rng, 2)])}"])
+    return rows, 1, "timesheet"
+
+
+def shipments(rng):
+    rows = [["SKU", "Qty", "Weight kg", "Unit price", "Total", "ETA"]]
+    for _ in range(rng.randint(6, 8)):
+        count = int(rng.choice("123456789") + figures(rng, rng.randint(0, 2)))
+        price = int(rng.choice("123456789") + figures(rng, rng.randint(1, 3))) + int(figures(rng, 2)) / 100
+        rows.append([f"SKU-{figures(rng, 4)}-{rng.choice('ABCDEF')}", str(count), f"{rng.randint(0, 60)}.{figures(rng, 2)}",
+                     f"{price:,.2f}", f"{count * price:,.2f}", f"12-{rng.randint(1, 28):02d}"])
+    return rows, 1, "shipments"
+
+
+def statement(rng):
+    """A German bank statement: points group the thousands and a comma parts the cents."""
+    rows = [["Datum", "Beleg", "Betrag", "Saldo"]]
+    balance = int(figures(rng, 5)) + 10_000
+    for _ in range(rng.randint(6, 8)):
+        cents = int(rng.choice("123456789") + figures(rng, rng.randint(2, 5)))
+        balance += cents if rng.random() < 0.4 else -cents // 3
+        rows.append([f"{rng.randint(1, 28):02d}.{rng.randint(1, 12):02d}.2026", f"B{figures(rng, 5)}",
+                     european(cents / 100) + " €", european(balance / 100) + " €"])
+    return rows, 1, "bank statement"
 
 
 # ---------------------------------------------------------------------------------------
@@ -1488,6 +1555,26 @@ PICTURES = [
      dict(look="financial", scale=1.5, resample=0.6)),
     ("small-resampled-other-dark-header-kpi", "small-resampled-other", base.kpi,
      dict(look="dark-header", scale=1, resample=0.8)),
+    ("small-thumbnail-payments-nearest-0.71", "small-thumbnail", payments,
+     dict(look="blue-header", scale=1, shrink=(0.71, "nearest"))),
+    ("small-thumbnail-timesheet-chat-bilinear-0.6", "small-thumbnail", timesheet,
+     dict(look="chat", scale=1.25, shrink=(0.6, "bilinear-sharp"), jpeg=80)),
+    ("small-thumbnail-shipments-dense-nearest-0.83", "small-thumbnail", shipments,
+     dict(look="dense", scale=1, shrink=(0.83, "nearest"), jpeg=85)),
+    ("small-thumbnail-statement-dark-bilinear-0.67", "small-thumbnail", statement,
+     dict(look="dark-striped", scale=1, shrink=(0.67, "bilinear-sharp"))),
+    ("small-thumbnail-payments-yellow-bilinear-0.71", "small-thumbnail", payments,
+     dict(look="yellow-header", scale=1, shrink=(0.71, "bilinear-sharp"))),
+    ("small-smoothed-jpeg-statement-financial-box-0.67", "small-smoothed-jpeg", statement,
+     dict(look="financial", scale=1, shrink=(0.67, "box"), jpeg=75)),
+    ("small-smoothed-jpeg-timesheet-notes-bicubic-0.5", "small-smoothed-jpeg", timesheet,
+     dict(look="notes", scale=1.5, shrink=(0.5, "bicubic"), jpeg=70)),
+    ("small-smoothed-jpeg-shipments-zoom-0.8", "small-smoothed-jpeg", shipments,
+     dict(look="dense", scale=1, zoom=0.8, jpeg=85)),
+    ("small-smoothed-jpeg-payments-device-0.9", "small-smoothed-jpeg", payments,
+     dict(look="encyclopedia", scale=0.9, zoom=0.7, jpeg=80)),
+    ("small-smoothed-jpeg-shipments-hamming-0.71", "small-smoothed-jpeg", shipments,
+     dict(look="no-lines", scale=1.25, shrink=(0.571, "hamming"), jpeg=80)),
     # Measured half.
     ("window-phone-bills-3x", "window-phone", bills,
      dict(window=phone("账单明细", "2025年11月 · 共 7 笔", "合计支出 ¥3,456.00"), scale=3)),
@@ -1541,6 +1628,21 @@ PICTURES = [
 ]
 
 CAPTIONS = {"income statement": ["表 2 2025年度利润表（单位：元）"]}
+
+
+def shrink(picture, factor, way):
+    """The picture made smaller as a program that shows a screenshot smaller does: "nearest"
+    and "bilinear-sharp" (each new pixel from the one or four nearest old ones, no smoothing:
+    a chat program's quick preview, a remote desktop's window) or a smoothing filter."""
+    size = (round(picture.width * factor), round(picture.height * factor))
+    if way == "bilinear-sharp":
+        step = 1 / factor
+        # Pixel centres map to pixel centres, as a scaler that samples the four nearest pixels does.
+        offset = (step - 1) / 2
+        shrunk = picture.transform(size, Image.AFFINE, (step, 0, offset, 0, step, offset), Image.BILINEAR)
+        return shrunk, f"made {factor} of its size by bilinear sampling without smoothing"
+    filters = {"nearest": Image.NEAREST, "box": Image.BOX, "bicubic": Image.BICUBIC, "hamming": Image.HAMMING}
+    return picture.resize(size, filters[way]), f"made {factor} of its size, {way} filter"
 
 
 def seed_of(picture):
@@ -1604,10 +1706,15 @@ def draw(rows, head, contents, how, rng, work):
     else:
         above = CAPTIONS.get(contents, []) if how.get("caption") else []
         page = web_page(rows, head, how["look"], above, how.get("header_extra", ""))
+        if "zoom" in how:
+            page = page.replace("<body>", f'<body style="zoom: {how["zoom"]}">')
         ground = base.hex_colour(LOOKS[how["look"]][0])
         scale = how["scale"]
         picture = base.cut(base.chromium_shot(page, scale, work), ground, max(8, round(10 * scale)))
-        made = f"Chromium {scale}x, look {how['look']}"
+        made = f"Chromium {scale}x, look {how['look']}" + (f", page zoomed to {how['zoom']}" if "zoom" in how else "")
+    if "shrink" in how:
+        picture, how_made = shrink(picture, *how["shrink"])
+        made += ", " + how_made
     if "resample" in how:
         factor = how["resample"]
         picture = picture.resize((round(picture.width * factor), round(picture.height * factor)), Image.LANCZOS)
