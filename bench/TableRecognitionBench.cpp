@@ -16,7 +16,8 @@
 // - BM_CopiedTables/0 to /3: the pictures of bench/tablesets, tables as real renderers
 //   draw them (Chromium screenshots of tables and of whole windows, xterm, LibreOffice Calc
 //   and Writer prints, photo-like copies: grain, resampling, tilt, blur, JPEG), made by
-//   bench/tablesets/make_tablesets.py and make_kindsets.py. /0 and /1 are the halves split
+//   bench/tablesets/make_tablesets.py and make_kindsets.py (the measured kinds' own making in
+//   measured_kinds.py, which tuning engineers never open). /0 and /1 are the halves split
 //   picture by picture (every configuration drawn from two seeds: the tuning half, where
 //   changes are tried, and the measured half); /2 and /3 the halves split by kind (every
 //   kind wholly in one half, so the measured one holds kinds no change was tuned on). For

@@ -6,14 +6,17 @@ a chat window's screenshot, a terminal's box-drawing table, Gaussian grain, ...)
 kind belongs to one half, whole. The tuning half (kinds/tuning) is where changes to the
 recogniser are tried; the measured half (kinds/measured) holds kinds that no change is
 tuned on, so its figure says what the recogniser does with kinds it never met. Each broad
-concern has kinds on both sides where that is sensible (chat windows are tuned on, phone
-screens and spreadsheet windows measured; box-drawing tables in a light terminal tuned on,
-ASCII and box-drawing tables in a dark xterm measured; Gaussian grain tuned on, colour and
-clumped grain measured; office prints at other resolutions tuned on, the measured ones at
-theirs; header rows with controls: a navy band's chevrons and a data grid's icons tuned
-on, filter buttons and sort arrows measured). While tuning, only the measured half's totals are read (the
-benchmark's VASTEL_TABLE_TOTALS=1). KINDS below names every kind, its half and its
-concern; manifest.json beside the halves records them with every picture's kind.
+concern has kinds on both sides where that is sensible. While tuning, only the measured
+half's totals are read (the benchmark's VASTEL_TABLE_TOTALS=1). KINDS below names every
+kind, its half and its concern; manifest.json beside the halves records them with every
+picture's kind.
+
+The measured kinds' own making (their looks, windows, settings and pictures) is in
+measured_kinds.py, which this imports. Tuning engineers never open measured_kinds.py: a
+kind whose making was read while tuning measures nothing held out any more (it then moves
+to the tuning half, and its description says why). This file holds what the tuning kinds
+are made of: the contents and drawing helpers both halves use, the tuning kinds' looks,
+windows and pictures.
 
 The pictures come from real renderers: Chromium (headless) screenshots at 0.75x to 3x of
 tables and of whole windows drawn in HTML, light and dark; xterm under Xvfb with a
@@ -55,6 +58,7 @@ from PIL import Image, ImageChops, ImageFilter
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_tablesets as base  # noqa: E402
+import measured_kinds  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 HALVES = ("tuning", "measured")
@@ -66,11 +70,6 @@ KINDS = {
     "window-chat": ("tuning", "a table in a screenshot of a whole window",
                     "a chat program's window at 1x and 2x, light and dark: title bar, a sentence above and "
                     "below, the table in a message, an input box and a button row"),
-    "window-phone": ("measured", "a table in a screenshot of a whole window",
-                     "a phone's screen at 3x: status bar, title bar, a line above and below, a button and a tab bar"),
-    "window-spreadsheet": ("measured", "a table in a screenshot of a whole window",
-                           "a spreadsheet's window: title, menu, toolbar, name box and formula bar above a ruled "
-                           "table, sheet tabs and status bar below"),
     "window-mobile": ("tuning", "a table in a screenshot of a whole window",
                       "a mobile page in Chromium's device emulation at 2.5x and 3x, light and dark: status bar, "
                       "navigation bar, a switch or a line above, a line below, a button and a bottom tab bar"),
@@ -89,15 +88,12 @@ KINDS = {
                         "formula bar above a ruled sheet, sheet tabs and a sum line below"),
     "marks-web": ("tuning", "check and cross marks",
                   "✓ and ✗ in ruled web tables, 1x plain and 2x green and red"),
-    "marks-calc": ("measured", "check and cross marks", "✓ and ✗ in a LibreOffice Calc print"),
-    "marks-striped-3x": ("measured", "check and cross marks", "coloured ✓ and ✗ in a striped table without lines at 3x"),
     "rules-dashed": ("tuning", "dashed, dotted and rounded rules",
                      "a solid frame with dashed row rules, with and without lines down, 1x and 2x"),
     "frame-rounded": ("tuning", "dashed, dotted and rounded rules", "a rounded 2 px frame round row rules, 1x and 2x"),
     "rules-dotted-calc": ("tuning", "dashed, dotted and rounded rules",
                           "a LibreOffice Calc print with a solid frame and dotted, dash-dot or hairline row rules, "
                           "96 to 150 dpi"),
-    "rules-dotted": ("measured", "dashed, dotted and rounded rules", "a solid frame with dotted row rules, 1x and 2x"),
     "terminal-box-light": ("tuning", "terminal tables",
                            "psql's box-drawing output (─│┼, framed and unframed) in a light terminal drawn by "
                            "Chromium in DejaVu Sans Mono, 1x and 2x, with the prompt and row count"),
@@ -111,38 +107,21 @@ KINDS = {
     "rules-dotted-gradient": ("tuning", "dashed, dotted and rounded rules",
                               "row rules drawn as dots by a repeating background (no border style) inside a solid "
                               "frame, by Chromium at 1.25x and 3x"),
-    "terminal-ascii-dark": ("measured", "terminal tables", "MySQL's +---+ output in a dark xterm (Xvfb), two sizes"),
-    "terminal-box-dark": ("measured", "terminal tables", "psql's box-drawing output in a dark xterm (Xvfb)"),
     "grain-gaussian": ("tuning", "grain", "Gaussian grey grain of σ 3, 4.5 and 6 over screenshots, JPEG 92"),
-    "grain-chroma": ("measured", "grain", "colour grain (each channel its own, σ 5), softened, JPEG 85"),
-    "grain-clumped": ("measured", "grain", "clumped grain (blurred noise, σ about 5) under a vignette, JPEG 88"),
     "small-zoomed-out": ("tuning", "small text", "a page zoomed out to 0.75x by Chromium (10.5 px letters)"),
-    "small-resampled": ("measured", "small text", "a 2x screenshot shown at 0.75x (resampled, about 10 px letters)"),
-    "small-calc-72dpi": ("measured", "small text", "a LibreOffice Calc print at 72 dpi (10 px letters)"),
     "header-chevrons": ("tuning", "header rows with controls",
                         "sort chevrons drawn as strokes right of every heading in a navy band, rows ruled under "
                         "them, 1x and 2x"),
     "header-grid-icons": ("tuning", "header rows with controls",
                           "a web data grid's header, light and dark, at 1x, 1.5x and 2x: a sort arrow and a "
                           "filter funnel drawn as strokes after every heading"),
-    "header-filter-buttons": ("measured", "header rows with controls",
-                              "filter buttons (▾ in a box) at the right of every heading in a coloured band"),
-    "header-sort-icons": ("measured", "header rows with controls", "sort arrows beside every heading in a dark band"),
     "headings-close": ("tuning", "headings closer than the body's gap",
                        "long headings set close, short body texts far apart, without lines, 1x and 2x"),
-    "headings-close-dark": ("measured", "headings closer than the body's gap", "the same on a dark page at 1.5x"),
     "reading-symbols-web": ("tuning", "reading", "µs, ×, λ and full-width （） in web tables, 1x and 2x"),
     "reading-spaced-web": ("tuning", "reading", "typed spaces between Chinese and Latin letters or digits, 1x"),
-    "reading-mono-amounts": ("measured", "reading", "amounts such as ¥18,000.00 in a monospace ledger, 1x and 2x"),
-    "reading-office": ("measured", "reading",
-                       "µs, ×, λ and （） in a LibreOffice Writer print, typed mixed spaces in a Calc print"),
     "workbook-caption-web": ("tuning", "what the workbook says",
                              "an income statement with a caption above, negatives in parentheses, thousands "
                              "separators, 1x and 2x"),
-    "workbook-calc-accounting": ("measured", "what the workbook says",
-                                 "a Calc print of an accounting-formatted statement with a caption row above"),
-    "two-line-web": ("measured", "cells of two lines", "cells of two lines in a ruled web table"),
-    "two-line-calc": ("measured", "cells of two lines", "wrapped cells of two lines in a LibreOffice Calc print"),
     "photo-tilted": ("tuning", "photo-like copies of the new kinds", "new kinds tilted 0.8 to 1.2 degrees, JPEG 80"),
     # Tuning kinds of the concerns the office prints and the monospace ledger measure, made by
     # the same renderers at other resolutions or in other fonts.
@@ -196,8 +175,6 @@ KINDS = {
                             "their size, or drawn by Chromium at a 0.9 device scale or with the page zoomed to 0.8 "
                             "and 0.7, then saved as JPEG 70 to 85 (8.5 to 10.5 px letters); amounts, dates, codes and "
                             "times"),
-    "photo-scaled-tilted": ("measured", "photo-like copies of the new kinds",
-                            "new kinds scaled up 1.25 to 1.4 times and tilted, JPEG 70 to 75"),
 }
 
 # ---------------------------------------------------------------------------------------
@@ -544,15 +521,6 @@ LOOKS.update({
                 border: 1px solid #666666; }
         th, td { padding: 5px 12px; border-left: 1px solid #666666; border-bottom: 1px dashed #9a9a9a; }
         th { background: #eef1f4; }"""),
-    "dotted-frame": ("#ffffff", """
-        table { border-collapse: collapse; font: 14px 'Noto Sans CJK SC'; color: #222222; border: 1px solid #444444; }
-        th, td { padding: 6px 14px; text-align: left; border-bottom: 1px dotted #777777; }
-        th { font-weight: bold; border-bottom: 1px solid #444444; }"""),
-    "dotted-thick": ("#ffffff", """
-        table { border-collapse: collapse; font: 14px 'DejaVu Sans', 'Noto Sans CJK SC'; color: #202020;
-                border: 1px solid #505050; }
-        th, td { padding: 5px 12px; border-right: 1px solid #c0c0c0; border-bottom: 2px dotted #8c8c8c; }
-        th { background: #f4f4f4; }"""),
     "dotted-gradient": ("#ffffff", """
         table { border-collapse: collapse; font: 14px 'Nimbus Sans', 'Noto Sans CJK SC'; color: #1d1d1d;
                 border: 1px solid #3a3a3a; }
@@ -584,25 +552,12 @@ LOOKS.update({
         th { font-weight: 600; background: #f6f8fa; }
         td + td { text-align: center; }
         .yes { color: #1a7f37; font-weight: bold; } .no { color: #cf222e; font-weight: bold; }"""),
-    "marks-striped": ("#ffffff", """
-        table { border-collapse: collapse; font: 14px 'Noto Sans CJK SC'; color: #333333; }
-        th, td { padding: 8px 18px; text-align: center; }
-        th:first-child, td:first-child { text-align: left; }
-        th { font-weight: bold; }
-        tbody tr:nth-child(odd) { background: #f3f4f6; }
-        .yes { color: #16a34a; } .no { color: #dc2626; }"""),
     "close-headings": ("#ffffff", """
         table { border-collapse: collapse; font: 14px 'DejaVu Sans', 'Noto Sans CJK SC'; color: #222222; }
         th, td { padding: 4px 5px; }
         th { font-weight: bold; border-bottom: 1px solid #888888; }
         th:nth-child(odd), td:nth-child(odd) { text-align: left; }
         th:nth-child(even), td:nth-child(even) { text-align: right; }"""),
-    "close-headings-dark": ("#1e1f22", """
-        table { border-collapse: collapse; font: 14px 'Noto Sans CJK SC'; color: #dcdde0; }
-        th, td { padding: 5px 4px; }
-        th { font-weight: bold; color: #ffffff; }
-        th:nth-child(odd), td:nth-child(odd) { text-align: right; }
-        th:nth-child(even), td:nth-child(even) { text-align: left; }"""),
     "chevron-band": ("#ffffff", """
         table { border-collapse: collapse; font: 14px 'Nimbus Sans', 'Noto Sans CJK SC'; color: #1b1f24; }
         th, td { border-bottom: 1px solid #d0d7de; padding: 7px 14px; text-align: left; }
@@ -618,24 +573,6 @@ LOOKS.update({
         th, td { border-bottom: 1px solid #3c4043; padding: 8px 12px; text-align: left; }
         thead th { background: #2d2f31; color: #bdc1c6; font-weight: 500; border-bottom: 1px solid #5f6368; }
         th svg { margin-left: 6px; vertical-align: -2px; color: #9aa0a6; }"""),
-    "filter-band": ("#ffffff", """
-        table { border-collapse: collapse; font: 14px 'Nimbus Sans', 'Noto Sans CJK SC'; color: #000000; }
-        th, td { border: 1px solid #8eaadb; padding: 4px 8px; }
-        th { background: #4472c4; color: #ffffff; font-weight: bold; text-align: left; padding-right: 4px; }
-        th .filter { display: inline-block; margin-left: 14px; width: 13px; height: 13px; line-height: 13px;
-                     border: 1px solid #9aa3ad; background: #ffffff; color: #333333; font-size: 9px;
-                     text-align: center; vertical-align: middle; }
-        tbody tr:nth-child(even) { background: #d9e2f3; }"""),
-    "sort-band": ("#ffffff", """
-        table { border-collapse: collapse; font: 15px 'DejaVu Sans', 'Noto Sans CJK SC'; color: #212529; }
-        th, td { border-top: 1px solid #dee2e6; padding: 8px 12px; text-align: left; }
-        thead th { background: #343a40; color: #ffffff; }
-        th svg { margin-left: 8px; vertical-align: middle; }"""),
-    "ledger-mono": ("#ffffff", """
-        table { border-collapse: collapse; font: 14px 'Noto Sans Mono CJK SC'; color: #1a1a1a; }
-        th, td { border: 1px solid #c8c8c8; padding: 4px 10px; }
-        td:nth-child(n+3) { text-align: right; }
-        th { background: #f0f0f0; }"""),
     "ledger-mono-dejavu": ("#ffffff", """
         table { border-collapse: collapse; font: 14px 'DejaVu Sans Mono', 'Noto Sans Mono CJK SC'; color: #1a1a1a; }
         th, td { border: 1px solid #c8c8c8; padding: 4px 10px; }
@@ -702,9 +639,6 @@ GRID_ICONS = ('<svg width="10" height="12" viewBox="0 0 10 12"><path d="M5 11 V2
               'stroke="currentColor" stroke-width="1.4"/></svg>'
               '<svg width="12" height="12" viewBox="0 0 12 12"><path d="M1 2 H11 L7 6.5 V10.5 L5 11.5 V6.5 Z" '
               'fill="none" stroke="currentColor" stroke-width="1.2" stroke-linejoin="round"/></svg>')
-FILTER_BUTTON = '<span class="filter">▾</span>'
-SORT_ICON = ('<svg width="8" height="12" viewBox="0 0 8 12"><path d="M4 0 L8 5 L0 5 Z" fill="#adb5bd"/>'
-             '<path d="M4 12 L8 7 L0 7 Z" fill="#6c757d"/></svg>')
 
 
 def web_page(rows, head, look, above=(), header_extra=""):
@@ -775,95 +709,6 @@ def chat_window(rows, head, dark):
         <div class="buttons"><span>取消</span><span class="send">发送(S)</span></div></div>
     </div></body></html>"""
     return page, above, below, "#3a6ea5", (1100, 1000)
-
-
-def phone_screen(rows, head, title, summary, total):
-    above = ["9:41 5G", "‹ " + title + " ···", summary]
-    below = [total, "导出账单", "首页 账单 我的"]
-    page = f"""<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8"><style>
-      html, body {{ margin: 0; height: 100%; background: #f4f5f7; font: 15px 'Noto Sans CJK SC'; color: #16181a; }}
-      .status {{ height: 44px; display: flex; align-items: center; justify-content: space-between;
-                 padding: 0 26px; font-weight: 600; background: #ffffff; }}
-      .status .right {{ display: flex; align-items: center; font-size: 13px; }}
-      .bars i {{ display: inline-block; width: 3px; background: #16181a; margin-right: 2px; vertical-align: bottom; }}
-      .battery {{ width: 22px; height: 10px; border: 1.5px solid #16181a; border-radius: 3px; margin-left: 6px;
-                  position: relative; }}
-      .battery b {{ position: absolute; left: 1px; top: 1px; bottom: 1px; width: 14px; background: #16181a;
-                    border-radius: 1px; }}
-      .nav {{ height: 44px; line-height: 44px; text-align: center; font-size: 17px; font-weight: 600;
-              background: #ffffff; position: relative; border-bottom: 0.5px solid #dcdfe3; }}
-      .nav .back {{ position: absolute; left: 14px; font-size: 26px; font-weight: 400; }}
-      .nav .more {{ position: absolute; right: 16px; }}
-      .summary {{ padding: 14px 16px 8px 16px; color: #6b7078; font-size: 14px; }}
-      .card {{ margin: 0 12px; background: #ffffff; border-radius: 10px; padding: 4px 0; }}
-      table {{ border-collapse: collapse; width: 100%; }}
-      th, td {{ white-space: nowrap; padding: 9px 14px; text-align: left; border-bottom: 0.5px solid #e6e8eb; }}
-      th {{ color: #6b7078; font-weight: 500; font-size: 13px; }}
-      td:last-child, th:last-child {{ text-align: right; }}
-      tbody tr:last-child td {{ border-bottom: none; }}
-      .total {{ padding: 14px 16px; text-align: right; font-weight: 600; }}
-      .button {{ margin: 6px 16px; height: 46px; line-height: 46px; border-radius: 23px; background: #1677ff;
-                 color: #ffffff; text-align: center; font-size: 16px; }}
-      .tabs {{ position: fixed; left: 0; right: 0; bottom: 0; height: 70px; background: #ffffff;
-               border-top: 0.5px solid #dcdfe3; display: flex; justify-content: space-around; padding-top: 6px;
-               font-size: 11px; color: #8a9099; }}
-      .tabs div {{ text-align: center; }}
-      .tabs i {{ display: block; width: 22px; height: 22px; margin: 0 auto 3px auto; border-radius: 6px;
-                 border: 2px solid #8a9099; box-sizing: border-box; }}
-      .tabs .on {{ color: #1677ff; }} .tabs .on i {{ border-color: #1677ff; }}
-    </style></head><body>
-      <div class="status"><span>9:41</span><span class="right"><span class="bars"><i style="height:4px"></i><i
-        style="height:6px"></i><i style="height:8px"></i><i style="height:10px"></i></span>&nbsp;5G<span
-        class="battery"><b></b></span></span></div>
-      <div class="nav"><span class="back">‹</span>{html.escape(title)}<span class="more">···</span></div>
-      <div class="summary">{html.escape(summary)}</div>
-      <div class="card">{base.table_element(rows, head)}</div>
-      <div class="total">{html.escape(total)}</div>
-      <div class="button">导出账单</div>
-      <div class="tabs"><div><i></i>首页</div><div class="on"><i></i>账单</div><div><i></i>我的</div></div>
-    </body></html>"""
-    return page, above, below, None, (390, 844)
-
-
-def spreadsheet_window(rows, head, file_name, cell, formula, status):
-    above = [file_name + " - 表格", "文件 编辑 视图 插入 格式 数据 工具 帮助", f"{cell} fx {formula}"]
-    below = ["Sheet1 Sheet2 +", status]
-    page = f"""<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8"><style>
-      html, body {{ margin: 0; background: #2d2d2d; }}
-      .win {{ display: inline-block; margin: 20px; width: 900px; background: #ffffff; color: #1e1e1e;
-              font: 13px 'Noto Sans CJK SC'; border: 1px solid #9a9a9a; }}
-      .title {{ height: 32px; line-height: 32px; background: #1e6c41; color: #ffffff; text-align: center; }}
-      .menu {{ height: 28px; line-height: 28px; padding-left: 10px; background: #f3f3f3; word-spacing: 12px; }}
-      .tools {{ height: 34px; background: #f3f3f3; border-bottom: 1px solid #d6d6d6; padding: 6px 10px;
-                box-sizing: border-box; }}
-      .tools i {{ display: inline-block; width: 18px; height: 18px; background: #c9d3cc; border-radius: 3px;
-                  margin-right: 10px; }}
-      .fbar {{ display: flex; height: 26px; border-bottom: 1px solid #d6d6d6; align-items: stretch; }}
-      .fbar .name {{ width: 80px; border-right: 1px solid #d6d6d6; padding-left: 6px; line-height: 26px; }}
-      .fbar .fx {{ width: 36px; text-align: center; font-style: italic; color: #666666; line-height: 26px;
-                   border-right: 1px solid #d6d6d6; }}
-      .fbar .formula {{ padding-left: 8px; line-height: 26px; }}
-      .sheet {{ padding: 26px 40px 40px 40px; min-height: 260px; }}
-      table {{ border-collapse: collapse; font: 13px 'Noto Sans CJK SC'; }}
-      th, td {{ white-space: nowrap; border: 1px solid #7f7f7f; padding: 3px 10px; text-align: left; }}
-      td + td {{ text-align: right; }}
-      th {{ background: #e2efda; font-weight: bold; }}
-      .tabs {{ height: 26px; background: #f3f3f3; border-top: 1px solid #d6d6d6; padding-left: 10px;
-               line-height: 26px; }}
-      .tabs span {{ padding: 0 12px; }} .tabs .on {{ background: #ffffff; border-bottom: 2px solid #1e6c41; }}
-      .statusbar {{ height: 24px; line-height: 24px; background: #1e6c41; color: #ffffff; padding-left: 10px;
-                    font-size: 12px; }}
-    </style></head><body><div class="win">
-      <div class="title">{html.escape(above[0])}</div>
-      <div class="menu">{html.escape(above[1])}</div>
-      <div class="tools"><i></i><i></i><i></i><i></i><i></i><i></i><i></i><i></i></div>
-      <div class="fbar"><span class="name">{cell}</span><span class="fx">fx</span>
-        <span class="formula">{html.escape(formula)}</span></div>
-      <div class="sheet">{base.table_element(rows, head)}</div>
-      <div class="tabs"><span class="on">Sheet1</span><span>Sheet2</span><span>+</span></div>
-      <div class="statusbar">{html.escape(status)}</div>
-    </div></body></html>"""
-    return page, above, below, "#2d2d2d", (1100, 900)
 
 
 def mobile_screen(rows, head, dark, title, above_line, below_line, button, style):
@@ -1326,21 +1171,27 @@ def add_plane(channel, noise):
     return ImageChops.add(channel, noise, scale=1.0, offset=-128)
 
 
-def grain(picture, rng, kind, sigma):
-    """Grain as a phone camera leaves it: "grey" the same noise in every channel, "chroma"
-    each channel its own (softened as a phone's pipeline does), "clumped" noise blurred into
-    specks a few pixels wide."""
-    channels = picture.split()
-    if kind == "grey":
-        noise = gauss_plane(rng, picture.size, sigma)
-        return Image.merge("RGB", [add_plane(c, noise) for c in channels])
-    if kind == "chroma":
-        noisy = Image.merge("RGB", [add_plane(c, gauss_plane(rng, picture.size, sigma)) for c in channels])
-        return noisy.filter(ImageFilter.GaussianBlur(0.4))
+def grey_grain(picture, rng, sigma):
+    """The same noise in every channel."""
+    noise = gauss_plane(rng, picture.size, sigma)
+    return Image.merge("RGB", [add_plane(c, noise) for c in picture.split()])
+
+
+def clumped_grain(picture, rng, sigma):
+    """Noise blurred into specks a few pixels wide."""
     # A blur of radius 0.8 leaves about 0.35 of the noise's spread; it is brought back up.
     noise = gauss_plane(rng, picture.size, sigma).filter(ImageFilter.GaussianBlur(0.8))
     noise = noise.point(lambda v: max(0, min(255, int(128 + (v - 128) / 0.35 + 0.5))))
-    return Image.merge("RGB", [add_plane(c, noise) for c in channels])
+    return Image.merge("RGB", [add_plane(c, noise) for c in picture.split()])
+
+
+# Grain as a phone camera leaves it, by the name a picture's `how` gives it; the measured
+# kinds add their own.
+GRAINS = {"grey": grey_grain, "clumped": clumped_grain}
+
+
+def grain(picture, rng, kind, sigma):
+    return GRAINS[kind](picture, rng, sigma)
 
 
 def vignette(picture, strength):
@@ -1362,7 +1213,8 @@ def shaded(picture, light, strength, side):
 
 # ---------------------------------------------------------------------------------------
 # The pictures: (name, kind, maker, how). `how` keys: look + scale (a web table), window,
-# terminal (web: style, scale; xterm: style, size, dark), office (calc or writer, dpi, ...),
+# terminal (web: style, scale; web-dark: style, scale, font, ink, paper; xterm: style, size,
+# font, ink, paper), office (calc or writer, dpi, ...),
 # and the copies made of the picture: resample (factor), grain (kind, sigma), vignette,
 # tilt, blur, jpeg (quality).
 
@@ -1382,16 +1234,7 @@ def chat(dark):
     return lambda rows, head: chat_window(rows, head, dark)
 
 
-def phone(title, summary, total):
-    return lambda rows, head: phone_screen(rows, head, title, summary, total)
-
-
-def spreadsheet(file_name, cell, formula, status):
-    return lambda rows, head: spreadsheet_window(rows, head, file_name, cell, formula, status)
-
-
 PICTURES = [
-    # Tuning half.
     ("header-chevrons-employees-1x", "header-chevrons", employees,
      dict(look="chevron-band", scale=1, header_extra=CHEVRONS)),
     ("header-chevrons-purchases-2x", "header-chevrons", purchases,
@@ -1438,10 +1281,10 @@ PICTURES = [
      dict(terminal=("web-dark", "psql", 2, "Nimbus Mono PS", "#d4d4d4", "#1e1e1e"),
           query="hr=> SELECT * FROM staff;")),
     ("terminal-xterm-nimbus-employees-16", "terminal-xterm-other-fonts", employees,
-     dict(terminal=("xterm", "mysql", 16, True, "Nimbus Mono PS", "#e0e0e0", "#282a36"),
+     dict(terminal=("xterm", "mysql", 16, "Nimbus Mono PS", "#e0e0e0", "#282a36"),
           query="mysql> SELECT emp_no, name, dept, salary, hired FROM staff;")),
     ("terminal-xterm-fixed-services-9x15", "terminal-xterm-other-fonts", services,
-     dict(terminal=("xterm", "mysql", 15, True, "core:9x15", "#4af626", "#000000"))),
+     dict(terminal=("xterm", "mysql", 15, "core:9x15", "#4af626", "#000000"))),
     ("rules-dotted-gradient-steps-1.25x", "rules-dotted-gradient", steps, dict(look="dotted-gradient", scale=1.25)),
     ("rules-dotted-gradient-purchases-3x", "rules-dotted-gradient", purchases,
      dict(look="dotted-gradient-tinted", scale=3)),
@@ -1575,57 +1418,9 @@ PICTURES = [
      dict(look="encyclopedia", scale=0.9, zoom=0.7, jpeg=80)),
     ("small-smoothed-jpeg-shipments-hamming-0.71", "small-smoothed-jpeg", shipments,
      dict(look="no-lines", scale=1.25, shrink=(0.571, "hamming"), jpeg=80)),
-    # Measured half.
-    ("window-phone-bills-3x", "window-phone", bills,
-     dict(window=phone("账单明细", "2025年11月 · 共 7 笔", "合计支出 ¥3,456.00"), scale=3)),
-    ("window-phone-quotes-3x", "window-phone", quotes,
-     dict(window=phone("自选股", "沪深 A 股 · 15:00 收盘", "更新于 15:00:03"), scale=3)),
-    ("window-spreadsheet-budget-1x", "window-spreadsheet", budget,
-     dict(window=spreadsheet("2025年预算.xlsx", "D3", "=C3-B3", "就绪  求和=1,234,000"), scale=1)),
-    ("window-spreadsheet-finance-2x", "window-spreadsheet", base.finance,
-     dict(window=spreadsheet("经营数据.xlsx", "F2", "=SUM(B2:E2)", "就绪  平均值=2,345,678"), scale=2)),
-    ("marks-calc-checklist-120dpi", "marks-calc", checklist, dict(office=("calc", 120))),
-    ("marks-striped-tests-3x", "marks-striped-3x", test_matrix, dict(look="marks-striped", scale=3)),
-    ("rules-dotted-orders-1x", "rules-dotted", base.orders, dict(look="dotted-frame", scale=1)),
-    ("rules-dotted-thick-kpi-2x", "rules-dotted", base.kpi, dict(look="dotted-thick", scale=2)),
-    ("terminal-ascii-dark-services-11", "terminal-ascii-dark", services, dict(terminal=("xterm", "mysql", 11, True))),
-    ("terminal-ascii-dark-query-14", "terminal-ascii-dark", query_rows, dict(terminal=("xterm", "mysql", 14, True))),
-    ("terminal-box-dark-query-12", "terminal-box-dark", query_rows, dict(terminal=("xterm", "psql-frame", 12, True))),
-    ("grain-chroma-stripes-inventory", "grain-chroma", base.inventory,
-     dict(look="stripes-only", scale=1, grain=("chroma", 5), jpeg=85)),
-    ("grain-chroma-dark-striped-kpi", "grain-chroma", base.kpi,
-     dict(look="dark-striped", scale=1, grain=("chroma", 5), jpeg=85)),
-    ("grain-clumped-striped-schedule-2x", "grain-clumped", base.schedule,
-     dict(look="striped-rules", scale=2, grain=("clumped", 5), vignette=0.35, jpeg=88)),
-    ("grain-clumped-blue-orders", "grain-clumped", base.orders,
-     dict(look="blue-header", scale=1, grain=("clumped", 5), vignette=0.35, jpeg=88)),
-    ("small-resampled-striped-orders", "small-resampled", base.orders,
-     dict(look="striped-rules", scale=2, resample=0.375)),
-    ("small-resampled-code-host-versions", "small-resampled", base.versions,
-     dict(look="code-host", scale=2, resample=0.375)),
-    ("small-calc-datasheet-72dpi", "small-calc-72dpi", base.datasheet, dict(office=("calc", 72))),
-    ("header-filter-orders-1x", "header-filter-buttons", base.orders,
-     dict(look="filter-band", scale=1, header_extra=FILTER_BUTTON)),
-    ("header-filter-finance-2x", "header-filter-buttons", base.finance,
-     dict(look="filter-band", scale=2, header_extra=FILTER_BUTTON)),
-    ("header-sort-versions-1x", "header-sort-icons", base.versions,
-     dict(look="sort-band", scale=1, header_extra=SORT_ICON)),
-    ("headings-close-dark-1.5x", "headings-close-dark", long_headings_cn, dict(look="close-headings-dark", scale=1.5)),
-    ("reading-mono-ledger-1x", "reading-mono-amounts", ledger, dict(look="ledger-mono", scale=1)),
-    ("reading-mono-ledger-2x", "reading-mono-amounts", ledger, dict(look="ledger-mono", scale=2)),
-    ("reading-writer-symbols-120dpi", "reading-office", symbols, dict(office=("writer", 120))),
-    # Writer sets room of its own between Chinese and Latin letters or digits, as wide as a
-    # typed space: the typed spaces are shown by Calc, which adds none.
-    ("reading-calc-spaced-110dpi", "reading-office", spaced, dict(office=("calc", 110))),
-    ("workbook-calc-income-120dpi", "workbook-calc-accounting", income,
-     dict(office=("calc", 120), caption=True, accounting=True)),
-    ("two-line-tasks-1x", "two-line-web", two_lines, dict(look="two-line", scale=1)),
-    ("two-line-calc-stores-120dpi", "two-line-calc", two_lines_addresses, dict(office=("calc", 120))),
-    ("photo-scaled-dotted", "photo-scaled-tilted", base.inventory,
-     dict(look="dotted-frame", scale=1, resample=1.25, tilt=1.0, jpeg=75)),
-    ("photo-scaled-rounded", "photo-scaled-tilted", base.cities,
-     dict(look="rounded", scale=1, resample=1.4, tilt=-1.5, blur=0.5, jpeg=70)),
 ]
+
+measured_kinds.add_to(sys.modules[__name__])
 
 CAPTIONS = {"income statement": ["表 2 2025年度利润表（单位：元）"]}
 
@@ -1679,11 +1474,7 @@ def draw(rows, head, contents, how, rng, work):
             picture = terminal_page(lines, how["terminal"][2], work)
             made = f"Chromium {how['terminal'][2]}x, DejaVu Sans Mono, {style}"
         else:
-            size, dark = how["terminal"][2:4]
-            ink, paper = ("#d0d0d0", "#1d1f21") if dark else ("#1c1c1c", "#ffffff")
-            font = "DejaVu Sans Mono"
-            if len(how["terminal"]) > 4:
-                font, ink, paper = how["terminal"][4:]
+            size, font, ink, paper = how["terminal"][2:]
             picture = base.cut(xterm_shot(lines, work, size, ink, paper, font), base.hex_colour(paper), 14)
             made = f"xterm {size} pt under Xvfb, {font}, {style}"
         ground = picture.getpixel((0, 0))
