@@ -413,12 +413,90 @@ QList<bool> decimalMarksUnlike(const QStringList &column)
     return out;
 }
 
+// The marks between the runs of digits of a figure written with nothing but single marks
+// between them ("18:41", "2025-01-02", "4.156,97"), and the figure's frame: how many runs,
+// and the length of each but the first (the first grows with the figure; the others are
+// fields of fixed width, minutes, cents, groups of thousands). None for another text.
+struct Separated {
+    QString frame;
+    QString marks;
+};
+
+std::optional<Separated> separated(const QString &text)
+{
+    const auto first = std::find_if(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+    const auto last = std::find_if(text.rbegin(), text.rend(), [](QChar c) { return c.isDigit(); });
+    if (first == text.end())
+        return std::nullopt;
+    Separated out;
+    int run = 0;
+    bool firstRun = true;
+    for (auto it = first; it != last.base(); ++it) {
+        if (it->isDigit()) {
+            ++run;
+            continue;
+        }
+        // One mark, no letter, no Chinese character, between two digits.
+        if (it->isLetterOrNumber() || isChinese(*it) || !std::next(it)->isDigit())
+            return std::nullopt;
+        out.frame += firstRun ? QStringLiteral("9") : QString::number(run);
+        out.frame += u'_';
+        out.marks += *it;
+        firstRun = false;
+        run = 0;
+    }
+    if (out.marks.isEmpty())
+        return std::nullopt;
+    out.frame += QString::number(run);
+    return out;
+}
+
+// Figures of one frame are written with the same marks: where at least three cells of a
+// column share a frame and two or more of them, more than with any other, part one place
+// by the same mark, a cell parting it by another was misread. A small font's colon is two
+// specks, read as a dash, a point, a degree or nothing ("18-41", "14 48" among "19:55").
+QList<bool> marksUnlikeTheirFrames(const QStringList &column)
+{
+    QList<std::optional<Separated>> cells;
+    QHash<QString, QList<qsizetype>> byFrame;
+    for (qsizetype i = 0; i < column.size(); ++i) {
+        cells.append(separated(column[i]));
+        if (cells.back())
+            byFrame[cells.back()->frame].append(i);
+    }
+    QList<bool> out(column.size(), false);
+    for (const QList<qsizetype> &like : std::as_const(byFrame)) {
+        if (like.size() < 3)
+            continue;
+        for (qsizetype place = 0; place < cells[like.first()]->marks.size(); ++place) {
+            QHash<QChar, int> counts;
+            for (const qsizetype i : like)
+                ++counts[cells[i]->marks[place]];
+            QChar most;
+            int mostCount = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+                if (it.value() > mostCount) {
+                    most = it.key();
+                    mostCount = it.value();
+                }
+            }
+            const auto tied = std::count_if(counts.cbegin(), counts.cend(), [&](int n) { return n == mostCount; });
+            if (mostCount < 2 || tied > 1)
+                continue;
+            for (const qsizetype i : like)
+                out[i] = out[i] || cells[i]->marks[place] != most;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QList<bool> ColumnCheck::doubtful(const QStringList &column)
 {
     const QList<bool> spaced = spacedUnlikeItsLike(column);
     const QList<bool> marks = decimalMarksUnlike(column);
+    const QList<bool> framed = marksUnlikeTheirFrames(column);
     const QList<bool> powerless = lostPowers(column);
     const QList<bool> barless = lostBars(column);
     const QList<bool> unitless = misreadUnits(column);
@@ -427,7 +505,7 @@ QList<bool> ColumnCheck::doubtful(const QStringList &column)
     for (qsizetype i = 0; i < column.size(); ++i) {
         if (column[i].isEmpty())
             continue;
-        out[i] = out[i] || spaced[i] || marks[i] || powerless[i] || barless[i] || unitless[i] || latinAmongChinese(column, kinds, i)
+        out[i] = out[i] || spaced[i] || marks[i] || framed[i] || powerless[i] || barless[i] || unitless[i] || latinAmongChinese(column, kinds, i)
             || digitAmongLetters(column, kinds, i) || letterAmongDigits(column, kinds, i);
     }
     return out;

@@ -104,6 +104,19 @@ TEST(ColumnDoubts, DoubtsACellOfAnotherKindThanItsColumns)
          {false, true, true, true, true, true}},
         {"commas alike", {"Preis", "12,50", "3,99", "7,25"}, {false, false, false, false}},
         {"thousands grouped beside points", {"Total", "1,280.50", "964.25", "24,870.00"}, {false, false, false, false}},
+        // Figures of one frame (as many runs of digits, each after the first as long) part
+        // them by the same marks: a small font's colon, two specks, is read as a dash, a
+        // point, a degree or nothing, a date's dash as a point.
+        {"a colon read as other marks", {"时间", "19:55", "14:49", "18-41", "18°13", "14 48", "14.49", "13:21"},
+         {false, false, false, true, true, true, true, false}},
+        {"hours of one digit or two", {"Start", "9:05", "18:41", "7.30", "12:15"}, {false, false, false, true, false}},
+        {"a date's dash read as a point", {"日期", "2026-01-06", "2026-05-26", "2026.04-07", "2026-12-17"},
+         {false, false, false, true, false}},
+        {"dates parted alike", {"Date", "2025-01-02", "2025-11-30", "2024-07-18"}, {false, false, false, false}},
+        {"times with seconds and without", {"Time", "18:41", "18:41:05", "09:12", "10:00:30"},
+         {false, false, false, false, false}},
+        {"two ways as often", {"Score", "3-2", "1:0", "2-2", "0:1"}, {false, false, false, false, false}},
+        {"too few alike to tell", {"Time", "18:41", "18-41", "7.5"}, {false, false, false, false}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ColumnCheck::doubtful(c.column), c.doubtful) << c.what;
