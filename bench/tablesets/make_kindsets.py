@@ -147,6 +147,10 @@ KINDS = {
     "workbook-office-other-dpi": ("tuning", "what the workbook says",
                                   "Calc prints of an accounting-formatted statement with a caption row above at 96 "
                                   "and 150 dpi"),
+    "small-print-band": ("tuning", "small text",
+                         "LibreOffice Calc prints at 60 and 68 dpi in the font a new sheet gets (Liberation Sans, "
+                         "drawn by Nimbus Sans where it is missing), white bold headings on a dark band and a bold "
+                         "sum row"),
     "small-print-fonts": ("tuning", "small text",
                           "LibreOffice Calc prints at 72 to 85 dpi in DejaVu Sans, Nimbus Sans and Noto Serif CJK, "
                           "and in Noto Sans CJK at 9 pt"),
@@ -229,6 +233,33 @@ def budget(rng):
         actual = plan + rng.randint(-90, 90) * 1000
         rows.append([dept, grouped(plan), grouped(actual), grouped(actual - plan)])
     return rows, 1, "budget"
+
+
+def expenses(rng):
+    items = ["A4 复印纸", "签字笔 0.5mm", "订书钉 24/6", "档案盒", "白板笔", "计算器", "便利贴 76x76", "长尾夹 32mm",
+             "墨盒 HP 803", "鼠标垫", "硒鼓 CF230A", "电池 5 号"]
+    rows = [["日期", "物品", "数量", "单价", "金额"]]
+    sum_ = 0
+    for item in rng.sample(items, rng.randint(6, 8)):
+        count = rng.randint(1, 40)
+        cents = rng.randint(150, 30000)
+        sum_ += count * cents
+        rows.append([f"2025-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d}", item, str(count),
+                     f"¥{cents / 100:,.2f}", f"¥{count * cents / 100:,.2f}"])
+    rows.append(["合计", "", "", "", f"¥{sum_ / 100:,.2f}"])
+    return rows, 1, "expenses with a sum row"
+
+
+def budget_total(rng):
+    rows = [["部门", "预算", "实际", "完成率"]]
+    plans = actuals = 0
+    for dept in rng.sample(["研发部", "市场部", "销售部", "人力资源", "财务部", "行政部", "客服部"], rng.randint(5, 6)):
+        plan = rng.randint(50, 900) * 1000
+        actual = plan + rng.randint(-90, 90) * 1000
+        plans, actuals = plans + plan, actuals + actual
+        rows.append([dept, grouped(plan), grouped(actual), f"{actual / plan:.1%}"])
+    rows.append(["合计", grouped(plans), grouped(actuals), f"{actuals / plans:.1%}"])
+    return rows, 1, "budget with a sum row"
 
 
 def query_rows(rng):
@@ -1090,12 +1121,14 @@ def clear_office(work):
 
 
 def calc_print(rows, head, dpi, work, caption=None, accounting=False, font=10, row_rule=None, down=True,
-               family="Noto Sans CJK SC"):
+               family="Noto Sans CJK SC", band=None, total=False):
     """The table as Calc prints it: figures as numbers, in the accounting format where
     `accounting` (negatives in parentheses), under a caption in the first row. With
     `row_rule` (an openpyxl border style: "dotted", "dashDot", "hair", ...) the rows are
     parted by such rules inside a solid frame, the header by a solid one, and the columns by
-    thin lines where `down`. `family` is the cells' font, `font` its size in points."""
+    thin lines where `down`. `family` is the cells' font, `font` its size in points. With
+    `band` (a colour) the header is set in white bold on a band of it, and with `total` the
+    last row (a sum row) is bold."""
     from openpyxl import Workbook
     from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
     clear_office(work)
@@ -1125,9 +1158,10 @@ def calc_print(rows, head, dpi, work, caption=None, accounting=False, font=10, r
                                      bottom=frame if r == len(grid) - 1 else (thin if r == head - 1 else parted))
             else:
                 cell.border = Border(left=thin, right=thin, top=thin, bottom=thin)
-            cell.font = Font(name=family, size=font, bold=r < head)
+            cell.font = Font(name=family, size=font, bold=r < head or (total and r == len(grid) - 1),
+                             color="FFFFFF" if band and r < head else None)
             if r < head and not row_rule:
-                cell.fill = PatternFill("solid", fgColor="DDEBF7")
+                cell.fill = PatternFill("solid", fgColor=band or "DDEBF7")
             right = isinstance(value, int) or (text[:1] in tuple("0123456789¥") and r >= head)
             cell.alignment = Alignment(horizontal="right" if right else ("center" if text in "✓✗" else "left"),
                                        vertical="center", wrap_text="\n" in text)
@@ -1356,6 +1390,10 @@ PICTURES = [
      dict(office=("calc", 96), caption=True, accounting=True)),
     ("workbook-office-calc-income-150dpi", "workbook-office-other-dpi", income,
      dict(office=("calc", 150), caption=True, accounting=True)),
+    ("small-print-band-expenses-60dpi", "small-print-band", expenses,
+     dict(office=("calc", 60), family="Liberation Sans", band="1F4E78", total=True)),
+    ("small-print-band-budget-68dpi", "small-print-band", budget_total,
+     dict(office=("calc", 68), family="Liberation Sans", band="548235", total=True)),
     ("small-print-fonts-calc-science-dejavu-72dpi", "small-print-fonts", base.science,
      dict(office=("calc", 72), family="DejaVu Sans")),
     ("small-print-fonts-calc-cities-nimbus-72dpi", "small-print-fonts", base.cities,
@@ -1484,13 +1522,16 @@ def draw(rows, head, contents, how, rng, work):
         if program == "calc":
             shot = calc_print(rows, head, dpi, work, above[0] if above else None, how.get("accounting", False),
                               font=how.get("font", 10), row_rule=how.get("row_rule"), down=how.get("down", True),
-                              family=how.get("family", "Noto Sans CJK SC"))
+                              family=how.get("family", "Noto Sans CJK SC"), band=how.get("band"),
+                              total=how.get("total", False))
         else:
             shot = writer_print(rows, head, dpi, work)
         picture = base.cut(shot, (255, 255, 255), max(6, dpi // 12))
         made = f"LibreOffice {program.capitalize()} printed, pdftoppm {dpi} dpi"
         if "family" in how or "font" in how:
             made += f", {how.get('family', 'Noto Sans CJK SC')} {how.get('font', 10)} pt"
+        if how.get("band"):
+            made += f", white bold headings on #{how['band']}" + (", a bold sum row" if how.get("total") else "")
         if how.get("row_rule"):
             made += f", {how['row_rule']} row rules" + ("" if how.get("down", True) else ", no lines down")
         ground = (255, 255, 255)
