@@ -644,6 +644,31 @@ QStringList ColumnCheck::timesSignsAlike(const QStringList &line)
     return out;
 }
 
+QStringList ColumnCheck::commasAlike(const QStringList &line)
+{
+    static const QRegularExpression byCommas(QStringLiteral("(?<![\\d.,])[1-9]\\d{0,2}(?:,\\d{3})+(?:\\.\\d+)?(?![\\d.,])"));
+    static const QRegularExpression byPoints(QStringLiteral("(?<![\\d.,])([1-9]\\d{0,2}(?:\\.\\d{3})+)(\\.\\d{1,2})?(?![\\d.,])"));
+    // A group of thousands starts with no zero: "0.125" is a fraction.
+    QSet<QString> grouped; // the number shapes of the cells grouping by commas
+    for (const QString &text : line) {
+        if (text.contains(byCommas))
+            grouped.insert(numberShape(text));
+    }
+    QStringList out = line;
+    for (QString &text : out) {
+        if (grouped.isEmpty() || text.contains(u','))
+            continue;
+        QString commas = text;
+        for (auto it = byPoints.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            commas.replace(m.capturedStart(1), m.capturedLength(1), m.captured(1).replace(u'.', u','));
+        }
+        if (commas != text && grouped.contains(numberShape(commas)))
+            text = commas;
+    }
+    return out;
+}
+
 QStringList ColumnCheck::crossesAmongTicks(const QStringList &line)
 {
     static const QStringList crosses = {QStringLiteral("X"), QStringLiteral("x"), QStringLiteral("×"), QStringLiteral("✕"),

@@ -37,6 +37,13 @@ struct ColumnCheck {
     // column of sizes or factors, whose small times sign floats where the readers see a
     // letter. A hexadecimal "0x" stays.
     static QStringList timesSignsAlike(const QStringList &line);
+    // A line's texts with a point that stands where a thousands comma does (before three
+    // digits that end the number or come before another mark: "567.000", "¥24.410.58")
+    // written as a comma, where another cell of the line groups its thousands by commas
+    // ("2,315,000", "¥23,134.77") and the number so written has that cell's shape: a small
+    // print draws a comma as a dot with a pale tail no reading sees. A number grouped by
+    // points and parted by a comma ("1.234,56") keeps its marks.
+    static QStringList commasAlike(const QStringList &line);
     // The shape of a number's text: a whole number however it is grouped ("964",
     // "1,280", "24,870,895") one shape, a decimal point and what follows another.
     static QString numberShape(const QString &text);

@@ -101,7 +101,7 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<Word
     QSet<int> mixed; // columns of figures of many shapes
     for (const auto &[column, line] : linesOf(table, &RecognizedCell::columns)) {
         const QStringList spacedAlike = ColumnCheck::unitsSpacedAlike(ColumnCheck::corrected(line.texts));
-        const QStringList checked = ColumnCheck::timesSignsAlike(spacedAlike);
+        const QStringList checked = ColumnCheck::timesSignsAlike(ColumnCheck::commasAlike(spacedAlike));
         if (ColumnCheck::mixedNumbers(checked))
             mixed.insert(column);
         const QList<bool> doubtful = ColumnCheck::doubtful(checked);
@@ -114,7 +114,7 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<Word
                 answer(cell, checked[k], false);
             // A number the column changed is marked as one in doubt: the column may be the
             // one misread.
-            // So is a times sign it wrote for a letter.
+            // So is a times sign it wrote for a letter, and a comma for a point.
             const bool changed = ColumnCheck::madeDigits(cell.text, checked[k]) || checked[k] != spacedAlike[k];
             cell.text = checked[k];
             if (doubtful[k] || changed || ColumnCheck::hasStraySign(cell.text) || ColumnCheck::hasBrokenForm(cell.text)

@@ -156,6 +156,39 @@ TEST(ColumnDoubts, WritesATimesSignWhereTheColumnWritesOne)
         EXPECT_EQ(ColumnCheck::timesSignsAlike(c.line), c.want) << c.line.join(u' ').toStdString();
 }
 
+// A small print draws a thousands comma as a dot with a pale tail, and the readers give a
+// point: where another cell of the line groups by commas, a point standing where a comma
+// groups is one, and the column marks every number it so changed.
+TEST(ColumnDoubts, WritesACommaWhereTheLineGroupsByCommas)
+{
+    const struct Case {
+        QStringList line;
+        QStringList want;
+    } cases[] = {
+        {{"预算", "567.000", "392.000", "2,315,000"}, {"预算", "567,000", "392,000", "2,315,000"}},
+        {{"金额", "¥24.410.58", "¥7,365.93", "¥23,134.77", "¥4,415.19"}, {"金额", "¥24,410.58", "¥7,365.93", "¥23,134.77", "¥4,415.19"}},
+        {{"Total", "1.234.567", "2,000,000"}, {"Total", "1,234,567", "2,000,000"}},
+        // Fractions, versions and shapes no comma-grouped cell has stay as read.
+        {{"Rate", "12.5", "0.125", "1,250"}, {"Rate", "12.5", "0.125", "1,250"}},
+        {{"金额", "¥24.410.58", "¥567.000", "¥7,365.93"}, {"金额", "¥24,410.58", "¥567.000", "¥7,365.93"}},
+        {{"Version", "2.100.3", "1,200"}, {"Version", "2.100.3", "1,200"}},
+        // Without a cell grouped by commas no point is taken for one.
+        {{"重量", "567.000", "392.000", "354.000"}, {"重量", "567.000", "392.000", "354.000"}},
+        // Grouped by points and parted by a comma, as written in Europe.
+        {{"Betrag", "1.234,56", "2,315,000"}, {"Betrag", "1.234,56", "2,315,000"}},
+        {{}, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ColumnCheck::commasAlike(c.line), c.want) << c.line.join(u' ').toStdString();
+
+    // In a table: put right and marked, the cell that read right no longer doubted.
+    RecognizedTable table = oneColumnTable({"预算", "567.000", "392.000", "354.000", "2,315,000"});
+    LocalTableRecognizer::checkColumns(table);
+    EXPECT_EQ(table.cells[3].text, QStringLiteral("567,000"));
+    EXPECT_EQ(table.cells[9].text, QStringLiteral("2,315,000"));
+    EXPECT_EQ(table.unread, (Positions{{1, 1}, {2, 1}, {3, 1}}));
+}
+
 TEST(ColumnDoubts, PutsRightASignReadAsAnotherAndLeavesTheColumnsName)
 {
     const struct Case {

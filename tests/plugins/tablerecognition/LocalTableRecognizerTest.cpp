@@ -864,7 +864,8 @@ TEST(LocalTableRecognizer, MarksANumberItDoubtsForTheUserToCheck)
     // Marked beside the other cell in doubt, and counted with it in the save's notice.
     EXPECT_EQ(table.unread, (QList<RecognizedTable::Position>{{1, 0}, {3, 1}}));
     EXPECT_EQ(RecognizedTable::marks({table}), (RecognizedTable::Marks{0, 2, 0}));
-    EXPECT_EQ(table.cells[7].text, "18.500");
+    // Its point stands where the column's commas group thousands: written as one, still marked.
+    EXPECT_EQ(table.cells[7].text, "18,500");
 }
 
 // A header row of months or quarters has no column to doubt its cells by: one of another
