@@ -115,6 +115,11 @@ KINDS = {
     "header-grid-icons": ("tuning", "header rows with controls",
                           "a web data grid's header, light and dark, at 1x, 1.5x and 2x: a sort arrow and a "
                           "filter funnel drawn as strokes after every heading"),
+    # Measured until its maker was read whole while a tuning kind of header controls was
+    # added (93.9 % -> 100 % then): no longer a held-out measure.
+    "header-filter-buttons": ("tuning", "header rows with controls",
+                              "filter buttons (▾ in a box) at the right of every heading in a coloured band (measured "
+                              "once: moved to the tuning half as its maker was read while tuning)"),
     "headings-close": ("tuning", "headings closer than the body's gap",
                        "long headings set close, short body texts far apart, without lines, 1x and 2x"),
     "reading-symbols-web": ("tuning", "reading", "µs, ×, λ and full-width （） in web tables, 1x and 2x"),
@@ -604,6 +609,14 @@ LOOKS.update({
         th, td { border-bottom: 1px solid #3c4043; padding: 8px 12px; text-align: left; }
         thead th { background: #2d2f31; color: #bdc1c6; font-weight: 500; border-bottom: 1px solid #5f6368; }
         th svg { margin-left: 6px; vertical-align: -2px; color: #9aa0a6; }"""),
+    "filter-band": ("#ffffff", """
+        table { border-collapse: collapse; font: 14px 'Nimbus Sans', 'Noto Sans CJK SC'; color: #000000; }
+        th, td { border: 1px solid #8eaadb; padding: 4px 8px; }
+        th { background: #4472c4; color: #ffffff; font-weight: bold; text-align: left; padding-right: 4px; }
+        th .filter { display: inline-block; margin-left: 14px; width: 13px; height: 13px; line-height: 13px;
+                     border: 1px solid #9aa3ad; background: #ffffff; color: #333333; font-size: 9px;
+                     text-align: center; vertical-align: middle; }
+        tbody tr:nth-child(even) { background: #d9e2f3; }"""),
     "ledger-mono-dejavu": ("#ffffff", """
         table { border-collapse: collapse; font: 14px 'DejaVu Sans Mono', 'Noto Sans Mono CJK SC'; color: #1a1a1a; }
         th, td { border: 1px solid #c8c8c8; padding: 4px 10px; }
@@ -670,6 +683,7 @@ GRID_ICONS = ('<svg width="10" height="12" viewBox="0 0 10 12"><path d="M5 11 V2
               'stroke="currentColor" stroke-width="1.4"/></svg>'
               '<svg width="12" height="12" viewBox="0 0 12 12"><path d="M1 2 H11 L7 6.5 V10.5 L5 11.5 V6.5 Z" '
               'fill="none" stroke="currentColor" stroke-width="1.2" stroke-linejoin="round"/></svg>')
+FILTER_BUTTON = '<span class="filter">▾</span>'
 
 
 def web_page(rows, head, look, above=(), header_extra=""):
@@ -1281,6 +1295,10 @@ PICTURES = [
      dict(look="grid-icons-light", scale=1.5, header_extra=GRID_ICONS)),
     ("header-grid-icons-bills-dark-1x", "header-grid-icons", bills,
      dict(look="grid-icons-dark", scale=1, header_extra=GRID_ICONS)),
+    ("header-filter-orders-1x", "header-filter-buttons", base.orders,
+     dict(look="filter-band", scale=1, header_extra=FILTER_BUTTON)),
+    ("header-filter-finance-2x", "header-filter-buttons", base.finance,
+     dict(look="filter-band", scale=2, header_extra=FILTER_BUTTON)),
     ("window-mobile-spending-3x", "window-mobile", spending,
      dict(window=mobile(False, "本月账单", "2026年11月 · 共 7 笔", "合计支出 ¥2,316.40", "导出明细", "lines"), scale=3)),
     ("window-mobile-rates-dark-2.5x", "window-mobile", rates,

@@ -31,8 +31,6 @@ KINDS = {
     "grain-clumped": ("measured", "grain", "clumped grain (blurred noise, σ about 5) under a vignette, JPEG 88"),
     "small-resampled": ("measured", "small text", "a 2x screenshot shown at 0.75x (resampled, about 10 px letters)"),
     "small-calc-72dpi": ("measured", "small text", "a LibreOffice Calc print at 72 dpi (10 px letters)"),
-    "header-filter-buttons": ("measured", "header rows with controls",
-                              "filter buttons (▾ in a box) at the right of every heading in a coloured band"),
     "header-sort-icons": ("measured", "header rows with controls", "sort arrows beside every heading in a dark band"),
     "headings-close-dark": ("measured", "headings closer than the body's gap", "the same on a dark page at 1.5x"),
     "reading-mono-amounts": ("measured", "reading", "amounts such as ¥18,000.00 in a monospace ledger, 1x and 2x"),
@@ -71,14 +69,6 @@ LOOKS = {
         th { font-weight: bold; color: #ffffff; }
         th:nth-child(odd), td:nth-child(odd) { text-align: right; }
         th:nth-child(even), td:nth-child(even) { text-align: left; }"""),
-    "filter-band": ("#ffffff", """
-        table { border-collapse: collapse; font: 14px 'Nimbus Sans', 'Noto Sans CJK SC'; color: #000000; }
-        th, td { border: 1px solid #8eaadb; padding: 4px 8px; }
-        th { background: #4472c4; color: #ffffff; font-weight: bold; text-align: left; padding-right: 4px; }
-        th .filter { display: inline-block; margin-left: 14px; width: 13px; height: 13px; line-height: 13px;
-                     border: 1px solid #9aa3ad; background: #ffffff; color: #333333; font-size: 9px;
-                     text-align: center; vertical-align: middle; }
-        tbody tr:nth-child(even) { background: #d9e2f3; }"""),
     "sort-band": ("#ffffff", """
         table { border-collapse: collapse; font: 15px 'DejaVu Sans', 'Noto Sans CJK SC'; color: #212529; }
         th, td { border-top: 1px solid #dee2e6; padding: 8px 12px; text-align: left; }
@@ -91,7 +81,6 @@ LOOKS = {
         th { background: #f0f0f0; }"""),
 }
 
-FILTER_BUTTON = '<span class="filter">▾</span>'
 SORT_ICON = ('<svg width="8" height="12" viewBox="0 0 8 12"><path d="M4 0 L8 5 L0 5 Z" fill="#adb5bd"/>'
              '<path d="M4 12 L8 7 L0 7 Z" fill="#6c757d"/></svg>')
 
@@ -245,10 +234,6 @@ def pictures(k):
         ("small-resampled-code-host-versions", "small-resampled", base.versions,
          dict(look="code-host", scale=2, resample=0.375)),
         ("small-calc-datasheet-72dpi", "small-calc-72dpi", base.datasheet, dict(office=("calc", 72))),
-        ("header-filter-orders-1x", "header-filter-buttons", base.orders,
-         dict(look="filter-band", scale=1, header_extra=FILTER_BUTTON)),
-        ("header-filter-finance-2x", "header-filter-buttons", base.finance,
-         dict(look="filter-band", scale=2, header_extra=FILTER_BUTTON)),
         ("header-sort-versions-1x", "header-sort-icons", base.versions,
          dict(look="sort-band", scale=1, header_extra=SORT_ICON)),
         ("headings-close-dark-1.5x", "headings-close-dark", k.long_headings_cn,
