@@ -25,7 +25,8 @@ to 150 dpi; and photo-like copies of such pictures (grain, vignette, resampling,
 blur, JPEG). The pictures, truth.json of each half and manifest.json are committed; run
 this again only to change the set. It needs what make_tablesets.py needs (chromium,
 libreoffice-calc-nogui, libreoffice-writer-nogui, poppler-utils, python3-pil,
-python3-openpyxl) and xvfb, xterm, x11-apps (xwd) and xdotool.
+python3-openpyxl) and xvfb, xterm, x11-apps (xwd) and xdotool, and g++, pkg-config and
+qt6-base-dev, which the project's build needs anyway.
 
 usage: make_kindsets.py [output folder, default: kinds/ beside this script] [--only NAME ...]
 
@@ -1262,7 +1263,8 @@ def shaded(picture, light, strength, side):
 # ---------------------------------------------------------------------------------------
 # The pictures: (name, kind, maker, how). `how` keys: look + scale (a web table), window,
 # terminal (web: style, scale; web-dark: style, scale, font, ink, paper; xterm: style, size,
-# font, ink, paper), office (calc or writer, dpi, ...),
+# font, ink, paper), drawn (a drawer of the kind's own: rows, head, work folder -> picture,
+# how it was made), office (calc or writer, dpi, ...),
 # and the copies made of the picture: resample (factor), grain (kind, sigma), vignette,
 # tilt, blur, jpeg (quality).
 
@@ -1534,6 +1536,11 @@ def draw(rows, head, contents, how, rng, work):
             picture = base.cut(xterm_shot(lines, work, size, ink, paper, font), base.hex_colour(paper), 14)
             made = f"xterm {size} pt under Xvfb, {font}, {style}"
         ground = picture.getpixel((0, 0))
+    elif "drawn" in how:
+        # A kind that draws its picture a way of its own: the drawer gives the picture and
+        # how it was made.
+        picture, made = how["drawn"](rows, head, work)
+        ground = picture.getpixel((0, 0))
     elif "office" in how:
         program, dpi = how["office"]
         above = CAPTIONS.get(contents, []) if how.get("caption") else []
@@ -1608,7 +1615,9 @@ def write_truths(out, truths):
     manifest = {
         "rule": "Every picture has one kind and every kind one half, whole: the measured half holds kinds no change "
                 "is tuned on; while tuning, only its totals are read.",
-        "kinds": {kind: {"half": half, "concern": concern, "what": what} for kind, (half, concern, what) in KINDS.items()},
+        # By name, so that where a kind is written in the makers moves nothing here.
+        "kinds": {kind: {"half": half, "concern": concern, "what": what}
+                  for kind, (half, concern, what) in sorted(KINDS.items())},
         "pictures": {f"{half}/{file}": truth["kind"] for half in HALVES for file, truth in sorted(truths[half].items())},
     }
     with open(os.path.join(out, "manifest.json"), "w", encoding="utf-8") as f:

@@ -7,10 +7,17 @@ to the tuning half (its description in KINDS says so). What they may read of the
 is manifest.json's line for each and the benchmark's totals (VASTEL_TABLE_TOTALS=1).
 
 make_kindsets.py imports this and calls add_to() with itself: the contents and the drawing
-helpers both halves use stay there, what only the measured kinds use is here.
+helpers both halves use stay there, what only the measured kinds use is here. A new measured
+kind is made another way than every tuning kind of its concern, judged by the tuning kinds'
+descriptions in the manifest alone.
 """
 
 import html
+import json
+import os
+import subprocess
+
+from PIL import Image
 
 import make_tablesets as base
 
@@ -32,6 +39,10 @@ KINDS = {
     "small-resampled": ("measured", "small text", "a 2x screenshot shown at 0.75x (resampled, about 10 px letters)"),
     "small-calc-72dpi": ("measured", "small text", "a LibreOffice Calc print at 72 dpi (10 px letters)"),
     "header-sort-icons": ("measured", "header rows with controls", "sort arrows beside every heading in a dark band"),
+    "header-qt-view": ("measured", "header rows with controls",
+                       "a Qt table view as a desktop program shows it (Qt 6, Fusion style): header sections with the "
+                       "sort indicator in the sorted one, light at 1x and 2x, dark at 1.5x with a filter icon before "
+                       "every heading"),
     "headings-close-dark": ("measured", "headings closer than the body's gap", "the same on a dark page at 1.5x"),
     "reading-mono-amounts": ("measured", "reading", "amounts such as ¥18,000.00 in a monospace ledger, 1x and 2x"),
     "reading-office": ("measured", "reading",
@@ -44,6 +55,37 @@ KINDS = {
                             "new kinds scaled up 1.25 to 1.4 times and tilted, JPEG 70 to 75"),
 }
 
+# Contents, beside make_kindsets' own: what a file manager and a system monitor list.
+
+def files(rng):
+    """A folder's files, the newest first."""
+    kinds = {".docx": "Word 文档", ".xlsx": "Excel 工作表", ".pdf": "PDF 文档", ".jpg": "JPEG 图像",
+             ".png": "PNG 图像", ".zip": "ZIP 压缩包", ".txt": "文本文档", ".pptx": "演示文稿", ".tar.gz": "归档文件"}
+    names = ["年度报告终稿.docx", "IMG_2041.jpg", "backup-2025-11.tar.gz", "会议纪要 11月.pdf", "预算表 v3.xlsx",
+             "产品照片.zip", "notes.txt", "发布会演示.pptx", "截图 2025-12-03.png", "合同扫描件.pdf", "data_export.xlsx"]
+    body = []
+    for file in rng.sample(names, 7):
+        size = rng.choice([f"{rng.randint(1, 999)} KB", f"{rng.randint(1, 99)}.{rng.randint(0, 9)} MB"])
+        kind = next(label for end, label in kinds.items() if file.endswith(end))
+        body.append([file, size, kind, f"2025-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d} "
+                                       f"{rng.randint(0, 23):02d}:{rng.randint(0, 59):02d}"])
+    body.sort(key=lambda row: row[3], reverse=True)
+    return [["名称", "大小", "类型", "修改日期"]] + body, 1, "files"
+
+
+def processes(rng):
+    """A system monitor's processes, the busiest first."""
+    names = ["firefox", "Xorg", "gnome-shell", "pipewire", "code", "systemd", "dockerd", "python3", "tracker-miner-fs",
+             "evolution", "nautilus", "thunderbird"]
+    body = []
+    for name in rng.sample(names, 7):
+        body.append([name, rng.choice(["me", "me", "root"]), f"{rng.randint(0, 38)}.{rng.randint(0, 9)}",
+                     f"{rng.randint(8, 2400)}.{rng.randint(0, 9)} MiB", str(rng.randint(300, 98000))])
+    body.sort(key=lambda row: float(row[2]), reverse=True)
+    return [["进程名", "用户", "% CPU", "内存", "PID"]] + body, 1, "processes"
+
+
+# ---------------------------------------------------------------------------------------
 # Looks of web tables (CSS), beside make_kindsets.LOOKS.
 
 LOOKS = {
@@ -190,6 +232,152 @@ def spreadsheet(file_name, cell, formula, status):
 
 
 # ---------------------------------------------------------------------------------------
+# A Qt table view: a small Qt Widgets program (built once per run with g++ and Qt 6's
+# Widgets development files) draws the table in a window and saves the window's picture.
+# The offscreen platform draws as a desktop does, without a display; QT_SCALE_FACTOR is the
+# screen's scale.
+
+QT_TABLE = r"""
+#include <QApplication>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QTableWidget>
+
+#include <utility>
+
+// A filter's funnel, as programs put one before a heading that can be filtered.
+static QIcon funnel(const QColor &ink)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ink, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF points[] = {{4, 6}, {28, 6}, {18, 17}, {18, 26}, {14, 28}, {14, 17}};
+    painter.drawPolygon(points, 6);
+    return QIcon(pixmap);
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFile file(QString::fromLocal8Bit(argv[1]));
+    if (!file.open(QIODevice::ReadOnly))
+        return 2;
+    const QJsonObject spec = QJsonDocument::fromJson(file.readAll()).object();
+    const bool dark = spec[QStringLiteral("dark")].toBool();
+    QPalette palette = QApplication::style()->standardPalette();
+    if (dark) {
+        // A dark desktop theme's colours.
+        const std::pair<QPalette::ColorRole, QRgb> roles[] = {
+            {QPalette::Window, 0x353535}, {QPalette::WindowText, 0xdddddd}, {QPalette::Base, 0x2a2a2a},
+            {QPalette::AlternateBase, 0x333333}, {QPalette::Text, 0xdddddd}, {QPalette::Button, 0x3c3c3c},
+            {QPalette::ButtonText, 0xdddddd}, {QPalette::Mid, 0x505050}, {QPalette::Dark, 0x232323},
+            {QPalette::Light, 0x555555}};
+        for (const auto &[role, rgb] : roles)
+            palette.setColor(role, QColor(rgb));
+    }
+    QApplication::setPalette(palette);
+    QApplication::setFont(QFont(spec[QStringLiteral("font")].toString(), spec[QStringLiteral("points")].toInt()));
+
+    const QJsonArray rows = spec[QStringLiteral("rows")].toArray();
+    const QJsonArray right = spec[QStringLiteral("right")].toArray();
+    const int columns = int(rows.first().toArray().size());
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    layout->setContentsMargins(14, 14, 14, 14);
+    auto *table = new QTableWidget(int(rows.size()) - 1, columns);
+    layout->addWidget(table);
+    table->verticalHeader()->hide();
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table->setAlternatingRowColors(spec[QStringLiteral("alternate")].toBool());
+    table->setShowGrid(spec[QStringLiteral("grid")].toBool());
+    table->setFocusPolicy(Qt::NoFocus);
+    const QIcon icon = funnel(dark ? QColor(0xb0, 0xb0, 0xb0) : QColor(0x60, 0x60, 0x60));
+    for (int c = 0; c < columns; ++c) {
+        auto *item = new QTableWidgetItem(rows[0].toArray()[c].toString());
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        if (spec[QStringLiteral("icons")].toBool())
+            item->setIcon(icon);
+        table->setHorizontalHeaderItem(c, item);
+    }
+    for (int r = 1; r < rows.size(); ++r) {
+        for (int c = 0; c < columns; ++c) {
+            auto *item = new QTableWidgetItem(rows[r].toArray()[c].toString());
+            item->setTextAlignment((right.contains(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            table->setItem(r - 1, c, item);
+        }
+    }
+    QHeaderView *header = table->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(spec[QStringLiteral("sorted")].toInt(),
+                             spec[QStringLiteral("descending")].toBool() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
+    // The view as tall and wide as its rows and columns, with a little room in each column,
+    // as a window sized to its table shows it.
+    int width = 2 * table->frameWidth();
+    for (int c = 0; c < columns; ++c) {
+        table->setColumnWidth(c, table->columnWidth(c) + spec[QStringLiteral("room")].toInt());
+        width += table->columnWidth(c);
+    }
+    int height = 2 * table->frameWidth() + header->height();
+    for (int r = 0; r < table->rowCount(); ++r)
+        height += table->rowHeight(r);
+    table->setFixedSize(width, height);
+    window.adjustSize();
+    window.show();
+    QApplication::processEvents();
+    return window.grab().save(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+}
+"""
+
+
+def qt_program(work):
+    """The Qt table program, built in `work` the first time it is asked for."""
+    program = os.path.join(work, "qt-table")
+    if not os.path.exists(program):
+        source = program + ".cpp"
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(QT_TABLE)
+        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Widgets"], check=True, capture_output=True,
+                               text=True).stdout.split()
+        subprocess.run(["g++", "-std=c++17", "-O1", "-fPIC", source, "-o", program] + flags, check=True, timeout=600)
+    return program
+
+
+def qt_table_shot(rows, head, work, scale, dark, sorted_column, descending, right, grid, alternate, icons):
+    spec = dict(rows=rows, dark=dark, font="Noto Sans CJK SC", points=10, sorted=sorted_column, descending=descending,
+                right=list(right), grid=grid, alternate=alternate, icons=icons, room=12)
+    spec_path, shot = os.path.join(work, "qt-table.json"), os.path.join(work, "qt-table.png")
+    with open(spec_path, "w", encoding="utf-8") as f:
+        json.dump(spec, f, ensure_ascii=False)
+    if os.path.exists(shot):
+        os.remove(shot)
+    env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
+    env.update(QT_QPA_PLATFORM="offscreen", QT_SCALE_FACTOR=str(scale), XDG_RUNTIME_DIR=work)
+    subprocess.run([qt_program(work), spec_path, shot], check=True, env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=120)
+    made = (f"Qt 6 table view, Fusion style, offscreen at {scale}x, {'dark' if dark else 'light'}, sorted by "
+            f"{rows[0][sorted_column]}" + (", a filter icon before every heading" if icons else "")
+            + ("" if grid else ", no grid") + (", alternating rows" if alternate else ""))
+    return Image.open(shot).convert("RGB"), made
+
+
+def qt_table(scale, dark, sorted_column, descending=True, right=(), grid=True, alternate=False, icons=False):
+    return lambda rows, head, work: qt_table_shot(rows, head, work, scale, dark, sorted_column, descending, right,
+                                                  grid, alternate, icons)
+
+
+# ---------------------------------------------------------------------------------------
 # Photo-like copies.
 
 def chroma_grain(k, picture, rng, sigma):
@@ -236,6 +424,11 @@ def pictures(k):
         ("small-calc-datasheet-72dpi", "small-calc-72dpi", base.datasheet, dict(office=("calc", 72))),
         ("header-sort-versions-1x", "header-sort-icons", base.versions,
          dict(look="sort-band", scale=1, header_extra=SORT_ICON)),
+        ("header-qt-files-1x", "header-qt-view", files, dict(drawn=qt_table(1, False, 3, right=(1,)))),
+        ("header-qt-processes-dark-1.5x", "header-qt-view", processes,
+         dict(drawn=qt_table(1.5, True, 2, right=(2, 3, 4), alternate=True, icons=True))),
+        ("header-qt-files-2x", "header-qt-view", files,
+         dict(drawn=qt_table(2, False, 3, right=(1,), grid=False, alternate=True))),
         ("headings-close-dark-1.5x", "headings-close-dark", k.long_headings_cn,
          dict(look="close-headings-dark", scale=1.5)),
         ("reading-mono-ledger-1x", "reading-mono-amounts", k.ledger, dict(look="ledger-mono", scale=1)),
