@@ -531,7 +531,7 @@ def shipments(rng):
     return rows, 1, "shipments"
 
 
-def statement(rng):
+def german_statement(rng):
     """A German bank statement: points group the thousands and a comma parts the cents."""
     rows = [["Datum", "Beleg", "Betrag", "Saldo"]]
     balance = int(figures(rng, 5)) + 10_000
@@ -1462,11 +1462,11 @@ PICTURES = [
      dict(look="chat", scale=1.25, shrink=(0.6, "bilinear-sharp"), jpeg=80)),
     ("small-thumbnail-shipments-dense-nearest-0.83", "small-thumbnail", shipments,
      dict(look="dense", scale=1, shrink=(0.83, "nearest"), jpeg=85)),
-    ("small-thumbnail-statement-dark-bilinear-0.67", "small-thumbnail", statement,
+    ("small-thumbnail-statement-dark-bilinear-0.67", "small-thumbnail", german_statement,
      dict(look="dark-striped", scale=1, shrink=(0.67, "bilinear-sharp"))),
     ("small-thumbnail-payments-yellow-bilinear-0.71", "small-thumbnail", payments,
      dict(look="yellow-header", scale=1, shrink=(0.71, "bilinear-sharp"))),
-    ("small-smoothed-jpeg-statement-financial-box-0.67", "small-smoothed-jpeg", statement,
+    ("small-smoothed-jpeg-statement-financial-box-0.67", "small-smoothed-jpeg", german_statement,
      dict(look="financial", scale=1, shrink=(0.67, "box"), jpeg=75)),
     ("small-smoothed-jpeg-timesheet-notes-bicubic-0.5", "small-smoothed-jpeg", timesheet,
      dict(look="notes", scale=1.5, shrink=(0.5, "bicubic"), jpeg=70)),
