@@ -43,6 +43,7 @@ grid, never as its rows), "marks" (the grid positions holding ✓ or ✗) and "m
 picture was drawn).
 """
 
+import contextlib
 import hashlib
 import html
 import json
@@ -116,6 +117,16 @@ KINDS = {
     "header-grid-icons": ("tuning", "header rows with controls",
                           "a web data grid's header, light and dark, at 1x, 1.5x and 2x: a sort arrow and a "
                           "filter funnel drawn as strokes after every heading"),
+    "list-view-tk": ("tuning", "header rows with controls",
+                     "Tk's ttk::treeview under Xvfb in the clam, alt and default themes, tk scaling 1x, 1.5x and 2x, "
+                     "light and dark: raised header sections with a sort arrow in the sorted one and a funnel in "
+                     "another, an icon before every name, rows striped by tags without rules, one selected, a "
+                     "path above and a status line below; files, processes, an account register, downloads"),
+    "list-view-web": ("tuning", "header rows with controls",
+                      "a desktop-style list view drawn by Chromium at 1x, 1.5x and 2x, light and dark (a file "
+                      "manager, a mail client, a download list) in a window with a title bar, a toolbar and a "
+                      "status line: header sections parted by short separators with a sort arrow, no rules between "
+                      "rows, alternating row colours, one row selected, an icon before every name, sizes set right"),
     # Measured until its maker was read whole while a tuning kind of header controls was
     # added (93.9 % -> 100 % then): no longer a held-out measure.
     "header-filter-buttons": ("tuning", "header rows with controls",
@@ -541,6 +552,80 @@ def german_statement(rng):
         rows.append([f"{rng.randint(1, 28):02d}.{rng.randint(1, 12):02d}.2026", f"B{figures(rng, 5)}",
                      european(cents / 100) + " €", european(balance / 100) + " €"])
     return rows, 1, "bank statement"
+
+
+def size_text(rng):
+    """A size as a file manager writes it: bytes, or one decimal of KB, MB or GB."""
+    unit = rng.choice(["bytes", "KB", "KB", "MB", "MB", "GB"])
+    if unit == "bytes":
+        return f"{rng.randint(12, 999)} bytes"
+    return f"{rng.randint(1, 999) if unit != 'GB' else rng.randint(1, 9)}.{rng.randint(0, 9)} {unit}"
+
+
+def file_list(rng):
+    """A file manager's list: sizes, modification dates and times, types."""
+    files = [("季度报告.docx", "Word 文档"), ("预算 2026.xlsx", "Excel 表格"), ("IMG_4821.jpg", "JPEG 图像"),
+             ("setup-3.2.1.tar.gz", "压缩包"), ("会议纪要.pdf", "PDF 文档"), ("notes.txt", "纯文本"),
+             ("backup_0915.zip", "压缩包"), ("合同扫描件.pdf", "PDF 文档"), ("screenshot 14.png", "PNG 图像"),
+             ("main.cpp", "C++ 源码"), ("发票-10086.pdf", "PDF 文档"), ("video_0412.mp4", "MP4 视频")]
+    rows = [["名称", "大小", "修改日期", "类型"]]
+    for file, kind in rng.sample(files, rng.randint(7, 9)):
+        rows.append([file, size_text(rng), f"2026-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d} "
+                     f"{rng.randint(0, 23):02d}:{rng.randint(0, 59):02d}", kind])
+    return rows, 1, "file list"
+
+
+def process_list(rng):
+    """A system monitor's processes: PIDs, CPU percentages, memory and start times."""
+    names = ["firefox", "Xorg", "pulseaudio", "gnome-shell", "code", "python3", "sshd", "dockerd", "chromium",
+             "thunderbird", "systemd", "nautilus", "postgres", "java"]
+    rows = [["进程名", "PID", "CPU %", "内存", "用户", "启动时间"]]
+    for proc in rng.sample(names, rng.randint(7, 9)):
+        rows.append([proc, str(rng.randint(300, 48000)), f"{rng.randint(0, 99)}.{rng.randint(0, 9)}",
+                     f"{rng.randint(2, 999)}.{rng.randint(0, 9)} MiB", rng.choice(["root", "li", "li", "postgres"]),
+                     f"{rng.randint(0, 23):02d}:{rng.randint(0, 59):02d}:{rng.randint(0, 59):02d}"])
+    return rows, 1, "process list"
+
+
+def register(rng):
+    """A finance program's account register: dates, payees, amounts and the running balance."""
+    payees = ["Salary", "Rent", "Grocery Mart", "Electric Co.", "Coffee House", "Insurance", "Gas Station",
+              "Refund", "Phone Bill", "Bookstore", "Pharmacy", "Interest"]
+    rows = [["Date", "Num", "Payee", "Amount", "Balance"]]
+    balance = rng.randint(1_000, 20_000) + rng.randint(0, 99) / 100
+    chosen = rng.sample(payees, rng.randint(7, 9))
+    dates = sorted((rng.randint(1, 12), rng.randint(1, 28)) for _ in chosen)
+    for payee, (month, day) in zip(chosen, dates):
+        value = rng.randint(3, 4_999) + rng.randint(0, 99) / 100
+        value = value if payee in ("Salary", "Refund", "Interest") else -value
+        balance += value
+        rows.append([f"{month:02d}/{day:02d}/2026", str(rng.randint(1001, 1999)), payee,
+                     f"{'-' if value < 0 else ''}{abs(value):,.2f}", f"{balance:,.2f}"])
+    return rows, 1, "account register"
+
+
+def downloads(rng):
+    """A download manager: sizes, progress, speeds and times left."""
+    files = ["ubuntu-24.04-desktop.iso", "LibreOffice_7.6.deb", "数据集-2026.zip", "课程录像 03.mp4",
+             "firmware-v2.1.8.bin", "照片备份.tar", "report-final.pdf", "node-v20.11.tar.xz", "地图包 华东.dat"]
+    rows = [["文件名", "大小", "进度", "速度", "剩余时间"]]
+    for file in rng.sample(files, rng.randint(6, 8)):
+        rows.append([file, f"{rng.randint(1, 999)}.{rng.randint(0, 9)} MB", f"{rng.randint(0, 100)}%",
+                     f"{rng.randint(1, 999)} KB/s" if rng.random() < 0.5 else f"{rng.randint(1, 9)}.{rng.randint(0, 9)} MB/s",
+                     f"{rng.randint(0, 59):02d}:{rng.randint(0, 59):02d}"])
+    return rows, 1, "downloads"
+
+
+def mail_list(rng):
+    """A mail client's message list: senders, subjects, sizes, dates and times."""
+    senders = ["张伟", "李娜", "GitHub", "王芳", "财务部", "Amazon", "刘洋", "HR 小组", "陈静", "notifications"]
+    subjects = ["发票 #20431 已开具", "Re: 周五例会时间", "Your order has shipped", "11 月报销汇总", "PR #872 merged",
+                "项目进度 第 3 周", "年度体检安排", "Invoice 2026-118", "机票行程单", "密码即将过期"]
+    rows = [["发件人", "主题", "日期", "大小"]]
+    for sender, subject in zip(rng.sample(senders, 8), rng.sample(subjects, 8)):
+        rows.append([sender, subject, f"2026-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d} "
+                     f"{rng.randint(0, 23):02d}:{rng.randint(0, 59):02d}", f"{rng.randint(2, 980)} KB"])
+    return rows, 1, "mail list"
 
 
 # ---------------------------------------------------------------------------------------
@@ -1075,11 +1160,9 @@ def read_xwd(path):
                             bytes_per_line, 1).copy()
 
 
-def xterm_shot(lines, work, font_size, ink, paper, font="DejaVu Sans Mono"):
-    """The lines as xterm shows them under Xvfb, in `font`."""
-    listing = os.path.join(work, "listing.txt")
-    with open(listing, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines) + "\n")
+@contextlib.contextmanager
+def xvfb(work):
+    """An X server of its own for the time of the block; yields the environment to run clients in."""
     # Started as the tests' with-xvfb.sh starts it, the number it picks read from a fifo: a
     # server given a pipe of Python's own turned xterm's display away ("Can't open display").
     fifo = os.path.join(work, "display")
@@ -1091,7 +1174,18 @@ def xterm_shot(lines, work, font_size, ink, paper, font="DejaVu Sans Mono"):
     try:
         with open(fifo, encoding="ascii") as f:
             display = ":" + f.readline().strip()
-        env = dict(os.environ, DISPLAY=display)
+        yield dict(os.environ, DISPLAY=display)
+    finally:
+        server.terminate()
+        server.wait(timeout=30)
+
+
+def xterm_shot(lines, work, font_size, ink, paper, font="DejaVu Sans Mono"):
+    """The lines as xterm shows them under Xvfb, in `font`."""
+    listing = os.path.join(work, "listing.txt")
+    with open(listing, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    with xvfb(work) as env:
         columns = max(width_of(line) for line in lines) + 2
         # The cursor is hidden and the listing stays on screen until the window is closed.
         # A name "core:<font>" is one of X's own bitmap fonts (xterm's default kind).
@@ -1121,9 +1215,274 @@ def xterm_shot(lines, work, font_size, ink, paper, font="DejaVu Sans Mono"):
         finally:
             term.terminate()
             term.wait(timeout=30)
-    finally:
-        server.terminate()
-        server.wait(timeout=30)
+
+
+# ---------------------------------------------------------------------------------------
+# Desktop list views: Tk's ttk::treeview under Xvfb.
+
+# A name's icon and a sort arrow, as a web file manager or mail client draws them.
+LIST_ICONS = {
+    "file": '<svg width="16" height="18" viewBox="0 0 16 18"><path d="M2 1 H10 L14 5 V17 H2 Z" fill="{fill}" '
+            'stroke="{edge}" stroke-width="1"/><path d="M10 1 V5 H14" fill="none" stroke="{edge}" stroke-width="1"/>'
+            '</svg>',
+    "mail": '<svg width="18" height="14" viewBox="0 0 18 14"><rect x="1" y="1" width="16" height="12" rx="1.5" '
+            'fill="{fill}" stroke="{edge}"/><path d="M1.5 2 L9 8 L16.5 2" fill="none" stroke="{edge}"/></svg>',
+}
+SORT_ARROW = ('<svg width="8" height="5" viewBox="0 0 8 5" class="sort"><path d="{path}" fill="currentColor"/>'
+              '</svg>')
+
+
+def list_window(rows, head, dark, icon, title, path, status, sort, right, selected):
+    """A desktop-style list view drawn by Chromium: a window's title bar and toolbar, header
+    sections parted by short separators with an arrow in the sorted one, rows told apart by
+    alternating colours alone (no rules), an icon before every name, one row selected, a
+    status line below."""
+    ink, paper, alt, pane, rule, grey, accent = (
+        ("#e4e4e4", "#242424", "#2c2c2c", "#303030", "#4a4a4a", "#9a9a9a", "#3d6fb6") if dark
+        else ("#1e1e1e", "#ffffff", "#f4f6f9", "#ececec", "#c9c9c9", "#6f6f6f", "#2f6fd0"))
+    fill, edge = ("#5a7fb8", "#a9c1e6") if dark else ("#e8f0fc", "#5b84c4")
+    glyph = LIST_ICONS[icon].format(fill=fill, edge=edge)
+    column, direction = sort
+    arrow = SORT_ARROW.format(path="M0 0 H8 L4 5 Z" if direction == "down" else "M0 5 H8 L4 0 Z")
+    cells = []
+    for r, row in enumerate(rows):
+        tag = "th" if r < head else "td"
+        line = []
+        for c, text in enumerate(row):
+            body = html.escape(text)
+            if tag == "td" and c == 0:
+                body = f'<span class="icon">{glyph}</span>{body}'
+            if tag == "th" and c == column:
+                body = f'{body}{arrow}'
+            kind = ' class="num"' if c in right else ""
+            line.append(f"<{tag}{kind}>{body}</{tag}>")
+        mark = ' class="picked"' if r - head == selected else ""
+        cells.append(f"<tr{mark}>{''.join(line)}</tr>")
+    table = (f"<table><thead>{''.join(cells[:head])}</thead><tbody>{''.join(cells[head:])}</tbody></table>")
+    page = f"""<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8"><style>
+      html, body {{ margin: 0; background: #4b6584; }}
+      .win {{ display: inline-block; margin: 18px; background: {paper}; color: {ink};
+              font: 13px 'Noto Sans CJK SC'; border: 1px solid {rule}; border-radius: 6px 6px 0 0; }}
+      .title {{ height: 34px; line-height: 34px; background: {pane}; text-align: center; position: relative;
+                border-bottom: 1px solid {rule}; border-radius: 6px 6px 0 0; font-weight: 600; }}
+      .title .ctl {{ position: absolute; right: 12px; top: 11px; line-height: 0; }}
+      .title .ctl i {{ display: inline-block; width: 12px; height: 12px; border-radius: 6px; margin-left: 8px;
+                       background: {grey}; }}
+      .tools {{ display: flex; align-items: center; padding: 7px 10px; background: {pane};
+                border-bottom: 1px solid {rule}; }}
+      .tools b {{ display: inline-block; width: 22px; height: 22px; border: 1px solid {rule}; border-radius: 4px;
+                  margin-right: 6px; }}
+      .tools .path {{ flex: 1; margin-left: 8px; padding: 3px 10px; border: 1px solid {rule}; border-radius: 4px;
+                      background: {paper}; }}
+      table {{ border-collapse: collapse; margin: 0; }}
+      th, td {{ white-space: nowrap; text-align: left; padding: 3px 14px 3px 10px; }}
+      th {{ font-weight: 400; color: {grey}; background: {pane}; position: relative;
+            border-bottom: 1px solid {rule}; padding-top: 5px; padding-bottom: 5px; }}
+      th + th::before {{ content: ""; position: absolute; left: 0; top: 25%; height: 50%;
+                         border-left: 1px solid {rule}; }}
+      th .sort {{ margin-left: 8px; vertical-align: 2px; color: {grey}; }}
+      .num {{ text-align: right; }}
+      tbody tr:nth-child(even) {{ background: {alt}; }}
+      tr.picked {{ background: {accent} !important; color: #ffffff; }}
+      .icon {{ display: inline-block; width: 24px; vertical-align: -3px; }}
+      .status {{ padding: 5px 12px; border-top: 1px solid {rule}; background: {pane}; color: {grey}; font-size: 12px; }}
+    </style></head><body><div class="win">
+      <div class="title">{html.escape(title)}<span class="ctl"><i></i><i></i><i></i></span></div>
+      <div class="tools"><b></b><b></b><b></b><span class="path">{html.escape(path)}</span></div>
+      {table}
+      <div class="status">{html.escape(status)}</div>
+    </div></body></html>"""
+    return page, [title, path], [status], "#4b6584", (1200, 900)
+
+
+def list_view(dark, icon, title, path, status, sort, right, selected):
+    def window(rows, head):
+        return list_window(rows, head, dark, icon, title, path, status, sort, right, selected)
+    # The rows are drawn sorted as the arrow says.
+    window.sort = sort
+    return window
+
+
+
+
+TK_VIEW = r"""
+encoding system utf-8
+set s $factor
+tk scaling [expr {96.0 / 72 * $s}]
+ttk::style theme use $theme
+if {$family ne ""} {
+    font configure TkDefaultFont -family $family
+    font configure TkHeadingFont -family $family
+}
+proc px {n} { global s; return [expr {int(round($n * $s))}] }
+# A triangle pointing up or down, as a heading's sort indicator.
+proc arrow {colour up} {
+    set w [px 9]; set h [px 5]
+    set img [image create photo -width $w -height $h]
+    for {set y 0} {$y < $h} {incr y} {
+        set row [expr {$up ? $y : $h - 1 - $y}]
+        set half [expr {($row + 1) * $w / 2.0 / $h}]
+        set x0 [expr {int(round($w / 2.0 - $half))}]
+        set x1 [expr {int(round($w / 2.0 + $half))}]
+        if {$x1 > $x0} { $img put $colour -to $x0 $y $x1 [expr {$y + 1}] }
+    }
+    return $img
+}
+# A funnel drawn in outline: the icon a heading shows where its column can be filtered.
+proc funnel {colour} {
+    set w [px 10]; set h [px 10]
+    set img [image create photo -width $w -height $h]
+    $img put $colour -to 0 0 $w [px 1]
+    for {set y 1} {$y < $h} {incr y} {
+        set x0 [expr {$y < $h / 2 ? $y * $w / $h : [px 4]}]
+        set x1 [expr {$y < $h / 2 ? $w - $y * $w / $h : $w - [px 4]}]
+        $img put $colour -to $x0 $y [expr {$x0 + 1}] [expr {$y + 1}]
+        $img put $colour -to [expr {$x1 - 1}] $y $x1 [expr {$y + 1}]
+    }
+    return $img
+}
+# A document's or a program's icon: a filled square with a darker border and a band.
+proc icon {fill edge} {
+    set w [px 14]; set h [px 16]
+    set img [image create photo -width $w -height $h]
+    $img put $edge -to 0 0 $w $h
+    $img put $fill -to 1 1 [expr {$w - 1}] [expr {$h - 1}]
+    $img put $edge -to [px 3] [px 6] [expr {$w - [px 3]}] [px 8]
+    return $img
+}
+set f [open $source r]
+fconfigure $f -encoding utf-8
+set lines [split [string trimright [read $f] "\n"] "\n"]
+close $f
+set columns [lindex $lines 0]
+set rows {}
+for {set i 1} {$i < [llength $lines]} {incr i $columns} {
+    lappend rows [lrange $lines $i [expr {$i + $columns - 1}]]
+}
+set heading [lindex $rows 0]
+set body [lrange $rows 1 end]
+if {$dark} {
+    ttk::style configure . -background $window -foreground $ink
+    ttk::style configure Treeview -background $paper -fieldbackground $paper -foreground $ink
+    ttk::style configure Treeview.Heading -background $band -foreground $ink -lightcolor $band -darkcolor $band \
+        -bordercolor $edge
+    ttk::style map Treeview.Heading -background [list active $band]
+}
+ttk::style map Treeview -background [list selected $selected] -foreground [list selected $selectedInk]
+ttk::style configure Treeview -rowheight [expr {[font metrics TkDefaultFont -linespace] + [px $rowPad]}]
+. configure -background [ttk::style lookup . -background]
+wm geometry . +0+0
+ttk::frame .f -padding [px 8]
+ttk::label .f.path -text $above
+set ids {}
+for {set c 1} {$c < $columns} {incr c} { lappend ids "c$c" }
+ttk::treeview .f.t -columns $ids -show {tree headings} \
+    -height [llength $body] -selectmode browse
+ttk::scrollbar .f.sb -orient vertical -command {.f.t yview}
+.f.t configure -yscrollcommand {.f.sb set}
+ttk::label .f.status -text $below
+set arrowImage [arrow $iconInk [expr {$sortDirection eq "up"}]]
+set funnelImage [funnel $iconInk]
+set fileIcon [icon $iconFill $iconEdge]
+set stripe 0
+for {set c 0} {$c < $columns} {incr c} {
+    set id [expr {$c == 0 ? "#0" : "c$c"}]
+    set width [font measure TkHeadingFont [lindex $heading $c]]
+    foreach row $body {
+        set width [expr {max($width, [font measure TkDefaultFont [lindex $row $c]])}]
+    }
+    set width [expr {$width + [px 26] + ($c == 0 ? [px 36] : 0)}]
+    set anchor [expr {$c in $right ? "e" : "w"}]
+    .f.t column $id -width $width -minwidth $width -stretch 0 -anchor $anchor
+    set image {}
+    if {$c == $sortColumn} { set image $arrowImage } elseif {$c == $funnelColumn} { set image $funnelImage }
+    .f.t heading $id -text [lindex $heading $c] -anchor $anchor -image $image
+}
+.f.t tag configure odd -background $stripeColour
+set index 0
+foreach row $body {
+    set item [.f.t insert {} end -text [lindex $row 0] -image $fileIcon -values [lrange $row 1 end] \
+        -tags [expr {$index % 2 ? "odd" : "even"}]]
+    if {$index == $selectedRow} { .f.t selection set $item; .f.t focus $item }
+    incr index
+}
+grid .f.path - -sticky w -pady [list 0 [px 6]]
+grid .f.t .f.sb -sticky nsew
+grid .f.status - -sticky w -pady [list [px 6] 0]
+pack .f -fill both -expand 1
+focus .f.t
+update
+after 300 { puts [wm frame .]; flush stdout }
+"""
+
+TK_LOOKS = {
+    # name: (dark, window, paper, ink, band, edge, stripe, selected, selected ink, icon ink, icon fill, icon edge)
+    "light": (False, "", "", "", "", "", "#eef3f8", "#3874d8", "#ffffff", "#555555", "#fbe7a1", "#b08a2e"),
+    "light-grey": (False, "", "", "", "", "", "#f2f2f2", "#c3d9f5", "#000000", "#404040", "#cfe2ff", "#4a76b8"),
+    "dark": (True, "#2b2b2b", "#1e1f22", "#dcdcdc", "#3a3c40", "#55585e", "#26282b", "#2f5a94", "#ffffff",
+             "#b0b0b0", "#6b8fc7", "#9fbbe6"),
+}
+
+
+def tk_view(rows, head, work, theme, factor, look, sort, right, selected=None, funnel=None, row_pad=4,
+            family="", above="", below=""):
+    """The rows in a ttk::treeview as a desktop program's list shows them, under Xvfb: the
+    first column the tree's own with an icon before every name, the sorted column's heading
+    with an arrow, rows striped by tags, one selected, a path above and a status line below."""
+    dark, window, paper, ink, band, edge, stripe, picked, picked_ink, icon_ink, icon_fill, icon_edge = TK_LOOKS[look]
+    source = os.path.join(work, "view.txt")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write("\n".join([str(len(rows[0]))] + [cell for row in rows for cell in row]) + "\n")
+    script = os.path.join(work, "view.tcl")
+    settings = dict(factor=factor, theme=theme, family=family, source=source, dark=int(dark), window=window,
+                    paper=paper, ink=ink, band=band, edge=edge, stripeColour=stripe, selected=picked,
+                    selectedInk=picked_ink, iconInk=icon_ink, iconFill=icon_fill, iconEdge=icon_edge, rowPad=row_pad,
+                    above=above, below=below, sortColumn=sort[0], sortDirection=sort[1],
+                    funnelColumn=-1 if funnel is None else funnel, selectedRow=-1 if selected is None else selected,
+                    right=" ".join(str(c) for c in right))
+    with open(script, "w", encoding="utf-8") as f:
+        for key, value in settings.items():
+            f.write(f"set {key} {{{value}}}\n")
+        f.write(TK_VIEW)
+    with xvfb(work) as env:
+        wish = subprocess.Popen(["wish", script], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        try:
+            window_id = wish.stdout.readline().strip()
+            if not window_id:
+                raise RuntimeError("wish showed no window: " + wish.stderr.read())
+            dump = os.path.join(work, "view.xwd")
+            last = None
+            # Taken once two dumps are alike.
+            for _ in range(100):
+                subprocess.run(["xwd", "-silent", "-id", window_id, "-out", dump], env=env, check=True, timeout=30)
+                picture = read_xwd(dump)
+                if picture.tobytes() == last:
+                    return picture
+                last = picture.tobytes()
+                time.sleep(0.1)
+            raise RuntimeError("the list view did not settle")
+        finally:
+            wish.terminate()
+            wish.wait(timeout=30)
+
+
+def sorted_rows(rows, head, column, direction):
+    """The body sorted by `column` as a list view sorted by it shows it: by the number a
+    text starts with where every cell has one (sizes by their unit), else by the text."""
+    units = {"bytes": 1, "KB": 1e3, "MB": 1e6, "GB": 1e9, "MiB": 1, "KB/s": 1e3, "MB/s": 1e6}
+
+    def key(row):
+        words = row[column].replace(",", "").replace("%", "").split()
+        try:
+            return float(words[0]) * (units.get(words[1], 1) if len(words) > 1 else 1)
+        except ValueError:
+            return row[column]
+    body = rows[head:]
+    try:
+        body = sorted(body, key=key, reverse=direction == "down")
+    except TypeError:
+        body = sorted(body, key=lambda row: row[column], reverse=direction == "down")
+    return rows[:head] + body
 
 
 # ---------------------------------------------------------------------------------------
@@ -1285,6 +1644,32 @@ def chat(dark):
 
 
 PICTURES = [
+    ("list-view-tk-clam-files-1x", "list-view-tk", file_list,
+     dict(tk=dict(theme="clam", factor=1, look="light", sort=(0, "up"), right=[1], selected=2, funnel=3,
+                  above="/home/li/文档", below="已选中 1 个项目"))),
+    ("list-view-tk-alt-processes-1.5x", "list-view-tk", process_list,
+     dict(tk=dict(theme="alt", factor=1.5, look="light-grey", sort=(2, "down"), right=[1, 2, 3], selected=0,
+                  above="所有进程", below="显示全部进程"))),
+    ("list-view-tk-default-register-2x", "list-view-tk", register,
+     dict(tk=dict(theme="default", factor=2, look="light", sort=(0, "up"), right=[1, 3, 4], selected=4, funnel=2,
+                  above="Checking account", below="Cleared and uncleared transactions"))),
+    ("list-view-tk-clam-downloads-dark-1.5x", "list-view-tk", downloads,
+     dict(tk=dict(theme="clam", factor=1.5, look="dark", sort=(2, "down"), right=[1, 2, 3, 4], selected=1,
+                  above="下载列表", below="正在下载"))),
+    ("list-view-tk-default-processes-dark-1x", "list-view-tk", process_list,
+     dict(tk=dict(theme="default", factor=1, look="dark", sort=(1, "up"), right=[1, 2, 3, 5], selected=3, funnel=4,
+                  row_pad=2, above="进程", below="按 PID 排序"))),
+    ("list-view-web-files-1x", "list-view-web", file_list,
+     dict(window=list_view(False, "file", "文档 — 文件", "/home/li/文档/2026", "已选中 1 个项目", (1, "down"), [1], 2),
+          scale=1)),
+    ("list-view-web-mail-dark-2x", "list-view-web", mail_list,
+     dict(window=list_view(True, "mail", "收件箱", "搜索邮件", "2 封未读", (2, "down"), [3], 0), scale=2)),
+    ("list-view-web-downloads-1.5x", "list-view-web", downloads,
+     dict(window=list_view(False, "file", "下载", "搜索下载内容", "正在下载，可随时暂停", (2, "down"), [1, 2, 3, 4], 3),
+          scale=1.5)),
+    ("list-view-web-register-dark-1.25x", "list-view-web", register,
+     dict(window=list_view(True, "file", "Checking account", "Search payee or memo", "Cleared balance shown",
+                           (0, "up"), [1, 3, 4], 5), scale=1.25)),
     ("header-chevrons-employees-1x", "header-chevrons", employees,
      dict(look="chevron-band", scale=1, header_extra=CHEVRONS)),
     ("header-chevrons-purchases-2x", "header-chevrons", purchases,
@@ -1506,6 +1891,8 @@ def draw(rows, head, contents, how, rng, work):
     """The picture, the colour round the table, the lines outside it and how it was made."""
     above, below = [], []
     if "window" in how:
+        if hasattr(how["window"], "sort"):
+            rows[:] = sorted_rows(rows, head, *how["window"].sort)
         page, above, below, desktop, size = how["window"](rows, head)
         shot = base.chromium_shot(page, how["scale"], work, size)
         picture = base.cut(shot, base.hex_colour(desktop), 0) if desktop else shot
@@ -1535,6 +1922,15 @@ def draw(rows, head, contents, how, rng, work):
             size, font, ink, paper = how["terminal"][2:]
             picture = base.cut(xterm_shot(lines, work, size, ink, paper, font), base.hex_colour(paper), 14)
             made = f"xterm {size} pt under Xvfb, {font}, {style}"
+        ground = picture.getpixel((0, 0))
+    elif "tk" in how:
+        view = dict(how["tk"])
+        rows_shown = sorted_rows(rows, head, *view["sort"])
+        above, below = [view["above"]], [view["below"]]
+        picture = tk_view(rows_shown, head, work, **view)
+        rows[:] = rows_shown
+        made = (f"Tk {view['theme']} theme, ttk::treeview under Xvfb, tk scaling {view['factor']}x, {view['look']}, "
+                f"sorted by column {view['sort'][0] + 1} {view['sort'][1]}")
         ground = picture.getpixel((0, 0))
     elif "drawn" in how:
         # A kind that draws its picture a way of its own: the drawer gives the picture and
