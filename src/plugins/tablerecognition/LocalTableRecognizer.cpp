@@ -7,6 +7,7 @@
 #include "ColumnCheck.h"
 #include "DashedLines.h"
 #include "FalseLines.h"
+#include "FigureGlyphs.h"
 #include "RulingLines.h"
 #include "SoundTable.h"
 #include "StrayText.h"
@@ -821,9 +822,14 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
             of.push_back(i);
         }
         TerminalPlaces::putRight(found.textInk, cells);
+        // Then its figures, in any font, against the digits drawn exactly like them.
+        std::vector<FigureGlyphs::Cell> figures;
+        for (const TerminalPlaces::Cell &cell : cells)
+            figures.push_back({cell.box, cell.text, cell.doubted});
+        FigureGlyphs::putRight(found.textInk, figures);
         for (size_t c = 0; c < cells.size(); ++c) {
-            texts[size_t(of[c])].text = cells[c].text;
-            misplaced[size_t(of[c])] = cells[c].doubted;
+            texts[size_t(of[c])].text = figures[c].text;
+            misplaced[size_t(of[c])] = figures[c].doubted;
         }
     }
     QList<RecognizedTable> tables;

@@ -1,5 +1,7 @@
 #include "TerminalPlaces.h"
 
+#include "GlyphKinds.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -200,112 +202,17 @@ QString patternOf(const QString &text)
     return pattern;
 }
 
-// The ink of one place, 1 on ink: a tall letter's height above the foot and a third of
-// one below it (a tail), as wide as the place.
-struct Glyph {
-    cv::Mat ink;
-    int count = 0;
-};
-
-Glyph glyphAt(const cv::Mat &ink, double middle, int foot, double pitch, int tall)
+// The ink of one place: a tall letter's height above the foot and a third of one below
+// it (a tail), as wide as the place.
+GlyphKinds::Glyph glyphAt(const cv::Mat &ink, double middle, int foot, double pitch, int tall)
 {
     const int width = std::max(1, int(std::lround(pitch)));
     const cv::Rect wanted(int(std::lround(middle - pitch / 2)), foot - tall, width, tall + tall / 3 + 1);
-    Glyph glyph;
-    glyph.ink = cv::Mat::zeros(wanted.height, wanted.width, CV_8U);
+    cv::Mat place = cv::Mat::zeros(wanted.height, wanted.width, CV_8U);
     const cv::Rect inside = wanted & cv::Rect(0, 0, ink.cols, ink.rows);
-    if (inside.area() > 0) {
-        cv::Mat inked = ink(inside) > 0;
-        inked.copyTo(glyph.ink(inside - wanted.tl()));
-    }
-    glyph.ink /= 255;
-    glyph.count = cv::countNonZero(glyph.ink);
-    return glyph;
-}
-
-// Whether two places hold the same character drawn the same way: their ink alike but for a
-// pixel or so, a pixel's shift allowed (a place's width rounds to whole pixels).
-bool alike(const Glyph &a, const Glyph &b)
-{
-    if (a.count == 0 || b.count == 0 || a.ink.size() != b.ink.size())
-        return false;
-    const int allowed = std::max(1, std::min(a.count, b.count) / 12);
-    if (std::abs(a.count - b.count) > allowed)
-        return false;
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            int differ = 0;
-            for (int y = 0; y < a.ink.rows && differ <= allowed; ++y) {
-                for (int x = 0; x < a.ink.cols; ++x) {
-                    const int by = y + dy, bx = x + dx;
-                    const uchar other = by >= 0 && by < b.ink.rows && bx >= 0 && bx < b.ink.cols ? b.ink.at<uchar>(by, bx) : 0;
-                    differ += a.ink.at<uchar>(y, x) != other ? 1 : 0;
-                }
-            }
-            if (differ <= allowed)
-                return true;
-        }
-    }
-    return false;
-}
-
-// A full stop is as round one side as the other; a comma's tail turns away to one side
-// below the line.
-std::optional<QChar> stopOrComma(const Glyph &glyph)
-{
-    std::vector<cv::Point> points;
-    cv::findNonZero(glyph.ink, points);
-    if (points.empty())
-        return std::nullopt;
-    const cv::Rect box = cv::boundingRect(points);
-    cv::Mat mirrored;
-    cv::flip(glyph.ink(box), mirrored, 1);
-    const int differ = cv::countNonZero(mirrored != glyph.ink(box));
-    if (differ <= std::max(1, glyph.count / 12) && box.height <= box.width + 1)
-        return QChar(u'.');
-    if (box.height > box.width)
-        return QChar(u',');
-    return std::nullopt;
-}
-
-// Places drawn alike, and what their cells read there.
-struct Kind {
-    Glyph glyph;
-    std::map<char16_t, int> read;
-    int total = 0;
-    // The character most of them read, surely (two or more, three in four), leaving out one
-    // reading of `own`; none otherwise.
-    std::optional<QChar> sure(std::optional<QChar> own = std::nullopt) const
-    {
-        // Readers part a small mark between a full stop and a comma (a bitmap font's "."
-        // is a diamond hanging a pixel below the line): its shape tells them apart.
-        if (total >= 2 && read.size() == 2 && read.contains(u'.') && read.contains(u','))
-            return stopOrComma(glyph);
-        int most = 0, others = total - (own ? 1 : 0);
-        char16_t best = 0;
-        for (const auto &[c, n] : read) {
-            const int count = own && c == own->unicode() ? n - 1 : n;
-            if (count > most) {
-                most = count;
-                best = c;
-            }
-        }
-        if (most >= 2 && most * 4 >= others * 3)
-            return QChar(best);
-        return std::nullopt;
-    }
-};
-
-int kindOf(std::vector<Kind> &kinds, const Glyph &glyph, bool add)
-{
-    for (size_t k = 0; k < kinds.size(); ++k) {
-        if (alike(kinds[k].glyph, glyph))
-            return int(k);
-    }
-    if (!add)
-        return -1;
-    kinds.push_back({glyph, {}, 0});
-    return int(kinds.size()) - 1;
+    if (inside.area() > 0)
+        ink(inside).copyTo(place(inside - wanted.tl()));
+    return GlyphKinds::glyphOf(place);
 }
 
 } // namespace
@@ -392,7 +299,7 @@ void TerminalPlaces::putRight(const cv::Mat &ink, std::vector<Cell> &cells)
         size_t cell;
         std::vector<int> kinds; // of each character of its trimmed text; -1 for a space
     };
-    std::vector<Kind> kinds;
+    GlyphKinds kinds;
     std::vector<Fitted> fitted;
     std::vector<bool> fits(cells.size(), false);
     for (size_t i = 0; i < cells.size(); ++i) {
@@ -411,10 +318,8 @@ void TerminalPlaces::putRight(const cv::Mat &ink, std::vector<Cell> &cells)
                 f.kinds.push_back(-1);
                 continue;
             }
-            const Glyph glyph = glyphAt(ink, first + double(c) * places->pitch, feet[cell.row], places->pitch, tall);
-            const int k = kindOf(kinds, glyph, true);
-            ++kinds[size_t(k)].read[text[c].unicode()];
-            ++kinds[size_t(k)].total;
+            const int k = kinds.kindOf(glyphAt(ink, first + double(c) * places->pitch, feet[cell.row], places->pitch, tall), true);
+            kinds.count(k, text[c]);
             f.kinds.push_back(k);
         }
         fitted.push_back(std::move(f));
@@ -426,7 +331,7 @@ void TerminalPlaces::putRight(const cv::Mat &ink, std::vector<Cell> &cells)
         for (qsizetype c = 0; c < text.size(); ++c) {
             if (f.kinds[size_t(c)] < 0)
                 continue;
-            if (const std::optional<QChar> sure = kinds[size_t(f.kinds[size_t(c)])].sure(read[c]))
+            if (const std::optional<QChar> sure = kinds[f.kinds[size_t(c)]].sure(read[c]))
                 text[c] = *sure;
         }
         if (text != read)
@@ -454,9 +359,8 @@ void TerminalPlaces::putRight(const cv::Mat &ink, std::vector<Cell> &cells)
                 asDrawn.append(u' ');
                 continue;
             }
-            const Glyph glyph = glyphAt(ink, first + double(c) * places->pitch, feet[cell.row], places->pitch, tall);
-            const int k = kindOf(kinds, glyph, false);
-            const std::optional<QChar> sure = k < 0 ? std::nullopt : kinds[size_t(k)].sure();
+            const int k = kinds.kindOf(glyphAt(ink, first + double(c) * places->pitch, feet[cell.row], places->pitch, tall), false);
+            const std::optional<QChar> sure = k < 0 ? std::nullopt : kinds[k].sure();
             if (!sure) {
                 asDrawn.clear();
                 break;

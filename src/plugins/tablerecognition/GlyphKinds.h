@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QChar>
+
+#include <opencv2/core.hpp>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+// Characters drawn alike: a character set in one font and size at the same place within
+// a pixel leaves the same ink wherever it stands, so places whose ink matches hold one
+// character, whatever the readers made of each. The kinds gather such ink and what was
+// read on it, and say what most of a kind read, where they read it surely.
+//
+// Not thread-safe; one instance per table.
+class GlyphKinds {
+public:
+    // One place's ink, 1 on ink.
+    struct Glyph {
+        cv::Mat ink;
+        int count = 0;
+    };
+    // `ink` nonzero on ink.
+    static Glyph glyphOf(const cv::Mat &ink);
+    // Whether two places hold the same character drawn the same way: their ink alike but
+    // for a pixel or so, a pixel's shift allowed (a place's width rounds to whole pixels,
+    // and a character's box may come out a pixel wider or taller).
+    static bool alike(const Glyph &a, const Glyph &b);
+
+    // Places drawn alike, and what was read on them.
+    struct Kind {
+        Glyph glyph;
+        std::map<char16_t, int> read;
+        int total = 0;
+        // The character most of them read, surely (two or more, three in four), leaving
+        // out one reading of `own`; none otherwise.
+        std::optional<QChar> sure(std::optional<QChar> own = std::nullopt) const;
+    };
+    // The kind drawn like `glyph`, added where none is and `add`; -1 otherwise.
+    int kindOf(const Glyph &glyph, bool add);
+    // `read` was read on a place of `kind`.
+    void count(int kind, QChar read);
+    const Kind &operator[](int kind) const { return m_kinds[size_t(kind)]; }
+
+private:
+    std::vector<Kind> m_kinds;
+};
