@@ -547,6 +547,7 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
     for (TableGrid &grid : layout.grids) {
         TableGrid::leaveOutWindow(grid, layout.textInk, layout.textHeight);
         TableGrid::splitRowsByText(grid, layout.textInk, layout.textHeight);
+        TableGrid::splitColumnsByText(grid, layout.textInk, layout.textHeight);
     }
     for (const cv::Rect &area : ruled.openAreas) {
         if (std::optional<TableGrid> grid =

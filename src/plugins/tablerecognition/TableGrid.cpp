@@ -665,6 +665,122 @@ void TableGrid::splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int tex
     }
 }
 
+void TableGrid::splitColumnsByText(TableGrid &grid, const cv::Mat &textInk, int textHeight)
+{
+    const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
+    const int widest = std::max(2, textHeight);
+    for (int c = 0; c < grid.columnCount; ++c) {
+        std::vector<size_t> column;
+        bool spanned = false;
+        for (size_t i = 0; i < grid.cells.size(); ++i) {
+            const Cell &cell = grid.cells[i];
+            if (cell.columns.lower <= c && cell.columns.upper >= c) {
+                column.push_back(i);
+                spanned = spanned || cell.columns.count() > 1;
+            }
+        }
+        if (spanned || column.size() < 3)
+            continue;
+        // The picture's columns of pixels inside the column that hold ink in some cell, and
+        // each inked cell's ink along them.
+        int left = INT_MAX, right = INT_MIN;
+        for (const size_t i : column) {
+            left = std::min(left, grid.cells[i].box.x);
+            right = std::max(right, grid.cells[i].box.br().x);
+        }
+        if (right - left < 3 * widest)
+            continue;
+        std::vector<std::vector<bool>> inked;
+        std::vector<size_t> withInk;
+        std::vector<bool> anyInk(size_t(right - left), false);
+        for (const size_t i : column) {
+            const cv::Rect inside = grid.cells[i].box & whole;
+            if (inside.empty())
+                continue;
+            cv::Mat across;
+            cv::reduce(textInk(inside), across, 0, cv::REDUCE_MAX);
+            std::vector<bool> own(size_t(right - left), false);
+            bool some = false;
+            for (int x = 0; x < inside.width; ++x) {
+                if (across.at<uchar>(0, x)) {
+                    own[size_t(inside.x + x - left)] = true;
+                    some = true;
+                }
+            }
+            if (!some)
+                continue;
+            for (size_t x = 0; x < own.size(); ++x)
+                anyInk[x] = anyInk[x] || own[x];
+            inked.push_back(std::move(own));
+            withInk.push_back(i);
+        }
+        if (withInk.size() < 3)
+            continue;
+        // The widest blank no cell inks, between ink on both sides.
+        int bestFrom = -1, bestTo = -1;
+        for (int x = 0; x < int(anyInk.size());) {
+            if (anyInk[size_t(x)]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < int(anyInk.size()) && !anyInk[size_t(end)])
+                ++end;
+            const bool between = x > 0 && end < int(anyInk.size());
+            if (between && end - x > bestTo - bestFrom) {
+                bestFrom = x;
+                bestTo = end;
+            }
+            x = end;
+        }
+        if (bestFrom < 0 || bestTo - bestFrom < widest)
+            continue;
+        // Text on both sides in most cells; each side wider than a sign alone in some cell.
+        int both = 0;
+        int widestLeft = 0, widestRight = 0;
+        for (const std::vector<bool> &own : inked) {
+            const auto first = std::find(own.begin(), own.end(), true) - own.begin();
+            const auto last = own.rend() - std::find(own.rbegin(), own.rend(), true) - 1;
+            const bool onLeft = first < bestFrom;
+            const bool onRight = last >= bestTo;
+            both += onLeft && onRight ? 1 : 0;
+            if (onLeft) {
+                const auto end = std::find(own.rbegin() + (own.size() - size_t(bestFrom)), own.rend(), true);
+                widestLeft = std::max(widestLeft, int(own.rend() - end) - int(first));
+            }
+            if (onRight) {
+                const auto start = std::find(own.begin() + bestTo, own.end(), true) - own.begin();
+                widestRight = std::max(widestRight, int(last - start + 1));
+            }
+        }
+        const int sign = textHeight * 6 / 5;
+        if (both < 3 || both * 3 < int(inked.size()) * 2 || widestLeft <= sign || widestRight <= sign)
+            continue;
+        const int cut = left + (bestFrom + bestTo) / 2;
+        std::vector<Cell> cells;
+        for (size_t i = 0; i < grid.cells.size(); ++i) {
+            Cell cell = grid.cells[i];
+            if (cell.columns.lower > c) {
+                ++cell.columns.lower;
+                ++cell.columns.upper;
+            }
+            if (std::find(column.begin(), column.end(), i) == column.end()) {
+                cells.push_back(cell);
+                continue;
+            }
+            const cv::Rect &box = cell.box;
+            cells.push_back({cell.rows, {c, c}, cv::Rect(box.x, box.y, std::max(1, cut - box.x), box.height)});
+            cells.push_back({cell.rows, {c + 1, c + 1}, cv::Rect(cut + 1, box.y, std::max(1, box.br().x - cut - 1), box.height)});
+        }
+        std::sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) {
+            return std::pair(a.rows.lower, a.columns.lower) < std::pair(b.rows.lower, b.columns.lower);
+        });
+        grid.cells = std::move(cells);
+        ++grid.columnCount;
+        ++c;
+    }
+}
+
 void TableGrid::leaveOutHeaderControls(TableGrid &grid, const cv::Mat &textInk, int textHeight)
 {
     const cv::Rect whole(0, 0, textInk.cols, textInk.rows);

@@ -48,6 +48,13 @@ struct TableGrid {
     // as many rows drawn without rules between them (a terminal's table under its header's
     // rule): it is cut between its lines. `textInk` holds the text (255 on ink).
     static void splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int textHeight);
+    // A column whose cells part their text by a blank down the whole column, as wide as a
+    // letter is tall or wider (twice a space), with text on both sides of it in most of
+    // them (two thirds, and three cells at least), is two columns whose rule the picture
+    // lost (a screenshot made smaller by nearest neighbour drops whole 1 px lines): it is
+    // cut down the blank's middle. A sign or a unit set apart in every cell (an accounting format's "¥" at the
+    // cell's left, its amount at the right) is no column of its own.
+    static void splitColumnsByText(TableGrid &grid, const cv::Mat &textInk, int textHeight);
     // A window's frame round a ruled sheet whose lines run on to it (a spreadsheet's window:
     // the bars above the sheet ruled off across the whole window, the sheet's first column
     // on the window's side): the window's bars are rows of one cell across the whole grid

@@ -503,6 +503,57 @@ TEST(TableGrid, CutsARowWhoseCellsSetTheirTextOnTheSameLines)
     EXPECT_EQ(grid(1, true), 2);
 }
 
+TEST(TableGrid, CutsAColumnWhoseCellsPartTheirTextDownOneBlank)
+{
+    // Five rows of two columns, the second wide; each of its cells holds the blocks of
+    // ink given as { x, width }, letters 10 pixels tall (an empty list: an empty cell).
+    using Blocks = std::vector<std::pair<int, int>>;
+    const struct Case {
+        const char *what;
+        std::vector<Blocks> cells;
+        int columns;
+    } cases[] = {
+        {"a rule lost between two columns", {{{110, 40}, {175, 30}}, {{112, 30}, {180, 25}}, {{110, 35}, {178, 27}},
+                                             {{115, 25}, {175, 30}}, {{110, 40}, {190, 15}}}, 3},
+        {"one cell of a column empty", {{{110, 40}, {175, 30}}, {{112, 30}, {180, 25}}, {}, {{115, 25}, {175, 30}},
+                                        {{110, 40}, {190, 15}}}, 3},
+        {"an accounting format's sign at the left", {{{110, 10}, {170, 35}}, {{110, 10}, {160, 45}}, {{110, 10}, {175, 30}},
+                                                      {{110, 10}, {165, 40}}, {{110, 10}, {170, 35}}}, 2},
+        {"a heading at the left over figures at the right", {{{110, 30}}, {{170, 35}}, {{160, 45}}, {{175, 30}}, {{165, 40}}}, 2},
+        {"words a space apart", {{{110, 40}, {156, 30}}, {{112, 38}, {156, 25}}, {{110, 40}, {156, 27}},
+                                 {{115, 35}, {156, 30}}, {{110, 40}, {156, 15}}}, 2},
+        {"text on both sides in two cells only", {{{110, 40}, {175, 30}}, {{175, 30}}, {{110, 35}, {178, 27}}, {{115, 25}},
+                                                  {{175, 30}}}, 2},
+    };
+    for (const Case &c : cases) {
+        TableGrid g;
+        g.rowCount = int(c.cells.size());
+        g.columnCount = 2;
+        cv::Mat ink = cv::Mat::zeros(20 + 30 * g.rowCount, 220, CV_8U);
+        for (int r = 0; r < g.rowCount; ++r) {
+            g.cells.push_back({{r, r}, {0, 0}, cv::Rect(2, 2 + 30 * r, 96, 26)});
+            g.cells.push_back({{r, r}, {1, 1}, cv::Rect(102, 2 + 30 * r, 116, 26)});
+            ink(cv::Rect(10, 10 + 30 * r, 30, 10)).setTo(255);
+            for (const auto &[x, w] : c.cells[size_t(r)])
+                ink(cv::Rect(x, 10 + 30 * r, w, 10)).setTo(255);
+        }
+        TableGrid::splitColumnsByText(g, ink, 10);
+        EXPECT_EQ(g.columnCount, c.columns) << c.what;
+        if (g.columnCount != 3)
+            continue;
+        // Each row keeps its cells, in order, cut down the blank's middle.
+        ASSERT_EQ(g.cells.size(), c.cells.size() * 3) << c.what;
+        for (size_t i = 0; i < g.cells.size(); ++i) {
+            EXPECT_EQ(g.cells[i].rows.lower, int(i / 3)) << c.what;
+            EXPECT_EQ(g.cells[i].columns.lower, int(i % 3)) << c.what;
+        }
+        EXPECT_GT(g.cells[1].box.br().x, 150) << c.what;
+        EXPECT_LT(g.cells[1].box.br().x, 175) << c.what;
+        EXPECT_EQ(g.cells[2].box.x, g.cells[1].box.br().x + 1) << c.what;
+        EXPECT_EQ(g.cells[2].box.br().x, 218) << c.what;
+    }
+}
+
 TEST(TableGrid, TakesTheRowsBetweenRulesOfOneWidthForATableInAWindow)
 {
     // A phone's screen: the navigation bar's and the tab bar's rules run its whole width, a
