@@ -201,12 +201,36 @@ RulingLines FalseLines::withoutRunsThroughText(const RulingLines &lines, const c
             across.push_back(s);
     }
     // A stroke down through a character ("单", "中") that reaches a row's rules passes for a
-    // short line down: the strokes crossing it put ink on both its sides.
+    // short line down: the strokes crossing it put ink on both its sides. A run down from
+    // the first rule across its place to the last, which two rules or more cross inside
+    // it, goes through every row: a print's tight padding sets a column's right-aligned
+    // figures and the next column's words against the line between them in every row
+    // (Calc at 60 dpi). Strokes of characters set alike at the start of a few rows join
+    // through the rules between them, but not through all of the table's. Such a line is
+    // drawn as the rules are, no thicker than the thickest crossing it (a pixel more): a
+    // scroll bar's trough beside a list runs through its rows too, but is a bar.
+    const auto throughRows = [&](const Segment &v) {
+        int crossed = 0;
+        int first = INT_MAX;
+        int last = INT_MIN;
+        int thickest = 0;
+        for (const Segment &h : across) {
+            if (h.from >= v.position - reach || h.to <= v.position + reach)
+                continue;
+            first = std::min(first, h.position);
+            last = std::max(last, h.position);
+            if (h.position > v.from + reach && h.position < v.to - reach) {
+                ++crossed;
+                thickest = std::max(thickest, h.thickness);
+            }
+        }
+        return crossed >= 2 && v.from <= first + reach && v.to >= last - reach && v.thickness <= thickest + 1;
+    };
     cv::Mat turned;
     cv::transpose(ink, turned);
     std::vector<Segment> down;
     for (const Segment &s : lines.verticalSegments) {
-        if (inkBesideOf(turned, s) < inkBesideStrokes)
+        if (inkBesideOf(turned, s) < inkBesideStrokes || throughRows(s))
             down.push_back(s);
     }
     return keptOnly(lines, std::move(across), std::move(down));

@@ -333,3 +333,50 @@ TEST(FalseLines, DropsTheStrokeDownThroughACharacterButNotALineBetweenCells)
     EXPECT_EQ(columns, (std::vector<int>{100, 160}));
     EXPECT_EQ(cv::countNonZero(kept.vertical.col(40)), 0);
 }
+
+TEST(FalseLines, KeepsALineDownThroughEveryRowThatWordsTouchOnBothSides)
+{
+    // Six rows between rules every 30 pixels, as a print with tight padding sets them. At x
+    // 100 the line between two columns: in every row a right-aligned figure ends against it
+    // and the next cell's word starts against it. At x 40 the long strokes of characters set
+    // alike at the start of three rows, joined through the two rules between them; at x 160
+    // one character's stroke from rule to rule. At x 190 a scroll bar's trough, a bar eight
+    // pixels wide from the first rule to the last, the list's rows and the bar's arrows
+    // beside it.
+    cv::Mat ink = cv::Mat::zeros(181, 200, CV_8U);
+    RulingLines lines;
+    lines.horizontal = cv::Mat::zeros(ink.size(), CV_8U);
+    for (int y = 0; y <= 180; y += 30) {
+        ink.row(y).setTo(255);
+        lines.horizontal.row(y).setTo(255);
+        lines.horizontalSegments.push_back({y, 0, 199, 1});
+    }
+    const auto character = [&](int x, int row) {
+        for (const int y : {4, 5, 6, 10, 11, 12, 16, 17, 18, 22, 23, 24})
+            ink(cv::Rect(x - 8, row * 30 + y, 17, 1)).setTo(255);
+    };
+    for (int row = 0; row < 6; ++row) {
+        ink(cv::Rect(80, row * 30 + 8, 20, 14)).setTo(255);
+        ink(cv::Rect(101, row * 30 + 8, 20, 14)).setTo(255);
+    }
+    for (int row = 0; row < 3; ++row)
+        character(40, row);
+    character(160, 0);
+    for (int row = 0; row < 6; ++row) {
+        ink(cv::Rect(170, row * 30 + 8, 15, 14)).setTo(255);
+        ink(cv::Rect(195, row * 30 + 8, 5, 14)).setTo(255);
+    }
+    lines.verticalSegments = {{40, 0, 90, 1}, {100, 0, 180, 1}, {160, 0, 30, 1}, {190, 0, 180, 8}};
+    lines.vertical = cv::Mat::zeros(ink.size(), CV_8U);
+    for (const RulingLines::Segment &s : lines.verticalSegments) {
+        const cv::Rect run(s.position - s.thickness / 2, s.from, s.thickness, s.length());
+        ink(run).setTo(255);
+        lines.vertical(run).setTo(255);
+    }
+    const RulingLines kept = FalseLines::withoutRunsThroughText(lines, ink);
+    std::vector<int> columns;
+    for (const RulingLines::Segment &s : kept.verticalSegments)
+        columns.push_back(s.position);
+    EXPECT_EQ(columns, (std::vector<int>{100}));
+    EXPECT_EQ(kept.horizontalSegments.size(), 7u);
+}
