@@ -21,37 +21,6 @@ bool isCurrency(QChar c)
     return c == u'¥' || c == u'$' || c == u'€' || c == u'£';
 }
 
-// The shapes of a cell's ink from left to right, each the columns between two blank ones,
-// cut to its own ink.
-std::vector<cv::Mat> shapesOf(const cv::Mat &ink, const cv::Rect &cellBox)
-{
-    const cv::Rect box = cellBox & cv::Rect(0, 0, ink.cols, ink.rows);
-    std::vector<cv::Mat> shapes;
-    if (box.empty())
-        return shapes;
-    const cv::Mat cell = ink(box);
-    std::vector<int> inked(size_t(cell.cols), 0);
-    for (int x = 0; x < cell.cols; ++x)
-        inked[size_t(x)] = cv::countNonZero(cell.col(x));
-    for (int x = 0; x < cell.cols;) {
-        if (!inked[size_t(x)]) {
-            ++x;
-            continue;
-        }
-        const int from = x;
-        while (x < cell.cols && inked[size_t(x)])
-            ++x;
-        const cv::Mat columns = cell.colRange(from, x);
-        int top = 0, bottom = columns.rows - 1;
-        while (top < bottom && !cv::countNonZero(columns.row(top)))
-            ++top;
-        while (bottom > top && !cv::countNonZero(columns.row(bottom)))
-            --bottom;
-        shapes.push_back(columns.rowRange(top, bottom + 1));
-    }
-    return shapes;
-}
-
 } // namespace
 
 void FigureGlyphs::putRight(const cv::Mat &ink, std::vector<Cell> &cells)
@@ -71,7 +40,7 @@ void FigureGlyphs::putRight(const cv::Mat &ink, std::vector<Cell> &cells)
             continue;
         QString characters = text;
         characters.removeIf([](QChar c) { return c.isSpace(); });
-        const std::vector<cv::Mat> shapes = shapesOf(ink, cells[i].box);
+        const std::vector<cv::Mat> shapes = GlyphKinds::shapesOf(ink, cells[i].box);
         if (shapes.size() != size_t(characters.size()))
             continue;
         Held h{i, characters, {}};

@@ -36,6 +36,35 @@ GlyphKinds::Glyph GlyphKinds::glyphOf(const cv::Mat &ink)
     return glyph;
 }
 
+std::vector<cv::Mat> GlyphKinds::shapesOf(const cv::Mat &ink, const cv::Rect &cellBox)
+{
+    const cv::Rect box = cellBox & cv::Rect(0, 0, ink.cols, ink.rows);
+    std::vector<cv::Mat> shapes;
+    if (box.empty())
+        return shapes;
+    const cv::Mat cell = ink(box);
+    std::vector<int> inked(size_t(cell.cols), 0);
+    for (int x = 0; x < cell.cols; ++x)
+        inked[size_t(x)] = cv::countNonZero(cell.col(x));
+    for (int x = 0; x < cell.cols;) {
+        if (!inked[size_t(x)]) {
+            ++x;
+            continue;
+        }
+        const int from = x;
+        while (x < cell.cols && inked[size_t(x)])
+            ++x;
+        const cv::Mat columns = cell.colRange(from, x);
+        int top = 0, bottom = columns.rows - 1;
+        while (top < bottom && !cv::countNonZero(columns.row(top)))
+            ++top;
+        while (bottom > top && !cv::countNonZero(columns.row(bottom)))
+            --bottom;
+        shapes.push_back(columns.rowRange(top, bottom + 1));
+    }
+    return shapes;
+}
+
 bool GlyphKinds::alike(const Glyph &a, const Glyph &b)
 {
     if (a.count == 0 || b.count == 0 || std::abs(a.ink.rows - b.ink.rows) > 1 || std::abs(a.ink.cols - b.ink.cols) > 1)

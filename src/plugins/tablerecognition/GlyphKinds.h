@@ -23,6 +23,9 @@ public:
     };
     // `ink` nonzero on ink.
     static Glyph glyphOf(const cv::Mat &ink);
+    // The shapes of the ink inside `box` from left to right, each the columns between two
+    // blank ones, cut to its own ink.
+    static std::vector<cv::Mat> shapesOf(const cv::Mat &ink, const cv::Rect &box);
     // Whether two places hold the same character drawn the same way: their ink alike but
     // for a pixel or so, a pixel's shift allowed (a place's width rounds to whole pixels,
     // and a character's box may come out a pixel wider or taller).

@@ -8,6 +8,7 @@
 #include "DashedLines.h"
 #include "FalseLines.h"
 #include "FigureGlyphs.h"
+#include "FullWidthBrackets.h"
 #include "RulingLines.h"
 #include "SoundTable.h"
 #include "StrayText.h"
@@ -828,8 +829,13 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         for (const TerminalPlaces::Cell &cell : cells)
             figures.push_back({cell.box, cell.text, cell.doubted});
         FigureGlyphs::putRight(found.textInk, figures);
+        // And its brackets against the full-width ones it draws round Chinese words.
+        std::vector<FullWidthBrackets::Cell> bracketed;
+        for (const FigureGlyphs::Cell &cell : figures)
+            bracketed.push_back({cell.box, cell.text});
+        FullWidthBrackets::putRight(found.textInk, bracketed);
         for (size_t c = 0; c < cells.size(); ++c) {
-            texts[size_t(of[c])].text = figures[c].text;
+            texts[size_t(of[c])].text = bracketed[c].text;
             misplaced[size_t(of[c])] = figures[c].doubted;
         }
     }
