@@ -956,6 +956,7 @@ CellReader::NetReading CellReader::withLineNet(const Cut &cell, const QString &t
     out.second = second.text;
     out.secondSure = second.leastSure;
     out.chineseRival = second.chineseRival;
+    out.digitRival = second.digitRival;
     if (std::any_of(second.text.begin(), second.text.end(), CellText::isIdeograph) && second.leastSure >= netTakenFrom) {
         out.text = spacedAsDrawn(cell, second, text, &out.turns);
         out.taken = true;
@@ -1352,6 +1353,10 @@ CellReader::Result CellReader::judged(const Cut &cell, const Reading &reading, c
         if (net.taken && net.chineseRival >= chineseRivalDoubted)
             digitConfidence = digitSymbolConfidence = 0;
         if (net.taken && net.turns.doubtfulSpace)
+            digitConfidence = digitSymbolConfidence = 0;
+        // Where it found another digit about as likely as one it read, the two readers'
+        // agreeing on the figures may be chance: both read a 5 for a 6 drawn small.
+        if (figures && net.digitRival >= digitRivalDoubted)
             digitConfidence = digitSymbolConfidence = 0;
     }
     // Chinese characters have marks of their own above their other strokes (the top of 节).

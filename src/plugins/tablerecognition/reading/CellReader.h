@@ -208,6 +208,7 @@ public:
         bool barLost = false; // it sees a plus-minus the text has not
         bool lettersDiffer = false; // it reads a letter's case or a sign otherwise, unsettled
         Turns turns; // of its reading, where taken
+        float digitRival = 0; // how likely it found another digit where it read one
     };
     NetReading withLineNet(const Cut &cell, const QString &text);
     // The network's reading with the spaces the picture shows between Chinese and
@@ -242,6 +243,9 @@ public:
     // How likely another Chinese character the network saw must be for the cell to be
     // marked (right readings at screen size leave a rival under a sixth).
     static constexpr float chineseRivalDoubted = 0.17f;
+    // How likely another digit where the network read one marks the cell for checking:
+    // digits read surely leave rivals far under it.
+    static constexpr float digitRivalDoubted = 0.1f;
 
     // The height of a line Tesseract reads best, in pixels from the top of its tallest
     // letters to the bottom of its lowest.

@@ -47,6 +47,7 @@ std::unique_ptr<TextLineNet> TextLineNet::open(QString *error, int threads)
     for (const QString &character : std::as_const(net->m_characters)) {
         net->m_chinese.push_back(character.size() == 1 && character.front().unicode() >= 0x3400
                                  && character.front().unicode() <= 0x9fff);
+        net->m_digit.push_back(character.size() == 1 && character.front() >= u'0' && character.front() <= u'9');
     }
     net->m_runtime = OnnxRuntime::open(dir.filePath(QStringLiteral("libonnxruntime.so.1")),
                                        dir.filePath(QStringLiteral("text-line.onnx")), threads, error);
@@ -115,6 +116,14 @@ TextLineNet::Reading TextLineNet::read(const cv::Mat &line) const
             for (qsizetype other = 1; other < classes; ++other) {
                 if (other != best && at[other] > reading.chineseRival && isChineseClass(other))
                     reading.chineseRival = at[other];
+            }
+        }
+        if (best > 0 && m_digit[size_t(best)]) {
+            // Another digit nearly as likely here: a 5 and a 6, a 0 and an 8 drawn small.
+            const float *at = output.data() + step * classes;
+            for (qsizetype other = 1; other < classes; ++other) {
+                if (other != best && at[other] > reading.digitRival && m_digit[size_t(other)])
+                    reading.digitRival = at[other];
             }
         }
         previous = best;

@@ -39,6 +39,9 @@ public:
         // How likely the network found another Chinese character where it read one: the
         // likeliest such rival of any of them (0 to 1; 0 where it saw none).
         float chineseRival = 0;
+        // How likely it found another digit where it read one: the likeliest such rival
+        // of any of them (0 to 1; 0 where it read no digit).
+        float digitRival = 0;
     };
     // The text of `line`: gray, one line of letters, dark on light, with a little margin.
     // Nothing when the run fails.
@@ -57,4 +60,5 @@ private:
     std::unique_ptr<OnnxRuntime> m_runtime;
     QStringList m_characters; // by the network's class; the first is CTC's blank
     std::vector<bool> m_chinese; // by class: a Chinese character
+    std::vector<bool> m_digit; // by class: a digit
 };

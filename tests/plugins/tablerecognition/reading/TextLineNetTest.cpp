@@ -436,6 +436,31 @@ TEST(CellReaderAndNet, MarksANameReadWhereTheNetworkSawAnotherCharacterAsLikely)
     EXPECT_EQ(installedNet().read(screenLine(QStringLiteral("Total"), 24)).chineseRival, 0) << "no Chinese read";
 }
 
+TEST(CellReaderAndNet, TellsHowLikelyAnotherDigitWasWhereItReadOne)
+{
+    // Digits drawn plainly leave another digit far less likely than the one read; a line
+    // without digits has no rival at all.
+    for (const char *figure : {"¥18,000.00", "2025-03-14", "579", "$405,999.49", "-¥220,108.63"}) {
+        for (const int pixels : {14, 24}) {
+            const TextLineNet::Reading plain =
+                installedNet().read(screenLine(QString::fromUtf8(figure), pixels, QStringLiteral("DejaVu Sans Mono")));
+            EXPECT_EQ(plain.text, QString::fromUtf8(figure));
+            EXPECT_LT(plain.digitRival, CellReader::digitRivalDoubted) << figure << " at " << pixels << " px";
+        }
+    }
+    EXPECT_EQ(installedNet().read(screenLine(QStringLiteral("Total"), 24)).digitRival, 0) << "no digit read";
+    // Digits too small to tell (an 8 at 5 px read as 5, a 5 at 7 px as 3): where a digit is
+    // read otherwise than drawn, another was nearly as likely, and the two readers' agreeing
+    // on such a figure proves nothing: the cell is marked for checking.
+    for (const auto &[figure, pixels] : {std::pair{"8", 5}, {"5", 7}, {"0", 5}, {"6", 5}}) {
+        const TextLineNet::Reading small =
+            installedNet().read(screenLine(QString::fromUtf8(figure), pixels, QStringLiteral("DejaVu Sans Mono")));
+        if (small.text != QString::fromUtf8(figure)) {
+            EXPECT_GE(small.digitRival, CellReader::digitRivalDoubted) << figure << " read " << small.text.toStdString();
+        }
+    }
+}
+
 TEST(CellReaderAndNet, KnowsACodesLettersTesseractTookForDigits)
 {
     const struct {
