@@ -482,6 +482,42 @@ std::vector<cv::Rect> ruleParted(std::vector<Segment> rules, int textHeight)
     return out;
 }
 
+// Lines down that part the first row or two only, over rows three letters tall or more
+// together that no line parts: a list view's header sections (raised, or parted by
+// separators) over rows no line parts, or a window's bars over the list. Such lines bound no
+// column of the rows below; the text lines up in those. A row is parted where two of its
+// cells are two letters wide or more: a scrollbar's trough beside the rows, an icon's box
+// before a name, parts none, nor does a sliver between two lines of a bar.
+bool linesDownInHeaderOnly(const TableGrid &grid, int textHeight)
+{
+    std::vector<int> wide(size_t(grid.rowCount), 0);
+    std::vector<int> tops(size_t(grid.rowCount), INT_MAX);
+    std::vector<int> bottoms(size_t(grid.rowCount), -1);
+    for (const TableGrid::Cell &cell : grid.cells) {
+        for (int r = cell.rows.lower; r <= cell.rows.upper; ++r) {
+            tops[size_t(r)] = std::min(tops[size_t(r)], cell.box.y);
+            bottoms[size_t(r)] = std::max(bottoms[size_t(r)], cell.box.br().y);
+            if (cell.box.width >= 2 * textHeight)
+                ++wide[size_t(r)];
+        }
+    }
+    int lastParted = -1;
+    int rows = 0; // counted without slivers
+    for (int r = 0; r < grid.rowCount; ++r) {
+        if (2 * (bottoms[size_t(r)] - tops[size_t(r)]) < textHeight)
+            continue;
+        if (wide[size_t(r)] >= 2) {
+            if (rows > 1)
+                return false;
+            lastParted = r;
+        }
+        ++rows;
+    }
+    if (lastParted < 0 || lastParted + 1 >= grid.rowCount)
+        return false;
+    return bottoms.back() - tops[size_t(lastParted + 1)] >= 3 * textHeight;
+}
+
 } // namespace
 
 TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int textHeight)
@@ -520,13 +556,13 @@ TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int t
     std::vector<Table> tables;
     for (const cv::Rect &area : areas) {
         std::optional<TableGrid> grid = gridOf(lines, area, textHeight);
-        if (grid && grid->columnCount > 1) {
+        if (grid && grid->columnCount > 1 && !linesDownInHeaderOnly(*grid, textHeight)) {
             tables.push_back({area, std::move(grid)});
             continue;
         }
-        // Horizontal rules only, or one box round it all: the text inside decides the
-        // columns.
-        if (within(lines.horizontalSegments, area, true).size() >= 2)
+        // Horizontal rules only, or one box round it all, or lines down that part a header's
+        // sections alone: the text inside decides the columns.
+        if (grid || within(lines.horizontalSegments, area, true).size() >= 2)
             tables.push_back({area & cv::Rect(0, 0, size.width, size.height), std::nullopt});
     }
     // Rules that part rows and nothing else (a phone's list, a page's rows ruled between
@@ -783,12 +819,21 @@ void TableGrid::splitColumnsByText(TableGrid &grid, const cv::Mat &textInk, int 
 
 void TableGrid::leaveOutHeaderControls(TableGrid &grid, const cv::Mat &textInk, int textHeight)
 {
+    // At a heading's right (a filter's button, a sort arrow and a funnel), and at its left
+    // (a section's separator a header draws at every heading but the first, an icon set
+    // before every heading), the same way round.
+    for (const bool atLeft : {false, true})
+        leaveOutHeaderControlsAt(grid, textInk, textHeight, atLeft);
+}
+
+void TableGrid::leaveOutHeaderControlsAt(TableGrid &grid, const cv::Mat &textInk, int textHeight, bool atLeft)
+{
     const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
     struct Control {
         size_t cell;
-        int textEnd; // the heading's last inked column, in the picture
+        int textEnd; // the heading's inked column nearest the controls, in the picture
         int width, height;
-        bool atEdge; // within a letter of the cell's right side
+        bool atEdge; // within a letter of the cell's side
         cv::Mat drawing; // the controls' ink, cut to it
     };
     std::vector<Control> controls;
@@ -799,12 +844,17 @@ void TableGrid::leaveOutHeaderControls(TableGrid &grid, const cv::Mat &textInk, 
         if (cell.rows.lower != 0 || box.empty())
             continue;
         ++headings;
-        const cv::Mat ink = textInk(box);
+        // Looked at from the controls' side: mirrored (a copy), the left's controls end the row.
+        cv::Mat ink;
+        if (atLeft)
+            cv::flip(textInk(box), ink, 1);
+        else
+            ink = textInk(box);
         std::vector<bool> inked(size_t(ink.cols), false);
         for (int x = 0; x < ink.cols; ++x)
             inked[size_t(x)] = cv::countNonZero(ink.col(x)) > 0;
         const std::vector<TextLines::Run> runs = TextLines::runs(inked, std::max(2, textHeight / 4));
-        // The controls from the right: a data grid sets a sort arrow and a filter's funnel
+        // The controls from the side: a data grid sets a sort arrow and a filter's funnel
         // side by side, each a shape of its own set apart as one alone is.
         const auto isControl = [&](size_t r) {
             const TextLines::Run &shape = runs[r];
@@ -821,12 +871,15 @@ void TableGrid::leaveOutHeaderControls(TableGrid &grid, const cv::Mat &textInk, 
         size_t first = runs.size() - 1;
         if (first >= 2 && isControl(first - 1))
             --first;
-        const cv::Mat drawn = ink.colRange(runs[first].from, runs.back().to + 1);
+        cv::Mat drawn = ink.colRange(runs[first].from, runs.back().to + 1);
         std::vector<cv::Point> points;
         cv::findNonZero(drawn, points);
         const cv::Rect bounds = cv::boundingRect(points);
-        controls.push_back({i, box.x + runs[first - 1].to, bounds.width, bounds.height,
-                            ink.cols - 1 - runs.back().to <= textHeight, drawn(bounds).clone()});
+        const int textEnd = atLeft ? box.x + ink.cols - 1 - runs[first - 1].to : box.x + runs[first - 1].to;
+        drawn = drawn(bounds).clone();
+        if (atLeft)
+            cv::flip(drawn, drawn, 1);
+        controls.push_back({i, textEnd, bounds.width, bounds.height, ink.cols - 1 - runs.back().to <= textHeight, drawn});
     }
     // Alike: as wide and as tall as the middle one, give or take a fifth of a letter. A
     // shape set right after a heading, away from the cell's side, may be a word's last
@@ -862,7 +915,13 @@ void TableGrid::leaveOutHeaderControls(TableGrid &grid, const cv::Mat &textInk, 
         const int pad = std::max(2, textHeight / 4);
         for (const Control *c : alike) {
             cv::Rect &box = grid.cells[c->cell].box;
-            box.width = std::min(box.width, c->textEnd + pad - box.x + 1);
+            if (atLeft) {
+                const int from = std::max(box.x, c->textEnd - pad);
+                box.width -= from - box.x;
+                box.x = from;
+            } else {
+                box.width = std::min(box.width, c->textEnd + pad - box.x + 1);
+            }
         }
     }
 }

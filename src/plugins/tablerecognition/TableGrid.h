@@ -79,8 +79,12 @@ struct TableGrid {
     // heights.
     static void joinRowsBetweenRules(TableGrid &grid, const std::vector<int> &rules);
     // A control in the header's cells (a filter button's ▾ in its box at a cell's right
-    // edge): a shape no wider than a letter and a half, set apart from the heading by half a
-    // letter or more, within a letter of the cell's right side, alike in at least two
-    // headings and half of them. It is no text: those cells are read without it.
+    // edge; a section's separator or an icon at its left): a shape no wider than a letter
+    // and a half, set apart from the heading by half a letter or more, within a letter of
+    // the cell's side, alike in at least two headings and half of them. It is no text: those
+    // cells are read without it.
     static void leaveOutHeaderControls(TableGrid &grid, const cv::Mat &textInk, int textHeight);
+
+private:
+    static void leaveOutHeaderControlsAt(TableGrid &grid, const cv::Mat &textInk, int textHeight, bool atLeft);
 };

@@ -1144,3 +1144,102 @@ TEST(StrayText, TellsARowItCouldNotPlaceFromATitle)
         }
     }
 }
+
+TEST(TableGrid, LaysOutByTheTextTheRowsUnderAHeaderWhoseSectionsAloneAreParted)
+{
+    // A list view in its frame (x 10 to 390, y 20 to 220), letters 12 pixels tall: header
+    // sections parted by lines down from y 20 to the header's rule at 45, rows below that no
+    // line parts. Those lines bound no column of the rows: the text lays the area out. Where
+    // the lines down run through the rows, or through most of them, they are the table's.
+    const cv::Size size(400, 240);
+    const std::vector<std::array<int, 3>> frame{{20, 10, 390}, {220, 10, 390}, {45, 10, 390}};
+    const std::vector<std::array<int, 3>> sides{{10, 20, 220}, {390, 20, 220}};
+    const auto with = [](std::vector<std::array<int, 3>> lines, const std::vector<std::array<int, 3>> &more) {
+        lines.insert(lines.end(), more.begin(), more.end());
+        return lines;
+    };
+    const std::vector<std::array<int, 3>> sections{{100, 20, 45}, {200, 20, 45}, {300, 20, 45}};
+    const struct Case {
+        const char *what;
+        std::vector<std::array<int, 3>> across, down;
+        bool laidOutByText;
+    } cases[] = {
+        {"header sections over unruled rows", frame, with(sides, sections), true},
+        // A scrollbar's trough beside the rows parts them by a sliver no text fits in.
+        {"with a scrollbar beside the rows", frame, with(with(sides, sections), {{378, 45, 220}}), true},
+        // A window's bar parted by a box (a path field) over the list's unparted header.
+        {"a window's bar over the list", with(frame, {{70, 10, 390}}), with(sides, {{100, 20, 45}}), true},
+        // A title over a bar parted by its box, a sliver between the lines over the bar: a
+        // sliver is no row.
+        {"a sliver over a window's bar", {{20, 10, 390}, {45, 10, 390}, {49, 10, 390}, {75, 10, 390}, {220, 10, 390}},
+         with(sides, {{100, 49, 75}}), true},
+        {"lines down through every row", frame, with(sides, {{100, 20, 220}, {200, 20, 220}, {300, 20, 220}}), false},
+        {"lines down through three rows", with(frame, {{70, 10, 390}, {95, 10, 390}}),
+         with(sides, {{100, 20, 95}, {200, 20, 95}, {300, 20, 95}}), false},
+        // Under the parted header one row of one line only: a note across the table.
+        {"one short row under the header", {{20, 10, 390}, {60, 10, 390}, {45, 10, 390}},
+         {{10, 20, 60}, {390, 20, 60}, {100, 20, 45}, {200, 20, 45}}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TableGrid::Found found = TableGrid::ruled(drawnLines(size, c.across, c.down), size, 12);
+        EXPECT_EQ(found.grids.empty(), c.laidOutByText);
+        EXPECT_EQ(found.openAreas.size(), c.laidOutByText ? 1u : 0u);
+        if (!c.laidOutByText && !found.grids.empty())
+            EXPECT_GE(found.grids.front().columnCount, 3);
+    }
+}
+
+TEST(TableGrid, LeavesOutTheSeparatorsAndIconsAtTheLeftOfTheHeadings)
+{
+    // A header row of four cells 100 pixels wide from x 0, letters 12 pixels tall, each
+    // heading a word 30 wide 20 pixels into its cell; at the left of the cells a shape
+    // (a section's separator, 1 x 12, or an icon, 12 x 14) 2 pixels in, and a body row
+    // under it. Alike in half the headings or more, the shapes are no text: the cells start
+    // at their headings. A shape at one heading alone, or a word set close after it, stays.
+    struct Case {
+        const char *what;
+        int shapeWidth;
+        std::vector<int> shaped; // the cells with the shape
+        int wordAt;              // the heading's x inside its cell
+        bool leftOut;
+    };
+    const Case cases[] = {
+        {"separators at every heading but the first", 1, {1, 2, 3}, 20, true},
+        {"an icon before every heading", 12, {0, 1, 2, 3}, 20, true},
+        {"a separator at one heading alone", 1, {2}, 20, false},
+        {"a mark set close before every heading", 12, {0, 1, 2, 3}, 16, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cv::Mat ink = cv::Mat::zeros(80, 400, CV_8U);
+        TableGrid grid;
+        grid.rowCount = 2;
+        grid.columnCount = 4;
+        for (int col = 0; col < 4; ++col) {
+            grid.cells.push_back({{0, 0}, {col, col}, cv::Rect(col * 100, 5, 98, 26)});
+            ink(cv::Rect(col * 100 + c.wordAt, 12, 30, 12)).setTo(255);
+            if (std::find(c.shaped.begin(), c.shaped.end(), col) != c.shaped.end())
+                ink(cv::Rect(col * 100 + 2, 11, c.shapeWidth, 14)).setTo(255);
+        }
+        for (int col = 0; col < 4; ++col) {
+            grid.cells.push_back({{1, 1}, {col, col}, cv::Rect(col * 100, 35, 98, 26)});
+            ink(cv::Rect(col * 100 + 2, 42, 40, 12)).setTo(255);
+        }
+        const std::vector<TableGrid::Cell> before = grid.cells;
+        TableGrid::leaveOutHeaderControls(grid, ink, 12);
+        for (int col = 0; col < 4; ++col) {
+            const bool shaped = std::find(c.shaped.begin(), c.shaped.end(), col) != c.shaped.end();
+            const cv::Rect &box = grid.cells[size_t(col)].box;
+            if (c.leftOut && shaped) {
+                EXPECT_GT(box.x, col * 100 + 2 + c.shapeWidth);
+                EXPECT_LE(box.x, col * 100 + c.wordAt);
+                EXPECT_EQ(box.br().x, before[size_t(col)].box.br().x);
+            } else {
+                EXPECT_EQ(box, before[size_t(col)].box);
+            }
+            // The body keeps its cells.
+            EXPECT_EQ(grid.cells[size_t(4 + col)].box, before[size_t(4 + col)].box);
+        }
+    }
+}
