@@ -271,8 +271,8 @@ int main(int argc, char **argv)
     QFile file(QString::fromLocal8Bit(argv[1]));
     if (!file.open(QIODevice::ReadOnly))
         return 2;
-    const QJsonObject spec = QJsonDocument::fromJson(file.readAll()).object();
-    const bool dark = spec[QStringLiteral("dark")].toBool();
+    const QJsonObject settings = QJsonDocument::fromJson(file.readAll()).object();
+    const bool dark = settings[QStringLiteral("dark")].toBool();
     QPalette palette = QApplication::style()->standardPalette();
     if (dark) {
         // A dark desktop theme's colours.
@@ -285,10 +285,10 @@ int main(int argc, char **argv)
             palette.setColor(role, QColor(rgb));
     }
     QApplication::setPalette(palette);
-    QApplication::setFont(QFont(spec[QStringLiteral("font")].toString(), spec[QStringLiteral("points")].toInt()));
+    QApplication::setFont(QFont(settings[QStringLiteral("font")].toString(), settings[QStringLiteral("points")].toInt()));
 
-    const QJsonArray rows = spec[QStringLiteral("rows")].toArray();
-    const QJsonArray right = spec[QStringLiteral("right")].toArray();
+    const QJsonArray rows = settings[QStringLiteral("rows")].toArray();
+    const QJsonArray right = settings[QStringLiteral("right")].toArray();
     const int columns = int(rows.first().toArray().size());
     QWidget window;
     auto *layout = new QHBoxLayout(&window);
@@ -298,14 +298,14 @@ int main(int argc, char **argv)
     table->verticalHeader()->hide();
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table->setAlternatingRowColors(spec[QStringLiteral("alternate")].toBool());
-    table->setShowGrid(spec[QStringLiteral("grid")].toBool());
+    table->setAlternatingRowColors(settings[QStringLiteral("alternate")].toBool());
+    table->setShowGrid(settings[QStringLiteral("grid")].toBool());
     table->setFocusPolicy(Qt::NoFocus);
     const QIcon icon = funnel(dark ? QColor(0xb0, 0xb0, 0xb0) : QColor(0x60, 0x60, 0x60));
     for (int c = 0; c < columns; ++c) {
         auto *item = new QTableWidgetItem(rows[0].toArray()[c].toString());
         item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        if (spec[QStringLiteral("icons")].toBool())
+        if (settings[QStringLiteral("icons")].toBool())
             item->setIcon(icon);
         table->setHorizontalHeaderItem(c, item);
     }
@@ -318,15 +318,15 @@ int main(int argc, char **argv)
     }
     QHeaderView *header = table->horizontalHeader();
     header->setSortIndicatorShown(true);
-    header->setSortIndicator(spec[QStringLiteral("sorted")].toInt(),
-                             spec[QStringLiteral("descending")].toBool() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    header->setSortIndicator(settings[QStringLiteral("sorted")].toInt(),
+                             settings[QStringLiteral("descending")].toBool() ? Qt::DescendingOrder : Qt::AscendingOrder);
     table->resizeColumnsToContents();
     table->resizeRowsToContents();
     // The view as tall and wide as its rows and columns, with a little room in each column,
     // as a window sized to its table shows it.
     int width = 2 * table->frameWidth();
     for (int c = 0; c < columns; ++c) {
-        table->setColumnWidth(c, table->columnWidth(c) + spec[QStringLiteral("room")].toInt());
+        table->setColumnWidth(c, table->columnWidth(c) + settings[QStringLiteral("room")].toInt());
         width += table->columnWidth(c);
     }
     int height = 2 * table->frameWidth() + header->height();
@@ -355,16 +355,16 @@ def qt_program(work):
 
 
 def qt_table_shot(rows, head, work, scale, dark, sorted_column, descending, right, grid, alternate, icons):
-    spec = dict(rows=rows, dark=dark, font="Noto Sans CJK SC", points=10, sorted=sorted_column, descending=descending,
+    settings = dict(rows=rows, dark=dark, font="Noto Sans CJK SC", points=10, sorted=sorted_column, descending=descending,
                 right=list(right), grid=grid, alternate=alternate, icons=icons, room=12)
-    spec_path, shot = os.path.join(work, "qt-table.json"), os.path.join(work, "qt-table.png")
-    with open(spec_path, "w", encoding="utf-8") as f:
-        json.dump(spec, f, ensure_ascii=False)
+    settings_path, shot = os.path.join(work, "qt-table.json"), os.path.join(work, "qt-table.png")
+    with open(settings_path, "w", encoding="utf-8") as f:
+        json.dump(settings, f, ensure_ascii=False)
     if os.path.exists(shot):
         os.remove(shot)
     env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
     env.update(QT_QPA_PLATFORM="offscreen", QT_SCALE_FACTOR=str(scale), XDG_RUNTIME_DIR=work)
-    subprocess.run([qt_program(work), spec_path, shot], check=True, env=env, stdout=subprocess.DEVNULL,
+    subprocess.run([qt_program(work), settings_path, shot], check=True, env=env, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=120)
     made = (f"Qt 6 table view, Fusion style, offscreen at {scale}x, {'dark' if dark else 'light'}, sorted by "
             f"{rows[0][sorted_column]}" + (", a filter icon before every heading" if icons else "")
