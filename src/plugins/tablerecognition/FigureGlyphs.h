@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "GlyphKinds.h"
 
 #include <opencv2/core.hpp>
 
@@ -18,11 +18,8 @@
 // Pure functions on the picture's text ink; thread-safe.
 class FigureGlyphs {
 public:
-    struct Cell {
-        cv::Rect box; // inside the lines
-        QString text; // as read; put right in place
-        bool doubted = false; // set where a digit was put right, or its like read otherwise unsurely
-    };
+    // `doubted` is set where a digit was put right, or its like read otherwise unsurely.
+    using Cell = GlyphKinds::Cell;
     // `ink` is the text's ink (255 on ink).
     static void putRight(const cv::Mat &ink, std::vector<Cell> &cells);
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "GlyphKinds.h"
 
 #include <opencv2/core.hpp>
 
@@ -16,10 +16,7 @@
 // Pure functions on the picture's text ink; thread-safe.
 class FullWidthBrackets {
 public:
-    struct Cell {
-        cv::Rect box; // inside the lines
-        QString text; // as read; put right in place
-    };
+    using Cell = GlyphKinds::Cell;
     // `ink` is the text's ink (255 on ink).
     static void putRight(const cv::Mat &ink, std::vector<Cell> &cells);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QString>
 
 #include <opencv2/core.hpp>
 
@@ -16,6 +17,16 @@
 // Not thread-safe; one instance per table.
 class GlyphKinds {
 public:
+    // A cell as the steps that hold characters against their ink see it: where it is, what
+    // was read there, and whether a step doubted it. Each step puts the text right in place,
+    // so one list passes through them all.
+    struct Cell {
+        cv::Rect box; // inside the lines
+        QString text; // as read; put right in place
+        bool doubted = false; // set where a step put a figure right or found it in doubt
+        int row = 0; // the grid's row, for cells of one row
+        bool oneRow = true;
+    };
     // One place's ink, 1 on ink.
     struct Glyph {
         cv::Mat ink;

@@ -814,29 +814,24 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     // A table a terminal prints: its characters held against their places (TerminalPlaces).
     std::vector<bool> misplaced(size_t(total), false);
     for (int t = 0; t < int(found.grids.size()); ++t) {
-        std::vector<TerminalPlaces::Cell> cells;
+        std::vector<GlyphKinds::Cell> cells;
         std::vector<int> of;
         for (int i = 0; i < total; ++i) {
             if (jobs[i].table != t)
                 continue;
             const TableGrid::Cell &cell = found.grids[size_t(t)].cells[size_t(jobs[i].cell)];
-            cells.push_back({cell.box, cell.rows.lower, cell.rows.lower == cell.rows.upper, texts[i].text});
+            cells.push_back({.box = cell.box, .text = texts[i].text, .row = cell.rows.lower,
+                             .oneRow = cell.rows.lower == cell.rows.upper});
             of.push_back(i);
         }
         TerminalPlaces::putRight(found.textInk, cells);
         // Then its figures, in any font, against the digits drawn exactly like them.
-        std::vector<FigureGlyphs::Cell> figures;
-        for (const TerminalPlaces::Cell &cell : cells)
-            figures.push_back({cell.box, cell.text, cell.doubted});
-        FigureGlyphs::putRight(found.textInk, figures);
+        FigureGlyphs::putRight(found.textInk, cells);
         // And its brackets against the full-width ones it draws round Chinese words.
-        std::vector<FullWidthBrackets::Cell> bracketed;
-        for (const FigureGlyphs::Cell &cell : figures)
-            bracketed.push_back({cell.box, cell.text});
-        FullWidthBrackets::putRight(found.textInk, bracketed);
+        FullWidthBrackets::putRight(found.textInk, cells);
         for (size_t c = 0; c < cells.size(); ++c) {
-            texts[size_t(of[c])].text = bracketed[c].text;
-            misplaced[size_t(of[c])] = figures[c].doubted;
+            texts[size_t(of[c])].text = cells[c].text;
+            misplaced[size_t(of[c])] = cells[c].doubted;
         }
     }
     QList<RecognizedTable> tables;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "GlyphKinds.h"
 
 #include <opencv2/core.hpp>
 
@@ -21,13 +21,8 @@
 // Pure functions on the picture's text ink; thread-safe.
 class TerminalPlaces {
 public:
-    struct Cell {
-        cv::Rect box; // inside the lines
-        int row = 0; // the grid's row, for cells of one row
-        bool oneRow = true;
-        QString text; // as read; put right in place
-        bool doubted = false; // set where it fits no places and holds a figure
-    };
+    // `doubted` is set where a cell fits no places and holds a figure.
+    using Cell = GlyphKinds::Cell;
     // The width of a place and the middle of one of them, in pixels.
     struct Places {
         double pitch = 0;

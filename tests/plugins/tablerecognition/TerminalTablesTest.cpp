@@ -373,7 +373,7 @@ TEST(TerminalPlaces, PutsRightWhatTheReadersMisreadInATerminalsPlaces)
         std::map<std::pair<int, int>, size_t> at;
         for (const TableGrid::Cell &cell : grid.cells) {
             at[{cell.rows.lower, cell.columns.lower}] = cells.size();
-            cells.push_back({cell.box, cell.rows.lower, true, truthAt(cell.rows.lower, cell.columns.lower)});
+            cells.push_back({.box = cell.box, .text = truthAt(cell.rows.lower, cell.columns.lower), .row = cell.rows.lower});
         }
         for (const Reading &r : readings)
             cells[at[{r.row, r.column}]].text = r.read;
@@ -408,7 +408,7 @@ TEST(TerminalPlaces, LeavesATableInAProportionalFontAsRead)
     ASSERT_EQ(layout.grids.size(), 1u);
     std::vector<TerminalPlaces::Cell> cells;
     for (const TableGrid::Cell &cell : layout.grids.front().cells)
-        cells.push_back({cell.box, cell.rows.lower, true, truthAt(cell.rows.lower, cell.columns.lower)});
+        cells.push_back({.box = cell.box, .text = truthAt(cell.rows.lower, cell.columns.lower), .row = cell.rows.lower});
     ASSERT_EQ(cells.size(), 32u);
     EXPECT_FALSE(TerminalPlaces::placesOf(layout.textInk, cells));
     cells[5].text = QStringLiteral("running ~");
