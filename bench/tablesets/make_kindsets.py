@@ -20,13 +20,14 @@ windows and pictures.
 
 The pictures come from real renderers: Chromium (headless) screenshots at 0.75x to 3x of
 tables and of whole windows drawn in HTML, light and dark; xterm under Xvfb with a
-monospace font; LibreOffice Calc and Writer printed to PDF and rasterised by pdftoppm at 72
+monospace font; list views of Tk (wish) and of Java Swing under Xvfb; LibreOffice Calc and Writer printed to PDF and rasterised by pdftoppm at 72
 to 150 dpi; and photo-like copies of such pictures (grain, vignette, resampling, tilt,
 blur, JPEG). The pictures, truth.json of each half and manifest.json are committed; run
 this again only to change the set. It needs what make_tablesets.py needs (chromium,
 libreoffice-calc-nogui, libreoffice-writer-nogui, poppler-utils, python3-pil,
-python3-openpyxl) and xvfb, xterm, x11-apps (xwd) and xdotool, and g++, pkg-config and
-qt6-base-dev, which the project's build needs anyway.
+python3-openpyxl) and xvfb, xterm, x11-apps (xwd), xdotool, tk (wish) and openjdk-17-jdk (javac,
+and a runtime that draws on X), and g++, pkg-config and qt6-base-dev, which the project's
+build needs anyway.
 
 usage: make_kindsets.py [output folder, default: kinds/ beside this script] [--only NAME ...]
 
@@ -127,6 +128,12 @@ KINDS = {
                       "manager, a mail client, a download list) in a window with a title bar, a toolbar and a "
                       "status line: header sections parted by short separators with a sort arrow, no rules between "
                       "rows, alternating row colours, one row selected, an icon before every name, sizes set right"),
+    "list-view-swing": ("tuning", "header rows with controls",
+                        "Java Swing's JTable in a JScrollPane under Xvfb in the Metal and Nimbus looks at 1x, 1.5x "
+                        "and 2x, light and dark: a TableRowSorter's indicator in the sorted heading, an icon before "
+                        "every name, one row selected, grid lines on, rows only or off, Nimbus's own striped rows, "
+                        "a title bar Metal draws or a label above and a status line below; music, stock, jobs, "
+                        "customers"),
     # Measured until its maker was read whole while a tuning kind of header controls was
     # added (93.9 % -> 100 % then): no longer a held-out measure.
     "header-filter-buttons": ("tuning", "header rows with controls",
@@ -626,6 +633,62 @@ def mail_list(rng):
         rows.append([sender, subject, f"2026-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d} "
                      f"{rng.randint(0, 23):02d}:{rng.randint(0, 59):02d}", f"{rng.randint(2, 980)} KB"])
     return rows, 1, "mail list"
+
+
+def music_library(rng):
+    """A music player's library: track lengths, file sizes, bit rates, play counts and when added."""
+    tracks = [("晴天", "周杰伦"), ("Hey Jude", "The Beatles"), ("So What", "Miles Davis"), ("海阔天空", "Beyond"),
+              ("Clair de Lune", "Debussy"), ("夜空中最亮的星", "逃跑计划"), ("Bohemian Rhapsody", "Queen"),
+              ("Take Five", "Dave Brubeck"), ("后来", "刘若英"), ("Hotel California", "Eagles"), ("童年", "罗大佑")]
+    rows = [["Title", "Artist", "Time", "Size", "Bitrate", "Plays", "Added"]]
+    for title, artist in rng.sample(tracks, rng.randint(7, 8)):
+        seconds = rng.randint(150, 560)
+        rate = rng.choice([128, 192, 256, 320, 320])
+        rows.append([title, artist, f"{seconds // 60}:{seconds % 60:02d}", f"{seconds * rate / 8000:.1f} MB",
+                     f"{rate} kbps", f"{int(rng.choice('123456789') + figures(rng, rng.randint(0, 3))):,}",
+                     f"2026-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d} {rng.randint(0, 23):02d}:"
+                     f"{rng.randint(0, 59):02d}"])
+    return rows, 1, "music library"
+
+
+def stock_list(rng):
+    """A warehouse's stock: counts and values with thousands separators, turnover rates and dates."""
+    goods = ["A4 打印纸", "中性笔 0.5mm", "订书机", "硒鼓 88A", "U 盘 64GB", "白板笔", "文件夹", "扫描仪",
+             "路由器", "显示器支架", "鼠标垫", "移动硬盘 2TB"]
+    rows = [["商品", "编号", "库存", "单价", "库存金额", "周转率", "入库日期"]]
+    for item in rng.sample(goods, rng.randint(7, 8)):
+        count = int(rng.choice("123456789") + figures(rng, rng.randint(0, 3)))
+        price = int(rng.choice("123456789") + figures(rng, rng.randint(0, 2))) + int(figures(rng, 2)) / 100
+        rows.append([item, f"{rng.choice('ABCH')}-{figures(rng, 5)}", f"{count:,}", f"{price:,.2f}",
+                     f"{count * price:,.2f}", f"{rng.randint(0, 40)}.{figures(rng, 1)}%",
+                     f"2026-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d}"])
+    return rows, 1, "stock list"
+
+
+def job_list(rng):
+    """A batch queue's jobs: PIDs, start times, elapsed times, CPU, memory and how far each is."""
+    jobs = ["nightly-backup", "render scene 12", "转码 第3集", "索引重建", "report-q3.pdf", "数据同步", "thumbnail batch",
+            "日志归档", "import orders.csv", "模型训练 v2", "mail digest"]
+    rows = [["Job", "PID", "Started", "Elapsed", "CPU %", "Memory", "Done"]]
+    for job in rng.sample(jobs, rng.randint(7, 8)):
+        rows.append([job, str(rng.randint(1200, 65000)), f"11-{rng.randint(1, 28):02d} {rng.randint(0, 23):02d}:"
+                     f"{rng.randint(0, 59):02d}", f"{rng.randint(0, 9):02d}:{rng.randint(0, 59):02d}:{rng.randint(0, 59):02d}",
+                     f"{rng.randint(0, 99)}.{figures(rng, 1)}", f"{rng.randint(12, 980)}.{figures(rng, 1)} MB",
+                     f"{rng.randint(0, 100)}%"])
+    return rows, 1, "job list"
+
+
+def contact_list(rng):
+    """A shop's customers: phone numbers, order counts, amounts spent, shares and the last order's time."""
+    people = [("王芳", "上海"), ("Anna Schmidt", "Berlin"), ("李娜", "杭州"), ("刘洋", "成都"), ("John Carter", "Boston"),
+              ("陈静", "深圳"), ("Marta Rossi", "Milano"), ("赵磊", "武汉"), ("Kenji Sato", "Osaka"), ("周敏", "南京")]
+    rows = [["Name", "Phone", "City", "Orders", "Spent", "Share", "Last order"]]
+    for person, city in rng.sample(people, rng.randint(7, 8)):
+        rows.append([person, f"1{rng.choice('3589')}{figures(rng, 1)}-{figures(rng, 4)}-{figures(rng, 4)}", city,
+                     str(rng.randint(1, 240)), amount(rng, 2, 5), f"{rng.randint(0, 12)}.{figures(rng, 1)}%",
+                     f"{rng.randint(1, 12):02d}/{rng.randint(1, 28):02d}/2026 {rng.randint(0, 23):02d}:"
+                     f"{rng.randint(0, 59):02d}"])
+    return rows, 1, "contact list"
 
 
 # ---------------------------------------------------------------------------------------
@@ -1180,6 +1243,19 @@ def xvfb(work):
         server.wait(timeout=30)
 
 
+def settled_window(window_id, env, dump, what):
+    """The X window's picture, taken once two dumps are alike."""
+    last = None
+    for _ in range(100):
+        subprocess.run(["xwd", "-silent", "-id", window_id, "-out", dump], env=env, check=True, timeout=30)
+        picture = read_xwd(dump)
+        if picture.tobytes() == last:
+            return picture
+        last = picture.tobytes()
+        time.sleep(0.1)
+    raise RuntimeError(f"{what} did not settle")
+
+
 def xterm_shot(lines, work, font_size, ink, paper, font="DejaVu Sans Mono"):
     """The lines as xterm shows them under Xvfb, in `font`."""
     listing = os.path.join(work, "listing.txt")
@@ -1450,17 +1526,7 @@ def tk_view(rows, head, work, theme, factor, look, sort, right, selected=None, f
             window_id = wish.stdout.readline().strip()
             if not window_id:
                 raise RuntimeError("wish showed no window: " + wish.stderr.read())
-            dump = os.path.join(work, "view.xwd")
-            last = None
-            # Taken once two dumps are alike.
-            for _ in range(100):
-                subprocess.run(["xwd", "-silent", "-id", window_id, "-out", dump], env=env, check=True, timeout=30)
-                picture = read_xwd(dump)
-                if picture.tobytes() == last:
-                    return picture
-                last = picture.tobytes()
-                time.sleep(0.1)
-            raise RuntimeError("the list view did not settle")
+            return settled_window(window_id, env, os.path.join(work, "view.xwd"), "the list view")
         finally:
             wish.terminate()
             wish.wait(timeout=30)
@@ -1483,6 +1549,306 @@ def sorted_rows(rows, head, column, direction):
     except TypeError:
         body = sorted(body, key=lambda row: row[column], reverse=direction == "down")
     return rows[:head] + body
+
+
+# ---------------------------------------------------------------------------------------
+# Desktop list views: Java Swing's JTable under Xvfb.
+
+SWING_VIEW = r"""import java.awt.*;
+import java.awt.geom.*;
+import java.awt.image.BufferedImage;
+import java.io.*;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.*;
+import java.util.*;
+import java.util.List;
+import javax.imageio.ImageIO;
+import javax.swing.*;
+import javax.swing.plaf.ColorUIResource;
+import javax.swing.plaf.metal.*;
+import javax.swing.table.*;
+
+public class ListView {
+    static Properties settings = new Properties();
+
+    static String get(String key) { return settings.getProperty(key, ""); }
+    static Color colour(String key) { return Color.decode(get(key)); }
+
+    // Sizes sort by their unit, amounts and percentages by their value, the rest by text.
+    static double unit(String word) {
+        switch (word) {
+            case "KB": case "KB/s": return 1e3;
+            case "MB": case "MB/s": return 1e6;
+            case "GB": return 1e9;
+            default: return 1;
+        }
+    }
+    static Double number(String text) {
+        String[] words = text.replace(",", "").replace("%", "").trim().split("\\s+");
+        try {
+            return Double.parseDouble(words[0]) * (words.length > 1 ? unit(words[1]) : 1);
+        } catch (NumberFormatException e) {
+            return null;
+        }
+    }
+    static int compare(String a, String b) {
+        Double x = number(a), y = number(b);
+        if (x != null && y != null) return Double.compare(x, y);
+        return a.compareTo(b);
+    }
+
+    // A dark palette for Metal: the theme's "white" is the paper and its "black" the ink.
+    static class DarkMetal extends DefaultMetalTheme {
+        public String getName() { return "Dark"; }
+        protected ColorUIResource getPrimary1() { return new ColorUIResource(colour("primary1")); }
+        protected ColorUIResource getPrimary2() { return new ColorUIResource(colour("primary2")); }
+        protected ColorUIResource getPrimary3() { return new ColorUIResource(colour("primary3")); }
+        protected ColorUIResource getSecondary1() { return new ColorUIResource(colour("secondary1")); }
+        protected ColorUIResource getSecondary2() { return new ColorUIResource(colour("secondary2")); }
+        protected ColorUIResource getSecondary3() { return new ColorUIResource(colour("secondary3")); }
+        protected ColorUIResource getBlack() { return new ColorUIResource(colour("ink")); }
+        protected ColorUIResource getWhite() { return new ColorUIResource(colour("paper")); }
+    }
+
+    // A small document-like glyph before every name, drawn in the table's own scale.
+    static class Glyph implements Icon {
+        public int getIconWidth() { return 14; }
+        public int getIconHeight() { return 14; }
+        public void paintIcon(Component c, Graphics g, int x, int y) {
+            Graphics2D g2 = (Graphics2D) g.create();
+            g2.setRenderingHint(RenderingHints.KEY_ANTIALIASING, RenderingHints.VALUE_ANTIALIAS_ON);
+            g2.setColor(colour("iconFill"));
+            g2.fill(new RoundRectangle2D.Double(x + 1, y + 1, 12, 12, 3, 3));
+            g2.setColor(colour("iconEdge"));
+            g2.draw(new RoundRectangle2D.Double(x + 1, y + 1, 12, 12, 3, 3));
+            g2.fill(new Ellipse2D.Double(x + 4, y + 7, 4, 4));
+            g2.drawLine(x + 8, y + 9, x + 8, y + 3);
+            g2.drawLine(x + 8, y + 3, x + 11, y + 4);
+            g2.dispose();
+        }
+    }
+
+    public static void main(String[] args) throws Exception {
+        try (Reader in = new InputStreamReader(new FileInputStream(args[0]), StandardCharsets.UTF_8)) {
+            settings.load(in);
+        }
+        List<String> lines = Files.readAllLines(Paths.get(get("source")), StandardCharsets.UTF_8);
+        int columns = Integer.parseInt(lines.get(0));
+        String[] heading = new String[columns];
+        List<String[]> body = new ArrayList<>();
+        for (int i = 1; i + columns <= lines.size(); i += columns) {
+            String[] row = lines.subList(i, i + columns).toArray(new String[0]);
+            if (i == 1) heading = row; else body.add(row);
+        }
+        String[] head = heading;
+        SwingUtilities.invokeAndWait(() -> show(head, body));
+    }
+
+    // The window as Swing paints it where the screen's scale is fractional (a 1.5 transform
+    // over the whole window): X11's Java rounds its scale down to a whole number.
+    static void paint(JFrame frame, double scale, String path) {
+        JRootPane root = frame.getRootPane();
+        BufferedImage picture = new BufferedImage((int) Math.ceil(root.getWidth() * scale),
+                (int) Math.ceil(root.getHeight() * scale), BufferedImage.TYPE_INT_RGB);
+        Graphics2D g = picture.createGraphics();
+        g.setColor(root.getBackground());
+        g.fillRect(0, 0, picture.getWidth(), picture.getHeight());
+        g.scale(scale, scale);
+        root.paint(g);
+        g.dispose();
+        try {
+            ImageIO.write(picture, "png", new File(path));
+        } catch (IOException e) {
+            throw new UncheckedIOException(e);
+        }
+    }
+
+    static void show(String[] heading, List<String[]> body) {
+        try {
+            boolean dark = get("dark").equals("1");
+            if (get("look").equals("metal")) {
+                if (dark) MetalLookAndFeel.setCurrentTheme(new DarkMetal());
+                UIManager.setLookAndFeel(new MetalLookAndFeel());
+            } else {
+                if (dark) {
+                    for (String key : new String[] {"control", "info", "nimbusBase", "nimbusBlueGrey", "nimbusFocus",
+                            "nimbusLightBackground", "nimbusSelectionBackground", "text", "nimbusSelectedText",
+                            "nimbusDisabledText"}) {
+                        if (!get(key).isEmpty()) UIManager.put(key, colour(key));
+                    }
+                }
+                UIManager.setLookAndFeel("javax.swing.plaf.nimbus.NimbusLookAndFeel");
+                if (!get("stripe").isEmpty()) UIManager.put("Table.alternateRowColor", colour("stripe"));
+            }
+        } catch (Exception e) {
+            throw new RuntimeException(e);
+        }
+        if (!get("font").isEmpty()) {
+            Font font = new Font(get("font"), Font.PLAIN, Integer.parseInt(get("fontSize")));
+            for (Object key : Collections.list(UIManager.getLookAndFeelDefaults().keys())) {
+                if (key.toString().endsWith(".font")) UIManager.getLookAndFeelDefaults().put(key, font);
+            }
+        }
+        JFrame.setDefaultLookAndFeelDecorated(get("titleBar").equals("1"));
+        JFrame frame = new JFrame(get("title"));
+        DefaultTableModel model = new DefaultTableModel(body.toArray(new Object[0][]), heading) {
+            public boolean isCellEditable(int r, int c) { return false; }
+        };
+        JTable table = new JTable(model);
+        TableRowSorter<TableModel> sorter = new TableRowSorter<>(model);
+        for (int c = 0; c < heading.length; c++) sorter.setComparator(c, (a, b) -> compare(a.toString(), b.toString()));
+        table.setRowSorter(sorter);
+        int sorted = Integer.parseInt(get("sortColumn"));
+        sorter.setSortKeys(List.of(new RowSorter.SortKey(sorted,
+                get("sortDirection").equals("up") ? SortOrder.ASCENDING : SortOrder.DESCENDING)));
+        Set<Integer> right = new HashSet<>();
+        for (String c : get("right").split(" ")) if (!c.isEmpty()) right.add(Integer.parseInt(c));
+        Icon glyph = new Glyph();
+        for (int c = 0; c < heading.length; c++) {
+            DefaultTableCellRenderer renderer = new DefaultTableCellRenderer();
+            if (c == 0) { renderer.setIcon(glyph); renderer.setIconTextGap(6); }
+            renderer.setHorizontalAlignment(right.contains(c) ? SwingConstants.RIGHT : SwingConstants.LEFT);
+            table.getColumnModel().getColumn(c).setCellRenderer(renderer);
+        }
+        String grid = get("grid");
+        if (grid.equals("none")) {
+            table.setShowGrid(false);
+            table.setIntercellSpacing(new Dimension(0, 0));
+        } else if (grid.equals("rows")) {
+            table.setShowVerticalLines(false);
+            table.setShowHorizontalLines(true);
+            table.setIntercellSpacing(new Dimension(0, 1));
+        } else {
+            table.setShowGrid(true);
+            table.setIntercellSpacing(new Dimension(1, 1));
+        }
+        if (!get("gridColour").isEmpty()) table.setGridColor(colour("gridColour"));
+        FontMetrics metrics = table.getFontMetrics(table.getFont());
+        table.setRowHeight(metrics.getHeight() + Integer.parseInt(get("rowPad")));
+        table.setAutoResizeMode(JTable.AUTO_RESIZE_OFF);
+        int total = 0;
+        for (int c = 0; c < heading.length; c++) {
+            TableColumn column = table.getColumnModel().getColumn(c);
+            TableCellRenderer header = table.getTableHeader().getDefaultRenderer();
+            int width = header.getTableCellRendererComponent(table, heading[c], false, false, -1, c)
+                    .getPreferredSize().width + 8;
+            for (int r = 0; r < table.getRowCount(); r++) {
+                width = Math.max(width, table.prepareRenderer(table.getCellRenderer(r, c), r, c).getPreferredSize().width + 14);
+            }
+            column.setPreferredWidth(width);
+            total += width;
+        }
+        table.setPreferredScrollableViewportSize(new Dimension(total, table.getRowHeight() * table.getRowCount()));
+        int selected = Integer.parseInt(get("selectedRow"));
+        if (selected >= 0) table.setRowSelectionInterval(selected, selected);
+        JPanel pane = new JPanel(new BorderLayout(0, 6));
+        pane.setBorder(BorderFactory.createEmptyBorder(8, 8, 8, 8));
+        if (!get("above").isEmpty()) pane.add(new JLabel(get("above")), BorderLayout.NORTH);
+        pane.add(new JScrollPane(table), BorderLayout.CENTER);
+        if (!get("below").isEmpty()) pane.add(new JLabel(get("below")), BorderLayout.SOUTH);
+        frame.setContentPane(pane);
+        frame.pack();
+        frame.setLocation(0, 0);
+        frame.setVisible(true);
+        // The rows as the view shows them, for the truth.
+        StringBuilder shown = new StringBuilder();
+        for (int r = 0; r < table.getRowCount(); r++) {
+            for (int c = 0; c < heading.length; c++) {
+                shown.append(table.getValueAt(r, c)).append('\n');
+            }
+        }
+        new javax.swing.Timer(400, e -> {
+            if (!get("paintScale").isEmpty()) paint(frame, Double.parseDouble(get("paintScale")), get("picture"));
+            PrintStream out = new PrintStream(new FileOutputStream(FileDescriptor.out), true, StandardCharsets.UTF_8);
+            out.print(shown);
+            out.println("shown");
+            out.flush();
+        }) {{ setRepeats(false); }}.start();
+    }
+}
+"""
+
+SWING_LOOKS = {
+    # Dark Metal is a theme of its own (the theme's "white" the paper, its "black" the ink);
+    # dark Nimbus is Nimbus's own palette keys, from which it derives every other colour.
+    "metal-light": dict(look="metal", dark=0, iconFill="#fbe7a1", iconEdge="#8a6a1e"),
+    "metal-dark": dict(look="metal", dark=1, paper="#1f2124", ink="#dddddd", primary1="#8fb4e8",
+                       primary2="#4f7cc0", primary3="#2f5a94", secondary1="#8a8f96", secondary2="#55595f",
+                       secondary3="#2d2f33", iconFill="#6b8fc7", iconEdge="#b9cff0"),
+    "nimbus-light": dict(look="nimbus", dark=0, iconFill="#cfe2ff", iconEdge="#3b66a8"),
+    "nimbus-dark": dict(look="nimbus", dark=1, control="#3a3d41", info="#3a3d41", nimbusBase="#1c2a3a",
+                        nimbusBlueGrey="#4a5058", nimbusFocus="#6f9fd8", nimbusLightBackground="#25272b",
+                        nimbusSelectionBackground="#3c6aa8", nimbusSelectedText="#ffffff", text="#e2e2e2",
+                        nimbusDisabledText="#8a8a8a", stripe="#2e3135", iconFill="#5f83bb", iconEdge="#a9c1e6"),
+}
+
+
+def swing_classes(work):
+    """The Swing list view compiled once a run, into the run's work folder."""
+    classes = os.path.join(work, "swing")
+    if not os.path.exists(os.path.join(classes, "ListView.class")):
+        os.makedirs(classes, exist_ok=True)
+        source = os.path.join(classes, "ListView.java")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(SWING_VIEW)
+        subprocess.run(["javac", "-encoding", "UTF-8", "-d", classes, source], check=True, timeout=300)
+    return classes
+
+
+def swing_view(rows, head, work, look, factor, sort, right, grid, selected=None, title="", title_bar=False,
+               above="", below="", text="on", row_pad=4):
+    """The rows in a JTable in a JScrollPane as a Swing program's list shows them, under
+    Xvfb: sorted by a TableRowSorter (its indicator in the sorted heading), an icon before
+    every name, one row selected, grid lines as `grid` says ("all", "rows" or "none"), a
+    title bar the look draws itself, a label above and a status line below where given.
+    Returns the picture and the rows in the order the view shows them."""
+    classes = swing_classes(work)
+    source = os.path.join(work, "swing-view.txt")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write("\n".join([str(len(rows[0]))] + [cell for row in rows for cell in row]) + "\n")
+    settings = dict(SWING_LOOKS[look], source=source, title=title, titleBar=int(title_bar), above=above,
+                    below=below, sortColumn=sort[0], sortDirection=sort[1], right=" ".join(str(c) for c in right),
+                    grid=grid, rowPad=row_pad, selectedRow=-1 if selected is None else selected)
+    # X11's Java rounds a fractional scale down: such a scale is painted by Swing itself.
+    whole = float(factor).is_integer()
+    picture_path = os.path.join(work, "swing-view.png")
+    if not whole:
+        settings.update(paintScale=factor, picture=picture_path)
+    properties = os.path.join(work, "swing-view.properties")
+    with open(properties, "w", encoding="utf-8") as f:
+        for key, value in settings.items():
+            f.write(f"{key}={value}\n")
+    with xvfb(work) as env:
+        java = subprocess.Popen(["java", f"-Dsun.java2d.uiScale={int(factor) if whole else 1}",
+                                 f"-Dawt.useSystemAAFontSettings={text}", "-cp", classes, "ListView", properties],
+                                env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, encoding="utf-8")
+        try:
+            cells = []
+            for line in java.stdout:
+                if line == "shown\n":
+                    break
+                cells.append(line.rstrip("\n"))
+            else:
+                raise RuntimeError("java showed no window: " + java.stderr.read())
+            columns = len(rows[0])
+            shown = rows[:head] + [cells[i:i + columns] for i in range(0, len(cells), columns)]
+            if not whole:
+                return Image.open(picture_path).convert("RGB"), shown
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "ListView"], env=env,
+                                   capture_output=True, text=True, timeout=30).stdout.split()
+            if not found:
+                raise RuntimeError("no Swing window found")
+            dump = os.path.join(work, "swing-view.xwd")
+            pictures = []
+            for window_id in found:
+                subprocess.run(["xwd", "-silent", "-id", window_id, "-out", dump], env=env, check=True, timeout=30)
+                pictures.append(read_xwd(dump))
+            # The frame is the largest of the program's windows.
+            window_id = found[max(range(len(found)), key=lambda i: pictures[i].width * pictures[i].height)]
+            return settled_window(window_id, env, dump, "the Swing list view"), shown
+        finally:
+            java.terminate()
+            java.wait(timeout=30)
 
 
 # ---------------------------------------------------------------------------------------
@@ -1670,6 +2036,24 @@ PICTURES = [
     ("list-view-web-register-dark-1.25x", "list-view-web", register,
      dict(window=list_view(True, "file", "Checking account", "Search payee or memo", "Cleared balance shown",
                            (0, "up"), [1, 3, 4], 5), scale=1.25)),
+    ("list-view-swing-metal-music-1x", "list-view-swing", music_library,
+     dict(swing=dict(look="metal-light", factor=1, sort=(5, "down"), right=[2, 3, 4, 5], grid="all", selected=2,
+                     title="Music — Library", title_bar=True, below="All songs in the library"))),
+    ("list-view-swing-nimbus-stock-1.5x", "list-view-swing", stock_list,
+     dict(swing=dict(look="nimbus-light", factor=1.5, sort=(2, "down"), right=[2, 3, 4, 5], grid="none", selected=0,
+                     above="仓库 A — 全部商品", below="已选中 1 项"))),
+    ("list-view-swing-metal-jobs-dark-2x", "list-view-swing", job_list,
+     dict(swing=dict(look="metal-dark", factor=2, sort=(1, "up"), right=[1, 4, 5, 6], grid="rows", selected=3,
+                     title="Batch queue", title_bar=True, above="Running and waiting jobs"))),
+    ("list-view-swing-nimbus-customers-dark-1x", "list-view-swing", contact_list,
+     dict(swing=dict(look="nimbus-dark", factor=1, sort=(4, "down"), right=[3, 4, 5], grid="none", selected=1,
+                     above="Customers", below="Sorted by amount spent"))),
+    ("list-view-swing-metal-stock-aliased-1.5x", "list-view-swing", stock_list,
+     dict(swing=dict(look="metal-light", factor=1.5, sort=(6, "up"), right=[2, 3, 4, 5], grid="all", selected=4,
+                     title="库存 — 办公用品", title_bar=True, below="按入库日期排序", text="off"))),
+    ("list-view-swing-nimbus-jobs-2x", "list-view-swing", job_list,
+     dict(swing=dict(look="nimbus-light", factor=2, sort=(5, "down"), right=[1, 4, 5, 6], grid="all", selected=2,
+                     row_pad=6))),
     ("header-chevrons-employees-1x", "header-chevrons", employees,
      dict(look="chevron-band", scale=1, header_extra=CHEVRONS)),
     ("header-chevrons-purchases-2x", "header-chevrons", purchases,
@@ -1930,6 +2314,21 @@ def draw(rows, head, contents, how, rng, work):
         picture = tk_view(rows_shown, head, work, **view)
         rows[:] = rows_shown
         made = (f"Tk {view['theme']} theme, ttk::treeview under Xvfb, tk scaling {view['factor']}x, {view['look']}, "
+                f"sorted by column {view['sort'][0] + 1} {view['sort'][1]}")
+        ground = picture.getpixel((0, 0))
+    elif "swing" in how:
+        view = dict(how["swing"])
+        picture, shown = swing_view(rows, head, work, **view)
+        # The sorter's order is the truth's; it must be the order the indicator says.
+        if shown != sorted_rows(rows, head, *view["sort"]):
+            raise RuntimeError(f"the Swing view sorted otherwise than by column {view['sort'][0] + 1}")
+        rows[:] = shown
+        above = [text for text in (view.get("title") if view.get("title_bar") else "", view.get("above", "")) if text]
+        below = [view["below"]] if view.get("below") else []
+        made = (f"Java Swing JTable, {view['look']}, under Xvfb"
+                + (f", uiScale {view['factor']}x" if float(view["factor"]).is_integer()
+                   else f", painted by Swing at {view['factor']}x (X11's Java has whole scales only)")
+                + f", grid {view['grid']}, text antialiasing {view.get('text', 'on')}, "
                 f"sorted by column {view['sort'][0] + 1} {view['sort'][1]}")
         ground = picture.getpixel((0, 0))
     elif "drawn" in how:
