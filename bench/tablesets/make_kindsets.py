@@ -134,6 +134,10 @@ KINDS = {
                         "every name, one row selected, grid lines on, rows only or off, Nimbus's own striped rows, "
                         "a title bar Metal draws or a label above and a status line below; music, stock, jobs, "
                         "customers"),
+    "list-view-small": ("tuning", "header rows with controls",
+                        "Tk and Swing list views (as list-view-tk and list-view-swing draw them, other contents) "
+                        "shown smaller by a bilinear filter to 0.6 to 0.8 of their size, or saved as JPEG 75, "
+                        "as a chat program's preview or a photo passes them on"),
     # Measured until its maker was read whole while a tuning kind of header controls was
     # added (93.9 % -> 100 % then): no longer a held-out measure.
     "header-filter-buttons": ("tuning", "header rows with controls",
@@ -2054,6 +2058,18 @@ PICTURES = [
     ("list-view-swing-nimbus-jobs-2x", "list-view-swing", job_list,
      dict(swing=dict(look="nimbus-light", factor=2, sort=(5, "down"), right=[1, 4, 5, 6], grid="all", selected=2,
                      row_pad=6))),
+    ("list-view-small-swing-metal-stock-1.5x-0.6", "list-view-small", stock_list,
+     dict(swing=dict(look="metal-light", factor=1.5, sort=(4, "down"), right=[2, 3, 4, 5], grid="all", selected=1,
+                     title="库存 — 仓库 B", title_bar=True, below="按库存金额排序"), shrink=(0.6, "bilinear"))),
+    ("list-view-small-tk-clam-music-1x-0.8", "list-view-small", music_library,
+     dict(tk=dict(theme="clam", factor=1, look="light", sort=(5, "down"), right=[2, 3, 5], selected=1, funnel=1,
+                  above="Music library", below="Sorted by plays"), shrink=(0.8, "bilinear"))),
+    ("list-view-small-swing-nimbus-jobs-dark-2x-0.7-jpeg", "list-view-small", job_list,
+     dict(swing=dict(look="nimbus-dark", factor=2, sort=(4, "down"), right=[1, 4, 5, 6], grid="none", selected=0,
+                     above="Jobs on build-02", below="Sorted by CPU"), shrink=(0.7, "bilinear"), jpeg=75)),
+    ("list-view-small-tk-default-customers-1.5x-jpeg", "list-view-small", contact_list,
+     dict(tk=dict(theme="default", factor=1.5, look="light-grey", sort=(3, "up"), right=[3, 4, 5], selected=4,
+                  above="客户", below="按订单数排序"), jpeg=75)),
     ("header-chevrons-employees-1x", "header-chevrons", employees,
      dict(look="chevron-band", scale=1, header_extra=CHEVRONS)),
     ("header-chevrons-purchases-2x", "header-chevrons", purchases,
@@ -2263,7 +2279,8 @@ def shrink(picture, factor, way):
         offset = (step - 1) / 2
         shrunk = picture.transform(size, Image.AFFINE, (step, 0, offset, 0, step, offset), Image.BILINEAR)
         return shrunk, f"made {factor} of its size by bilinear sampling without smoothing"
-    filters = {"nearest": Image.NEAREST, "box": Image.BOX, "bicubic": Image.BICUBIC, "hamming": Image.HAMMING}
+    filters = {"nearest": Image.NEAREST, "box": Image.BOX, "bilinear": Image.BILINEAR, "bicubic": Image.BICUBIC,
+               "hamming": Image.HAMMING}
     return picture.resize(size, filters[way]), f"made {factor} of its size, {way} filter"
 
 
