@@ -201,6 +201,9 @@ void ImageTableExporter::runLocal(quint64 generation)
                 status.problem = tables.error().detail;
                 return {TableRecognitionError::of(Kind::engineUnavailable, missingParts(status)), {}, {}};
             }
+            if (!tables.ok() && tables.error().kind == Kind::failed)
+                qCWarning(lcImageTables, "the on-device recogniser failed on this picture: %s",
+                          qPrintable(tables.error().detail));
             if (!tables.ok())
                 return {tables.error(), {}, {}};
             TableResult<QByteArray> workbook = RecognizedTable::workbook(tables.value(), style);

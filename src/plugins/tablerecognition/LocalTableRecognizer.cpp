@@ -629,6 +629,18 @@ LocalTableRecognizer::Layout LocalTableRecognizer::readableLayout(const cv::Mat 
 
 TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage &image, const Progress &progress)
 {
+    // A picture some step was not ready for (a region that came out empty, a size the vision
+    // library refuses) fails as itself, with the reason for the log; it never takes the
+    // program down, and the next picture is read as ever.
+    try {
+        return read(image, progress);
+    } catch (const std::exception &error) {
+        return TableRecognitionError::of(Kind::failed, QString::fromUtf8(error.what()));
+    }
+}
+
+TableResult<QList<RecognizedTable>> LocalTableRecognizer::read(const QImage &image, const Progress &progress)
+{
     const Status ready = status();
     if (!ready.available())
         return TableRecognitionError::of(Kind::engineUnavailable, ready.missingLanguages.join(u' ') + ready.problem);
@@ -687,6 +699,7 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     std::atomic<bool> stopped = false;
     std::mutex reporting;
     QString failure;
+    QString broken;
     const int total = int(jobs.size());
     std::shared_ptr<CellReader::Others> others;
     int loadingAhead = 0;
@@ -720,18 +733,27 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
         }
         // The lines outside the cells after the cells, by whichever reader is free: read
         // after the last cell by one reader alone, they held the picture up.
-        for (int i = next++; i < total + int(strayJobs.size()) && !stopped; i = next++) {
-            if (i >= total) {
-                const size_t stray = strayJobs[size_t(i - total)];
-                strayTexts[stray] = reader->read(gray, found.textInk, strays[stray].box, found.textHeight, &lineNet).text;
-                continue;
+        try {
+            for (int i = next++; i < total + int(strayJobs.size()) && !stopped; i = next++) {
+                if (i >= total) {
+                    const size_t stray = strayJobs[size_t(i - total)];
+                    strayTexts[stray] =
+                        reader->read(gray, found.textInk, strays[stray].box, found.textHeight, &lineNet).text;
+                    continue;
+                }
+                const TableGrid::Cell &cell = found.grids[jobs[i].table].cells[jobs[i].cell];
+                texts[i] = reader->read(gray, found.textInk, cell.box, found.textHeight, &lineNet);
+                const int finished = ++done;
+                std::lock_guard lock(reporting);
+                if (progress && !stopped && !progress(finished, total))
+                    stopped = true;
             }
-            const TableGrid::Cell &cell = found.grids[jobs[i].table].cells[jobs[i].cell];
-            texts[i] = reader->read(gray, found.textInk, cell.box, found.textHeight, &lineNet);
-            const int finished = ++done;
+        } catch (const std::exception &error) {
+            // Thrown on a reading thread it would end the program: the picture fails
+            // instead, once every thread has stopped and the readers are kept.
             std::lock_guard lock(reporting);
-            if (progress && !stopped && !progress(finished, total))
-                stopped = true;
+            broken = QString::fromUtf8(error.what());
+            stopped = true;
         }
     };
     std::vector<std::thread> helpers;
@@ -754,6 +776,8 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::recognize(const QImage
     }
     if (!failure.isEmpty())
         return TableRecognitionError::of(Kind::engineUnavailable, failure);
+    if (!broken.isEmpty())
+        return TableRecognitionError::of(Kind::failed, broken);
     if (stopped)
         return TableRecognitionError::of(Kind::cancelled);
 

@@ -107,6 +107,8 @@ public:
     static void checkColumns(RecognizedTable &table, const QList<WordDoubt> &wordDoubts = {});
 
 private:
+    // recognize()'s work, which may throw where a picture meets a step unprepared for it.
+    TableResult<QList<RecognizedTable>> read(const QImage &image, const Progress &progress);
     // Readers loaded for an earlier picture or ahead of this one, and the second readers;
     // `loadingAhead` tells how many more are loading ahead that no picture waits for yet.
     std::vector<std::unique_ptr<CellReader>> takeReaders(std::shared_ptr<CellReader::Others> &others, int &loadingAhead);

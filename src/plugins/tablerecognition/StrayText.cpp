@@ -252,11 +252,12 @@ cv::Mat StrayText::strayInk(const cv::Mat &textInk, const std::vector<TableGrid>
         // Nor is an open outline wider than three letters: the lower edge of a button drawn
         // with a shadow, its ends curving up, with no ink above the middle of its bottom. A
         // word is never one piece that wide unless underlined, and its letters stand there.
+        // A piece one pixel tall has nothing above its bottom: the rest of a rule, no word.
         bool open = false;
         if (width > 3 * textHeight && height <= 2 * textHeight) {
             const cv::Rect above(stats.at<int>(i, cv::CC_STAT_LEFT) + width / 5, stats.at<int>(i, cv::CC_STAT_TOP),
                                  width * 3 / 5, height * 3 / 5);
-            open = cv::countNonZero(labels(above) == i) == 0;
+            open = above.empty() || cv::countNonZero(labels(above) == i) == 0;
         }
         kept[size_t(i)] = speck || thin || filled || hairline || open || box[size_t(i)] ? 0 : 255;
     }

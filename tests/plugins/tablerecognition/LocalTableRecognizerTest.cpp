@@ -355,6 +355,32 @@ TEST(LocalTableRecognizer, ReadsATableWithoutLinesFromHowItsTextLinesUp)
     EXPECT_EQ(sheetRows(result.value().first()), drawing.expected().worksheet().value().rows);
 }
 
+TEST(LocalTableRecognizer, ReadsATableUnderWhatIsLeftOfAWindowsRules)
+{
+    // A dark window's bars leave pieces of rule one pixel tall beside the table, wider than
+    // three letters: ink no step of the layout was ready for once.
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    TableDrawing drawing = TableDrawing::plain({{"曲目 Track", "时长", "次数"}, {"Blue Hour", "3:41", "12"},
+                                                {"北风 North", "4:05", "7"}},
+                                               Rules::none);
+    drawing.paddingX = 18;
+    drawing.pixelSize = 18;
+    const QImage table = drawing.draw();
+    QImage window(table.width() + 40, table.height() + 80, QImage::Format_RGB32);
+    window.fill(Qt::white);
+    {
+        QPainter painter(&window);
+        painter.drawImage(20, 60, table);
+        painter.fillRect(QRect(30, 20, 120, 1), Qt::black);
+        painter.fillRect(QRect(30, 30, 90, 1), Qt::black);
+    }
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(window, {});
+    ASSERT_TRUE(result.ok()) << int(result.error().kind) << " " << result.error().detail.toStdString();
+    ASSERT_EQ(result.value().size(), 1);
+    EXPECT_EQ(sheetRows(result.value().first()), drawing.expected().worksheet().value().rows);
+}
+
 TEST(LocalTableRecognizer, APictureWithoutATableHasNone)
 {
     LocalTableRecognizer recognizer;

@@ -1094,9 +1094,13 @@ TEST(StrayText, TakesNoOpenOutlineWiderThanThreeLettersForText)
     for (int x = underlined.x; x < underlined.br().x - 4; x += 18)
         ink(cv::Rect(x, underlined.y, 4, letter)).setTo(255);
     ink(cv::Rect(underlined.x, underlined.y + letter, underlined.width, 3)).setTo(255);
+    // What a dark window's bar leaves of a rule: one pixel tall and as wide as the edge.
+    const cv::Rect rule(40, 170, 150, 1);
+    ink(rule).setTo(255);
     const cv::Mat stray = StrayText::strayInk(ink, {}, letter);
     EXPECT_EQ(cv::countNonZero(stray(edge)), 0) << "the button's edge";
     EXPECT_EQ(cv::countNonZero(stray(underlined)), cv::countNonZero(ink(underlined))) << "the underlined word";
+    EXPECT_EQ(cv::countNonZero(stray(rule)), 0) << "the rule";
 }
 
 TEST(StrayText, TellsARowItCouldNotPlaceFromATitle)
