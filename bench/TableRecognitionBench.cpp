@@ -554,7 +554,7 @@ void BM_CopiedTables(benchmark::State &state)
                 std::printf("%s: %s\n", qPrintable(name), qPrintable(wrong.join(QStringLiteral("; "))));
             if (layouts) {
                 const LocalTableRecognizer::Layout layout =
-                    LocalTableRecognizer::readableLayout(LocalTableRecognizer::letterPicture(picture));
+                    LocalTableRecognizer::readableLayout(LocalTableRecognizer::prepared(picture).letters);
                 std::printf("%s: text height %d\n", qPrintable(name), layout.textHeight);
                 if (result.ok()) {
                     for (const RecognizedTable &table : result.value()) {

@@ -464,6 +464,18 @@ cv::Mat LocalTableRecognizer::letterPicture(const QImage &image)
     return TextGround::darkLetters(grayOf(image));
 }
 
+LocalTableRecognizer::Prepared LocalTableRecognizer::prepared(const QImage &image)
+{
+    Prepared out;
+    out.taken = withoutGrain(grayOf(image));
+    out.letters = TextGround::darkLetters(out.taken, &out.gray);
+    if (const QImage level = TiltCorrection::levelled(image, out.letters); level.cacheKey() != image.cacheKey()) {
+        out.taken = withoutGrain(grayOf(level));
+        out.letters = TextGround::darkLetters(out.taken, &out.gray);
+    }
+    return out;
+}
+
 cv::Mat LocalTableRecognizer::inkOf(const cv::Mat &gray, int textHeight, int contrast)
 {
     // The window of the local threshold spans more than a stroke is wide: inside a
@@ -547,6 +559,7 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
     layout.grids = std::move(ruled.grids);
     for (TableGrid &grid : layout.grids) {
         TableGrid::leaveOutWindow(grid, layout.textInk, layout.textHeight);
+        TableGrid::splitSpansByText(grid, layout.textInk, layout.textHeight);
         TableGrid::splitRowsByText(grid, layout.textInk, layout.textHeight);
         TableGrid::splitColumnsByText(grid, layout.textInk, layout.textHeight);
     }
@@ -658,14 +671,10 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::read(const QImage &ima
     // and shaded rows are told from the ground along level edges. The layout sees a band
     // turned over no lighter than grey paper beside it; its letters are read turned over
     // plainly (`gray`).
-    cv::Mat taken = withoutGrain(grayOf(image));
-    cv::Mat gray;
-    cv::Mat letters = TextGround::darkLetters(taken, &gray);
-    if (const QImage level = TiltCorrection::levelled(image, letters); level.cacheKey() != image.cacheKey()) {
-        taken = withoutGrain(grayOf(level));
-        letters = TextGround::darkLetters(taken, &gray);
-    }
-    Layout found = readableLayout(letters);
+    Prepared picture = prepared(image);
+    cv::Mat &taken = picture.taken;
+    cv::Mat &gray = picture.gray;
+    Layout found = readableLayout(picture.letters);
     if (progress && !progress(0, 0))
         return TableRecognitionError::of(Kind::cancelled);
     if (found.grids.empty())

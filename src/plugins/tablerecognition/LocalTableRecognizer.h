@@ -64,6 +64,15 @@ public:
     // The steps, for the tests.
     // The picture as dark letters on a light ground (8-bit grey).
     static cv::Mat letterPicture(const QImage &image);
+    // The picture as a copy is read: its grain smoothed away (`taken`), turned level, and
+    // as dark letters on a light ground for the layout (`letters`) and plainly turned over
+    // for reading (`gray`).
+    struct Prepared {
+        cv::Mat taken;
+        cv::Mat gray;
+        cv::Mat letters;
+    };
+    static Prepared prepared(const QImage &image);
     // How grainy the picture (8-bit grey) is: the spread of its pixels' own noise.
     static double grain(const cv::Mat &gray);
     // The picture with its grain smoothed away, where it has grain to speak of (a photo's);

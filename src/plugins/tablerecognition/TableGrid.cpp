@@ -609,6 +609,89 @@ TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int t
     return found;
 }
 
+void TableGrid::splitSpansByText(TableGrid &grid, const cv::Mat &textInk, int textHeight)
+{
+    const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
+    const int blank = std::max(2, textHeight);
+    // Across rows (`down`) or across columns: the span of a cell, and where a box lies along it.
+    const auto spanOf = [](const Cell &cell, bool down) { return down ? cell.rows : cell.columns; };
+    const auto acrossOf = [](const Cell &cell, bool down) { return down ? cell.columns : cell.rows; };
+    const auto from = [](const cv::Rect &box, bool down) { return down ? box.y : box.x; };
+    const auto length = [](const cv::Rect &box, bool down) { return down ? box.height : box.width; };
+    for (const bool down : {true, false}) {
+        // Where the rest of the table lays each row (column): the box of a cell of it alone.
+        const int count = down ? grid.rowCount : grid.columnCount;
+        std::vector<std::optional<std::pair<int, int>>> bands(static_cast<size_t>(count));
+        for (const Cell &cell : grid.cells) {
+            const RecognizedCell::Span span = spanOf(cell, down);
+            if (span.count() == 1 && !bands[size_t(span.lower)])
+                bands[size_t(span.lower)] = std::pair(from(cell.box, down), from(cell.box, down) + length(cell.box, down));
+        }
+        std::vector<Cell> cells;
+        bool cut = false;
+        for (const Cell &cell : grid.cells) {
+            const RecognizedCell::Span span = spanOf(cell, down);
+            const cv::Rect inside = cell.box & whole;
+            bool parts = span.count() > 1 && acrossOf(cell, down).count() == 1 && !inside.empty();
+            for (int k = span.lower; parts && k <= span.upper; ++k)
+                parts = bands[size_t(k)].has_value();
+            if (!parts) {
+                cells.push_back(cell);
+                continue;
+            }
+            // The cell's ink along the span, and the blank runs in it.
+            cv::Mat profile;
+            cv::reduce(textInk(inside), profile, down ? 1 : 0, cv::REDUCE_MAX);
+            const int start = from(inside, down);
+            const auto inked = [&](int at) {
+                const int i = at - start;
+                return i >= 0 && i < int(profile.total()) && profile.at<uchar>(i) != 0;
+            };
+            const auto inkBetween = [&](int a, int b) {
+                for (int at = a; at < b; ++at) {
+                    if (inked(at))
+                        return true;
+                }
+                return false;
+            };
+            for (int k = span.lower; parts && k <= span.upper; ++k) {
+                const auto [top, bottom] = *bands[size_t(k)];
+                parts = inkBetween(top, bottom);
+                if (k == span.upper || !parts)
+                    continue;
+                // The line after row k, midway to the next row, in a blank a letter tall.
+                const int line = (bottom + bands[size_t(k + 1)]->first) / 2;
+                int a = line;
+                int b = line;
+                while (a > top && !inked(a - 1))
+                    --a;
+                while (b < bands[size_t(k + 1)]->second && !inked(b))
+                    ++b;
+                parts = !inked(line) && b - a >= blank;
+            }
+            if (!parts) {
+                cells.push_back(cell);
+                continue;
+            }
+            for (int k = span.lower; k <= span.upper; ++k) {
+                const auto [top, bottom] = *bands[size_t(k)];
+                Cell part = cell;
+                (down ? part.rows : part.columns) = {k, k};
+                part.box = down ? cv::Rect(cell.box.x, top, cell.box.width, bottom - top)
+                                : cv::Rect(top, cell.box.y, bottom - top, cell.box.height);
+                cells.push_back(part);
+            }
+            cut = true;
+        }
+        if (!cut)
+            continue;
+        std::sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) {
+            return std::pair(a.rows.lower, a.columns.lower) < std::pair(b.rows.lower, b.columns.lower);
+        });
+        grid.cells = std::move(cells);
+    }
+}
+
 void TableGrid::splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int textHeight)
 {
     const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
@@ -622,9 +705,9 @@ void TableGrid::splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int tex
             out.push_back({inside.y + line.from, inside.y + line.to});
         return out;
     };
-    for (int r = 0; r < grid.rowCount; ++r) {
+    const auto rowOf = [&](int r, bool &spanned) {
         std::vector<size_t> row;
-        bool spanned = false;
+        spanned = false;
         for (size_t i = 0; i < grid.cells.size(); ++i) {
             const Cell &cell = grid.cells[i];
             if (cell.rows.lower <= r && cell.rows.upper >= r) {
@@ -632,6 +715,27 @@ void TableGrid::splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int tex
                 spanned = spanned || cell.rows.count() > 1;
             }
         }
+        return row;
+    };
+    // The pitch of the table's rows of one line: the height most of them have.
+    std::vector<int> oneLine;
+    for (int r = 0; r < grid.rowCount; ++r) {
+        bool spanned = false;
+        const std::vector<size_t> row = rowOf(r, spanned);
+        size_t most = 0;
+        int height = 0;
+        for (const size_t i : row) {
+            most = std::max(most, linesOf(grid.cells[i].box).size());
+            height = std::max(height, grid.cells[i].box.height);
+        }
+        if (!spanned && most == 1)
+            oneLine.push_back(height);
+    }
+    std::sort(oneLine.begin(), oneLine.end());
+    const int pitch = oneLine.size() >= 2 ? oneLine[oneLine.size() / 2] : 0;
+    for (int r = 0; r < grid.rowCount; ++r) {
+        bool spanned = false;
+        const std::vector<size_t> row = rowOf(r, spanned);
         if (spanned || row.size() < 2)
             continue;
         // The lines every cell of the row sets its text on: the most any cell has.
@@ -644,8 +748,29 @@ void TableGrid::splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int tex
         }
         // Three lines or more, each cell's on them (a cell may leave one empty), and at
         // least two cells filling them all: rows the table draws no rules between (a
-        // terminal's table). Two lines may be a row of cells of two lines.
-        if (lines.size() < 3)
+        // terminal's table). Two lines may be a row of cells of two lines: they are two
+        // rows only where they stand as far apart as the table's rows of one line do, in a
+        // row as tall as two of them, and two thirds of the cells with text fill both (the
+        // rule between two rows sampled away; a cell's own lines stand a line apart, and
+        // the cells of one line beside them stand on neither).
+        if (lines.size() < 2)
+            continue;
+        const bool rowsApart = [&] {
+            if (pitch <= 0)
+                return false;
+            int height = 0;
+            for (const size_t i : row)
+                height = std::max(height, grid.cells[i].box.height);
+            if (std::abs(height - int(lines.size()) * pitch) * 4 > pitch)
+                return false;
+            for (size_t k = 1; k < lines.size(); ++k) {
+                const int apart = (lines[k].from + lines[k].to - lines[k - 1].from - lines[k - 1].to) / 2;
+                if (std::abs(apart - pitch) * 4 > pitch)
+                    return false;
+            }
+            return true;
+        }();
+        if (lines.size() < 3 && !rowsApart)
             continue;
         // A cell's band lies on the lines where it covers one of them by half or more: a
         // terminal sets its lines so close that the tails of "g" and "p" reach the next
@@ -657,8 +782,10 @@ void TableGrid::splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int tex
             });
         };
         int full = 0;
+        int withText = 0;
         bool fits = true;
         for (const std::vector<TextLines::Run> &own : cellLines) {
+            withText += own.empty() ? 0 : 1;
             fits = fits && std::all_of(own.begin(), own.end(), onALine);
             const bool fills = std::all_of(lines.begin(), lines.end(), [&](const TextLines::Run &m) {
                 return std::any_of(own.begin(), own.end(), [&](const TextLines::Run &l) {
@@ -667,7 +794,7 @@ void TableGrid::splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int tex
             });
             full += fills ? 1 : 0;
         }
-        if (!fits || full < 2)
+        if (!fits || full < 2 || (lines.size() < 3 && full * 3 < withText * 2))
             continue;
         // The row cut midway between its lines.
         const int added = int(lines.size()) - 1;

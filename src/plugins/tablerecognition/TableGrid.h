@@ -44,6 +44,14 @@ struct TableGrid {
     // that frame it along its sides: a cell read beside the frame would take the frame's
     // line for a stroke ("69" read "691" against a sheet's right edge).
     static cv::Rect insideFrame(const RulingLines &lines, const cv::Rect &area);
+    // A cell merged over rows or columns that the rest of the table parts, whose text
+    // stands in each of them apart, with a blank as wide as a letter is tall round every
+    // line that parts them elsewhere, is as many cells whose lines the picture lost (a
+    // screenshot made smaller drops a 1 px rule where it falls between two pixels kept, and
+    // keeps it in other columns): it is cut along those lines. A merged cell's own text
+    // (one phrase, centred over the cells) crosses one of them; a text set at its top
+    // leaves the others empty.
+    static void splitSpansByText(TableGrid &grid, const cv::Mat &textInk, int textHeight);
     // A row whose cells set their text on three lines or more, the same in every cell, is
     // as many rows drawn without rules between them (a terminal's table under its header's
     // rule): it is cut between its lines. `textInk` holds the text (255 on ink).

@@ -503,6 +503,127 @@ TEST(TableGrid, CutsARowWhoseCellsSetTheirTextOnTheSameLines)
     EXPECT_EQ(grid(1, true), 2);
 }
 
+namespace {
+
+TableGrid emptyGrid(int rows, int columns)
+{
+    TableGrid g;
+    g.rowCount = rows;
+    g.columnCount = columns;
+    return g;
+}
+
+} // namespace
+
+TEST(TableGrid, CutsARowOfTwoLinesSetAsFarApartAsTheTablesRows)
+{
+    // Three columns, rows of one line 30 pixels apart (cells 26 tall, letters 10), and a
+    // body row as tall as two of them whose cells hold the lines given as their tops (an
+    // empty list: an empty cell).
+    using Tops = std::vector<int>;
+    const struct Case {
+        const char *what;
+        std::vector<Tops> cells;
+        int rows;
+    } cases[] = {
+        // A screenshot shrunk by nearest neighbour dropped the rule between two rows.
+        {"a rule sampled away", {{68, 98}, {68, 98}, {68, 98}}, 6},
+        {"one cell of the lower row empty", {{68, 98}, {68, 98}, {68}}, 6},
+        // A cell's own lines stand a line apart, not a row.
+        {"cells of two lines", {{75, 89}, {75, 89}, {75, 89}}, 5},
+        // Cells of one line beside one that wraps stand on neither of its lines.
+        {"one cell of two lines beside cells of one", {{68, 98}, {83}, {83}}, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TableGrid g = emptyGrid(5, 3);
+        cv::Mat ink = cv::Mat::zeros(200, 320, CV_8U);
+        for (int r = 0; r < g.rowCount; ++r) {
+            // Row 2 holds two rows: from y 62 to 118.
+            const int top = r < 2 ? 2 + 30 * r : r == 2 ? 62 : 92 + 30 * (r - 2);
+            const int height = r == 2 ? 56 : 26;
+            for (int col = 0; col < g.columnCount; ++col) {
+                g.cells.push_back({{r, r}, {col, col}, cv::Rect(2 + 100 * col, top, 96, height)});
+                if (r != 2)
+                    ink(cv::Rect(10 + 100 * col, top + 8, 40, 10)).setTo(255);
+            }
+        }
+        for (size_t col = 0; col < c.cells.size(); ++col) {
+            for (const int y : c.cells[col])
+                ink(cv::Rect(10 + 100 * int(col), y, 40, 10)).setTo(255);
+        }
+        TableGrid::splitRowsByText(g, ink, 10);
+        EXPECT_EQ(g.rowCount, c.rows);
+        if (g.rowCount != 6)
+            continue;
+        // The row cut between its lines, the rows after it numbered on.
+        ASSERT_EQ(g.cells.size(), 18U);
+        EXPECT_EQ(g.cells[6].box.y, 62);
+        EXPECT_GT(g.cells[6].box.br().y, 78);
+        EXPECT_LT(g.cells[6].box.br().y, 98);
+        EXPECT_EQ(g.cells[9].box.y, g.cells[6].box.br().y);
+        EXPECT_EQ(g.cells[9].box.br().y, 118);
+        EXPECT_EQ(g.cells[9].rows.lower, 3);
+        EXPECT_EQ(g.cells[17].rows.lower, 5);
+    }
+}
+
+TEST(TableGrid, CutsAMergedCellWhoseTextStandsInEachCellItSpans)
+{
+    // Three rows of three columns (cells 96 by 26, 100 by 30 apart, letters 10 tall); the
+    // first column's cells of rows 1 and 2 are merged (`down`), or the header's cells of
+    // columns 1 and 2 (across), where the line between them is missing. The merged cell
+    // holds the blocks of ink given as { x, y, width, height }.
+    const struct Case {
+        const char *what;
+        bool down;
+        std::vector<cv::Rect> ink;
+        int cells; // after the step
+    } cases[] = {
+        {"a row rule lost over one column", true, {{10, 40, 60, 10}, {10, 70, 60, 10}}, 9},
+        {"a merged cell's text centred over both rows", true, {{10, 55, 60, 10}}, 8},
+        {"a merged cell's text at its top", true, {{10, 40, 60, 10}}, 8},
+        {"a merged cell's two lines", true, {{10, 48, 60, 10}, {10, 62, 60, 10}}, 8},
+        {"a header's line down lost", false, {{110, 10, 30, 10}, {210, 10, 40, 10}}, 9},
+        {"a heading centred over two columns", false, {{160, 10, 80, 10}}, 8},
+        {"a heading's words over two columns", false, {{150, 10, 44, 10}, {200, 10, 40, 10}}, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TableGrid g = emptyGrid(3, 3);
+        cv::Mat ink = cv::Mat::zeros(100, 310, CV_8U);
+        const auto box = [](int r, int col) { return cv::Rect(2 + 100 * col, 2 + 30 * r, 96, 26); };
+        for (int r = 0; r < 3; ++r) {
+            for (int col = 0; col < 3; ++col) {
+                const bool merged = c.down ? col == 0 && r >= 1 : r == 0 && col >= 1;
+                if (!merged) {
+                    g.cells.push_back({{r, r}, {col, col}, box(r, col)});
+                    ink(cv::Rect(box(r, col).x + 8, box(r, col).y + 8, 40, 10)).setTo(255);
+                } else if (c.down ? r == 1 : col == 1) {
+                    g.cells.push_back({c.down ? RecognizedCell::Span{1, 2} : RecognizedCell::Span{0, 0},
+                                       c.down ? RecognizedCell::Span{0, 0} : RecognizedCell::Span{1, 2},
+                                       box(r, col) | box(c.down ? 2 : 0, c.down ? 0 : 2)});
+                }
+            }
+        }
+        std::sort(g.cells.begin(), g.cells.end(), [](const TableGrid::Cell &a, const TableGrid::Cell &b) {
+            return std::pair(a.rows.lower, a.columns.lower) < std::pair(b.rows.lower, b.columns.lower);
+        });
+        for (const cv::Rect &r : c.ink)
+            ink(r).setTo(255);
+        TableGrid::splitSpansByText(g, ink, 10);
+        ASSERT_EQ(int(g.cells.size()), c.cells);
+        if (c.cells != 9)
+            continue;
+        // Each cell where its row and column lie, in order.
+        for (size_t i = 0; i < g.cells.size(); ++i) {
+            EXPECT_EQ(g.cells[i].rows, (RecognizedCell::Span{int(i / 3), int(i / 3)}));
+            EXPECT_EQ(g.cells[i].columns, (RecognizedCell::Span{int(i % 3), int(i % 3)}));
+            EXPECT_EQ(g.cells[i].box, box(int(i / 3), int(i % 3)));
+        }
+    }
+}
+
 TEST(TableGrid, CutsAColumnWhoseCellsPartTheirTextDownOneBlank)
 {
     // Five rows of two columns, the second wide; each of its cells holds the blocks of
