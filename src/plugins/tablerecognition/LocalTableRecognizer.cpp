@@ -563,9 +563,9 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
         TableGrid::splitRowsByText(grid, layout.textInk, layout.textHeight);
         TableGrid::splitColumnsByText(grid, layout.textInk, layout.textHeight);
     }
-    for (const cv::Rect &area : ruled.openAreas) {
-        if (std::optional<TableGrid> grid =
-                TextLayout::borderless(layout.textInk, TableGrid::insideFrame(lines, area), layout.textHeight))
+    for (size_t i = 0; i < ruled.openAreas.size(); ++i) {
+        if (std::optional<TableGrid> grid = TextLayout::borderless(layout.textInk, TableGrid::insideFrame(lines, ruled.openAreas[i]),
+                                                                   layout.textHeight, ruled.headerSections[i]))
             layout.grids.push_back(std::move(*grid));
     }
     // The text inside bounds a table of rules between its rows, as it bounds one without

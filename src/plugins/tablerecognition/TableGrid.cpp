@@ -488,7 +488,7 @@ std::vector<cv::Rect> ruleParted(std::vector<Segment> rules, int textHeight)
 // column of the rows below; the text lines up in those. A row is parted where two of its
 // cells are two letters wide or more: a scrollbar's trough beside the rows, an icon's box
 // before a name, parts none, nor does a sliver between two lines of a bar.
-bool linesDownInHeaderOnly(const TableGrid &grid, int textHeight)
+bool linesDownInHeaderOnly(const TableGrid &grid, int textHeight, std::vector<int> *sections = nullptr)
 {
     std::vector<int> wide(size_t(grid.rowCount), 0);
     std::vector<int> tops(size_t(grid.rowCount), INT_MAX);
@@ -502,20 +502,50 @@ bool linesDownInHeaderOnly(const TableGrid &grid, int textHeight)
         }
     }
     int lastParted = -1;
+    int firstRow = -1;
+    bool oneWideInEach = true;
     int rows = 0; // counted without slivers
     for (int r = 0; r < grid.rowCount; ++r) {
-        if (2 * (bottoms[size_t(r)] - tops[size_t(r)]) < textHeight)
+        if (4 * (bottoms[size_t(r)] - tops[size_t(r)]) < 3 * textHeight)
             continue;
         if (wide[size_t(r)] >= 2) {
             if (rows > 1)
                 return false;
             lastParted = r;
         }
+        oneWideInEach = oneWideInEach && wide[size_t(r)] == 1;
+        firstRow = firstRow < 0 ? r : firstRow;
         ++rows;
     }
-    if (lastParted < 0 || lastParted + 1 >= grid.rowCount)
+    // Lines down that part no row at all (a scrollbar's trough beside rows ruled by their
+    // stripes' edges, the header's sections lost where the header's rule was) leave one
+    // column as wide as a table: its text decides, as under a header's sections. A grid of
+    // narrow cells (digits in small boxes) has no such column and stays ruled.
+    if (lastParted < 0)
+        return oneWideInEach && rows >= 3 && bottoms.back() - tops[size_t(firstRow)] >= 3 * textHeight;
+    if (lastParted + 1 >= grid.rowCount)
         return false;
-    return bottoms.back() - tops[size_t(lastParted + 1)] >= 3 * textHeight;
+    if (bottoms.back() - tops[size_t(lastParted + 1)] < 3 * textHeight)
+        return false;
+    // Where two sections two letters wide or more meet in the parted rows (a scrollbar's
+    // trough or an icon's box beside them is no section).
+    if (sections) {
+        for (int r = 0; r <= lastParted; ++r) {
+            std::vector<const TableGrid::Cell *> row;
+            for (const TableGrid::Cell &cell : grid.cells) {
+                if (cell.rows.lower <= r && cell.rows.upper >= r)
+                    row.push_back(&cell);
+            }
+            std::sort(row.begin(), row.end(), [](const auto *a, const auto *b) { return a->columns.lower < b->columns.lower; });
+            for (size_t i = 1; i < row.size(); ++i) {
+                if (row[i - 1]->box.width >= 2 * textHeight && row[i]->box.width >= 2 * textHeight)
+                    sections->push_back((row[i - 1]->box.br().x + row[i]->box.x) / 2);
+            }
+        }
+        std::sort(sections->begin(), sections->end());
+        sections->erase(std::unique(sections->begin(), sections->end()), sections->end());
+    }
+    return true;
 }
 
 } // namespace
@@ -552,18 +582,20 @@ TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int t
         cv::Rect area;
         std::optional<TableGrid> grid; // none for an open area
         bool rowRuled = false;
+        std::vector<int> sections;
     };
     std::vector<Table> tables;
     for (const cv::Rect &area : areas) {
         std::optional<TableGrid> grid = gridOf(lines, area, textHeight);
-        if (grid && grid->columnCount > 1 && !linesDownInHeaderOnly(*grid, textHeight)) {
+        std::vector<int> sections;
+        if (grid && grid->columnCount > 1 && !linesDownInHeaderOnly(*grid, textHeight, &sections)) {
             tables.push_back({area, std::move(grid)});
             continue;
         }
         // Horizontal rules only, or one box round it all, or lines down that part a header's
         // sections alone: the text inside decides the columns.
         if (grid || within(lines.horizontalSegments, area, true).size() >= 2)
-            tables.push_back({area & cv::Rect(0, 0, size.width, size.height), std::nullopt});
+            tables.push_back({area & cv::Rect(0, 0, size.width, size.height), std::nullopt, false, sections});
     }
     // Rules that part rows and nothing else (a phone's list, a page's rows ruled between
     // them) touch no other line, and each was left out above as a lone line. Three or more
@@ -601,10 +633,14 @@ TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int t
         const bool framesAnother = tableInside && ownDown.size() <= 2;
         if (framesAnother)
             continue;
-        if (table.grid)
+        if (table.grid) {
             found.grids.push_back(*table.grid);
-        else
-            (table.rowRuled ? found.rowRuledAreas : found.openAreas).push_back(table.area);
+        } else if (table.rowRuled) {
+            found.rowRuledAreas.push_back(table.area);
+        } else {
+            found.openAreas.push_back(table.area);
+            found.headerSections.push_back(table.sections);
+        }
     }
     return found;
 }

@@ -33,6 +33,11 @@ struct TableGrid {
         // Areas framed by lines that give no columns (only horizontal rules, or a box
         // round the whole table): their columns come from how the text lines up.
         std::vector<cv::Rect> openAreas;
+        // Of each open area, where its header's sections part (x, left to right): a list
+        // view's header draws the lines its columns' text stands between, also where two
+        // columns stand closer than a space (a size set right beside a user set left).
+        // Empty where lines part no header.
+        std::vector<std::vector<int>> headerSections;
         // Areas of rules that part rows and nothing else (a phone's list, rows ruled under
         // each): the window round them stays outside, their columns come from the text
         // inside, and that text bounds them.

@@ -132,9 +132,38 @@ int TextLayout::textHeight(const cv::Mat &ink)
     return std::max(6, heights[heights.size() * 4 / 5]);
 }
 
-std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Rect &area, int textHeight)
+cv::Mat TextLayout::withoutBars(const cv::Mat &text, int textHeight)
 {
-    const cv::Mat text = ink(area);
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(text, labels, stats, centroids, 8, CV_32S);
+    std::vector<bool> bar(size_t(count), false);
+    bool any = false;
+    for (int i = 1; i < count; ++i) {
+        const int w = stats.at<int>(i, cv::CC_STAT_WIDTH);
+        const int h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+        const int x = stats.at<int>(i, cv::CC_STAT_LEFT);
+        const bool atSide = x == 0 || x + w == text.cols;
+        bar[size_t(i)] = h > 3 * textHeight || (3 * w <= textHeight && (5 * h > 9 * textHeight || (atSide && h > w)));
+        any = any || bar[size_t(i)];
+    }
+    if (!any)
+        return text;
+    cv::Mat out = text.clone();
+    for (int y = 0; y < out.rows; ++y) {
+        const int *label = labels.ptr<int>(y);
+        uchar *pixel = out.ptr(y);
+        for (int x = 0; x < out.cols; ++x) {
+            if (bar[size_t(label[x])])
+                pixel[x] = 0;
+        }
+    }
+    return out;
+}
+
+std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Rect &area, int textHeight,
+                                                const std::vector<int> &sections)
+{
+    const cv::Mat text = withoutBars(ink(area), textHeight);
     if (cv::countNonZero(text) == 0)
         return std::nullopt;
     const TextLines::Bands bands = TextLines::bands(text, textHeight);
@@ -167,6 +196,14 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
         }
     }
     std::vector<int> boundaries = TextColumns::boundaries(*rows, text.cols, left, right, textHeight);
+    if (!sections.empty()) {
+        std::vector<int> inside;
+        for (const int x : sections) {
+            if (x - area.x > left && x - area.x < right)
+                inside.push_back(x - area.x);
+        }
+        splitAt(*rows, text, boundaries, inside);
+    }
     if (boundaries.empty())
         return std::nullopt;
     splitHeadingsAtTheBodysGaps(*rows, text, boundaries, textHeight);
@@ -183,6 +220,62 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
     if (std::count_if(cellsPerRow.begin(), cellsPerRow.end(), [](int n) { return n >= 2; }) < 2)
         return std::nullopt;
     return grid;
+}
+
+void TextLayout::splitAt(TextLines::Rows &rows, const cv::Mat &text, std::vector<int> &boundaries, const std::vector<int> &places)
+{
+    const TextColumns::Vote vote = TextColumns::voters(rows);
+    // The columns of the picture the body's rows set ink in.
+    std::vector<bool> bodyInk(size_t(text.cols), false);
+    for (size_t l = 0; l < rows.levels.size(); ++l) {
+        if (rows.rowOf(l) < vote.headerRows)
+            continue;
+        const cv::Mat band = text.rowRange(rows.levels[l].top, rows.levels[l].bottom + 1);
+        for (int x = 0; x < text.cols; ++x)
+            bodyInk[size_t(x)] = bodyInk[size_t(x)] || cv::countNonZero(band.col(x)) > 0;
+    }
+    const auto blankBetween = [&](int a, int b) {
+        for (int x = std::min(a, b); x <= std::max(a, b); ++x) {
+            if (bodyInk[size_t(x)])
+                return false;
+        }
+        return true;
+    };
+    for (const int x : places) {
+        // A place the body's text runs through parts no column of it; one in a gap a
+        // boundary was found in already parts the same two columns, where the place is.
+        if (bodyInk[size_t(x)])
+            continue;
+        const auto same = std::find_if(boundaries.begin(), boundaries.end(), [&](int b) { return blankBetween(b, x); });
+        if (same != boundaries.end())
+            boundaries.erase(same);
+        boundaries.insert(std::upper_bound(boundaries.begin(), boundaries.end(), x), x);
+        // A phrase run on over the place, through a blank there, is two.
+        for (TextLines::Level &level : rows.levels) {
+            std::vector<TextLines::Phrase> cut;
+            for (const TextLines::Phrase &p : level.phrases) {
+                const cv::Mat band = text.rowRange(p.top, p.bottom + 1);
+                const auto blank = [&](int at) { return cv::countNonZero(band.col(at)) == 0; };
+                if (p.from >= x || p.to <= x || !blank(x)) {
+                    cut.push_back(p);
+                    continue;
+                }
+                int before = x;
+                while (before > p.from && blank(before - 1))
+                    --before;
+                int after = x;
+                while (after < p.to && blank(after + 1))
+                    ++after;
+                TextLines::Phrase first = p;
+                first.to = before - 1;
+                TextLines::Phrase second = p;
+                second.from = after + 1;
+                cut.push_back(first);
+                cut.push_back(second);
+            }
+            level.phrases = std::move(cut);
+        }
+    }
 }
 
 void TextLayout::splitHeadingsAtTheBodysGaps(TextLines::Rows &rows, const cv::Mat &text, std::vector<int> &boundaries,

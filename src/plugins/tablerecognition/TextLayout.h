@@ -18,9 +18,18 @@
 struct TextLayout {
     // The height of a typical letter in `ink` (the binarised picture, 255 on ink).
     static int textHeight(const cv::Mat &ink);
+    // `text` without what is no letter: a shape taller than three letters (a scrollbar's
+    // thumb beside the rows), or thinner than a third of one and taller than nearly two, or
+    // taller than wide against the area's side (a window's edge where its line was not seen,
+    // between two bands). Such ink runs down past several rows and would join their lines of
+    // text into one, or make a column of its own; no cell sets its text against its side.
+    static cv::Mat withoutBars(const cv::Mat &text, int textHeight);
     // The table the text of `ink` inside `area` makes; none unless it has at least two
     // rows and two columns. `ink` holds text only (lines taken out).
-    static std::optional<TableGrid> borderless(const cv::Mat &ink, const cv::Rect &area, int textHeight);
+    // `sections`: where a list view's header parts its sections (x in the picture), which
+    // part the columns below where their text leaves the place blank in every row.
+    static std::optional<TableGrid> borderless(const cv::Mat &ink, const cv::Rect &area, int textHeight,
+                                               const std::vector<int> &sections = {});
 
     // The rows of the table among `rows` (first and last): the longest run of rows that
     // leave gaps at the same places one after the other, with lines of one phrase standing
@@ -31,6 +40,11 @@ struct TextLayout {
         int last;
     };
     static Span tableRows(const TextLines::Rows &rows, int textHeight);
+    // Each of `places` (x inside the text: a header's section lines) that no body row sets
+    // ink on, in a gap no boundary was found in (two columns closer than a word's space: a
+    // size set right beside a user set left), is a boundary: the phrases run on over it are
+    // cut there.
+    static void splitAt(TextLines::Rows &rows, const cv::Mat &text, std::vector<int> &boundaries, const std::vector<int> &places);
     // Two headings set closer than the body's columns are apart (nearer than a word's
     // letters) run into one phrase over two columns: where the phrase leaves a blank wider
     // than a quarter of a letter inside the room the body's rows leave round a boundary,

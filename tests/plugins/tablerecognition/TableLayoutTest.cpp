@@ -134,6 +134,73 @@ TEST(TextLayout, PlacesTheColumnsOfATableWithoutLinesWhereEveryRowLeavesThemFree
     }
 }
 
+TEST(TextLayout, PartsTheColumnsAtAListViewsHeaderSectionsWhereTheBodyLeavesThemBlank)
+{
+    // A list view's sizes set right (ending at x 250) beside its users set left (from 255):
+    // four pixels apart, closer than a space, so each row's size and user run into one
+    // phrase. The header's section line between them parts the two columns; one through the
+    // body's text parts nothing, and one in a gap a boundary was found in adds no column.
+    const std::vector<std::vector<std::pair<int, int>>> rows = {
+        {{20, 40}, {215, 35}, {255, 35}, {380, 40}},
+        {{20, 60}, {210, 40}, {255, 20}, {380, 60}},
+        {{20, 50}, {225, 25}, {255, 55}, {380, 60}},
+        {{20, 70}, {200, 50}, {255, 30}, {380, 60}},
+        {{20, 45}, {220, 30}, {255, 45}, {380, 60}},
+    };
+    const cv::Mat ink = wordBlocks(rows, 12, 30, 480);
+    const struct Case {
+        const char *what;
+        std::vector<int> sections;
+        LayoutShape want;
+    } cases[] = {
+        {"no sections", {}, {5, 3, 0}},
+        {"a section between the size and the user", {252}, {5, 4, 0}},
+        {"a section through the sizes", {240}, {5, 3, 0}},
+        {"every section, one in a found gap", {150, 252, 350}, {5, 4, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<TableGrid> grid = TextLayout::borderless(ink, cv::Rect(0, 0, ink.cols, ink.rows), 12, c.sections);
+        EXPECT_EQ(layoutShapeOf(grid), c.want);
+        if (grid && c.want.columns == 4) {
+            // Every size in the second column, every user in the third.
+            for (const TableGrid::Cell &cell : grid->cells) {
+                const int middle = cell.box.x + cell.box.width / 2;
+                if (middle > 200 && middle < 340) {
+                    EXPECT_EQ(cell.columns.lower, middle < 252 ? 1 : 2) << middle;
+                }
+            }
+        }
+    }
+}
+
+TEST(TextLayout, TakesNoBarBesideTheRowsForText)
+{
+    // Five rows of three columns, 12 px letters. A scrollbar's thumb down beside them, or
+    // the pieces of a window's edge at the area's side between the rows, would join the
+    // rows into one line or make a column of their own; thin marks as tall as a letter in
+    // a column of their own ("1", "|") are text.
+    const std::vector<std::vector<std::pair<int, int>>> rows(5, {{20, 50}, {200, 40}, {380, 45}});
+    const struct Case {
+        const char *what;
+        std::vector<cv::Rect> more;
+        LayoutShape want;
+    } cases[] = {
+        {"a thumb beside the rows", {{460, 12, 8, 130}}, {5, 3, 0}},
+        {"a thin bar down two rows", {{460, 18, 3, 30}, {460, 78, 3, 30}}, {5, 3, 0}},
+        {"an edge's pieces between the rows", {{0, 32, 2, 14}, {0, 62, 2, 14}, {478, 92, 2, 14}}, {5, 3, 0}},
+        {"thin marks in a column of their own", {{300, 10, 2, 12}, {300, 40, 2, 12}, {300, 70, 2, 12}, {300, 100, 2, 12}, {300, 130, 2, 12}},
+         {5, 4, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cv::Mat ink = wordBlocks(rows, 12, 30, 480);
+        for (const cv::Rect &r : c.more)
+            ink(r).setTo(255);
+        EXPECT_EQ(layoutShapeOf(TextLayout::borderless(ink, cv::Rect(0, 0, ink.cols, ink.rows), 12)), c.want);
+    }
+}
+
 TEST(TextLayout, MeasuresTheLettersAndNotTheDotsOfARule)
 {
     // Rows of text in a 28 pixel font (a 14 px page at twice the density) with a rule
@@ -1284,6 +1351,9 @@ TEST(TableGrid, LaysOutByTheTextTheRowsUnderAHeaderWhoseSectionsAloneAreParted)
         return lines;
     };
     const std::vector<std::array<int, 3>> sections{{100, 20, 45}, {200, 20, 45}, {300, 20, 45}};
+    std::vector<std::array<int, 3>> stripes;
+    for (int y = 20; y <= 220; y += 25)
+        stripes.push_back({y, 10, 390});
     const struct Case {
         const char *what;
         std::vector<std::array<int, 3>> across, down;
@@ -1301,9 +1371,18 @@ TEST(TableGrid, LaysOutByTheTextTheRowsUnderAHeaderWhoseSectionsAloneAreParted)
         {"lines down through every row", frame, with(sides, {{100, 20, 220}, {200, 20, 220}, {300, 20, 220}}), false},
         {"lines down through three rows", with(frame, {{70, 10, 390}, {95, 10, 390}}),
          with(sides, {{100, 20, 95}, {200, 20, 95}, {300, 20, 95}}), false},
+        // A sliver two thirds of a letter tall between a title's rule and a bar's.
+        {"a taller sliver over a window's bar", {{20, 10, 390}, {45, 10, 390}, {56, 10, 390}, {75, 10, 390}, {220, 10, 390}},
+         with(sides, {{100, 56, 75}}), true},
         // Under the parted header one row of one line only: a note across the table.
         {"one short row under the header", {{20, 10, 390}, {60, 10, 390}, {45, 10, 390}},
          {{10, 20, 60}, {390, 20, 60}, {100, 20, 45}, {200, 20, 45}}, false},
+        // Rows ruled by their stripes' edges beside a scrollbar's trough, the header's
+        // sections lost with its rule: the trough parts no row, and the one column as wide
+        // as the table is laid out by its text.
+        {"striped rows beside a trough", stripes, with(sides, {{378, 20, 220}}), true},
+        // Digits in boxes narrower than two letters: no column is as wide as a table.
+        {"narrow boxes", stripes, with(sides, {{40, 20, 220}, {70, 20, 220}, {100, 20, 220}, {130, 20, 220}}), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1313,6 +1392,10 @@ TEST(TableGrid, LaysOutByTheTextTheRowsUnderAHeaderWhoseSectionsAloneAreParted)
         if (!c.laidOutByText && !found.grids.empty())
             EXPECT_GE(found.grids.front().columnCount, 3);
     }
+    // Where the header's sections part, for the text's columns.
+    const TableGrid::Found found = TableGrid::ruled(drawnLines(size, frame, with(with(sides, sections), {{378, 45, 220}})), size, 12);
+    ASSERT_EQ(found.headerSections.size(), 1u);
+    EXPECT_EQ(found.headerSections.front(), (std::vector<int>{100, 200, 300}));
 }
 
 TEST(TableGrid, LeavesOutTheSeparatorsAndIconsAtTheLeftOfTheHeadings)
