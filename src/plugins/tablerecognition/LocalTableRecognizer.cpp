@@ -564,7 +564,18 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
         TableGrid::splitColumnsByText(grid, layout.textInk, layout.textHeight);
     }
     for (size_t i = 0; i < ruled.openAreas.size(); ++i) {
-        if (std::optional<TableGrid> grid = TextLayout::borderless(layout.textInk, TableGrid::insideFrame(lines, ruled.openAreas[i]),
+        // A field framed inside the area, a line of text tall (a toolbar's search box, a
+        // path), is the window's: its text is no row of the table round it.
+        cv::Mat ink = layout.textInk;
+        for (size_t j = 0; j < ruled.openAreas.size(); ++j) {
+            const cv::Rect &field = ruled.openAreas[j];
+            if (j == i || (field & ruled.openAreas[i]) != field || field.height > 3 * layout.textHeight)
+                continue;
+            if (ink.data == layout.textInk.data)
+                ink = layout.textInk.clone();
+            ink(field).setTo(0);
+        }
+        if (std::optional<TableGrid> grid = TextLayout::borderless(ink, TableGrid::insideFrame(lines, ruled.openAreas[i]),
                                                                    layout.textHeight, ruled.headerSections[i]))
             layout.grids.push_back(std::move(*grid));
     }

@@ -177,6 +177,37 @@ bool setAsTheCells(const TableGrid &grid, const Band &band, const cv::Mat &textI
 
 } // namespace
 
+std::vector<bool> StrayText::loneEmptyBoxes(const cv::Mat &ink, const cv::Mat &labels, int count, int textHeight, int inside)
+{
+    // A letter's counters are smaller than the letter, and a character shaped as a box
+    // stands among the others of its word.
+    const cv::Rect whole(0, 0, ink.cols, ink.rows);
+    std::vector<bool> box(size_t(std::max(count, 1)), false);
+    std::vector<std::vector<cv::Point>> contours;
+    std::vector<cv::Vec4i> hierarchy;
+    cv::findContours(ink.clone(), contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
+    const int apart = std::max(3, textHeight / 2);
+    for (size_t c = 0; c < contours.size(); ++c) {
+        const int hole = hierarchy[c][2];
+        if (hierarchy[c][3] >= 0 || hole < 0)
+            continue;
+        const cv::Rect room = cv::boundingRect(contours[size_t(hole)]);
+        if (hierarchy[size_t(hole)][0] >= 0 || hierarchy[size_t(hole)][2] >= 0 || room.width < inside || room.height < inside)
+            continue;
+        const cv::Rect outer = cv::boundingRect(contours[c]);
+        const int label = labels.at<int>(contours[c].front());
+        const cv::Rect around = cv::Rect(outer.x - apart, outer.y, outer.width + 2 * apart, outer.height) & whole;
+        bool alone = true;
+        for (int y = around.y; y < around.br().y && alone; ++y) {
+            const int *row = labels.ptr<int>(y);
+            for (int x = around.x; x < around.br().x && alone; ++x)
+                alone = row[x] == 0 || row[x] == label;
+        }
+        box[size_t(label)] = alone;
+    }
+    return box;
+}
+
 cv::Mat StrayText::strayInk(const cv::Mat &textInk, const std::vector<TableGrid> &grids, int textHeight)
 {
     cv::Mat covered = cv::Mat::zeros(textInk.size(), CV_8U);
@@ -205,34 +236,8 @@ cv::Mat StrayText::strayInk(const cv::Mat &textInk, const std::vector<TableGrid>
             deepest[size_t(label[x])] = std::max(deepest[size_t(label[x])], d[x]);
     }
     // An empty box larger inside than a letter, standing apart from other ink (a check box,
-    // a toolbar's icon frame), is no letter either: a letter's counters are smaller than
-    // the letter, and a character shaped as a box stands among the others of its word.
-    std::vector<bool> box(size_t(std::max(count, 1)), false);
-    {
-        std::vector<std::vector<cv::Point>> contours;
-        std::vector<cv::Vec4i> hierarchy;
-        cv::findContours(stray.clone(), contours, hierarchy, cv::RETR_CCOMP, cv::CHAIN_APPROX_SIMPLE);
-        const int apart = std::max(3, textHeight / 2);
-        for (size_t c = 0; c < contours.size(); ++c) {
-            const int hole = hierarchy[c][2];
-            if (hierarchy[c][3] >= 0 || hole < 0)
-                continue;
-            const cv::Rect inside = cv::boundingRect(contours[size_t(hole)]);
-            if (hierarchy[size_t(hole)][0] >= 0 || hierarchy[size_t(hole)][2] >= 0 || inside.width < textHeight
-                || inside.height < textHeight)
-                continue;
-            const cv::Rect outer = cv::boundingRect(contours[c]);
-            const int label = labels.at<int>(contours[c].front());
-            const cv::Rect around = cv::Rect(outer.x - apart, outer.y, outer.width + 2 * apart, outer.height) & whole;
-            bool alone = true;
-            for (int y = around.y; y < around.br().y && alone; ++y) {
-                const int *row = labels.ptr<int>(y);
-                for (int x = around.x; x < around.br().x && alone; ++x)
-                    alone = row[x] == 0 || row[x] == label;
-            }
-            box[size_t(label)] = alone;
-        }
-    }
+    // a toolbar's icon frame), is no letter either.
+    const std::vector<bool> box = loneEmptyBoxes(stray, labels, count, textHeight, textHeight);
     std::vector<uchar> kept(size_t(std::max(count, 1)), 0);
     for (int i = 1; i < count; ++i) {
         const int width = stats.at<int>(i, cv::CC_STAT_WIDTH);

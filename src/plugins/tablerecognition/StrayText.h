@@ -27,6 +27,10 @@ struct StrayText {
     // Adds the rows found at the tables' edges to `grids` (their cells are read with the
     // others) and returns the other lines, top to bottom.
     static std::vector<Line> place(const cv::Mat &textInk, std::vector<TableGrid> &grids, int textHeight);
+    // Which pieces of `ink` (255 on ink; `labels` its `count` connected pieces) are empty
+    // boxes `inside` pixels or more inside (larger than a letter), standing apart from
+    // other ink: a check box, a toolbar's button frame. No letter.
+    static std::vector<bool> loneEmptyBoxes(const cv::Mat &ink, const cv::Mat &labels, int count, int textHeight, int inside);
     // The ink of `textInk` (255 on ink) that no cell of `grids` holds, specks left out.
     static cv::Mat strayInk(const cv::Mat &textInk, const std::vector<TableGrid> &grids, int textHeight);
 };

@@ -1,5 +1,6 @@
 #include "TextLayout.h"
 
+#include "StrayText.h"
 #include "TextColumns.h"
 #include "TextLines.h"
 
@@ -136,14 +137,15 @@ cv::Mat TextLayout::withoutBars(const cv::Mat &text, int textHeight)
 {
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(text, labels, stats, centroids, 8, CV_32S);
-    std::vector<bool> bar(size_t(count), false);
-    bool any = false;
+    std::vector<bool> bar = StrayText::loneEmptyBoxes(text, labels, count, textHeight, 3 * textHeight / 2);
+    bool any = std::find(bar.begin(), bar.end(), true) != bar.end();
     for (int i = 1; i < count; ++i) {
         const int w = stats.at<int>(i, cv::CC_STAT_WIDTH);
         const int h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
         const int x = stats.at<int>(i, cv::CC_STAT_LEFT);
         const bool atSide = x == 0 || x + w == text.cols;
-        bar[size_t(i)] = h > 3 * textHeight || (3 * w <= textHeight && (5 * h > 9 * textHeight || (atSide && h > w)));
+        bar[size_t(i)] = bar[size_t(i)] || h > 3 * textHeight || (3 * w <= textHeight && (5 * h > 9 * textHeight || (atSide && h > w)))
+            || (6 * w <= textHeight && 2 * h >= 3 * textHeight);
         any = any || bar[size_t(i)];
     }
     if (!any)
@@ -204,6 +206,7 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
         }
         splitAt(*rows, text, boundaries, inside);
     }
+    splitAt(*rows, text, boundaries, alignedEdges(*rows, text, textHeight));
     if (boundaries.empty())
         return std::nullopt;
     splitHeadingsAtTheBodysGaps(*rows, text, boundaries, textHeight);
@@ -276,6 +279,153 @@ void TextLayout::splitAt(TextLines::Rows &rows, const cv::Mat &text, std::vector
             level.phrases = std::move(cut);
         }
     }
+}
+
+std::vector<int> TextLayout::alignedEdges(const TextLines::Rows &rows, const cv::Mat &text, int textHeight)
+{
+    const TextColumns::Vote vote = TextColumns::voters(rows);
+    if (!vote.byBody)
+        return {};
+    // Each body row's blanks inside its phrases: where ink ends and where it starts again.
+    struct Blank {
+        int end, start; // the last inked column before, the first after
+        const TextLines::Phrase *phrase;
+    };
+    std::vector<std::vector<Blank>> blanks;
+    std::vector<const TextLines::Level *> body;
+    for (size_t l = 0; l < rows.levels.size(); ++l) {
+        if (rows.rowOf(l) < vote.headerRows || rows.spanning[l])
+            continue;
+        const TextLines::Level &level = rows.levels[l];
+        body.push_back(&level);
+        blanks.emplace_back();
+        for (const TextLines::Phrase &p : level.phrases) {
+            const cv::Mat band = text(cv::Range(level.top, level.bottom + 1), cv::Range(p.from, p.to + 1));
+            int last = -1;
+            for (int x = 0; x < band.cols; ++x) {
+                if (cv::countNonZero(band.col(x)) == 0)
+                    continue;
+                if (last >= 0 && 10 * (x - last - 1) >= 3 * textHeight)
+                    blanks.back().push_back({p.from + last, p.from + x, &p});
+                last = x;
+            }
+        }
+    }
+    const int count = int(body.size());
+    if (count < 3)
+        return {};
+    // Which columns of the picture the header's rows set ink in.
+    std::vector<bool> headerInk(size_t(text.cols), false);
+    for (size_t l = 0; l < rows.levels.size(); ++l) {
+        if (rows.rowOf(l) >= vote.headerRows)
+            continue;
+        const cv::Mat band = text.rowRange(rows.levels[l].top, rows.levels[l].bottom + 1);
+        for (int x = 0; x < text.cols; ++x)
+            headerInk[size_t(x)] = headerInk[size_t(x)] || cv::countNonZero(band.col(x)) > 0;
+    }
+    // A heading ends near `x` (ink there, then a blank as wide as the body's), or starts
+    // there; the room between two characters of one word is narrower.
+    const int pad = std::max(2, textHeight / 4);
+    const int room = (3 * textHeight + 9) / 10;
+    const auto headingEdge = [&](int x, bool ends) {
+        for (int at = std::max(room, x - pad); at <= std::min(text.cols - 1 - room, x + pad); ++at) {
+            bool blank = headerInk[size_t(at)];
+            for (int k = 1; k <= room && blank; ++k)
+                blank = !headerInk[size_t(ends ? at + k : at - k)];
+            if (blank)
+                return true;
+        }
+        return false;
+    };
+    // Where one column's text is set right and the next one's left, about a space apart (a
+    // size right beside a user), every row ends its ink at one place and starts it again at
+    // one place, and the headings end or start there as well. Words inside one column's
+    // cells line up so only where the words before and after are as wide in every row: a
+    // date and its time in figures all as wide, an amount and its unit ("MiB", the same ink
+    // in every row). Of the two sides, one differs in width from row to row (by half a
+    // letter), and neither is one word repeated; the blank is three tenths of a letter or
+    // more (a thousands comma's is less).
+    std::vector<std::pair<int, int>> found;
+    for (const std::vector<Blank> &seeds : blanks) {
+        for (const Blank &seed : seeds) {
+            if (std::any_of(found.begin(), found.end(), [&](const auto &f) { return std::abs(f.first - seed.end) <= 1 && std::abs(f.second - seed.start) <= 1; }))
+                continue;
+            std::vector<const Blank *> at(size_t(count), nullptr);
+            int rowsAt = 0;
+            bool clear = true;
+            for (int r = 0; r < count && clear; ++r) {
+                for (const Blank &b : blanks[size_t(r)]) {
+                    if (std::abs(b.end - seed.end) <= 1 && std::abs(b.start - seed.start) <= 1)
+                        at[size_t(r)] = &b;
+                }
+                if (at[size_t(r)]) {
+                    ++rowsAt;
+                    continue;
+                }
+                // A row without it leaves the place blank (an empty cell).
+                for (const TextLines::Phrase &p : body[size_t(r)]->phrases)
+                    clear = clear && (p.to < seed.end + 1 || p.from > seed.start - 1);
+            }
+            if (!clear || rowsAt < 3 || 3 * rowsAt < 2 * count)
+                continue;
+            found.push_back({seed.end, seed.start});
+        }
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<int> out;
+    for (size_t i = 0; i < found.size(); ++i) {
+        const auto [end, start] = found[i];
+        // The words on each side in every row that has the blank: back to the phrase's start
+        // or the last place taken, on to the phrase's end or the next such blank.
+        std::vector<cv::Mat> before, after;
+        int narrowest[2] = {INT_MAX, INT_MAX};
+        int widest[2] = {0, 0};
+        for (int r = 0; r < count; ++r) {
+            const Blank *b = nullptr;
+            for (const Blank &candidate : blanks[size_t(r)]) {
+                if (std::abs(candidate.end - end) <= 1 && std::abs(candidate.start - start) <= 1)
+                    b = &candidate;
+            }
+            if (!b)
+                continue;
+            int from = b->phrase->from;
+            if (!out.empty() && out.back() > from && out.back() < b->end)
+                from = out.back();
+            int to = b->phrase->to;
+            for (size_t k = i + 1; k < found.size(); ++k) {
+                if (found[k].first > b->start && found[k].first < to)
+                    to = found[k].first;
+            }
+            const cv::Mat band = text.rowRange(body[size_t(r)]->top, body[size_t(r)]->bottom + 1);
+            const auto inkOf = [&](int a, int z) {
+                std::vector<cv::Point> points;
+                cv::findNonZero(band.colRange(a, z + 1), points);
+                return points.empty() ? cv::Mat() : cv::Mat(band.colRange(a, z + 1)(cv::boundingRect(points)));
+            };
+            before.push_back(inkOf(from, b->end));
+            after.push_back(inkOf(b->start, to));
+            const int widths[2] = {before.back().cols, after.back().cols};
+            for (int side = 0; side < 2; ++side) {
+                narrowest[side] = std::min(narrowest[side], widths[side]);
+                widest[side] = std::max(widest[side], widths[side]);
+            }
+        }
+        // One word in two thirds of the rows (an icon, drawn otherwise in the selected row).
+        const auto repeated = [](const std::vector<cv::Mat> &words) {
+            for (const cv::Mat &word : words) {
+                const auto alike = std::count_if(words.begin(), words.end(), [&](const cv::Mat &w) {
+                    return !w.empty() && w.size() == word.size() && cv::countNonZero(w != word) * 10 <= int(w.total());
+                });
+                if (3 * alike >= 2 * long(words.size()))
+                    return true;
+            }
+            return false;
+        };
+        const bool varies = 2 * (widest[0] - narrowest[0]) >= textHeight || 2 * (widest[1] - narrowest[1]) >= textHeight;
+        if (varies && !repeated(before) && !repeated(after) && (headingEdge(end, true) || headingEdge(start, false)))
+            out.push_back((end + start) / 2);
+    }
+    return out;
 }
 
 void TextLayout::splitHeadingsAtTheBodysGaps(TextLines::Rows &rows, const cv::Mat &text, std::vector<int> &boundaries,

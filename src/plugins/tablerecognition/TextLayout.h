@@ -20,9 +20,12 @@ struct TextLayout {
     static int textHeight(const cv::Mat &ink);
     // `text` without what is no letter: a shape taller than three letters (a scrollbar's
     // thumb beside the rows), or thinner than a third of one and taller than nearly two, or
-    // taller than wide against the area's side (a window's edge where its line was not seen,
-    // between two bands). Such ink runs down past several rows and would join their lines of
-    // text into one, or make a column of its own; no cell sets its text against its side.
+    // than one and a half and thinner than a sixth, or taller than wide against the area's
+    // side (a window's edge where its line was not seen, between two bands). Such ink runs
+    // down past several rows and would join their lines of text into one, or make a column
+    // of its own; no cell sets its text against its side. Nor are a toolbar's empty button
+    // frames, a letter and a half inside or more, text (`StrayText::loneEmptyBoxes`): an
+    // icon's frame before a name, whose picture the thresholds may lose, is smaller.
     static cv::Mat withoutBars(const cv::Mat &text, int textHeight);
     // The table the text of `ink` inside `area` makes; none unless it has at least two
     // rows and two columns. `ink` holds text only (lines taken out).
@@ -40,11 +43,17 @@ struct TextLayout {
         int last;
     };
     static Span tableRows(const TextLines::Rows &rows, int textHeight);
-    // Each of `places` (x inside the text: a header's section lines) that no body row sets
-    // ink on, in a gap no boundary was found in (two columns closer than a word's space: a
-    // size set right beside a user set left), is a boundary: the phrases run on over it are
-    // cut there.
+    // Each of `places` (x inside the text: a header's section lines, the body's aligned
+    // edges) that no body row sets ink on, in a gap no boundary was found in (two columns
+    // closer than a word's space: a size set right beside a user set left), is a boundary:
+    // the phrases run on over it are cut there.
     static void splitAt(TextLines::Rows &rows, const cv::Mat &text, std::vector<int> &boundaries, const std::vector<int> &places);
+    // A column set right beside one set left, about a space apart (x inside the text):
+    // where the body's rows (three at least, two thirds of them) end their ink at one place
+    // and start it again at one place three tenths of a letter or more further, inside
+    // their phrases, a heading ends or starts there too, the words before or after differ in
+    // width from row to row, and neither side is one word repeated.
+    static std::vector<int> alignedEdges(const TextLines::Rows &rows, const cv::Mat &text, int textHeight);
     // Two headings set closer than the body's columns are apart (nearer than a word's
     // letters) run into one phrase over two columns: where the phrase leaves a blank wider
     // than a quarter of a letter inside the room the body's rows leave round a boundary,

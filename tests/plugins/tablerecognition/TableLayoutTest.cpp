@@ -136,16 +136,16 @@ TEST(TextLayout, PlacesTheColumnsOfATableWithoutLinesWhereEveryRowLeavesThemFree
 
 TEST(TextLayout, PartsTheColumnsAtAListViewsHeaderSectionsWhereTheBodyLeavesThemBlank)
 {
-    // A list view's sizes set right (ending at x 250) beside its users set left (from 255):
-    // four pixels apart, closer than a space, so each row's size and user run into one
+    // A list view's sizes set right (ending at x 250) beside its users set left (from 253):
+    // three pixels apart, closer than a space, so each row's size and user run into one
     // phrase. The header's section line between them parts the two columns; one through the
     // body's text parts nothing, and one in a gap a boundary was found in adds no column.
     const std::vector<std::vector<std::pair<int, int>>> rows = {
-        {{20, 40}, {215, 35}, {255, 35}, {380, 40}},
-        {{20, 60}, {210, 40}, {255, 20}, {380, 60}},
-        {{20, 50}, {225, 25}, {255, 55}, {380, 60}},
-        {{20, 70}, {200, 50}, {255, 30}, {380, 60}},
-        {{20, 45}, {220, 30}, {255, 45}, {380, 60}},
+        {{20, 40}, {215, 35}, {253, 35}, {380, 40}},
+        {{20, 60}, {210, 40}, {253, 20}, {380, 60}},
+        {{20, 50}, {225, 25}, {253, 55}, {380, 60}},
+        {{20, 70}, {200, 50}, {253, 30}, {380, 60}},
+        {{20, 45}, {220, 30}, {253, 45}, {380, 60}},
     };
     const cv::Mat ink = wordBlocks(rows, 12, 30, 480);
     const struct Case {
@@ -154,9 +154,9 @@ TEST(TextLayout, PartsTheColumnsAtAListViewsHeaderSectionsWhereTheBodyLeavesThem
         LayoutShape want;
     } cases[] = {
         {"no sections", {}, {5, 3, 0}},
-        {"a section between the size and the user", {252}, {5, 4, 0}},
+        {"a section between the size and the user", {251}, {5, 4, 0}},
         {"a section through the sizes", {240}, {5, 3, 0}},
-        {"every section, one in a found gap", {150, 252, 350}, {5, 4, 0}},
+        {"every section, one in a found gap", {150, 251, 350}, {5, 4, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -167,10 +167,53 @@ TEST(TextLayout, PartsTheColumnsAtAListViewsHeaderSectionsWhereTheBodyLeavesThem
             for (const TableGrid::Cell &cell : grid->cells) {
                 const int middle = cell.box.x + cell.box.width / 2;
                 if (middle > 200 && middle < 340) {
-                    EXPECT_EQ(cell.columns.lower, middle < 252 ? 1 : 2) << middle;
+                    EXPECT_EQ(cell.columns.lower, middle < 251 ? 1 : 2) << middle;
                 }
             }
         }
+    }
+}
+
+TEST(TextLayout, PartsAColumnSetRightFromOneSetLeftASpaceAfterIt)
+{
+    // Numbers set right to x 250 and names set left from 255, a blank of four pixels (a
+    // space at 12 px letters) between them in every row, so each row's number and name run
+    // into one phrase; the headings end and start there too. Where the sides line up so
+    // inside one column (a date and a time in figures all as wide, an amount and its unit
+    // repeated), or no heading does, nothing is parted.
+    using Row = std::vector<std::pair<int, int>>;
+    const auto rowsOf = [](const Row &header, const std::vector<Row> &left, const std::vector<Row> &right) {
+        std::vector<Row> rows{header};
+        for (size_t r = 0; r < left.size(); ++r) {
+            Row row{{20, 50}};
+            row.insert(row.end(), left[r].begin(), left[r].end());
+            row.insert(row.end(), right[r].begin(), right[r].end());
+            row.push_back({380, 60});
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const Row headings{{20, 40}, {220, 30}, {255, 40}, {380, 40}};
+    const std::vector<Row> numbers{{{210, 40}}, {{225, 25}}, {{200, 50}}, {{218, 32}}};
+    const std::vector<Row> names{{{255, 35}}, {{255, 60}}, {{255, 20}}, {{255, 45}}};
+    // As wide in every row, but not the same ink: a gap of a pixel at another place.
+    const std::vector<Row> dates{{{210, 20}, {231, 19}}, {{210, 12}, {223, 27}}, {{210, 30}, {241, 9}}, {{210, 5}, {216, 34}}};
+    const std::vector<Row> times{{{255, 14}, {270, 15}}, {{255, 9}, {265, 20}}, {{255, 20}, {276, 9}}, {{255, 4}, {260, 25}}};
+    const std::vector<Row> units(4, Row{{255, 30}});
+    const struct Case {
+        const char *what;
+        std::vector<Row> rows;
+        LayoutShape want;
+    } cases[] = {
+        {"numbers set right beside names set left", rowsOf(headings, numbers, names), {5, 4, 0}},
+        {"no heading ends or starts there", rowsOf({{20, 40}, {200, 30}, {380, 40}}, numbers, names), {5, 3, 0}},
+        {"dates and times all as wide", rowsOf(headings, dates, times), {5, 3, 0}},
+        {"amounts and their unit", rowsOf(headings, numbers, units), {5, 3, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const cv::Mat ink = wordBlocks(c.rows, 12, 30, 480);
+        EXPECT_EQ(layoutShapeOf(TextLayout::borderless(ink, cv::Rect(0, 0, ink.cols, ink.rows), 12)), c.want);
     }
 }
 
@@ -185,10 +228,13 @@ TEST(TextLayout, TakesNoBarBesideTheRowsForText)
         const char *what;
         std::vector<cv::Rect> more;
         LayoutShape want;
+        std::vector<cv::Rect> frames = {};
     } cases[] = {
         {"a thumb beside the rows", {{460, 12, 8, 130}}, {5, 3, 0}},
         {"a thin bar down two rows", {{460, 18, 3, 30}, {460, 78, 3, 30}}, {5, 3, 0}},
         {"an edge's pieces between the rows", {{0, 32, 2, 14}, {0, 62, 2, 14}, {478, 92, 2, 14}}, {5, 3, 0}},
+        // A toolbar's empty button frame under the rows, where a first cell would stand.
+        {"an empty button frame", {}, {5, 3, 0}, {{20, 146, 26, 23}}},
         {"thin marks in a column of their own", {{300, 10, 2, 12}, {300, 40, 2, 12}, {300, 70, 2, 12}, {300, 100, 2, 12}, {300, 130, 2, 12}},
          {5, 4, 0}},
     };
@@ -197,6 +243,8 @@ TEST(TextLayout, TakesNoBarBesideTheRowsForText)
         cv::Mat ink = wordBlocks(rows, 12, 30, 480);
         for (const cv::Rect &r : c.more)
             ink(r).setTo(255);
+        for (const cv::Rect &r : c.frames)
+            cv::rectangle(ink, r, 255, 2);
         EXPECT_EQ(layoutShapeOf(TextLayout::borderless(ink, cv::Rect(0, 0, ink.cols, ink.rows), 12)), c.want);
     }
 }
