@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,10 +23,21 @@ namespace {
 constexpr qsizetype maximumWrittenText = 65536;
 
 constexpr int heartbeat = 250;
+constexpr int layoutRounds = 4;
 } // namespace
 
-void UiStateFile::write(QJsonObject state)
+void UiStateFile::finishLayouts()
 {
+    // Laying out can ask for more of it (a title that wraps to its new width changes
+    // its height), a round later each time.
+    for (int round = 0; round < layoutRounds; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void UiStateFile::write(const std::function<QJsonObject()> &read)
+{
+    finishLayouts();
+    QJsonObject state = read();
     const QByteArray json = QJsonDocument(state).toJson(QJsonDocument::Compact);
     if (json == m_last && m_lastWrite.isValid() && m_lastWrite.elapsed() < heartbeat)
         return;

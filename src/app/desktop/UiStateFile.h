@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class QMenu;
 class QWidget;
 
@@ -18,9 +20,13 @@ class UiStateFile {
 public:
     explicit UiStateFile(QString path) : m_path(std::move(path)) {}
 
-    // Writes `state` with the time of writing added, unless it is what was written
-    // less than a heartbeat ago.
-    void write(QJsonObject state);
+    // Writes the state `read` gives, with the time of writing added, unless it is what
+    // was written less than a heartbeat ago. What waits to be laid out (a label whose
+    // text grew, a title cut again to a new width) is laid out first, as the event
+    // loop's next turn would: a place read before that is where a control was. The
+    // detail's buttons stood a title line lower for a moment after a clip was chosen,
+    // and a test's click at the place written then met the gap between two of their rows.
+    void write(const std::function<QJsonObject()> &read);
 
     // `local` of `widget` in screen coordinates ({x, y, w, h}); empty for nothing.
     static QJsonObject rect(const QWidget *widget, const QRect &local);
@@ -46,6 +52,8 @@ public:
     static QJsonObject openAlert();
 
 private:
+    static void finishLayouts();
+
     QString m_path;
     QByteArray m_last;
     QElapsedTimer m_lastWrite;

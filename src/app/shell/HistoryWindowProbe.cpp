@@ -281,5 +281,5 @@ QJsonObject HistoryWindowProbe::state() const
 
 void HistoryWindowProbe::write()
 {
-    m_file.write(state());
+    m_file.write([this] { return state(); });
 }

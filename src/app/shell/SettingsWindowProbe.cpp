@@ -194,5 +194,5 @@ QJsonObject SettingsWindowProbe::state() const
 
 void SettingsWindowProbe::write()
 {
-    m_file.write(state());
+    m_file.write([this] { return state(); });
 }
