@@ -85,15 +85,9 @@ class ExportPage(SettingsWindow):
 
     def menu(self, button, entry, enabled=True):
         """Opens the page's menu `button` and chooses `entry` (or only looks at it)."""
-        for attempt in range(3):
-            self.click(self.control(button))
-            try:
-                state = self.wait(lambda s: self.menu_entry(entry, s), "the menu entry " + entry, 5)
-                break
-            except AssertionError:
-                if attempt == 2:
-                    raise
-                self.key("Escape")
+        self.control(button)  # scrolled into sight
+        state = self.click_until(lambda s: s["controls"][button], lambda s: self.menu_entry(entry, s),
+                                 "the menu entry " + entry)
         found = self.menu_entry(entry, state)
         assert found["enabled"] == enabled, (entry, found)
         if enabled:
@@ -348,10 +342,8 @@ class Scenario:
         title = h.wait(lambda s: s["window"]["visible"], "the history window")["window"]["title"]
         history_window = wait_until(lambda: visible_windows(p.env, "^%s$" % title), 10, "the history window's id")[0]
         subprocess.run(["xdotool", "windowactivate", "--sync", history_window], env=p.env, timeout=10)
-        state = h.wait(lambda s: s["window"]["active"] and any(r["title"] == "Quarterly Report" and "rect" in r
-                                                               for r in s["list"]), "the clip's row")
-        row = h.row("Quarterly Report", state)
-        h.click(row["rect"], dx=60)
+        h.wait(lambda s: s["window"]["active"], "the history window in front")
+        row = h.row("Quarterly Report", h.select_row("Quarterly Report"))
         h.wait(lambda s: h.selected(s) == row["id"] and s["detail"]["applied"] > 0, "the clip in the detail")
         target = os.path.join(self.files, "quarterly.docx")
         save_word_export(h, p, target)

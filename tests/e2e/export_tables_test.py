@@ -179,7 +179,7 @@ class Tables(ImageExportRun):
     def save_as(self, dialog_title, name):
         w, p = self.window, self.program
         title = "^%s$" % dialog_title
-        dialog = wait_until(lambda: (visible_windows(p.env, title) or [None])[0], 20, "the save dialog")
+        dialog = wait_until(lambda: (visible_windows(p.env, title) or [None])[0], 30, "the save dialog")
         subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=p.env, timeout=10)
         w.key("ctrl+a")
         w.type(os.path.join(self.out, name))
@@ -190,9 +190,7 @@ class Tables(ImageExportRun):
         return path
 
     def export_pdf(self, name):
-        w = self.window
-        button = w.wait(lambda s: w.control("exportPDFButton", s)["enabled"], "an enabled PDF button", 30)
-        w.click(w.control("exportPDFButton", button))
+        self.window.begin_export("exportPDFButton", "the PDF export begun")
         self.save_as("导出 PDF", name)
 
     def export_html(self, name):

@@ -54,9 +54,7 @@ class Scenario:
         w, p = self.window, self.program
         p.copy(MARKDOWN.encode())
         wait_until(lambda: p.clip_by_text(MARKDOWN), 5, "the clip in history.json")
-        state = w.wait(lambda s: any(r["title"] == "季度报告 Quarterly" and "rect" in r for r in s["list"]), "the row")
-        row = w.row("季度报告 Quarterly", state)
-        w.click(row["rect"], dx=60)
+        row = w.row("季度报告 Quarterly", w.select_row("季度报告 Quarterly"))
         w.wait(lambda s: w.selected(s) == row["id"] and s["detail"]["applied"] > 0, "the clip in the detail")
         return row
 

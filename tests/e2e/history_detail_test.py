@@ -76,9 +76,7 @@ class Scenario:
 
     def select(self, title):
         w = self.window
-        state = w.wait(lambda s: any(r["title"] == title and "rect" in r for r in s["list"]), "the row " + title)
-        w.click(w.row(title, state)["rect"], dx=60)
-        clip_id = w.row(title, state)["id"]
+        clip_id = w.row(title, w.select_row(title))["id"]
         return w.wait(lambda s: w.selected(s) == clip_id and s["detail"]["applied"] > 0 and not s["detail"]["rendering"],
                       "the clip %s in the detail" % title)
 
@@ -124,7 +122,7 @@ class Scenario:
         wait_until(lambda: p.history()[0].get("text") == SVG, 5, "the SVG clip in history.json")
         svg_title = w.wait(lambda s: s["list"] and "rect" in s["list"][0], "the SVG clip listed")["list"][0]["title"]
         # The detail pane's own preview of the Markdown clip.
-        state = self.select("季度表格")
+        self.select("季度表格")
         w.wait(lambda s: s["detail"]["mode"] == "preview" and w.control("markdownPreview", s).get("visible"),
                "the Markdown preview in the detail pane")
         area = w.control("markdownPreview")
@@ -138,9 +136,8 @@ class Scenario:
             (svg_title, "预览 HTML", {PAGE: 0.1, BLUE: 0.1, ORANGE: 0.02}),
         ]
         for title, entry, least in cases:
-            state = self.select(title)
-            w.click(w.control("moreExportButton", state))
-            w.choose(entry)
+            self.select(title)
+            w.choose_more(entry)
             window = wait_until(lambda: (visible_windows(p.env, "^%s$" % entry) or [None])[0], 20, "the window " + entry)
             self.shows("%s of %s, never resized" % (entry, title),
                        lambda: xshot.screen_pixels(window_id=int(window)), least)
@@ -170,14 +167,13 @@ class Scenario:
         window: both pages are drawn again by a new helper, with nothing clicked."""
         import xshot
         w, p = self.window, self.program
-        state = self.select("季度表格")
+        self.select("季度表格")
         w.wait(lambda s: s["detail"]["mode"] == "preview" and w.control("markdownPreview", s).get("visible"),
                "the Markdown preview in the detail pane")
         area = w.control("markdownPreview")
         detail = lambda: xshot.screen_pixels(area=(area["x"], area["y"], area["w"], area["h"]))  # noqa: E731
         self.shows("the detail pane's preview before the kill", detail, {HEADER: 0.005})
-        w.click(w.control("moreExportButton", state))
-        w.choose("预览 HTML")
+        w.choose_more("预览 HTML")
         window = wait_until(lambda: (visible_windows(p.env, "^预览 HTML$") or [None])[0], 20, "the window 预览 HTML")
         preview = lambda: xshot.screen_pixels(window_id=int(window))  # noqa: E731
         self.shows("预览 HTML before the kill", preview, {HEADER: 0.005})

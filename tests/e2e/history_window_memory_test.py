@@ -85,8 +85,7 @@ class Scenario:
         """Waits for the Markdown clip's preview on the screen; the helper's process id."""
         import xshot
         w, p = self.window, self.program
-        state = w.wait(lambda s: any(r["title"] == "季度表格" and "rect" in r for r in s["list"]), "the clip listed")
-        w.click(w.row("季度表格", state)["rect"], dx=60)
+        w.select_row("季度表格")
         w.wait(lambda s: s["detail"].get("title") == "季度表格" and s["detail"]["mode"] == "preview"
                and w.control("markdownPreview", s).get("visible"), "the Markdown preview in the detail pane", 20)
         area = w.control("markdownPreview")

@@ -146,18 +146,14 @@ class Scenario:
         w, p = self.window, self.program
         w.wait(lambda s: s["window"]["visible"], "the window on screen", 20)
         p.copy(self.text.encode())
-        state = w.wait(lambda s: any(r["title"] == self.title and "rect" in r for r in s["list"]), "the long clip's row",
-                       60)
-        row = w.row(self.title, state)
-        w.click(row["rect"], dx=60)
+        row = w.row(self.title, w.select_row(self.title, 60))
         w.wait(lambda s: w.selected(s) == row["id"] and s["detail"]["applied"] > 0, "the long clip in the detail", 120)
 
     def start_export(self, name):
         w, p = self.window, self.program
-        button = w.wait(lambda s: w.control("exportPDFButton", s)["enabled"], "an enabled PDF button", 20)
-        w.click(w.control("exportPDFButton", button))
+        w.begin_export("exportPDFButton", "the PDF export begun")
         title = "^%s$" % self.texts["dialog"]
-        dialog = wait_until(lambda: visible_windows(p.env, title), 20, "the save dialog")[0]
+        dialog = wait_until(lambda: visible_windows(p.env, title), 30, "the save dialog")[0]
         subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=p.env, timeout=10)
         w.key("ctrl+a")
         w.type(os.path.join(self.folder, name))

@@ -51,17 +51,8 @@ def save_word_export(window, program, typed, shot=None):
     """Asks the history window for a Word export of the selected clip and types `typed`
     into the save dialog's name field."""
     w, p = window, program
-    # On a machine busy with other tests a click can be lost, or Qt's dialog slow to
-    # show: click again while none shows (a second export of the format only brings
-    # the running one forward).
-    for attempt in range(3):
-        w.click(w.control("exportDocxButton", w.fresh()))
-        try:
-            dialog = wait_until(lambda: visible_windows(p.env, "^导出 Word 文档$"), 15, "the save dialog")[0]
-            break
-        except AssertionError:
-            if attempt == 2:
-                raise
+    w.begin_export("exportDocxButton", "the Word export begun")
+    dialog = wait_until(lambda: visible_windows(p.env, "^导出 Word 文档$"), 30, "the save dialog")[0]
     subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=p.env, timeout=10)
     if shot:
         p.shot(shot)
@@ -185,20 +176,42 @@ class Window:
         time.sleep(0.05)  # a hand's pause between arriving and pressing
         self.xdotool("click", str(button))
 
-    def click_until(self, find, shown, what, tries=3):
-        """Clicks the place `find` reads from the state until the window shows `shown`. On a
-        loaded machine a click that arrives while the window manager is still settling the
-        window after a sheet closed can be lost; it is given again, as a person would, only
-        once a state the program wrote well after the click still shows nothing of it, so a
-        click that was merely slow to arrive never acts twice."""
+    def usable(self, find, what, timeout=20):
+        """The place `find` reads from the state once a click there can act: the control
+        on the screen and enabled, where the state says so of it."""
+        def ready(state):
+            place = find(state)
+            return place and "x" in place and place.get("visible", True) and place.get("enabled", True)
+        return find(self.wait(ready, what, timeout))
+
+    def click_until(self, find, shown, what, tries=3, **where):
+        """Clicks the place `find` reads from the state, once the control there can take
+        it, until the window shows `shown`. A click is given again, as a person would, only
+        once a state the program wrote well after it still shows nothing of it, so a click
+        that was merely slow to arrive never acts twice; each time at the place the state
+        names then."""
         for _ in range(tries):
-            self.click(find(self.state()))
+            self.click(self.usable(find, what + ": the control to click"), **where)
             clicked = time.time() * 1000
             state = self.wait(lambda s: shown(s) or s.get("written", 0) > clicked + 1500, what, 30)
             if shown(state):
                 return state
             print("a click for %s was lost; clicking again" % what)
         raise AssertionError("the window never showed " + what)
+
+    def select_row(self, title, timeout=30):
+        """Clicks the list's row `title` until it is the selected clip; that state."""
+        state = self.wait(lambda s: any(r["title"] == title and "rect" in r for r in s["list"]), "the row " + title,
+                          timeout)
+        clip = self.row(title, state)["id"]
+        return self.click_until(lambda s: self.row(title, s)["rect"], lambda s: self.selected(s) == clip,
+                                "the row %s selected" % title, dx=60)
+
+    def begin_export(self, button, what):
+        """Clicks the detail's export button `button` until the export has begun: the
+        button then waits for it (a second click would only bring the running export
+        forward, so none is given while the first may still arrive)."""
+        return self.click_until(lambda s: self.control(button, s), lambda s: not self.control(button, s)["enabled"], what)
 
     def key(self, *keys):
         self.xdotool("key", "--clearmodifiers", *keys)
@@ -214,17 +227,7 @@ class Window:
         self.click(entry)
 
     def choose_more(self, text):
-        """Opens the detail's "更多导出" menu and clicks its entry `text`. A click that lands
-        while the window is still being activated can be lost: the menu is asked for
-        again until it shows."""
-        for attempt in range(4):
-            button = self.wait(lambda s: self.control("moreExportButton", s)["enabled"], "the 更多导出 button", 20)
-            self.click(self.control("moreExportButton", button))
-            try:
-                self.wait(lambda s: self.menu_entry(text, s), "the menu entry " + text, 5)
-                break
-            except AssertionError:
-                if attempt == 3:
-                    raise
-                self.key("Escape")
+        """Opens the detail's "更多导出" menu and clicks its entry `text`."""
+        self.click_until(lambda s: self.control("moreExportButton", s), lambda s: self.menu_entry(text, s),
+                         "the menu entry " + text)
         self.choose(text)

@@ -56,18 +56,7 @@ class ImageExportRun:
         w.wait(lambda s: s["window"]["visible"], "the window on screen", 20)
         if not any(r["title"] == title for r in w.state()["list"]):
             p.copy(self.markdown.encode())
-        state = w.wait(lambda s: any(r["title"] == title and "rect" in r for r in s["list"]), "the sample's row", 30)
-        row = w.row(title, state)
-        # A click that lands while the window is still being activated right after the
-        # launch can be lost: it is made again until the row is selected.
-        for attempt in range(3):
-            w.click(row["rect"], dx=60)
-            try:
-                w.wait(lambda s: w.selected(s) == row["id"], "the sample selected", 10)
-                break
-            except AssertionError:
-                if attempt == 2:
-                    raise
+        row = w.row(title, w.select_row(title))
         w.wait(lambda s: w.selected(s) == row["id"] and s["detail"]["applied"] > 0, "the sample in the detail", 60)
 
     def open_dialog(self, style):

@@ -116,21 +116,11 @@ class SettingsWindow(Window):
                              area=lambda state: state[part]["viewport"], timeout=20)
 
     def open_page(self, page, title=None):
-        """A click on the page's toolbar item, until the page shows under `title` (or at
-        all): a click can be lost while the window manager settles, so one that has not
-        shown the page within a second is made again."""
-        clicked = [0.0]
-
-        def shown():
-            state = self.state()
-            if state.get("page") == page and (state["window"]["title"] == title if title
-                                              else state["window"]["visible"]):
-                return state
-            if time.monotonic() - clicked[0] > 1:
-                self.click(state["toolbar"][page])
-                clicked[0] = time.monotonic()
-            return None
-        return wait_until(shown, 15, "the page " + page)
+        """A click on the page's toolbar item, until the page shows under `title` (or at all)."""
+        return self.click_until(lambda s: s["toolbar"][page],
+                                lambda s: s.get("page") == page and (s["window"]["title"] == title if title
+                                                                     else s["window"]["visible"]),
+                                "the page " + page)
 
     def choose_entry(self, name, steps, check, what):
         """Opens the pop-up `name` and moves `steps` entries down (negative: up) with the keys."""
