@@ -239,6 +239,33 @@ bool letterAmongDigits(const QStringList &column, const ColumnKinds &kinds, qsiz
     return inNumber.match(column[i]).hasMatch() && kinds.withLettersAmongDigits <= 1;
 }
 
+// A letter a digit shrunk or cut short looks like, after a digit, where most of the
+// column's other cells as long as this one hold a digit ("SKU-836C-B" among "SKU-8899-C",
+// "SKU-1931-B": a zero that lost its right side to a thumbnail's sampling reads "C"). The
+// cells of one length in a column of codes are written alike, place by place.
+bool letterWhereTheColumnHasDigits(const QStringList &column, qsizetype i)
+{
+    static const QString digitLike = QStringLiteral("OoDQCcIlSBGZ");
+    const QString &text = column[i];
+    if (i == 0)
+        return false;
+    for (qsizetype at = 1; at < text.size(); ++at) {
+        if (!digitLike.contains(text[at]) || !text[at - 1].isDigit())
+            continue;
+        int alike = 0;
+        int digits = 0;
+        for (qsizetype k = 1; k < column.size(); ++k) {
+            if (k == i || column[k].size() != text.size())
+                continue;
+            ++alike;
+            digits += column[k][at].isDigit() ? 1 : 0;
+        }
+        if (alike >= 3 && digits * 3 >= alike * 2)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QList<bool> ColumnCheck::spacedUnlikeItsLike(const QStringList &line)
@@ -506,7 +533,8 @@ QList<bool> ColumnCheck::doubtful(const QStringList &column)
         if (column[i].isEmpty())
             continue;
         out[i] = out[i] || spaced[i] || marks[i] || framed[i] || powerless[i] || barless[i] || unitless[i] || latinAmongChinese(column, kinds, i)
-            || digitAmongLetters(column, kinds, i) || letterAmongDigits(column, kinds, i);
+            || digitAmongLetters(column, kinds, i) || letterAmongDigits(column, kinds, i)
+            || letterWhereTheColumnHasDigits(column, i);
     }
     return out;
 }

@@ -54,7 +54,9 @@ struct ColumnCheck {
     // ("SANE" among "1号厅", "B座5楼"); or it has a space between a Chinese character and a
     // digit that a cell of its shape has not; or a digit stands among its letters ("1z4")
     // in a column of words; or a letter a digit looks like among its digits ("1O5"), no
-    // other cell having letters among digits; or its metres lost their power (lostPowers);
+    // other cell having letters among digits; or such a letter after a digit where most of
+    // the column's other cells as long hold a digit ("SKU-836C-B" among "SKU-8899-C"); or
+    // its metres lost their power (lostPowers);
     // or it parts a fraction by a point where another cell parts one by a comma ("70,6"
     // among "26.8"), or the other way round.
     static QList<bool> doubtful(const QStringList &column);

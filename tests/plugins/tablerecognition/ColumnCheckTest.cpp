@@ -75,6 +75,13 @@ TEST(ColumnDoubts, DoubtsACellOfAnotherKindThanItsColumns)
         {"an S after a separator", {"Detail", "120㎡", "±0.5%", "¥2,4S6", "2.5m³"}, {false, false, false, true, false}},
         {"letters among digits in codes", {"Chip", "ESP32S3", "ESP32C3", "RP2O40", "STM32F4"}, {false, false, false, false, false}},
         {"a unit after a number", {"Size", "12.5MB", "3GB", "512KB", "1.5GB"}, {false, false, false, false, false}},
+        // A letter after a digit where the column's codes of that length hold digits: a
+        // zero whose right side a thumbnail dropped reads "C". Codes whose letters stand in
+        // places of their own are not doubted.
+        {"zeros cut short in codes", {"SKU", "SKU-8899-C", "SKU-1931-B", "SKU-836C-B", "SKU-7693-A", "SKU-795C-A"},
+         {false, false, false, true, false, true}},
+        {"codes with letters in their own places", {"Part", "AB12C", "XY34D", "QR56B", "ZZ78G"},
+         {false, false, false, false, false}},
         // Gains and losses are one shape of figure; a plus-minus is not a plus.
         {"signs of change", {"同比", "-32.7%", "+38.2%", "-31.2%", "-36.3%"}, {false, false, false, false, false}},
         {"a plus read for a plus-minus", {"精度", "±0.2%", "±0.1%", "+0.1%", "±0.5%"}, {false, false, false, true, false}},
