@@ -1354,6 +1354,25 @@ CellReader::Result CellReader::judged(const Cut &cell, const Reading &reading, c
             digitConfidence = digitSymbolConfidence = 0;
         if (net.taken && net.turns.doubtfulSpace)
             digitConfidence = digitSymbolConfidence = 0;
+        // Chinese characters of 8 to 10 pixels: the network may drop one of two it cannot
+        // part (硒鼓 read 硒, where Tesseract saw two characters, wrongly), and where it is
+        // unsure of one it is not taken, and Tesseract's reading of it may be as wrong
+        // (部门 read 名门, the network unsure of 部). Either way the two readers disagree on
+        // the characters and neither can be taken at its word. An unsure reading of as
+        // many characters only: where Tesseract reads letters or figures the network's
+        // unsure characters are its guess at them ("λ = 780 nm").
+        const auto chineseOf = [](const QString &t) {
+            QString out;
+            std::copy_if(t.begin(), t.end(), std::back_inserter(out), CellText::isIdeograph);
+            return out;
+        };
+        if (net.taken && chineseOf(net.text).size() < chineseOf(net.before).size())
+            digitConfidence = digitSymbolConfidence = 0;
+        const QString netChinese = chineseOf(net.second);
+        const QString firstChinese = chineseOf(text);
+        if (!net.taken && net.secondSure < netTakenFrom && !netChinese.isEmpty() && netChinese.size() == firstChinese.size()
+            && netChinese != firstChinese)
+            digitConfidence = digitSymbolConfidence = 0;
         // Where it found another digit about as likely as one it read, the two readers'
         // agreeing on the figures may be chance: both read a 5 for a 6 drawn small.
         if (figures && net.digitRival >= digitRivalDoubted)

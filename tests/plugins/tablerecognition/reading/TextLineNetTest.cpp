@@ -436,6 +436,67 @@ TEST(CellReaderAndNet, MarksANameReadWhereTheNetworkSawAnotherCharacterAsLikely)
     EXPECT_EQ(installedNet().read(screenLine(QStringLiteral("Total"), 24)).chineseRival, 0) << "no Chinese read";
 }
 
+TEST(CellReaderAndNet, MarksChineseCharactersTheTwoReadersDisagreeOnInASmallPrint)
+{
+    // Cells of Calc prints at 60 and 68 dpi (Chinese characters 8 and 9 px): two
+    // characters run together, which the network read as one ("硒 CF230A"), and a bold
+    // heading on a dark band the network was unsure of and Tesseract read as another
+    // character ("名门"). Whatever they are read as, a reading otherwise than drawn is marked.
+    static std::shared_ptr<CellReader::Others> others = std::make_shared<CellReader::Others>();
+    const std::unique_ptr<CellReader> cells = CellReader::open(nullptr, others);
+    ASSERT_TRUE(cells);
+    const struct Case {
+        const char *file;
+        const char *drawn;
+        int textHeight;
+    } cases[] = {
+        {"characters-run-together-60dpi.png", "硒鼓 CF230A", 6},
+        {"heading-on-band-68dpi.png", "部门", 9},
+    };
+    for (const Case &c : cases) {
+        const QImage picture(QStringLiteral(VASTEL_SOURCE_DIR "/tests/data/tables/") + QLatin1String(c.file));
+        ASSERT_FALSE(picture.isNull()) << c.file;
+        const cv::Mat gray = LocalTableRecognizer::letterPicture(picture);
+        const cv::Mat ink = LocalTableRecognizer::inkOf(gray, c.textHeight);
+        const CellReader::Result result = cells->read(gray, ink, cv::Rect(0, 0, gray.cols, gray.rows), c.textHeight);
+        ASSERT_FALSE(result.text.isEmpty()) << c.file;
+        if (result.text != QString::fromUtf8(c.drawn)) {
+            EXPECT_LT(result.digitConfidence, LocalTableRecognizer::doubtedBelow) << result.text.toStdString() << ", unmarked";
+        }
+    }
+
+    // How the readings are judged: the network's reading taken with a character fewer
+    // than Tesseract saw, or its unsure reading left for Tesseract's of as many other
+    // characters, is doubted; readings agreeing on the characters, the network taken for
+    // as many characters as Tesseract saw, or its unsure guess at letters, are not.
+    const cv::Mat gray = LocalTableRecognizer::letterPicture(
+        QImage(QStringLiteral(VASTEL_SOURCE_DIR "/tests/data/tables/heading-on-band-68dpi.png")));
+    const std::optional<CellReader::Cut> cut =
+        CellReader::cut(gray, LocalTableRecognizer::inkOf(gray, 9), cv::Rect(0, 0, gray.cols, gray.rows), 9);
+    ASSERT_TRUE(cut);
+    const struct Judged {
+        const char *what;
+        CellReader::NetReading net;
+        const char *text;
+        bool doubted;
+    } judged[] = {
+        {"taken, a character fewer", {"硒 CF230A", "三页 CF230A", true, "硒CF230A", 0.54f, 0.11f, false, false, {}},
+         "硒 CF230A", true},
+        {"taken, as many characters", {"部门", "名门", true, "部门", 0.9f, 0, false, false, {}}, "部门", false},
+        {"taken where Tesseract read letters", {"销售额", "BEM", true, "销售额", 0.9f, 0, false, false, {}}, "销售额",
+         false},
+        {"unsure, other characters", {"名门", "名门", false, "部门", 0.28f, 0.27f, false, false, {}}, "名门", true},
+        {"unsure, the same characters", {"部门", "部门", false, "部门", 0.4f, 0, false, false, {}}, "部门", false},
+        {"unsure, no Chinese", {"Total", "Total", false, "Totai", 0.3f, 0, false, false, {}}, "Total", false},
+        {"unsure, Chinese where Tesseract reads letters", {"λ = 780 nm", "λ = 780 nm", false, "入=780nm", 0.3f, 0, false, false, {}},
+         "λ = 780 nm", false},
+    };
+    for (const Judged &j : judged) {
+        const CellReader::Reading reading{QString::fromUtf8(j.text), {{QString::fromUtf8(j.text), 95, 1, true, 100}}};
+        EXPECT_EQ(CellReader::judged(*cut, reading, QString::fromUtf8(j.text), j.net).digitConfidence == 0, j.doubted) << j.what;
+    }
+}
+
 TEST(CellReaderAndNet, TellsHowLikelyAnotherDigitWasWhereItReadOne)
 {
     // Digits drawn plainly leave another digit far less likely than the one read; a line
