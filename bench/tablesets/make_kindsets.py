@@ -169,6 +169,13 @@ KINDS = {
                             "statements and ledgers drawn by Chromium with their amounts in tabular figures of a "
                             "proportional font (font-variant-numeric: tabular-nums) at 1.25x and in DejaVu Sans "
                             "Mono and Nimbus Mono PS on dark pages, 11 to 15 px"),
+    # Fixed-pitch amounts at the sizes a terminal or a dense web page sets them, where
+    # a figure's strokes are a pixel or two apart.
+    "reading-mono-small": ("tuning", "reading",
+                           "balances and expense claims in fixed-pitch figures at 10 to 13 px: psql's and MySQL's "
+                           "output in xterm in DejaVu Sans Mono at 9 and 10 pt, light and dark, and Chromium tables in "
+                           "Noto Sans Mono CJK at 12 px and DejaVu Sans Mono at 10 and 11 px; €, $, £ and ¥, "
+                           "negatives, thousands separators, cents"),
     "small-print-other-dpi": ("tuning", "small text", "LibreOffice Calc prints at 64 and 80 dpi, a Writer print at 72 dpi"),
     "marks-office": ("tuning", "check and cross marks", "✓ and ✗ in a Calc print at 96 dpi and a Writer print at 150 dpi"),
     "two-line-office": ("tuning", "cells of two lines", "wrapped cells of two lines in Calc prints at 96 and 150 dpi"),
@@ -207,6 +214,11 @@ KINDS = {
                             "their size, or drawn by Chromium at a 0.9 device scale or with the page zoomed to 0.8 "
                             "and 0.7, then saved as JPEG 70 to 85 (8.5 to 10.5 px letters); amounts, dates, codes and "
                             "times"),
+    "small-resampled-filters": ("tuning", "small text",
+                                "1x to 1.5x screenshots made smaller by area averaging, bicubic and Lanczos filters "
+                                "to 0.55 to 0.85 of their size, with and without JPEG 80 to 90 (9 to 11 px "
+                                "letters); balances, claims and statements with currency signs, negatives and "
+                                "thousands separators"),
 }
 
 # ---------------------------------------------------------------------------------------
@@ -565,6 +577,41 @@ def german_statement(rng):
     return rows, 1, "bank statement"
 
 
+def balances(rng):
+    """Balances of accounts kept in several currencies: an opening and a closing amount with the
+    movements between, negatives where an account is overdrawn."""
+    names = ["Operating", "Payroll", "Petty cash", "Euro clearing", "Sterling float", "Tax reserve", "Escrow",
+             "Card settlement", "Supplier prepay", "FX hedge", "Savings", "Deposits"]
+    signs = ["€", "$", "£", "¥"]
+    rows = [["Account", "Opening", "In", "Out", "Closing"]]
+    for label in rng.sample(names, rng.randint(8, 10)):
+        sign = rng.choice(signs)
+        opening = int(rng.choice("123456789") + figures(rng, rng.randint(2, 5))) + int(figures(rng, 2)) / 100
+        opening = -opening if rng.random() < 0.2 else opening
+        paid_in = int(rng.choice("123456789") + figures(rng, rng.randint(1, 4))) + int(figures(rng, 2)) / 100
+        paid_out = int(rng.choice("123456789") + figures(rng, rng.randint(1, 5))) + int(figures(rng, 2)) / 100
+        closing = opening + paid_in - paid_out
+
+        def money_(value):
+            return f"{'-' if value < 0 else ''}{sign}{abs(value):,.2f}"
+        rows.append([label, money_(opening), money_(paid_in), money_(paid_out), money_(closing)])
+    return rows, 1, "balances"
+
+
+def claims(rng):
+    """Expense claims: a claim's number, its amount, the tax in it and what is paid, a reversal
+    written as a negative."""
+    kinds = ["差旅费", "交通费", "餐费", "办公用品", "培训费", "通讯费", "招待费", "快递费"]
+    rows = [["单号", "类别", "金额", "税额", "实付"]]
+    for _ in range(rng.randint(8, 10)):
+        value = int(rng.choice("123456789") + figures(rng, rng.randint(1, 4))) + int(figures(rng, 2)) / 100
+        tax = round(value * rng.choice([0.03, 0.06, 0.09, 0.13]), 2)
+        sign = "-" if rng.random() < 0.2 else ""
+        rows.append([f"BX{figures(rng, 6)}", rng.choice(kinds), f"{sign}¥{value:,.2f}", f"{sign}{tax:,.2f}",
+                     f"{sign}¥{value - tax:,.2f}"])
+    return rows, 1, "expense claims"
+
+
 def size_text(rng):
     """A size as a file manager writes it: bytes, or one decimal of KB, MB or GB."""
     unit = rng.choice(["bytes", "KB", "KB", "MB", "MB", "GB"])
@@ -808,6 +855,22 @@ LOOKS.update({
         td:nth-child(n+3) { font-family: 'DejaVu Sans Mono'; text-align: right; }
         th, td { border: 1px solid #b0b0b0; padding: 3px 8px; }
         th { background: #eef3e8; }"""),
+    "mono-noto-12": ("#ffffff", """
+        table { border-collapse: collapse; font: 12px 'Noto Sans Mono CJK SC'; color: #1b1b1b; }
+        th, td { border-bottom: 1px solid #d6d6d6; padding: 4px 10px; }
+        td:nth-child(n+2) { text-align: right; }
+        th { text-align: left; border-bottom: 1px solid #8c8c8c; }
+        tbody tr:nth-child(even) { background: #f5f7fa; }"""),
+    "mono-dejavu-10": ("#ffffff", """
+        table { border-collapse: collapse; font: 10px 'DejaVu Sans Mono', 'Noto Sans CJK SC'; color: #000000; }
+        th, td { border: 1px solid #bcbcbc; padding: 2px 6px; }
+        td:nth-child(n+3) { text-align: right; }
+        th { background: #e4ecf7; }"""),
+    "mono-dejavu-11-dark": ("#1b1d23", """
+        table { border-collapse: collapse; font: 11px 'DejaVu Sans Mono', 'Noto Sans CJK SC'; color: #c8ccd4; }
+        th, td { border-bottom: 1px solid #353a45; padding: 4px 9px; }
+        td:nth-child(n+2) { text-align: right; }
+        th { color: #e5c07b; text-align: left; }"""),
     "two-line": ("#ffffff", """
         table { border-collapse: collapse; font: 14px 'DejaVu Sans', 'Noto Sans CJK SC'; color: #202122; }
         th, td { border: 1px solid #a2a9b1; padding: 4px 10px; vertical-align: middle; line-height: 1.35; }
@@ -1169,7 +1232,9 @@ def terminal_text(rows, style):
     unicode lines with border 2), "psql" (border 1: no outer frame) or "mysql"."""
     columns = len(rows[0])
     widths = [max(width_of(row[c]) for row in rows) for c in range(columns)]
-    numeric = [all(row[c].replace(".", "").replace(",", "").isdigit() for row in rows[1:]) for c in range(columns)]
+    # Figures and money (psql sets its money type right as well: "-$1,234.56").
+    numeric = [all(row[c].lstrip("-").lstrip("$€£¥").replace(".", "").replace(",", "").isdigit() for row in rows[1:])
+               for c in range(columns)]
 
     def line(row, header):
         cells = [pad(row[c], widths[c], numeric[c] and not header) if not (header and style.startswith("psql"))
@@ -2180,6 +2245,16 @@ PICTURES = [
      dict(office=("calc", 110), family="Noto Sans Mono CJK SC")),
     ("reading-mono-calc-accounts-dejavu-9pt-120dpi", "reading-mono-calc", accounts,
      dict(office=("calc", 120), family="DejaVu Sans Mono", font=9)),
+    ("reading-mono-small-xterm-balances-dejavu-10pt", "reading-mono-small", balances,
+     dict(terminal=("xterm", "psql", 10, "DejaVu Sans Mono", "#1e1e1e", "#ffffff"),
+          query="books=> SELECT * FROM balances;")),
+    ("reading-mono-small-xterm-claims-dark-9pt", "reading-mono-small", claims,
+     dict(terminal=("xterm", "mysql", 9, "DejaVu Sans Mono", "#d0d0d0", "#2b2b2b"),
+          query="mysql> SELECT * FROM claims;")),
+    ("reading-mono-small-balances-noto-12px", "reading-mono-small", balances, dict(look="mono-noto-12", scale=1)),
+    ("reading-mono-small-claims-dejavu-10px", "reading-mono-small", claims, dict(look="mono-dejavu-10", scale=1)),
+    ("reading-mono-small-statement-dejavu-11px-dark", "reading-mono-small", statement,
+     dict(look="mono-dejavu-11-dark", scale=1)),
     ("reading-tabular-web-statement-1.25x", "reading-tabular-web", statement, dict(look="tabular-sans", scale=1.25)),
     ("reading-tabular-web-accounts-1.25x", "reading-tabular-web", accounts, dict(look="tabular-nimbus", scale=1.25)),
     ("reading-tabular-web-postings-dark-1x", "reading-tabular-web", postings, dict(look="ledger-mono-dark", scale=1)),
@@ -2254,6 +2329,18 @@ PICTURES = [
      dict(look="dark-striped", scale=1, shrink=(0.67, "bilinear-sharp"))),
     ("small-thumbnail-payments-yellow-bilinear-0.71", "small-thumbnail", payments,
      dict(look="yellow-header", scale=1, shrink=(0.71, "bilinear-sharp"))),
+    ("small-resampled-filters-balances-area-0.75", "small-resampled-filters", balances,
+     dict(look="sheet-green", scale=1, shrink=(0.75, "box"))),
+    ("small-resampled-filters-claims-bicubic-0.6", "small-resampled-filters", claims,
+     dict(look="code-host", scale=1.25, shrink=(0.6, "bicubic"), jpeg=85)),
+    ("small-resampled-filters-statement-lanczos-0.55", "small-resampled-filters", statement,
+     dict(look="teal-header", scale=1.5, shrink=(0.55, "lanczos"))),
+    ("small-resampled-filters-accounts-area-0.85", "small-resampled-filters", accounts,
+     dict(look="striped-rules", scale=1, shrink=(0.85, "box"), jpeg=80)),
+    ("small-resampled-filters-balances-lanczos-0.68", "small-resampled-filters", balances,
+     dict(look="blue-header", scale=1.25, shrink=(0.68, "lanczos"), jpeg=90)),
+    ("small-resampled-filters-postings-bicubic-0.8", "small-resampled-filters", postings,
+     dict(look="dark-header", scale=1, shrink=(0.8, "bicubic"))),
     ("small-smoothed-jpeg-statement-financial-box-0.67", "small-smoothed-jpeg", german_statement,
      dict(look="financial", scale=1, shrink=(0.67, "box"), jpeg=75)),
     ("small-smoothed-jpeg-timesheet-notes-bicubic-0.5", "small-smoothed-jpeg", timesheet,
@@ -2283,7 +2370,7 @@ def shrink(picture, factor, way):
         shrunk = picture.transform(size, Image.AFFINE, (step, 0, offset, 0, step, offset), Image.BILINEAR)
         return shrunk, f"made {factor} of its size by bilinear sampling without smoothing"
     filters = {"nearest": Image.NEAREST, "box": Image.BOX, "bilinear": Image.BILINEAR, "bicubic": Image.BICUBIC,
-               "hamming": Image.HAMMING}
+               "hamming": Image.HAMMING, "lanczos": Image.LANCZOS}
     return picture.resize(size, filters[way]), f"made {factor} of its size, {way} filter"
 
 
