@@ -20,14 +20,14 @@ windows and pictures.
 
 The pictures come from real renderers: Chromium (headless) screenshots at 0.75x to 3x of
 tables and of whole windows drawn in HTML, light and dark; xterm under Xvfb with a
-monospace font; list views of Tk (wish) and of Java Swing under Xvfb; LibreOffice Calc and Writer printed to PDF and rasterised by pdftoppm at 72
+monospace font; list views of Tk (wish), of Java Swing and of GTK 3 under Xvfb; LibreOffice Calc and Writer printed to PDF and rasterised by pdftoppm at 72
 to 150 dpi; and photo-like copies of such pictures (grain, vignette, resampling, tilt,
 blur, JPEG). The pictures, truth.json of each half and manifest.json are committed; run
 this again only to change the set. It needs what make_tablesets.py needs (chromium,
 libreoffice-calc-nogui, libreoffice-writer-nogui, poppler-utils, python3-pil,
-python3-openpyxl) and xvfb, xterm, x11-apps (xwd), xdotool, tk (wish) and openjdk-17-jdk (javac,
-and a runtime that draws on X), and g++, pkg-config and qt6-base-dev, which the project's
-build needs anyway.
+python3-openpyxl) and xvfb, xterm, x11-apps (xwd), xdotool, tk (wish), openjdk-17-jdk (javac,
+and a runtime that draws on X), python3-gi with gir1.2-gtk-3.0 (Debian's /usr/bin/python3 runs
+the GTK view), and g++, pkg-config and qt6-base-dev, which the project's build needs anyway.
 
 usage: make_kindsets.py [output folder, default: kinds/ beside this script] [--only NAME ...]
 
@@ -134,6 +134,12 @@ KINDS = {
                         "every name, one row selected, grid lines on, rows only or off, Nimbus's own striped rows, "
                         "a title bar Metal draws or a label above and a status line below; music, stock, jobs, "
                         "customers"),
+    "list-view-gtk": ("tuning", "header rows with controls",
+                      "GTK 3's GtkTreeView in a GtkScrolledWindow under Xvfb in Adwaita and its dark variant, "
+                      "GDK_SCALE 1x and 2x, GDK_DPI_SCALE 1.25 and 1.5: the theme's sort indicator, an icon of the "
+                      "theme before every name, striped rows, one row selected, numbers set right, grid lines "
+                      "off, rows, columns or both, a header bar or a toolbar above and a status bar below in "
+                      "some; package updates, library loans, a timesheet, fund holdings"),
     "list-view-small": ("tuning", "header rows with controls",
                         "Tk and Swing list views (as list-view-tk and list-view-swing draw them, other contents) "
                         "shown smaller by a bilinear filter to 0.6 to 0.8 of their size, or saved as JPEG 75, "
@@ -740,6 +746,68 @@ def contact_list(rng):
                      f"{rng.randint(1, 12):02d}/{rng.randint(1, 28):02d}/2026 {rng.randint(0, 23):02d}:"
                      f"{rng.randint(0, 59):02d}"])
     return rows, 1, "contact list"
+
+
+def package_updates(rng):
+    """A package updater's list: versions, download sizes in kB with thousands separators and
+    what each update adds to or frees on the disk."""
+    packages = [("firefox-esr", "115.6.0esr-1", "115.7.0esr-1"), ("libreoffice-core", "4:7.4.7-1", "4:7.4.7-1+deb12u1"),
+                ("linux-image-amd64", "6.1.66-1", "6.1.69-1"), ("openssl", "3.0.11-1", "3.0.13-1"),
+                ("tzdata", "2024a-0", "2024b-0"), ("python3.11", "3.11.2-6", "3.11.2-6+deb12u1"),
+                ("thunderbird", "1:115.5.0-1", "1:115.6.0-1"), ("curl", "7.88.1-10", "7.88.1-10+deb12u5"),
+                ("fonts-noto-cjk", "1:20220127", "1:20230817"), ("gimp", "2.10.34-1", "2.10.36-1"),
+                ("vim", "2:9.0.1378", "2:9.0.2103"), ("postgresql-15", "15.5-0", "15.6-0")]
+    rows = [["软件包", "当前版本", "新版本", "下载大小", "磁盘变化", "优先级"]]
+    for name, old, new in rng.sample(packages, rng.randint(8, 9)):
+        change = rng.randint(-900, 4_800)
+        rows.append([name, old, new, f"{int(rng.choice('123456789') + figures(rng, rng.randint(1, 4))):,} kB",
+                     f"{'+' if change >= 0 else '-'}{abs(change):,} kB", rng.choice(["重要", "可选", "安全", "安全"])])
+    return rows, 1, "package updates"
+
+
+def library_loans(rng):
+    """A library's loans: card numbers, lending and due dates, days overdue, fines and renewals."""
+    books = ["百年孤独", "三体", "The Pragmatic Programmer", "活着", "Clean Code", "围城", "Dune", "人类简史",
+             "算法导论 第3版", "Sapiens", "红楼梦", "Design Patterns"]
+    rows = [["书名", "读者证号", "借出日期", "应还日期", "逾期天数", "罚金", "续借"]]
+    for book in rng.sample(books, rng.randint(7, 9)):
+        month, day = rng.randint(1, 11), rng.randint(1, 28)
+        late = rng.choice([0, 0, rng.randint(1, 45)])
+        rows.append([book, f"R{figures(rng, 7)}", f"2026-{month:02d}-{day:02d}",
+                     f"2026-{month + 1:02d}-{day:02d}", str(late), f"¥{late * 0.5:.2f}", str(rng.randint(0, 2))])
+    return rows, 1, "library loans"
+
+
+def time_entries(rng):
+    """A time tracker's entries: dates, start and end times, hours, an hourly rate and the amount."""
+    projects = ["Website redesign", "客户支持", "API migration", "年度审计", "Mobile app", "数据清洗", "Onboarding",
+                "Invoice run", "培训课程", "Security review"]
+    rows = [["Date", "Project", "Start", "End", "Hours", "Rate", "Amount"]]
+    for project in rng.sample(projects, rng.randint(7, 9)):
+        start = rng.randint(7 * 4, 11 * 4) * 15
+        end = start + rng.randint(2, 36) * 15
+        rate = rng.choice([45, 60, 85, 120, 150])
+        hours = (end - start) / 60
+        rows.append([f"{rng.randint(1, 12):02d}/{rng.randint(1, 28):02d}/2026", project,
+                     f"{start // 60:02d}:{start % 60:02d}", f"{end // 60:02d}:{end % 60:02d}", f"{hours:.2f}",
+                     f"${rate:.2f}", f"${hours * rate:,.2f}"])
+    return rows, 1, "time entries"
+
+
+def holdings(rng):
+    """A fund account's holdings: codes, units, cost and current prices, market values with
+    thousands separators and signed day changes in per cent."""
+    funds = ["沪深300指数", "中证500ETF", "纳斯达克100", "货币基金A", "医药健康混合", "新能源车ETF", "国债ETF",
+             "红利低波", "科创50", "黄金ETF", "恒生科技"]
+    rows = [["代码", "名称", "持有份额", "成本价", "现价", "市值", "日涨跌"]]
+    for fund in rng.sample(funds, rng.randint(7, 9)):
+        units = int(rng.choice("123456789") + figures(rng, rng.randint(2, 4))) + int(figures(rng, 2)) / 100
+        cost = rng.randint(500, 4_999) / 1000
+        price = cost * rng.uniform(0.8, 1.25)
+        change = rng.randint(-450, 450) / 100
+        rows.append([f"{rng.choice('15')}{figures(rng, 5)}", fund, f"{units:,.2f}", f"{cost:.3f}", f"{price:.3f}",
+                     f"{units * price:,.2f}", f"{change:+.2f}%"])
+    return rows, 1, "holdings"
 
 
 # ---------------------------------------------------------------------------------------
@@ -1921,6 +1989,183 @@ def swing_view(rows, head, work, look, factor, sort, right, grid, selected=None,
 
 
 # ---------------------------------------------------------------------------------------
+# Desktop list views: GTK 3's GtkTreeView under Xvfb (python3-gi).
+
+GTK_VIEW = r"""import json
+import sys
+
+import gi
+gi.require_version("Gtk", "3.0")
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk, GLib, Gtk  # noqa: E402
+
+s = json.load(open(sys.argv[1], encoding="utf-8"))
+settings = Gtk.Settings.get_default()
+settings.set_property("gtk-application-prefer-dark-theme", bool(s["dark"]))
+settings.set_property("gtk-enable-animations", False)
+settings.set_property("gtk-cursor-blink", False)
+# Text as a GNOME desktop sets it (grayscale or subpixel, slight hinting), said here rather
+# than left to whatever X resources a machine has.
+settings.set_property("gtk-xft-antialias", 1)
+settings.set_property("gtk-xft-hinting", 1)
+settings.set_property("gtk-xft-hintstyle", "hintslight")
+settings.set_property("gtk-xft-rgba", s["rgba"])
+if s["font"]:
+    settings.set_property("gtk-font-name", s["font"])
+
+rows = s["rows"]
+# One heading row, as a list view has.
+head, body = rows[0], rows[1:]
+columns = len(head)
+# The cells' texts, then the icon's name and the row's background (None: the theme's).
+store = Gtk.ListStore(*([str] * (columns + 2)))
+for i, row in enumerate(body):
+    store.append(row + [s["icons"][i % len(s["icons"])], s["stripe"] if s["stripe"] and i % 2 else None])
+
+view = Gtk.TreeView(model=store)
+# Adwaita draws no stripes of its own for the hint; the stripes are the cell background
+# column above, as programs that want them set it.
+view.set_rules_hint(bool(s["stripe"]))
+view.set_grid_lines({"none": Gtk.TreeViewGridLines.NONE, "rows": Gtk.TreeViewGridLines.HORIZONTAL,
+                     "columns": Gtk.TreeViewGridLines.VERTICAL, "all": Gtk.TreeViewGridLines.BOTH}[s["grid"]])
+for c, title in enumerate(head):
+    column = Gtk.TreeViewColumn(title)
+    right = c in s["right"]
+    if c == 0:
+        icon = Gtk.CellRendererPixbuf()
+        column.pack_start(icon, False)
+        column.add_attribute(icon, "icon-name", columns)
+        column.add_attribute(icon, "cell-background", columns + 1)
+    text = Gtk.CellRendererText(xalign=1.0 if right else 0.0)
+    column.pack_start(text, True)
+    column.add_attribute(text, "text", c)
+    column.add_attribute(text, "cell-background", columns + 1)
+    column.set_alignment(1.0 if right else 0.0)
+    column.set_clickable(True)
+    column.set_resizable(True)
+    if c == s["sortColumn"]:
+        column.set_sort_indicator(True)
+        column.set_sort_order(Gtk.SortType.ASCENDING if s["sortDirection"] == "up" else Gtk.SortType.DESCENDING)
+    view.append_column(column)
+if s["selected"] is not None:
+    view.get_selection().select_path(Gtk.TreePath(s["selected"]))
+
+window = Gtk.Window(title=s["title"] or "List")
+window.move(0, 0)
+box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
+window.add(box)
+if s["bar"] == "header":
+    bar = Gtk.HeaderBar(title=s["title"], subtitle=s["subtitle"] or None)
+    bar.pack_start(Gtk.Button.new_from_icon_name("view-refresh-symbolic", Gtk.IconSize.BUTTON))
+    bar.pack_end(Gtk.Button.new_from_icon_name("open-menu-symbolic", Gtk.IconSize.BUTTON))
+    window.set_titlebar(bar)
+elif s["bar"] == "toolbar":
+    bar = Gtk.Toolbar()
+    for name in ("list-add-symbolic", "document-save-symbolic", "edit-delete-symbolic", "view-refresh-symbolic"):
+        bar.insert(Gtk.ToolButton(icon_name=name), -1)
+    bar.insert(Gtk.SeparatorToolItem(draw=False, expand=True), -1)
+    if s["search"]:
+        item = Gtk.ToolItem()
+        entry = Gtk.SearchEntry(placeholder_text=s["search"])
+        item.add(entry)
+        bar.insert(item, -1)
+    box.pack_start(bar, False, False, 0)
+scrolled = Gtk.ScrolledWindow()
+# Every row shown: the list is as tall as its rows. A scrollbar beside it is shown once the
+# list has that height, as a list that scrolls only once rows are added.
+scrolled.set_policy(Gtk.PolicyType.NEVER, Gtk.PolicyType.NEVER)
+scrolled.set_shadow_type(Gtk.ShadowType.IN)
+scrolled.add(view)
+box.pack_start(scrolled, True, True, 0)
+if s["status"]:
+    status = Gtk.Statusbar()
+    status.push(0, s["status"])
+    box.pack_start(status, False, False, 0)
+window.connect("destroy", Gtk.main_quit)
+window.show_all()
+view.grab_focus()
+
+
+def shown():
+    print(window.get_window().get_xid(), flush=True)
+    return False
+
+
+def with_scrollbar():
+    scrolled.set_min_content_height(view.get_allocated_height())
+    # A classic scrollbar, as where the desktop turns overlay scrolling off.
+    scrolled.set_overlay_scrolling(False)
+    scrolled.set_policy(Gtk.PolicyType.NEVER, Gtk.PolicyType.ALWAYS)
+    GLib.timeout_add(300, shown)
+    return False
+
+
+# The view measures the rows after the first ones lazily, and a list whose rows were slow to
+# measure (a font loaded for the first Chinese letter) asked for two rows and kept that height:
+# it is asked again until its height stays.
+heights = []
+
+
+def settle():
+    heights.append((view.get_preferred_height().natural_height, view.get_allocated_height()))
+    if len(heights) >= 4 and len(set(heights[-4:])) == 1 and heights[-1][0] == heights[-1][1]:
+        GLib.timeout_add(100, with_scrollbar if s["scrollbar"] else shown)
+        return False
+    view.queue_resize()
+    return True
+
+
+GLib.timeout_add(100, settle)
+Gtk.main()
+"""
+
+GTK_LOOKS = {
+    # name: (dark, stripe colour over the theme's view background)
+    "adwaita": (False, "#f3f3f2"),
+    "adwaita-dark": (True, "#353535"),
+}
+
+
+def gtk_view(rows, head, work, look, scale, text_scale, sort, right, grid, selected=None, stripes=True, icons=(),
+             title="", subtitle="", bar=None, search="", status="", scrollbar=False, font="", rgba="grayscale"):
+    """The rows in a GtkTreeView in a GtkScrolledWindow as a GTK 3 program's list shows them,
+    under Xvfb in Adwaita or Adwaita's dark variant: `scale` the whole window's (GDK_SCALE),
+    `text_scale` the text's alone (GDK_DPI_SCALE), the sorted column's heading with the
+    theme's indicator, an icon of the theme before every name, one row selected, grid lines
+    as `grid` says ("none", "rows", "columns" or "all"), a header bar or a toolbar above and
+    a status bar below where given."""
+    dark, stripe = GTK_LOOKS[look]
+    program = os.path.join(work, "gtk-view.py")
+    with open(program, "w", encoding="utf-8") as f:
+        f.write(GTK_VIEW)
+    settings = os.path.join(work, "gtk-view.json")
+    with open(settings, "w", encoding="utf-8") as f:
+        json.dump(dict(rows=rows, dark=dark, stripe=stripe if stripes else None,
+                       icons=list(icons) or ["text-x-generic"], grid=grid, right=right, sortColumn=sort[0],
+                       sortDirection=sort[1], selected=selected, title=title, subtitle=subtitle, bar=bar,
+                       search=search, status=status, scrollbar=scrollbar, font=font, rgba=rgba), f, ensure_ascii=False)
+    config = os.path.join(work, "gtk-config")
+    os.makedirs(config, exist_ok=True)
+    with xvfb(work) as env:
+        # Nothing of the machine's desktop reaches the drawing: no settings.ini or gtk.css of
+        # the user's, no dconf, no accessibility bus.
+        env.update(GDK_SCALE=str(scale), GDK_DPI_SCALE=str(text_scale), XDG_CONFIG_HOME=config,
+                   GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1", LANG="C.UTF-8")
+        for key in ("GTK_THEME", "GTK_CSD", "GTK_MODULES"):
+            env.pop(key, None)
+        gtk = subprocess.Popen(["/usr/bin/python3", program, settings], env=env, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, text=True)
+        try:
+            window_id = gtk.stdout.readline().strip()
+            if not window_id:
+                raise RuntimeError("GTK showed no window: " + gtk.stderr.read())
+            return settled_window(window_id, env, os.path.join(work, "gtk-view.xwd"), "the GTK list view")
+        finally:
+            gtk.terminate()
+            gtk.wait(timeout=30)
+
+
+# ---------------------------------------------------------------------------------------
 # LibreOffice.
 
 def clear_office(work):
@@ -2138,6 +2383,32 @@ PICTURES = [
     ("list-view-small-tk-default-customers-1.5x-jpeg", "list-view-small", contact_list,
      dict(tk=dict(theme="default", factor=1.5, look="light-grey", sort=(3, "up"), right=[3, 4, 5], selected=4,
                   above="客户", below="按订单数排序"), jpeg=75)),
+    ("list-view-gtk-packages-1x", "list-view-gtk", package_updates,
+     dict(gtk=dict(look="adwaita", scale=1, text_scale=1, sort=(3, "down"), right=[3, 4], grid="none", selected=2,
+                   icons=["package-x-generic"], title="软件更新", subtitle="Debian 12 安全与常规更新", bar="header",
+                   status="下载总计约 48 MB"))),
+    ("list-view-gtk-loans-dark-2x", "list-view-gtk", library_loans,
+     dict(gtk=dict(look="adwaita-dark", scale=2, text_scale=1, sort=(3, "up"), right=[4, 5, 6], grid="rows",
+                   selected=3, icons=["x-office-document"], bar="toolbar", search="搜索书名或读者",
+                   status="当前借出"))),
+    ("list-view-gtk-timesheet-1.25x", "list-view-gtk", time_entries,
+     dict(gtk=dict(look="adwaita", scale=1, text_scale=1.25, sort=(4, "down"), right=[4, 5, 6], grid="all",
+                   selected=0, stripes=False, icons=["x-office-calendar"], title="Timesheet",
+                   subtitle="Week 48", bar="header", status="Billable hours this week"))),
+    ("list-view-gtk-holdings-dark-1.5x", "list-view-gtk", holdings,
+     dict(gtk=dict(look="adwaita-dark", scale=1, text_scale=1.5, sort=(6, "down"), right=[2, 3, 4, 5, 6],
+                   grid="none", selected=4, icons=["x-office-spreadsheet"], status="数据更新于 15:00",
+                   scrollbar=True))),
+    ("list-view-gtk-holdings-2x", "list-view-gtk", holdings,
+     dict(gtk=dict(look="adwaita", scale=2, text_scale=1, sort=(5, "down"), right=[2, 3, 4, 5, 6], grid="columns",
+                   selected=1, icons=["x-office-spreadsheet"], bar="toolbar"))),
+    ("list-view-gtk-packages-dark-1x", "list-view-gtk", package_updates,
+     dict(gtk=dict(look="adwaita-dark", scale=1, text_scale=1, sort=(0, "up"), right=[3, 4], grid="all", selected=5,
+                   stripes=False, icons=["package-x-generic", "application-x-executable"], title="更新管理器",
+                   bar="header", font="Noto Sans CJK SC 10", scrollbar=True))),
+    ("list-view-gtk-loans-subpixel-1x", "list-view-gtk", library_loans,
+     dict(gtk=dict(look="adwaita", scale=1, text_scale=1, sort=(4, "down"), right=[4, 5, 6], grid="none",
+                   selected=1, icons=["x-office-document"], status="逾期图书按天计罚金", rgba="rgb"))),
     ("header-chevrons-employees-1x", "header-chevrons", employees,
      dict(look="chevron-band", scale=1, header_extra=CHEVRONS)),
     ("header-chevrons-purchases-2x", "header-chevrons", purchases,
@@ -2436,6 +2707,23 @@ def draw(rows, head, contents, how, rng, work):
                 + (f", uiScale {view['factor']}x" if float(view["factor"]).is_integer()
                    else f", painted by Swing at {view['factor']}x (X11's Java has whole scales only)")
                 + f", grid {view['grid']}, text antialiasing {view.get('text', 'on')}, "
+                f"sorted by column {view['sort'][0] + 1} {view['sort'][1]}")
+        ground = picture.getpixel((0, 0))
+    elif "gtk" in how:
+        view = dict(how["gtk"])
+        # The rows are given in the order the indicator says; GTK 3 points it down for an
+        # ascending sort.
+        rows[:] = sorted_rows(rows, head, *view["sort"])
+        picture = gtk_view(rows, head, work, **view)
+        above = [text for text in (view.get("title") if view.get("bar") == "header" else "", view.get("subtitle"),
+                                   view.get("search") if view.get("bar") == "toolbar" else "") if text]
+        below = [view["status"]] if view.get("status") else []
+        made = (f"GTK 3 GtkTreeView in a GtkScrolledWindow, {view['look']}, under Xvfb, GDK_SCALE {view['scale']}, "
+                f"GDK_DPI_SCALE {view['text_scale']}, grid {view['grid']}, "
+                f"{'striped rows, ' if view.get('stripes', True) else ''}"
+                f"{view['bar'] + ' above, ' if view.get('bar') else ''}"
+                f"{'a scrollbar, ' if view.get('scrollbar') else ''}"
+                f"text {view.get('rgba', 'grayscale')}{', ' + view['font'] if view.get('font') else ''}, "
                 f"sorted by column {view['sort'][0] + 1} {view['sort'][1]}")
         ground = picture.getpixel((0, 0))
     elif "drawn" in how:
