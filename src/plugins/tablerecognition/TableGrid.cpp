@@ -532,10 +532,8 @@ bool linesDownInHeaderOnly(const TableGrid &grid, int textHeight, std::vector<in
     if (sections) {
         for (int r = 0; r <= lastParted; ++r) {
             std::vector<const TableGrid::Cell *> row;
-            for (const TableGrid::Cell &cell : grid.cells) {
-                if (cell.rows.lower <= r && cell.rows.upper >= r)
-                    row.push_back(&cell);
-            }
+            for (const size_t i : grid.cellsInRow(r).cells)
+                row.push_back(&grid.cells[i]);
             std::sort(row.begin(), row.end(), [](const auto *a, const auto *b) { return a->columns.lower < b->columns.lower; });
             for (size_t i = 1; i < row.size(); ++i) {
                 if (row[i - 1]->box.width >= 2 * textHeight && row[i]->box.width >= 2 * textHeight)
@@ -589,7 +587,7 @@ TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int t
         std::optional<TableGrid> grid = gridOf(lines, area, textHeight);
         std::vector<int> sections;
         if (grid && grid->columnCount > 1 && !linesDownInHeaderOnly(*grid, textHeight, &sections)) {
-            tables.push_back({area, std::move(grid)});
+            tables.push_back({area, std::move(grid), false, {}});
             continue;
         }
         // Horizontal rules only, or one box round it all, or lines down that part a header's
@@ -605,7 +603,7 @@ TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int t
     for (const cv::Rect &area : ruleParted(lines.horizontalSegments, textHeight)) {
         const bool taken = std::any_of(tables.begin(), tables.end(), [&](const Table &t) { return (t.area & area).area() > 0; });
         if (!taken)
-            tables.push_back({area & cv::Rect(0, 0, size.width, size.height), std::nullopt, true});
+            tables.push_back({area & cv::Rect(0, 0, size.width, size.height), std::nullopt, true, {}});
     }
     // A frame round a table (a window's border round the table in it, a card's box) is no
     // table itself: its lines are not the table's, and the window's text is no cell.
@@ -728,6 +726,33 @@ void TableGrid::splitSpansByText(TableGrid &grid, const cv::Mat &textInk, int te
     }
 }
 
+namespace {
+
+TableGrid::Crossing crossing(const std::vector<TableGrid::Cell> &cells, RecognizedCell::Span TableGrid::Cell::*along, int at)
+{
+    TableGrid::Crossing out;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const RecognizedCell::Span &span = cells[i].*along;
+        if (span.lower <= at && span.upper >= at) {
+            out.cells.push_back(i);
+            out.spanned = out.spanned || span.count() > 1;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TableGrid::Crossing TableGrid::cellsInRow(int row) const
+{
+    return crossing(cells, &Cell::rows, row);
+}
+
+TableGrid::Crossing TableGrid::cellsInColumn(int column) const
+{
+    return crossing(cells, &Cell::columns, column);
+}
+
 void TableGrid::splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int textHeight)
 {
     const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
@@ -741,23 +766,10 @@ void TableGrid::splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int tex
             out.push_back({inside.y + line.from, inside.y + line.to});
         return out;
     };
-    const auto rowOf = [&](int r, bool &spanned) {
-        std::vector<size_t> row;
-        spanned = false;
-        for (size_t i = 0; i < grid.cells.size(); ++i) {
-            const Cell &cell = grid.cells[i];
-            if (cell.rows.lower <= r && cell.rows.upper >= r) {
-                row.push_back(i);
-                spanned = spanned || cell.rows.count() > 1;
-            }
-        }
-        return row;
-    };
     // The pitch of the table's rows of one line: the height most of them have.
     std::vector<int> oneLine;
     for (int r = 0; r < grid.rowCount; ++r) {
-        bool spanned = false;
-        const std::vector<size_t> row = rowOf(r, spanned);
+        const auto [row, spanned] = grid.cellsInRow(r);
         size_t most = 0;
         int height = 0;
         for (const size_t i : row) {
@@ -770,8 +782,7 @@ void TableGrid::splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int tex
     std::sort(oneLine.begin(), oneLine.end());
     const int pitch = oneLine.size() >= 2 ? oneLine[oneLine.size() / 2] : 0;
     for (int r = 0; r < grid.rowCount; ++r) {
-        bool spanned = false;
-        const std::vector<size_t> row = rowOf(r, spanned);
+        const auto [row, spanned] = grid.cellsInRow(r);
         if (spanned || row.size() < 2)
             continue;
         // The lines every cell of the row sets its text on: the most any cell has.
@@ -869,15 +880,7 @@ void TableGrid::splitColumnsByText(TableGrid &grid, const cv::Mat &textInk, int 
     const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
     const int widest = std::max(2, textHeight);
     for (int c = 0; c < grid.columnCount; ++c) {
-        std::vector<size_t> column;
-        bool spanned = false;
-        for (size_t i = 0; i < grid.cells.size(); ++i) {
-            const Cell &cell = grid.cells[i];
-            if (cell.columns.lower <= c && cell.columns.upper >= c) {
-                column.push_back(i);
-                spanned = spanned || cell.columns.count() > 1;
-            }
-        }
+        const auto [column, spanned] = grid.cellsInColumn(c);
         if (spanned || column.size() < 3)
             continue;
         // The picture's columns of pixels inside the column that hold ink in some cell, and
@@ -1164,18 +1167,11 @@ void TableGrid::leaveOutWindow(TableGrid &grid, const cv::Mat &textInk, int text
 void TableGrid::leaveOutLonePhraseRows(TableGrid &grid, const cv::Mat &textInk, int textHeight)
 {
     const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
-    const auto filledIn = [&](int row) {
-        int filled = 0;
-        for (const Cell &cell : grid.cells) {
-            if (cell.rows.lower <= row && cell.rows.upper >= row && cv::countNonZero(textInk(cell.box & whole)) >= textHeight)
-                ++filled;
-        }
-        return filled;
-    };
     const auto onePhrase = [&](int row) {
-        return std::none_of(grid.cells.begin(), grid.cells.end(),
-                            [&](const Cell &cell) { return cell.rows.lower <= row && cell.rows.upper >= row && cell.rows.count() > 1; })
-            && filledIn(row) == 1;
+        const Crossing crossing = grid.cellsInRow(row);
+        return !crossing.spanned && std::count_if(crossing.cells.begin(), crossing.cells.end(), [&](size_t i) {
+            return cv::countNonZero(textInk(grid.cells[i].box & whole)) >= textHeight;
+        }) == 1;
     };
     int top = 0;
     int bottom = grid.rowCount - 1;

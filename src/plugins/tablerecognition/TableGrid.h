@@ -28,6 +28,16 @@ struct TableGrid {
     bool framedAbove = false;
     bool framedBelow = false;
 
+    // The cells over one row or one column (indices into `cells`, in their order), and
+    // whether one of them reaches beyond it: a merged cell is no evidence of that row's or
+    // column's own layout.
+    struct Crossing {
+        std::vector<size_t> cells;
+        bool spanned = false;
+    };
+    Crossing cellsInRow(int row) const;
+    Crossing cellsInColumn(int column) const;
+
     struct Found {
         std::vector<TableGrid> grids;
         // Areas framed by lines that give no columns (only horizontal rules, or a box

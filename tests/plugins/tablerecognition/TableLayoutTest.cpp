@@ -1437,8 +1437,9 @@ TEST(TableGrid, LaysOutByTheTextTheRowsUnderAHeaderWhoseSectionsAloneAreParted)
         const TableGrid::Found found = TableGrid::ruled(drawnLines(size, c.across, c.down), size, 12);
         EXPECT_EQ(found.grids.empty(), c.laidOutByText);
         EXPECT_EQ(found.openAreas.size(), c.laidOutByText ? 1u : 0u);
-        if (!c.laidOutByText && !found.grids.empty())
+        if (!c.laidOutByText && !found.grids.empty()) {
             EXPECT_GE(found.grids.front().columnCount, 3);
+        }
     }
     // Where the header's sections part, for the text's columns.
     const TableGrid::Found found = TableGrid::ruled(drawnLines(size, frame, with(with(sides, sections), {{378, 45, 220}})), size, 12);
