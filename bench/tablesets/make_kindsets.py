@@ -139,7 +139,9 @@ KINDS = {
                       "GDK_SCALE 1x and 2x, GDK_DPI_SCALE 1.25 and 1.5: the theme's sort indicator, an icon of the "
                       "theme before every name, striped rows, one row selected, numbers set right, grid lines "
                       "off, rows, columns or both, a header bar or a toolbar above and a status bar below in "
-                      "some; package updates, library loans, a timesheet, fund holdings"),
+                      "some, a header band in a program's colour, many short rows, empty striped rows below the "
+                      "list's, one made 0.7 of its size; package updates, library loans, a timesheet, fund "
+                      "holdings, marks, a forecast"),
     "list-view-small": ("tuning", "header rows with controls",
                         "Tk and Swing list views (as list-view-tk and list-view-swing draw them, other contents) "
                         "shown smaller by a bilinear filter to 0.6 to 0.8 of their size, or saved as JPEG 75, "
@@ -808,6 +810,33 @@ def holdings(rng):
         rows.append([f"{rng.choice('15')}{figures(rng, 5)}", fund, f"{units:,.2f}", f"{cost:.3f}", f"{price:.3f}",
                      f"{units * price:,.2f}", f"{change:+.2f}%"])
     return rows, 1, "holdings"
+
+
+def hourly_weather(rng):
+    """An hour-by-hour forecast: many short rows of temperatures, humidity, wind and rain."""
+    rows = [["时间", "温度", "体感", "湿度", "风速", "降水"]]
+    temperature = rng.uniform(2, 18)
+    for hour in range(rng.randint(6, 8), rng.randint(21, 24)):
+        temperature += rng.uniform(-1.5, 1.8)
+        rows.append([f"{hour:02d}:00", f"{temperature:.1f}°", f"{temperature - rng.uniform(0, 4):.1f}°",
+                     f"{rng.randint(35, 98)}%", f"{rng.randint(0, 12)}.{figures(rng, 1)} m/s",
+                     f"{rng.choice([0, 0, 0, rng.randint(1, 80)]) / 10:.1f} mm"])
+    return rows, 1, "hourly weather"
+
+
+def exam_scores(rng):
+    """A class's marks: student numbers, three subjects out of 150, the total and the rank."""
+    names = ["王子涵", "李欣怡", "张浩然", "刘一诺", "陈雨桐", "杨梓睿", "赵思远", "黄可馨", "周子墨", "吴佳琪",
+             "徐天佑", "孙语嫣"]
+    rows = [["学号", "姓名", "语文", "数学", "英语", "总分", "名次"]]
+    marks = []
+    for name in rng.sample(names, rng.randint(9, 11)):
+        scores = [rng.randint(72, 148) for _ in range(3)]
+        marks.append([f"2026{figures(rng, 4)}", name] + [str(v) for v in scores] + [str(sum(scores))])
+    for rank, row in enumerate(sorted(marks, key=lambda row: -int(row[5])), 1):
+        row.append(str(rank))
+    rows += marks
+    return rows, 1, "exam scores"
 
 
 # ---------------------------------------------------------------------------------------
@@ -2021,6 +2050,15 @@ columns = len(head)
 store = Gtk.ListStore(*([str] * (columns + 2)))
 for i, row in enumerate(body):
     store.append(row + [s["icons"][i % len(s["icons"])], s["stripe"] if s["stripe"] and i % 2 else None])
+# Rows left empty below the list's own (a form's list with room for more), striped as the rest.
+for i in range(len(body), len(body) + s["blank"]):
+    store.append([""] * columns + [None, s["stripe"] if s["stripe"] and i % 2 else None])
+if s["band"]:
+    # A header band in the program's own colour, as a program's stylesheet sets it.
+    band = Gtk.CssProvider()
+    band.load_from_data(("treeview.view header button { background-image: none; background-color: %s; color: %s; "
+                         "border-color: %s; }" % tuple(s["band"])).encode())
+    Gtk.StyleContext.add_provider_for_screen(Gdk.Screen.get_default(), band, Gtk.STYLE_PROVIDER_PRIORITY_APPLICATION)
 
 view = Gtk.TreeView(model=store)
 # Adwaita draws no stripes of its own for the hint; the stripes are the cell background
@@ -2127,13 +2165,15 @@ GTK_LOOKS = {
 
 
 def gtk_view(rows, head, work, look, scale, text_scale, sort, right, grid, selected=None, stripes=True, icons=(),
-             title="", subtitle="", bar=None, search="", status="", scrollbar=False, font="", rgba="grayscale"):
+             title="", subtitle="", bar=None, search="", status="", scrollbar=False, font="", rgba="grayscale",
+             band=None, blank=0):
     """The rows in a GtkTreeView in a GtkScrolledWindow as a GTK 3 program's list shows them,
     under Xvfb in Adwaita or Adwaita's dark variant: `scale` the whole window's (GDK_SCALE),
     `text_scale` the text's alone (GDK_DPI_SCALE), the sorted column's heading with the
     theme's indicator, an icon of the theme before every name, one row selected, grid lines
     as `grid` says ("none", "rows", "columns" or "all"), a header bar or a toolbar above and
-    a status bar below where given."""
+    a status bar below where given, a header band of the program's colours (background,
+    ink, border) and `blank` empty rows below the list's where given."""
     dark, stripe = GTK_LOOKS[look]
     program = os.path.join(work, "gtk-view.py")
     with open(program, "w", encoding="utf-8") as f:
@@ -2143,7 +2183,8 @@ def gtk_view(rows, head, work, look, scale, text_scale, sort, right, grid, selec
         json.dump(dict(rows=rows, dark=dark, stripe=stripe if stripes else None,
                        icons=list(icons) or ["text-x-generic"], grid=grid, right=right, sortColumn=sort[0],
                        sortDirection=sort[1], selected=selected, title=title, subtitle=subtitle, bar=bar,
-                       search=search, status=status, scrollbar=scrollbar, font=font, rgba=rgba), f, ensure_ascii=False)
+                       search=search, status=status, scrollbar=scrollbar, font=font, rgba=rgba, band=band,
+                       blank=blank), f, ensure_ascii=False)
     config = os.path.join(work, "gtk-config")
     os.makedirs(config, exist_ok=True)
     with xvfb(work) as env:
@@ -2409,6 +2450,22 @@ PICTURES = [
     ("list-view-gtk-loans-subpixel-1x", "list-view-gtk", library_loans,
      dict(gtk=dict(look="adwaita", scale=1, text_scale=1, sort=(4, "down"), right=[4, 5, 6], grid="none",
                    selected=1, icons=["x-office-document"], status="逾期图书按天计罚金", rgba="rgb"))),
+    ("list-view-gtk-scores-band-1x", "list-view-gtk", exam_scores,
+     dict(gtk=dict(look="adwaita", scale=1, text_scale=1, sort=(5, "down"), right=[2, 3, 4, 5, 6], grid="none",
+                   selected=5, icons=["x-office-document"], band=("#1f6f8b", "#ffffff", "#185a71"),
+                   title="成绩管理", subtitle="高二 (3) 班 期中考试", bar="header", status="按总分排序"))),
+    ("list-view-gtk-weather-many-rows-1.5x", "list-view-gtk", hourly_weather,
+     dict(gtk=dict(look="adwaita", scale=1, text_scale=1.5, sort=(0, "up"), right=[1, 2, 3, 4, 5], grid="none",
+                   selected=3, icons=["weather-clear-symbolic", "weather-few-clouds-symbolic", "weather-overcast-symbolic"],
+                   status="逐小时预报"))),
+    ("list-view-gtk-packages-empty-rows-dark-2x", "list-view-gtk", package_updates,
+     dict(gtk=dict(look="adwaita-dark", scale=2, text_scale=1, sort=(4, "down"), right=[3, 4], grid="none",
+                   selected=1, icons=["package-x-generic"], bar="toolbar", status="已选择 1 个更新", blank=4))),
+    ("list-view-gtk-timesheet-band-dark-1.25x-0.7", "list-view-gtk", time_entries,
+     dict(gtk=dict(look="adwaita-dark", scale=1, text_scale=1.25, sort=(0, "up"), right=[4, 5, 6], grid="rows",
+                   selected=3, icons=["x-office-calendar"], band=("#6b3fa0", "#ffffff", "#553080"),
+                   title="Timesheet", subtitle="November", bar="header", status="Sorted by date"),
+          shrink=(0.7, "bilinear"))),
     ("header-chevrons-employees-1x", "header-chevrons", employees,
      dict(look="chevron-band", scale=1, header_extra=CHEVRONS)),
     ("header-chevrons-purchases-2x", "header-chevrons", purchases,
@@ -2723,6 +2780,8 @@ def draw(rows, head, contents, how, rng, work):
                 f"{'striped rows, ' if view.get('stripes', True) else ''}"
                 f"{view['bar'] + ' above, ' if view.get('bar') else ''}"
                 f"{'a scrollbar, ' if view.get('scrollbar') else ''}"
+                f"{'a header band ' + view['band'][0] + ', ' if view.get('band') else ''}"
+                f"{str(view['blank']) + ' empty rows below, ' if view.get('blank') else ''}"
                 f"text {view.get('rgba', 'grayscale')}{', ' + view['font'] if view.get('font') else ''}, "
                 f"sorted by column {view['sort'][0] + 1} {view['sort'][1]}")
         ground = picture.getpixel((0, 0))
