@@ -9,6 +9,7 @@
 #include "FalseLines.h"
 #include "FigureGlyphs.h"
 #include "FullWidthBrackets.h"
+#include "LayoutDoubt.h"
 #include "RulingLines.h"
 #include "SoundTable.h"
 #include "StrayText.h"
@@ -693,8 +694,11 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::read(const QImage &ima
     // Text no cell holds is never dropped: rows at a table's edge join it, other lines are
     // read as its header and footer lines, and the rest is counted for the notice.
     const std::vector<StrayText::Line> strays = StrayText::place(found.textInk, found.grids, found.textHeight);
-    for (TableGrid &grid : found.grids)
+    for (TableGrid &grid : found.grids) {
         TableGrid::leaveOutHeaderControls(grid, found.textInk, found.textHeight);
+        TableGrid::leaveOutSortArrows(grid, found.textInk, found.textHeight);
+        TableGrid::leaveOutRowIcons(grid, found.textInk, found.textHeight);
+    }
     // Each cell read on one ground, where the band's turning over stopped short of its end.
     CellGround::even(taken, gray, found.textInk, found.grids, found.textHeight);
 
@@ -876,6 +880,19 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::read(const QImage &ima
         for (size_t c = 0; c < cells.size(); ++c) {
             texts[size_t(of[c])].text = cells[c].text;
             misplaced[size_t(of[c])] = cells[c].doubted;
+        }
+        // A table laid out by its text: a cell that does not fall into the columns as the
+        // others do may hold another cell's words, read right but in the wrong place.
+        const TableGrid &grid = found.grids[size_t(t)];
+        if (grid.columnsByText) {
+            std::vector<LayoutDoubt::Cell> placed;
+            for (const int i : of) {
+                const TableGrid::Cell &cell = grid.cells[size_t(jobs[size_t(i)].cell)];
+                placed.push_back({cell.rows, cell.columns, texts[size_t(i)].text});
+            }
+            const std::vector<bool> doubted = LayoutDoubt::doubted(placed);
+            for (size_t c = 0; c < placed.size(); ++c)
+                misplaced[size_t(of[c])] = misplaced[size_t(of[c])] || doubted[c];
         }
     }
     QList<RecognizedTable> tables;

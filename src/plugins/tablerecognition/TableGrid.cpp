@@ -988,54 +988,167 @@ void TableGrid::leaveOutHeaderControls(TableGrid &grid, const cv::Mat &textInk, 
     // At a heading's right (a filter's button, a sort arrow and a funnel), and at its left
     // (a section's separator a header draws at every heading but the first, an icon set
     // before every heading), the same way round.
+    std::vector<size_t> headings;
+    for (size_t i = 0; i < grid.cells.size(); ++i) {
+        if (grid.cells[i].rows.lower == 0)
+            headings.push_back(i);
+    }
     for (const bool atLeft : {false, true})
-        leaveOutHeaderControlsAt(grid, textInk, textHeight, atLeft);
+        leaveOutControlsAt(grid, textInk, textHeight, headings, atLeft, false);
 }
 
-void TableGrid::leaveOutHeaderControlsAt(TableGrid &grid, const cv::Mat &textInk, int textHeight, bool atLeft)
+void TableGrid::leaveOutSortArrows(TableGrid &grid, const cv::Mat &textInk, int textHeight)
+{
+    const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
+    // A triangle: each line of its ink one run, narrowing (or widening) steadily from a base
+    // half again to two and a half times as wide as it is tall down to a point midway
+    // along it, lower than the letters.
+    const auto triangle = [&](const cv::Mat &shape) {
+        std::vector<cv::Point> points;
+        cv::findNonZero(shape, points);
+        if (points.empty())
+            return false;
+        const cv::Rect bounds = cv::boundingRect(points);
+        if (bounds.height < 3 || bounds.height * 5 > textHeight * 4 || bounds.width * 3 < textHeight
+            || bounds.width > textHeight * 3 / 2 || bounds.width < bounds.height * 3 / 2 || bounds.width * 2 > bounds.height * 5)
+            return false;
+        const cv::Mat ink = shape(bounds);
+        std::vector<int> widths;
+        for (int y = 0; y < ink.rows; ++y) {
+            std::vector<bool> on(size_t(ink.cols));
+            for (int x = 0; x < ink.cols; ++x)
+                on[size_t(x)] = ink.at<uchar>(y, x) != 0;
+            if (TextLines::runs(on, 2).size() != 1)
+                return false;
+            widths.push_back(int(std::count(on.begin(), on.end(), true)));
+        }
+        const bool down = widths.front() > widths.back();
+        for (size_t y = 1; y < widths.size(); ++y) {
+            const int step = down ? widths[y - 1] - widths[y] : widths[y] - widths[y - 1];
+            if (step < -1)
+                return false;
+        }
+        const int base = std::max(widths.front(), widths.back());
+        const int point = std::min(widths.front(), widths.back());
+        // Its point midway along its base: a serif's bump at the end of a stroke across
+        // ("一" in a serif face) narrows to one side.
+        const int pointRow = widths.front() < widths.back() ? 0 : ink.rows - 1;
+        std::vector<cv::Point> tip;
+        cv::findNonZero(ink.row(pointRow), tip);
+        const int tipMiddle = tip.empty() ? 0 : (tip.front().x + tip.back().x) / 2;
+        return base * 4 >= bounds.width * 3 && point * 3 <= base && std::abs(tipMiddle * 2 - (ink.cols - 1)) * 5 <= ink.cols * 2;
+    };
+    for (Cell &cell : grid.cells) {
+        const cv::Rect box = cell.box & whole;
+        if (cell.rows.lower != 0 || box.empty())
+            continue;
+        const cv::Mat ink = textInk(box);
+        std::vector<bool> inked(size_t(ink.cols), false);
+        for (int x = 0; x < ink.cols; ++x)
+            inked[size_t(x)] = cv::countNonZero(ink.col(x)) > 0;
+        // Any blank column parts it: an arrow may all but touch the heading.
+        const std::vector<TextLines::Run> runs = TextLines::runs(inked, 1);
+        if (runs.size() < 2 || !triangle(ink.colRange(runs.back().from, runs.back().to + 1)))
+            continue;
+        const int apart = runs.back().from - runs[runs.size() - 2].to - 1;
+        const int room = std::min(std::max(2, textHeight / 4), (apart + 1) / 2);
+        cell.box.width = std::min(cell.box.width, box.x - cell.box.x + runs[runs.size() - 2].to + room + 1);
+    }
+}
+
+void TableGrid::leaveOutRowIcons(TableGrid &grid, const cv::Mat &textInk, int textHeight)
+{
+    for (int column = 0; column < grid.columnCount; ++column) {
+        std::vector<size_t> body;
+        for (const size_t i : grid.cellsInColumn(column).cells) {
+            if (grid.cells[i].rows.lower > 0 && grid.cells[i].columns.lower == column)
+                body.push_back(i);
+        }
+        if (body.size() >= 3)
+            leaveOutControlsAt(grid, textInk, textHeight, body, true, true);
+    }
+}
+
+void TableGrid::leaveOutControlsAt(TableGrid &grid, const cv::Mat &textInk, int textHeight, const std::vector<size_t> &group,
+                                   bool atLeft, bool icons)
 {
     const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
     struct Control {
         size_t cell;
-        int textEnd; // the heading's inked column nearest the controls, in the picture
+        int textEnd; // the text's inked column nearest the controls, in the picture
+        int apart; // blank columns between the text and the controls
         int width, height;
         bool atEdge; // within a letter of the cell's side
         cv::Mat drawing; // the controls' ink, cut to it
     };
     std::vector<Control> controls;
-    int headings = 0;
-    for (size_t i = 0; i < grid.cells.size(); ++i) {
+    struct Fused {
+        size_t cell;
+        cv::Mat ink; // seen from the controls' side
+        TextLines::Run shape;
+    };
+    std::vector<Fused> fused;
+    int inked = 0; // cells of the group with ink
+    for (const size_t i : group) {
         const Cell &cell = grid.cells[i];
         const cv::Rect box = cell.box & whole;
-        if (cell.rows.lower != 0 || box.empty())
+        if (box.empty())
             continue;
-        ++headings;
+        if (icons && cv::countNonZero(textInk(box)) == 0)
+            continue;
+        ++inked;
         // Looked at from the controls' side: mirrored (a copy), the left's controls end the row.
         cv::Mat ink;
         if (atLeft)
             cv::flip(textInk(box), ink, 1);
         else
             ink = textInk(box);
-        std::vector<bool> inked(size_t(ink.cols), false);
+        std::vector<bool> inkedColumns(size_t(ink.cols), false);
         for (int x = 0; x < ink.cols; ++x)
-            inked[size_t(x)] = cv::countNonZero(ink.col(x)) > 0;
-        const std::vector<TextLines::Run> runs = TextLines::runs(inked, std::max(2, textHeight / 4));
+            inkedColumns[size_t(x)] = cv::countNonZero(ink.col(x)) > 0;
+        // An icon before a row's text may all but touch it (a toolkit sets it a pixel or
+        // two before the name): any blank column parts it.
+        const std::vector<TextLines::Run> runs = TextLines::runs(inkedColumns, icons ? 1 : std::max(2, textHeight / 4));
+        const auto heightOf = [&](const TextLines::Run &shape) {
+            std::vector<cv::Point> points;
+            cv::findNonZero(ink.colRange(shape.from, shape.to + 1), points);
+            return cv::boundingRect(points).height;
+        };
+        // How tall the row's text is up to column `to` (from the far side): an icon stands
+        // taller than the text of its own row, where the first character of a word every
+        // row starts with ("已取消", "已发货") is as tall as the rest.
+        const auto textHeightBefore = [&](int to) {
+            std::vector<cv::Point> points;
+            if (to >= 0)
+                cv::findNonZero(ink.colRange(0, to + 1), points);
+            return points.empty() ? 0 : cv::boundingRect(points).height;
+        };
         // The controls from the side: a data grid sets a sort arrow and a filter's funnel
-        // side by side, each a shape of its own set apart as one alone is.
+        // side by side, each a shape of its own set apart as one alone is. An icon before
+        // a row's text is drawn to the row's height, taller than its letters, and about as
+        // wide as tall; no sign or letter set apart at a cell's side is both.
         const auto isControl = [&](size_t r) {
             const TextLines::Run &shape = runs[r];
             const int apart = shape.from - runs[r - 1].to - 1;
             const int width = shape.to - shape.from + 1;
-            std::vector<cv::Point> points;
-            cv::findNonZero(ink.colRange(shape.from, shape.to + 1), points);
-            const int height = cv::boundingRect(points).height;
+            const int height = heightOf(shape);
+            if (icons)
+                return width * 10 >= textHeight * 7 && width <= 2 * textHeight && height * 20 >= textHeight * 23
+                    && height <= 2 * textHeight && height * 20 >= textHeightBefore(shape.from - 1) * 23;
             return apart * 2 >= textHeight && width * 2 <= 3 * textHeight && height * 3 >= textHeight
                 && height * 5 <= 8 * textHeight;
         };
+        // An icon the first letter touches: one shape with it, held against the icons
+        // standing alone below.
+        if (icons && !runs.empty() && runs.back().to - runs.back().from + 1 > textHeight) {
+            const TextLines::Run &shape = runs.back();
+            if (heightOf(shape) * 20 >= textHeight * 23 && heightOf(shape) <= 2 * textHeight)
+                fused.push_back({i, ink, shape});
+        }
         if (runs.size() < 2 || !isControl(runs.size() - 1))
             continue;
         size_t first = runs.size() - 1;
-        if (first >= 2 && isControl(first - 1))
+        if (!icons && first >= 2 && isControl(first - 1))
             --first;
         cv::Mat drawn = ink.colRange(runs[first].from, runs.back().to + 1);
         std::vector<cv::Point> points;
@@ -1045,12 +1158,15 @@ void TableGrid::leaveOutHeaderControlsAt(TableGrid &grid, const cv::Mat &textInk
         drawn = drawn(bounds).clone();
         if (atLeft)
             cv::flip(drawn, drawn, 1);
-        controls.push_back({i, textEnd, bounds.width, bounds.height, ink.cols - 1 - runs.back().to <= textHeight, drawn});
+        controls.push_back({i, textEnd, runs[first].from - runs[first - 1].to - 1, bounds.width, bounds.height,
+                            ink.cols - 1 - runs.back().to <= textHeight, drawn});
     }
+    const int members = inked;
     // Alike: as wide and as tall as the middle one, give or take a fifth of a letter. A
     // shape set right after a heading, away from the cell's side, may be a word's last
     // letter or figure ("Week 1"): it is a control only where every heading has it drawn
-    // the same, pixel for pixel but a few.
+    // the same, pixel for pixel but a few. Icons stand before most of a column's rows (three
+    // at least), the most of them drawn the same where they all but touch the text.
     const auto sameDrawing = [](const cv::Mat &a, const cv::Mat &b) {
         cv::Mat scaled;
         cv::resize(b, scaled, a.size(), 0, 0, cv::INTER_NEAREST);
@@ -1058,37 +1174,88 @@ void TableGrid::leaveOutHeaderControlsAt(TableGrid &grid, const cv::Mat &textInk
         const int either = cv::countNonZero(a | scaled);
         return either > 0 && both * 4 >= either * 3;
     };
+    // A shape the icon and the first letter make together starts with an icon where its
+    // first columns, as wide as the middle icon alone, are drawn as it is.
+    // The icon alone is the narrowest shape three rows share (give or take a fifth of a
+    // letter); wider ones hold a letter as well.
+    const int slack = std::max(2, textHeight / 5);
+    std::optional<Control> icon;
+    if (icons && atLeft) {
+        std::sort(controls.begin(), controls.end(), [](const Control &a, const Control &b) { return a.width < b.width; });
+        for (size_t k = 0; k < controls.size() && !icon; ++k) {
+            std::vector<const Control *> near;
+            for (const Control &c : controls) {
+                if (std::abs(c.width - controls[k].width) <= slack)
+                    near.push_back(&c);
+            }
+            if (near.size() >= 3)
+                icon = *near[near.size() / 2];
+        }
+    }
+    if (icon) {
+        std::erase_if(controls, [&](const Control &c) { return c.width > icon->width + slack; });
+        for (const Fused &f : fused) {
+            if (f.shape.to - f.shape.from + 1 <= icon->width
+                || std::any_of(controls.begin(), controls.end(), [&](const Control &c) { return c.cell == f.cell; }))
+                continue;
+            const int from = f.shape.to - icon->width + 1;
+            std::vector<cv::Point> points;
+            cv::findNonZero(f.ink.colRange(from, f.shape.to + 1), points);
+            const cv::Rect bounds = cv::boundingRect(points);
+            cv::Mat drawn = f.ink.colRange(from, f.shape.to + 1)(bounds).clone();
+            cv::flip(drawn, drawn, 1);
+            std::vector<cv::Point> rest;
+            cv::findNonZero(f.ink.colRange(0, from), rest);
+            if (std::abs(bounds.height - icon->height) > slack || !sameDrawing(icon->drawing, drawn)
+                || (!rest.empty() && bounds.height * 20 < cv::boundingRect(rest).height * 23))
+                continue;
+            const cv::Rect box = grid.cells[f.cell].box & whole;
+            controls.push_back({f.cell, box.x + f.ink.cols - from, 0, icon->width, bounds.height,
+                                f.ink.cols - 1 - f.shape.to <= textHeight, drawn});
+        }
+    }
+    const size_t fewest = icons ? 3 : 2;
     for (const bool atEdge : {true, false}) {
         std::vector<Control> placed;
         for (const Control &c : controls) {
             if (c.atEdge || !atEdge)
                 placed.push_back(c);
         }
-        if (placed.size() < 2 || int(placed.size()) * 2 < headings || (!atEdge && int(placed.size()) < headings))
+        if (placed.size() < fewest || int(placed.size()) * 2 < members || (!atEdge && int(placed.size()) < members))
             continue;
         std::vector<Control> sorted = placed;
         std::sort(sorted.begin(), sorted.end(), [](const Control &a, const Control &b) { return a.width < b.width; });
         const Control &middle = sorted[sorted.size() / 2];
-        const int slack = std::max(2, textHeight / 5);
         std::vector<const Control *> alike;
+        int drawnAlike = 0;
+        bool touching = false;
         for (const Control &c : placed) {
             if (std::abs(c.width - middle.width) <= slack && std::abs(c.height - middle.height) <= slack
-                && (atEdge || sameDrawing(middle.drawing, c.drawing)))
+                && (atEdge || sameDrawing(middle.drawing, c.drawing))) {
                 alike.push_back(&c);
+                drawnAlike += sameDrawing(middle.drawing, c.drawing) ? 1 : 0;
+                touching = touching || c.apart * 2 < textHeight;
+            }
         }
-        if (alike.size() < 2 || int(alike.size()) * 2 < headings || (!atEdge && int(alike.size()) < headings))
+        if (alike.size() < fewest || int(alike.size()) * 2 < members || (!atEdge && int(alike.size()) < members))
+            continue;
+        if (icons && touching && (drawnAlike < int(fewest) || drawnAlike * 2 < members))
             continue;
         const int pad = std::max(2, textHeight / 4);
         for (const Control *c : alike) {
             cv::Rect &box = grid.cells[c->cell].box;
+            // Half the room between, where the text all but touches its icon.
+            const int room = std::min(pad, (c->apart + 1) / 2);
             if (atLeft) {
-                const int from = std::max(box.x, c->textEnd - pad);
+                const int from = std::max(box.x, c->textEnd - room);
                 box.width -= from - box.x;
                 box.x = from;
             } else {
-                box.width = std::min(box.width, c->textEnd + pad - box.x + 1);
+                box.width = std::min(box.width, c->textEnd + room - box.x + 1);
             }
         }
+        if (icons)
+            break;
     }
 }
 

@@ -27,6 +27,10 @@ struct TableGrid {
     // of a band's edge), never a window's line (a spreadsheet's formula bar).
     bool framedAbove = false;
     bool framedBelow = false;
+    // Whether the columns came from how the text lines up, no line down parting the body:
+    // where a phrase crossed a column's edge or two lines ran into one row, nothing in the
+    // picture tells the grid was wrong.
+    bool columnsByText = false;
 
     // The cells over one row or one column (indices into `cells`, in their order), and
     // whether one of them reaches beyond it: a merged cell is no evidence of that row's or
@@ -108,6 +112,19 @@ struct TableGrid {
     // cells are read without it.
     static void leaveOutHeaderControls(TableGrid &grid, const cv::Mat &textInk, int textHeight);
 
+    // A sort arrow after a heading (the sorted column's only): a triangle lower than the
+    // letters, at least half again as wide as tall, narrowing steadily to a point, as near
+    // the heading as a pixel. It is no text: the heading is read without it.
+    static void leaveOutSortArrows(TableGrid &grid, const cv::Mat &textInk, int textHeight);
+    // An icon before the text of most of a column's rows (a file's or a program's, three
+    // rows at least): a shape taller than the letters and about as wide as tall, at the
+    // cell's left, set apart from the text or, where it all but touches it, drawn the same
+    // in most rows. It is no text: those cells are read without it.
+    static void leaveOutRowIcons(TableGrid &grid, const cv::Mat &textInk, int textHeight);
+
 private:
-    static void leaveOutHeaderControlsAt(TableGrid &grid, const cv::Mat &textInk, int textHeight, bool atLeft);
+    // The controls of `group`'s cells at their left or right: the headings' controls, or
+    // the icons before a column's rows.
+    static void leaveOutControlsAt(TableGrid &grid, const cv::Mat &textInk, int textHeight, const std::vector<size_t> &group,
+                                   bool atLeft, bool icons);
 };

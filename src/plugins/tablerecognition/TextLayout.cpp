@@ -211,6 +211,7 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
         return std::nullopt;
     splitHeadingsAtTheBodysGaps(*rows, text, boundaries, textHeight);
     TableGrid grid = cells(*rows, boundaries, area, left, right, textHeight);
+    grid.columnsByText = true;
     spanCentredNames(grid, TextColumns::voters(*rows).headerRows);
     std::sort(grid.cells.begin(), grid.cells.end(), [](const TableGrid::Cell &a, const TableGrid::Cell &b) {
         return std::pair(a.rows.lower, a.columns.lower) < std::pair(b.rows.lower, b.columns.lower);

@@ -84,6 +84,25 @@ std::vector<int> edgeRowsAt(const cv::Mat &edges, int x)
     return rows;
 }
 
+// A header row over one body row, `columns` cells 100 pixels wide from x 0, letters 12
+// pixels tall: each heading a word 30 wide `wordAt` pixels into its cell, each body cell a
+// word 40 wide 2 pixels in.
+TableGrid headingsOverARow(cv::Mat &ink, int columns, int wordAt)
+{
+    TableGrid grid;
+    grid.rowCount = 2;
+    grid.columnCount = columns;
+    for (int col = 0; col < columns; ++col) {
+        grid.cells.push_back({{0, 0}, {col, col}, cv::Rect(col * 100, 5, 98, 26)});
+        ink(cv::Rect(col * 100 + wordAt, 12, 30, 12)).setTo(255);
+    }
+    for (int col = 0; col < columns; ++col) {
+        grid.cells.push_back({{1, 1}, {col, col}, cv::Rect(col * 100, 35, 98, 26)});
+        ink(cv::Rect(col * 100 + 2, 42, 40, 12)).setTo(255);
+    }
+    return grid;
+}
+
 } // namespace
 
 TEST(TextLayout, PlacesTheColumnsOfATableWithoutLinesWhereEveryRowLeavesThemFree)
@@ -1470,18 +1489,10 @@ TEST(TableGrid, LeavesOutTheSeparatorsAndIconsAtTheLeftOfTheHeadings)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         cv::Mat ink = cv::Mat::zeros(80, 400, CV_8U);
-        TableGrid grid;
-        grid.rowCount = 2;
-        grid.columnCount = 4;
+        TableGrid grid = headingsOverARow(ink, 4, c.wordAt);
         for (int col = 0; col < 4; ++col) {
-            grid.cells.push_back({{0, 0}, {col, col}, cv::Rect(col * 100, 5, 98, 26)});
-            ink(cv::Rect(col * 100 + c.wordAt, 12, 30, 12)).setTo(255);
             if (std::find(c.shaped.begin(), c.shaped.end(), col) != c.shaped.end())
                 ink(cv::Rect(col * 100 + 2, 11, c.shapeWidth, 14)).setTo(255);
-        }
-        for (int col = 0; col < 4; ++col) {
-            grid.cells.push_back({{1, 1}, {col, col}, cv::Rect(col * 100, 35, 98, 26)});
-            ink(cv::Rect(col * 100 + 2, 42, 40, 12)).setTo(255);
         }
         const std::vector<TableGrid::Cell> before = grid.cells;
         TableGrid::leaveOutHeaderControls(grid, ink, 12);
@@ -1497,6 +1508,133 @@ TEST(TableGrid, LeavesOutTheSeparatorsAndIconsAtTheLeftOfTheHeadings)
             }
             // The body keeps its cells.
             EXPECT_EQ(grid.cells[size_t(4 + col)].box, before[size_t(4 + col)].box);
+        }
+    }
+}
+
+TEST(TableGrid, LeavesOutTheIconsBeforeAColumnsRows)
+{
+    // A column of six rows under a heading, cells 200 pixels wide from x 0, letters 12
+    // pixels tall; each row's text a word of letters 12 tall and 4 wide a pixel apart (as
+    // many as the row's number and four more), and before it, 3 pixels into the cell, a
+    // shape: an icon (a box 14 wide and 16 tall round a bar, as a file list draws it), or a
+    // sign or a letter as tall as the text. Where most rows have the icon, whether it stands
+    // apart from the text, a pixel from it, or touching it in some rows, the cells start at
+    // their text; a shape as tall as the letters or as its row's text, or an icon in two
+    // rows only, stays.
+    struct Case {
+        const char *what;
+        int shapeWidth, shapeHeight;
+        bool outline;      // drawn as an icon's box round a bar, else filled
+        std::vector<int> apart; // blank columns between the shape and the text, by row
+        std::vector<int> shaped; // the rows with the shape
+        bool leftOut;
+        int letters = 12; // the rows' letters' height
+    };
+    const std::vector<int> everyRow = {1, 2, 3, 4, 5, 6};
+    const Case cases[] = {
+        {"an icon set apart in every row", 14, 16, true, {8, 8, 8, 8, 8, 8}, everyRow, true},
+        {"an icon a pixel from the text", 14, 16, true, {1, 1, 1, 1, 1, 1}, everyRow, true},
+        {"an icon some rows' first letter touches", 14, 16, true, {1, 0, 1, 0, 0, 1}, everyRow, true},
+        {"an icon in two rows", 14, 16, true, {8, 8, 8, 8, 8, 8}, {2, 5}, false},
+        {"a sign as tall as the letters, set apart", 7, 12, false, {8, 8, 8, 8, 8, 8}, everyRow, false},
+        {"a character as tall as the letters a pixel from the rest", 12, 12, true, {1, 1, 1, 1, 1, 1}, everyRow, false},
+        {"a character every row starts with, as tall as the rest of its row and taller than most letters", 14, 14, true,
+         {1, 1, 1, 1, 1, 1}, everyRow, false, 14},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cv::Mat ink = cv::Mat::zeros(7 * 30 + 10, 260, CV_8U);
+        TableGrid grid;
+        grid.rowCount = 7;
+        grid.columnCount = 1;
+        grid.cells.push_back({{0, 0}, {0, 0}, cv::Rect(0, 2, 200, 26)});
+        ink(cv::Rect(3, 9, 30, 12)).setTo(255);
+        std::vector<int> textAt(7, 3);
+        for (int r = 1; r <= 6; ++r) {
+            const int top = r * 30;
+            grid.cells.push_back({{r, r}, {0, 0}, cv::Rect(0, top + 2, 200, 26)});
+            const bool shaped = std::find(c.shaped.begin(), c.shaped.end(), r) != c.shaped.end();
+            int x = 3;
+            if (shaped) {
+                const cv::Rect shape(3, top + 15 - c.shapeHeight / 2, c.shapeWidth, c.shapeHeight);
+                if (c.outline) {
+                    cv::rectangle(ink, shape, 255, 1);
+                    ink(cv::Rect(shape.x + 4, shape.y + shape.height / 2, shape.width - 8, 2)).setTo(255);
+                } else {
+                    ink(shape).setTo(255);
+                }
+                x += c.shapeWidth + c.apart[size_t(r - 1)];
+            }
+            textAt[size_t(r)] = x;
+            for (int letter = 0; letter < r + 4; ++letter, x += 5)
+                ink(cv::Rect(x, top + 15 - c.letters / 2, 4, c.letters)).setTo(255);
+        }
+        const std::vector<TableGrid::Cell> before = grid.cells;
+        TableGrid::leaveOutRowIcons(grid, ink, 12);
+        EXPECT_EQ(grid.cells[0].box, before[0].box) << "the heading keeps its cell";
+        for (int r = 1; r <= 6; ++r) {
+            SCOPED_TRACE(r);
+            const bool shaped = std::find(c.shaped.begin(), c.shaped.end(), r) != c.shaped.end();
+            const cv::Rect &box = grid.cells[size_t(r)].box;
+            if (c.leftOut && shaped) {
+                EXPECT_GE(box.x, 3 + c.shapeWidth);
+                EXPECT_LE(box.x, textAt[size_t(r)]);
+                EXPECT_EQ(box.br().x, before[size_t(r)].box.br().x);
+            } else {
+                EXPECT_EQ(box, before[size_t(r)].box);
+            }
+        }
+    }
+}
+
+TEST(TableGrid, LeavesOutTheSortArrowAfterAHeading)
+{
+    // Three headings, words 30 pixels wide and 12 tall 10 pixels into their cells; after
+    // the second a shape as near as a pixel or a few: a sort arrow (a triangle pointing down
+    // or up, lower than the letters), or a letter, a dash or a hollow triangle. The arrow is
+    // left out of its heading's cell, which then ends after the word; the rest stay.
+    struct Case {
+        const char *what;
+        std::vector<cv::Point> shape; // from the word's end
+        bool filled;
+        int apart;
+        bool leftOut;
+    };
+    const std::vector<cv::Point> down = {{0, 0}, {10, 0}, {5, 5}};
+    const std::vector<cv::Point> up = {{0, 6}, {12, 6}, {6, 0}};
+    const Case cases[] = {
+        {"an arrow pointing down a pixel from the heading", down, true, 1, true},
+        {"an arrow pointing up set apart", up, true, 6, true},
+        {"a larger arrow a pixel from the heading", {{0, 0}, {14, 0}, {7, 8}}, true, 1, true},
+        {"a letter after the heading", {{0, -3}, {7, -3}, {7, 8}, {0, 8}}, true, 2, false},
+        {"a dash after the heading", {{0, 2}, {10, 2}, {10, 3}, {0, 3}}, true, 2, false},
+        {"a hollow triangle", down, false, 2, false},
+        {"a stroke across ending in a serif's bump (\"一\")", {{0, 3}, {12, 3}, {12, 0}, {15, 5}, {0, 5}}, true, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cv::Mat ink = cv::Mat::zeros(80, 320, CV_8U);
+        TableGrid grid = headingsOverARow(ink, 3, 10);
+        std::vector<cv::Point> shape;
+        for (const cv::Point &p : c.shape)
+            shape.push_back(p + cv::Point(100 + 10 + 30 + c.apart, 15));
+        if (c.filled)
+            cv::fillConvexPoly(ink, shape, 255);
+        else
+            cv::polylines(ink, shape, true, 255, 1);
+        const std::vector<TableGrid::Cell> before = grid.cells;
+        TableGrid::leaveOutSortArrows(grid, ink, 12);
+        for (size_t i = 0; i < grid.cells.size(); ++i) {
+            SCOPED_TRACE(i);
+            const cv::Rect &box = grid.cells[i].box;
+            if (c.leftOut && i == 1) {
+                EXPECT_EQ(box.x, before[i].box.x);
+                EXPECT_GE(box.br().x, 100 + 10 + 30);
+                EXPECT_LE(box.br().x, 100 + 10 + 30 + c.apart);
+            } else {
+                EXPECT_EQ(box, before[i].box);
+            }
         }
     }
 }

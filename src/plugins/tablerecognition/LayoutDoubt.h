@@ -1,0 +1,31 @@
+#pragma once
+
+#include "tables/RecognizedCell.h"
+
+#include <QString>
+
+#include <vector>
+
+// Cells of a table laid out by its text alone (no line down parts its body) whose place in
+// the grid is in doubt. Nothing in such a picture says where a column ends but the gaps
+// the rows leave, so a row whose text does not fall into the columns as the others' does
+// may hold a neighbour's words, or two rows' words, each read right but in the wrong cell:
+// a phrase across a column's edge, a cell read as two lines, a cell with more figures set
+// apart than its column holds elsewhere. Such cells are marked for checking; cells that
+// fit their column as the rest do are not.
+//
+// A pure function on the cells' places and texts; thread-safe.
+class LayoutDoubt {
+public:
+    struct Cell {
+        RecognizedCell::Span rows;
+        RecognizedCell::Span columns;
+        QString text;
+    };
+    // Whether each of `cells` is in doubt; the first row (the headings, which may span the
+    // columns they group) is never.
+    static std::vector<bool> doubted(const std::vector<Cell> &cells);
+    // The words of `text` that are figures ("4.2 KB" one, "2026-01-19 21:48" two, "MP4
+    // 视频" none).
+    static int figures(const QString &text);
+};
