@@ -2,7 +2,8 @@
 
 // The cloud table-recognition service for tests: a plain HTTP server on the loopback
 // interface, on the test's own thread, that records every request (method, target,
-// headers, body) and answers each with what the test's handler returns.
+// headers, body, the connection it came on) and answers each with what the test's
+// handler returns.
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -20,6 +21,7 @@ public:
         QByteArray target; // path and query, as sent
         QList<std::pair<QByteArray, QByteArray>> headers;
         QByteArray body;
+        int connection = 0; // connections counted from 1 as they were accepted
         QByteArray header(const QByteArray &name) const
         {
             for (const auto &[key, value] : headers)
@@ -41,9 +43,10 @@ public:
         QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                const int connection = ++m_connections;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, connection] {
                     *buffer += socket->readAll();
-                    serve(socket, *buffer);
+                    serve(socket, *buffer, connection);
                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
@@ -56,14 +59,19 @@ public:
     const QList<Request> &requests() const { return m_requests; }
     // Requests that arrive are read but never answered.
     void stayQuiet() { m_quiet = true; }
+    // Every connection stays open after an answer, which does not say it closes: a
+    // server that closes the connections its clients ask it to close may leave that
+    // unsaid, and close them a moment later.
+    void keepConnectionsOpen() { m_keepOpen = true; }
 
 private:
-    void serve(QTcpSocket *socket, QByteArray &buffer)
+    void serve(QTcpSocket *socket, QByteArray &buffer, int connection)
     {
         const qsizetype end = buffer.indexOf("\r\n\r\n");
         if (end < 0)
             return;
         Request request;
+        request.connection = connection;
         const QList<QByteArray> lines = buffer.left(end).split('\n');
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
         request.method = first.value(0);
@@ -82,21 +90,26 @@ private:
         if (buffer.size() < end + 4 + length)
             return;
         request.body = buffer.mid(end + 4, length);
-        buffer.clear();
+        buffer.remove(0, end + 4 + length);
         m_requests.append(request);
         if (m_quiet)
             return;
         const Reply reply = m_handler ? m_handler(request) : Reply{404, {}, {}};
         QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\nContent-Type: application/json\r\n"
-                         "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n";
+                         "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+        if (!m_keepOpen)
+            out += "Connection: close\r\n";
         for (const auto &[name, value] : reply.headers)
             out += name + ": " + value + "\r\n";
         socket->write(out + "\r\n" + reply.body);
-        socket->disconnectFromHost();
+        if (!m_keepOpen)
+            socket->disconnectFromHost();
     }
 
     QTcpServer m_server;
     Handler m_handler;
     QList<Request> m_requests;
+    int m_connections = 0;
     bool m_quiet = false;
+    bool m_keepOpen = false;
 };

@@ -115,8 +115,8 @@ std::optional<ReplyTable> decodeTable(const QJsonValue &value)
     return decoded;
 }
 
-// One call: the token request, then the table request, on a network manager of its own
-// (no cache, no cookies kept beyond the call). Deleting it aborts what is in flight.
+// One call: the token request, then the table request, each on a network manager of its
+// own (no cache, no cookies kept beyond the call). Deleting it aborts what is in flight.
 class Recognition final : public QObject {
 public:
     Recognition(BaiduTableClient::Request request, QObject *parent, BaiduTableClient::Done done)
@@ -139,7 +139,6 @@ public:
             qCWarning(lcTableOCR, "the table recognition service must be reached over HTTPS");
             return finishLater(TableRecognitionError::of(Kind::connection, QStringLiteral("refused address")));
         }
-        m_network = new QNetworkAccessManager(this);
         QUrl tokenURL = m_request.service;
         tokenURL.setPath(BaiduTableClient::tokenPath);
         const QByteArray tokenBody = BaiduTableClient::form({{QStringLiteral("grant_type"), QStringLiteral("client_credentials")},
@@ -178,7 +177,12 @@ private:
         // connection whose reply was aborted past its limit, and may read the rest of the
         // body off it, so that the service kept sending a gigabyte the call had refused.
         request.setRawHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("close"));
-        QNetworkReply *reply = m_network->post(request, body);
+        // And from a network manager of its own: Qt keeps the connection for the next
+        // request whatever this one asked, unless the answer says it closes, which a
+        // service need not; the table request then went down the connection the service
+        // was closing after the token, and failed as unreachable (25 of 6,000 calls to a
+        // loopback service beside busy processes).
+        QNetworkReply *reply = (new QNetworkAccessManager(this))->post(request, body);
         auto *replyBody = new LimitedReplyBody(reply, replyLimit);
         connect(reply, &QNetworkReply::finished, this, [this, reply, replyBody, then = std::move(then)] {
             reply->deleteLater();
@@ -223,7 +227,6 @@ private:
     BaiduTableClient::Request m_request;
     BaiduTableClient::Done m_done;
     QByteArray m_tableBody;
-    QNetworkAccessManager *m_network = nullptr;
 };
 
 } // namespace

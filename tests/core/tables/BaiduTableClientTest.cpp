@@ -136,6 +136,22 @@ TEST(BaiduTableClient, SendsTheTokenRequestThenThePictureWithTheToken)
     EXPECT_EQ(table.body, "cell_contents=false&image=iVBOR%2F%2F%2B");
 }
 
+TEST(BaiduTableClient, SendsEachRequestOnAConnectionOfItsOwnAlsoWhereTheAnswerDoesNotSayItCloses)
+{
+    // The token's answer does not say the connection closes, and it stays open: one
+    // that closes as asked may do so a moment later, and a table request sent down it
+    // meets the close.
+    FakeTableService service;
+    service.keepConnectionsOpen();
+    service.setHandler([](const FakeTableService::Request &r) { return tokenThen(r, tableReply); });
+    const TableResult<Tables> result = recognizeWith(request(service));
+    ASSERT_TRUE(result.ok()) << int(result.error().kind);
+    ASSERT_EQ(service.requests().size(), 2);
+    for (const FakeTableService::Request &sent : service.requests())
+        EXPECT_EQ(sent.header("Connection"), "close") << sent.target.constData();
+    EXPECT_NE(service.requests()[0].connection, service.requests()[1].connection);
+}
+
 TEST(BaiduTableClient, FailsWithTheErrorOfEachWayAServiceCanFail)
 {
     const struct Case {
