@@ -149,14 +149,8 @@ class Scenario:
 
     # The key.
     def type_key(self, text):
-        w = self.window
-        field = w.control("aiKeyField")
-        w.click(field)
-        w.key("ctrl+a", "BackSpace")
-        if text:
-            w.type(text)
         # The state file says how long the key is, never what it is.
-        w.wait(lambda s: s["controls"]["aiKeyField"]["length"] == len(text), "the key field holding what was typed")
+        self.window.type_in("aiKeyField", text)
 
     def save_key(self, expected):
         w = self.window
@@ -257,9 +251,7 @@ class Scenario:
         # A dialog just shown may not take the first keys under load: typed again while
         # no refusal shows (the field is selected whole each time).
         for attempt in range(3):
-            w.click(state["controls"]["mcpPortField"])
-            w.key("ctrl+a")
-            w.type("80")
+            w.type_into(lambda s: s["controls"]["mcpPortField"], "80", "the port field")
             w.click(state["controls"]["mcpPortChange"])
             try:
                 state = w.wait(lambda s: s["controls"]["mcpPortProblem"]["visible"], "the port refused in the dialog",
@@ -278,9 +270,7 @@ class Scenario:
         held.listen(1)
         try:
             taken = held.getsockname()[1]
-            w.click(state["controls"]["mcpPortField"])
-            w.key("ctrl+a")
-            w.type(str(taken))
+            w.type_into(lambda s: s["controls"]["mcpPortField"], str(taken), "the port field")
             w.key("Return")
             old_port = self.program.preferences()["mcpPort"]
             expected = "无法监听端口 %d：这个端口已被其他程序占用\n端口未更改，仍为 %d。" % (taken, old_port)
@@ -294,9 +284,7 @@ class Scenario:
         finally:
             held.close()
         port = free_port()
-        w.click(state["controls"]["mcpPortField"])
-        w.key("ctrl+a")
-        w.type(str(port))
+        w.type_into(lambda s: s["controls"]["mcpPortField"], str(port), "the port field")
         # Return is the dialog's "更改" (the button moved when the refusal's line went).
         w.key("Return")
         new = "http://127.0.0.1:%d/mcp" % port
@@ -402,13 +390,9 @@ class Scenario:
 
     def fill_editor(self, name, prompt=None):
         w = self.window
-        state = w.wait(lambda s: s["controls"]["promptNameField"]["visible"], "the prompt editor")
-        w.click(state["controls"]["promptNameField"])
-        w.key("ctrl+a")
-        w.type(name)
+        w.type_into(lambda s: s["controls"]["promptNameField"], name, "the prompt's name")
         if prompt is not None:
-            w.click(state["controls"]["promptTextField"])
-            w.type(prompt)
+            w.type_into(lambda s: s["controls"]["promptTextField"], prompt, "the prompt's text")
         w.wait(lambda s: s["controls"]["promptSaveButton"]["enabled"], "Save enabled")
         self.program.shot("ai-page-prompt-editor")
         w.click(w.state()["controls"]["promptSaveButton"])

@@ -66,15 +66,12 @@ class ExportPage(SettingsWindow):
     def sheet(self, name):
         return self.in_form("dialog", name)
 
-    def fill(self, rect, text):
-        """Clicks into a field, selects what it holds and types `text`."""
-        self.click(rect)
-        # The keys go where the window manager put the keyboard after the click: the
-        # open sheet, or else the settings window.
-        self.wait(lambda s: self.active_window() == (s["dialog"] or s["window"])["window"],
-                  "the window of the field with the keyboard")
-        self.key("ctrl+a")
-        self.type(text)
+    def fill(self, part, name, text):
+        """Types `text` over what the field `name` of the template editor ("editor") or
+        the style sheet ("dialog") holds. A spin box shows it as it takes it (clamped, with
+        its separators): what it holds is for the test to check."""
+        self.in_form(part, name)
+        self.type_into(lambda s: s[part]["controls"][name], text, "the field " + name, exact=False)
 
     def choose_in(self, rect, keys, check, what):
         """Opens the pop-up at `rect` and picks with `keys` (then Return)."""
@@ -213,7 +210,7 @@ class Scenario:
         assert state["modal"] is True and all(not item["enabled"] for item in state["toolbar"].values())
         assert state["editor"]["controls"]["templateName"]["text"] == "新建模板"
         p.shot("export-template-editor-new")
-        w.fill(w.editor("templateName"), "Quarterly")
+        w.fill("editor", "templateName", "Quarterly")
         w.click(w.editor("saveButton"))
         w.wait(lambda s: not s["editor"] and not s["modal"], "the editor closed")
         files = self.templates_named("标准模板 副本", "Quarterly")
@@ -224,7 +221,7 @@ class Scenario:
         # A name in use (in other letters' case) is refused in place.
         w.click(w.control("newTemplateButton"))
         w.wait(lambda s: s["editor"].get("controls", {}).get("templateName"), "the editor again")
-        w.fill(w.editor("templateName"), "quarterly ")
+        w.fill("editor", "templateName", "quarterly ")
         w.click(w.editor("saveButton"))
         w.wait(lambda s: s["editor"].get("error") == "模板名称已存在，请使用其他名称。", "the name refused")
         assert len(self.stored(self.templates)) == 2
@@ -237,11 +234,7 @@ class Scenario:
     def import_word(self, path, label):
         w = self.page
         w.click(w.editor("importWordButton"))
-        dialog = w.wait(lambda s: s["dialog"].get("title") == "从 Word 文件导入样式", "the open dialog")["dialog"]
-        subprocess.run(["xdotool", "windowactivate", "--sync", dialog["window"]], env=self.program.env, timeout=10)
-        w.key("ctrl+a")
-        w.type(path)
-        w.key("Return")
+        w.answer_file_dialog("从 Word 文件导入样式", path, 10)
         state = w.wait(lambda s: not s["dialog"] and not s["editor"]["reading"]
                        and s["editor"]["controls"].get("sourceDocument", {}).get("text") == "样式来自 "
                        + os.path.basename(path), "the styles of " + label, 30)
@@ -289,11 +282,7 @@ class Scenario:
                              '<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">]><w:styles>&b;</w:styles>')
             package.writestr("word/document.xml", "<w:document/>")
         w.click(w.editor("importWordButton"))
-        dialog = w.wait(lambda s: s["dialog"].get("title") == "从 Word 文件导入样式", "the open dialog")["dialog"]
-        subprocess.run(["xdotool", "windowactivate", "--sync", dialog["window"]], env=p.env, timeout=10)
-        w.key("ctrl+a")
-        w.type(laughs)
-        w.key("Return")
+        w.answer_file_dialog("从 Word 文件导入样式", laughs, 10)
         w.wait(lambda s: not s["dialog"] and s["editor"].get("error")
                == "Word 文档中的 word/styles.xml 含有文档类型或实体声明，为安全起见没有读取。", "the entities refused", 30)
         p.shot("export-template-editor-refused")
@@ -303,22 +292,22 @@ class Scenario:
         p.shot("export-template-editor-imported")
 
         # The body in blue, typed with a "#"; a colour that is none is refused at saving.
-        w.fill(w.editor("body.colour"), "12 34 56")
+        w.fill("editor", "body.colour", "12 34 56")
         w.click(w.editor("saveAndUseButton"))
         w.wait(lambda s: s["editor"].get("error") == "颜色“12 34 56”无效：请输入六位十六进制数字，如 1F6FEB。",
                "the colour refused")
         p.shot("export-template-editor-bad-colour")
-        w.fill(w.editor("body.colour"), "#1f6feb")
+        w.fill("editor", "body.colour", "#1f6feb")
         w.key("Tab")
         w.wait(lambda s: s["editor"]["controls"]["body.colour"]["text"] == "1F6FEB", "the colour as stored")
         # A wide left margin, the first heading in Times New Roman, a header.
-        w.fill(w.editor("margin.left"), "4.5")
+        w.fill("editor", "margin.left", "4.5")
         w.key("Tab")
         w.wait(lambda s: s["editor"]["controls"]["margin.left"]["text"] == "4.5", "the left margin")
         w.choose_in(w.editor("heading1.westernFont"), ["End"],
                     lambda: w.state()["editor"]["controls"]["heading1.westernFont"]["text"] == "Times New Roman",
                     "Times New Roman for the first heading")
-        w.fill(w.editor("header.text"), "Vastel <header> & co")
+        w.fill("editor", "header.text", "Vastel <header> & co")
         w.click(w.editor("saveAndUseButton"))
         w.wait(lambda s: not s["editor"], "the editor closed after saving")
         stored = self.stored(self.templates)["Quarterly"]
@@ -422,11 +411,11 @@ class Scenario:
         state = w.wait(lambda s: s["dialog"].get("name") == "imageStyleEditor", "the style sheet")
         assert state["dialog"]["title"] == "新建风格"
         assert state["dialog"]["controls"]["styleName"]["text"] == "新建风格"
-        w.fill(w.sheet("pageWidth"), "5000")
+        w.fill("dialog", "pageWidth", "5000")
         w.key("Return")
         w.wait(lambda s: s["dialog"]["controls"]["pageWidth"]["text"] == "2000"
                or s["dialog"]["controls"]["pageWidth"]["text"] == "2,000", "the width brought to 2000")
-        w.fill(w.sheet("pageMargin"), "5")
+        w.fill("dialog", "pageMargin", "5")
         w.key("Tab")
         w.wait(lambda s: s["dialog"]["controls"]["pageMargin"]["text"] == "12", "the margin brought to 12")
         p.shot("export-style-editor-new")
@@ -439,10 +428,10 @@ class Scenario:
         # Edited: renamed, without page numbers, and a height saved with Ctrl+S while typed.
         w.click(w.control("editStyleButton"))
         state = w.wait(lambda s: s["dialog"].get("title") == "编辑风格", "the sheet of the new style")
-        w.fill(w.sheet("styleName"), "Poster")
+        w.fill("dialog", "styleName", "Poster")
         w.click(w.sheet("showPageNumber"))
         w.wait(lambda s: not s["dialog"]["controls"]["pageNumberPosition"]["enabled"], "the position out of reach")
-        w.fill(w.sheet("pageHeight"), "9000")
+        w.fill("dialog", "pageHeight", "9000")
         w.key("ctrl+s")
         w.wait(lambda s: not s["dialog"], "the sheet closed after Ctrl+S")
         poster = self.styles_named(12)["Poster"]

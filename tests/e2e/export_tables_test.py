@@ -177,15 +177,9 @@ class Tables(ImageExportRun):
         self.select_sample(title)
 
     def save_as(self, dialog_title, name):
-        w, p = self.window, self.program
-        title = "^%s$" % dialog_title
-        dialog = wait_until(lambda: (visible_windows(p.env, title) or [None])[0], 30, "the save dialog")
-        subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=p.env, timeout=10)
-        w.key("ctrl+a")
-        w.type(os.path.join(self.out, name))
-        w.key("Return")
-        wait_until(lambda: not visible_windows(p.env, title), 20, "the dialog closed")
+        w = self.window
         path = os.path.join(self.out, name)
+        w.answer_file_dialog(dialog_title, path, 30)
         wait_until(lambda: os.path.exists(path) and not w.state().get("exports"), 120, "the file " + name)
         return path
 

@@ -102,9 +102,7 @@ class Scenario:
 
     def search(self):
         w, p = self.window, self.program
-        state = w.state()
-        w.click(state["search"])
-        w.type("meeting")
+        w.type_into(lambda s: s["search"], "meeting", "the search field")
         state = w.wait(lambda s: s["search"]["text"] == "meeting"
                        and w.listed(s) == ["Meeting notes: ship the history window on Friday."],
                        "the search narrowing the list")
@@ -285,9 +283,7 @@ class Scenario:
         assert not state["detail"]["controls"]["saveEditedButton"]["visible"]
         w.click(w.control("sourceModeButton", state))
         state = w.wait(lambda s: s["detail"]["mode"] == "source", "the source mode")
-        w.click(w.control("sourceEditor", state))
-        w.key("ctrl+End")
-        w.type("done")
+        w.type_into(lambda s: w.control("sourceEditor", s), "done", "the source editor", replace=False)
         state = w.wait(lambda s: s["detail"]["edited"] and w.control("saveEditedButton", s)["visible"],
                        "the save button for the edited text")
         p.shot("history-edit")

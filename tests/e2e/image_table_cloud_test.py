@@ -197,10 +197,8 @@ class Scenario:
         assert state["controls"]["ocrApiKey"]["length"] == 0 and state["controls"]["ocrSecretKey"]["length"] == 0
         assert stored_keys() is None
         # Typed with spaces around them, stored without; a space and a plus inside stay.
-        s.click(s.control("ocrApiKey"))
-        s.type(" my api+key ")
-        s.click(s.control("ocrSecretKey"))
-        s.type("s3cret/key= ")
+        s.type_in("ocrApiKey", " my api+key ")
+        s.type_in("ocrSecretKey", "s3cret/key= ")
         s.click(s.control("ocrSave"))
         state = s.wait(lambda st: st["controls"]["ocrMessage"]["visible"], "the outcome under the buttons")
         assert state["controls"]["ocrMessage"]["text"] == "OCR 密钥已保存到系统钥匙环。", state["controls"]["ocrMessage"]

@@ -26,7 +26,7 @@ import tempfile
 import time
 
 from e2e_support import on_private_display, patience, private_display, stays_false, wait_until
-from history_window_support import Program, Window, screenshot, visible_windows
+from history_window_support import Program, Window, screenshot
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xprop"]
 
@@ -150,15 +150,9 @@ class Scenario:
         w.wait(lambda s: w.selected(s) == row["id"] and s["detail"]["applied"] > 0, "the long clip in the detail", 120)
 
     def start_export(self, name):
-        w, p = self.window, self.program
+        w = self.window
         w.begin_export("exportPDFButton", "the PDF export begun")
-        title = "^%s$" % self.texts["dialog"]
-        dialog = wait_until(lambda: visible_windows(p.env, title), 30, "the save dialog")[0]
-        subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=p.env, timeout=10)
-        w.key("ctrl+a")
-        w.type(os.path.join(self.folder, name))
-        w.key("Return")
-        wait_until(lambda: not visible_windows(p.env, title), 20, "the dialog closed")
+        w.answer_file_dialog(self.texts["dialog"], os.path.join(self.folder, name), 30)
 
     def wait_for_progress(self, name):
         """The progress window once pages are being drawn."""

@@ -111,20 +111,15 @@ class Scenario:
         w = self.settings
         w.click(w.control("editTemplateButton"))
         w.wait(lambda s: s["editor"].get("controls", {}).get("templateName"), "the template editor")
-        w.click(w.in_form("editor", "templateName"))
-        w.key("ctrl+a")
-        w.type(name)
-        w.wait(lambda s: s["editor"]["controls"]["templateName"]["text"] == name, "the new name typed")
+        w.in_form("editor", "templateName")
+        w.type_into(lambda s: s["editor"]["controls"]["templateName"], name, "the template's name")
 
     def open_style_sheet(self, name):
         w = self.settings
         w.click(w.control("editStyleButton"))
         w.wait(lambda s: s["dialog"].get("name") == "imageStyleEditor", "the style sheet")
-        w.click(w.in_form("dialog", "styleName"))
-        w.wait(lambda s: self.settings.active_window() == s["dialog"]["window"], "the sheet with the keyboard")
-        w.key("ctrl+a")
-        w.type(name)
-        w.wait(lambda s: s["dialog"]["controls"]["styleName"]["text"] == name, "the new style name typed")
+        w.in_form("dialog", "styleName")
+        w.type_into(lambda s: s["dialog"]["controls"]["styleName"], name, "the style's name")
 
     # --- the scenarios
 

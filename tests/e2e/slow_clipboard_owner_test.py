@@ -68,9 +68,8 @@ class Scenario:
             assert pause < LONGEST_PAUSE_MS, "the program stood still for %d ms beside %s" % (pause, kind)
             # The window still takes the mouse and the keyboard: the search field gets
             # what is typed.
-            w.click(w.state()["search"])
             word = "silent" if silent else "slow"
-            w.type(word)
+            w.type_into(lambda s: s["search"], word, "the search field")
             w.wait(lambda s: s["search"]["text"] == word, "the search typed beside %s" % kind, 10)
             w.key("ctrl+a", "BackSpace")
             w.wait(lambda s: s["search"]["text"] == "", "the search cleared", 10)

@@ -77,9 +77,7 @@ class Scenario:
         w.click(w.control("sourceModeButton", state))
         state = w.wait(lambda s: s["detail"]["mode"] == "source" and w.control("sourceEditor", s)["visible"],
                        "the source of " + text)
-        w.click(w.control("sourceEditor", state))
-        w.key("ctrl+End")
-        w.type(typed)
+        w.type_into(lambda s: w.control("sourceEditor", s), typed, "the source of " + text, replace=False)
         return w.wait(lambda s: s["detail"]["edited"] and w.control("saveEditedButton", s)["visible"]
                       and w.control("sourceEditor", s)["text"] == text + typed, "the edit of " + text)
 

@@ -48,19 +48,10 @@ class Program(ProgramRun):
 
 
 def save_word_export(window, program, typed, shot=None):
-    """Asks the history window for a Word export of the selected clip and types `typed`
-    into the save dialog's name field."""
-    w, p = window, program
-    w.begin_export("exportDocxButton", "the Word export begun")
-    dialog = wait_until(lambda: visible_windows(p.env, "^导出 Word 文档$"), 30, "the save dialog")[0]
-    subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=p.env, timeout=10)
-    if shot:
-        p.shot(shot)
-    # The dialog's name field has the keyboard and holds the suggested name.
-    w.key("ctrl+a")
-    w.type(typed)
-    w.key("Return")
-    wait_until(lambda: not visible_windows(p.env, "^导出 Word 文档$"), 10, "the dialog closed")
+    """Asks the history window for a Word export of the selected clip and answers the
+    save dialog with `typed`."""
+    window.begin_export("exportDocxButton", "the Word export begun")
+    window.answer_file_dialog("导出 Word 文档", typed, shot=shot and (lambda: program.shot(shot)))
 
 
 class Window:
@@ -218,6 +209,56 @@ class Window:
 
     def type(self, text):
         self.xdotool("type", "--delay", "20", text)
+
+    def type_into(self, find, text, what, replace=True, exact=True, tries=3):
+        """Types `text` into the field `find` reads from the state (over what it holds, or
+        at its end when not `replace`), once the field has the keyboard: it is clicked
+        until the state says so (keys typed before a click has arrived go to the field
+        that had the keyboard). Where the field shows what is typed as typed (`exact`),
+        the state once it holds what was meant: one replaced whole is typed again while
+        it holds something else, as a person corrects what they see."""
+        def held(field):
+            return field.get("text", field.get("length"))
+
+        field = self.usable(find, what)
+        if not field.get("focus"):
+            field = find(self.click_until(find, lambda s: find(s).get("focus"), what + " with the keyboard"))
+        before = held(field)
+        # A masked field tells only its length.
+        if isinstance(before, str):
+            want = text if replace else before + text
+        else:
+            want = len(text) if replace else before + len(text)
+        tries = tries if replace and exact else 1
+        for attempt in range(1, tries + 1):
+            if replace:
+                self.key("ctrl+a", *([] if text else ["BackSpace"]))
+            else:
+                self.key("ctrl+End")
+            if text:
+                self.type(text)
+            if not exact:
+                return self.state()
+            try:
+                return self.wait(lambda s: find(s)["focus"] and held(find(s)) == want, what + " holding " + repr(text))
+            except AssertionError:
+                if attempt == tries:
+                    raise
+                print("%s held something else; typing it again" % what)
+
+    def answer_file_dialog(self, title, path, timeout=60, shot=None):
+        """Answers the save or open dialog `title` with `path`, typed into its name field
+        once that has the keyboard, with Return once the field holds all of it (`shot`
+        called just before). The state once that dialog has gone."""
+        def field(state):
+            return state["dialog"]["controls"]["fileNameEdit"] if state["dialog"].get("title") == title else None
+
+        window = self.wait(lambda s: field(s) and field(s)["visible"], "the dialog " + title, timeout)["dialog"]["window"]
+        self.type_into(field, path, "the name field of " + title)
+        if shot:
+            shot()
+        self.key("Return")
+        return self.wait(lambda s: s["dialog"].get("window") != window, "the dialog %s closed" % title, 20)
 
     def choose(self, text, what=None):
         """Clicks the entry of the open menu (or submenu) that reads `text`."""

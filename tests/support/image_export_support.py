@@ -4,11 +4,10 @@
 import glob
 import json
 import os
-import subprocess
 
 import xshot
 from e2e_support import wait_until
-from history_window_support import Program, Window, screenshot, visible_windows
+from history_window_support import Program, Window, screenshot
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xprop", "webpinfo"]
 SAMPLE = os.path.join(os.environ.get("VASTEL_SOURCE_DIR", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")), "tests", "data",
@@ -59,24 +58,12 @@ class ImageExportRun:
         row = w.row(title, w.select_row(title))
         w.wait(lambda s: w.selected(s) == row["id"] and s["detail"]["applied"] > 0, "the sample in the detail", 60)
 
-    def open_dialog(self, style):
-        w, p = self.window, self.program
-        texts = TEXTS[self.language]
-        w.choose_more(texts["entry"] % texts["names"][style])
-        title = "^%s$" % texts["dialog"]
-        return wait_until(lambda: (visible_windows(p.env, title) or [None])[0], 20, "the save dialog")
-
     def export(self, style, name, expect_question=False):
         """Exports the selected clip in `style` under `name`; the pages written."""
-        w, p = self.window, self.program
-        dialog = self.open_dialog(style)
-        subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=p.env, timeout=10)
-        w.key("ctrl+a")
-        w.type(os.path.join(self.out, name))
-        self.shot("image-export-dialog-" + self.language)
-        w.key("Return")
-        title = "^%s$" % TEXTS[self.language]["dialog"]
-        wait_until(lambda: dialog not in visible_windows(p.env, title), 20, "the dialog closed")
+        texts = TEXTS[self.language]
+        self.window.choose_more(texts["entry"] % texts["names"][style])
+        self.window.answer_file_dialog(texts["dialog"], os.path.join(self.out, name), 20,
+                                       shot=lambda: self.shot("image-export-dialog-" + self.language))
         if expect_question:
             return None
         return self.finished(name)

@@ -2,13 +2,12 @@
 real save dialog, as the image table scripts drive it."""
 
 import os
-import subprocess
 import time
 
 from e2e_support import wait_until
-from history_window_support import visible_windows
 
-DIALOG = "^导出 Excel$"
+TITLE = "导出 Excel"
+DIALOG = "^%s$" % TITLE
 
 
 def workbook(path):
@@ -51,13 +50,9 @@ def copy_picture(program, path):
 def save_in_dialog(program, window, target, started):
     """Answers the save dialog with `target` once it shows; the seconds it took to show
     from `started` (a monotonic time)."""
-    dialog = wait_until(lambda: visible_windows(program.env, DIALOG), 60, "the save dialog")[0]
+    window.wait(lambda s: s["dialog"].get("title") == TITLE, "the save dialog", 60)
     shown = time.monotonic() - started
-    subprocess.run(["xdotool", "windowactivate", "--sync", dialog], env=program.env, timeout=10)
-    window.key("ctrl+a")
-    window.type(target)
-    window.key("Return")
-    wait_until(lambda: not visible_windows(program.env, DIALOG), 10, "the dialog closed")
+    window.answer_file_dialog(TITLE, target)
     wait_until(lambda: os.path.exists(target) and os.path.getsize(target) > 0, 20, "the workbook")
     return shown
 

@@ -32,6 +32,12 @@ class SettingsWindow(Window):
         user scrolls a long page)."""
         return self.in_sight(lambda state: state["controls"][name], "the control " + name)
 
+    def type_in(self, name, text, replace=True, exact=True):
+        """Types `text` into the page's field `name` (see Window.type_into), scrolled into
+        sight first."""
+        self.control(name)
+        return self.type_into(lambda state: state["controls"][name], text, "the field " + name, replace, exact)
+
     def in_sight(self, find, what, area=lambda state: state["content"], timeout=15):
         """The place `find` reads from the state, once the page has been scrolled with the
         wheel so that it lies in the visible part `area` reads (the window's content area)."""

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -186,4 +187,25 @@ QJsonObject UiStateFile::openAlert()
         alert.insert(QLatin1String("buttons"), buttons);
     }
     return alert;
+}
+
+QDialog *UiStateFile::openDialog()
+{
+    QDialog *found = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QDialog *>(top);
+        if (box && isOnScreen(box) && !qobject_cast<QMessageBox *>(box))
+            found = box;
+    }
+    return found;
+}
+
+QJsonObject UiStateFile::dialog(const QDialog *dialog)
+{
+    if (!dialog)
+        return {};
+    return {{QLatin1String("name"), dialog->objectName()},
+            {QLatin1String("title"), dialog->windowTitle()},
+            {QLatin1String("window"), QString::number(dialog->winId())},
+            {QLatin1String("controls"), namedControls(dialog)}};
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QDialog;
 class QMenu;
 class QWidget;
 
@@ -50,6 +51,12 @@ public:
     // The question on the screen (a confirmation, the quit's question about unsaved
     // changes): its name, text, informative text and buttons; empty when none is up.
     static QJsonObject openAlert();
+    // The dialog on the screen other than a question (a save or open dialog, a sheet; the
+    // last Qt lists when there are several); null when none is up.
+    static QDialog *openDialog();
+    // `dialog`'s name, title, X window and named controls (a file dialog's name field is
+    // "fileNameEdit"); empty for none.
+    static QJsonObject dialog(const QDialog *dialog);
 
 private:
     static void finishLayouts();

@@ -258,6 +258,8 @@ QJsonObject HistoryWindowProbe::state() const
     state.insert(QLatin1String("toast"), toast);
     // An open question (the quit's, about unsaved changes).
     state.insert(QLatin1String("alert"), UiStateFile::openAlert());
+    // A dialog over it (an export's save dialog).
+    state.insert(QLatin1String("dialog"), UiStateFile::dialog(UiStateFile::openDialog()));
 
     // The preferences' own notice, and the sticky notes with what each says at its foot.
     const QLabel *preferences = window->findChild<QLabel *>(QStringLiteral("preferencesBanner"));

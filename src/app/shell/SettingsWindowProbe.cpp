@@ -164,15 +164,9 @@ QJsonObject SettingsWindowProbe::state() const
     state.insert(QLatin1String("editor"), editor);
 
     // A dialog over the window: the image style editor, or the colour or file dialog.
-    QJsonObject dialog;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        auto *box = qobject_cast<QDialog *>(top);
-        if (!box || !UiStateFile::isOnScreen(box) || qobject_cast<QMessageBox *>(box))
-            continue;
-        dialog.insert(QLatin1String("name"), box->objectName());
-        dialog.insert(QLatin1String("title"), box->windowTitle());
-        dialog.insert(QLatin1String("window"), QString::number(box->winId()));
-        dialog.insert(QLatin1String("controls"), UiStateFile::namedControls(box));
+    QDialog *box = UiStateFile::openDialog();
+    QJsonObject dialog = UiStateFile::dialog(box);
+    if (box) {
         if (auto *scroll = box->findChild<QScrollArea *>(QStringLiteral("editorScroll")))
             dialog.insert(QLatin1String("viewport"), rectOf(scroll->viewport()));
         if (auto *styles = qobject_cast<ImageStyleEditor *>(box))

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QHBoxLayout>
@@ -128,4 +130,33 @@ TEST(UiStateFile, NamesAControlWhereTheLayoutWaitingPutsIt)
         EXPECT_NE(text(after), text(before)) << "the change moves the button";
         EXPECT_EQ(text(written), text(after));
     }
+}
+
+TEST(UiStateFile, NamesTheDialogOnTheScreenWithItsControlsButNoQuestion)
+{
+    // A question has its own entry; a save dialog is named with its name field, so that
+    // a test types into it once it has the keyboard and sees what it holds.
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Replace?"), QStringLiteral("Replace it?"));
+    question.show();
+    Pane::settle();
+    ASSERT_TRUE(UiStateFile::isOnScreen(&question));
+    EXPECT_EQ(UiStateFile::openDialog(), nullptr);
+    EXPECT_TRUE(UiStateFile::dialog(nullptr).isEmpty());
+
+    QFileDialog save(nullptr, QStringLiteral("Export Excel"));
+    save.setOption(QFileDialog::DontUseNativeDialog);
+    save.setAcceptMode(QFileDialog::AcceptSave);
+    save.show();
+    Pane::settle();
+    EXPECT_EQ(UiStateFile::openDialog(), &save);
+    const QJsonObject named = UiStateFile::dialog(&save);
+    EXPECT_EQ(named.value(QStringLiteral("title")).toString(), QStringLiteral("Export Excel"));
+    EXPECT_EQ(named.value(QStringLiteral("window")).toString(), QString::number(save.winId()));
+    const QJsonObject field = named.value(QStringLiteral("controls")).toObject().value(QStringLiteral("fileNameEdit")).toObject();
+    EXPECT_TRUE(field.value(QStringLiteral("visible")).toBool()) << text(field);
+    EXPECT_TRUE(field.contains(QStringLiteral("focus"))) << text(field);
+
+    save.hide();
+    Pane::settle();
+    EXPECT_EQ(UiStateFile::openDialog(), nullptr);
 }
