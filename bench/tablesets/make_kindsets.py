@@ -181,9 +181,9 @@ KINDS = {
     # a figure's strokes are a pixel or two apart.
     "reading-mono-small": ("tuning", "reading",
                            "balances and expense claims in fixed-pitch figures at 10 to 13 px: psql's and MySQL's "
-                           "output in xterm in DejaVu Sans Mono at 9 and 10 pt, light and dark, and Chromium tables in "
-                           "Noto Sans Mono CJK at 12 px and DejaVu Sans Mono at 10 and 11 px; €, $, £ and ¥, "
-                           "negatives, thousands separators, cents"),
+                           "output in xterm in DejaVu Sans Mono at 9 to 11 pt, light and dark, and Chromium tables "
+                           "in Noto Sans Mono CJK at 12 and 13 px (1x, 1.25x) and DejaVu Sans Mono at 10 to 12 px "
+                           "(1x, 2x); €, $, £ and ¥, negatives, thousands separators, cents"),
     "small-print-other-dpi": ("tuning", "small text", "LibreOffice Calc prints at 64 and 80 dpi, a Writer print at 72 dpi"),
     "marks-office": ("tuning", "check and cross marks", "✓ and ✗ in a Calc print at 96 dpi and a Writer print at 150 dpi"),
     "two-line-office": ("tuning", "cells of two lines", "wrapped cells of two lines in Calc prints at 96 and 150 dpi"),
@@ -225,8 +225,8 @@ KINDS = {
     "small-resampled-filters": ("tuning", "small text",
                                 "1x to 1.5x screenshots made smaller by area averaging, bicubic and Lanczos filters "
                                 "to 0.55 to 0.85 of their size, with and without JPEG 80 to 90 (9 to 11 px "
-                                "letters); balances, claims and statements with currency signs, negatives and "
-                                "thousands separators"),
+                                "letters); balances, claims, statements, payments and timesheets with currency "
+                                "signs, negatives and thousands separators"),
 }
 
 # ---------------------------------------------------------------------------------------
@@ -968,6 +968,16 @@ LOOKS.update({
         th, td { border-bottom: 1px solid #353a45; padding: 4px 9px; }
         td:nth-child(n+2) { text-align: right; }
         th { color: #e5c07b; text-align: left; }"""),
+    "mono-noto-13-dark": ("#101418", """
+        table { border-collapse: collapse; font: 13px 'Noto Sans Mono CJK SC'; color: #dfe6ee; }
+        th, td { border: 1px solid #2e3946; padding: 3px 9px; }
+        td:nth-child(n+2) { text-align: right; }
+        th { background: #1b2530; color: #9fc4ff; }"""),
+    "mono-dejavu-12": ("#fcfcfc", """
+        table { border-collapse: collapse; font: 12px 'DejaVu Sans Mono', 'Noto Sans CJK SC'; color: #24292e; }
+        th, td { border-top: 1px solid #e1e4e8; padding: 5px 10px; }
+        td:nth-child(n+3) { text-align: right; }
+        th { text-align: left; border-top: none; border-bottom: 2px solid #d1d5da; }"""),
     "two-line": ("#ffffff", """
         table { border-collapse: collapse; font: 14px 'DejaVu Sans', 'Noto Sans CJK SC'; color: #202122; }
         th, td { border: 1px solid #a2a9b1; padding: 4px 10px; vertical-align: middle; line-height: 1.35; }
@@ -2583,6 +2593,13 @@ PICTURES = [
     ("reading-mono-small-claims-dejavu-10px", "reading-mono-small", claims, dict(look="mono-dejavu-10", scale=1)),
     ("reading-mono-small-statement-dejavu-11px-dark", "reading-mono-small", statement,
      dict(look="mono-dejavu-11-dark", scale=1)),
+    ("reading-mono-small-xterm-postings-11pt", "reading-mono-small", postings,
+     dict(terminal=("xterm", "mysql", 11, "DejaVu Sans Mono", "#202020", "#f7f7f2"),
+          query="mysql> SELECT * FROM postings;")),
+    ("reading-mono-small-balances-noto-13px-dark-1.25x", "reading-mono-small", balances,
+     dict(look="mono-noto-13-dark", scale=1.25)),
+    ("reading-mono-small-claims-dejavu-12px-2x", "reading-mono-small", claims, dict(look="mono-dejavu-12", scale=2)),
+    ("reading-mono-small-accounts-noto-12px", "reading-mono-small", accounts, dict(look="mono-noto-12", scale=1)),
     ("reading-tabular-web-statement-1.25x", "reading-tabular-web", statement, dict(look="tabular-sans", scale=1.25)),
     ("reading-tabular-web-accounts-1.25x", "reading-tabular-web", accounts, dict(look="tabular-nimbus", scale=1.25)),
     ("reading-tabular-web-postings-dark-1x", "reading-tabular-web", postings, dict(look="ledger-mono-dark", scale=1)),
@@ -2669,6 +2686,14 @@ PICTURES = [
      dict(look="blue-header", scale=1.25, shrink=(0.68, "lanczos"), jpeg=90)),
     ("small-resampled-filters-postings-bicubic-0.8", "small-resampled-filters", postings,
      dict(look="dark-header", scale=1, shrink=(0.8, "bicubic"))),
+    ("small-resampled-filters-german-area-0.6", "small-resampled-filters", german_statement,
+     dict(look="encyclopedia", scale=1.5, shrink=(0.6, "box"))),
+    ("small-resampled-filters-payments-bicubic-0.7", "small-resampled-filters", payments,
+     dict(look="yellow-header", scale=1, shrink=(0.7, "bicubic"), jpeg=80)),
+    ("small-resampled-filters-timesheet-lanczos-0.8", "small-resampled-filters", timesheet,
+     dict(look="notes", scale=1.25, shrink=(0.8, "lanczos"))),
+    ("small-resampled-filters-claims-dark-lanczos-0.6", "small-resampled-filters", claims,
+     dict(look="dark-striped", scale=1.5, shrink=(0.6, "lanczos"), jpeg=88)),
     ("small-smoothed-jpeg-statement-financial-box-0.67", "small-smoothed-jpeg", german_statement,
      dict(look="financial", scale=1, shrink=(0.67, "box"), jpeg=75)),
     ("small-smoothed-jpeg-timesheet-notes-bicubic-0.5", "small-smoothed-jpeg", timesheet,
