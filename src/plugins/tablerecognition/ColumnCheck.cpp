@@ -240,27 +240,50 @@ bool letterAmongDigits(const QStringList &column, const ColumnKinds &kinds, qsiz
 }
 
 // A letter a digit shrunk or cut short looks like, after a digit, where most of the
-// column's other cells as long as this one hold a digit ("SKU-836C-B" among "SKU-8899-C",
+// column's other cells hold a digit in its place ("SKU-836C-B" among "SKU-8899-C",
 // "SKU-1931-B": a zero that lost its right side to a thumbnail's sampling reads "C"). The
-// cells of one length in a column of codes are written alike, place by place.
+// cells of one length in a column of codes are written alike, place by place; figures
+// (a sign or a digit first) of any length alike from their end, against the column's
+// other figures (the cents of "¥5,895.0B" among "¥543.73" and "-¥31,635.98": a small 8
+// read as B), where no letter follows it (a unit's, "64GB" among "76x76" and "24/6"). A
+// code's letters count from its start only ("RP2O40" beside "ESP32S3").
 bool letterWhereTheColumnHasDigits(const QStringList &column, qsizetype i)
 {
     static const QString digitLike = QStringLiteral("OoDQCcIlSBGZ");
     const QString &text = column[i];
     if (i == 0)
         return false;
-    for (qsizetype at = 1; at < text.size(); ++at) {
-        if (!digitLike.contains(text[at]) || !text[at - 1].isDigit())
-            continue;
+    const auto mostlyDigits = [&](auto placeIn) {
         int alike = 0;
         int digits = 0;
         for (qsizetype k = 1; k < column.size(); ++k) {
-            if (k == i || column[k].size() != text.size())
+            const std::optional<QChar> c = k == i ? std::nullopt : placeIn(column[k]);
+            if (!c)
                 continue;
             ++alike;
-            digits += column[k][at].isDigit() ? 1 : 0;
+            digits += c->isDigit() ? 1 : 0;
         }
-        if (alike >= 3 && digits * 3 >= alike * 2)
+        return alike >= 3 && digits * 3 >= alike * 2;
+    };
+    static const QRegularExpression figure(QStringLiteral("^[-+\u2212]?[¥$€£]?\\d"));
+    const bool isFigure = text.contains(figure);
+    for (qsizetype at = 1; at < text.size(); ++at) {
+        if (!digitLike.contains(text[at]) || !text[at - 1].isDigit())
+            continue;
+        const bool fromStart = mostlyDigits([&](const QString &other) -> std::optional<QChar> {
+            return other.size() == text.size() ? std::optional<QChar>(other[at]) : std::nullopt;
+        });
+        if (fromStart)
+            return true;
+        const bool beforeALetter = at + 1 < text.size() && text[at + 1].isLetter();
+        if (!isFigure || beforeALetter)
+            continue;
+        const qsizetype fromEnd = text.size() - at;
+        const bool fromItsEnd = mostlyDigits([&](const QString &other) -> std::optional<QChar> {
+            return other.size() >= fromEnd && other.contains(figure) ? std::optional<QChar>(other[other.size() - fromEnd])
+                                                                     : std::nullopt;
+        });
+        if (fromItsEnd)
             return true;
     }
     return false;
@@ -601,7 +624,14 @@ bool ColumnCheck::hasBrokenForm(const QString &text)
     static const QRegularExpression markWithoutFraction(QStringLiteral("\\d[.,]+[%‰]|\\d[.,]{2,}\\d"));
     const qsizetype opened = text.count(u'(') + text.count(u'（');
     const qsizetype closed = text.count(u')') + text.count(u'）');
-    return text.contains(markWithoutFraction) || (opened > closed && hasDigit(text)) || isAddressWithSpace(text);
+    // Chinese brackets and title marks come in pairs; one alone beside figures is a sign
+    // read as one (a small euro sign read "《": "《726.34").
+    static const std::pair<QChar, QChar> pairs[] = {{u'《', u'》'}, {u'〈', u'〉'}, {u'「', u'」'}, {u'『', u'』'},
+                                                    {u'【', u'】'}, {u'〔', u'〕'}};
+    const bool unpaired = std::any_of(std::begin(pairs), std::end(pairs),
+                                      [&text](const auto &p) { return text.count(p.first) != text.count(p.second); });
+    return text.contains(markWithoutFraction) || ((opened > closed || unpaired) && hasDigit(text))
+        || isAddressWithSpace(text);
 }
 
 bool ColumnCheck::hasZeroAmongCapitals(const QString &text)

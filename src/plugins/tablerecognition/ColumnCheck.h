@@ -68,7 +68,8 @@ struct ColumnCheck {
     // made: an amount whose marks part it unlike any grouping ("¥24.410.58", a point among
     // thousands commas "1,234.567,89"; one grouping by points and parting by a comma,
     // "1.234,56", is written), a mark before a per cent sign with no digit after it
-    // ("1.%"), a bracket opened after a figure and never closed ("2025-10-1(C"), an e-mail
+    // ("1.%"), a bracket opened after a figure and never closed ("2025-10-1(C"), a Chinese
+    // bracket or title mark without its other half beside figures ("《726.34"), an e-mail
     // address with a space in it ("ops2 @example.com", "user5@examp le. com").
     static bool hasBrokenForm(const QString &text);
     // Whether a code reads a zero inside its capitals ("S0-10237", "B0X"): in many fonts the

@@ -82,6 +82,14 @@ TEST(ColumnDoubts, DoubtsACellOfAnotherKindThanItsColumns)
          {false, false, false, true, false, true}},
         {"codes with letters in their own places", {"Part", "AB12C", "XY34D", "QR56B", "ZZ78G"},
          {false, false, false, false, false}},
+        // Amounts are written alike from their end, whatever their length: a small 8 of the
+        // cents read as B.
+        {"a cent read as a letter",
+         {"实付", "¥543.73", "-¥783.17", "¥4,919.88", "-¥5,668.93", "¥5,895.0B", "-¥31,635.98", "¥29.90"},
+         {false, false, false, false, false, true, false, false}},
+        {"sizes with their units", {"Size", "3GB", "12MB", "15GB", "512KB", "640B"}, {false, false, false, false, false, false}},
+        {"a unit among figures of other kinds", {"规格", "红蓝黑", "64GB", "76x76", "70g 500张", "24/6"},
+         {false, false, false, false, false, false}},
         // Gains and losses are one shape of figure; a plus-minus is not a plus.
         {"signs of change", {"同比", "-32.7%", "+38.2%", "-31.2%", "-36.3%"}, {false, false, false, false, false}},
         {"a plus read for a plus-minus", {"精度", "±0.2%", "±0.1%", "+0.1%", "±0.5%"}, {false, false, false, true, false}},
@@ -250,6 +258,8 @@ TEST(ColumnDoubts, TellsFormsOnlyAReadingMakes)
         {"1.%", true}, {"3,,5", true}, {"1.9%", false}, {"第1.", false},
         // A bracket opened after a figure, never closed: a stroke read as one.
         {"2025-10-1(C", true}, {"（G.652", true}, {"（G.652）", false}, {"Area (km²)", false}, {"1) 首页", false},
+        // A Chinese bracket or title mark alone beside figures: a small euro sign read "《".
+        {"《726.34", true}, {"-《792,710.21", true}, {"【2】号楼", false}, {"《2025年报》", false}, {"《年报", false},
         // An address with a space in it.
         {"ops2 @example.com", true}, {"user5@examp le. com", true}, {"hr6@examp le . com", true},
         {"ops2@example.com", false}, {"ops2@example.com (主)", false}, {"邮件 ops2@example.com", false},
