@@ -576,8 +576,9 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
                 ink = layout.textInk.clone();
             ink(field).setTo(0);
         }
-        if (std::optional<TableGrid> grid = TextLayout::borderless(ink, TableGrid::insideFrame(lines, ruled.openAreas[i]),
-                                                                   layout.textHeight, ruled.headerSections[i]))
+        const cv::Rect inside = TableGrid::aboveStatusBar(lines, gray, layout.textInk,
+                                                          TableGrid::insideFrame(lines, ruled.openAreas[i]), layout.textHeight);
+        if (std::optional<TableGrid> grid = TextLayout::borderless(ink, inside, layout.textHeight, ruled.headerSections[i]))
             layout.grids.push_back(std::move(*grid));
     }
     // The text inside bounds a table of rules between its rows, as it bounds one without

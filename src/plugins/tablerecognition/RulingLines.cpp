@@ -57,6 +57,40 @@ std::vector<Segment> joined(std::vector<Segment> pieces, int gap)
     return out;
 }
 
+// Pieces that stand in a close row of their like, four or more, each no further from the
+// next than half a letter, are a texture (a title bar's grip of dots, hatching), not lines:
+// a table's lines down are a column apart, a double rule's two lines two. Joined with a
+// line beyond them, they would carry it through the text between (a header's separators
+// run into the title bar's grip over the window's label, and were dropped with it).
+std::vector<Segment> withoutTextures(std::vector<Segment> pieces, int textHeight)
+{
+    const int close = std::max(2, textHeight / 2);
+    const auto alongside = [](const Segment &a, const Segment &b) {
+        const int overlap = std::min(a.to, b.to) - std::max(a.from, b.from) + 1;
+        return overlap * 3 >= std::min(a.length(), b.length()) * 2;
+    };
+    std::sort(pieces.begin(), pieces.end(), [](const Segment &a, const Segment &b) { return a.position < b.position; });
+    std::vector<bool> texture(pieces.size(), false);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        // The row of like pieces this one starts, each within `close` of the one before.
+        std::vector<size_t> row{i};
+        for (size_t j = i + 1; j < pieces.size() && pieces[j].position - pieces[row.back()].position <= close; ++j) {
+            if (pieces[j].position > pieces[row.back()].position && alongside(pieces[j], pieces[i]))
+                row.push_back(j);
+        }
+        if (row.size() >= 4) {
+            for (size_t k : row)
+                texture[k] = true;
+        }
+    }
+    std::vector<Segment> out;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (!texture[i])
+            out.push_back(pieces[i]);
+    }
+    return out;
+}
+
 // Whether `line` touches or crosses one of `others` (which run the other way).
 bool meetsAny(const Segment &line, const std::vector<Segment> &others, int reach)
 {
@@ -102,8 +136,8 @@ RulingLines RulingLines::find(const cv::Mat &ink, int textHeight)
 
     // A faint rule below a row of text loses a stretch under every word of it.
     const int gap = std::max(4, 4 * textHeight);
-    const std::vector<Segment> across = joined(segments(horizontal, true, maxThickness), gap);
-    const std::vector<Segment> down = joined(segments(vertical, false, maxThickness), gap);
+    const std::vector<Segment> across = joined(withoutTextures(segments(horizontal, true, maxThickness), textHeight), gap);
+    const std::vector<Segment> down = joined(withoutTextures(segments(vertical, false, maxThickness), textHeight), gap);
     // A line of a table meets another line (the frame, a column's edge), or runs across
     // much of the picture (the rules of a table without columns). A run of letters'
     // serifs or a stroke of a character does neither: cells keep their text off the lines.

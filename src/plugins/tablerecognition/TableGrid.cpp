@@ -350,7 +350,22 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, 
         // divides the cells beside it. Cut along such runs, the group may fall into
         // rectangles; where it does not (a line seen in part), its positions stay cells of
         // their own rather than overlapping a neighbour.
-        const auto inGroup = [&](int r, int c) { return groups.find(r * columns + c) == root; };
+        // A row of the group across the whole grid that no line down divides (a window's
+        // bar over or under the list in it, whose sides' lines run on beside the rows) is
+        // one cell across: cut into the columns above it, its text would pass for a row.
+        std::vector<bool> across(size_t(rows), false);
+        for (int r = e.top; r <= e.bottom; ++r) {
+            bool whole = true;
+            for (int c = 0; c < columns && whole; ++c)
+                whole = groups.find(r * columns + c) == root
+                    && (c + 1 == columns
+                        || !meets(lines.vertical, false, xs[c + 1], ys[r] + margin, ys[r + 1] - margin, probe).divides);
+            if (whole) {
+                across[size_t(r)] = true;
+                addCell(r, 0, r, columns - 1);
+            }
+        }
+        const auto inGroup = [&](int r, int c) { return !across[size_t(r)] && groups.find(r * columns + c) == root; };
         UnionFind parts(rows * columns);
         for (int r = e.top; r <= e.bottom; ++r) {
             for (int c = e.left; c <= e.right; ++c) {
@@ -1395,6 +1410,53 @@ void TableGrid::leaveOutSlivers(TableGrid &grid, const cv::Mat &textInk, int tex
     while (bottom - top >= 2 && sliver(bottom))
         --bottom;
     keepRows(grid, top, bottom);
+}
+
+cv::Rect TableGrid::aboveStatusBar(const RulingLines &lines, const cv::Mat &gray, const cv::Mat &textInk,
+                                   const cv::Rect &area, int textHeight)
+{
+    const cv::Rect whole(0, 0, gray.cols, gray.rows);
+    // Darker than the ground on both sides along most of it: a line drawn, not an edge.
+    const auto drawn = [&](const Segment &s) {
+        const int off = s.thickness / 2 + 2;
+        if (s.position - off < 0 || s.position + off >= gray.rows)
+            return false;
+        int darker = 0;
+        int along = 0;
+        for (int x = std::max(0, s.from); x <= std::min(gray.cols - 1, s.to); ++x, ++along) {
+            const int ground = std::min(gray.at<uchar>(s.position - off, x), gray.at<uchar>(s.position + off, x));
+            darker += ground - gray.at<uchar>(s.position, x) >= 12 ? 1 : 0;
+        }
+        return along > 0 && darker * 4 >= along * 3;
+    };
+    std::vector<int> rules; // lines drawn across the area, top to bottom
+    for (const Segment &s : lines.horizontalSegments) {
+        const int across = std::min(s.to, area.br().x - 1) - std::max(s.from, area.x) + 1;
+        if (s.position > area.y + textHeight && s.position < area.br().y - textHeight && across * 10 >= area.width * 9 && drawn(s))
+            rules.push_back(s.position);
+    }
+    if (rules.empty())
+        return area;
+    std::sort(rules.begin(), rules.end());
+    const int bar = rules.back();
+    const int above = rules.size() > 1 ? rules[rules.size() - 2] : area.y;
+    if (area.br().y - bar > 7 * textHeight / 2 || bar - above < 8 * textHeight)
+        return area;
+    const cv::Rect under = cv::Rect(area.x, bar + 2, area.width, area.br().y - bar - 2) & whole;
+    if (under.empty())
+        return area;
+    const cv::Mat ink = textInk(under);
+    // One line of text, its words no further apart than two letters (a full-width comma
+    // leaves a letter's room): a status, not a row of cells.
+    const TextLines::Bands bands = TextLines::bands(ink, textHeight);
+    if (bands.lines.size() != 1)
+        return area;
+    std::vector<bool> inked(size_t(ink.cols), false);
+    for (const TextLines::Phrase &phrase : TextLines::phrases(ink, bands, textHeight))
+        std::fill(inked.begin() + phrase.from, inked.begin() + phrase.to + 1, true);
+    if (TextLines::runs(inked, 2 * textHeight).size() != 1)
+        return area;
+    return cv::Rect(area.x, area.y, area.width, bar - area.y);
 }
 
 cv::Rect TableGrid::insideFrame(const RulingLines &lines, const cv::Rect &area)

@@ -63,6 +63,13 @@ struct TableGrid {
     // that frame it along its sides: a cell read beside the frame would take the frame's
     // line for a stroke ("69" read "691" against a sheet's right edge).
     static cv::Rect insideFrame(const RulingLines &lines, const cv::Rect &area);
+    // `area` (an area the text inside lays out) above a window's status bar at its foot: a
+    // line across the area, darker in `gray` than the ground on both sides of it (a stripe's
+    // edge is darker on one side only), with one phrase under it before the area's end, a
+    // bar no taller than a line and its padding, where no such line parts the rows above it
+    // (four at least). A table whose rows are ruled keeps its last row of one name.
+    static cv::Rect aboveStatusBar(const RulingLines &lines, const cv::Mat &gray, const cv::Mat &textInk,
+                                   const cv::Rect &area, int textHeight);
     // A cell merged over rows or columns that the rest of the table parts, whose text
     // stands in each of them apart, with a blank as wide as a letter is tall round every
     // line that parts them elsewhere, is as many cells whose lines the picture lost (a

@@ -1068,6 +1068,150 @@ TEST(TableGrid, LeavesOutTheWindowRoundASheetWhoseLinesRunOnToIt)
     }
 }
 
+TEST(TableGrid, LeavesOutAWindowsBarsWhoseSidesRunOnBesideTheList)
+{
+    // A window (x 2 to 642, y 4 to 220) with a title bar ruled off at y 27, a list framed
+    // inside it (x 13 to 631, y 35 to 188) of a header and seven rows 19 pixels apart in
+    // seven columns, a status line under the list (y 200). Some of the list's rules run on
+    // to the window's left side, some not: the window's side stands beside the rows in
+    // pieces, and the bars over and under the list are one cell across each, the window's.
+    const cv::Size size(646, 224);
+    std::vector<std::array<int, 3>> across{{4, 0, 645}, {27, 0, 645}, {220, 0, 645}, {35, 14, 632}, {188, 14, 632}};
+    const std::array<int, 7> rules{54, 73, 92, 111, 130, 149, 168};
+    const std::array<int, 7> from{14, 0, 7, 9, 0, 0, 0};
+    for (size_t k = 0; k < rules.size(); ++k)
+        across.push_back({rules[k], from[k], 632});
+    std::vector<std::array<int, 3>> down{{2, 4, 220}, {642, 4, 220}};
+    for (const int x : {13, 176, 260, 304, 370, 444, 502, 631})
+        down.push_back({x, 35, 188});
+    cv::Mat ink = cv::Mat::zeros(size, CV_8U);
+    ink(cv::Rect(20, 10, 120, 10)).setTo(255);  // the title
+    ink(cv::Rect(16, 202, 180, 10)).setTo(255); // the status line
+    for (int row = 0; row < 8; ++row) {
+        for (const int x : {20, 180, 265, 310, 375, 450, 510})
+            ink(cv::Rect(x, 40 + 19 * row, 30, 10)).setTo(255);
+    }
+    const TableGrid::Found found = TableGrid::ruled(drawnLines(size, across, down), size, 10);
+    ASSERT_EQ(found.grids.size(), 1u);
+    TableGrid grid = found.grids.front();
+    TableGrid::leaveOutWindow(grid, ink, 10);
+    EXPECT_EQ(layoutShapeOf(grid), (LayoutShape{8, 7, 0}));
+    EXPECT_NEAR(grid.bounds.y, 35, 3);
+    EXPECT_NEAR(grid.bounds.br().y, 188, 3);
+    EXPECT_TRUE(grid.framedBelow);
+}
+
+TEST(RulingLines, TakesNoTextureForLinesNorJoinsALineToOne)
+{
+    // A window's title bar drawn with a grip of short strokes 4 pixels apart between two
+    // rules (x 240 to 560, y 17 to 49), the window's label under it (y 75 to 93), a list's header under that
+    // with its sections parted by lines down from y 113 to 151, letters 18 pixels tall. The
+    // strokes are no lines, and the sections' lines start where they are drawn: joined to
+    // the grip's strokes over the label they would pass for strokes through its text.
+    const auto ink = [](int pitch) {
+        cv::Mat out = cv::Mat::zeros(260, 700, CV_8U);
+        for (int x = 240; x <= 560; x += pitch)
+            out(cv::Rect(x, 17, 2, 33)).setTo(255);
+        out(cv::Rect(230, 16, 340, 1)).setTo(255);
+        out(cv::Rect(230, 50, 340, 1)).setTo(255);
+        out(cv::Rect(27, 75, 340, 18)).setTo(255);
+        for (const int x : {315, 427, 611})
+            out(cv::Rect(x, 113, 2, 39)).setTo(255);
+        out(cv::Rect(20, 112, 660, 1)).setTo(255);
+        out(cv::Rect(20, 151, 660, 2)).setTo(255);
+        return out;
+    };
+    const auto downIn = [](const RulingLines &lines, int from, int to) {
+        return std::count_if(lines.verticalSegments.begin(), lines.verticalSegments.end(),
+                             [&](const RulingLines::Segment &s) { return s.position >= from && s.position <= to; });
+    };
+    const struct Case {
+        const char *what;
+        int pitch;
+        long gripLines; // lines down found among the grip's strokes (x 240 to 560, above y 60)
+    } cases[] = {
+        {"a grip of strokes 4 apart", 4, 0},
+        // Lines a letter apart are a grid of boxes, each holding a letter: lines all.
+        {"boxes a letter wide", 18, 18},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const RulingLines lines = RulingLines::find(ink(c.pitch), 18);
+        long grip = 0;
+        for (const RulingLines::Segment &s : lines.verticalSegments) {
+            if (s.to < 60 && s.position >= 240 && s.position <= 562)
+                ++grip;
+        }
+        EXPECT_EQ(grip, c.gripLines);
+        // Each section's line runs from the header's top to its rule, and no further up.
+        for (const int x : {316, 428, 612}) {
+            ASSERT_EQ(downIn(lines, x - 1, x + 1), 1) << x;
+            const auto line = std::find_if(lines.verticalSegments.begin(), lines.verticalSegments.end(),
+                                           [&](const RulingLines::Segment &s) { return std::abs(s.position - x) <= 1; });
+            EXPECT_GE(line->from, 110) << x;
+            EXPECT_LE(line->to, 153) << x;
+        }
+    }
+}
+
+TEST(TableGrid, EndsAListLaidOutByItsTextAboveAWindowsStatusBar)
+{
+    // A list in a window (x 0 to 400, y 0 to 300), letters 12 pixels tall: a header over
+    // the rule at y 40, eight rows 28 pixels apart striped every other one (a stripe's
+    // edges are rules one side of which is the stripe), and under them at y 264 a status
+    // bar three letters tall: a drawn line, a band of its own and a line of text. Its text is no last row.
+    const cv::Rect area(0, 0, 400, 300);
+    const auto picture = [](bool drawnBarLine, bool ruledRows) {
+        cv::Mat gray(300, 400, CV_8U, cv::Scalar(255));
+        for (int row = 1; row < 8; row += 2)
+            gray.rowRange(40 + 28 * row, 40 + 28 * (row + 1)).setTo(244);
+        gray.rowRange(264, 300).setTo(236);
+        if (drawnBarLine)
+            gray.row(264).setTo(201);
+        gray.row(40).setTo(180);
+        if (ruledRows) {
+            for (int row = 1; row < 8; ++row)
+                gray.row(40 + 28 * row).setTo(180);
+        }
+        return gray;
+    };
+    std::vector<std::array<int, 3>> across{{40, 0, 399}, {264, 0, 399}};
+    for (int row = 1; row < 8; ++row)
+        across.push_back({40 + 28 * row, 0, 399});
+    const RulingLines lines = drawnLines(area.size(), across, {});
+    const auto text = [](const std::vector<std::pair<int, int>> &bar) {
+        cv::Mat ink = cv::Mat::zeros(300, 400, CV_8U);
+        for (int row = -1; row < 8; ++row) {
+            for (const int x : {10, 150, 290})
+                ink(cv::Rect(x, 48 + 28 * row, 60, 12)).setTo(255);
+        }
+        for (const auto &[x, width] : bar)
+            ink(cv::Rect(x, 276, width, 12)).setTo(255);
+        return ink;
+    };
+    const struct Case {
+        const char *what;
+        cv::Mat gray, ink;
+        int bottom;
+    } cases[] = {
+        {"a status bar", picture(true, false), text({{10, 80}}), 264},
+        // Words a full-width comma's room apart are one status.
+        {"a status of two words", picture(true, false), text({{10, 60}, {82, 90}}), 264},
+        // A band's edge is no line drawn: nothing tells the bar from a last row.
+        {"a band under the rows without a line", picture(false, false), text({{10, 80}}), 300},
+        // Rows ruled by drawn lines: the last one of one name is the table's.
+        {"ruled rows", picture(true, true), text({{10, 80}}), 300},
+        // A label and an amount in their columns: a last row, as a total is.
+        {"a row of two cells", picture(true, false), text({{10, 60}, {290, 60}}), 300},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const cv::Rect inside = TableGrid::aboveStatusBar(lines, c.gray, c.ink, area, 12);
+        EXPECT_EQ(inside.y, 0);
+        EXPECT_EQ(inside.br().y, c.bottom);
+    }
+}
+
 TEST(TableGrid, TakesNoBoundaryFromARunThatDividesNoCell)
 {
     // Three rows and three columns, 100 by 40 pixels each.
