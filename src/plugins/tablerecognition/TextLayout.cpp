@@ -205,6 +205,7 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
                 inside.push_back(x - area.x);
         }
         splitAt(*rows, text, boundaries, inside);
+        dropBesideSections(*rows, boundaries, inside);
     }
     splitAt(*rows, text, boundaries, alignedEdges(*rows, text, textHeight));
     if (boundaries.empty())
@@ -279,6 +280,25 @@ void TextLayout::splitAt(TextLines::Rows &rows, const cv::Mat &text, std::vector
             }
             level.phrases = std::move(cut);
         }
+    }
+}
+
+void TextLayout::dropBesideSections(const TextLines::Rows &rows, std::vector<int> &boundaries, const std::vector<int> &sections)
+{
+    const auto section = [&](int x) { return std::find(sections.begin(), sections.end(), x) != sections.end(); };
+    const auto holdsAPhrase = [&](int from, int to) {
+        return std::any_of(rows.levels.begin(), rows.levels.end(), [&](const TextLines::Level &level) {
+            return std::any_of(level.phrases.begin(), level.phrases.end(),
+                               [&](const TextLines::Phrase &p) { return p.from > from && p.to < to; });
+        });
+    };
+    for (size_t k = 0; k + 1 < boundaries.size();) {
+        const int a = boundaries[k];
+        const int b = boundaries[k + 1];
+        if (section(a) != section(b) && !holdsAPhrase(a, b))
+            boundaries.erase(boundaries.begin() + std::ptrdiff_t(section(a) ? k + 1 : k));
+        else
+            ++k;
     }
 }
 

@@ -48,6 +48,11 @@ struct TextLayout {
     // closer than a word's space: a size set right beside a user set left), is a boundary:
     // the phrases run on over it are cut there.
     static void splitAt(TextLines::Rows &rows, const cv::Mat &text, std::vector<int> &boundaries, const std::vector<int> &places);
+    // A boundary the text's gaps gave beside one of a header's section lines (`sections`),
+    // where no phrase stands wholly between the two (a long name run on towards the next
+    // section, a wide amount towards the one before, over the blank the other rows leave):
+    // the two bound no column, and the section line alone is kept.
+    static void dropBesideSections(const TextLines::Rows &rows, std::vector<int> &boundaries, const std::vector<int> &sections);
     // A column set right beside one set left, about a space apart (x inside the text):
     // where the body's rows (three at least, two thirds of them) end their ink at one place
     // and start it again at one place three tenths of a letter or more further, inside

@@ -193,6 +193,38 @@ TEST(TextLayout, PartsTheColumnsAtAListViewsHeaderSectionsWhereTheBodyLeavesThem
     }
 }
 
+TEST(TextLayout, DropsABoundaryBesideAHeadersSectionLineWithNoPhraseBetween)
+{
+    // Names under a header whose sections part at x 180 and 280 (letters 12 pixels tall),
+    // figures in the next two columns. One name runs on from 20 to 170, over the blank the
+    // others leave after theirs, where the text's gaps gave a boundary (at 85): no phrase
+    // stands wholly between it and the section line, and the two bound no column.
+    const std::vector<std::pair<int, int>> heading{{20, 40}, {190, 50}, {290, 40}};
+    const std::vector<std::pair<int, int>> row{{20, 60}, {190, 60}, {290, 60}};
+    const std::vector<std::pair<int, int>> longName{{20, 150}, {190, 60}, {290, 60}};
+    const std::vector<std::pair<int, int>> shortWord{{20, 60}, {100, 40}, {190, 60}, {290, 60}};
+    const struct Case {
+        const char *what;
+        std::vector<std::vector<std::pair<int, int>>> rows;
+        std::vector<int> boundaries, want;
+    } cases[] = {
+        {"a long name", {heading, row, longName, row, row}, {85, 180, 280}, {180, 280}},
+        // An amount run on back towards the section before it: the same on the other side.
+        {"a wide amount", {heading, row, {{20, 60}, {190, 60}, {200, 130}}, row}, {180, 280, 300}, {180, 280}},
+        // A word standing in the blank alone is a column's.
+        {"a word of its own between", {heading, row, longName, shortWord, row}, {85, 180, 280}, {85, 180, 280}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const cv::Mat ink = wordBlocks(c.rows, 12, 30, 400);
+        const std::optional<TextLines::Rows> rows = TextLines::rows(TextLines::phrases(ink, TextLines::bands(ink, 12), 12));
+        ASSERT_TRUE(rows);
+        std::vector<int> boundaries = c.boundaries;
+        TextLayout::dropBesideSections(*rows, boundaries, {180, 280});
+        EXPECT_EQ(boundaries, c.want);
+    }
+}
+
 TEST(TextLayout, PartsAColumnSetRightFromOneSetLeftASpaceAfterIt)
 {
     // Numbers set right to x 250 and names set left from 255, a blank of four pixels (a
@@ -1210,6 +1242,46 @@ TEST(TableGrid, EndsAListLaidOutByItsTextAboveAWindowsStatusBar)
         EXPECT_EQ(inside.y, 0);
         EXPECT_EQ(inside.br().y, c.bottom);
     }
+}
+
+TEST(TableGrid, TakesAHeadersBandOfSectionsAndTheStripedRowsUnderItForOneList)
+{
+    // A tree view with no grid lines whose picture starts at its header (letters 14 pixels
+    // tall): the header's sections parted by lines down from y 1 to its rule at y 30, no
+    // frame round the list, the rows under it ruled by their stripes' edges alone, 36
+    // pixels apart. The band alone is a table of one row, and the rows none; together they
+    // are one list laid out by its text, its columns parted at the sections' lines.
+    const cv::Size size(400, 300);
+    std::vector<std::array<int, 3>> across{{30, 2, 395}};
+    const std::vector<std::array<int, 3>> down{{100, 1, 30}, {200, 1, 30}, {300, 1, 30}};
+    for (int y = 66; y <= 246; y += 36)
+        across.push_back({y, 0, 399});
+    const TableGrid::Found found = TableGrid::ruled(drawnLines(size, across, down), size, 14);
+    EXPECT_TRUE(found.grids.empty());
+    EXPECT_TRUE(found.rowRuledAreas.empty());
+    ASSERT_EQ(found.openAreas.size(), 1u);
+    EXPECT_LE(found.openAreas.front().y, 1);
+    EXPECT_GE(found.openAreas.front().br().y, 246);
+    EXPECT_LE(found.openAreas.front().x, 2);
+    ASSERT_EQ(found.headerSections.front().size(), 3u);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(found.headerSections.front()[k], 100 * int(k + 1), 2);
+    // A band whose rules run as wide as the stripes' edges (letters 20 pixels tall, rows 52
+    // apart): its rules are the first of the run, and the area reaches over it.
+    const cv::Size tall(400, 600);
+    std::vector<std::array<int, 3>> run{{84, 0, 399}, {135, 0, 399}};
+    for (int y = 188; y <= 500; y += 52)
+        run.push_back({y, 0, 399});
+    const TableGrid::Found within =
+        TableGrid::ruled(drawnLines(tall, run, {{100, 84, 135}, {200, 84, 135}, {300, 84, 135}}), tall, 20);
+    EXPECT_TRUE(within.grids.empty());
+    ASSERT_EQ(within.openAreas.size(), 1u);
+    EXPECT_LE(within.openAreas.front().y, 84);
+    EXPECT_EQ(within.headerSections.front().size(), 3u);
+    // With no rows ruled under it, a ruled row of cells is a table of its own, as ever.
+    const TableGrid::Found alone = TableGrid::ruled(drawnLines(size, {{30, 2, 395}}, down), size, 14);
+    ASSERT_EQ(alone.grids.size(), 1u);
+    EXPECT_EQ(alone.grids.front().rowCount, 1);
 }
 
 TEST(TableGrid, TakesNoBoundaryFromARunThatDividesNoCell)
