@@ -616,39 +616,55 @@ TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int t
     // window: its columns come from the text inside, and the window's lines round it (a
     // status bar, a title, a button) stay outside.
     const cv::Rect picture(0, 0, size.width, size.height);
+    // A header's band ruled into its sections alone, its lines touching no frame, right over
+    // rows no line down parts (a tree view with no grid lines): the band and the rows are one
+    // list, its sections parting the columns the rows' text sets. Apart, the band was a table
+    // of one row and the rows another, or none. `top` is where the rows' area starts, `first`
+    // its first rule, where the band's own rule may be one of the rows'.
+    const auto bandOver = [&](const cv::Rect &area, int first) {
+        return std::find_if(tables.begin(), tables.end(), [&](const Table &t) {
+            const int along = std::min(t.area.br().x, area.br().x) - std::max(t.area.x, area.x);
+            const bool over = (t.area.y < area.y && t.area.br().y >= area.y - 2 * textHeight
+                               && t.area.br().y <= area.y + 3 * textHeight)
+                || (t.area.y <= first + 3 * textHeight && t.area.br().y >= first - 2 * textHeight);
+            return t.grid && t.grid->rowCount == 1 && t.grid->columnCount > 1 && over && along * 5 >= t.area.width * 4;
+        });
+    };
+    // The band and the rows' area as one open area, the band's lines down (its sides too,
+    // where the list runs on past them) its header's sections.
+    const auto asHeader = [&](const Table &band, const cv::Rect &area, std::vector<int> sections) {
+        const cv::Rect list = (band.area | area) & picture;
+        std::vector<int> down{band.grid->bounds.x, band.grid->bounds.br().x - 1};
+        for (size_t k = 1; k < band.grid->cells.size(); ++k)
+            down.push_back((band.grid->cells[k - 1].box.br().x + band.grid->cells[k].box.x) / 2);
+        for (const int x : down) {
+            if (x - list.x >= 2 * textHeight && list.br().x - x >= 2 * textHeight)
+                sections.push_back(x);
+        }
+        std::sort(sections.begin(), sections.end());
+        sections.erase(std::unique(sections.begin(), sections.end()), sections.end());
+        return Table{list, std::nullopt, false, sections};
+    };
+    for (size_t i = 0; i < tables.size(); ++i) {
+        if (tables[i].grid || tables[i].rowRuled)
+            continue;
+        const auto band = bandOver(tables[i].area, tables[i].area.y);
+        if (band == tables.end() || band->area == tables[i].area)
+            continue;
+        tables[i] = asHeader(*band, tables[i].area, tables[i].sections);
+        if (size_t(band - tables.begin()) < i)
+            --i;
+        tables.erase(band);
+    }
     for (const cv::Rect &area : ruleParted(lines.horizontalSegments, textHeight)) {
-        // A header's band ruled into its sections alone, its lines touching no frame, right
-        // over rows parted by their stripes' edges alone (a tree view with no grid lines): the
-        // band and the rows are one list, its sections parting the columns the rows' text
-        // sets. Apart, the band was a table of one row and the rows none.
-        // The band stands over the area, or over its first rule where the band's own rule
-        // is one of the run's.
         int firstRule = area.br().y;
         for (const Segment &s : lines.horizontalSegments) {
             const int across = std::min(s.to, area.br().x) - std::max(s.from, area.x);
             if (s.position >= area.y && across * 10 >= (area.width - 2 * textHeight) * 9)
                 firstRule = std::min(firstRule, s.position);
         }
-        const auto band = std::find_if(tables.begin(), tables.end(), [&](const Table &t) {
-            const int along = std::min(t.area.br().x, area.br().x) - std::max(t.area.x, area.x);
-            const bool over = (t.area.y < area.y && t.area.br().y >= area.y - 2 * textHeight
-                               && t.area.br().y <= area.y + 3 * textHeight)
-                || (t.area.y <= firstRule + 3 * textHeight && t.area.br().y >= firstRule - 2 * textHeight);
-            return t.grid && t.grid->rowCount == 1 && t.grid->columnCount > 1 && over && along * 5 >= t.area.width * 4;
-        });
-        if (band != tables.end()) {
-            const cv::Rect list = (band->area | area) & picture;
-            std::vector<int> sections;
-            // The band's lines down, its sides among them where the list runs on past them.
-            std::vector<int> down{band->grid->bounds.x, band->grid->bounds.br().x - 1};
-            for (size_t k = 1; k < band->grid->cells.size(); ++k)
-                down.push_back((band->grid->cells[k - 1].box.br().x + band->grid->cells[k].box.x) / 2);
-            for (const int x : down) {
-                if (x - list.x >= 2 * textHeight && list.br().x - x >= 2 * textHeight)
-                    sections.push_back(x);
-            }
-            std::sort(sections.begin(), sections.end());
-            *band = {list, std::nullopt, false, sections};
+        if (const auto band = bandOver(area, firstRule); band != tables.end()) {
+            *band = asHeader(*band, area, {});
             continue;
         }
         const bool taken = std::any_of(tables.begin(), tables.end(), [&](const Table &t) { return (t.area & area).area() > 0; });

@@ -1284,6 +1284,26 @@ TEST(TableGrid, TakesAHeadersBandOfSectionsAndTheStripedRowsUnderItForOneList)
     EXPECT_EQ(alone.grids.front().rowCount, 1);
 }
 
+TEST(TableGrid, TakesAHeadersBandOfSectionsInsideAFrameForTheListsHeader)
+{
+    // A list in its frame (x 10 to 390, y 10 to 230), letters 12 pixels tall, whose header's
+    // sections are parted by lines down from y 16 to its rule at y 40 and the rule runs
+    // from x 16 to 384: the header's lines stand clear of the frame. Under the header rows
+    // no line parts. The frame round the band is no table, and the band alone was the
+    // picture's one table of one row: together they are one list laid out by its text.
+    const cv::Size size(400, 240);
+    const std::vector<std::array<int, 3>> across{{10, 10, 390}, {230, 10, 390}, {40, 16, 384}, {16, 16, 384}};
+    const std::vector<std::array<int, 3>> down{{10, 10, 230}, {390, 10, 230}, {100, 16, 40}, {200, 16, 40}, {300, 16, 40}};
+    const TableGrid::Found found = TableGrid::ruled(drawnLines(size, across, down), size, 12);
+    EXPECT_TRUE(found.grids.empty());
+    ASSERT_EQ(found.openAreas.size(), 1u);
+    EXPECT_GE(found.openAreas.front().br().y, 228);
+    EXPECT_LE(found.openAreas.front().y, 16);
+    ASSERT_EQ(found.headerSections.front().size(), 3u);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(found.headerSections.front()[k], 100 * int(k + 1), 2);
+}
+
 TEST(TableGrid, TakesNoBoundaryFromARunThatDividesNoCell)
 {
     // Three rows and three columns, 100 by 40 pixels each.
