@@ -122,7 +122,8 @@ KINDS = {
                      "Tk's ttk::treeview under Xvfb in the clam, alt and default themes, tk scaling 1x, 1.5x and 2x, "
                      "light and dark: raised header sections with a sort arrow in the sorted one and a funnel in "
                      "another, an icon before every name, rows striped by tags without rules, one selected, a "
-                     "path above and a status line below; files, processes, an account register, downloads"),
+                     "path above and a status line below, one list sunk in a ttk::frame with padding inside it; files, "
+                     "processes, an account register, downloads, departures"),
     "list-view-web": ("tuning", "header rows with controls",
                       "a desktop-style list view drawn by Chromium at 1x, 1.5x and 2x, light and dark (a file "
                       "manager, a mail client, a download list) in a window with a title bar, a toolbar and a "
@@ -132,16 +133,17 @@ KINDS = {
                         "Java Swing's JTable in a JScrollPane under Xvfb in the Metal and Nimbus looks at 1x, 1.5x "
                         "and 2x, light and dark: a TableRowSorter's indicator in the sorted heading, an icon before "
                         "every name, one row selected, grid lines on, rows only or off, Nimbus's own striped rows, "
-                        "a title bar Metal draws or a label above and a status line below; music, stock, jobs, "
-                        "customers"),
+                        "a title bar Metal draws or a label above and a status line below, a bevel or a line border "
+                        "round two scroll panes with an empty border inside it; music, stock, jobs, customers, "
+                        "bookings, meter readings"),
     "list-view-gtk": ("tuning", "header rows with controls",
                       "GTK 3's GtkTreeView in a GtkScrolledWindow under Xvfb in Adwaita and its dark variant, "
                       "GDK_SCALE 1x and 2x, GDK_DPI_SCALE 1.25 and 1.5: the theme's sort indicator, an icon of the "
                       "theme before every name, striped rows, one row selected, numbers set right, grid lines "
                       "off, rows, columns or both, a header bar or a toolbar above and a status bar below in "
                       "some, a header band in a program's colour, many short rows, empty striped rows below the "
-                      "list's, one made 0.7 of its size; package updates, library loans, a timesheet, fund "
-                      "holdings, marks, a forecast"),
+                      "list's, one made 0.7 of its size, one sunk in a GtkFrame with padding inside it; package "
+                      "updates, library loans, a timesheet, fund holdings, marks, a forecast, meter readings"),
     "list-view-small": ("tuning", "header rows with controls",
                         "Tk and Swing list views (as list-view-tk and list-view-swing draw them, other contents) "
                         "shown smaller by a bilinear filter to 0.6 to 0.8 of their size, or saved as JPEG 75, "
@@ -837,6 +839,51 @@ def exam_scores(rng):
         row.append(str(rank))
     rows += marks
     return rows, 1, "exam scores"
+
+
+def meter_readings(rng):
+    """A utility's meter readings: meter numbers, the previous and current readings with
+    thousands separators, the units used, a tariff and the charge."""
+    streets = ["梧桐路 12 号", "Elm Street 4", "解放大道 208 号", "Harbour View 17", "青年路 3 号楼", "Mill Lane 9",
+               "朝阳里 6 号", "Station Road 41", "新华街 77 号", "Orchard Close 2"]
+    rows = [["表号", "地址", "上次读数", "本次读数", "用量 (kWh)", "单价", "电费"]]
+    for street in rng.sample(streets, rng.randint(7, 8)):
+        before = rng.randint(1_200, 48_000)
+        used = rng.randint(35, 980)
+        tariff = rng.choice([0.538, 0.588, 0.638, 0.8883])
+        rows.append([f"DB{figures(rng, 8)}", street, f"{before:,}", f"{before + used:,}", str(used), f"{tariff:.4f}",
+                     f"¥{used * tariff:,.2f}"])
+    return rows, 1, "meter readings"
+
+
+def departures(rng):
+    """An airport's departures: flight numbers, destinations, times, gates, the delay in
+    minutes and the seats still free."""
+    places = ["Lisbon", "成都双流", "Helsinki", "昆明长水", "Nairobi", "Osaka Kansai", "西安咸阳", "Reykjavík",
+              "Toronto Pearson", "乌鲁木齐", "Santiago"]
+    rows = [["Flight", "Destination", "Departs", "Gate", "Delay (min)", "Seats free", "Fare"]]
+    for place in rng.sample(places, rng.randint(7, 8)):
+        hour, minute = rng.randint(6, 22), rng.choice([0, 5, 15, 20, 35, 40, 50, 55])
+        rows.append([f"{rng.choice(['CA', 'MU', 'AY', 'KQ', 'TP', 'FI'])}{rng.randint(100, 9899)}", place,
+                     f"{hour:02d}:{minute:02d}", f"{rng.choice('ABCDE')}{rng.randint(1, 48)}",
+                     str(rng.choice([0, 0, rng.randint(5, 190)])), str(rng.randint(0, 64)),
+                     f"€{rng.randint(39, 1_890):,}.{rng.choice(['00', '50', '99'])}"])
+    return rows, 1, "departures"
+
+
+def room_bookings(rng):
+    """A guest house's bookings: rooms, guests, arrival dates, nights, the nightly rate, the
+    deposit paid and what is still owed."""
+    guests = ["Amara Okafor", "林嘉怡", "Tomás Herrera", "Ingrid Solberg", "陈思源", "Priya Raman", "Lukas Brandt",
+              "高木 遥", "Noah Fischer", "Sofia Costa", "马文博"]
+    rows = [["Room", "Guest", "Arrives", "Nights", "Rate", "Deposit", "Balance due"]]
+    for guest in rng.sample(guests, rng.randint(7, 9)):
+        nights, rate = rng.randint(1, 14), rng.choice([68, 85, 112, 140, 195, 260])
+        deposit = rng.choice([0, rate, rate * min(nights, 2)])
+        rows.append([f"{rng.randint(1, 4)}{rng.randint(1, 19):02d}", guest,
+                     f"2026-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d}", str(nights), f"{rate:.2f}",
+                     f"{deposit:,.2f}", f"{nights * rate - deposit:,.2f}"])
+    return rows, 1, "room bookings"
 
 
 # ---------------------------------------------------------------------------------------
@@ -1626,6 +1673,11 @@ ttk::style configure Treeview -rowheight [expr {[font metrics TkDefaultFont -lin
 wm geometry . +0+0
 ttk::frame .f -padding [px 8]
 ttk::label .f.path -text $above
+if {$framed} {
+    # A sunken frame round the list, an empty border between it and the list; made before
+    # the list so that the list stands above it.
+    ttk::frame .f.box -relief sunken -borderwidth [px 2] -padding [px 6]
+}
 set ids {}
 for {set c 1} {$c < $columns} {incr c} { lappend ids "c$c" }
 ttk::treeview .f.t -columns $ids -show {tree headings} \
@@ -1658,9 +1710,16 @@ foreach row $body {
     if {$index == $selectedRow} { .f.t selection set $item; .f.t focus $item }
     incr index
 }
-grid .f.path - -sticky w -pady [list 0 [px 6]]
-grid .f.t .f.sb -sticky nsew
-grid .f.status - -sticky w -pady [list [px 6] 0]
+if {$framed} {
+    grid .f.t .f.sb -in .f.box -sticky nsew
+    grid .f.path -sticky w -pady [list 0 [px 6]]
+    grid .f.box -sticky nsew
+    grid .f.status -sticky w -pady [list [px 6] 0]
+} else {
+    grid .f.path - -sticky w -pady [list 0 [px 6]]
+    grid .f.t .f.sb -sticky nsew
+    grid .f.status - -sticky w -pady [list [px 6] 0]
+}
 pack .f -fill both -expand 1
 focus .f.t
 update
@@ -1677,10 +1736,11 @@ TK_LOOKS = {
 
 
 def tk_view(rows, head, work, theme, factor, look, sort, right, selected=None, funnel=None, row_pad=4,
-            family="", above="", below=""):
+            family="", above="", below="", framed=False):
     """The rows in a ttk::treeview as a desktop program's list shows them, under Xvfb: the
     first column the tree's own with an icon before every name, the sorted column's heading
-    with an arrow, rows striped by tags, one selected, a path above and a status line below."""
+    with an arrow, rows striped by tags, one selected, a path above and a status line below,
+    and where `framed` a sunken ttk::frame round the list with padding inside it."""
     dark, window, paper, ink, band, edge, stripe, picked, picked_ink, icon_ink, icon_fill, icon_edge = TK_LOOKS[look]
     source = os.path.join(work, "view.txt")
     with open(source, "w", encoding="utf-8") as f:
@@ -1691,7 +1751,7 @@ def tk_view(rows, head, work, theme, factor, look, sort, right, selected=None, f
                     selectedInk=picked_ink, iconInk=icon_ink, iconFill=icon_fill, iconEdge=icon_edge, rowPad=row_pad,
                     above=above, below=below, sortColumn=sort[0], sortDirection=sort[1],
                     funnelColumn=-1 if funnel is None else funnel, selectedRow=-1 if selected is None else selected,
-                    right=" ".join(str(c) for c in right))
+                    right=" ".join(str(c) for c in right), framed=int(framed))
     with open(script, "w", encoding="utf-8") as f:
         for key, value in settings.items():
             f.write(f"set {key} {{{value}}}\n")
@@ -1920,7 +1980,17 @@ public class ListView {
         JPanel pane = new JPanel(new BorderLayout(0, 6));
         pane.setBorder(BorderFactory.createEmptyBorder(8, 8, 8, 8));
         if (!get("above").isEmpty()) pane.add(new JLabel(get("above")), BorderLayout.NORTH);
-        pane.add(new JScrollPane(table), BorderLayout.CENTER);
+        JScrollPane scroll = new JScrollPane(table);
+        // A frame round the list (a lowered bevel or a line), an empty border between it and the table.
+        int inside = get("frameInside").isEmpty() ? 0 : Integer.parseInt(get("frameInside"));
+        if (get("frame").equals("bevel")) {
+            scroll.setBorder(BorderFactory.createCompoundBorder(BorderFactory.createLoweredBevelBorder(),
+                    BorderFactory.createEmptyBorder(inside, inside, inside, inside)));
+        } else if (get("frame").equals("line")) {
+            scroll.setBorder(BorderFactory.createCompoundBorder(BorderFactory.createLineBorder(colour("frameColour")),
+                    BorderFactory.createEmptyBorder(inside, inside, inside, inside)));
+        }
+        pane.add(scroll, BorderLayout.CENTER);
         if (!get("below").isEmpty()) pane.add(new JLabel(get("below")), BorderLayout.SOUTH);
         frame.setContentPane(pane);
         frame.pack();
@@ -1972,11 +2042,13 @@ def swing_classes(work):
 
 
 def swing_view(rows, head, work, look, factor, sort, right, grid, selected=None, title="", title_bar=False,
-               above="", below="", text="on", row_pad=4):
+               above="", below="", text="on", row_pad=4, frame=None):
     """The rows in a JTable in a JScrollPane as a Swing program's list shows them, under
     Xvfb: sorted by a TableRowSorter (its indicator in the sorted heading), an icon before
     every name, one row selected, grid lines as `grid` says ("all", "rows" or "none"), a
-    title bar the look draws itself, a label above and a status line below where given.
+    title bar the look draws itself, a label above and a status line below where given, and
+    where `frame` is given ("bevel" or "line", the empty border's width, the line's colour)
+    that frame round the scroll pane in place of the look's own border.
     Returns the picture and the rows in the order the view shows them."""
     classes = swing_classes(work)
     source = os.path.join(work, "swing-view.txt")
@@ -1985,6 +2057,8 @@ def swing_view(rows, head, work, look, factor, sort, right, grid, selected=None,
     settings = dict(SWING_LOOKS[look], source=source, title=title, titleBar=int(title_bar), above=above,
                     below=below, sortColumn=sort[0], sortDirection=sort[1], right=" ".join(str(c) for c in right),
                     grid=grid, rowPad=row_pad, selectedRow=-1 if selected is None else selected)
+    if frame:
+        settings.update(frame=frame[0], frameInside=frame[1], frameColour=frame[2] if len(frame) > 2 else "")
     # X11's Java rounds a fractional scale down: such a scale is painted by Swing itself.
     whole = float(factor).is_integer()
     picture_path = os.path.join(work, "swing-view.png")
@@ -2124,7 +2198,18 @@ scrolled = Gtk.ScrolledWindow()
 scrolled.set_policy(Gtk.PolicyType.NEVER, Gtk.PolicyType.NEVER)
 scrolled.set_shadow_type(Gtk.ShadowType.IN)
 scrolled.add(view)
-box.pack_start(scrolled, True, True, 0)
+if s["frame"]:
+    # The list sunk in a frame of its own inside the window, an empty border between the
+    # frame and the list: the frame is the GtkFrame's, the scrolled window draws none.
+    margin, padding = s["frame"]
+    scrolled.set_shadow_type(Gtk.ShadowType.NONE)
+    frame = Gtk.Frame(shadow_type=Gtk.ShadowType.IN, margin=margin)
+    inner = Gtk.Box(border_width=padding)
+    inner.pack_start(scrolled, True, True, 0)
+    frame.add(inner)
+    box.pack_start(frame, True, True, 0)
+else:
+    box.pack_start(scrolled, True, True, 0)
 if s["status"]:
     status = Gtk.Statusbar()
     status.push(0, s["status"])
@@ -2176,14 +2261,15 @@ GTK_LOOKS = {
 
 def gtk_view(rows, head, work, look, scale, text_scale, sort, right, grid, selected=None, stripes=True, icons=(),
              title="", subtitle="", bar=None, search="", status="", scrollbar=False, font="", rgba="grayscale",
-             band=None, blank=0):
+             band=None, blank=0, frame=None):
     """The rows in a GtkTreeView in a GtkScrolledWindow as a GTK 3 program's list shows them,
     under Xvfb in Adwaita or Adwaita's dark variant: `scale` the whole window's (GDK_SCALE),
     `text_scale` the text's alone (GDK_DPI_SCALE), the sorted column's heading with the
     theme's indicator, an icon of the theme before every name, one row selected, grid lines
     as `grid` says ("none", "rows", "columns" or "all"), a header bar or a toolbar above and
     a status bar below where given, a header band of the program's colours (background,
-    ink, border) and `blank` empty rows below the list's where given."""
+    ink, border), `blank` empty rows below the list's and a frame round the list where given
+    (`frame`: the frame's margin in the window and the empty border inside it)."""
     dark, stripe = GTK_LOOKS[look]
     program = os.path.join(work, "gtk-view.py")
     with open(program, "w", encoding="utf-8") as f:
@@ -2194,7 +2280,7 @@ def gtk_view(rows, head, work, look, scale, text_scale, sort, right, grid, selec
                        icons=list(icons) or ["text-x-generic"], grid=grid, right=right, sortColumn=sort[0],
                        sortDirection=sort[1], selected=selected, title=title, subtitle=subtitle, bar=bar,
                        search=search, status=status, scrollbar=scrollbar, font=font, rgba=rgba, band=band,
-                       blank=blank), f, ensure_ascii=False)
+                       blank=blank, frame=frame), f, ensure_ascii=False)
     config = os.path.join(work, "gtk-config")
     os.makedirs(config, exist_ok=True)
     with xvfb(work) as env:
@@ -2476,6 +2562,18 @@ PICTURES = [
                    selected=3, icons=["x-office-calendar"], band=("#6b3fa0", "#ffffff", "#553080"),
                    title="Timesheet", subtitle="November", bar="header", status="Sorted by date"),
           shrink=(0.7, "bilinear"))),
+    ("list-view-gtk-meters-framed-1x", "list-view-gtk", meter_readings,
+     dict(gtk=dict(look="adwaita", scale=1, text_scale=1, sort=(4, "down"), right=[2, 3, 4, 5, 6], grid="none",
+                   selected=2, icons=["x-office-spreadsheet"], status="抄表日期 2026-11-30", frame=(12, 6)))),
+    ("list-view-tk-clam-departures-framed-dark-1.5x", "list-view-tk", departures,
+     dict(tk=dict(theme="clam", factor=1.5, look="dark", sort=(2, "up"), right=[4, 5, 6], selected=3,
+                  above="Departures — Terminal 2", below="Times are local", framed=True))),
+    ("list-view-swing-metal-bookings-framed-2x", "list-view-swing", room_bookings,
+     dict(swing=dict(look="metal-light", factor=2, sort=(2, "up"), right=[3, 4, 5, 6], grid="none", selected=1,
+                     above="Bookings — December", below="Balance due on arrival", frame=("bevel", 6)))),
+    ("list-view-swing-nimbus-meters-framed-dark-1.5x", "list-view-swing", meter_readings,
+     dict(swing=dict(look="nimbus-dark", factor=1.5, sort=(4, "down"), right=[2, 3, 4, 5, 6], grid="none",
+                     selected=4, above="抄表记录 — 11 月", below="按用量排序", frame=("line", 8, "#646a72")))),
     ("header-chevrons-employees-1x", "header-chevrons", employees,
      dict(look="chevron-band", scale=1, header_extra=CHEVRONS)),
     ("header-chevrons-purchases-2x", "header-chevrons", purchases,
@@ -2774,6 +2872,7 @@ def draw(rows, head, contents, how, rng, work):
         picture = tk_view(rows_shown, head, work, **view)
         rows[:] = rows_shown
         made = (f"Tk {view['theme']} theme, ttk::treeview under Xvfb, tk scaling {view['factor']}x, {view['look']}, "
+                f"{'in a sunken ttk::frame with padding, ' if view.get('framed') else ''}"
                 f"sorted by column {view['sort'][0] + 1} {view['sort'][1]}")
         ground = picture.getpixel((0, 0))
     elif "swing" in how:
@@ -2789,6 +2888,7 @@ def draw(rows, head, contents, how, rng, work):
                 + (f", uiScale {view['factor']}x" if float(view["factor"]).is_integer()
                    else f", painted by Swing at {view['factor']}x (X11's Java has whole scales only)")
                 + f", grid {view['grid']}, text antialiasing {view.get('text', 'on')}, "
+                f"{'a %s border round the scroll pane, %d pixels empty inside it, ' % view['frame'][:2] if view.get('frame') else ''}"
                 f"sorted by column {view['sort'][0] + 1} {view['sort'][1]}")
         ground = picture.getpixel((0, 0))
     elif "gtk" in how:
@@ -2807,6 +2907,7 @@ def draw(rows, head, contents, how, rng, work):
                 f"{'a scrollbar, ' if view.get('scrollbar') else ''}"
                 f"{'a header band ' + view['band'][0] + ', ' if view.get('band') else ''}"
                 f"{str(view['blank']) + ' empty rows below, ' if view.get('blank') else ''}"
+                f"{'in a GtkFrame sunk in, margin %d and padding %d, ' % tuple(view['frame']) if view.get('frame') else ''}"
                 f"text {view.get('rgba', 'grayscale')}{', ' + view['font'] if view.get('font') else ''}, "
                 f"sorted by column {view['sort'][0] + 1} {view['sort'][1]}")
         ground = picture.getpixel((0, 0))
