@@ -21,9 +21,11 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 
@@ -52,6 +54,21 @@ public:
         relayout();
     }
 
+    // As tall as the lines the title takes at the width the layout gives it, asked in
+    // the same pass: a height taken from the text cut at the width it had before (the
+    // pane not yet laid out for the chosen clip) stood a line too tall or short for a
+    // frame, and the header jumped by a line once the next pass fitted it.
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override
+    {
+        const QMargins margins = contentsMargins();
+        const int inner = width - margins.left() - margins.right() - 2 * margin();
+        return textHeight(shownFor(inner)) + margins.top() + margins.bottom() + 2 * margin();
+    }
+
+    QSize minimumSizeHint() const override { return {0, heightForWidth(width())}; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
@@ -60,9 +77,11 @@ protected:
     }
 
 private:
-    void relayout()
+    // The title cut into at most two lines of `width`, the second ending in an ellipsis
+    // where more follows.
+    QString shownFor(int width) const
     {
-        const int width = qMax(40, contentsRect().width());
+        width = qMax(40, width);
         // Only the beginning can show; a two-megabyte title is not laid out whole.
         const QString head = m_full.left(1000);
         QTextLayout layout(head, font());
@@ -84,7 +103,23 @@ private:
         layout.endLayout();
         if (more && !lines.isEmpty())
             lines.last() = fontMetrics().elidedText(lines.last().trimmed() + QStringLiteral("…"), Qt::ElideRight, width);
-        const QString shown = lines.join(QLatin1Char('\n'));
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    // The height QLabel gives these lines: a selectable label lays its text out as a
+    // document without margins (the font's line box is a pixel shorter than its spacing).
+    int textHeight(const QString &shown) const
+    {
+        QTextDocument document;
+        document.setDefaultFont(font());
+        document.setDocumentMargin(0);
+        document.setPlainText(shown);
+        return qCeil(document.size().height());
+    }
+
+    void relayout()
+    {
+        const QString shown = shownFor(contentsRect().width() - 2 * margin());
         if (shown != text())
             setText(shown);
     }

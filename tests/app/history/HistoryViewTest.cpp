@@ -855,3 +855,48 @@ TEST_F(HistoryViewTest, TheSidebarCountsFollowEveryKindOfChange)
         ASSERT_EQ(shown(v, {work, home}), recounted(f.store)) << "step " << step << ": " << what.toStdString();
     }
 }
+
+// The detail pane shown for the first clip chosen, never laid out before: its title is
+// cut to the width the pane gives it before it is first drawn, not to the width it had
+// while the pane waited (a line taller or shorter for a frame, and the header and every
+// button under it jumping once the next layout fitted it).
+TEST_F(HistoryViewTest, TheDetailsTitleIsDrawnAtTheHeightOfItsNewWidthFromTheFirstFrame)
+{
+    const struct {
+        QString text;
+        int lines;
+    } cases[] = {
+        // One line in the pane, two at the width it had before.
+        {QStringLiteral("Quarterly numbers"), 1},
+        {QStringLiteral("Quarterly numbers for every region, ready for review before the board meets on Friday "
+                        "afternoon in the large room on the third floor, with the figures of the last three years"),
+         2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        history({c.text});
+        HistoryView v(f.store, f.shortcuts, f.router, f.workspace);
+        QLabel *title = v.detail()->header()->titleLabel();
+        struct Drawn : QObject {
+            QList<int> heights;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    heights.append(static_cast<QWidget *>(watched)->height());
+                return false;
+            }
+        } drawn;
+        title->installEventFilter(&drawn);
+        v.resize(1000, 700);
+        v.show();
+        ASSERT_TRUE(waitUntil([&] { return v.showsDetail() && !drawn.heights.isEmpty(); }));
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_EQ(title->text().count(QLatin1Char('\n')) + 1, c.lines) << title->text().toStdString();
+        // As tall as QLabel makes its lines: no later pass moves it by a pixel.
+        EXPECT_EQ(title->height(), title->QLabel::sizeHint().height());
+        for (int height : drawn.heights)
+            EXPECT_EQ(height, title->height()) << "a frame drawn at another height, of " << drawn.heights.size();
+        title->removeEventFilter(&drawn);
+    }
+}
