@@ -37,7 +37,6 @@ class Scenario(ShelfRun):
         super().__init__(root)
         # The settings window says where its controls are in this file.
         self.settings_state = os.path.join(root, "settings-state.json")
-        self.env["VASTEL_TEST_UI_STATE"] = os.path.join(root, "state.json")
 
     def chips(self, after):
         """The filter chips' screen rectangles logged since `after` characters of the log."""

@@ -1,6 +1,7 @@
 """The running program's clothesline shelf as the shelf scripts drive it: a history and
 groups seeded on disk, the shelf shown and hidden with its hot key, found on the X screen
-and clicked at the places its layout log gives, another program's window to return to."""
+and clicked at the places its layout log gives (its state file tells a click it has not
+taken from one on its way), another program's window to return to."""
 
 import base64
 import json
@@ -33,6 +34,9 @@ class ShelfRun(ProgramRun):
     def __init__(self, root):
         super().__init__(root)
         self.env["QT_LOGGING_RULES"] = "app.vastel.clipboard.shelf.debug=true;app.vastel.clipboard.sticky.info=true"
+        # The windows' state files, the shelf's beside them.
+        self.env["VASTEL_TEST_UI_STATE"] = os.path.join(root, "state.json")
+        self.shelf_state_path = os.path.join(root, "shelf-state.json")
         self.shots = os.environ.get("VASTEL_SCREENSHOT_DIR")
         self.target = None
         self.ids = {}
@@ -73,17 +77,38 @@ class ShelfRun(ProgramRun):
         time.sleep(0.05)  # a hand's pause between arriving and pressing
         subprocess.run(["xdotool", "click", str(button)], env=self.env, check=True, timeout=10)
 
-    def click_until(self, point, done, what, button=1):
-        """Clicks `point` until `done()` answers. On a loaded machine a click that arrives
-        while the window manager is still settling a freshly shown window can be lost; a
-        second click is what a person would do too."""
-        for _ in range(3):
+    def state(self):
+        """What the shelf's state file says: whether it is on the screen, where its buttons
+        and first cards are, its open menus, and when that was written."""
+        try:
+            with open(self.shelf_state_path, encoding="utf-8") as f:
+                return json.load(f)
+        except (FileNotFoundError, json.JSONDecodeError):
+            return {}
+
+    def click_until(self, point, done, what, button=1, tries=3):
+        """Clicks `point` until `done()` answers, and returns that answer. On a loaded
+        machine a click that arrives while the window manager is still settling a freshly
+        shown window can be lost; it is given again, as a person would, only once a state
+        the program wrote 1.5 s after the click still shows nothing of it, so a click
+        that was merely slow to arrive never acts twice."""
+        answer = {}
+
+        def answered_or_settled():
+            value = done()
+            if value:
+                answer["value"] = value
+                return True
+            return self.state().get("written", 0) > clicked + 1500
+
+        for _ in range(tries):
             self.click(*point, button=button)
-            try:
-                return wait_until(done, 4, what)
-            except AssertionError:
-                pass
-        return wait_until(done, 4, what)
+            clicked = time.time() * 1000
+            wait_until(answered_or_settled, 30, what)
+            if "value" in answer:
+                return answer["value"]
+            print("a click for %s was lost; clicking again" % what)
+        raise AssertionError("the shelf never showed " + what)
 
     def stored(self, key):
         """A preference as the program stored it."""

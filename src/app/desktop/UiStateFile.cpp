@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -55,13 +57,25 @@ void UiStateFile::write(const std::function<QJsonObject()> &read)
     }
 }
 
+QString UiStateFile::pathBeside(const QString &path, const QString &prefix)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(prefix + info.fileName());
+}
+
 QJsonObject UiStateFile::rect(const QWidget *widget, const QRect &local)
 {
     if (!widget || local.isEmpty())
         return {};
-    const QPoint topLeft = widget->mapToGlobal(local.topLeft());
-    return {{QLatin1String("x"), topLeft.x()}, {QLatin1String("y"), topLeft.y()},
-            {QLatin1String("w"), local.width()}, {QLatin1String("h"), local.height()}};
+    return rect(QRect(widget->mapToGlobal(local.topLeft()), local.size()));
+}
+
+QJsonObject UiStateFile::rect(const QRect &global)
+{
+    if (global.isEmpty())
+        return {};
+    return {{QLatin1String("x"), global.x()}, {QLatin1String("y"), global.y()},
+            {QLatin1String("w"), global.width()}, {QLatin1String("h"), global.height()}};
 }
 
 QJsonObject UiStateFile::control(const QWidget *widget)

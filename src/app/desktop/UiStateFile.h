@@ -29,8 +29,12 @@ public:
     // and a test's click at the place written then met the gap between two of their rows.
     void write(const std::function<QJsonObject()> &read);
 
+    // The state file of another part of the program beside `path`: `prefix` and its name.
+    static QString pathBeside(const QString &path, const QString &prefix);
     // `local` of `widget` in screen coordinates ({x, y, w, h}); empty for nothing.
     static QJsonObject rect(const QWidget *widget, const QRect &local);
+    // A rectangle already in screen coordinates, as rect() gives one.
+    static QJsonObject rect(const QRect &global);
     // A control's place, whether it is visible (its window on the screen too) and enabled, and what it shows (a
     // button's text and check, a label's or field's text, a pop-up's entries, a
     // slider's value, a spin box's text). Of a masked field only the length of its text:

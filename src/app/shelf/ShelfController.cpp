@@ -275,43 +275,50 @@ void ShelfController::show()
         QTimer::singleShot(layoutSettleDelay, this, &ShelfController::logLayout);
 }
 
-void ShelfController::logLayout() const
+QList<std::pair<QString, QRect>> ShelfController::places() const
 {
+    QList<std::pair<QString, QRect>> places;
     if (!m_visible)
-        return;
-    const auto global = [](const QWidget *widget, QRect rect) {
-        return QRect(widget->mapToGlobal(rect.topLeft()), rect.size());
+        return places;
+    const auto add = [&places](const QString &name, const QWidget *widget, QRect rect) {
+        places.append({name, QRect(widget->mapToGlobal(rect.topLeft()), rect.size())});
     };
     const ShelfToolbar *toolbar = m_view->toolbar();
-    qCDebug(lcShelf) << "search button" << global(toolbar->search(), toolbar->search()->rect());
-    qCDebug(lcShelf) << "pin button" << global(toolbar->pinButton(), toolbar->pinButton()->rect());
+    add(QStringLiteral("search button"), toolbar->search(), toolbar->search()->rect());
+    add(QStringLiteral("pin button"), toolbar->pinButton(), toolbar->pinButton()->rect());
     if (const QWidget *button = toolbar->findChild<QWidget *>(QStringLiteral("filter button")))
-        qCDebug(lcShelf) << "filter button" << global(button, button->rect());
-    qCDebug(lcShelf) << "settings button" << global(toolbar->settingsButton(), toolbar->settingsButton()->rect());
+        add(QStringLiteral("filter button"), button, button->rect());
+    add(QStringLiteral("settings button"), toolbar->settingsButton(), toolbar->settingsButton()->rect());
     for (const ShelfMode mode : {ShelfMode::clothesline, ShelfMode::grid, ShelfMode::list}) {
         if (const ShelfToolButton *button = toolbar->modeButton(mode))
-            qCDebug(lcShelf).noquote() << "mode button" << rawValue(mode)
-                                       << global(button, button->rect());
+            add(QStringLiteral("mode button ") + rawValue(mode), button, button->rect());
     }
     const ClotheslineStrip *strip = m_view->strip();
     const int rows = std::min(m_view->model()->rowCount(), 10);
     switch (m_view->page()) {
     case ShelfView::Page::clothesline:
         for (int row = 0; row < rows; ++row)
-            qCDebug(lcShelf) << "card" << row << global(strip->viewport(), strip->cardRect(row));
+            add(QStringLiteral("card %1").arg(row), strip->viewport(), strip->cardRect(row));
         break;
     case ShelfView::Page::grid:
     case ShelfView::Page::list: {
         const ShelfCellView *cells = m_view->page() == ShelfView::Page::grid ? static_cast<ShelfCellView *>(m_view->grid())
                                                                               : m_view->list();
         for (int row = 0; row < rows; ++row)
-            qCDebug(lcShelf) << "cell" << row << global(cells->viewport(), cells->cellRect(row));
+            add(QStringLiteral("cell %1").arg(row), cells->viewport(), cells->cellRect(row));
         break;
     }
     case ShelfView::Page::empty:
     case ShelfView::Page::noMatch:
         break;
     }
+    return places;
+}
+
+void ShelfController::logLayout() const
+{
+    for (const auto &[name, rect] : places())
+        qCDebug(lcShelf).noquote() << name << rect;
 }
 
 void ShelfController::logMenu(const QMenu *menu)

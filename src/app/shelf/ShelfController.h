@@ -6,8 +6,11 @@
 #include "shelf/ShelfKeyInterpreter.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <QString>
 #include <QTimer>
 #include <QUuid>
 
@@ -58,6 +61,10 @@ public:
     void stop();
 
     bool isVisible() const override { return m_visible; }
+    // Where the toolbar's buttons and the first cards or cells are on the screen, by
+    // name ("search button", "mode button grid", "card 0", "cell 0"); none while hidden.
+    // For whoever drives the shelf from outside: the layout's log and the tests' state.
+    QList<std::pair<QString, QRect>> places() const;
     void show() override;
     void hide() override;
 

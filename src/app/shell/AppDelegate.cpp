@@ -37,6 +37,7 @@
 #include "shell/HistoryWindowProbe.h"
 #include "shell/ProgramRelaunch.h"
 #include "shell/SettingsWindowProbe.h"
+#include "shell/ShelfProbe.h"
 #include "shell/StatusItem.h"
 #include "shortcuts/GlobalShortcuts.h"
 #include "splitter/BangSplitController.h"
@@ -215,6 +216,7 @@ void AppDelegate::applicationDidFinishLaunching()
                                                         self->showHistory(clipID);
                                                 });
     m_router->setShelf(m_shelf.get());
+    ShelfProbe::attachIfAsked(m_shelf.get());
     // Every window that comes up while the shelf is showing (a splitter, an export's
     // preview or save dialog) comes up below and over it: the shelf sees to that.
     // 6.-7. The status item, shown or removed as showStatusItem says now and later.

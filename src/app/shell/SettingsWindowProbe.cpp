@@ -19,8 +19,6 @@
 #include <QDialog>
 #include <QScrollArea>
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -49,8 +47,7 @@ QJsonObject control(const QWidget *widget)
 
 QString SettingsWindowProbe::pathFor(const QString &uiState)
 {
-    const QFileInfo info(uiState);
-    return info.dir().filePath(QStringLiteral("settings-") + info.fileName());
+    return UiStateFile::pathBeside(uiState, QStringLiteral("settings-"));
 }
 
 void SettingsWindowProbe::attachIfAsked(SettingsWindowController *controller)
