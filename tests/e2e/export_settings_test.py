@@ -75,8 +75,7 @@ class ExportPage(SettingsWindow):
 
     def choose_in(self, rect, keys, check, what):
         """Opens the pop-up at `rect` and picks with `keys` (then Return)."""
-        self.click(rect)
-        self.wait(lambda s: s["popup"], "the pop-up open")
+        self.click_until(lambda s: rect, lambda s: s["popup"], "the pop-up open")
         self.key(*(list(keys) + ["Return"]))
         wait_until(check, 10, what)
 

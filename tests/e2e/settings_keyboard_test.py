@@ -202,8 +202,7 @@ class Scenario:
         with open(path, encoding="utf-8") as f:
             before = json.load(f)
         # A new name, a margin a step higher, then the "字号" list opened from the keyboard.
-        w.key("ctrl+a")
-        w.type("Quarterly")
+        w.type_into(lambda s: s["editor"]["controls"]["templateName"], "Quarterly", "the template's name")
         self.window.tab_to("margin.top")
         w.key("Up")
         w.wait(lambda s: s["editor"]["controls"]["margin.top"]["text"] != "%.1f" % before["style"]["margins"]["top"],
