@@ -184,8 +184,8 @@ KINDS = {
     "reading-mono-small": ("tuning", "reading",
                            "balances and expense claims in fixed-pitch figures at 10 to 13 px: psql's and MySQL's "
                            "output in xterm in DejaVu Sans Mono at 9 to 11 pt, light and dark, and Chromium tables "
-                           "in Noto Sans Mono CJK at 12 and 13 px (1x, 1.25x) and DejaVu Sans Mono at 10 to 12 px "
-                           "(1x, 2x); €, $, £ and ¥, negatives, thousands separators, cents"),
+                           "in Noto Sans Mono CJK at 11 to 14 px (1x to 2x) and DejaVu Sans Mono at 10 to 12 px "
+                           "(1x, 2x); €, $, £ and ¥, negatives, thousands separators, cents, dates and times"),
     "small-print-other-dpi": ("tuning", "small text", "LibreOffice Calc prints at 64 and 80 dpi, a Writer print at 72 dpi"),
     "marks-office": ("tuning", "check and cross marks", "✓ and ✗ in a Calc print at 96 dpi and a Writer print at 150 dpi"),
     "two-line-office": ("tuning", "cells of two lines", "wrapped cells of two lines in Calc prints at 96 and 150 dpi"),
@@ -226,9 +226,10 @@ KINDS = {
                             "times"),
     "small-resampled-filters": ("tuning", "small text",
                                 "1x to 1.5x screenshots made smaller by area averaging, bicubic and Lanczos filters "
-                                "to 0.55 to 0.85 of their size, with and without JPEG 80 to 90 (9 to 11 px "
-                                "letters); balances, claims, statements, payments and timesheets with currency "
-                                "signs, negatives and thousands separators"),
+                                "to 0.55 to 0.85 of their size, 1.5x to 0.5 and 2x to 0.38 to 0.45, with and without "
+                                "JPEG 80 to 90 (9 to 11 px letters); balances, claims, statements, payments, timesheets, orders, accounts, "
+                                "stock, versions, measurements, cities and a schedule: currency signs, negatives, "
+                                "thousands separators, dates, times, per cents"),
 }
 
 # ---------------------------------------------------------------------------------------
@@ -1025,6 +1026,16 @@ LOOKS.update({
         th, td { border-top: 1px solid #e1e4e8; padding: 5px 10px; }
         td:nth-child(n+3) { text-align: right; }
         th { text-align: left; border-top: none; border-bottom: 2px solid #d1d5da; }"""),
+    "mono-noto-14": ("#ffffff", """
+        table { border-collapse: collapse; font: 14px 'Noto Sans Mono CJK SC'; color: #202020; }
+        th, td { border: 1px solid #c4c4c4; padding: 3px 8px; }
+        td:nth-child(n+3) { text-align: right; }
+        th { background: #f3f3f3; font-weight: normal; }"""),
+    "mono-noto-11": ("#f8f8f4", """
+        table { border-collapse: collapse; font: 11px 'Noto Sans Mono CJK SC'; color: #111111; }
+        th, td { border-bottom: 1px solid #cfcfc4; padding: 4px 8px; }
+        td:nth-child(n+3) { text-align: right; }
+        th { text-align: left; border-bottom: 1px solid #777766; }"""),
     "two-line": ("#ffffff", """
         table { border-collapse: collapse; font: 14px 'DejaVu Sans', 'Noto Sans CJK SC'; color: #202122; }
         th, td { border: 1px solid #a2a9b1; padding: 4px 10px; vertical-align: middle; line-height: 1.35; }
@@ -2698,6 +2709,15 @@ PICTURES = [
      dict(look="mono-noto-13-dark", scale=1.25)),
     ("reading-mono-small-claims-dejavu-12px-2x", "reading-mono-small", claims, dict(look="mono-dejavu-12", scale=2)),
     ("reading-mono-small-accounts-noto-12px", "reading-mono-small", accounts, dict(look="mono-noto-12", scale=1)),
+    ("reading-mono-small-statement-noto-14px", "reading-mono-small", statement, dict(look="mono-noto-14", scale=1)),
+    ("reading-mono-small-payments-noto-11px", "reading-mono-small", payments, dict(look="mono-noto-11", scale=1)),
+    ("reading-mono-small-postings-noto-14px-1.5x", "reading-mono-small", postings, dict(look="mono-noto-14", scale=1.5)),
+    ("reading-mono-small-claims-noto-11px-2x", "reading-mono-small", claims, dict(look="mono-noto-11", scale=2)),
+    ("reading-mono-small-xterm-ledger-10pt", "reading-mono-small", ledger,
+     dict(terminal=("xterm", "mysql", 10, "DejaVu Sans Mono", "#1a1a1a", "#fdfdfd"),
+          query="mysql> SELECT * FROM ledger;")),
+    ("reading-mono-small-ledger-dejavu-10px", "reading-mono-small", ledger, dict(look="mono-dejavu-10", scale=1)),
+    ("reading-mono-small-ledger-noto-11px", "reading-mono-small", ledger, dict(look="mono-noto-11", scale=1)),
     ("reading-tabular-web-statement-1.25x", "reading-tabular-web", statement, dict(look="tabular-sans", scale=1.25)),
     ("reading-tabular-web-accounts-1.25x", "reading-tabular-web", accounts, dict(look="tabular-nimbus", scale=1.25)),
     ("reading-tabular-web-postings-dark-1x", "reading-tabular-web", postings, dict(look="ledger-mono-dark", scale=1)),
@@ -2792,6 +2812,28 @@ PICTURES = [
      dict(look="notes", scale=1.25, shrink=(0.8, "lanczos"))),
     ("small-resampled-filters-claims-dark-lanczos-0.6", "small-resampled-filters", claims,
      dict(look="dark-striped", scale=1.5, shrink=(0.6, "lanczos"), jpeg=88)),
+    ("small-resampled-filters-orders-bicubic-0.75", "small-resampled-filters", base.orders,
+     dict(look="code-host", scale=1.5, shrink=(0.75, "bicubic"))),
+    ("small-resampled-filters-finance-area-0.7", "small-resampled-filters", base.finance,
+     dict(look="financial", scale=1.5, shrink=(0.7, "box"))),
+    ("small-resampled-filters-inventory-lanczos-0.85", "small-resampled-filters", base.inventory,
+     dict(look="striped-rules", scale=1.25, shrink=(0.85, "lanczos"), jpeg=85)),
+    ("small-resampled-filters-kpi-bicubic-0.65", "small-resampled-filters", base.kpi,
+     dict(look="blue-header", scale=1.25, shrink=(0.65, "bicubic"))),
+    ("small-resampled-filters-orders-area-2x-0.4", "small-resampled-filters", base.orders,
+     dict(look="encyclopedia", scale=2, shrink=(0.4, "box"))),
+    ("small-resampled-filters-finance-bicubic-2x-0.45", "small-resampled-filters", base.finance,
+     dict(look="dark-header", scale=2, shrink=(0.45, "bicubic"))),
+    ("small-resampled-filters-statement-area-2x-0.4", "small-resampled-filters", statement,
+     dict(look="blue-header", scale=2, shrink=(0.4, "box"), jpeg=85)),
+    ("small-resampled-filters-versions-area-2x-0.4", "small-resampled-filters", base.versions,
+     dict(look="code-host", scale=2, shrink=(0.4, "box"))),
+    ("small-resampled-filters-science-bicubic-2x-0.42", "small-resampled-filters", base.science,
+     dict(look="encyclopedia", scale=2, shrink=(0.42, "bicubic"))),
+    ("small-resampled-filters-cities-lanczos-1.5x-0.5", "small-resampled-filters", base.cities,
+     dict(look="striped-rules", scale=1.5, shrink=(0.5, "lanczos"))),
+    ("small-resampled-filters-schedule-bicubic-2x-0.38", "small-resampled-filters", base.schedule,
+     dict(look="teal-header", scale=2, shrink=(0.38, "bicubic"), jpeg=85)),
     ("small-smoothed-jpeg-statement-financial-box-0.67", "small-smoothed-jpeg", german_statement,
      dict(look="financial", scale=1, shrink=(0.67, "box"), jpeg=75)),
     ("small-smoothed-jpeg-timesheet-notes-bicubic-0.5", "small-smoothed-jpeg", timesheet,
