@@ -631,7 +631,64 @@ bool ColumnCheck::hasBrokenForm(const QString &text)
     const bool unpaired = std::any_of(std::begin(pairs), std::end(pairs),
                                       [&text](const auto &p) { return text.count(p.first) != text.count(p.second); });
     return text.contains(markWithoutFraction) || ((opened > closed || unpaired) && hasDigit(text))
-        || isAddressWithSpace(text);
+        || isAddressWithSpace(text) || hasImpossibleDate(text);
+}
+
+namespace {
+
+bool isMonth(int n)
+{
+    return n >= 1 && n <= 12;
+}
+
+bool isDay(int n)
+{
+    return n >= 1 && n <= 31;
+}
+
+} // namespace
+
+bool ColumnCheck::hasImpossibleDate(const QString &text)
+{
+    // A year first: "2025-08-16", "2025/8/16", "2025年8月16日".
+    static const QRegularExpression yearFirst(
+        QStringLiteral("(?<![\\d.])\\d{4}([-/])(\\d{1,2})\\1(\\d{1,2})(?![\\d.])|(?<!\\d)\\d{4}年(\\d{1,2})月(?:(\\d{1,2})日)?"));
+    for (auto it = yearFirst.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const bool chinese = m.captured(2).isEmpty();
+        const int month = m.captured(chinese ? 4 : 2).toInt();
+        const QString day = m.captured(chinese ? 5 : 3);
+        if (!isMonth(month) || (!day.isEmpty() && !isDay(day.toInt())))
+            return true;
+    }
+    // A month and a day in Chinese without the year: "8月16日".
+    static const QRegularExpression monthDay(QStringLiteral("(?<![\\d年])(\\d{1,2})月(\\d{1,2})日"));
+    for (auto it = monthDay.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!isMonth(m.captured(1).toInt()) || !isDay(m.captured(2).toInt()))
+            return true;
+    }
+    // The year last, the day and the month before it in either order ("16.08.2025",
+    // "08/16/2025"): impossible only where neither order makes a date. The year is this
+    // century's or the last: a version is written so too ("9.0.1378").
+    static const QRegularExpression yearLast(
+        QStringLiteral("(?<![\\d.:])(\\d{1,2})([./])(\\d{1,2})\\2(?:19|20)\\d{2}(?![\\d.])"));
+    for (auto it = yearLast.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int first = m.captured(1).toInt();
+        const int second = m.captured(3).toInt();
+        if (!(isDay(first) && isMonth(second)) && !(isMonth(first) && isDay(second)))
+            return true;
+    }
+    // A time of day whose minutes or seconds reach 60 ("18:71"); hours past a day's are a
+    // score's or a duration's.
+    static const QRegularExpression time(QStringLiteral("(?<![\\d:])([01]?\\d|2[0-3]):(\\d{2})(?::(\\d{2}))?(?![\\d:])"));
+    for (auto it = time.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(2).toInt() >= 60 || (!m.captured(3).isEmpty() && m.captured(3).toInt() >= 60))
+            return true;
+    }
+    return false;
 }
 
 bool ColumnCheck::hasZeroAmongCapitals(const QString &text)

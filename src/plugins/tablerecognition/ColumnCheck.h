@@ -72,6 +72,10 @@ struct ColumnCheck {
     // bracket or title mark without its other half beside figures ("《726.34"), an e-mail
     // address with a space in it ("ops2 @example.com", "user5@examp le. com").
     static bool hasBrokenForm(const QString &text);
+    // Whether a text holds a date or a time of day no calendar or clock has: a month past 12
+    // or a day past 31 ("2625-69-19" for 2025-09-19, a zero read as 6), neither order of
+    // day and month possible before a year ("16.13.2025"), minutes or seconds of 60 and up.
+    static bool hasImpossibleDate(const QString &text);
     // Whether a code reads a zero inside its capitals ("S0-10237", "B0X"): in many fonts the
     // zero and the capital O are drawn alike, and where every cell of the column reads the
     // zero no other cell shows which it is. A zero among the code's digits ("S03-B") or

@@ -260,6 +260,14 @@ TEST(ColumnDoubts, TellsFormsOnlyAReadingMakes)
         {"2025-10-1(C", true}, {"（G.652", true}, {"（G.652）", false}, {"Area (km²)", false}, {"1) 首页", false},
         // A Chinese bracket or title mark alone beside figures: a small euro sign read "《".
         {"《726.34", true}, {"-《792,710.21", true}, {"【2】号楼", false}, {"《2025年报》", false}, {"《年报", false},
+        // A date or a time no calendar or clock has: a zero of the month, the day or the
+        // minutes read as 6, 8 or 9.
+        {"2625-69-19", true}, {"2025-06-61", true}, {"2025/13/1", true}, {"2025年8月36日", true}, {"9月0日", true},
+        {"16.13.2025", true}, {"36/08/2025", true}, {"18:71", true}, {"09:15:68", true},
+        {"2025-09-19", false}, {"2024-02-29 18:45", false}, {"2025年12月31日", false}, {"8月16日", false},
+        {"2025年13期", false}, {"16.08.2025", false}, {"08/16/2025", false}, {"23:59:59", false},
+        {"比分 98:76", false}, {"1:100", false}, {"192.168.10.200", false}, {"v2025.13.1", false},
+        {"2:9.0.1378", false}, {"7.0.1234", false},
         // An address with a space in it.
         {"ops2 @example.com", true}, {"user5@examp le. com", true}, {"hr6@examp le . com", true},
         {"ops2@example.com", false}, {"ops2@example.com (主)", false}, {"邮件 ops2@example.com", false},
