@@ -11,8 +11,11 @@
 // the rows leave, so a row whose text does not fall into the columns as the others' does
 // may hold a neighbour's words, or two rows' words, each read right but in the wrong cell:
 // a phrase across a column's edge, a cell read as two lines, a cell with more figures set
-// apart than its column holds elsewhere. Such cells are marked for checking; cells that
-// fit their column as the rest do are not.
+// apart than its column holds elsewhere or with two values, and the cells after it in its
+// row; a row of words where its columns hold figures (headings standing in the body put
+// every row under them one off), or a first row of figures as its columns hold them
+// below (the headings lost). Such cells are marked for checking; cells that fit their
+// column as the rest do are not.
 //
 // A pure function on the cells' places and texts; thread-safe.
 class LayoutDoubt {
@@ -22,10 +25,16 @@ public:
         RecognizedCell::Span columns;
         QString text;
     };
-    // Whether each of `cells` is in doubt; the first row (the headings, which may span the
-    // columns they group) is never.
+    // Whether each of `cells` is in doubt. The first row holds the headings, which may span
+    // the columns they group: it is in doubt only where it holds figures as the body does.
     static std::vector<bool> doubted(const std::vector<Cell> &cells);
     // The words of `text` that are figures ("4.2 KB" one, "2026-01-19 21:48" two, "MP4
     // 视频" none).
     static int figures(const QString &text);
+    // The values `text` holds: its figures, a date and the time after it one ("2026-01-19
+    // 21:48"), a figure and its unit one ("4.2 KB"); "163 bytes 2026-01-19 21:48" two.
+    static int values(const QString &text);
+    // What kinds of characters `text` runs through, each run of digits, of letters or of
+    // Chinese characters one: "77,538.72" and "9,688.31" alike, "2026" not.
+    static QString shapeOf(const QString &text);
 };

@@ -1146,6 +1146,7 @@ void TableGrid::leaveOutControlsAt(TableGrid &grid, const cv::Mat &textInk, int 
         int width, height;
         bool atEdge; // within a letter of the cell's side
         cv::Mat drawing; // the controls' ink, cut to it
+        bool low = false; // an icon no taller than its row's text
     };
     std::vector<Control> controls;
     struct Fused {
@@ -1193,14 +1194,26 @@ void TableGrid::leaveOutControlsAt(TableGrid &grid, const cv::Mat &textInk, int 
         // side by side, each a shape of its own set apart as one alone is. An icon before
         // a row's text is drawn to the row's height, taller than its letters, and about as
         // wide as tall; no sign or letter set apart at a cell's side is both.
+        const auto taller = [&](size_t r) {
+            const int height = heightOf(runs[r]);
+            return height * 20 >= textHeight * 23 && height * 20 >= textHeightBefore(runs[r].from - 1) * 23;
+        };
         const auto isControl = [&](size_t r) {
             const TextLines::Run &shape = runs[r];
             const int apart = shape.from - runs[r - 1].to - 1;
             const int width = shape.to - shape.from + 1;
             const int height = heightOf(shape);
-            if (icons)
-                return width * 10 >= textHeight * 7 && width <= 2 * textHeight && height * 20 >= textHeight * 23
-                    && height <= 2 * textHeight && height * 20 >= textHeightBefore(shape.from - 1) * 23;
+            if (icons) {
+                // An icon drawn no taller than the row's characters (a toolkit's 16-pixel
+                // icon beside 15-pixel Chinese) is square, a letter tall at least, and set
+                // half a letter or more from the text, further than a space parts a
+                // character from the next word ("第 3 周"); it counts only drawn the same in
+                // most rows (below), as a character every row starts with would be.
+                const bool squareApart = apart * 2 >= textHeight && height * 10 >= textHeight * 8
+                    && width * 4 >= height * 3 && height * 4 >= width * 3;
+                return width * 10 >= textHeight * 7 && width <= 2 * textHeight && height <= 2 * textHeight
+                    && (taller(r) || squareApart);
+            }
             return apart * 2 >= textHeight && width * 2 <= 3 * textHeight && height * 3 >= textHeight
                 && height * 5 <= 8 * textHeight;
         };
@@ -1225,7 +1238,7 @@ void TableGrid::leaveOutControlsAt(TableGrid &grid, const cv::Mat &textInk, int 
         if (atLeft)
             cv::flip(drawn, drawn, 1);
         controls.push_back({i, textEnd, runs[first].from - runs[first - 1].to - 1, bounds.width, bounds.height,
-                            ink.cols - 1 - runs.back().to <= textHeight, drawn});
+                            ink.cols - 1 - runs.back().to <= textHeight, drawn, icons && !taller(runs.size() - 1)});
     }
     const int members = inked;
     // Alike: as wide and as tall as the middle one, give or take a fifth of a letter. A
@@ -1295,17 +1308,19 @@ void TableGrid::leaveOutControlsAt(TableGrid &grid, const cv::Mat &textInk, int 
         std::vector<const Control *> alike;
         int drawnAlike = 0;
         bool touching = false;
+        bool low = false;
         for (const Control &c : placed) {
             if (std::abs(c.width - middle.width) <= slack && std::abs(c.height - middle.height) <= slack
                 && (atEdge || sameDrawing(middle.drawing, c.drawing))) {
                 alike.push_back(&c);
                 drawnAlike += sameDrawing(middle.drawing, c.drawing) ? 1 : 0;
                 touching = touching || c.apart * 2 < textHeight;
+                low = low || c.low;
             }
         }
         if (alike.size() < fewest || int(alike.size()) * 2 < members || (!atEdge && int(alike.size()) < members))
             continue;
-        if (icons && touching && (drawnAlike < int(fewest) || drawnAlike * 2 < members))
+        if (icons && (touching || low) && (drawnAlike < int(fewest) || drawnAlike * 2 < members))
             continue;
         const int pad = std::max(2, textHeight / 4);
         for (const Control *c : alike) {

@@ -54,18 +54,26 @@ TEST(LayoutDoubt, MarksOnlyTheCellsThatDoNotFallIntoTheColumnsAsTheOthersDo)
         int row, column;
         QString text; // the cell's reading, in place of the list's
         bool across;  // the cell reaches over the next column, which has no cell of its own
-        bool doubted;
+        std::vector<QString> doubted;
     };
+    const QString date5 = files[5][2];
     const Case cases[] = {
-        {"a size run on into the date beside it", 1, 1, QStringLiteral("163 bytes 2026-01-19 21:48"), true, true},
-        {"a name and its size read as one phrase", 2, 0, QStringLiteral("backup_0915.zip 373.6 KB"), true, true},
-        {"two rows' sizes in one cell", 3, 1, QStringLiteral("422.5 KB\n2.8 GB"), false, true},
-        {"a size with the next column's figure", 4, 1, QStringLiteral("2.8 GB 2026"), false, true},
-        {"a date with a third figure", 5, 2, QStringLiteral("2026-06-24 10:03 408.5"), false, true},
-        {"a type with a stray mark after it", 3, 3, QStringLiteral("PNG 图像 =="), false, false},
-        {"a figure in a column of words", 2, 3, QStringLiteral("1,024"), false, false},
-        {"a name misread, one word as the others", 4, 0, QStringLiteral("vide0_0412.mp4"), false, false},
-        {"the headings over two columns", 0, 2, QStringLiteral("修改日期 类型"), true, false},
+        {"a size run on into the date beside it", 1, 1, QStringLiteral("163 bytes 2026-01-19 21:48"), true, {QStringLiteral("163 bytes 2026-01-19 21:48")}},
+        {"a name and its size read as one phrase", 2, 0, QStringLiteral("backup_0915.zip 373.6 KB"), true, {QStringLiteral("backup_0915.zip 373.6 KB")}},
+        {"two rows' sizes in one cell", 3, 1, QStringLiteral("422.5 KB\n2.8 GB"), false, {QStringLiteral("422.5 KB\n2.8 GB")}},
+        // Two values in a cell of one column: the next column's text moved in, and each cell
+        // after it holds its right neighbour's.
+        {"a size with the next column's figure", 4, 1, QStringLiteral("2.8 GB 2026"), false,
+         {QStringLiteral("2.8 GB 2026"), files[4][2], files[4][3]}},
+        {"a date with a third figure", 5, 2, QStringLiteral("2026-06-24 10:03 408.5"), false,
+         {QStringLiteral("2026-06-24 10:03 408.5"), files[5][3]}},
+        {"a size and the date after it, its time left", 2, 1, QStringLiteral("373.6 KB 07/16/2026"), false,
+         {QStringLiteral("373.6 KB 07/16/2026"), files[2][2], files[2][3]}},
+        {"a type with a stray mark after it", 3, 3, QStringLiteral("PNG 图像 =="), false, {}},
+        {"a figure in a column of words", 2, 3, QStringLiteral("1,024"), false, {}},
+        {"a name misread, one word as the others", 4, 0, QStringLiteral("vide0_0412.mp4"), false, {}},
+        {"the headings over two columns", 0, 2, QStringLiteral("修改日期 类型"), true, {}},
+        {"a name with a figure and its unit", 1, 0, QStringLiteral("U 盘 64 GB"), false, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -79,9 +87,105 @@ TEST(LayoutDoubt, MarksOnlyTheCellsThatDoNotFallIntoTheColumnsAsTheOthersDo)
                     cell.columns.upper = c.column + 1;
             }
         }
-        const std::vector<QString> doubted = doubtedTexts(cells);
-        EXPECT_EQ(doubted, c.doubted ? std::vector<QString>{c.text} : std::vector<QString>{});
+        EXPECT_EQ(doubtedTexts(cells), c.doubted);
     }
+}
+
+TEST(LayoutDoubt, MarksTheBodyUnderHeadingsReadAsARow)
+{
+    const QStringList headings = files[0];
+    const QStringList path = {QStringLiteral("/home/user/下载"), QString(), QString(), QString()};
+    const auto bodyOf = [](const QList<QStringList> &rows) {
+        std::vector<QString> texts;
+        for (int r = 1; r < rows.size(); ++r) {
+            for (const QString &text : rows[r]) {
+                if (!text.isEmpty())
+                    texts.push_back(text);
+            }
+        }
+        return texts;
+    };
+
+    // A path above the list taken for its header: the headings are the first body row,
+    // and every row under them stands one row lower than it is.
+    QList<QStringList> pathAbove = files;
+    pathAbove.prepend(path);
+    EXPECT_EQ(doubtedTexts(fileList(pathAbove)), bodyOf(pathAbove));
+
+    // The headings read as one phrase across the table under a window's title.
+    std::vector<Cell> acrossTable = fileList(files.mid(1));
+    for (Cell &cell : acrossTable) {
+        cell.rows.lower += 2;
+        cell.rows.upper += 2;
+    }
+    acrossTable.push_back({{0, 0}, {0, 3}, QStringLiteral("文件管理器")});
+    acrossTable.push_back({{1, 1}, {0, 3}, headings.join(u' ')});
+    EXPECT_EQ(doubtedTexts(acrossTable).size(), size_t(1 + 5 * 4));
+
+    // A row of words amid rows of figures is itself in doubt; the rows above it are not.
+    QList<QStringList> wordsAmid = files;
+    wordsAmid[3] = {QStringLiteral("screenshot 14.png"), QStringLiteral("未知"), QStringLiteral("未知"), QStringLiteral("PNG 图像")};
+    EXPECT_EQ(doubtedTexts(fileList(wordsAmid)), std::vector<QString>(wordsAmid[3].begin(), wordsAmid[3].end()));
+
+    // A heading over two columns and the columns' own headings under it: a header of two
+    // rows, nothing in doubt.
+    QList<QStringList> grouped = files;
+    grouped.insert(1, {QString(), QStringLiteral("大小"), QStringLiteral("修改日期"), QString()});
+    std::vector<Cell> groupedCells = fileList(grouped);
+    std::erase_if(groupedCells, [](const Cell &cell) { return cell.rows.lower == 0 && cell.columns.lower == 2; });
+    for (Cell &cell : groupedCells) {
+        if (cell.rows.lower == 0 && cell.columns.lower == 1) {
+            cell.columns.upper = 2;
+            cell.text = QStringLiteral("文件");
+        }
+    }
+    EXPECT_TRUE(doubtedTexts(groupedCells).empty());
+
+    // Words where figures were not read in a few of many columns of figures (a selected
+    // row's): the rows stand where they are.
+    const QList<QStringList> processes = {
+        {QStringLiteral("名称"), QStringLiteral("PID"), QStringLiteral("CPU"), QStringLiteral("内存"), QStringLiteral("时间")},
+        {QStringLiteral("firefox"), QStringLiteral("2231"), QStringLiteral("12.5%"), QStringLiteral("1.2 GB"), QStringLiteral("01:22:31")},
+        {QStringLiteral("java"), QStringLiteral("yar"), QStringLiteral("人"), QStringLiteral("880 MB"), QStringLiteral("00:41:09")},
+        {QStringLiteral("python3"), QStringLiteral("4410"), QStringLiteral("3.1%"), QStringLiteral("96 MB"), QStringLiteral("00:02:45")},
+        {QStringLiteral("bash"), QStringLiteral("5120"), QStringLiteral("0.0%"), QStringLiteral("4 MB"), QStringLiteral("02:10:00")},
+        {QStringLiteral("sshd"), QStringLiteral("911"), QStringLiteral("0.1%"), QStringLiteral("8 MB"), QStringLiteral("12:00:41")},
+    };
+    EXPECT_TRUE(doubtedTexts(fileList(processes)).empty());
+}
+
+TEST(LayoutDoubt, MarksEveryCellWhereTheFirstRowHoldsFiguresAsTheBodyDoes)
+{
+    // The headings lost (read as a line above the table): the first row is a row of the
+    // body, its sizes and dates as the rows' under it, and every row stands one higher.
+    QList<QStringList> headingsLost = files.mid(2);
+    headingsLost.append({QStringLiteral("notes.txt"), QStringLiteral("12.0 KB"), QStringLiteral("2026-03-01 09:15"), QStringLiteral("文本文档")});
+    headingsLost.append({QStringLiteral("song.mp3"), QStringLiteral("6.4 MB"), QStringLiteral("2026-05-12 18:40"), QStringLiteral("MP3 音频")});
+    std::vector<QString> all;
+    for (const QStringList &row : headingsLost)
+        all.insert(all.end(), row.begin(), row.end());
+    EXPECT_EQ(doubtedTexts(fileList(headingsLost)), all);
+
+    // Years over amounts are headings; so are the first row's figures over a column of
+    // three, which words and figures mixed may give by chance.
+    EXPECT_TRUE(doubtedTexts(fileList(files.mid(2))).empty());
+    const QList<QStringList> years = {
+        {QStringLiteral("地区"), QStringLiteral("2024"), QStringLiteral("2025")},
+        {QStringLiteral("华东"), QStringLiteral("1,234.50"), QStringLiteral("2,345.60")},
+        {QStringLiteral("华南"), QStringLiteral("987.00"), QStringLiteral("1,020.75")},
+        {QStringLiteral("华北"), QStringLiteral("3,301.10"), QStringLiteral("2,998.40")},
+        {QStringLiteral("华中"), QStringLiteral("1,776.00"), QStringLiteral("1,802.35")},
+        {QStringLiteral("西南"), QStringLiteral("2,450.90"), QStringLiteral("2,611.05")},
+    };
+    EXPECT_TRUE(doubtedTexts(fileList(years)).empty());
+}
+
+TEST(LayoutDoubt, ShapesRunDigitsLettersAndChineseTogether)
+{
+    EXPECT_EQ(LayoutDoubt::shapeOf(QStringLiteral("77,538.72")), LayoutDoubt::shapeOf(QStringLiteral("9,688.31")));
+    EXPECT_EQ(LayoutDoubt::shapeOf(QStringLiteral("373.6 KB")), LayoutDoubt::shapeOf(QStringLiteral("2.8 GB")));
+    EXPECT_NE(LayoutDoubt::shapeOf(QStringLiteral("2024")), LayoutDoubt::shapeOf(QStringLiteral("1,234.50")));
+    EXPECT_NE(LayoutDoubt::shapeOf(QStringLiteral("163 bytes")), LayoutDoubt::shapeOf(QStringLiteral("373.6 KB")));
 }
 
 TEST(LayoutDoubt, CountsFiguresNotWordsWithDigitsInThem)
@@ -100,4 +204,27 @@ TEST(LayoutDoubt, CountsFiguresNotWordsWithDigitsInThem)
     };
     for (const auto &[text, figures] : cases)
         EXPECT_EQ(LayoutDoubt::figures(text), figures) << text.toStdString();
+}
+
+TEST(LayoutDoubt, CountsADateWithItsTimeAndAFigureWithItsUnitAsOneValue)
+{
+    const std::pair<QString, int> cases[] = {
+        {QStringLiteral("2026-01-19 21:48"), 1},
+        {QStringLiteral("07/20/2026 11:54"), 1},
+        {QStringLiteral("11-28 09:30"), 1},
+        {QStringLiteral("4.2 KB"), 1},
+        {QStringLiteral("render scene 12"), 1},
+        {QStringLiteral("163 bytes 2026-01-19 21:48"), 2},
+        {QStringLiteral("30855 11-28 09:30"), 2},
+        {QStringLiteral("4.8 MB 256 kbps"), 2},
+        {QStringLiteral("11.5% 07/20/2026"), 2},
+        {QStringLiteral("-3,207.31 11,117.54"), 2},
+        {QStringLiteral("21:48 2026-01-19"), 2},
+        {QStringLiteral("47.0 ± 0.2"), 1},
+        {QStringLiteral("8 - 12 MB"), 1},
+        {QStringLiteral("8 MB - 12"), 2},
+        {QStringLiteral("MP4 视频"), 0},
+    };
+    for (const auto &[text, values] : cases)
+        EXPECT_EQ(LayoutDoubt::values(text), values) << text.toStdString();
 }

@@ -1756,8 +1756,10 @@ TEST(TableGrid, LeavesOutTheIconsBeforeAColumnsRows)
     // shape: an icon (a box 14 wide and 16 tall round a bar, as a file list draws it), or a
     // sign or a letter as tall as the text. Where most rows have the icon, whether it stands
     // apart from the text, a pixel from it, or touching it in some rows, the cells start at
-    // their text; a shape as tall as the letters or as its row's text, or an icon in two
-    // rows only, stays.
+    // their text; so they do where a square icon no taller than the letters stands apart
+    // drawn the same in every row. A shape as tall as the letters or as its row's text near
+    // it, such squares drawn otherwise in each row (characters) or a space from the text, or
+    // an icon in two rows only, stays.
     struct Case {
         const char *what;
         int shapeWidth, shapeHeight;
@@ -1766,8 +1768,10 @@ TEST(TableGrid, LeavesOutTheIconsBeforeAColumnsRows)
         std::vector<int> shaped; // the rows with the shape
         bool leftOut;
         int letters = 12; // the rows' letters' height
+        bool varied = false; // a block in the box at another place in each row, not a bar
     };
     const std::vector<int> everyRow = {1, 2, 3, 4, 5, 6};
+    const std::vector<int> apartBy6 = {6, 6, 6, 6, 6, 6};
     const Case cases[] = {
         {"an icon set apart in every row", 14, 16, true, {8, 8, 8, 8, 8, 8}, everyRow, true},
         {"an icon a pixel from the text", 14, 16, true, {1, 1, 1, 1, 1, 1}, everyRow, true},
@@ -1777,6 +1781,10 @@ TEST(TableGrid, LeavesOutTheIconsBeforeAColumnsRows)
         {"a character as tall as the letters a pixel from the rest", 12, 12, true, {1, 1, 1, 1, 1, 1}, everyRow, false},
         {"a character every row starts with, as tall as the rest of its row and taller than most letters", 14, 14, true,
          {1, 1, 1, 1, 1, 1}, everyRow, false, 14},
+        {"an icon as tall as the letters, set apart, drawn the same in every row", 13, 13, true, apartBy6, everyRow, true},
+        {"squares as tall as the letters set apart, each drawn otherwise", 13, 13, true, apartBy6, everyRow, false, 12, true},
+        {"a character as wide as the letters are tall, a space before the text", 11, 12, false, {4, 4, 4, 4, 4, 4}, everyRow, false},
+        {"a square as tall as the letters a pixel from the text", 13, 13, true, {1, 1, 1, 1, 1, 1}, everyRow, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1796,7 +1804,10 @@ TEST(TableGrid, LeavesOutTheIconsBeforeAColumnsRows)
                 const cv::Rect shape(3, top + 15 - c.shapeHeight / 2, c.shapeWidth, c.shapeHeight);
                 if (c.outline) {
                     cv::rectangle(ink, shape, 255, 1);
-                    ink(cv::Rect(shape.x + 4, shape.y + shape.height / 2, shape.width - 8, 2)).setTo(255);
+                    if (c.varied)
+                        ink(cv::Rect(shape.x + 3, shape.y + 2 + (r % 3) * 3, shape.width - 6, 2)).setTo(255);
+                    else
+                        ink(cv::Rect(shape.x + 4, shape.y + shape.height / 2, shape.width - 8, 2)).setTo(255);
                 } else {
                     ink(shape).setTo(255);
                 }
