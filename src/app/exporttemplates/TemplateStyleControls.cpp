@@ -170,15 +170,20 @@ QLineEdit *TemplateStyleControls::colourField(const QString &current, std::funct
     field->setProperty(colourFieldProperty, true);
     field->setMaxLength(16);
     field->setFixedWidth(100);
-    auto *sample = field->addAction(swatch(current, field->palette()), QLineEdit::LeadingPosition);
+    auto *sample = field->addAction(QIcon(), QLineEdit::LeadingPosition);
+    sample->setData(current);
+    // The swatch's outline is in the field's secondary colour, light or dark.
+    SystemColor::follow(field, [field, sample] { sample->setIcon(swatch(sample->data().toString(), field->palette())); });
     auto show = [field, sample](const std::optional<QString> &colour) {
         if (colour)
             SystemColor::tint(field, QPalette::Text, [](const QPalette &palette) { return palette.color(QPalette::Text); });
         else
             SystemColor::tint(field, QPalette::Text, SystemColor::red);
         field->setToolTip(colour ? QString() : Localization::text(colourHint));
-        if (colour)
+        if (colour) {
+            sample->setData(*colour);
             sample->setIcon(swatch(*colour, field->palette()));
+        }
     };
     QObject::connect(field, &QLineEdit::textEdited, field, [show, changed = std::move(changed)](const QString &text) {
         const std::optional<QString> colour = ColorHex::parseTyped(text);

@@ -188,7 +188,8 @@ HistoryView::HistoryView(ClipboardStore &store, GlobalShortcuts &shortcuts, Comm
     m_sidebar->setFilter(m_filter);
     refreshList();
     selectionChanged();
-    recordingChanged();
+    // Its symbol is drawn in the button's text colour, light or dark.
+    SystemColor::follow(m_recording, [this] { recordingChanged(); });
     persistenceErrorChanged();
 }
 

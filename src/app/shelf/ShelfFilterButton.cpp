@@ -34,7 +34,7 @@ ShelfFilterButton::ShelfFilterButton(ShelfFilter &filter, QWidget *parent)
     connect(&filter, &ShelfFilter::shelfGroupFilterChanged, this, &ShelfFilterButton::follow);
     connect(&filter, &ShelfFilter::shelfTypeFilterChanged, this, &ShelfFilterButton::follow);
     connect(&filter, &ShelfFilter::shelfSourceFilterChanged, this, &ShelfFilterButton::follow);
-    follow();
+    SystemColor::follow(m_button, [this] { follow(); });
 }
 
 void ShelfFilterButton::follow()

@@ -44,9 +44,7 @@ QLabel *header(const char *text, QWidget *parent)
     font.setPixelSize(12);
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, SystemColor::secondary(label->palette()));
-    label->setPalette(palette);
+    SystemColor::tint(label, QPalette::WindowText, &SystemColor::secondary);
     return label;
 }
 
@@ -103,7 +101,7 @@ ShelfChip *ShelfFilterPanel::chip(const QString &title, const QString &symbol, c
             ShelfGlyphs::draw(painter, symbol, box.adjusted(2, 2, -2, -2), colour);
         });
     }
-    chip->setSelectionColour(chip->palette().color(QPalette::Highlight));
+    SystemColor::follow(chip, [chip] { chip->setSelectionColour(chip->palette().color(QPalette::Highlight)); });
     chip->setSelected(selected);
     QObject::connect(chip, &QAbstractButton::clicked, chip, [action = std::move(action)] {
         if (action)
@@ -153,8 +151,10 @@ QWidget *ShelfFilterPanel::buildFilters()
     auto *plus = new ShelfToolButton(QStringLiteral("plus"), QSize(36, 28), groups);
     plus->setGlyphSide(12);
     plus->setCornerRadius(14);
-    plus->setBackground(SystemColor::faded(SystemColor::primary(palette()), 0.08));
-    plus->setForeground(SystemColor::primary(palette()));
+    SystemColor::follow(plus, [plus] {
+        plus->setBackground(SystemColor::faded(SystemColor::primary(plus->palette()), 0.08));
+        plus->setForeground(SystemColor::primary(plus->palette()));
+    });
     plus->setToolTip(Localization::text("新建分组"));
     plus->setAccessibleName(Localization::text("新建分组"));
     connect(plus, &QAbstractButton::clicked, this, [this] { editGroup(GroupEditTarget::create()); });

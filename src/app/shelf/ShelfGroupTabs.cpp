@@ -98,8 +98,10 @@ void ShelfGroupTabs::rebuild()
     m_newGroup = new ShelfToolButton(QStringLiteral("plus"), QSize(29, 22), m_row);
     m_newGroup->setGlyphSide(12);
     m_newGroup->setCornerRadius(11);
-    m_newGroup->setForeground(SystemColor::primary(palette()));
-    m_newGroup->setBackground(SystemColor::faded(SystemColor::primary(palette()), 0.08));
+    SystemColor::follow(m_newGroup, [button = m_newGroup] {
+        button->setForeground(SystemColor::primary(button->palette()));
+        button->setBackground(SystemColor::faded(SystemColor::primary(button->palette()), 0.08));
+    });
     m_newGroup->setToolTip(Localization::text("新建分组"));
     m_newGroup->setAccessibleName(Localization::text("新建分组"));
     connect(m_newGroup, &QAbstractButton::clicked, this, &ShelfGroupTabs::newGroupRequested);

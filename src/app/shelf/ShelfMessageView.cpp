@@ -61,9 +61,7 @@ ShelfMessageView::ShelfMessageView(const QString &symbol, const QString &title, 
     detailFont.setPixelSize(12);
     m_detail->setFont(detailFont);
     m_detail->setAlignment(Qt::AlignHCenter);
-    QPalette detailPalette = m_detail->palette();
-    detailPalette.setColor(QPalette::WindowText, SystemColor::secondary(palette()));
-    m_detail->setPalette(detailPalette);
+    SystemColor::tint(m_detail, QPalette::WindowText, &SystemColor::secondary);
     m_detail->hide();
     column->addWidget(m_detail);
 }

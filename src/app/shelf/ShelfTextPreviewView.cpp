@@ -41,9 +41,7 @@ ShelfTextPreviewView::ShelfTextPreviewView(const ClipItem &item, AppPreferences 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(14, 14, 14, 14);
     m_source = new QLabel(this);
-    QPalette quiet = m_source->palette();
-    quiet.setColor(QPalette::WindowText, SystemColor::secondary(quiet));
-    m_source->setPalette(quiet);
+    SystemColor::tint(m_source, QPalette::WindowText, &SystemColor::secondary);
     header->addWidget(m_source);
     header->addStretch(1);
     m_picker = new QWidget(this);
@@ -81,7 +79,7 @@ ShelfTextPreviewView::ShelfTextPreviewView(const ClipItem &item, AppPreferences 
     QFont caption = footer->font();
     caption.setPixelSize(10);
     footer->setFont(caption);
-    footer->setPalette(quiet);
+    SystemColor::tint(footer, QPalette::WindowText, &SystemColor::secondary);
     footer->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     footer->setContentsMargins(10, 10, 10, 10);
     column->addWidget(footer);

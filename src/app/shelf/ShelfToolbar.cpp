@@ -119,8 +119,11 @@ ShelfToolbar::ShelfToolbar(ShelfFilter &filter, ClipboardWriter &clipboard, AppP
     connect(&m_preferences, &AppPreferences::shelfModeChanged, this, &ShelfToolbar::followMode);
     followRecording();
     followConverting();
-    followPin();
-    followMode();
+    // The selected buttons' teal is the light or the dark one: drawn again at a switch.
+    SystemColor::follow(this, [this] {
+        followPin();
+        followMode();
+    });
 }
 
 void ShelfToolbar::insertFilterButton(QWidget *button)

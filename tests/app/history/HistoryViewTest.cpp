@@ -546,6 +546,31 @@ TEST_F(HistoryViewTest, TheSearchMagnifierShowsInBothAppearances)
 }
 
 
+// The window open while the desktop switches between light and dark: the recording
+// button's symbol, drawn in the button's text colour, is drawn again in the new one (it
+// stayed in the old: a pale symbol on the light window, a dark one on the dark).
+TEST_F(HistoryViewTest, TheRecordingSymbolFollowsASwitchOfAppearance)
+{
+    PaletteGuard guard;
+    QApplication::setPalette(AppAppearance::lightPalette());
+    QToolButton *button = view().recordingButton();
+    view().show();
+    for (const bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark ? "to dark" : "to light");
+        QApplication::setPalette(dark ? AppAppearance::darkPalette() : AppAppearance::lightPalette());
+        runEventLoopFor(20);
+        const QSize size = button->iconSize();
+        const QImage shown = button->icon().pixmap(size, button->devicePixelRatioF()).toImage();
+        const QImage expected = SymbolIcon::tinted(QStringLiteral("pause.circle"), size.width(),
+                                                   button->palette().color(QPalette::ButtonText),
+                                                   button->devicePixelRatioF())
+                                    .toImage();
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+}
+
+
 // A change of the clips with the window open moves only the rows it touched: a capture
 // is a row inserted (and the clip the history limit drops, a row removed), a new mark a
 // row redrawn; the view keeps its selection and scroll position, and the rows are what

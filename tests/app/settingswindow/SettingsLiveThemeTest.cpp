@@ -9,6 +9,7 @@
 #include "appearance/AppAppearance.h"
 #include "appearance/SystemColor.h"
 #include "exporttemplates/ExportSettingsPage.h"
+#include "exporttemplates/TemplateStyleControls.h"
 #include "platform/fake/FakeDesktopAppearance.h"
 #include "settings/MCPClient.h"
 #include "settingswindow/CaptureSettingsPage.h"
@@ -19,12 +20,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -244,6 +247,30 @@ TEST(SettingsLiveThemeTest, DestructiveButtonsStayLegibleInBothThemes)
             // Red, not the ordinary text colour.
             EXPECT_GT(colours.ink.red(), colours.ink.green() + 40) << button->text().toStdString() << " in " << named(theme);
         }
+    }
+}
+
+// A template's colour field shows its colour in a swatch outlined in the secondary colour:
+// after each switch the swatch is the one a field made in the new appearance shows (the
+// outline stayed in the old), also after the colour was typed.
+TEST(SettingsLiveThemeTest, AColourFieldsSwatchTakesTheNewAppearance)
+{
+    LiveThemeFixture f;
+    const auto swatchOf = [](QLineEdit *field) {
+        return field->actions().first()->icon().pixmap(14, 14).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    QString shown = QStringLiteral("1F6FEB");
+    std::unique_ptr<QLineEdit> field(TemplateStyleControls::colourField(shown, [](const QString &) {}, nullptr));
+    field->show();
+    for (const AppTheme theme : rounds) {
+        f.switchTo(theme);
+        const std::unique_ptr<QLineEdit> fresh(TemplateStyleControls::colourField(shown, [](const QString &) {}, nullptr));
+        EXPECT_EQ(swatchOf(field.get()), swatchOf(fresh.get())) << named(theme);
+        // A colour typed now is the one the swatch keeps at the next switch.
+        shown = theme == AppTheme::dark ? QStringLiteral("AA0011") : QStringLiteral("1F6FEB");
+        field->selectAll();
+        QTest::keyClicks(field.get(), shown);
+        ASSERT_EQ(field->text(), shown) << named(theme);
     }
 }
 
