@@ -183,9 +183,12 @@ KINDS = {
     # a figure's strokes are a pixel or two apart.
     "reading-mono-small": ("tuning", "reading",
                            "balances and expense claims in fixed-pitch figures at 10 to 13 px: psql's and MySQL's "
-                           "output in xterm in DejaVu Sans Mono at 9 to 11 pt, light and dark, and Chromium tables "
-                           "in Noto Sans Mono CJK at 11 to 14 px (1x to 2x) and DejaVu Sans Mono at 10 to 12 px "
-                           "(1x, 2x); €, $, £ and ¥, negatives, thousands separators, cents, dates and times"),
+                           "output in xterm in DejaVu Sans Mono at 9 to 11 pt, light and dark, grey antialiased, "
+                           "subpixel antialiased (LCD colour fringes), unhinted and fully hinted bold, and in Nimbus "
+                           "Mono PS (a Courier) at 11 pt subpixel antialiased; Chromium tables in Noto Sans Mono CJK "
+                           "at 11 to 14 px (1x to 2x), DejaVu Sans Mono at 10 to 12 px (1x, 2x), Nimbus Mono PS at "
+                           "11 px at 1.75x and DejaVu Sans's bold tabular figures at 11 px at 1.25x; €, $, £ and "
+                           "¥, negatives, thousands separators, cents, dates and times"),
     "small-print-other-dpi": ("tuning", "small text", "LibreOffice Calc prints at 64 and 80 dpi, a Writer print at 72 dpi"),
     "marks-office": ("tuning", "check and cross marks", "✓ and ✗ in a Calc print at 96 dpi and a Writer print at 150 dpi"),
     "two-line-office": ("tuning", "cells of two lines", "wrapped cells of two lines in Calc prints at 96 and 150 dpi"),
@@ -226,8 +229,10 @@ KINDS = {
                             "times"),
     "small-resampled-filters": ("tuning", "small text",
                                 "1x to 1.5x screenshots made smaller by area averaging, bicubic and Lanczos filters "
-                                "to 0.55 to 0.85 of their size, 1.5x to 0.5 and 2x to 0.38 to 0.45, with and without "
-                                "JPEG 80 to 90 (9 to 11 px letters); balances, claims, statements, payments, timesheets, orders, accounts, "
+                                "to 0.55 to 0.85 of their size, 1.5x to 0.5 and 2x to 0.38 to 0.45, by nearest "
+                                "neighbour and by bilinear sampling without smoothing to 0.75 and 0.8, a 3x screenshot "
+                                "halved twice by averaging, with and without JPEG 55 to 90 or lossy WebP 70 (9 to 11 "
+                                "px letters); balances, claims, statements, payments, timesheets, orders, accounts, "
                                 "stock, versions, measurements, cities and a schedule: currency signs, negatives, "
                                 "thousands separators, dates, times, per cents"),
 }
@@ -1031,6 +1036,17 @@ LOOKS.update({
         th, td { border: 1px solid #c4c4c4; padding: 3px 8px; }
         td:nth-child(n+3) { text-align: right; }
         th { background: #f3f3f3; font-weight: normal; }"""),
+    "mono-nimbus-11": ("#ffffff", """
+        table { border-collapse: collapse; font: 11px 'Nimbus Mono PS', 'Noto Sans CJK SC'; color: #1a1a1a; }
+        th, td { border: 1px solid #c8c8c8; padding: 3px 8px; }
+        td:nth-child(n+3) { text-align: right; }
+        th { background: #eef1f5; }"""),
+    "tabular-dejavu-bold": ("#fdfdfd", """
+        table { border-collapse: collapse; font: 11px 'DejaVu Sans', 'Noto Sans CJK SC'; color: #1d1d1f;
+                font-variant-numeric: tabular-nums; }
+        th, td { border-bottom: 1px solid #dadce0; padding: 4px 10px; }
+        td:nth-child(n+2) { text-align: right; font-weight: bold; }
+        th { text-align: left; color: #5f6368; }"""),
     "mono-noto-11": ("#f8f8f4", """
         table { border-collapse: collapse; font: 11px 'Noto Sans Mono CJK SC'; color: #111111; }
         th, td { border-bottom: 1px solid #cfcfc4; padding: 4px 8px; }
@@ -2718,6 +2734,25 @@ PICTURES = [
           query="mysql> SELECT * FROM ledger;")),
     ("reading-mono-small-ledger-dejavu-10px", "reading-mono-small", ledger, dict(look="mono-dejavu-10", scale=1)),
     ("reading-mono-small-ledger-noto-11px", "reading-mono-small", ledger, dict(look="mono-noto-11", scale=1)),
+    # Drawn other ways than the pictures above: xterm's Xft with subpixel (LCD) antialiasing,
+    # full hinting against none, a bold face and Nimbus Mono PS (a Courier), and Chromium at
+    # fractional scales.
+    ("reading-mono-small-xterm-balances-subpixel-10pt", "reading-mono-small", balances,
+     dict(terminal=("xterm", "psql", 10, "DejaVu Sans Mono:rgba=rgb:antialias=true:hintstyle=hintslight",
+                    "#1e1e1e", "#ffffff"), query="books=> SELECT * FROM balances;")),
+    ("reading-mono-small-xterm-postings-subpixel-dark-9pt", "reading-mono-small", postings,
+     dict(terminal=("xterm", "psql", 9, "DejaVu Sans Mono:rgba=rgb:antialias=true:hinting=false:hintstyle=hintnone",
+                    "#dcdcdc", "#262626"), query="books=> SELECT * FROM postings;")),
+    ("reading-mono-small-xterm-ledger-bold-hintfull-9pt", "reading-mono-small", ledger,
+     dict(terminal=("xterm", "mysql", 9, "DejaVu Sans Mono:style=Bold:hinting=true:hintstyle=hintfull",
+                    "#202020", "#fafafa"), query="mysql> SELECT * FROM ledger;")),
+    ("reading-mono-small-xterm-claims-nimbus-subpixel-11pt", "reading-mono-small", claims,
+     dict(terminal=("xterm", "mysql", 11, "Nimbus Mono PS:rgba=bgr:antialias=true:hintstyle=hintnone",
+                    "#111111", "#f5f5f0"), query="mysql> SELECT * FROM claims;")),
+    ("reading-mono-small-statement-nimbus-11px-1.75x", "reading-mono-small", statement,
+     dict(look="mono-nimbus-11", scale=1.75)),
+    ("reading-mono-small-accounts-tabular-dejavu-bold-1.25x", "reading-mono-small", accounts,
+     dict(look="tabular-dejavu-bold", scale=1.25)),
     ("reading-tabular-web-statement-1.25x", "reading-tabular-web", statement, dict(look="tabular-sans", scale=1.25)),
     ("reading-tabular-web-accounts-1.25x", "reading-tabular-web", accounts, dict(look="tabular-nimbus", scale=1.25)),
     ("reading-tabular-web-postings-dark-1x", "reading-tabular-web", postings, dict(look="ledger-mono-dark", scale=1)),
@@ -2834,6 +2869,21 @@ PICTURES = [
      dict(look="striped-rules", scale=1.5, shrink=(0.5, "lanczos"))),
     ("small-resampled-filters-schedule-bicubic-2x-0.38", "small-resampled-filters", base.schedule,
      dict(look="teal-header", scale=2, shrink=(0.38, "bicubic"), jpeg=85)),
+    # Made smaller other ways: nearest neighbour, bilinear sampling without smoothing (a fast
+    # transform), a 3x screenshot halved twice by averaging (as mipmaps are), and saved as
+    # JPEG at 55 and 65 (colour at a quarter of the pixels) and as lossy WebP.
+    ("small-resampled-filters-balances-nearest-1.5x-0.75", "small-resampled-filters", balances,
+     dict(look="sheet-green", scale=1.5, shrink=(0.75, "nearest"))),
+    ("small-resampled-filters-claims-bilinear-sharp-1.25x-0.8", "small-resampled-filters", claims,
+     dict(look="blue-header", scale=1.25, shrink=(0.8, "bilinear-sharp"))),
+    ("small-resampled-filters-statement-halved-twice-3x", "small-resampled-filters", statement,
+     dict(look="financial", scale=3, shrink=(0.25, "halved"))),
+    ("small-resampled-filters-payments-bicubic-0.75-jpeg55", "small-resampled-filters", payments,
+     dict(look="yellow-header", scale=1.25, shrink=(0.75, "bicubic"), jpeg=55)),
+    ("small-resampled-filters-accounts-area-0.8-jpeg65", "small-resampled-filters", accounts,
+     dict(look="teal-header", scale=1, shrink=(0.8, "box"), jpeg=65)),
+    ("small-resampled-filters-postings-lanczos-0.7-webp", "small-resampled-filters", postings,
+     dict(look="dark-header", scale=1.25, shrink=(0.7, "lanczos"), webp=70)),
     ("small-smoothed-jpeg-statement-financial-box-0.67", "small-smoothed-jpeg", german_statement,
      dict(look="financial", scale=1, shrink=(0.67, "box"), jpeg=75)),
     ("small-smoothed-jpeg-timesheet-notes-bicubic-0.5", "small-smoothed-jpeg", timesheet,
@@ -2856,6 +2906,11 @@ def shrink(picture, factor, way):
     and "bilinear-sharp" (each new pixel from the one or four nearest old ones, no smoothing:
     a chat program's quick preview, a remote desktop's window) or a smoothing filter."""
     size = (round(picture.width * factor), round(picture.height * factor))
+    if way == "halved":
+        # Halved by averaging each 2x2 block until at `factor`, as a mipmap's levels are.
+        while picture.width > size[0] * 1.5:
+            picture = picture.reduce(2)
+        return picture, f"halved by averaging to {factor} of its size"
     if way == "bilinear-sharp":
         step = 1 / factor
         # Pixel centres map to pixel centres, as a scaler that samples the four nearest pixels does.
@@ -3009,6 +3064,8 @@ def draw(rows, head, contents, how, rng, work):
         made += f", tilted {how.get('tilt', 0)}°, blurred {how.get('blur', 0)}"
     if "jpeg" in how:
         made += f", JPEG {how['jpeg']}"
+    if "webp" in how:
+        made += f", lossy WebP {how['webp']}"
     return picture, above, below, made
 
 
@@ -3017,6 +3074,9 @@ def marks_of(grid):
 
 
 def save(picture, path, quality):
+    if quality and path.endswith(".webp"):
+        picture.save(path, quality=quality, lossless=False)
+        return
     if quality:
         picture.save(path, quality=quality)
         return
@@ -3071,12 +3131,12 @@ def main():
             rng = random.Random(seed_of(picture_name))
             rows, head, contents = maker(rng)
             picture, above, below, made = draw(rows, head, contents, how, rng, work)
-            file = picture_name + (".jpg" if "jpeg" in how else ".png")
-            for old in (picture_name + ".jpg", picture_name + ".png"):
+            file = picture_name + (".jpg" if "jpeg" in how else ".webp" if "webp" in how else ".png")
+            for old in (picture_name + ".jpg", picture_name + ".png", picture_name + ".webp"):
                 if os.path.exists(os.path.join(out, half, old)):
                     os.remove(os.path.join(out, half, old))
                 truths[half].pop(old, None)
-            save(picture, os.path.join(out, half, file), how.get("jpeg"))
+            save(picture, os.path.join(out, half, file), how.get("jpeg", how.get("webp")))
             grid, merges = base.grid_of(rows)
             truths[half][file] = {"kind": kind, "contents": contents, "header_rows": head, "rows": grid,
                                   "merges": merges, "above": above, "below": below, "marks": marks_of(grid),

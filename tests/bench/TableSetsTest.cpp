@@ -49,7 +49,7 @@ void checkHalf(const QString &half, const QJsonObject &kinds, const QJsonObject 
     const QString folder = setsFolder + u'/' + half;
     const QJsonObject truths = jsonOf(folder + QStringLiteral("/truth.json"));
     ASSERT_FALSE(truths.isEmpty()) << qPrintable(folder);
-    const QStringList files = QDir(folder).entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg")}, QDir::Files);
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.webp")}, QDir::Files);
     const QStringList named = truths.keys();
     EXPECT_EQ(QSet<QString>(files.begin(), files.end()), QSet<QString>(named.begin(), named.end())) << qPrintable(half);
     for (auto it = truths.begin(); it != truths.end(); ++it) {
