@@ -202,5 +202,17 @@
         <source>便签文字未能另存：%@</source>
         <translation>The sticky notes' text could not be saved: %@</translation>
     </message>
+    <message>
+        <source>删除这张便签？</source>
+        <translation>Delete this sticky note?</translation>
+    </message>
+    <message>
+        <source>关闭便签会将它连同里面的文字一起删除。此操作无法撤销。</source>
+        <translation>Closing a sticky note deletes it with its text. This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>删除便签</source>
+        <translation>Delete note</translation>
+    </message>
 </context>
 </TS>

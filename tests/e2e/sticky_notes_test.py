@@ -3,7 +3,8 @@ where they were left (floating or not), xdotool's keys restyle a note and the ch
 in preferences.json, a note moved by the window manager keeps its new place, a note
 never moved keeps the place it opened at (even when the notes before it are gone), quitting
 with SIGTERM keeps every note and the next launch brings them back, and only a close by
-the user (Alt+F4 through the window manager) deletes one."""
+the user (Alt+F4 through the window manager) deletes one, once the user has confirmed it
+(Escape at the question keeps the note; pictured in $VASTEL_E2E_SHOTS)."""
 
 import base64
 import json
@@ -13,6 +14,7 @@ import sys
 import tempfile
 import uuid
 
+import xshot
 from e2e_support import ProgramRun, on_private_display, wait_until
 
 NEEDED = ["Xvfb", "openbox", "xdotool", "xprop"]
@@ -79,6 +81,17 @@ class Scenario(ProgramRun):
         out = subprocess.run(["xprop", "-id", window, "_NET_WM_STATE"], capture_output=True, text=True).stdout
         return "_NET_WM_STATE_ABOVE" in out
 
+    # The question a close asks, titled "Vastel", once it has the keyboard.
+    def questions(self):
+        found = xdotool("search", "--onlyvisible", "--name", "^Vastel$")
+        return [line for line in found.splitlines() if line]
+
+    def question(self):
+        wait_until(lambda: self.questions(), 5, "the program to ask before deleting the note")
+        window = self.questions()[0]
+        self.activate(window)
+        return window
+
     def activate(self, window):
         xdotool("windowactivate", "--sync", window)
         wait_until(lambda: xdotool("getactivewindow") == window, 5, "the note to have the keyboard")
@@ -128,9 +141,24 @@ class Scenario(ProgramRun):
         second = [w for w in self.windows() if w != first and not self.floats(w)][0]
         assert self.floats(first) and not self.floats(second)
 
-        # The user closes the second one through the window manager: it is gone.
+        # The user closes the second one through the window manager. It holds text, so
+        # the program asks first: Escape keeps it, with its text.
         self.activate(second)
         xdotool("key", "--clearmodifiers", "alt+F4")
+        question = self.question()
+        shots = os.environ.get("VASTEL_E2E_SHOTS")
+        if shots:
+            os.makedirs(shots, exist_ok=True)
+            xshot.settled()
+            xshot.grab(os.path.join(shots, "sticky-note-close-question.png"))
+        xdotool("key", "--clearmodifiers", "Escape")
+        wait_until(lambda: not self.questions(), 5, "the question to go")
+        assert len(self.windows()) == 3 and set(self.notes()) == {FIRST, SECOND, THIRD}, self.notes()
+        # Asked again and answered "Delete note" (the button after "Cancel"): it is gone.
+        self.activate(second)
+        xdotool("key", "--clearmodifiers", "alt+F4")
+        question = self.question()
+        xdotool("key", "--clearmodifiers", "Tab", "space")
         wait_until(lambda: len(self.windows()) == 2, 5, "the closed note to go")
         wait_until(lambda: set(self.notes()) == {FIRST, THIRD}, 5, "the closed note to leave the stored list")
         self.stop()

@@ -6,7 +6,9 @@
 #include "platform/FileChooser.h"
 #include "support/Clock.h"
 #include "support/SecureFile.h"
+#include "appearance/SystemColor.h"
 #include "desktop/RescueFile.h"
+#include "desktop/UnsavedEdits.h"
 #include "platform/FloatingPanel.h"
 #include "sticky/StickyNoteContentView.h"
 #include "sticky/StickyNoteModel.h"
@@ -210,6 +212,7 @@ void StickyNoteController::show(const StickyNote &note)
             schedulePersist(id);
         }
     });
+    panel->setCloseCheck([this, id] { return mayClose(id); });
     connect(panel, &StickyNotePanel::closeRequested, this, [this, id] { windowWillClose(id); });
     connect(panel, &StickyNotePanel::frameChanged, this, [this, id] { recordFrame(id); });
     m_windows.insert(id, panel);
@@ -492,6 +495,54 @@ void StickyNoteController::recordFrame(const QUuid &id)
         return;
     model->setFrame(text);
     schedulePersist(id);
+}
+
+bool StickyNoteController::mayClose(const QUuid &id)
+{
+    // A close by the user deletes the note and its text for good, so a note with text asks
+    // first; the ends of the program keep every note and close without a word.
+    if (m_stopped || m_quitting || UnsavedEdits::isEnding() || !isOpen(id) || m_confirmedClose == id)
+        return true;
+    if (m_models.value(id)->text().trimmed().isEmpty())
+        return true;
+    askBeforeDeleting(id);
+    return false;
+}
+
+void StickyNoteController::askBeforeDeleting(const QUuid &id)
+{
+    StickyNotePanel *panel = m_windows.value(id);
+    if (QMessageBox *open = m_closeQuestions.value(id)) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vastel"),
+                                Localization::text(QT_TRANSLATE_NOOP("Vastel", "删除这张便签？")), QMessageBox::NoButton, panel);
+    box->setObjectName(QStringLiteral("stickyCloseQuestion"));
+    box->setInformativeText(Localization::text(QT_TRANSLATE_NOOP("Vastel", "关闭便签会将它连同里面的文字一起删除。此操作无法撤销。")));
+    QPushButton *remove = box->addButton(Localization::text(QT_TRANSLATE_NOOP("Vastel", "删除便签")), QMessageBox::DestructiveRole);
+    QPushButton *keep = box->addButton(Localization::text(QT_TRANSLATE_NOOP("Vastel", "取消")), QMessageBox::RejectRole);
+    remove->setObjectName(QStringLiteral("deleteNoteButton"));
+    keep->setObjectName(QStringLiteral("keepNoteButton"));
+    SystemColor::tint(remove, QPalette::ButtonText, &SystemColor::destructive);
+    box->setDefaultButton(keep);
+    box->setEscapeButton(keep);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_QuitOnClose, false);
+    // Above the note it is about, which may float above ordinary windows.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    m_closeQuestions.insert(id, box);
+    connect(box, &QMessageBox::finished, this, [this, box, remove, id] {
+        m_closeQuestions.remove(id);
+        StickyNotePanel *open = m_windows.value(id);
+        if (box->clickedButton() != remove || !open)
+            return;
+        m_confirmedClose = id;
+        open->close();
+        m_confirmedClose.reset();
+    });
+    box->open();
 }
 
 void StickyNoteController::windowWillClose(const QUuid &id)

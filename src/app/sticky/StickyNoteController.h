@@ -87,6 +87,9 @@ public:
     void confirmQuit(FileChooser &chooser, std::function<void()> quit);
     // The question while it is open.
     QMessageBox *quitQuestion() const { return m_quitQuestion; }
+    // The question a close by the user of a note with text asks ("删除这张便签？"), while
+    // it is open.
+    QMessageBox *closeQuestion(const QUuid &id) const { return m_closeQuestions.value(id); }
     // Every open note's text, oldest first, as plain text.
     QString allTexts() const;
     // Where stop() left the text of notes that could not be saved, if it had to.
@@ -154,6 +157,10 @@ private:
     // Every open panel back onto the screens there are now (the moves are recorded).
     void fitPanelsToScreens();
     void toggle(const QUuid &id, bool (StickyNoteModel::*flag)() const, void (StickyNoteModel::*setFlag)(bool));
+    // Whether the panel may close now: at once for a note without text and at every end
+    // of the program; a note with text asks first and stays open meanwhile.
+    bool mayClose(const QUuid &id);
+    void askBeforeDeleting(const QUuid &id);
     void windowWillClose(const QUuid &id);
     void recordFrame(const QUuid &id);
     void cancelSave(const QUuid &id);
@@ -184,6 +191,9 @@ private:
     QHash<QUuid, QString> m_savedTexts;
     QHash<QUuid, QString> m_handedTexts;
     QPointer<QMessageBox> m_quitQuestion;
+    QHash<QUuid, QPointer<QMessageBox>> m_closeQuestions;
+    // The note whose deletion the user has just confirmed, closing.
+    std::optional<QUuid> m_confirmedClose;
     // The user answered the question: the end loses nothing unannounced.
     bool m_quitAnswered = false;
     QString m_rescuedTo;

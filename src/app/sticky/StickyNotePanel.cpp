@@ -142,6 +142,10 @@ void StickyNotePanel::paintEvent(QPaintEvent *)
 
 void StickyNotePanel::closeEvent(QCloseEvent *event)
 {
+    if (m_closeCheck && !m_closeCheck()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     Q_EMIT closeRequested();
 }

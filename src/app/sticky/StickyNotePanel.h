@@ -6,6 +6,7 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -40,6 +41,10 @@ public:
     void setStaysOnTop(bool on);
     bool staysOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
+    // Asked when the panel is about to close: false keeps it open (the controller asks
+    // the user first and closes it again once answered).
+    void setCloseCheck(std::function<bool()> check) { m_closeCheck = std::move(check); }
+
 Q_SIGNALS:
     // The user closed the panel.
     void closeRequested();
@@ -62,4 +67,5 @@ private:
     // Where the pointer grabbed the strip, when the window manager does not move the
     // panel itself.
     std::optional<QPoint> m_dragOffset;
+    std::function<bool()> m_closeCheck;
 };

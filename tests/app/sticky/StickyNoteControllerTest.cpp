@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QMenu>
 #include <QScrollBar>
@@ -71,6 +72,13 @@ protected:
         QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
         QApplication::sendEvent(textView(id), &event);
         return event.isAccepted();
+    }
+    // The user closes the note and confirms that it goes with its text.
+    void deleteNote(const QUuid &id)
+    {
+        notes->panel(id)->close();
+        if (QMessageBox *question = notes->closeQuestion(id))
+            question->findChild<QPushButton *>(QStringLiteral("deleteNoteButton"))->click();
     }
     void seed(const QJsonArray &notesArray)
     {
@@ -214,7 +222,7 @@ TEST_F(StickyNoteControllerTest, TheCloseButtonAndScrollBarSuitTheLightNote)
         EXPECT_GT(luminance, relativeLuminance(note) * 0.6);
         // Its handle still shows.
         EXPECT_GT(strongestContrast(scroll, scroll.rect(), note), 1.5);
-        notes->panel(id)->close();
+        deleteNote(id);
     }
 }
 
@@ -310,7 +318,7 @@ TEST_F(StickyNoteControllerTest, ANoteLeftWhereItOpenedComesBackThere)
         EXPECT_EQ(note.frame, StickyNoteController::frameText(notes->panel(note.id)->geometry())) << note.text.toStdString();
 
     // With the first one gone the cascade would put the second where the first was.
-    notes->panel(first)->close();
+    deleteNote(first);
     ASSERT_EQ(notes->openNotes(), QList<QUuid>{second});
     notes.reset();
     StickyNoteController next(f.defaults, &f.store, f.floating);
@@ -474,23 +482,65 @@ TEST_F(StickyNoteControllerTest, TypingIsStoredOnceAfterTheLastChange)
     EXPECT_FALSE(notes->hasPendingSave(id));
 }
 
-TEST_F(StickyNoteControllerTest, ClosingByTheUserDeletesTheNoteAtOnce)
+// Closing a note deletes it with its text for good: a close by the user (the note's button
+// or the window manager's) asks first, and "取消" or Escape keeps the note and its typing as
+// they were. A note without text goes at once.
+TEST_F(StickyNoteControllerTest, ClosingANoteWithTextAsksFirstAndDeletesOnlyWhenConfirmed)
 {
     const QUuid keep = pinOne(QStringLiteral("keep"));
     const QUuid gone = pinOne(QStringLiteral("gone"));
     type(gone, QStringLiteral(" typed"));
     ASSERT_TRUE(notes->hasPendingSave(gone));
-    notes->panel(gone)->closeButton()->click();
+
+    const struct Refusal {
+        const char *what;
+        std::function<void()> close;
+        std::function<void(QMessageBox *)> answer;
+    } refusals[] = {
+        {"the close button, then 取消", [&] { notes->panel(gone)->closeButton()->click(); },
+         [](QMessageBox *question) { question->findChild<QPushButton *>(QStringLiteral("keepNoteButton"))->click(); }},
+        {"the window manager's close, then Escape", [&] { notes->panel(gone)->close(); },
+         [](QMessageBox *question) { QTest::keyClick(question, Qt::Key_Escape); }},
+    };
+    for (const Refusal &refusal : refusals) {
+        refusal.close();
+        QMessageBox *question = notes->closeQuestion(gone);
+        ASSERT_NE(question, nullptr) << refusal.what;
+        EXPECT_EQ(question->text(), QStringLiteral("删除这张便签？")) << refusal.what;
+        EXPECT_EQ(question->defaultButton()->objectName(), QStringLiteral("keepNoteButton")) << refusal.what;
+        EXPECT_TRUE(notes->panel(gone)->isVisible()) << refusal.what;
+        // A second close while it asks brings the same question forward.
+        notes->panel(gone)->close();
+        EXPECT_EQ(notes->closeQuestion(gone), question) << refusal.what;
+        refusal.answer(question);
+        EXPECT_EQ(notes->closeQuestion(gone), nullptr) << refusal.what;
+        EXPECT_EQ(notes->openNotes().size(), 2) << refusal.what;
+        EXPECT_TRUE(notes->panel(gone)->isVisible()) << refusal.what;
+    }
+    // The typing goes on to the file as it would have.
+    EXPECT_TRUE(waitUntil([&] { return storedTexts().contains(QStringLiteral("gone typed")); }, 2000));
+
+    // Confirmed, it goes; a write still pending does not bring it back.
+    type(gone, QStringLiteral(" more"));
+    ASSERT_TRUE(notes->hasPendingSave(gone));
+    deleteNote(gone);
     EXPECT_EQ(notes->openNotes(), QList<QUuid>{keep});
     EXPECT_FALSE(notes->hasPendingSave(gone));
     EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("keep")});
-    // The pending write does not bring it back.
     runEventLoopFor(500);
     EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("keep")});
     // Commands for a closed note do nothing.
     notes->toggleBold(gone);
     notes->setColor(3, gone);
     EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("keep")});
+
+    // A note whose text was all taken out (white space left) has nothing to lose.
+    textView(keep)->selectAll();
+    textView(keep)->insertPlainText(QStringLiteral(" \n "));
+    notes->panel(keep)->closeButton()->click();
+    EXPECT_EQ(notes->closeQuestion(keep), nullptr);
+    EXPECT_TRUE(notes->openNotes().isEmpty());
+    EXPECT_TRUE(storedTexts().isEmpty());
 }
 
 TEST_F(StickyNoteControllerTest, StoppingWritesWhatIsPendingAndKeepsEveryNote)
@@ -698,10 +748,11 @@ TEST_F(StickyNoteControllerTest, QuittingClosesThePanelsButKeepsTheNotes)
     EXPECT_FALSE(notes->panel(id)->isVisible());
     EXPECT_EQ(notes->openNotes(), QList<QUuid>{id});
     EXPECT_EQ(storedTexts(), QStringList{QStringLiteral("survives the quit")});
+    EXPECT_EQ(notes->closeQuestion(id), nullptr);
     // Here the program goes on (no event loop ended): the note shows again and a
     // close by the user deletes it as before.
     ASSERT_TRUE(waitUntil([&] { return notes->panel(id)->isVisible(); }));
-    notes->panel(id)->close();
+    deleteNote(id);
     EXPECT_TRUE(notes->openNotes().isEmpty());
     EXPECT_TRUE(storedTexts().isEmpty());
 }

@@ -23,6 +23,7 @@
 #include "store/ClipboardWriter.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QDir>
 #include <QMenu>
 #include <QScreen>
@@ -220,9 +221,17 @@ TEST_F(StickyNotesX11Test, APinnedClipFloatsTakesItsKeysAndComesBackWhereItWas)
         << back->geometry().height();
     EXPECT_TRUE(waitUntil([&] { return netWmState(back).contains(QStringLiteral("_NET_WM_STATE_ABOVE")); }));
 
-    // The user's close deletes it, for good.
+    // The user's close asks first; confirmed with the pointer, it deletes the note for good.
     back->closeButton()->click();
-    EXPECT_TRUE(again.openNotes().isEmpty());
+    QMessageBox *question = again.closeQuestion(id);
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return question->isVisible(); }));
+    EXPECT_EQ(again.openNotes(), QList<QUuid>{id});
+    auto *remove = question->findChild<QPushButton *>(QStringLiteral("deleteNoteButton"));
+    ASSERT_NE(remove, nullptr);
+    runEventLoopFor(100); // placed by the window manager
+    clickAt(remove->mapToGlobal(remove->rect().center()));
+    EXPECT_TRUE(waitUntil([&] { return again.openNotes().isEmpty(); }));
     quit();
     launch();
     EXPECT_TRUE(delegate->stickyNotes().openNotes().isEmpty());
