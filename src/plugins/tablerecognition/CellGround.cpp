@@ -98,8 +98,13 @@ int CellGround::even(const cv::Mat &original, cv::Mat &letters, cv::Mat &ink, co
                 continue;
             // The ground is plain where nearly all of the frame is on one side of the
             // threshold: a cell half on a band and half on paper is left as it is.
+            // A band lighter than that counts where the letters picture turned it over (a
+            // selected row's grey of light letters).
             const std::vector<uchar> frame = frameOf(original, box);
-            const auto darkCount = std::count_if(frame.begin(), frame.end(), [](uchar v) { return v < TextGround::darkBelow; });
+            const std::vector<uchar> turned = frameOf(letters, box);
+            std::ptrdiff_t darkCount = 0;
+            for (size_t i = 0; i < frame.size(); ++i)
+                darkCount += frame[i] < TextGround::darkBelow || turned[i] == 255 - frame[i] ? 1 : 0;
             const bool dark = darkCount * 10 >= std::ptrdiff_t(frame.size()) * 9;
             if (!dark && darkCount * 10 > std::ptrdiff_t(frame.size()))
                 continue;

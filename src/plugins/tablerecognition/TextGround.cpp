@@ -4,8 +4,10 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -126,6 +128,56 @@ void reachBandsEnds(cv::Mat &dark, const cv::Mat &gray, int reach)
     }
 }
 
+// The bands of a grey a little lighter than a band of light letters may be (a list's
+// selected row: GTK's and Qt Fusion's blue measures 129 to 135) whose letters are lighter
+// than their ground: all of a band's letters, or all but a tenth, stand out lighter, so it
+// is one of light letters, as a darker band is. A ground that light is also the rim of a
+// darker band, where its letters' side says nothing of the band: only a band of its own
+// counts, half a letter tall and four letters wide at least, apart from any darker one.
+cv::Mat lightLettersOnGrey(const cv::Mat &gray, const cv::Mat &ground, int textHeight)
+{
+    constexpr int greyBelow = TextGround::darkBelow + 16;
+    constexpr int letterContrast = 60;
+    cv::Mat grey = (ground >= TextGround::darkBelow) & (ground < greyBelow);
+    cv::morphologyEx(grey, grey, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {1, textHeight | 1}));
+    cv::morphologyEx(grey, grey, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {1, std::max(3, textHeight / 2 + 1) | 1}));
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(grey, labels, stats, centroids, 8, CV_32S);
+    if (count < 2)
+        return grey;
+    cv::Mat darker;
+    cv::dilate(ground < TextGround::darkBelow, darker, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+    std::vector<int> lighter(size_t(count), 0), darkerLetters(size_t(count), 0);
+    std::vector<bool> touches(size_t(count), false);
+    for (int y = 0; y < gray.rows; ++y) {
+        const int *label = labels.ptr<int>(y);
+        const uchar *pixels = gray.ptr(y);
+        const uchar *level = ground.ptr(y);
+        const uchar *beside = darker.ptr(y);
+        for (int x = 0; x < gray.cols; ++x) {
+            const size_t l = size_t(label[x]);
+            if (l == 0)
+                continue;
+            lighter[l] += pixels[x] > level[x] + letterContrast ? 1 : 0;
+            darkerLetters[l] += pixels[x] + letterContrast < level[x] ? 1 : 0;
+            touches[l] = touches[l] || beside[x];
+        }
+    }
+    std::vector<uchar> kept(size_t(count), 0);
+    for (int l = 1; l < count; ++l) {
+        const bool band = stats.at<int>(l, cv::CC_STAT_WIDTH) >= 4 * textHeight && !touches[size_t(l)];
+        const bool lettered = lighter[size_t(l)] * 4 >= textHeight * textHeight;
+        kept[size_t(l)] = band && lettered && darkerLetters[size_t(l)] * 10 <= lighter[size_t(l)] ? 255 : 0;
+    }
+    for (int y = 0; y < grey.rows; ++y) {
+        const int *label = labels.ptr<int>(y);
+        uchar *out = grey.ptr(y);
+        for (int x = 0; x < grey.cols; ++x)
+            out[x] = kept[size_t(label[x])];
+    }
+    return grey;
+}
+
 // How far up and down the ground's estimate looks: a third of a letter is more than a
 // line is thick.
 int reachDown(int textHeight)
@@ -162,7 +214,8 @@ cv::Mat TextGround::darkLetters(const cv::Mat &gray, cv::Mat *onWhite)
     constexpr int paperWander = 25;
     const int textHeight = roughTextHeight(gray);
     const cv::Mat ground = of(gray, textHeight);
-    cv::Mat dark = ground < darkBelow;
+    const cv::Mat grey = lightLettersOnGrey(gray, ground, textHeight);
+    cv::Mat dark = (ground < darkBelow) | grey;
     // Across the middle of a row of bold light letters the letters may outweigh the band
     // in the window, and the ground there measures light: the band is dark above and
     // below them, less than a letter's height apart, and so is the row between.
@@ -178,11 +231,16 @@ cv::Mat TextGround::darkLetters(const cv::Mat &gray, cv::Mat *onWhite)
     // towards the corners. Where a run ends on a light stretch, that stretch's own level
     // says what paper is there (less the grain's wander); a band reaching the picture's
     // edge starts dark, and only white counts as paper.
-    const auto paperFrom = [&](const uchar *pixels, int from, int step) {
+    // A grey band of light letters (a selected row's blue) is darker than its paper by
+    // as much as the grain wanders, whatever paper is beside it.
+    const auto bandBelow = [&](int y, int x) {
+        return grey.at<uchar>(y, x) ? std::min(paperAbove, ground.at<uchar>(y, x) + paperWander) : int(darkBelow);
+    };
+    const auto paperFrom = [&](const uchar *pixels, int from, int step, int band) {
         int lightest = 0;
         for (int k = 0; k < 3 && from + k * step >= 0 && from + k * step < gray.cols; ++k)
             lightest = std::max(lightest, int(pixels[from + k * step]));
-        return lightest < darkBelow ? paperAbove : std::clamp(lightest - paperWander, int(darkBelow), paperAbove);
+        return lightest < band ? paperAbove : std::clamp(lightest - paperWander, band, paperAbove);
     };
     for (int y = 0; y < gray.rows; ++y) {
         uchar *row = dark.ptr(y);
@@ -193,9 +251,13 @@ cv::Mat TextGround::darkLetters(const cv::Mat &gray, cv::Mat *onWhite)
             int end = x;
             while (end + 1 < gray.cols && row[end + 1])
                 ++end;
-            for (int at = x, paper = paperFrom(pixels, x, 1); at <= std::min(end, x + reach) && pixels[at] >= paper; ++at)
+            const int firstBand = bandBelow(y, x);
+            const int lastBand = bandBelow(y, end);
+            for (int at = x, paper = paperFrom(pixels, x, 1, firstBand); at <= std::min(end, x + reach) && pixels[at] >= paper;
+                 ++at)
                 row[at] = 0;
-            for (int at = end, paper = paperFrom(pixels, end, -1); at >= std::max(x, end - reach) && pixels[at] >= paper; --at)
+            for (int at = end, paper = paperFrom(pixels, end, -1, lastBand); at >= std::max(x, end - reach) && pixels[at] >= paper;
+                 --at)
                 row[at] = 0;
             // The other way, the window sees a band's end as lighter than the band where
             // paper and light letters beside it outweigh the band: the band's own pixels
@@ -208,9 +270,9 @@ cv::Mat TextGround::darkLetters(const cv::Mat &gray, cv::Mat *onWhite)
             while (last >= first && !row[last])
                 --last;
             if (first <= last) {
-                for (int at = first - 1; at >= std::max(0, first - reach) && !row[at] && pixels[at] < darkBelow; --at)
+                for (int at = first - 1; at >= std::max(0, first - reach) && !row[at] && pixels[at] < firstBand; --at)
                     row[at] = 255;
-                for (int at = last + 1; at < std::min(gray.cols, last + reach + 1) && !row[at] && pixels[at] < darkBelow; ++at) {
+                for (int at = last + 1; at < std::min(gray.cols, last + reach + 1) && !row[at] && pixels[at] < lastBand; ++at) {
                     row[at] = 255;
                     end = std::max(end, at);
                 }

@@ -2265,3 +2265,66 @@ TEST(LocalTableRecognizer, ReadsHeadingsWithoutTheFilterButtonsBesideThem)
     EXPECT_EQ(sheetRows(result.value().first()), want);
     EXPECT_TRUE(result.value().first().unread.isEmpty());
 }
+
+TEST(LocalTableRecognizer, ReadsAListsSelectedRowOfWhiteLettersOnAMidGreyBlue)
+{
+    // A list view without grid lines (letters 15 pixels tall): a header over a rule, eight
+    // rows 30 pixels apart, the fifth selected in a toolkit's blue with white letters. Qt's
+    // grey of GTK's blue is 131, of Qt Fusion's 129: only just lighter than a band of light
+    // letters was taken to be, so the letters were lost and the rows above taken for lines
+    // over the table. A grey that light with dark letters (a header band) stays as it is.
+    const QStringList names = {"Name", "Size", "Modified"};
+    const QList<QStringList> body = {
+        {"notes.txt", "4,096", "2026-01-12"},   {"report.pdf", "88,120", "2026-02-03"}, {"photo.jpg", "512,004", "2026-02-17"},
+        {"budget.xlsx", "20,480", "2026-03-08"}, {"slides.odp", "730,112", "2026-03-21"}, {"todo.md", "1,024", "2026-04-02"},
+        {"invoice.pdf", "61,337", "2026-04-19"}, {"music.ogg", "3,145,728", "2026-05-05"},
+    };
+    const auto listWith = [&](const QColor &selected, const QColor &selectedInk) {
+        QImage picture(420, 300, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(15);
+        painter.setFont(font);
+        const int columns[] = {10, 150, 280};
+        painter.setPen(QColor(0x20, 0x20, 0x20));
+        for (int c = 0; c < 3; ++c)
+            painter.drawText(QRect(columns[c], 4, 130, 24), Qt::AlignLeft | Qt::AlignVCenter, names[c]);
+        painter.fillRect(QRect(0, 30, 420, 1), QColor(0xc0, 0xc0, 0xc0));
+        for (int r = 0; r < body.size(); ++r) {
+            const QRect row(0, 34 + 30 * r, 420, 30);
+            if (r == 4)
+                painter.fillRect(row, selected);
+            painter.setPen(r == 4 ? selectedInk : QColor(0x20, 0x20, 0x20));
+            for (int c = 0; c < 3; ++c)
+                painter.drawText(QRect(columns[c], row.y(), 130, 30), Qt::AlignLeft | Qt::AlignVCenter, body[r][c]);
+        }
+        return picture;
+    };
+    QList<QStringList> want = {names};
+    want.append(body);
+    const struct Case {
+        const char *what;
+        QImage picture;
+    } cases[] = {
+        {"GTK's blue", listWith(QColor(53, 132, 228), Qt::white)},
+        {"Qt Fusion's blue", listWith(QColor(48, 140, 198), Qt::white)},
+        {"a grey band of dark letters", listWith(QColor(131, 131, 131), QColor(0x10, 0x10, 0x10))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<GridShape> found = shapesFound(c.picture);
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found.first(), (GridShape{9, 3, {}}));
+    }
+    LocalTableRecognizer recognizer;
+    if (!recognizer.status().available())
+        GTEST_SKIP() << "no Tesseract language data";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(c.picture, {});
+        ASSERT_TRUE(result.ok());
+        ASSERT_EQ(result.value().size(), 1);
+        EXPECT_EQ(sheetRows(result.value().first()), want);
+    }
+}
