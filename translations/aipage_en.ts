@@ -279,5 +279,17 @@
         <source>提示词“%@”</source>
         <translation>Prompt “%@”</translation>
     </message>
+    <message>
+        <source>删除提示词</source>
+        <translation>Delete prompt</translation>
+    </message>
+    <message>
+        <source>删除提示词“%@”？</source>
+        <translation>Delete the prompt “%@”?</translation>
+    </message>
+    <message>
+        <source>删除后无法恢复该提示词。</source>
+        <translation>The prompt cannot be restored once deleted.</translation>
+    </message>
 </context>
 </TS>

@@ -373,5 +373,13 @@ Preview clips here, pin the ones you use often, or export them as Word documents
         <source>没有找到“%@”</source>
         <translation>Nothing found for “%@”</translation>
     </message>
+    <message>
+        <source>删除分组“%@”？</source>
+        <translation>Delete the group “%@”?</translation>
+    </message>
+    <message>
+        <source>分组里的记录会保留，只是不再属于这个分组。此操作无法撤销。</source>
+        <translation>The clips in it stay, out of any group. This cannot be undone.</translation>
+    </message>
 </context>
 </TS>

@@ -425,9 +425,15 @@ class Scenario:
 
         self.template_hot_key(added["id"])
 
-        # Deleted at once.
+        # The trash asks first, naming the template; "取消" keeps it.
         w.open_page("ai", "智能")
-        w.click(self.template_part("提取待办", "remove"))
+        for answer in ("取消", "删除"):
+            w.click(self.template_part("提取待办", "remove"))
+            state = w.question("deletePromptAlert")
+            assert state["alert"]["text"] == "删除提示词“提取待办”？", state["alert"]
+            w.answer("deletePromptAlert", answer)
+            if answer == "取消":
+                assert "preset.todos" in [t["id"] for t in templates(p)]
         wait_until(lambda: "preset.todos" not in [t["id"] for t in templates(p)], 10, "the preset deleted")
 
         # The presets back, without hot keys: the template's key is free again.

@@ -225,10 +225,17 @@ class Scenario:
         assert (edited["id"], edited["color"], edited["symbol"]) == (group["id"], "green", "star"), edited
         p.shot("history-group")
 
-        # Delete from the row's menu.
-        state = w.wait(lambda s: not s["sheet"] and w.sidebar_row(tag, s)["title"] == "Projects", "the edited row")
-        w.click(w.sidebar_row(tag, state), button=3)
-        w.choose("删除分组")
+        # Delete from the row's menu: it asks first, and "取消" keeps the group.
+        for answer in ("取消", "删除分组"):
+            state = w.wait(lambda s: not s["sheet"] and not s["alert"] and w.sidebar_row(tag, s)["title"] == "Projects",
+                           "the edited row")
+            w.click(w.sidebar_row(tag, state), button=3)
+            w.choose("删除分组")
+            state = w.question("deleteGroupAlert")
+            assert state["alert"]["text"] == "删除分组“Projects”？", state["alert"]
+            w.answer("deleteGroupAlert", answer)
+            if answer == "取消":
+                assert [g["id"] for g in p.groups()] == [group["id"]], p.groups()
         wait_until(lambda: p.groups() == [], 5, "the group gone from preferences.json")
         w.wait(lambda s: all(r["tag"] != tag for r in s["sidebar"]), "the group's row gone")
 

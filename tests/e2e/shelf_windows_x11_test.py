@@ -421,6 +421,7 @@ class Scenario(ShelfRun):
         note = wait_until(lambda: self.window_named("便签"), 10, "the note's window")
         wait_until(lambda: self.active_is(note), 10, "the note to take the keyboard")
         self.key("alt+F4")
+        self.confirm_note_deletion()
         wait_until(lambda: not self.window_named("便签"), 10, "the note to close")
         self.hide_shelf()
         self.show_shelf()

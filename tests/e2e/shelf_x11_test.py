@@ -123,8 +123,10 @@ class Scenario(ShelfRun):
         wait_until(lambda: self.active() == note, 10, "the note to take the keyboard")
         assert self.shelf_window() is not None
         self.screenshot("shelf-sticky-note")
-        # The window manager's close deletes the note; the hot key puts the shelf away.
+        # The window manager's close deletes the note, once confirmed; the hot key puts the
+        # shelf away.
         self.key("alt+F4")
+        self.confirm_note_deletion()
         wait_until(lambda: not self.visible_windows("^便签$"), 10, "the note to close")
         self.key("ctrl+alt+space")
         self.wait_hidden()

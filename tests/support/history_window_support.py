@@ -260,6 +260,35 @@ class Window:
         self.key("Return")
         return self.wait(lambda s: s["dialog"].get("window") != window, "the dialog %s closed" % title, 20)
 
+    def button(self, state, text):
+        for button in state["alert"]["buttons"]:
+            if button["text"] == text:
+                return button
+        raise AssertionError("no button %s in %r" % (text, state["alert"]))
+
+    def question(self, alert):
+        """The state once the question `alert` is up with its buttons in place: it is
+        named in the state file before the window manager has shown it, when its buttons
+        have no place on the screen yet."""
+        return self.wait(lambda s: s["alert"].get("name") == alert
+                         and all("x" in button for button in s["alert"]["buttons"]), "the question " + alert)
+
+    def answer(self, alert, text, tries=3):
+        """Clicks `text` on the question `alert`. One that has just come up may still be
+        moved into place by the window manager after its place was read, so while it stays
+        up the click is made again at its new place."""
+        state = self.question(alert)
+        for attempt in range(tries):
+            self.click(self.button(state, text))
+            try:
+                return self.wait(lambda s: s["alert"].get("name") != alert, "the question answered", timeout=3)
+            except AssertionError:
+                if attempt == tries - 1:
+                    raise
+            state = self.state()
+            if state["alert"].get("name") != alert:
+                return state
+
     def choose(self, text, what=None):
         """Clicks the entry of the open menu (or submenu) that reads `text`."""
         entry = self.wait(lambda s: self.menu_entry(text, s), what or "the menu entry " + text)

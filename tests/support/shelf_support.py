@@ -150,6 +150,16 @@ class ShelfRun(ProgramRun):
         finally:
             d.close()
 
+    def confirm_note_deletion(self):
+        """Answers "删除便签" to the question a close of a note with text asks (titled
+        "Vastel"): with the keyboard on it, Tab from "取消" to the deleting button, Space."""
+        question = wait_until(lambda: (self.visible_windows("^Vastel$") or [None])[0], 10,
+                              "the question before deleting the note")
+        subprocess.run(["xdotool", "windowactivate", "--sync", question], env=self.env, check=True, timeout=10)
+        wait_until(lambda: self.active() == question, 10, "the question to take the keyboard")
+        self.key("Tab")
+        self.key("space")
+
     def visible_windows(self, name):
         # A window that goes away during the search (a toast closing) fails the whole
         # search; ask again.

@@ -6,6 +6,7 @@
 #include "desktop/UnsavedChangesQuestion.h"
 #include "settings/Localization.h"
 #include "store/AppPreferences.h"
+#include "views/DeletionQuestion.h"
 #include "views/HairlineFrame.h"
 #include "views/LongLineTextEdit.h"
 #include "views/MenuAction.h"
@@ -163,7 +164,14 @@ PromptEditorView::PromptEditorView(AppPreferences &preferences, const PromptTemp
     auto *buttons = new QHBoxLayout;
     if (!isNew) {
         m_delete = MenuAction{Localization::text("删除"), QString(), MenuAction::Role::destructive,
-                              [this] { deleteTemplate(); }}
+                              [this] {
+                                  if (m_deleteQuestion)
+                                      return;
+                                  m_deleteQuestion = askBeforeDeleting(this, m_original.title, [this](bool confirmed) {
+                                      if (confirmed)
+                                          deleteTemplate();
+                                  });
+                              }}
                        .makeButton(this);
         m_delete->setObjectName(QStringLiteral("promptDeleteButton"));
         buttons->addWidget(m_delete);
@@ -323,6 +331,17 @@ void PromptEditorView::deleteTemplate()
         return;
     m_preferences.deletePromptTemplate(m_template.id);
     Q_EMIT finished();
+}
+
+QMessageBox *PromptEditorView::askBeforeDeleting(QWidget *parent, const QString &title,
+                                               std::function<void(bool)> answered)
+{
+    return DeletionQuestion::ask(
+        parent,
+        {QStringLiteral("deletePromptAlert"), Localization::text("删除提示词"),
+         Localization::format("删除提示词“%@”？", DeletionQuestion::named(title)),
+         Localization::text("删除后无法恢复该提示词。"), Localization::text("删除"), QStringLiteral("confirmDeletePrompt")},
+        std::move(answered));
 }
 
 void PromptEditorView::refresh()

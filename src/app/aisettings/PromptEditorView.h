@@ -4,7 +4,10 @@
 #include "settings/PromptTemplate.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class AppPreferences;
 class QAbstractButton;
@@ -12,6 +15,7 @@ class QDialog;
 class QLabel;
 class LongLineTextEdit;
 class QLineEdit;
+class QMessageBox;
 class QPushButton;
 
 // The sheet in which the user adds a prompt template or changes one: its icon, its name
@@ -49,8 +53,12 @@ public:
     void chooseIcon(const QString &icon);
     // Stores the working copy, then closes; nothing while canSave() is false.
     void save();
-    // Removes the template, then closes (only for a template that was stored).
+    // Removes the template, then closes (only for a template that was stored). Its "删除"
+    // asks first.
     void deleteTemplate();
+    // The question before the template named `title` is deleted for good: "删除提示词“%@”？",
+    // "取消" and "删除"; `answered` learns whether it was confirmed.
+    static QMessageBox *askBeforeDeleting(QWidget *parent, const QString &title, std::function<void(bool)> answered);
 
     QLabel *titleLabel() const { return m_title; }
     QLineEdit *nameField() const { return m_name; }
@@ -82,5 +90,6 @@ private:
     QPushButton *m_save = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_delete = nullptr;
+    QPointer<QMessageBox> m_deleteQuestion;
     QHash<QString, QAbstractButton *> m_cells;
 };

@@ -6,6 +6,7 @@
 #include "settings/Localization.h"
 #include "store/AppPreferences.h"
 #include "support/UuidText.h"
+#include "views/DeletionQuestion.h"
 #include "views/PreferenceNote.h"
 #include "views/PreferenceRow.h"
 #include "views/SettingsPageParts.h"
@@ -110,7 +111,14 @@ void PromptTemplatesSection::editTemplate(const QString &id)
 
 void PromptTemplatesSection::deleteTemplate(const QString &id)
 {
-    m_preferences.deletePromptTemplate(id);
+    const int row = m_model->rowOf(id);
+    if (row < 0 || m_deleteAlert)
+        return;
+    m_deleteAlert = PromptEditorView::askBeforeDeleting(this, m_model->templateAt(row).title, [this, id](bool confirmed) {
+        m_deleteAlert = nullptr;
+        if (confirmed)
+            m_preferences.deletePromptTemplate(id);
+    });
 }
 
 void PromptTemplatesSection::openEditor(const PromptTemplate &promptTemplate, bool isNew)
@@ -126,26 +134,17 @@ void PromptTemplatesSection::confirmRestore()
 {
     if (m_restoreAlert)
         return;
-    auto *alert = new QMessageBox(this);
-    alert->setObjectName(QStringLiteral("restorePromptsAlert"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setIcon(QMessageBox::Warning);
-    alert->setWindowTitle(Localization::text("恢复默认"));
-    alert->setText(Localization::text("恢复默认提示词？"));
-    alert->setInformativeText(Localization::text("你添加和修改过的提示词会被替换为预置列表。"));
-    QPushButton *restore = alert->addButton(Localization::text("恢复默认"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = alert->addButton(Localization::text("取消"), QMessageBox::RejectRole);
-    alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
-    connect(alert, &QMessageBox::buttonClicked, this, [this, restore](QAbstractButton *button) {
-        // The presets carry no hot keys: the templates' keys are given up with the list.
-        if (button == restore)
-            m_preferences.setPromptTemplates(PromptTemplate::presets());
-    });
-    connect(alert, &QDialog::finished, this, [this] { m_restoreAlert = nullptr; });
-    m_restoreAlert = alert;
-    alert->open();
+    // The presets carry no hot keys: the templates' keys are given up with the list.
+    m_restoreAlert = DeletionQuestion::ask(this,
+                                           {QStringLiteral("restorePromptsAlert"), Localization::text("恢复默认"),
+                                            Localization::text("恢复默认提示词？"),
+                                            Localization::text("你添加和修改过的提示词会被替换为预置列表。"),
+                                            Localization::text("恢复默认"), QString()},
+                                           [this](bool restore) {
+                                               m_restoreAlert = nullptr;
+                                               if (restore)
+                                                   m_preferences.setPromptTemplates(PromptTemplate::presets());
+                                           });
 }
 
 bool PromptTemplatesSection::eventFilter(QObject *watched, QEvent *event)

@@ -33,7 +33,8 @@ public:
     void addTemplate();
     // Opens the edit sheet with a copy of the stored template (nothing for an unknown id).
     void editTemplate(const QString &id);
-    // Deletes the template at once, without asking.
+    // Asks "删除提示词“%@”？" (the trash of a row, Delete in the list); confirmed, the
+    // template is gone for good.
     void deleteTemplate(const QString &id);
     // Asks "恢复默认提示词？"; confirmed, the list becomes the built-in presets.
     void confirmRestore();
@@ -47,6 +48,7 @@ public:
     QDialog *sheet() const { return m_sheet; }
     PromptEditorView *editor() const;
     QMessageBox *restoreAlert() const { return m_restoreAlert; }
+    QMessageBox *deleteAlert() const { return m_deleteAlert; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -63,4 +65,5 @@ private:
     QPushButton *m_restore = nullptr;
     QPointer<QDialog> m_sheet;
     QPointer<QMessageBox> m_restoreAlert;
+    QPointer<QMessageBox> m_deleteAlert;
 };

@@ -8,6 +8,7 @@
 #include "store/AppPreferences.h"
 #include "store/ExportTemplateStore.h"
 #include "store/ImageExportTemplateStore.h"
+#include "views/DeletionQuestion.h"
 #include "views/PreferenceBinding.h"
 #include "views/PreferenceNote.h"
 #include "views/PreferenceRow.h"
@@ -468,22 +469,11 @@ void ExportSettingsPage::openImageEditor(const ImageExportTemplateFile &profile,
 QMessageBox *ExportSettingsPage::confirmation(const char *name, const char *title, const char *message,
                                               const char *action, std::function<void()> confirmed)
 {
-    auto *alert = new QMessageBox(this);
-    alert->setObjectName(QLatin1String(name));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setIcon(QMessageBox::Warning);
-    alert->setWindowTitle(Localization::text(title));
-    alert->setText(Localization::text(title));
-    alert->setInformativeText(Localization::text(message));
-    QPushButton *remove = alert->addButton(Localization::text(action), QMessageBox::DestructiveRole);
-    QPushButton *cancel = alert->addButton(Localization::text("取消"), QMessageBox::RejectRole);
-    alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
-    connect(alert, &QMessageBox::buttonClicked, this, [remove, confirmed = std::move(confirmed)](QAbstractButton *button) {
-        if (button == remove)
-            confirmed();
-    });
-    alert->open();
-    return alert;
+    return DeletionQuestion::ask(this,
+                                 {QLatin1String(name), QString(), Localization::text(title), Localization::text(message),
+                                  Localization::text(action), QString()},
+                                 [confirmed = std::move(confirmed)](bool yes) {
+                                     if (yes)
+                                         confirmed();
+                                 });
 }

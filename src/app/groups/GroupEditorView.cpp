@@ -5,6 +5,7 @@
 #include "desktop/FixedSizeWindow.h"
 #include "groups/GroupPalette.h"
 #include "settings/Localization.h"
+#include "views/DeletionQuestion.h"
 #include "views/MenuAction.h"
 #include "views/PreferenceNote.h"
 
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -206,8 +208,14 @@ GroupEditorView::GroupEditorView(const std::optional<ClipGroup> &original, SaveA
 
     auto *buttons = new QHBoxLayout;
     if (m_onDelete) {
-        MenuAction remove{Localization::text("删除分组"), QString(), MenuAction::Role::destructive,
-                          [this] { deleteGroup(); }};
+        MenuAction remove{Localization::text("删除分组"), QString(), MenuAction::Role::destructive, [this] {
+                              if (m_finished || m_deleteQuestion || !m_original)
+                                  return;
+                              m_deleteQuestion = askBeforeDeleting(this, *m_original, [this](bool confirmed) {
+                                  if (confirmed)
+                                      deleteGroup();
+                              });
+                          }};
         m_delete = remove.makeButton(this);
         m_delete->setObjectName(QStringLiteral("groupDeleteButton"));
         buttons->addWidget(m_delete);
@@ -416,6 +424,18 @@ void GroupEditorView::save()
     if (m_onSave)
         m_onSave(group);
     finish();
+}
+
+QMessageBox *GroupEditorView::askBeforeDeleting(QWidget *parent, const ClipGroup &group,
+                                                std::function<void(bool)> answered)
+{
+    return DeletionQuestion::ask(
+        parent,
+        {QStringLiteral("deleteGroupAlert"), Localization::text("删除分组"),
+         Localization::format("删除分组“%@”？", DeletionQuestion::named(group.name)),
+         Localization::text("分组里的记录会保留，只是不再属于这个分组。此操作无法撤销。"), Localization::text("删除分组"),
+         QStringLiteral("confirmDeleteGroup")},
+        std::move(answered));
 }
 
 void GroupEditorView::deleteGroup()

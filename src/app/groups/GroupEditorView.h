@@ -4,10 +4,13 @@
 #include "desktop/UnsavedEdits.h"
 #include "groups/GroupEditTarget.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+
+class QMessageBox;
 
 class QButtonGroup;
 class QDialog;
@@ -71,6 +74,10 @@ public:
 
     // The words for a group symbol and colour, shown in their tooltips: the symbol's
     // own name only for one the editor does not offer.
+    // The question before `group` is deleted for good ("删除分组“%@”？": its clips stay,
+    // out of any group), window-modal on `parent`; `answered` learns whether it was confirmed.
+    static QMessageBox *askBeforeDeleting(QWidget *parent, const ClipGroup &group, std::function<void(bool)> answered);
+
     static QString symbolTitle(const QString &symbol);
     static QString colorTitle(GroupColor color);
 
@@ -92,6 +99,7 @@ private:
     QPushButton *m_done = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_delete = nullptr;
+    QPointer<QMessageBox> m_deleteQuestion;
     QList<QWidget *> m_symbolCells;
     QList<QWidget *> m_swatches;
 };

@@ -168,7 +168,12 @@ HistoryView::HistoryView(ClipboardStore &store, GlobalShortcuts &shortcuts, Comm
     connect(m_sidebar, &HistorySidebar::newGroupRequested, this, [this] { openGroupEditor(GroupEditTarget::create()); });
     connect(m_sidebar, &HistorySidebar::editGroupRequested, this,
             [this](const ClipGroup &group) { openGroupEditor(GroupEditTarget::edit(group)); });
-    connect(m_sidebar, &HistorySidebar::deleteGroupRequested, this, &HistoryView::deleteGroup);
+    connect(m_sidebar, &HistorySidebar::deleteGroupRequested, this, [this](const ClipGroup &group) {
+        GroupEditorView::askBeforeDeleting(this, group, [this, group](bool confirmed) {
+            if (confirmed)
+                deleteGroup(group);
+        });
+    });
 
     connect(&m_store, &ClipboardStore::itemsChanged, this, &HistoryView::itemsChanged);
     connect(&m_store, &ClipboardStore::groupsChanged, this, &HistoryView::refreshSidebar);

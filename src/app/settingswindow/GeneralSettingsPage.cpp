@@ -11,6 +11,7 @@
 #include "store/AppPreferences.h"
 #include "store/ClipboardStore.h"
 #include "support/PathText.h"
+#include "views/DeletionQuestion.h"
 #include "views/MenuAction.h"
 #include "views/PreferenceBinding.h"
 #include "views/PreferenceNote.h"
@@ -400,24 +401,7 @@ QMessageBox *GeneralSettingsPage::askBeforeDeleting(const QString &name, const Q
 {
     // A limit that deletes does so at once and for good, as deleting the history does: it
     // asks first, with the number of clips that go.
-    auto *alert = new QMessageBox(this);
-    alert->setObjectName(name);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setIcon(QMessageBox::Warning);
-    alert->setWindowTitle(title);
-    alert->setText(text);
-    alert->setInformativeText(consequence);
-    QPushButton *cancel = alert->addButton(Localization::text("取消"), QMessageBox::RejectRole);
-    QPushButton *confirm = alert->addButton(confirmTitle, QMessageBox::DestructiveRole);
-    confirm->setObjectName(confirmName);
-    SystemColor::tint(confirm, QPalette::ButtonText, &SystemColor::destructive);
-    alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
-    connect(alert, &QMessageBox::finished, this,
-            [alert, confirm, answered] { answered(alert->clickedButton() == confirm); });
-    alert->open();
-    return alert;
+    return DeletionQuestion::ask(this, {name, title, text, consequence, confirmTitle, confirmName}, std::move(answered));
 }
 
 void GeneralSettingsPage::confirmClearHistory()

@@ -143,7 +143,15 @@ QWidget *ShelfFilterPanel::buildFilters()
         connect(groupChip, &QWidget::customContextMenuRequested, groupChip, [this, groupChip, group](const QPoint &at) {
             QMenu menu(groupChip);
             menu.addAction(Localization::text("编辑…"), this, [this, group] { editGroup(GroupEditTarget::edit(group)); });
-            menu.addAction(Localization::text("删除分组"), this, [this, group] { m_store.deleteGroup(group); });
+            menu.addAction(Localization::text("删除分组"), this, [this, group] {
+                // Over the shelf: the popover closes when the question comes up.
+                QWidget *popover = window();
+                QWidget *host = popover->parentWidget() ? popover->parentWidget()->window() : popover;
+                GroupEditorView::askBeforeDeleting(host, group, [store = &m_store, group](bool confirmed) {
+                    if (confirmed)
+                        store->deleteGroup(group);
+                });
+            });
             menu.exec(groupChip->mapToGlobal(at));
         });
         add(groupFlow, groups, groupChip);

@@ -1,6 +1,7 @@
 #include "shelf/ShelfGroupTabs.h"
 
 #include "appearance/SystemColor.h"
+#include "groups/GroupEditorView.h"
 #include "groups/GroupIcon.h"
 #include "settings/Localization.h"
 #include "shelf/ShelfChip.h"
@@ -139,7 +140,12 @@ void ShelfGroupTabs::showMenu(ShelfChip *tab, const ClipGroup &group, const QPoi
                [this, group] { Q_EMIT editGroupRequested(group); }}
         .addTo(&menu);
     MenuAction{Localization::text("删除分组"), QStringLiteral("trash"), MenuAction::Role::destructive,
-               [this, group] { m_store.deleteGroup(group); }}
+               [this, group] {
+                   GroupEditorView::askBeforeDeleting(this, group, [store = &m_store, group](bool confirmed) {
+                       if (confirmed)
+                           store->deleteGroup(group);
+                   });
+               }}
         .addTo(&menu);
     menu.exec(tab->mapToGlobal(position));
 }

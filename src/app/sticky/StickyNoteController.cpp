@@ -16,6 +16,7 @@
 #include "sticky/StickyNoteTextView.h"
 #include "store/ClipboardStore.h"
 #include "support/UuidText.h"
+#include "views/DeletionQuestion.h"
 
 #include <QAction>
 #include <QApplication>
@@ -517,32 +518,25 @@ void StickyNoteController::askBeforeDeleting(const QUuid &id)
         open->activateWindow();
         return;
     }
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vastel"),
-                                Localization::text(QT_TRANSLATE_NOOP("Vastel", "删除这张便签？")), QMessageBox::NoButton, panel);
-    box->setObjectName(QStringLiteral("stickyCloseQuestion"));
-    box->setInformativeText(Localization::text(QT_TRANSLATE_NOOP("Vastel", "关闭便签会将它连同里面的文字一起删除。此操作无法撤销。")));
-    QPushButton *remove = box->addButton(Localization::text(QT_TRANSLATE_NOOP("Vastel", "删除便签")), QMessageBox::DestructiveRole);
-    QPushButton *keep = box->addButton(Localization::text(QT_TRANSLATE_NOOP("Vastel", "取消")), QMessageBox::RejectRole);
-    remove->setObjectName(QStringLiteral("deleteNoteButton"));
-    keep->setObjectName(QStringLiteral("keepNoteButton"));
-    SystemColor::tint(remove, QPalette::ButtonText, &SystemColor::destructive);
-    box->setDefaultButton(keep);
-    box->setEscapeButton(keep);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setAttribute(Qt::WA_QuitOnClose, false);
-    // Above the note it is about, which may float above ordinary windows.
-    box->setWindowFlag(Qt::WindowStaysOnTopHint);
-    m_closeQuestions.insert(id, box);
-    connect(box, &QMessageBox::finished, this, [this, box, remove, id] {
+    const DeletionQuestion::Texts texts{
+        QStringLiteral("stickyCloseQuestion"),
+        QStringLiteral("Vastel"),
+        Localization::text(QT_TRANSLATE_NOOP("Vastel", "删除这张便签？")),
+        Localization::text(QT_TRANSLATE_NOOP("Vastel", "关闭便签会将它连同里面的文字一起删除。此操作无法撤销。")),
+        Localization::text(QT_TRANSLATE_NOOP("Vastel", "删除便签")),
+        QStringLiteral("deleteNoteButton"),
+        // Above the note it is about, which may float above ordinary windows.
+        true,
+    };
+    m_closeQuestions.insert(id, DeletionQuestion::ask(panel, texts, [this, id](bool confirmed) {
         m_closeQuestions.remove(id);
         StickyNotePanel *open = m_windows.value(id);
-        if (box->clickedButton() != remove || !open)
+        if (!confirmed || !open)
             return;
         m_confirmedClose = id;
         open->close();
         m_confirmedClose.reset();
-    });
-    box->open();
+    }));
 }
 
 void StickyNoteController::windowWillClose(const QUuid &id)

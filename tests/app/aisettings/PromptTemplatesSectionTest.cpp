@@ -1,6 +1,7 @@
 // The prompt templates of the AI page and their editor, on real preferences and the
 // shortcut registrar over fake hot keys: clicks on a row's switch and buttons, the add
 // and edit sheets, deleting, and restoring the presets.
+#include "ColourTestSupport.h"
 #include "SettingsTestSupport.h"
 
 #include "aisettings/PromptEditorView.h"
@@ -138,15 +139,64 @@ TEST(PromptTemplatesSectionTest, TwoQuickClicksOnTheSwitchTurnItTwice)
     EXPECT_EQ(seen, (QList<bool>{false, true}));
 }
 
-TEST(PromptTemplatesSectionTest, TheTrashDeletesAtOnce)
+// A template is deleted for good: the row's trash, Delete in the list and the editor's
+// "删除" ask first, naming it; "取消" keeps it (it used to go at the first click).
+TEST(PromptTemplatesSectionTest, TheTrashDeleteAndTheEditorAskBeforeDeleting)
 {
+    const QString longName(5000, u'长');
     PromptSectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A"), true, hotKey),
-                      custom(QStringLiteral("custom.b"), QStringLiteral("B"))});
-    f.click(QStringLiteral("custom.a"), PromptTemplateRowDelegate::Part::remove);
-    EXPECT_EQ(f.ids(), QStringList{QStringLiteral("custom.b")});
+                            custom(QStringLiteral("custom.b"), QStringLiteral("B")),
+                            custom(QStringLiteral("custom.c"), longName)});
+    const struct Way {
+        const char *what;
+        QString id;
+        QString named;
+        std::function<void()> ask;
+    } ways[] = {
+        {"the row's trash", QStringLiteral("custom.c"), QString(40, u'长') + QStringLiteral("…"),
+         [&] { f.click(QStringLiteral("custom.c"), PromptTemplateRowDelegate::Part::remove); }},
+        {"Delete in the list", QStringLiteral("custom.b"), QStringLiteral("B"),
+         [&] {
+             f.section->list()->setFocus();
+             f.section->list()->setCurrentIndex(f.section->model()->index(f.section->model()->rowOf(QStringLiteral("custom.b")), 0));
+             QTest::keyClick(f.section->list(), Qt::Key_Delete);
+         }},
+    };
+    for (const Way &way : ways) {
+        for (const bool confirm : {false, true}) {
+            const QStringList before = f.ids();
+            way.ask();
+            QMessageBox *alert = f.section->deleteAlert();
+            ASSERT_NE(alert, nullptr) << way.what;
+            EXPECT_EQ(alert->text(), QStringLiteral("删除提示词“") + way.named + QStringLiteral("”？")) << way.what;
+            EXPECT_EQ(f.ids(), before) << way.what << ": nothing goes before the answer";
+            keepScreenshot(alert->grab().toImage(), QStringLiteral("prompt-delete-question"));
+            (confirm ? alert->findChild<QPushButton *>(QStringLiteral("confirmDeletePrompt")) : alert->defaultButton())->click();
+            ASSERT_TRUE(waitUntil([&] { return f.section->deleteAlert() == nullptr; })) << way.what;
+            EXPECT_EQ(f.ids().contains(way.id), !confirm) << way.what << (confirm ? ", confirmed" : ", cancelled");
+        }
+    }
+    ASSERT_EQ(f.ids(), QStringList{QStringLiteral("custom.a")});
     EXPECT_EQ(f.stored().size(), 1);
-    EXPECT_TRUE(f.shortcuts.templateShortcuts().isEmpty());
     EXPECT_EQ(f.section->list()->height(), PromptTemplateRowDelegate::rowHeight);
+
+    // The editor's "删除" asks too, over the sheet; cancelled, the sheet stays open.
+    f.section->editTemplate(QStringLiteral("custom.a"));
+    ASSERT_NE(f.editor(), nullptr);
+    for (const bool confirm : {false, true}) {
+        answerAlertWhenOpen(QStringLiteral("deletePromptAlert"), confirm ? QStringLiteral("删除") : QStringLiteral("取消"));
+        QTest::mouseClick(f.editor()->deleteButton(), Qt::LeftButton);
+        if (!confirm) {
+            ASSERT_TRUE(waitUntil([&] { return openAlert(QStringLiteral("deletePromptAlert")) == nullptr; }));
+            runEventLoopFor(50);
+            EXPECT_NE(f.section->sheet(), nullptr);
+            EXPECT_EQ(f.ids(), QStringList{QStringLiteral("custom.a")});
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return f.section->sheet() == nullptr; }));
+    EXPECT_TRUE(f.ids().isEmpty());
+    EXPECT_TRUE(f.stored().isEmpty());
+    EXPECT_TRUE(f.shortcuts.templateShortcuts().isEmpty());
 }
 
 TEST(PromptTemplatesSectionTest, AddingMakesANewEnabledTemplateOnlyWhenSaved)
@@ -305,9 +355,10 @@ TEST(PromptTemplatesSectionTest, EditingKeepsThePlaceIdSwitchAndHotKeyAndDeleteR
     f.editor()->save();
     EXPECT_EQ(f.preferences.promptTemplates().at(0).icon, QStringLiteral("brain"));
 
-    // Delete in the editor: gone at once, the sheet closed.
+    // Delete in the editor, confirmed: gone, the sheet closed.
     f.section->editTemplate(QStringLiteral("custom.c"));
     ASSERT_NE(f.editor(), nullptr);
+    answerAlertWhenOpen(QStringLiteral("deletePromptAlert"), QStringLiteral("删除"));
     QTest::mouseClick(f.editor()->deleteButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return f.section->sheet() == nullptr; }));
     EXPECT_EQ(f.ids(), (QStringList{QStringLiteral("custom.a"), QStringLiteral("custom.b")}));

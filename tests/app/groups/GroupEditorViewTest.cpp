@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -118,6 +119,15 @@ TEST(GroupEditorViewTest, EditingKeepsTheIdAndChangesOnlyWhatWasPicked)
     EXPECT_EQ(editor.saved.first(), expected);
 }
 
+// The question "删除" asks first, answered by its deleting button or by "取消".
+void answerDeletion(GroupEditorView &view, bool confirm)
+{
+    auto *question = view.findChild<QMessageBox *>(QStringLiteral("deleteGroupAlert"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), QStringLiteral("删除分组“工作”？"));
+    (confirm ? question->findChild<QPushButton *>(QStringLiteral("confirmDeleteGroup")) : question->defaultButton())->click();
+}
+
 TEST(GroupEditorViewTest, EachWayOutCallsOnlyWhatItShould)
 {
     struct Case {
@@ -126,7 +136,10 @@ TEST(GroupEditorViewTest, EachWayOutCallsOnlyWhatItShould)
         QStringList calls;
     };
     const Case cases[] = {
-        {"delete", [](GroupEditorView &v) { v.deleteButton()->click(); }, {"delete", "close"}},
+        {"delete, confirmed", [](GroupEditorView &v) { v.deleteButton()->click(); answerDeletion(v, true); },
+         {"delete", "close"}},
+        // The group stays and the editor with it.
+        {"delete, cancelled", [](GroupEditorView &v) { v.deleteButton()->click(); answerDeletion(v, false); }, {}},
         {"cancel", [](GroupEditorView &v) { v.cancelButton()->click(); }, {"close"}},
         {"escape", [](GroupEditorView &v) { QTest::keyClick(v.nameField(), Qt::Key_Escape); }, {"close"}},
         {"twice", [](GroupEditorView &v) { v.cancelButton()->click(); v.deleteButton()->click(); }, {"close"}},

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -303,11 +304,25 @@ TEST_F(HistoryViewTest, TheGroupSheetCreatesEditsAndDeletesGroups)
     EXPECT_EQ(f.store.groups().first().id, work.id);
     EXPECT_EQ(f.store.groups().first().color, GroupColor::orange);
 
-    // Deleted from its sheet while it is the filter: back to everything, its first clip.
+    // The row's "删除分组" asks first; "取消" keeps the group and its clip.
+    Q_EMIT v.sidebar()->deleteGroupRequested(f.store.groups().first());
+    auto *question = v.findChild<QMessageBox *>(QStringLiteral("deleteGroupAlert"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), QStringLiteral("删除分组“工作”？"));
+    question->defaultButton()->click();
+    EXPECT_EQ(f.store.groups().size(), 1);
+    EXPECT_EQ(clip(QStringLiteral("b")).groupID(), work.id);
+
+    // Deleted from its sheet while it is the filter, once confirmed: back to everything,
+    // its first clip.
     Q_EMIT v.sidebar()->editGroupRequested(f.store.groups().first());
     editor = v.groupSheet()->findChild<GroupEditorView *>();
     ASSERT_NE(editor->deleteButton(), nullptr);
     editor->deleteButton()->click();
+    question = editor->findChild<QMessageBox *>(QStringLiteral("deleteGroupAlert"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(f.store.groups().size(), 1);
+    question->findChild<QPushButton *>(QStringLiteral("confirmDeleteGroup"))->click();
     EXPECT_TRUE(closes([&] { return !v.groupSheet(); }));
     EXPECT_TRUE(f.store.groups().isEmpty());
     EXPECT_EQ(v.filter(), HistoryFilter::recent);

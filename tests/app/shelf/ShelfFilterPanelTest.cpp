@@ -5,12 +5,18 @@
 #include "shelf/ShelfChip.h"
 #include "shelf/ShelfFilterButton.h"
 #include "shelf/ShelfFilterPanel.h"
+#include "shelf/ShelfGroupTabs.h"
 #include "shelf/ShelfToolButton.h"
 #include "shelf/ShelfToolbar.h"
 #include "shelf/ShelfView.h"
 #include "shelfcards/ShelfItemsModel.h"
 
 #include <QImage>
+#include <QTimer>
+#include <QPushButton>
+#include <QMessageBox>
+#include <QMenu>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -196,6 +202,60 @@ TEST_F(ShelfFilterPanelTest, GroupsAreCreatedEditedAndDeletedFromThePopover)
     EXPECT_EQ(titles(panel->groupChips()), (QStringList{QStringLiteral("全部"), QStringLiteral("读书")}));
     EXPECT_EQ(selected(panel->groupChips()), QStringList{QStringLiteral("全部")});
     EXPECT_EQ(f.shelfFilter.shelfGroupFilter(), std::nullopt);
+}
+
+// Chooses `text` in the context menu about to open on `chip` (its menu runs a loop of its own).
+void chooseInMenuOf(QWidget *chip, const QString &text)
+{
+    QTimer::singleShot(50, chip, [text] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text) {
+                action->trigger();
+                break;
+            }
+        }
+        menu->close();
+    });
+    Q_EMIT chip->customContextMenuRequested(QPoint(4, 4));
+}
+
+// A group's "删除分组" in the shelf's menus (the popover's chip, the toolbar's tab) asks
+// over the shelf first, naming it; "取消" keeps the group and its clip, and the popover
+// closing meanwhile takes nothing with it.
+TEST_F(ShelfFilterPanelTest, DeletingAGroupFromTheShelfsMenusAsksFirst)
+{
+    const struct Way {
+        const char *what;
+        std::function<QWidget *()> chip;
+    } ways[] = {
+        {"the popover's chip", [&]() -> QWidget * { return named(open()->groupChips(), QStringLiteral("工作")); }},
+        {"the toolbar's tab", [&]() -> QWidget * { return named(view.toolbar()->groupTabs()->tabs(), QStringLiteral("工作")); }},
+    };
+    for (const Way &way : ways) {
+        for (const bool confirm : {false, true}) {
+            if (f.store.groups().isEmpty()) {
+                f.store.saveGroup(work);
+                f.store.move(f.store.items()[2], work);
+            }
+            settle();
+            QWidget *chip = way.chip();
+            ASSERT_NE(chip, nullptr) << way.what;
+            chooseInMenuOf(chip, QStringLiteral("删除分组"));
+            QMessageBox *question = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                question = view.window()->findChild<QMessageBox *>(QStringLiteral("deleteGroupAlert"));
+                return question != nullptr;
+            })) << way.what;
+            EXPECT_EQ(question->text(), QStringLiteral("删除分组“工作”？")) << way.what;
+            EXPECT_EQ(f.store.groups().size(), 1) << way.what << ": nothing goes before the answer";
+            (confirm ? question->findChild<QPushButton *>(QStringLiteral("confirmDeleteGroup")) : question->defaultButton())->click();
+            settle();
+            EXPECT_EQ(f.store.groups().size(), confirm ? 0 : 1) << way.what << (confirm ? ", confirmed" : ", cancelled");
+            EXPECT_EQ(f.store.items()[2].groupID().has_value(), !confirm) << way.what;
+        }
+    }
 }
 
 TEST_F(ShelfFilterPanelTest, AnEmptyHistoryLeavesOnlyTheAllChipsAndANameWithoutIconShowsAlone)

@@ -498,7 +498,7 @@ TEST_F(StickyNoteControllerTest, ClosingANoteWithTextAsksFirstAndDeletesOnlyWhen
         std::function<void(QMessageBox *)> answer;
     } refusals[] = {
         {"the close button, then 取消", [&] { notes->panel(gone)->closeButton()->click(); },
-         [](QMessageBox *question) { question->findChild<QPushButton *>(QStringLiteral("keepNoteButton"))->click(); }},
+         [](QMessageBox *question) { question->defaultButton()->click(); }},
         {"the window manager's close, then Escape", [&] { notes->panel(gone)->close(); },
          [](QMessageBox *question) { QTest::keyClick(question, Qt::Key_Escape); }},
     };
@@ -507,7 +507,7 @@ TEST_F(StickyNoteControllerTest, ClosingANoteWithTextAsksFirstAndDeletesOnlyWhen
         QMessageBox *question = notes->closeQuestion(gone);
         ASSERT_NE(question, nullptr) << refusal.what;
         EXPECT_EQ(question->text(), QStringLiteral("删除这张便签？")) << refusal.what;
-        EXPECT_EQ(question->defaultButton()->objectName(), QStringLiteral("keepNoteButton")) << refusal.what;
+        EXPECT_EQ(question->defaultButton()->text(), QStringLiteral("取消")) << refusal.what;
         EXPECT_TRUE(notes->panel(gone)->isVisible()) << refusal.what;
         // A second close while it asks brings the same question forward.
         notes->panel(gone)->close();
