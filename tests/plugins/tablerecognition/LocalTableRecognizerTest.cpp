@@ -1250,6 +1250,10 @@ TEST(CellReader, PutsRightSignsAndSizesTheInkShows)
         {"a capital I stays", QStringLiteral("Index"), QStringLiteral("Index"), QStringLiteral("Index")},
         {"an S read as a dollar sign", QStringLiteral("S11-D"), QStringLiteral("$11-D"), QStringLiteral("S11-D")},
         {"a dollar sign stays", QStringLiteral("$11.50"), QStringLiteral("$11.50"), QStringLiteral("$11.50")},
+        // Faded by a resample, a dollar's stroke may stand no taller than the digits; before
+        // an amount written as money it stays the sign.
+        {"a dollar sign before money whatever its ink", QStringLiteral("S18,089.55"), QStringLiteral("$18,089.55"),
+         QStringLiteral("$18,089.55")},
         {"a plus read as 十", QStringLiteral("+38.0%"), QStringLiteral("十38.0%"), QStringLiteral("+38.0%")},
         {"a plus-minus read as 十", QStringLiteral("±0.5%"), QStringLiteral("十0.5%"), QStringLiteral("±0.5%")},
         {"十 in Chinese stays", QStringLiteral("十5天"), QStringLiteral("十5天"), QStringLiteral("十5天")},

@@ -706,8 +706,12 @@ QString InkShapes::asDrawn(const QString &text, const cv::Mat &ink)
             out[0] = u'I';
     }
     // A dollar sign's stroke stands out above and below the letters beside it; an "S"
-    // read as "$" ("$11-D" for S11-D) is no taller than they are.
-    if (out.size() >= 2 && out[0] == u'$' && out[1].isLetterOrNumber() && !out.contains(u'\n')) {
+    // read as "$" ("$11-D" for S11-D) is no taller than they are. Before an amount written
+    // as money is (thousands grouped by commas, or cents) it is the sign whatever the ink:
+    // made small and blurred (a WebP at 0.7 of 1.25x), the stroke's ends fade into the
+    // ground, and "$18,089.55" came out "S18,089.55", which no code is written as.
+    static const QRegularExpression money(QStringLiteral("^\\$(?:\\d{1,3}(?:,\\d{3})+(?:\\.\\d{2})?|\\d+\\.\\d{2})$"));
+    if (out.size() >= 2 && out[0] == u'$' && out[1].isLetterOrNumber() && !out.contains(u'\n') && !money.match(out).hasMatch()) {
         const FirstMark mark = firstMark();
         std::vector<int> heights;
         for (int i = 1; i < mark.count; ++i) {
