@@ -17,6 +17,7 @@
 #include "TextGround.h"
 #include "TextLayout.h"
 #include "TiltCorrection.h"
+#include "TotalCheck.h"
 
 #include <QImage>
 #include <QSet>
@@ -154,6 +155,22 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<Word
             if (mixed.contains(cell.columns.lower))
                 cell.text = unitsSpaced[k];
         }
+    }
+    // A total row against the figures above it, once every cell holds its final text. A
+    // merged cell's text stands at its first position ("合计" over three columns).
+    QList<QStringList> grid;
+    for (const RecognizedCell &cell : std::as_const(table.cells)) {
+        while (grid.size() <= cell.rows.lower)
+            grid.append(QStringList());
+        QStringList &row = grid[cell.rows.lower];
+        while (row.size() <= cell.columns.lower)
+            row.append(QString());
+        row[cell.columns.lower] = cell.text;
+    }
+    const QList<QList<bool>> unsummed = TotalCheck::doubted(grid);
+    for (const RecognizedCell &cell : std::as_const(table.cells)) {
+        if (unsummed[cell.rows.lower][cell.columns.lower])
+            mark(cell);
     }
 }
 
