@@ -133,8 +133,7 @@ class Scenario:
             settled(area=(content["x"], content["y"], content["w"], content["h"]))
             mean = lightness(self.pixels(content))
             assert (mean < 0.35) if theme == "dark" else (mean > 0.7), (page, theme, mean)
-            # The page's scroll bar lies inside the content, at its right edge.
-            self.screens(theme, page, state["window"]["window"], dict(content, w=content["w"] - 11))
+            self.screens(theme, page, state["window"]["window"], content)
 
     def editors(self, theme):
         w = self.window
@@ -196,14 +195,12 @@ class Scenario:
         assert (mean < 0.35) if theme == "dark" else (mean > 0.7), (name, theme, mean)
 
     def screens(self, theme, name, window, area):
-        """Pictures of `window` screen by screen as `area` scrolls down to its end, with the
-        wheel over the scroll bar at its right (never over a control)."""
+        """Pictures of `window` screen by screen as `area` (a visible part from the state)
+        scrolls down to its end, with the wheel over its scroll bar (never over a control)."""
         previous = self.shot(theme, name, window)
         for screen in range(2, 16):
-            if not previous:
+            if not previous or not self.window.wheel(area, down=True, notches=6):
                 return
-            self.window.move(dict(area, x=area["x"] + area["w"] + 5, w=1))
-            self.window.xdotool("click", "--repeat", "6", "--delay", "20", "5")
             from xshot import settled
             settled(window_id=int(window))
             shot = self.shot(theme, "%s-%d" % (name, screen), window)

@@ -13,6 +13,33 @@ PAGES = [("overview", "概览"), ("general", "通用"), ("capture", "类型"), (
          ("sync", "同步"), ("about", "关于")]
 
 
+def turnable(state):
+    """What each pop-up, slider and stepper of the page, and of the editor or dialog open
+    over it, holds (beside its entries or range): all a turn of the wheel over one could
+    change."""
+    held = {}
+    for part, controls in (("page", state.get("controls")), ("editor", (state.get("editor") or {}).get("controls")),
+                           ("dialog", (state.get("dialog") or {}).get("controls"))):
+        for name, entry in (controls or {}).items():
+            if "items" in entry:
+                held[part, name] = (tuple(entry["items"]), entry.get("index"))
+            elif "maximum" in entry:
+                held[part, name] = (entry["maximum"], entry.get("value"))
+            elif entry.get("stepper"):
+                held[part, name] = (None, entry.get("text"))
+    return held
+
+
+def unchanged_by_the_wheel(before, state, what):
+    """Fails where a control shown both before the wheel turned and in `state` holds
+    something else now among the same entries or range (a pop-up whose entries were
+    filled in the meantime was changed by no wheel)."""
+    now = turnable(state)
+    changed = {"%s %s" % key: (before[key][1], now[key][1]) for key in before.keys() & now.keys()
+               if before[key][0] == now[key][0] and before[key][1] != now[key][1]}
+    assert not changed, "scrolling to %s changed %r" % (what, changed)
+
+
 class SettingsWindow(Window):
     """The settings window as its state file (beside the history window's) describes it."""
 
@@ -40,23 +67,41 @@ class SettingsWindow(Window):
 
     def in_sight(self, find, what, area=lambda state: state["content"], timeout=15):
         """The place `find` reads from the state, once the page has been scrolled with the
-        wheel so that it lies in the visible part `area` reads (the window's content area)."""
-        scrolled = {"from": None, "at": 0.0}
+        wheel so that it lies in the visible part `area` reads (the window's content area).
+        No pop-up, slider or stepper may change on the way."""
+        scrolled = {"from": None, "at": 0}
+        before = turnable(self.state())
 
         def seen():
             state = self.state()
-            rect, content = find(state), area(state)
-            if content["y"] <= rect["y"] and rect["y"] + rect["h"] <= content["y"] + content["h"]:
+            unchanged_by_the_wheel(before, state, what)
+            rect, shown = find(state), area(state)
+            if shown["y"] <= rect["y"] and rect["y"] + rect["h"] <= shown["y"] + shown["h"]:
                 return rect
-            # One notch, the next once the state shows the page moved; a notch lost while
-            # the window settles is given again after a second.
-            if rect == scrolled["from"] and time.monotonic() - scrolled["at"] < 1:
+            # One notch, the next once the state shows the page moved. A notch is given
+            # again only once a state the program wrote 1.5 s after it shows the page
+            # where it stood: a second by the clock is no time for a busy program, and a
+            # notch it had not yet taken would get a second one.
+            if rect == scrolled["from"] and state.get("written", 0) < scrolled["at"] + 1500:
                 return None
-            self.move(content)
-            self.xdotool("click", "5" if rect["y"] > content["y"] else "4")
-            scrolled.update({"from": rect, "at": time.monotonic()})
+            if self.wheel(shown, down=rect["y"] > shown["y"]):
+                scrolled.update({"from": rect, "at": time.time() * 1000})
             return None
         return wait_until(seen, timeout, what + " in sight")
+
+    def wheel(self, area, down, notches=1):
+        """Turns the wheel over the scroll bar of `area` (a visible part from the state),
+        where it meets no control. The page's middle, where it turned before, passed over
+        pop-ups, steppers and lists ("templatePicker", "aiLanguagePicker", the editor's
+        fonts, "promptTemplateList"): a turn there must change none of them, which the
+        program sees to, but a script scrolling over them tested that rule by chance and
+        stood still where it failed. False where no scroll bar is shown: nothing to scroll."""
+        bar = area.get("scrollBar")
+        if not bar:
+            return False
+        self.move(bar)
+        self.xdotool("click", "--repeat", str(notches), "--delay", "20", "5" if down else "4")
+        return True
 
     def in_front_of(self, history, condition, what, timeout=20):
         """The state once the settings window, opened at launch together with the history

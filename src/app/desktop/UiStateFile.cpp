@@ -112,6 +112,7 @@ QJsonObject UiStateFile::control(const QWidget *widget)
         entry.insert(QLatin1String("maximum"), slider->maximum());
     } else if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(widget)) {
         entry.insert(QLatin1String("text"), spin->text());
+        entry.insert(QLatin1String("stepper"), true);
         entry.insert(QLatin1String("focus"), spin->hasFocus());
     } else if (const auto *editor = qobject_cast<const QPlainTextEdit *>(widget)) {
         // A text of megabytes, written ten times a second, would be the test's own freeze:

@@ -37,7 +37,7 @@ public:
     static QJsonObject rect(const QRect &global);
     // A control's place, whether it is visible (its window on the screen too) and enabled, and what it shows (a
     // button's text and check, a label's or field's text, a pop-up's entries, a
-    // slider's value, a spin box's text). Of a masked field only the length of its text:
+    // slider's value, a spin box's text, marked as a stepper). Of a masked field only the length of its text:
     // no secret reaches the file.
     static QJsonObject control(const QWidget *widget);
     // Every control under `root` that has an object name, by that name (Qt's own parts

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +42,17 @@ QJsonObject rectOf(const QWidget *widget)
 QJsonObject control(const QWidget *widget)
 {
     return UiStateFile::control(widget);
+}
+
+// The visible part of a scrolling page or form, with its scroll bar where one is
+// shown: a test turns the wheel over the bar, where it meets no control, whatever
+// pop-ups and lists the part's middle holds.
+QJsonObject viewportOf(const QAbstractScrollArea *scroll, QJsonObject area)
+{
+    const QScrollBar *bar = scroll ? scroll->verticalScrollBar() : nullptr;
+    if (bar && bar->isVisible())
+        area.insert(QLatin1String("scrollBar"), rectOf(bar));
+    return area;
 }
 
 } // namespace
@@ -80,7 +92,7 @@ QJsonObject SettingsWindowProbe::state() const
     frame.insert(QLatin1String("title"), window->windowTitle());
     frame.insert(QLatin1String("window"), QString::number(window->winId()));
     state.insert(QLatin1String("window"), frame);
-    QJsonObject content = rectOf(m_controller->view());
+    QJsonObject content = viewportOf(m_controller->view()->scrollArea(), rectOf(m_controller->view()));
     state.insert(QLatin1String("content"), content);
     const SettingsNavigation &navigation = m_controller->navigation();
     state.insert(QLatin1String("page"), SettingsPages::rawValue(navigation.page()));
@@ -152,7 +164,7 @@ QJsonObject SettingsWindowProbe::state() const
     if (QWidget *open = m_controller->view()->editor(); open && open->isVisible()) {
         editor.insert(QLatin1String("controls"), UiStateFile::namedControls(open));
         if (auto *scroll = open->findChild<QScrollArea *>(QStringLiteral("editorScroll")))
-            editor.insert(QLatin1String("viewport"), rectOf(scroll->viewport()));
+            editor.insert(QLatin1String("viewport"), viewportOf(scroll, rectOf(scroll->viewport())));
         if (auto *form = qobject_cast<ExportTemplateEditor *>(open)) {
             editor.insert(QLatin1String("error"), form->errorMessage());
             editor.insert(QLatin1String("reading"), form->isReading());
@@ -165,7 +177,7 @@ QJsonObject SettingsWindowProbe::state() const
     QJsonObject dialog = UiStateFile::dialog(box);
     if (box) {
         if (auto *scroll = box->findChild<QScrollArea *>(QStringLiteral("editorScroll")))
-            dialog.insert(QLatin1String("viewport"), rectOf(scroll->viewport()));
+            dialog.insert(QLatin1String("viewport"), viewportOf(scroll, rectOf(scroll->viewport())));
         if (auto *styles = qobject_cast<ImageStyleEditor *>(box))
             dialog.insert(QLatin1String("error"), styles->errorMessage());
     }

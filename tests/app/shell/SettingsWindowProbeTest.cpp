@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -69,5 +71,48 @@ TEST(SettingsWindowProbe, TheStateFileSaysHowLongAKeyIsNeverWhatItIs)
             EXPECT_FALSE(field.contains(QLatin1String("text"))) << name.toStdString();
             EXPECT_EQ(field.value(QLatin1String("length")).toInt(), key.size()) << name.toStdString();
         }
+    }
+}
+
+// The state names the page's scroll bar while the page is longer than the window, and
+// only then: end-to-end tests turn the wheel over it, where no control takes the turn.
+TEST(SettingsWindowProbe, TheStateNamesThePageScrollBarWhereThePageScrolls)
+{
+    SettingsFixture f;
+    FakeTaskbarPresence taskbar;
+    WindowPresenter presenter{taskbar};
+    SettingsWindowController controller{f.services, f.router, presenter};
+    const QString path = TestEnvironment::home() + QStringLiteral("/settings-scroll-state.json");
+    SettingsWindowProbe probe(&controller, path);
+    controller.showSettings();
+
+    const struct {
+        SettingsPage page;
+        bool scrolls;
+    } cases[] = {{SettingsPage::ai, true}, {SettingsPage::about, false}, {SettingsPage::exportPage, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(SettingsPages::rawValue(c.page).toStdString());
+        controller.selectPage(c.page);
+        QJsonObject content;
+        ASSERT_TRUE(waitUntil([&] {
+            QFile file(path);
+            const QJsonObject state = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                                                     : QJsonObject();
+            content = state.value(QLatin1String("content")).toObject();
+            return state.value(QLatin1String("page")).toString() == SettingsPages::rawValue(c.page);
+        }));
+        const QScrollBar *bar = controller.view()->scrollArea()->verticalScrollBar();
+        ASSERT_EQ(bar->isVisible(), c.scrolls) << "the page's length is what the case says";
+        ASSERT_EQ(content.contains(QLatin1String("scrollBar")), c.scrolls);
+        if (!c.scrolls)
+            continue;
+        const QJsonObject named = content.value(QLatin1String("scrollBar")).toObject();
+        const QPoint corner = bar->mapToGlobal(QPoint(0, 0));
+        EXPECT_EQ(named.value(QLatin1String("x")).toInt(), corner.x());
+        EXPECT_EQ(named.value(QLatin1String("y")).toInt(), corner.y());
+        EXPECT_EQ(named.value(QLatin1String("h")).toInt(), bar->height());
+        // Inside the content, at its right edge.
+        EXPECT_EQ(named.value(QLatin1String("x")).toInt() + named.value(QLatin1String("w")).toInt(),
+                  content.value(QLatin1String("x")).toInt() + content.value(QLatin1String("w")).toInt());
     }
 }
