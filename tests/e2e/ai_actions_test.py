@@ -130,9 +130,8 @@ class Scenario:
     def from_row_menu(self, program, window, text, entry):
         """Copies `text`, then chooses `entry` in its history row's menu."""
         self.copy(program, text)
-        state = window.wait(lambda s: any(r["title"] == text and "rect" in r for r in s["list"]), "the clip's row")
-        window.click(window.row(text, state)["rect"], button=3, dx=60)
-        window.choose(entry)
+        window.wait(lambda s: any(r["title"] == text and "rect" in r for r in s["list"]), "the clip's row")
+        window.row_menu(text, entry)
 
     def look(self, program, window, state, name, dark, orange=False, text=True):
         """The window's pixels: its background light or dark, orange words when it shows

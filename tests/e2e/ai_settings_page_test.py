@@ -154,9 +154,9 @@ class Scenario:
 
     def save_key(self, expected):
         w = self.window
-        w.click(w.control("aiSaveKey"))
-        state = w.wait(lambda s: s["controls"]["aiKeyResult"]["text"] == expected
-                       and s["controls"]["aiKeyResult"]["visible"], "the key's outcome: " + expected, 20)
+        # Saved again where a click was lost, the key stays the same.
+        state = w.click_control("aiSaveKey", lambda s: s["controls"]["aiKeyResult"]["text"] == expected
+                        and s["controls"]["aiKeyResult"]["visible"], "the key's outcome: " + expected)
         # By the key's buttons, in sight without scrolling.
         line, content = state["controls"]["aiKeyResult"], state["content"]
         assert content["y"] <= line["y"] and line["y"] + line["h"] <= content["y"] + content["h"], (line, content)
@@ -180,7 +180,7 @@ class Scenario:
     def connection_test(self):
         w, service = self.window, self.service
         self.type_key("sk-typed-not-saved")
-        w.click(w.control("aiTestButton"))
+        self.begin_test("连接成功，模型可用。")
         w.wait(lambda s: s["controls"]["aiResult"]["text"] == "连接成功，模型可用。", "the test's success", 20)
         request = service.requests()[-1]
         sent, body = messages(request)
@@ -190,21 +190,25 @@ class Scenario:
 
         # Cancelled while the service keeps silent.
         before = len(service.requests())
-        w.click(w.control("aiTestButton"))
-        state = w.wait(lambda s: s["controls"]["aiCancelTest"]["visible"], "the test under way")
+        state = w.click_control("aiTestButton", lambda s: s["controls"]["aiCancelTest"]["visible"], "the test under way")
         assert state["controls"]["aiTestButton"]["text"] == "测试中…" and not state["controls"]["aiTestButton"]["enabled"]
         wait_until(lambda: len(service.requests()) == before + 1, 10, "the test's request at the service")
-        w.click(w.control("aiCancelTest"))
-        state = w.wait(lambda s: s["controls"]["aiResult"]["text"] == "已取消", "the cancelled test")
+        state = w.click_control("aiCancelTest", lambda s: s["controls"]["aiResult"]["text"] == "已取消", "the cancelled test")
         assert not state["controls"]["aiResult"]["isError"] and state["controls"]["aiTestButton"]["text"] == "测试连接"
         wait_until(lambda: service.closed(before), 10, "the request given up at the service")
 
         # Refused: the service's error in orange.
-        w.click(w.control("aiTestButton"))
+        self.begin_test("401")
         state = w.wait(lambda s: "401" in s["controls"]["aiResult"]["text"], "the refused test", 20)
         assert state["controls"]["aiResult"]["text"] == "认证失败，请检查 API Key 和访问权限（401）。"
         assert state["controls"]["aiResult"]["isError"]
         w.control("aiResult")
+
+    def begin_test(self, outcome):
+        """Clicks "测试连接" until the test is under way (the button waits for it) or has
+        already ended in `outcome`: clicked again once done, it would test again."""
+        self.window.click_control("aiTestButton", lambda s: not s["controls"]["aiTestButton"]["enabled"]
+                          or outcome in s["controls"]["aiResult"]["text"], "the connection test begun")
 
     def look(self, name, dark, outcome=None):
         """The content area's pixels: light or dark as a whole; the outcome line, when
@@ -233,7 +237,7 @@ class Scenario:
     # The endpoint.
     def mcp_switch_and_port(self):
         w = self.window
-        w.click(w.control("mcpSwitch"))
+        w.click_control("mcpSwitch", lambda s: s["controls"]["mcpSwitch"]["checked"], "the endpoint switched on")
         state = w.wait(lambda s: s["controls"]["mcpStatusDot"].get("status") == "running", "the endpoint running", 15)
         address = state["controls"]["mcpAddress"]["text"]
         assert address == "http://127.0.0.1:%d/mcp" % self.program.preferences()["mcpPort"], address
@@ -242,10 +246,10 @@ class Scenario:
         assert post(address) == "401", post(address)
 
         # A port below 1024 is refused in place; the endpoint goes on where it was.
-        w.click(w.control("mcpChangePort"))
         # Named before the window manager has shown it: its controls have a place only then.
-        state = w.wait(lambda s: s["controls"]["mcpPortField"]["visible"] and "x" in s["controls"]["mcpPortField"]
-                       and "x" in s["controls"]["mcpPortChange"], "the port dialog")
+        state = w.click_control("mcpChangePort", lambda s: s["controls"]["mcpPortField"]["visible"]
+                        and "x" in s["controls"]["mcpPortField"] and "x" in s["controls"]["mcpPortChange"],
+                        "the port dialog")
         assert state["controls"]["mcpPortField"]["text"] == address.split(":")[2].split("/")[0]
         self.program.shot("ai-page-port-dialog")
         # A dialog just shown may not take the first keys under load: typed again while
@@ -271,11 +275,11 @@ class Scenario:
         try:
             taken = held.getsockname()[1]
             w.type_into(lambda s: s["controls"]["mcpPortField"], str(taken), "the port field")
-            w.key("Return")
             old_port = self.program.preferences()["mcpPort"]
             expected = "无法监听端口 %d：这个端口已被其他程序占用\n端口未更改，仍为 %d。" % (taken, old_port)
-            state = w.wait(lambda s: s["controls"]["mcpPortProblem"]["visible"]
-                           and s["controls"]["mcpPortProblem"]["text"] == expected, "the held port refused in the dialog")
+            # Pressed again where it was lost, the same port is refused the same way.
+            state = w.key_until("Return", lambda s: s["controls"]["mcpPortProblem"]["visible"]
+                                and s["controls"]["mcpPortProblem"]["text"] == expected, "the held port refused in the dialog")
             self.program.shot("ai-page-port-held")
             assert state["controls"]["mcpPortField"]["visible"]
             assert self.program.preferences()["mcpPort"] == old_port
@@ -286,7 +290,7 @@ class Scenario:
         port = free_port()
         w.type_into(lambda s: s["controls"]["mcpPortField"], str(port), "the port field")
         # Return is the dialog's "更改" (the button moved when the refusal's line went).
-        w.key("Return")
+        w.key_until("Return", lambda s: not s["controls"].get("mcpPortField", {}).get("visible"), "the port dialog closed")
         new = "http://127.0.0.1:%d/mcp" % port
         w.wait(lambda s: not s["controls"].get("mcpPortField", {}).get("visible") and s["controls"]["mcpAddress"]["text"] == new
                and s["controls"]["mcpStatusDot"].get("status") == "running", "the endpoint on its new port", 15)
@@ -299,7 +303,7 @@ class Scenario:
         the page says `expected`."""
         w = self.window
         before = [c["id"] for c in self.clients()]
-        w.click(w.control("mcpConnectButton"))
+        w.click_control("mcpConnectButton", lambda s: w.menu_entry(entry, s), "the menu entry " + entry)
         w.choose(entry)
         wait_until(lambda: [c["id"] for c in self.clients()] != before, 20, "the tool recorded")
         w.wait(lambda s: s["controls"]["mcpResult"]["text"] == expected and s["controls"]["mcpResult"]["visible"]
@@ -340,7 +344,7 @@ class Scenario:
         assert second not in stored and first not in stored
 
         # Disconnected: only our entry goes, byte for byte; the token stops working at once.
-        w.click(w.control("mcpDisconnect.cursor"))
+        w.click_control("mcpDisconnect.cursor", lambda s: s["controls"]["mcpNoClients"]["visible"], "no tool listed")
         wait_until(lambda: open(path, "rb").read() == CURSOR_FILE, 10, "Cursor's file as it was")
         assert post(url, second) == "401"
         w.wait(lambda s: s["controls"]["mcpNoClients"]["visible"], "no tool listed")
@@ -395,16 +399,15 @@ class Scenario:
             w.type_into(lambda s: s["controls"]["promptTextField"], prompt, "the prompt's text")
         w.wait(lambda s: s["controls"]["promptSaveButton"]["enabled"], "Save enabled")
         self.program.shot("ai-page-prompt-editor")
-        w.click(w.state()["controls"]["promptSaveButton"])
-        w.wait(lambda s: not s["controls"].get("promptNameField", {}).get("visible"), "the editor closed")
+        w.click_until(lambda s: s["controls"]["promptSaveButton"],
+                      lambda s: not s["controls"].get("promptNameField", {}).get("visible"), "the editor closed")
 
     def prompt_templates(self):
         w, p = self.window, self.program
         presets = [t["id"] for t in w.state()["templates"]]
         assert len(presets) == 5 and presets[0] == "preset.bullets", presets
 
-        w.click(w.control("addPromptTemplate"))
-        state = w.wait(lambda s: s["controls"]["promptNameField"]["visible"], "the add sheet")
+        state = w.click_control("addPromptTemplate", lambda s: s["controls"]["promptNameField"]["visible"], "the add sheet")
         assert not state["controls"]["promptSaveButton"]["enabled"] and "promptDeleteButton" not in state["controls"]
         self.fill_editor("Meeting notes", "Turn this into meeting notes.")
         added = wait_until(lambda: self.template("Meeting notes"), 10, "the new template in preferences.json")
@@ -412,7 +415,9 @@ class Scenario:
         assert added["prompt"] == "Turn this into meeting notes.", added
 
         # Edited: the same id, in its place.
-        w.click(self.template_part("Meeting notes", "edit"))
+        self.template_part("Meeting notes", "edit")
+        w.click_until(lambda s: next(t for t in s["templates"] if t["title"] == "Meeting notes")["edit"],
+                      lambda s: s["controls"]["promptNameField"]["visible"], "the edit sheet")
         self.fill_editor("Minutes")
         edited = wait_until(lambda: self.template("Minutes"), 10, "the edited template")
         assert edited["id"] == added["id"] and [t["id"] for t in templates(p)][-1] == added["id"]
@@ -428,7 +433,9 @@ class Scenario:
         # The trash asks first, naming the template; "取消" keeps it.
         w.open_page("ai", "智能")
         for answer in ("取消", "删除"):
-            w.click(self.template_part("提取待办", "remove"))
+            self.template_part("提取待办", "remove")
+            w.click_until(lambda s: next(t for t in s["templates"] if t["title"] == "提取待办")["remove"],
+                          lambda s: s["alert"].get("name") == "deletePromptAlert", "the question")
             state = w.question("deletePromptAlert")
             assert state["alert"]["text"] == "删除提示词“提取待办”？", state["alert"]
             w.answer("deletePromptAlert", answer)
@@ -437,7 +444,7 @@ class Scenario:
         wait_until(lambda: "preset.todos" not in [t["id"] for t in templates(p)], 10, "the preset deleted")
 
         # The presets back, without hot keys: the template's key is free again.
-        w.click(w.control("restorePromptTemplates"))
+        w.click_control("restorePromptTemplates", lambda s: s["alert"].get("name") == "restorePromptsAlert", "the question")
         state = w.question("restorePromptsAlert")
         assert state["alert"]["text"] == "恢复默认提示词？", state["alert"]
         w.answer("restorePromptsAlert", "恢复默认")
@@ -450,15 +457,16 @@ class Scenario:
     def template_hot_key(self, template_id):
         w, p = self.window, self.program
         w.open_page("shortcuts", "快捷键")
-        w.click(w.control("templateShortcut." + template_id))
-        w.wait(lambda s: s["window"]["active"] and s["focus"].get("class") == "ShortcutRecorder", "the recorder listening")
+        w.click_control("templateShortcut." + template_id,
+                lambda s: s["window"]["active"] and s["focus"].get("class") == "ShortcutRecorder", "the recorder listening")
         w.key("ctrl+alt+super+j")
         wait_until(lambda: ((self.template("Minutes") or {}).get("shortcut") or {}).get("key", "").lower() == "j", 10,
                  "the template's key in preferences.json")
         text = "周一评审，周三上线。"
         p.copy(text.encode())
         wait_until(lambda: p.clip_by_text(text), 10, "the copied text in the history")
-        w.key("ctrl+alt+super+j")
+        self.history.key_until("ctrl+alt+super+j", lambda s: s.get("aiResult")
+                               and s["aiResult"]["window"]["title"] == "Minutes", "the template's run begun")
         done = self.history.wait(lambda s: s.get("aiResult") and s["aiResult"]["window"]["title"] == "Minutes"
                                  and not s["aiResult"]["busy"] and s["aiResult"]["result"], "the template's run", 20)
         assert done["aiResult"]["result"] == "要点：" + text, done["aiResult"]
@@ -484,12 +492,12 @@ class Scenario:
             assert controls["addPromptTemplate"]["text"] == "Add prompt", controls["addPromptTemplate"]
             w.wait(lambda s: s["controls"]["aiKeyField"]["enabled"] and s["controls"]["aiKeyField"]["length"] == len(KEY),
                    "the key from the keyring", 20)
-            w.click(w.control("aiTestButton"))
+            self.begin_test("Connected. The model is available.")
             w.wait(lambda s: s["controls"]["aiResult"]["text"] == "Connected. The model is available.",
                    "the English test's answer", 20)
             w.control("aiResult")
             self.look("ai-page-en-dark", dark=True, outcome="plain")
-            w.click(w.control("mcpSwitch"))
+            w.click_control("mcpSwitch", lambda s: s["controls"]["mcpSwitch"]["checked"], "the endpoint switched on")
             state = w.wait(lambda s: s["controls"]["mcpStatusDot"].get("status") == "running", "the endpoint running")
             assert state["controls"]["mcpConnectButton"]["text"] == "Connect AI tool…"
             w.control("mcpConnectButton")

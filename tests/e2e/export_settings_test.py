@@ -76,7 +76,7 @@ class ExportPage(SettingsWindow):
     def choose_in(self, rect, keys, check, what):
         """Opens the pop-up at `rect` and picks with `keys` (then Return)."""
         self.click_until(lambda s: rect, lambda s: s["popup"], "the pop-up open")
-        self.key(*(list(keys) + ["Return"]))
+        self.key_until(list(keys) + ["Return"], lambda s: not s["popup"], what + ": the pop-up closed")
         wait_until(check, 10, what)
 
     def menu(self, button, entry, enabled=True):
@@ -89,8 +89,7 @@ class ExportPage(SettingsWindow):
         if enabled:
             self.click(found)
         else:
-            self.key("Escape")
-            self.wait(lambda s: not s["menus"], "the menu closed")
+            self.key_until("Escape", lambda s: not s["menus"], "the menu closed")
 
 
 class Scenario:
@@ -202,37 +201,34 @@ class Scenario:
 
     def create_template(self):
         w, p = self.page, self.program
-        w.click(w.control("newTemplateButton"))
-        state = w.wait(lambda s: s["editor"].get("controls", {}).get("editorTitle", {}).get("text") == "新建模板",
-                       "the editor of a new template")
+        state = w.click_control("newTemplateButton", lambda s: s["editor"].get("controls", {}).get("editorTitle", {}).get("text") == "新建模板",
+                                "the editor of a new template")
         self.lightness(state["content"], "the editor", light=True)
         assert state["modal"] is True and all(not item["enabled"] for item in state["toolbar"].values())
         assert state["editor"]["controls"]["templateName"]["text"] == "新建模板"
         p.shot("export-template-editor-new")
         w.fill("editor", "templateName", "Quarterly")
-        w.click(w.editor("saveButton"))
-        w.wait(lambda s: not s["editor"] and not s["modal"], "the editor closed")
+        w.click_in("editor", "saveButton", lambda s: not s["editor"] and not s["modal"], "the editor closed")
         files = self.templates_named("标准模板 副本", "Quarterly")
         assert files["Quarterly"]["isDefault"] is False
         # Saved without "use": the template in use stays.
         assert p.preferences().get("activeExportTemplateID") == files["标准模板 副本"]["id"]
 
         # A name in use (in other letters' case) is refused in place.
-        w.click(w.control("newTemplateButton"))
-        w.wait(lambda s: s["editor"].get("controls", {}).get("templateName"), "the editor again")
+        w.click_control("newTemplateButton", lambda s: s["editor"].get("controls", {}).get("templateName"), "the editor again")
         w.fill("editor", "templateName", "quarterly ")
-        w.click(w.editor("saveButton"))
-        w.wait(lambda s: s["editor"].get("error") == "模板名称已存在，请使用其他名称。", "the name refused")
+        w.click_in("editor", "saveButton", lambda s: s["editor"].get("error") == "模板名称已存在，请使用其他名称。",
+                   "the name refused")
         assert len(self.stored(self.templates)) == 2
         # Escape with a changed name asks first; "不保存" drops the change.
-        w.key("Escape")
+        w.key_until("Escape", lambda s: s["alert"].get("name") == "unsavedChangesAlert", "the question")
         w.answer("unsavedChangesAlert", "不保存")
         w.wait(lambda s: not s["editor"], "the editor closed by Escape")
         assert len(self.stored(self.templates)) == 2
 
     def import_word(self, path, label):
         w = self.page
-        w.click(w.editor("importWordButton"))
+        w.click_in("editor", "importWordButton", lambda s: s["dialog"].get("title") == "从 Word 文件导入样式", "the open dialog")
         w.answer_file_dialog("从 Word 文件导入样式", path, 10)
         state = w.wait(lambda s: not s["dialog"] and not s["editor"]["reading"]
                        and s["editor"]["controls"].get("sourceDocument", {}).get("text") == "样式来自 "
@@ -253,7 +249,8 @@ class Scenario:
         assert controls["backgroundKind.solid"]["checked"]
         # The paragraph spacing of the headings, behind their disclosure.
         if not controls["headingSpacingToggle"]["checked"]:
-            w.click(w.editor("headingSpacingToggle"))
+            w.click_in("editor", "headingSpacingToggle", lambda s: s["editor"]["controls"]["heading1.before"]["visible"],
+                       "the heading spacing")
         state = w.wait(lambda s: s["editor"]["controls"]["heading1.before"]["visible"], "the heading spacing")
         assert state["editor"]["controls"]["heading1.before"]["text"] == "18.0"
         assert state["editor"]["controls"]["heading1.after"]["text"] == "6.0"
@@ -269,9 +266,8 @@ class Scenario:
 
         w.choose_entry("templatePicker", 1, lambda: p.preferences().get("activeExportTemplateID")
                        == self.stored(self.templates)["Quarterly"]["id"], "Quarterly in use")
-        w.click(w.control("editTemplateButton"))
-        state = w.wait(lambda s: s["editor"].get("controls", {}).get("editorTitle", {}).get("text") == "编辑模板",
-                       "the editor of Quarterly")
+        state = w.click_control("editTemplateButton", lambda s: s["editor"].get("controls", {}).get("editorTitle", {}).get("text") == "编辑模板",
+                                "the editor of Quarterly")
         assert state["editor"]["controls"]["templateName"]["text"] == "Quarterly"
         # A file whose styles declare entities is refused in our words, and the next good
         # file clears the message (it used to stay, with the XML reader's English in it).
@@ -280,7 +276,7 @@ class Scenario:
             package.writestr("word/styles.xml", '<?xml version="1.0"?><!DOCTYPE w:styles [<!ENTITY a "aaaaaaaaaa">'
                              '<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">]><w:styles>&b;</w:styles>')
             package.writestr("word/document.xml", "<w:document/>")
-        w.click(w.editor("importWordButton"))
+        w.click_in("editor", "importWordButton", lambda s: s["dialog"].get("title") == "从 Word 文件导入样式", "the open dialog")
         w.answer_file_dialog("从 Word 文件导入样式", laughs, 10)
         w.wait(lambda s: not s["dialog"] and s["editor"].get("error")
                == "Word 文档中的 word/styles.xml 含有文档类型或实体声明，为安全起见没有读取。", "the entities refused", 30)
@@ -292,23 +288,20 @@ class Scenario:
 
         # The body in blue, typed with a "#"; a colour that is none is refused at saving.
         w.fill("editor", "body.colour", "12 34 56")
-        w.click(w.editor("saveAndUseButton"))
-        w.wait(lambda s: s["editor"].get("error") == "颜色“12 34 56”无效：请输入六位十六进制数字，如 1F6FEB。",
-               "the colour refused")
+        w.click_in("editor", "saveAndUseButton",
+                   lambda s: s["editor"].get("error") == "颜色“12 34 56”无效：请输入六位十六进制数字，如 1F6FEB。",
+                   "the colour refused")
         p.shot("export-template-editor-bad-colour")
         w.fill("editor", "body.colour", "#1f6feb")
-        w.key("Tab")
-        w.wait(lambda s: s["editor"]["controls"]["body.colour"]["text"] == "1F6FEB", "the colour as stored")
+        w.key_until("Tab", lambda s: s["editor"]["controls"]["body.colour"]["text"] == "1F6FEB", "the colour as stored")
         # A wide left margin, the first heading in Times New Roman, a header.
         w.fill("editor", "margin.left", "4.5")
-        w.key("Tab")
-        w.wait(lambda s: s["editor"]["controls"]["margin.left"]["text"] == "4.5", "the left margin")
+        w.key_until("Tab", lambda s: s["editor"]["controls"]["margin.left"]["text"] == "4.5", "the left margin")
         w.choose_in(w.editor("heading1.westernFont"), ["End"],
                     lambda: w.state()["editor"]["controls"]["heading1.westernFont"]["text"] == "Times New Roman",
                     "Times New Roman for the first heading")
         w.fill("editor", "header.text", "Vastel <header> & co")
-        w.click(w.editor("saveAndUseButton"))
-        w.wait(lambda s: not s["editor"], "the editor closed after saving")
+        w.click_in("editor", "saveAndUseButton", lambda s: not s["editor"], "the editor closed after saving")
         stored = self.stored(self.templates)["Quarterly"]
         style = stored["style"]
         assert stored["sourceDocument"] == "company.docx", stored.get("sourceDocument")
@@ -406,33 +399,27 @@ class Scenario:
         wait_until(lambda: p.preferences().get("activeImageExportTemplateID") == copy["id"], 10, "the copy in use")
 
         # A new style: numbers past their ranges come back on Return and on leaving.
-        w.click(w.control("newStyleButton"))
-        state = w.wait(lambda s: s["dialog"].get("name") == "imageStyleEditor", "the style sheet")
+        state = w.click_control("newStyleButton", lambda s: s["dialog"].get("name") == "imageStyleEditor", "the style sheet")
         assert state["dialog"]["title"] == "新建风格"
         assert state["dialog"]["controls"]["styleName"]["text"] == "新建风格"
         w.fill("dialog", "pageWidth", "5000")
-        w.key("Return")
-        w.wait(lambda s: s["dialog"]["controls"]["pageWidth"]["text"] == "2000"
-               or s["dialog"]["controls"]["pageWidth"]["text"] == "2,000", "the width brought to 2000")
+        w.key_until("Return", lambda s: s["dialog"]["controls"]["pageWidth"]["text"] in ("2000", "2,000"),
+                    "the width brought to 2000")
         w.fill("dialog", "pageMargin", "5")
-        w.key("Tab")
-        w.wait(lambda s: s["dialog"]["controls"]["pageMargin"]["text"] == "12", "the margin brought to 12")
+        w.key_until("Tab", lambda s: s["dialog"]["controls"]["pageMargin"]["text"] == "12", "the margin brought to 12")
         p.shot("export-style-editor-new")
-        w.click(w.sheet("saveAndUseButton"))
-        w.wait(lambda s: not s["dialog"], "the sheet closed")
+        w.click_in("dialog", "saveAndUseButton", lambda s: not s["dialog"], "the sheet closed")
         made = self.styles_named(12)["新建风格"]
         assert made["style"]["pageWidth"] == 2000 and made["style"]["pageMargin"] == 12
         wait_until(lambda: p.preferences().get("activeImageExportTemplateID") == made["id"], 10, "the new style in use")
 
         # Edited: renamed, without page numbers, and a height saved with Ctrl+S while typed.
-        w.click(w.control("editStyleButton"))
-        state = w.wait(lambda s: s["dialog"].get("title") == "编辑风格", "the sheet of the new style")
+        state = w.click_control("editStyleButton", lambda s: s["dialog"].get("title") == "编辑风格", "the sheet of the new style")
         w.fill("dialog", "styleName", "Poster")
-        w.click(w.sheet("showPageNumber"))
-        w.wait(lambda s: not s["dialog"]["controls"]["pageNumberPosition"]["enabled"], "the position out of reach")
+        w.click_in("dialog", "showPageNumber", lambda s: not s["dialog"]["controls"]["pageNumberPosition"]["enabled"],
+                   "the position out of reach")
         w.fill("dialog", "pageHeight", "9000")
-        w.key("ctrl+s")
-        w.wait(lambda s: not s["dialog"], "the sheet closed after Ctrl+S")
+        w.key_until("ctrl+s", lambda s: not s["dialog"], "the sheet closed after Ctrl+S")
         poster = self.styles_named(12)["Poster"]
         assert poster["id"] == made["id"] and poster["style"]["pageHeight"] == 4000
         assert poster["style"]["showPageNumber"] is False
@@ -473,23 +460,20 @@ class Scenario:
         assert not left, left
         p.shot("export-page-en-dark")
         self.lightness(state["content"], "the page", light=False)
-        w.click(w.control("editTemplateButton"))
-        state = w.wait(lambda s: s["editor"].get("controls", {}).get("editorTitle", {}).get("text") == "Edit template",
-                       "the editor in English")
+        state = w.click_control("editTemplateButton", lambda s: s["editor"].get("controls", {}).get("editorTitle", {}).get("text") == "Edit template",
+                                "the editor in English")
         left = [c["text"] for c in state["editor"]["controls"].values()
                 if has_cjk(c.get("text", "")) and c["text"] not in own]
         assert not left, left
         p.shot("export-template-editor-en-dark")
         self.lightness(state["content"], "the editor", light=False)
-        w.key("Escape")
-        w.wait(lambda s: not s["editor"], "the editor closed")
-        w.click(w.control("newStyleButton"))
-        state = w.wait(lambda s: s["dialog"].get("title") == "New style", "the style sheet in English")
+        w.key_until("Escape", lambda s: not s["editor"], "the editor closed")
+        state = w.click_control("newStyleButton", lambda s: s["dialog"].get("title") == "New style",
+                                "the style sheet in English")
         left = [c["text"] for c in state["dialog"]["controls"].values() if has_cjk(c.get("text", ""))]
         assert not left, left
         p.shot("export-style-editor-en-dark")
-        w.key("Escape")
-        w.wait(lambda s: not s["dialog"], "the sheet closed")
+        w.key_until("Escape", lambda s: not s["dialog"], "the sheet closed")
 
     def lightness(self, area, what, light):
         """The area on the screen is drawn light (or dark) as the theme says."""

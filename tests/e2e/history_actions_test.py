@@ -82,10 +82,7 @@ class Scenario:
                  "the Word file in the folder last saved to")
 
     def open_menu_and_choose(self, entry):
-        w = self.window
-        state = w.fresh()
-        w.click(w.row("季度报告 Quarterly", state)["rect"], button=3, dx=60)
-        w.choose(entry)
+        self.window.row_menu("季度报告 Quarterly", entry)
 
     def sticky_note(self):
         p = self.program

@@ -110,13 +110,13 @@ class Scenario:
         assert state["count"] == "找到 1 条", state["count"]
         assert w.sidebar_row("recent", state)["count"] == 5
         # A search that finds nothing says so, and shows no clip beside the empty list.
-        w.type("zzz")
+        w.type_into(lambda s: s["search"], "zzz", "the search field", replace=False)
         state = w.wait(lambda s: s["search"]["text"] == "meetingzzz" and not s["list"], "the search finding nothing")
         assert state["count"] == "找到 0 条", state["count"]
         assert state["emptyText"] == "没有找到“meetingzzz”", state.get("emptyText")
         assert not state["detailShown"], state
         p.shot("history-search-nothing")
-        w.key("ctrl+a", "BackSpace")
+        w.type_into(lambda s: s["search"], "", "the search field")
         state = w.wait(lambda s: len(s["list"]) == 5, "the whole list again")
         assert state["count"] == "5 条"
 
@@ -130,21 +130,23 @@ class Scenario:
             assert result.returncode == 0, result
 
         def click_row(title):
-            return lambda s: w.click(w.row(title, s)["rect"], dx=60)
+            return lambda s: w.select_row(title)
 
         def search(text):
-            def act(s):
-                w.click(s["search"])
-                w.key("ctrl+a", "BackSpace")
-                if text:
-                    w.type(text)
-            return act
+            return lambda s: w.type_into(lambda s: s["search"], text, "the search field")
 
         def sidebar(tag):
-            return lambda s: w.click(w.sidebar_row(tag, s))
+            return lambda s: w.click_until(lambda s: w.sidebar_row(tag, s), lambda s: w.sidebar_row(tag, s)["selected"],
+                                           "the sidebar row " + tag)
 
         def star(title):
-            return lambda s: w.click(w.row(title, s)["star"])
+            # A star shows only in the history file (written 0.4 s after, well within the
+            # 1.5 s before a lost click is given again).
+            def act(s):
+                starred = bool(p.clip_by_text(title).get("favorite"))
+                w.click_until(lambda s: w.row(title, s)["star"],
+                              lambda s: bool(p.clip_by_text(title).get("favorite")) != starred, "the star of " + title)
+            return act
 
         notes = "Meeting notes: ship the history window on Friday."
         shopping = "Shopping list: apples, pears"
@@ -184,9 +186,8 @@ class Scenario:
         w, p = self.window, self.program
         # Create.
         state = w.fresh()
-        new_group = next(row for row in state["sidebar"] if row["title"] == "新建分组")
-        w.click(new_group)
-        state = w.wait(lambda s: sheet_has_keyboard(s, "新建分组"), "the new-group sheet")
+        state = w.click_until(lambda s: next(row for row in s["sidebar"] if row["title"] == "新建分组"),
+                              lambda s: sheet_has_keyboard(s, "新建分组"), "the new-group sheet")
         assert not state["sheet"]["done"]["enabled"]  # no name yet
         # A form of one size asks for a close button alone: no minimise or maximise
         # function or button in its Motif hints, and a size the window manager cannot
@@ -201,8 +202,8 @@ class Scenario:
         flags, functions, decorations = w.motif_hints(window)
         assert flags & 3 == 3 and functions & 0x20, (flags, functions)  # close
         assert not functions & (0x1 | 0x8 | 0x10) and not decorations & (0x1 | 0x20 | 0x40), (functions, decorations)
-        w.type("Work")
-        w.key("Return")
+        w.type_into(lambda s: s["sheet"]["name"], "Work", "the group's name")
+        w.key_until("Return", lambda s: not s["sheet"], "the sheet closed")
         wait_until(lambda: [g["name"] for g in p.groups()] == ["Work"], 5, "the group in preferences.json")
         group = p.groups()[0]
         assert group["symbol"] == "folder" and group["color"] == "blue", group
@@ -210,16 +211,14 @@ class Scenario:
         state = w.wait(lambda s: not s["sheet"] and any(r["tag"] == tag for r in s["sidebar"]), "the group's row")
 
         # Edit from the row's menu: a new name and colour, the same id.
-        w.click(w.sidebar_row(tag, state), button=3)
+        w.click_until(lambda s: w.sidebar_row(tag, s), lambda s: w.menu_entry("编辑…", s), "the group's menu", button=3)
         w.choose("编辑…")
         state = w.wait(lambda s: sheet_has_keyboard(s, "编辑分组"), "the edit sheet")
         assert state["sheet"]["name"]["text"] == "Work"
-        w.click(state["sheet"]["name"])
-        w.key("ctrl+a")
-        w.type("Projects")
-        w.click(state["sheet"]["colors"]["green"])
-        w.click(state["sheet"]["symbols"]["star"])
-        w.click(w.fresh()["sheet"]["done"])
+        w.type_into(lambda s: s["sheet"]["name"], "Projects", "the group's name")
+        w.click_until(lambda s: s["sheet"]["colors"]["green"], lambda s: s["sheet"]["colors"]["green"]["checked"], "green chosen")
+        w.click_until(lambda s: s["sheet"]["symbols"]["star"], lambda s: s["sheet"]["symbols"]["star"]["checked"], "the star chosen")
+        w.click_until(lambda s: s["sheet"]["done"], lambda s: not s["sheet"], "the edit sheet closed")
         wait_until(lambda: p.groups() and p.groups()[0]["name"] == "Projects", 5, "the renamed group")
         edited = p.groups()[0]
         assert (edited["id"], edited["color"], edited["symbol"]) == (group["id"], "green", "star"), edited
@@ -227,9 +226,10 @@ class Scenario:
 
         # Delete from the row's menu: it asks first, and "取消" keeps the group.
         for answer in ("取消", "删除分组"):
-            state = w.wait(lambda s: not s["sheet"] and not s["alert"] and w.sidebar_row(tag, s)["title"] == "Projects",
-                           "the edited row")
-            w.click(w.sidebar_row(tag, state), button=3)
+            w.wait(lambda s: not s["sheet"] and not s["alert"] and w.sidebar_row(tag, s)["title"] == "Projects",
+                   "the edited row")
+            w.click_until(lambda s: w.sidebar_row(tag, s), lambda s: w.menu_entry("删除分组", s), "the group's menu",
+                          button=3)
             w.choose("删除分组")
             state = w.question("deleteGroupAlert")
             assert state["alert"]["text"] == "删除分组“Projects”？", state["alert"]
@@ -243,10 +243,10 @@ class Scenario:
         w, p = self.window, self.program
         # A group to move into.
         state = w.fresh()
-        w.click(next(row for row in state["sidebar"] if row["title"] == "新建分组"))
-        w.wait(lambda s: sheet_has_keyboard(s, "新建分组"), "the new-group sheet")
-        w.type("Docs")
-        w.key("Return")
+        w.click_until(lambda s: next(row for row in s["sidebar"] if row["title"] == "新建分组"),
+                      lambda s: sheet_has_keyboard(s, "新建分组"), "the new-group sheet")
+        w.type_into(lambda s: s["sheet"]["name"], "Docs", "the group's name")
+        w.key_until("Return", lambda s: not s["sheet"], "the sheet closed")
         wait_until(lambda: p.groups(), 5, "the group Docs")
         docs = p.groups()[0]
 
@@ -254,29 +254,28 @@ class Scenario:
         clip_id = p.clip_by_text(target)["id"]
         # Move to group through the clip's menu and its submenu.
         state = w.wait(lambda s: not s["sheet"], "the sheet closed")
-        w.click(w.row(target, state)["rect"], button=3, dx=60)
-        entry = w.wait(lambda s: w.menu_entry("移到分组", s), "the clip menu")
+        entry = w.click_until(lambda s: w.row(target, s)["rect"], lambda s: w.menu_entry("移到分组", s), "the clip menu",
+                              button=3, dx=60)
         w.move(w.menu_entry("移到分组", entry))
         w.choose("Docs", "the move-to-group submenu")
         wait_until(lambda: p.clip_by_text(target).get("groupID") == docs["id"], 5, "the clip in the group on disk")
         w.wait(lambda s: w.sidebar_row("group:" + docs["id"], s)["count"] == 1, "the group's count")
 
         # Pin through the menu.
-        w.click(w.row(target, w.fresh())["rect"], button=3, dx=60)
-        w.choose("固定内容")
+        w.row_menu(target, "固定内容")
         wait_until(lambda: p.clip_by_text(target).get("pinned") is True, 5, "the pin on disk")
         w.wait(lambda s: w.listed(s)[0] == target, "the pinned clip first")
 
         # Favourite through the row's star, then the menu takes it back.
-        w.click(w.row(target, w.fresh())["star"])
-        wait_until(lambda: p.clip_by_text(target).get("favorite") is True, 5, "the favourite on disk")
-        w.click(w.row(target, w.fresh())["rect"], button=3, dx=60)
-        w.choose("取消收藏")
+        # The row's star says nothing in the state: the history file does (written 0.4 s
+        # after, well within the 1.5 s before a lost click is given again).
+        w.click_until(lambda s: w.row(target, s)["star"], lambda s: p.clip_by_text(target).get("favorite") is True,
+                      "the favourite on disk")
+        w.row_menu(target, "取消收藏")
         wait_until(lambda: p.clip_by_text(target).get("favorite") is False, 5, "the favourite taken back")
 
         # Delete through the menu.
-        w.click(w.row(target, w.fresh())["rect"], button=3, dx=60)
-        w.choose("删除记录")
+        w.row_menu(target, "删除记录")
         wait_until(lambda: all(c["id"] != clip_id for c in p.history()), 5, "the clip gone from history.json")
         w.wait(lambda s: target not in w.listed(s), "the clip gone from the list")
 
@@ -284,18 +283,18 @@ class Scenario:
         w, p = self.window, self.program
         title = title_of(MARKDOWN)
         original = p.clip_by_text(MARKDOWN)
-        w.click(w.row(title, w.fresh())["rect"], dx=60)
+        w.select_row(title)
         state = w.wait(lambda s: w.selected(s) == original["id"] and s["detail"]["applied"] > 0, "the Markdown clip")
         assert state["detail"]["page"] == "text" and state["detail"]["mode"] == "preview"
         assert not state["detail"]["controls"]["saveEditedButton"]["visible"]
-        w.click(w.control("sourceModeButton", state))
-        state = w.wait(lambda s: s["detail"]["mode"] == "source", "the source mode")
+        state = w.click_until(lambda s: w.control("sourceModeButton", s), lambda s: s["detail"]["mode"] == "source",
+                              "the source mode")
         w.type_into(lambda s: w.control("sourceEditor", s), "done", "the source editor", replace=False)
         state = w.wait(lambda s: s["detail"]["edited"] and w.control("saveEditedButton", s)["visible"],
                        "the save button for the edited text")
         p.shot("history-edit")
-        w.click(w.control("saveEditedButton", state))
-        wait_until(lambda: p.history()[0].get("text") == MARKDOWN + "done", 5, "the edited clip on disk")
+        w.click_until(lambda s: w.control("saveEditedButton", s), lambda s: p.history()[0].get("text") == MARKDOWN + "done",
+                      "the edited clip on disk")
         saved = p.history()[0]
         assert saved["source"] == "Vastel编辑" and saved["id"] != original["id"], saved
         assert not saved["pinned"] and "favorite" not in saved and "groupID" not in saved, saved

@@ -34,6 +34,11 @@ def main():
     return 0
 
 
+def asking(state):
+    """The quit's question named in the settings window's state."""
+    return state.get("alert", {}).get("name") == QUESTION
+
+
 class Scenario:
     def __init__(self, root):
         self.root = root
@@ -109,15 +114,14 @@ class Scenario:
 
     def open_word_editor(self, name):
         w = self.settings
-        w.click(w.control("editTemplateButton"))
-        w.wait(lambda s: s["editor"].get("controls", {}).get("templateName"), "the template editor")
+        w.click_control("editTemplateButton", lambda s: s["editor"].get("controls", {}).get("templateName"),
+                        "the template editor")
         w.in_form("editor", "templateName")
         w.type_into(lambda s: s["editor"]["controls"]["templateName"], name, "the template's name")
 
     def open_style_sheet(self, name):
         w = self.settings
-        w.click(w.control("editStyleButton"))
-        w.wait(lambda s: s["dialog"].get("name") == "imageStyleEditor", "the style sheet")
+        w.click_control("editStyleButton", lambda s: s["dialog"].get("name") == "imageStyleEditor", "the style sheet")
         w.in_form("dialog", "styleName")
         w.type_into(lambda s: s["dialog"]["controls"]["styleName"], name, "the style's name")
 
@@ -128,7 +132,7 @@ class Scenario:
         self.launch_at_export_page()
         (before,) = self.stored(self.templates).values()
         self.open_word_editor("Weekly")
-        w.key("ctrl+q")
+        w.key_until("ctrl+q", asking, "the quit's question")
         state = w.question(QUESTION)
         assert state["alert"]["text"] == "退出前保存所做的更改？", state["alert"]
         assert "Word 模板“Weekly”" in state["alert"]["informative"], state["alert"]
@@ -140,7 +144,7 @@ class Scenario:
                        "the editor as it was")
         assert list(self.stored(self.templates)) == [before["name"]]
         # Asked again, "保存" stores the template, and the quit goes on.
-        w.key("ctrl+q")
+        w.key_until("ctrl+q", asking, "the quit's question again")
         self.answer_and_end("保存", "Ctrl+Q, 保存")
         (after,) = self.stored(self.templates).values()
         assert after["id"] == before["id"] and after["name"] == "Weekly", after["name"]
@@ -152,7 +156,7 @@ class Scenario:
         before = self.stored(self.styles)
         self.open_style_sheet("Signal style")
         # The sheet's own question up: what used to hold a signal's end.
-        w.click(w.in_form("dialog", "cancelButton"))
+        w.click_in("dialog", "cancelButton", lambda s: s["alert"].get("name") == "unsavedChangesAlert", "the sheet's question")
         w.question("unsavedChangesAlert")
         p.process.send_signal(signal.SIGTERM)
         self.ended("SIGTERM over the sheet's question", 10)
@@ -170,9 +174,9 @@ class Scenario:
         self.open_style_sheet("Quit style " + theme)
         # The user's quit from the history window, the sheet being modal to the settings window.
         state = h.wait(lambda s: s["window"]["visible"], "the history window")
-        h.click(state["search"])
-        h.wait(lambda s: s["window"]["active"], "the history window in front")
-        h.key("ctrl+q")
+        h.click_until(lambda s: s["search"], lambda s: s["window"]["active"], "the history window in front")
+        # The question is the settings window's; the keys go to the history window.
+        h.until(lambda: h.key("ctrl+q"), lambda s: asking(w.state()), "the quit's question", "the keys ctrl+q", 3)
         state = w.question(QUESTION)
         assert "图片风格“Quit style %s”" % theme in state["alert"]["informative"], state["alert"]
         p.shot("quit-with-changes-question-" + theme)

@@ -159,8 +159,8 @@ class Scenario:
             self.dismiss_prompt()
             w.wait(lambda s: s["controls"]["aiReloadKey"]["visible"], "the key not read")
             restart_keyring()
-            w.click(w.control("aiReloadKey"))
-            state = w.wait(lambda s: s["controls"]["aiKeyField"]["enabled"], "the key read again", 20)
+            # Clicked again where a click was lost, the key is only read once more.
+            state = w.click_control("aiReloadKey", lambda s: s["controls"]["aiKeyField"]["enabled"], "the key read again")
             assert state["controls"]["aiKeyField"]["length"] == len(KEY)
             assert not state["controls"]["aiReloadKey"]["visible"]
             # The failure of the read before is gone with it.

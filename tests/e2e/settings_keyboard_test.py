@@ -38,6 +38,12 @@ def differing(a, b):
     return sum(1 for row_a, row_b in zip(a, b) for p, q in zip(row_a, row_b) if sum(abs(x - y) for x, y in zip(p, q)) > 60)
 
 
+def in_page(state):
+    """The keyboard on a control of the page, off the toolbar, in the active window."""
+    focus = state["focus"]
+    return state["window"]["active"] and focus and not focus.get("name", "").startswith("toolbar.")
+
+
 class Scenario:
     def __init__(self, root, theme):
         self.theme = theme
@@ -94,59 +100,52 @@ class Scenario:
         self.on_toolbar("overview")
         # The arrows walk the toolbar: each page shows under its title.
         for page, title in PAGES[1:]:
-            w.key("Right")
-            state = w.wait(lambda s: s["page"] == page and s["window"]["title"] == title, "the page " + page)
+            state = w.key_until("Right", lambda s: s["page"] == page and s["window"]["title"] == title, "the page " + page)
             assert [p for p, item in state["toolbar"].items() if item["checked"]] == [page], state["toolbar"]
             self.on_toolbar(page)
             self.shot(page)
-        w.key("Home")
-        w.wait(lambda s: s["page"] == "overview", "Home back to the overview")
+        w.key_until("Home", lambda s: s["page"] == "overview", "Home back to the overview")
         # From inside each page: Tab leaves the toolbar item, which then looks different
         # (it drew the keyboard's ring), and Ctrl+Page Down or Ctrl+Tab goes on.
         for index, (page, title) in enumerate(PAGES):
             state = self.on_toolbar(page)
             item = state["toolbar"][page]
             with_ring = self.picture(item)
-            w.key("Tab")
             if page == "overview":
-                # Figures only: Tab comes round to the toolbar item, the page's one stop.
+                # Figures only: Tab comes round to the toolbar item, the page's one stop (a
+                # key that changes nothing, which no state can tell from a lost one).
+                w.key("Tab")
                 assert stays_false(lambda: w.state()["focus"].get("name") != "toolbar.overview", 1.0)
             else:
-                self.focused(lambda f: f and not f.get("name", "").startswith("toolbar."), "the keyboard in " + page)
+                w.key_until("Tab", lambda s: in_page(s), "the keyboard in " + page)
                 self.shot(page + "-first-stop")
                 assert differing(with_ring, self.picture(item)) >= 12, "the toolbar item %s draws no ring" % page
-            w.key("ctrl+Page_Down" if index % 2 == 0 else "ctrl+Tab")
             following = PAGES[(index + 1) % len(PAGES)][0]
-            w.wait(lambda s: s["page"] == following, "the page after " + page)
+            w.key_until("ctrl+Page_Down" if index % 2 == 0 else "ctrl+Tab", lambda s: s["page"] == following,
+                        "the page after " + page)
         self.on_toolbar("overview")
-        w.key("ctrl+Page_Up")
-        w.wait(lambda s: s["page"] == "about", "Ctrl+Page Up round to the last page")
-        w.key("ctrl+shift+Tab")
-        w.wait(lambda s: s["page"] == "sync", "Ctrl+Shift+Tab back a page")
+        w.key_until("ctrl+Page_Up", lambda s: s["page"] == "about", "Ctrl+Page Up round to the last page")
+        w.key_until("ctrl+shift+Tab", lambda s: s["page"] == "sync", "Ctrl+Shift+Tab back a page")
         # Shift+Tab from the toolbar goes to the foot of a long page: the page scrolls to
         # the control (it stayed 450 pixels below the window, where a Space changed it
         # unseen); Tab back up keeps each stop in sight.
         for page in ("general", "ai", "export", "shortcuts"):
             while w.state()["page"] != page:
                 before = w.state()["page"]
-                w.key("ctrl+Page_Down")
-                w.wait(lambda s: s["page"] != before, "the page after " + before)
+                w.key_until("ctrl+Page_Down", lambda s: s["page"] != before, "the page after " + before)
             self.on_toolbar(page)
-            w.key("shift+Tab")
-            state = self.focused(lambda f: f and not f.get("name", "").startswith("toolbar."), "the keyboard at the foot of " + page)
+            state = w.key_until("shift+Tab", lambda s: in_page(s), "the keyboard at the foot of " + page)
             self.in_sight(state, page + " after Shift+Tab")
             self.shot(page + "-last-stop")
             for _ in range(3):
-                w.key("shift+Tab")
-                w.wait(lambda s: s["focus"] != state["focus"], "the keyboard to move up")
+                w.key_until("shift+Tab", lambda s: s["focus"] != state["focus"], "the keyboard to move up")
                 state = w.fresh()
                 if state["focus"].get("name", "").startswith("toolbar."):
                     break
                 self.in_sight(state, page + " after Shift+Tab again")
         # A page chosen with the keys leaves the keyboard on the toolbar, for what follows.
         before = w.state()["page"]
-        w.key("ctrl+Page_Up")
-        w.wait(lambda s: s["page"] != before, "a page chosen with the keys")
+        w.key_until("ctrl+Page_Up", lambda s: s["page"] != before, "a page chosen with the keys")
         self.focused(lambda f: f.get("name", "").startswith("toolbar."), "the keyboard back on the toolbar")
 
     def in_sight(self, state, what):
@@ -160,30 +159,29 @@ class Scenario:
 
     def limit_from_the_keyboard(self):
         w, p = self.window, self.program
-        w.key("Home", "Right")
-        self.on_toolbar("general")
+        w.key_until(["Home", "Right"], lambda s: s["window"]["active"] and s["focus"].get("name") == "toolbar.general",
+                    "the keyboard on the toolbar item general")
         state = self.window.tab_to("historyLimitPicker")
         assert state["controls"]["historyLimitPicker"]["text"] == "200 条", state["controls"]["historyLimitPicker"]
         # Up and Down: 100 passed on the way, 200 settled on; nothing is deleted or asked.
+        # Keys that end where they began: nothing in the state tells one lost.
         w.key("Up", "Down")
         w.wait(lambda s: s["controls"]["historyLimitPicker"]["text"] == "200 条", "the picker on 200 again")
         assert stays_false(lambda: w.state()["alert"] or len(p.history()) != CLIPS
                            or p.preferences().get("historyLimit") != 200, 2.0), (w.state()["alert"], len(p.history()))
         # Up alone asks, with the number of clips that would go; Escape keeps them all.
-        w.key("Up")
+        w.key_until("Up", lambda s: s["alert"].get("name") == "historyLimitAlert", "the question")
         state = w.question("historyLimitAlert")
         assert state["alert"]["text"] == "把历史数量降到 100 条？", state["alert"]
         assert "将删除最早的 50 条普通记录" in state["alert"]["informative"], state["alert"]
         assert len(p.history()) == CLIPS
         self.shot("general-limit-question")
-        w.key("Escape")
-        state = w.wait(lambda s: not s["alert"] and s["controls"]["historyLimitPicker"]["text"] == "200 条",
-                       "the question gone and the picker back on 200")
+        state = w.key_until("Escape", lambda s: not s["alert"] and s["controls"]["historyLimitPicker"]["text"] == "200 条",
+                            "the question gone and the picker back on 200")
         assert stays_false(lambda: len(p.history()) != CLIPS or p.preferences().get("historyLimit") != 200, 1.5)
         # Confirmed, the limit applies and the oldest clips go.
         self.window.tab_to("historyLimitPicker")
-        w.key("Up")
-        state = w.question("historyLimitAlert")
+        w.key_until("Up", lambda s: s["alert"].get("name") == "historyLimitAlert", "the question")
         w.answer("historyLimitAlert", "删除并降低上限")
         wait_until(lambda: p.preferences().get("historyLimit") == 100 and len(p.history()) == 100, 10,
                  "the limit 100 and 100 clips in history.json")
@@ -192,11 +190,12 @@ class Scenario:
 
     def escape_in_the_template_editor(self):
         w, p = self.window, self.program
-        w.key("ctrl+Page_Down", "ctrl+Page_Down", "ctrl+Page_Down")
-        w.wait(lambda s: s["page"] == "export", "the export page")
+        for _ in range(3):
+            before = w.state()["page"]
+            w.key_until("ctrl+Page_Down", lambda s: s["page"] != before, "the page after " + before)
+        assert w.state()["page"] == "export", w.state()["page"]
         self.window.tab_to("editTemplateButton")
-        w.key("space")
-        state = w.wait(lambda s: s["editor"].get("controls", {}).get("templateName"), "the template editor")
+        state = w.key_until("space", lambda s: s["editor"].get("controls", {}).get("templateName"), "the template editor")
         assert state["focus"].get("name") == "templateName", state["focus"]
         (path,) = [os.path.join(self.templates, name) for name in os.listdir(self.templates)]
         with open(path, encoding="utf-8") as f:
@@ -204,33 +203,29 @@ class Scenario:
         # A new name, a margin a step higher, then the "字号" list opened from the keyboard.
         w.type_into(lambda s: s["editor"]["controls"]["templateName"], "Quarterly", "the template's name")
         self.window.tab_to("margin.top")
-        w.key("Up")
-        w.wait(lambda s: s["editor"]["controls"]["margin.top"]["text"] != "%.1f" % before["style"]["margins"]["top"],
-               "the margin stepped")
+        w.key_until("Up", lambda s: s["editor"]["controls"]["margin.top"]["text"] != "%.1f" % before["style"]["margins"]["top"],
+                    "the margin stepped")
         margin = w.state()["editor"]["controls"]["margin.top"]["text"]
         self.window.tab_to("table.fontSize", 80)
-        w.key("alt+Down")
-        w.wait(lambda s: s["popup"], "the 字号 list open")
+        w.key_until("alt+Down", lambda s: s["popup"], "the 字号 list open")
         self.shot("editor-size-list")
-        w.key("Escape")
-        state = w.wait(lambda s: not s["popup"], "the list closed")
+        state = w.key_until("Escape", lambda s: not s["popup"], "the list closed")
         assert stays_false(lambda: not w.state()["editor"], 1.0), "Escape in the list closed the editor"
         controls = w.state()["editor"]["controls"]
         assert controls["templateName"]["text"] == "Quarterly" and controls["margin.top"]["text"] == margin, controls
         # The next Escape is the editor's: it asks; Escape there keeps the editor and its edits.
-        w.key("Escape")
+        w.key_until("Escape", lambda s: s["alert"].get("name") == "unsavedChangesAlert", "the question")
         state = w.question("unsavedChangesAlert")
         assert state["alert"]["text"] == "保存所做的更改？", state["alert"]
         assert sorted(b["text"] for b in state["alert"]["buttons"]) == sorted(["保存", "不保存", "取消"]), \
             state["alert"]["buttons"]
         self.shot("editor-unsaved-question")
-        w.key("Escape")
-        state = w.wait(lambda s: not s["alert"] and s["editor"], "back in the editor")
+        state = w.key_until("Escape", lambda s: not s["alert"] and s["editor"], "back in the editor")
         assert state["editor"]["controls"]["templateName"]["text"] == "Quarterly"
         with open(path, encoding="utf-8") as f:
             assert json.load(f) == before
         # Asked again, "保存" stores the edits and closes the editor.
-        w.key("Escape")
+        w.key_until("Escape", lambda s: s["alert"].get("name") == "unsavedChangesAlert", "the question again")
         w.answer("unsavedChangesAlert", "保存")
         w.wait(lambda s: not s["editor"] and not s["modal"], "the editor closed after saving")
 

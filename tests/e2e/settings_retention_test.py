@@ -72,23 +72,22 @@ class Scenario:
         assert state["controls"]["retentionSlider"]["value"] == 3, state["controls"]["retentionSlider"]
         assert state["controls"]["retentionSummary"]["text"] == "保留最近一年"
         # Two steps to the left: the summary follows at once, nothing goes before the question.
-        w.key("Left", "Left")
+        w.key_until(["Left", "Left"], lambda s: s["alert"].get("name") == "retentionAlert", "the question")
         state = w.question("retentionAlert")
         assert state["alert"]["text"] == "改为保留最近一周？", state["alert"]
         assert state["alert"]["informative"].startswith("将删除 31 条超出期限的普通记录"), state["alert"]
         assert len(p.history()) == CLIPS and p.preferences().get("historyRetentionDays") == 365
         self.shot("retention-question")
         # Escape is "取消": every clip stays, the slider goes back.
-        w.key("Escape")
-        state = w.wait(lambda s: not s["alert"] and s["controls"]["retentionSlider"]["value"] == 3
-                       and s["controls"]["retentionSummary"]["text"] == "保留最近一年",
-                       "the question gone and the slider back")
+        state = w.key_until("Escape", lambda s: not s["alert"] and s["controls"]["retentionSlider"]["value"] == 3
+                            and s["controls"]["retentionSummary"]["text"] == "保留最近一年",
+                            "the question gone and the slider back")
         assert self.untouched(1.5), (len(p.history()), p.preferences().get("historyRetentionDays"))
         if self.theme != "light":
             return
         # Asked again and confirmed: the 31 oldest go.
         self.window.tab_to("retentionSlider")
-        w.key("Left", "Left")
+        w.key_until(["Left", "Left"], lambda s: s["alert"].get("name") == "retentionAlert", "the question again")
         w.answer("retentionAlert", "删除并缩短期限")
         wait_until(lambda: p.preferences().get("historyRetentionDays") == 7 and len(p.history()) == 119, 10,
                    "a week kept and 119 clips in history.json")
@@ -100,7 +99,8 @@ class Scenario:
         # A press on the groove between "1 天" and the handle (on "周") steps towards it once
         # released.
         # The groove is the line in the slider's upper part, above the ticks.
-        w.click({"x": slider["x"] + slider["w"] // 10, "y": slider["y"] + 4, "w": 2, "h": 2})
+        w.click_until(lambda s: {"x": slider["x"] + slider["w"] // 10, "y": slider["y"] + 4, "w": 2, "h": 2},
+                      lambda s: s["alert"].get("name") == "retentionAlert", "the question")
         state = w.question("retentionAlert")
         assert state["alert"]["text"] == "改为保留最近一天？", state["alert"]
         w.answer("retentionAlert", "取消")

@@ -46,6 +46,15 @@ def file_size_text(size):
     return ("%.1f" % (size / 1e6)).rstrip("0").rstrip(".") + " MB"
 
 
+def recording(state):
+    """The settings window in front with a shortcut recorder listening."""
+    return state["window"]["active"] and state["focus"].get("class") == "ShortcutRecorder"
+
+
+def asking(alert):
+    return lambda state: state["alert"].get("name") == alert
+
+
 class Scenario:
     def __init__(self, root):
         self.sync_folder = os.path.join(root, "Nextcloud")
@@ -161,10 +170,10 @@ class Scenario:
         w, p = self.window, self.program
         state = w.open_page("capture", "类型")
         assert all(state["controls"]["captureSwitch." + t]["checked"] for t in TYPES), state["controls"]
-        w.click(w.control("captureSwitch.audio"))
+        w.click_control("captureSwitch.audio", lambda s: not s["controls"]["captureSwitch.audio"]["checked"], "audio off")
         wait_until(lambda: sorted(p.preferences().get("captureTypes") or TYPES) == sorted(set(TYPES) - {"audio"}), 10,
                  "captureTypes without audio in preferences.json")
-        w.click(w.control("captureSwitch.audio"))
+        w.click_control("captureSwitch.audio", lambda s: s["controls"]["captureSwitch.audio"]["checked"], "audio on")
         wait_until(lambda: sorted(p.preferences().get("captureTypes") or []) == sorted(TYPES), 10,
                  "captureTypes with audio again")
 
@@ -177,8 +186,7 @@ class Scenario:
         w, p = self.window, self.program
         w.open_page("shortcuts", "快捷键")
         # A new key for the shelf is grabbed at once: it shows the shelf.
-        w.click(w.control("shortcut.shelf"))
-        w.wait(lambda s: s["window"]["active"] and s["focus"].get("class") == "ShortcutRecorder", "the recorder listening")
+        w.click_control("shortcut.shelf", recording, "the recorder listening")
         w.key("ctrl+alt+super+k")
         wait_until(lambda: (self.stored_shortcut("shelf") or {}).get("key", "").lower() == "k", 10,
                  "the shelf's new key in preferences.json")
@@ -193,10 +201,9 @@ class Scenario:
         # The key of another action is refused in place and the old key stays.
         w.xdotool("windowactivate", w.state()["window"]["window"])
         w.wait(lambda s: s["window"]["active"], "the settings window in front")
-        w.click(w.control("shortcut.shelf"))
-        w.wait(lambda s: s["window"]["active"] and s["focus"].get("class") == "ShortcutRecorder", "the recorder listening")
-        w.key("ctrl+alt+super+w")
-        w.wait(lambda s: s["controls"]["shortcutError"]["text"] == "两个快捷键不能相同。", "the conflict in the error line")
+        w.click_control("shortcut.shelf", recording, "the recorder listening")
+        w.key_until("ctrl+alt+super+w", lambda s: s["controls"]["shortcutError"]["text"] == "两个快捷键不能相同。",
+                    "the conflict in the error line")
         w.key("Escape")
         assert self.stored_shortcut("shelf")["key"].lower() == "k"
         p.shot("settings-shortcuts-conflict")
@@ -204,7 +211,7 @@ class Scenario:
     def privacy_page(self):
         w, p = self.window, self.program
         w.open_page("privacy", "隐私")
-        w.click(w.control("addIgnoredApp"))
+        w.click_control("addIgnoredApp", lambda s: s["dialog"].get("window"), "the application chooser")
         chooser = wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^选择要忽略的应用$"],
                                                   env=w.env, capture_output=True, text=True).stdout.split(),
                            10, "the application chooser")
@@ -228,7 +235,7 @@ class Scenario:
         # Switching sync on makes no "Vastel" folder (only choosing a folder does, so that an
         # unmounted share is never written to): here another computer has made it already.
         os.makedirs(os.path.join(self.sync_folder, "Vastel"), mode=0o700)
-        w.click(w.control("syncSwitch"))
+        w.click_control("syncSwitch", lambda s: s["controls"]["syncSwitch"]["checked"], "the sync switch on")
         wait_until(lambda: p.preferences().get("iCloudSync") is True, 10, "iCloudSync on in preferences.json")
         # The first pass writes the shared file.
         shared = os.path.join(self.sync_folder, "Vastel", "history.json")
@@ -236,30 +243,28 @@ class Scenario:
         w.wait(lambda s: s["controls"]["syncStatus"]["text"] in ("历史已与同步文件夹保持一致。",)
                or s["controls"]["syncStatus"]["text"].startswith("上次同步"), "the sync status after a pass", 20)
         p.shot("settings-sync")
-        w.click(w.control("syncSwitch"))
+        w.click_control("syncSwitch", lambda s: not s["controls"]["syncSwitch"]["checked"], "the sync switch off")
         wait_until(lambda: p.preferences().get("iCloudSync") is False, 10, "iCloudSync off again")
 
     def login_start(self):
         w = self.window
         assert not os.path.exists(self.autostart)
-        w.click(w.control("loginToggle"))
+        w.click_control("loginToggle", lambda s: s["controls"]["loginToggle"]["checked"], "the toggle on")
         wait_until(lambda: os.path.exists(self.autostart), 10, "the autostart entry")
-        w.wait(lambda s: s["controls"]["loginToggle"]["checked"], "the toggle on")
         with open(self.autostart, encoding="utf-8") as f:
             entry = f.read()
         assert "\nExec=" + os.path.realpath(os.environ["VASTEL_BIN"]) + "\n" in entry, entry
         assert stat.S_IMODE(os.stat(self.autostart).st_mode) == 0o600
         result = subprocess.run(["desktop-file-validate", self.autostart], capture_output=True, text=True, timeout=30)
         assert result.returncode == 0 and not result.stdout.strip(), result
-        w.click(w.control("loginToggle"))
+        w.click_control("loginToggle", lambda s: not s["controls"]["loginToggle"]["checked"], "the toggle off")
         wait_until(lambda: not os.path.exists(self.autostart), 10, "the autostart entry to go")
-        w.wait(lambda s: not s["controls"]["loginToggle"]["checked"], "the toggle off")
 
     def delete_history(self):
         w, p = self.window, self.program
         assert len(p.history()) == 3
         # Cancelled, nothing goes.
-        w.click(w.control("clearHistoryButton"))
+        w.click_control("clearHistoryButton", asking("clearHistoryAlert"), "the question")
         state = w.question("clearHistoryAlert")
         assert state["alert"]["text"] == "删除所有剪贴板历史？", state["alert"]
         assert state["alert"]["informative"] == "固定的记录也会删除。此操作无法撤销。"
@@ -268,7 +273,7 @@ class Scenario:
         w.wait(lambda s: not s["alert"], "the confirmation to close")
         assert stays_false(lambda: len(p.history()) != 3, 1), "the cancelled deletion deleted"
         # Confirmed, the file is emptied.
-        w.click(w.control("clearHistoryButton"))
+        w.click_control("clearHistoryButton", asking("clearHistoryAlert"), "the question")
         w.answer("clearHistoryAlert", "删除历史")
         wait_until(lambda: os.path.exists(p.history_path) and p.history() == [], 10, "history.json emptied")
         w.open_page("overview", "概览")
@@ -280,17 +285,20 @@ class Scenario:
         assert state["controls"]["clotheslineThemeRow"]["visible"], state["controls"]
         picker = state["controls"]["shelfModePicker"]
         # The three tiles share the picker's width: the middle one is the grid.
-        w.click(dict(picker, x=picker["x"] + picker["w"] // 3, w=picker["w"] // 3))
+        w.click_until(lambda s: dict(s["controls"]["shelfModePicker"], x=picker["x"] + picker["w"] // 3, w=picker["w"] // 3),
+                      lambda s: not s["controls"]["clotheslineThemeRow"]["visible"], "the theme row to go")
         wait_until(lambda: p.preferences().get("shelfMode") == "grid", 10, "shelfMode grid in preferences.json")
-        w.wait(lambda s: not s["controls"]["clotheslineThemeRow"]["visible"], "the theme row to go")
-        w.click(dict(picker, w=picker["w"] // 3))
+        w.click_until(lambda s: dict(s["controls"]["shelfModePicker"], w=picker["w"] // 3),
+                      lambda s: s["controls"]["clotheslineThemeRow"]["visible"], "the theme row back")
         wait_until(lambda: p.preferences().get("shelfMode") == "clothesline", 10, "shelfMode clothesline")
-        w.wait(lambda s: s["controls"]["clotheslineThemeRow"]["visible"], "the theme row back")
         themes = w.control("clotheslineThemePicker")
         # The second tile of the first row: Christmas.
-        w.click(dict(themes, x=themes["x"] + themes["w"] // 3, w=themes["w"] // 3, h=40))
-        wait_until(lambda: p.preferences().get("clotheslineTheme") == "christmas", 10, "the Christmas theme stored")
-        w.click(w.control("statusItemToggle"))
+        # The tiles say nothing of their choice in the state: the stored theme does (written
+        # at once, well within the 1.5 s before a lost click is given again).
+        w.click_until(lambda s: dict(themes, x=themes["x"] + themes["w"] // 3, w=themes["w"] // 3, h=40),
+                      lambda s: p.preferences().get("clotheslineTheme") == "christmas", "the Christmas theme stored")
+        w.click_control("statusItemToggle", lambda s: not s["controls"]["statusItemToggle"]["checked"],
+                        "the status item switched off")
         wait_until(lambda: p.preferences().get("showStatusItem") is False, 10, "showStatusItem false stored")
         p.shot("settings-appearance")
 

@@ -110,8 +110,7 @@ class Scenario(ShelfRun):
         wait_until(lambda: self.geometry(window)[3] == expected or None, 10, "the shelf to take the theme's height")
         self.screenshot("shelf-theme-%s" % theme)
         assert before[2] == self.geometry(window)[2], "the width changed with the theme"
-        self.key("ctrl+alt+space")
-        self.wait_hidden()
+        self.hide_with("ctrl+alt+space")
 
     def filters_narrow_the_shelf(self):
         window = self.show_shelf()
@@ -128,8 +127,7 @@ class Scenario(ShelfRun):
         wait_until(lambda: not self.visible_windows("^" + re.escape("筛选") + "$") or None, 5, "the popover to close")
         self.screenshot("shelf-filtered")
         # The first clip of the narrowed shelf is the group's only one.
-        self.key("ctrl+1")
-        wait_until(lambda: self.clipboard() == CLIPS[2][0] or None, 10, "the group's clip on the clipboard")
+        self.key_until("ctrl+1", lambda: self.clipboard() == CLIPS[2][0] or None, "the group's clip on the clipboard")
         self.wait_hidden()
 
 if __name__ == "__main__":

@@ -197,8 +197,7 @@ class Scenario(ShelfRun):
         return len(colours) > 2
 
     def hide_shelf(self):
-        self.key("ctrl+alt+space")
-        self.wait_hidden()
+        self.hide_with("ctrl+alt+space")
 
     # The scenario.
     def run(self):
@@ -274,8 +273,7 @@ class Scenario(ShelfRun):
             raise AssertionError("the dialog's frame is not below the shelf: %r" % (self.frame_geometry(dialog),))
         wait_until(lambda: self.window_at(left + width // 2, top + 4) == dialog, 10, "the dialog's title bar in sight")
         self.grab("shelf-save-dialog")
-        self.key("Escape")
-        wait_until(lambda: not self.window_named("导出 HTML"), 10, "the dialog to close")
+        self.key_until("Escape", lambda: not self.window_named("导出 HTML"), "the dialog to close")
 
         # The shelf goes: the preview is an ordinary window again, and another program's
         # window comes up over it.
@@ -311,8 +309,7 @@ class Scenario(ShelfRun):
             preview = self.window_named(title)
             wait_until(lambda: self.active_is(preview), 10, "the Markdown preview to take the keyboard")
             self.grab("shelf-markdown-preview")
-            self.key(key)
-            wait_until(lambda: not self.window_named(title), 10, "%s to close the Markdown preview" % key)
+            self.key_until(key, lambda: not self.window_named(title), "%s to close the Markdown preview" % key)
             wait_until(lambda: self.active_is(shelf), 10, "the shelf to take the keyboard back")
         self.hide_shelf()
 
@@ -364,8 +361,7 @@ class Scenario(ShelfRun):
         wait_until(lambda: self.window_at(*point) == shelf, 10, "the shelf over the history window")
         for key in ("Escape", "space"):
             title, preview = self.open_text_preview(PLAIN, card)
-            self.key(key)
-            wait_until(lambda: not self.window_named(title), 10, "%s to close the preview" % key)
+            self.key_until(key, lambda: not self.window_named(title), "%s to close the preview" % key)
             wait_until(lambda: self.active_is(shelf), 10, "the shelf to take the keyboard back")
             if not stays_false(lambda: self.window_at(*point) != shelf, 1.5):
                 top = self.window_at(*point)
@@ -390,15 +386,13 @@ class Scenario(ShelfRun):
             if mode != "clothesline":
                 button = self.logged_rects(r"mode button (\w+)", logged)[mode]
                 self.click_until(self.middle(button), lambda: self.stored("shelfMode") == mode, "the mode " + mode)
-                self.key("Escape")
-                self.wait_hidden()
+                self.hide_with("Escape")
                 logged = len(self.read_log())
                 self.show_shelf()
             rows = self.logged_rects(r"((?:card|cell) \d+)", logged)
             name = "card 0" if mode == "clothesline" else "cell 0"
             assert name in rows, rows
-            self.key("Escape")
-            self.wait_hidden()
+            self.hide_with("Escape")
 
             # The pointer rests over the first card or row while the shelf comes up.
             self.mouse(*self.middle(rows[name]))
@@ -409,27 +403,22 @@ class Scenario(ShelfRun):
                 self.key("ctrl+d")
                 wait_until(lambda: self.favourite(first) == expected, 5,
                          "Ctrl+D under a resting pointer (%s, turn %d)" % (mode, turn + 1))
-                self.key("Escape")
-                self.wait_hidden()
+                self.hide_with("Escape")
 
         # Ctrl+P and Delete as well (in the list, the last mode).
         first = self.history()[0]
         self.show_shelf()
         opened = self.read_log().count("note opened")
-        self.key("ctrl+p")
-        wait_until(lambda: self.read_log().count("note opened") > opened, 10, "Ctrl+P to pin a note")
+        self.key_until("ctrl+p", lambda: self.read_log().count("note opened") > opened, "Ctrl+P to pin a note")
         note = wait_until(lambda: self.window_named("便签"), 10, "the note's window")
         wait_until(lambda: self.active_is(note), 10, "the note to take the keyboard")
-        self.key("alt+F4")
-        self.confirm_note_deletion()
-        wait_until(lambda: not self.window_named("便签"), 10, "the note to close")
+        self.close_note(lambda: not self.window_named("便签"))
         self.hide_shelf()
         self.show_shelf()
         self.key("Delete")
         wait_until(lambda: self.history() and all(item["id"] != first["id"] for item in self.history()), 10,
                  "Delete under a resting pointer")
-        self.key("Escape")
-        self.wait_hidden()
+        self.hide_with("Escape")
 
 
 if __name__ == "__main__":

@@ -63,14 +63,12 @@ class Scenario(ShelfRun):
         assert (width, height) == (1220, 281), (width, height)
         assert (x, y) == ((SCREEN[0] - 1220) // 2, 0), (x, y)
         self.screenshot("shelf-light")
-        self.key("ctrl+alt+space")
-        self.wait_hidden()
+        self.hide_with("ctrl+alt+space")
 
     def ctrl_digit_copies_and_returns(self):
         wait_until(lambda: self.active() == self.target or None, 10, "the other window to be active")
         self.show_shelf()
-        self.key("ctrl+1")
-        wait_until(lambda: self.clipboard() == CLIPS[0][0], 10, "the first clip on the clipboard")
+        self.key_until("ctrl+1", lambda: self.clipboard() == CLIPS[0][0], "the first clip on the clipboard")
         self.wait_hidden()
         wait_until(lambda: self.active() == self.target, 10, "the other window to be active again")
 
@@ -91,20 +89,17 @@ class Scenario(ShelfRun):
         self.key("Escape")
         assert stays_false(lambda: self.shelf_window() is None, 0.8), "the first Escape hid the shelf"
         assert self.active() == window
-        self.key("Escape")
-        self.wait_hidden()
+        self.hide_with("Escape")
 
     def tab_walks_the_groups(self):
         self.show_shelf()
         self.key_handled("Tab", 0x01000001, "Tab to reach the shelf")
-        self.key("ctrl+1")
-        wait_until(lambda: self.clipboard() == CLIPS[2][0], 10, "the group's only clip on the clipboard")
+        self.key_until("ctrl+1", lambda: self.clipboard() == CLIPS[2][0], "the group's only clip on the clipboard")
         self.wait_hidden()
         # The group filter stays while the shelf is away; Shift+Tab goes back to all.
         self.show_shelf()
         self.key_handled("shift+Tab", 0x01000002, "Shift+Tab to reach the shelf")
-        self.key("ctrl+2")
-        wait_until(lambda: self.clipboard() == CLIPS[1][0], 10, "the second clip on the clipboard")
+        self.key_until("ctrl+2", lambda: self.clipboard() == CLIPS[1][0], "the second clip on the clipboard")
         self.wait_hidden()
 
     def hovered_card_keys(self):
@@ -125,11 +120,8 @@ class Scenario(ShelfRun):
         self.screenshot("shelf-sticky-note")
         # The window manager's close deletes the note, once confirmed; the hot key puts the
         # shelf away.
-        self.key("alt+F4")
-        self.confirm_note_deletion()
-        wait_until(lambda: not self.visible_windows("^便签$"), 10, "the note to close")
-        self.key("ctrl+alt+space")
-        self.wait_hidden()
+        self.close_note(lambda: not self.visible_windows("^便签$"))
+        self.hide_with("ctrl+alt+space")
         # Delete on the fourth card.
         self.show_shelf()
         self.key_on_card(self.centre("card 3"), "Delete", 0x01000007, self.DELETE, "Delete on the fourth card")
@@ -137,8 +129,7 @@ class Scenario(ShelfRun):
         wait_until(lambda: self.history() and all(item["id"] != doomed for item in self.history()), 10,
                  "the hovered clip to be deleted")
         self.screenshot("shelf-after-keys")
-        self.key("Escape")
-        self.wait_hidden()
+        self.hide_with("Escape")
 
     def space_previews(self):
         window = self.show_shelf()
@@ -150,24 +141,20 @@ class Scenario(ShelfRun):
         left, top, width, height = self.frame_geometry(preview)
         assert abs(top - (281 + 12)) <= 1, (left, top, width, height)
         assert abs(left - (SCREEN[0] - 720) // 2) <= 1, (left, top, width, height)
-        self.key("space")
-        wait_until(lambda: not self.visible_windows("^全文预览 · "), 10, "the preview to close")
+        self.key_until("space", lambda: not self.visible_windows("^全文预览 · "), "the preview to close")
         wait_until(lambda: self.active() == window, 10, "the shelf to take the keyboard back")
-        self.key("Escape")
-        self.wait_hidden()
+        self.hide_with("Escape")
 
     def pinned_shelf_stays(self):
         self.open_target()
         self.mouse(640, 400)
         window = self.show_shelf()
-        self.key("ctrl+3")
-        wait_until(lambda: self.clipboard() == CLIPS[2][0], 10, "the third clip on the clipboard")
+        self.key_until("ctrl+3", lambda: self.clipboard() == CLIPS[2][0], "the third clip on the clipboard")
         wait_until(lambda: self.active() == self.target, 10, "the other window to be active again")
         assert stays_false(lambda: self.shelf_window() is None, 1.0), "the pinned shelf went away"
         self.screenshot("shelf-pinned")
         # The hot key still takes it away.
-        self.key("ctrl+alt+space")
-        self.wait_hidden()
+        self.hide_with("ctrl+alt+space")
         assert window
 
 

@@ -56,8 +56,7 @@ def repeated_id(root):
         # The file has them at once, without any change by the user.
         wait_until(lambda: [c["id"] for c in program.history()] == ids, 10, "the new id in history.json")
 
-        window.click(window.row("beta", window.fresh())["rect"], button=3, dx=60)
-        window.choose("删除记录")
+        window.row_menu("beta", "删除记录")
         window.wait(lambda s: window.listed(s) == ["alpha", "gamma"], "beta gone from the list")
         wait_until(lambda: [c["text"] for c in program.history()] == ["alpha", "gamma"], 10, "beta gone from history.json")
         assert program.history()[0]["id"] == shared

@@ -130,8 +130,7 @@ class ComputersApart(SharedFolderScenario):
             deleter.copy(text)
             self.on_all(lambda computer: computer.clip(text), "the text before the deletion")
             w = deleter.window
-            w.click(w.row(text, w.fresh())["rect"], button=3, dx=60)
-            w.choose("删除记录")
+            w.row_menu(text, "删除记录")
             self.on_all(lambda computer: not computer.clip(text), "the deletion")
             copier.copy(text)
             assert stays_false(lambda: not copier.clip(text), 3), "the copy after the deletion was removed"

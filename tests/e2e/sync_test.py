@@ -84,8 +84,7 @@ class Scenario(SharedFolderScenario):
         # Pinned in A's window.
         target = "Copied on B"
         wa = a.window
-        wa.click(wa.row(target, wa.fresh())["rect"], button=3, dx=60)
-        wa.choose("固定内容")
+        wa.row_menu(target, "固定内容")
         wait_until(lambda: a.clip(target).get("pinned") is True, 5, "the pin in A's history.json")
         wait_until(lambda: b.clip(target).get("pinned") is True, 15, "the pin in B's history.json")
         # A favourite from B's window.
@@ -104,8 +103,7 @@ class Scenario(SharedFolderScenario):
         # A star on B for the clip A pinned, a pin on A for the clip B starred: each clip
         # ends with both marks on both computers.
         wb.click(wb.row(pinned_on_a, wb.fresh())["star"])
-        wa.click(wa.row(starred_on_b, wa.fresh())["rect"], button=3, dx=60)
-        wa.choose("固定内容")
+        wa.row_menu(starred_on_b, "固定内容")
         for computer in (a, b):
             for text in (pinned_on_a, starred_on_b):
                 wait_until(lambda: computer.marks(text) == text + "*+", 15,
@@ -113,8 +111,7 @@ class Scenario(SharedFolderScenario):
         a.shot("sync-a-both-marks")
         # Un-pinned on A, un-starred on B: taken away on both, and not brought back by
         # the passes that follow (each side's older copy held the mark).
-        wa.click(wa.row(pinned_on_a, wa.fresh())["rect"], button=3, dx=60)
-        wa.choose("取消固定")
+        wa.row_menu(pinned_on_a, "取消固定")
         # B's list moves when the un-pin arrives (pinned clips come first): the star is
         # clicked once it has, or the click can land on the row that took its place.
         wait_until(lambda: b.marks(pinned_on_a) == pinned_on_a + "+", 15, "the un-pin on b")
@@ -134,8 +131,7 @@ class Scenario(SharedFolderScenario):
         wait_until(lambda: b.clip(doomed), 15, "the clip to delete in B's history.json")
         clip_id = b.clip(doomed)["id"]
         wb = b.window
-        wb.click(wb.row(doomed, wb.fresh())["rect"], button=3, dx=60)
-        wb.choose("删除记录")
+        wb.row_menu(doomed, "删除记录")
         wait_until(lambda: not b.clip(doomed), 5, "the clip gone from B's history.json")
         wait_until(lambda: not a.clip(doomed), 15, "the deletion reaching A's history.json")
         a.window.wait(lambda s: doomed not in a.window.listed(s), "the clip gone from A's window")
@@ -155,8 +151,7 @@ class Scenario(SharedFolderScenario):
         wait_until(lambda: a.clip(text)["id"] == b.clip(text)["id"], 15, "one clip with one id on both")
         wait_until(lambda: self.shared_texts().count(text) == 1, 15, "one clip in the shared file")
         wa = a.window
-        wa.click(wa.row(text, wa.fresh())["rect"], button=3, dx=60)
-        wa.choose("删除记录")
+        wa.row_menu(text, "删除记录")
         wait_until(lambda: not a.clip(text) and not b.clip(text), 15, "the deletion on both")
         # Neither copy comes back over a dozen passes of each.
         assert stays_false(lambda: a.clip(text) or b.clip(text) or text in self.shared_texts(), 5)
@@ -184,8 +179,7 @@ class Scenario(SharedFolderScenario):
         deleted_id = a.clip(text)["id"]
         open(self.hold + ".armed", "w").close()
         wa = a.window
-        wa.click(wa.row(text, wa.fresh())["rect"], button=3, dx=60)
-        wa.choose("删除记录")
+        wa.row_menu(text, "删除记录")
         wait_until(lambda: not a.clip(text), 5, "the clip gone from A's history.json")
         a.kill()
         for name in (self.hold + ".armed", self.hold + ".reading"):

@@ -78,8 +78,7 @@ class ThreeComputers(SharedFolderScenario):
         wait_until(lambda: self.shared_texts().count(text) == 1, 15, "one clip in the shared file")
         # Deleted on A, in its history window as a user does.
         wa = a.window
-        wa.click(wa.row(text, wa.fresh())["rect"], button=3, dx=60)
-        wa.choose("删除记录")
+        wa.row_menu(text, "删除记录")
         wait_until(lambda: not a.clip(text), 5, "the clip gone from A's history.json")
         self.on_all(lambda computer: not computer.clip(text), "the deletion")
         wait_until(lambda: text not in self.shared_texts(), 15, "the clip gone from the shared file")

@@ -107,6 +107,32 @@ def wait_until(predicate, timeout, what):
         time.sleep(0.05)
 
 
+def act_until(act, done, written, what, acting, tries=3):
+    """Does `act` (a click, keys) until `done()` answers, and returns that answer. On a
+    loaded machine a click or a key that arrives while the window manager is still
+    settling a window can be lost; it is given again, as a person would, only once a
+    state the program wrote (`written()`, its time in ms) 1.5 s after it still shows
+    nothing of it: the program has taken what came before by then, so one merely slow
+    to arrive never acts twice."""
+    answer = {}
+
+    def answered_or_settled():
+        value = done()
+        if value:
+            answer["value"] = value
+            return True
+        return written() > acted + 1500
+
+    for _ in range(tries):
+        act()
+        acted = time.time() * 1000
+        wait_until(answered_or_settled, 30, what)
+        if "value" in answer:
+            return answer["value"]
+        print("%s for %s was lost; once more" % (acting, what))
+    raise AssertionError("never showed " + what)
+
+
 # The name the scripts used before wait_until, for scripts written against it.
 wait_for = wait_until
 

@@ -9,7 +9,7 @@ import subprocess
 import time
 
 import xshot
-from e2e_support import ProgramRun, wait_until
+from e2e_support import ProgramRun, act_until, wait_until
 
 
 def screenshot(path, display_name=None):
@@ -68,18 +68,27 @@ class Window:
         except (FileNotFoundError, json.JSONDecodeError):
             return {}
 
-    def wait(self, condition, what, timeout=10):
+    def showing(self, condition):
+        """A question for wait_until: the state when it meets `condition`, else None (a
+        state without what `condition` reads meets nothing)."""
         def check():
             state = self.state()
             try:
                 return state if state and condition(state) else None
             except (KeyError, IndexError, TypeError):
                 return None
+        return check
+
+    def with_last_state(self, waiting):
+        """What `waiting()` gives; where it times out, the window's last state is printed."""
         try:
-            return wait_until(check, timeout, what)
+            return waiting()
         except AssertionError:
             print("the window's last state:", json.dumps(self.state(), ensure_ascii=False)[:4000])
             raise
+
+    def wait(self, condition, what, timeout=10):
+        return self.with_last_state(lambda: wait_until(self.showing(condition), timeout, what))
 
     def longest_pause(self, seconds):
         """The longest time in ms between two writes of the state file (from the main
@@ -181,14 +190,20 @@ class Window:
         once a state the program wrote well after it still shows nothing of it, so a click
         that was merely slow to arrive never acts twice; each time at the place the state
         names then."""
-        for _ in range(tries):
-            self.click(self.usable(find, what + ": the control to click"), **where)
-            clicked = time.time() * 1000
-            state = self.wait(lambda s: shown(s) or s.get("written", 0) > clicked + 1500, what, 30)
-            if shown(state):
-                return state
-            print("a click for %s was lost; clicking again" % what)
-        raise AssertionError("the window never showed " + what)
+        return self.until(lambda: self.click(self.usable(find, what + ": the control to click"), **where), shown, what,
+                          "a click", tries)
+
+    def key_until(self, keys, shown, what, tries=3):
+        """Presses `keys` (one after the other) until the window shows `shown`, again only
+        once a state the program wrote well after them still shows nothing of them, as
+        click_until clicks."""
+        keys = [keys] if isinstance(keys, str) else list(keys)
+        return self.until(lambda: self.key(*keys), shown, what, "the keys " + "+".join(keys), tries)
+
+    def until(self, act, shown, what, acting, tries):
+        """The state once `act` (done again as act_until does) has the window show `shown`."""
+        return self.with_last_state(lambda: act_until(act, self.showing(shown), lambda: self.state().get("written", 0), what,
+                                                acting, tries))
 
     def select_row(self, title, timeout=30):
         """Clicks the list's row `title` until it is the selected clip; that state."""
@@ -295,6 +310,13 @@ class Window:
         entry = self.menu_entry(text, entry)
         assert entry["enabled"], "the entry %s is disabled" % text
         self.click(entry)
+
+    def row_menu(self, title, text):
+        """Opens the menu of the list's row `title` with a right click and clicks its entry
+        `text`."""
+        self.click_until(lambda s: self.row(title, s)["rect"], lambda s: self.menu_entry(text, s), "the menu entry " + text,
+                         button=3, dx=60)
+        self.choose(text)
 
     def choose_more(self, text):
         """Opens the detail's "更多导出" menu and clicks its entry `text`."""

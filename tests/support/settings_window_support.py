@@ -59,6 +59,18 @@ class SettingsWindow(Window):
         user scrolls a long page)."""
         return self.in_sight(lambda state: state["controls"][name], "the control " + name)
 
+    def click_control(self, name, shown, what):
+        """Clicks the page's control `name`, scrolled into sight first, until the window
+        shows `shown` (see Window.click_until); that state."""
+        self.control(name)
+        return self.click_until(lambda state: state["controls"][name], shown, what)
+
+    def click_in(self, part, name, shown, what):
+        """Clicks the control `name` of the template editor ("editor") or the style sheet
+        ("dialog"), its form scrolled until it is in sight, until the window shows `shown`."""
+        self.in_form(part, name)
+        return self.click_until(lambda state: state[part]["controls"][name], shown, what)
+
     def type_in(self, name, text, replace=True, exact=True):
         """Types `text` into the page's field `name` (see Window.type_into), scrolled into
         sight first."""
@@ -146,8 +158,7 @@ class SettingsWindow(Window):
 
     def choose_entry(self, name, steps, check, what):
         """Opens the pop-up `name` and moves `steps` entries down (negative: up) with the keys."""
-        self.click(self.control(name))
-        self.wait(lambda s: s["popup"], "the pop-up of " + name)
+        self.click_control(name, lambda s: s["popup"], "the pop-up of " + name)
         keys = ["Down"] * steps if steps > 0 else ["Up"] * -steps
-        self.key(*(keys + ["Return"]))
+        self.key_until(keys + ["Return"], lambda s: not s["popup"], what + ": the pop-up closed")
         wait_until(check, 10, what)

@@ -11,7 +11,7 @@ import subprocess
 import time
 import uuid
 
-from e2e_support import ProgramRun, wait_until
+from e2e_support import ProgramRun, act_until, wait_until
 
 REFERENCE = 978307200  # 2001-01-01 in Unix time
 SCREEN = (1280, 800)
@@ -87,28 +87,20 @@ class ShelfRun(ProgramRun):
             return {}
 
     def click_until(self, point, done, what, button=1, tries=3):
-        """Clicks `point` until `done()` answers, and returns that answer. On a loaded
-        machine a click that arrives while the window manager is still settling a freshly
-        shown window can be lost; it is given again, as a person would, only once a state
-        the program wrote 1.5 s after the click still shows nothing of it, so a click
-        that was merely slow to arrive never acts twice."""
-        answer = {}
+        """Clicks `point` until `done()` answers, and returns that answer (clicked again as
+        act_until does, once a state the shelf wrote 1.5 s after still shows nothing)."""
+        return act_until(lambda: self.click(*point, button=button), done, lambda: self.state().get("written", 0), what,
+                         "a click", tries)
 
-        def answered_or_settled():
-            value = done()
-            if value:
-                answer["value"] = value
-                return True
-            return self.state().get("written", 0) > clicked + 1500
+    def key_until(self, keys, done, what, tries=3):
+        """Presses `keys` until `done()` answers, and returns that answer (pressed again as
+        act_until does, once a state the shelf wrote 1.5 s after still shows nothing)."""
+        return act_until(lambda: self.key(keys), done, lambda: self.state().get("written", 0), what, "the keys " + keys,
+                         tries)
 
-        for _ in range(tries):
-            self.click(*point, button=button)
-            clicked = time.time() * 1000
-            wait_until(answered_or_settled, 30, what)
-            if "value" in answer:
-                return answer["value"]
-            print("a click for %s was lost; clicking again" % what)
-        raise AssertionError("the shelf never showed " + what)
+    def hide_with(self, keys):
+        """Presses `keys` until the shelf has gone."""
+        self.key_until(keys, lambda: self.shelf_window() is None, "the shelf to go")
 
     def stored(self, key):
         """A preference as the program stored it."""
@@ -150,15 +142,16 @@ class ShelfRun(ProgramRun):
         finally:
             d.close()
 
-    def confirm_note_deletion(self):
-        """Answers "删除便签" to the question a close of a note with text asks (titled
-        "Vastel"): with the keyboard on it, Tab from "取消" to the deleting button, Space."""
-        question = wait_until(lambda: (self.visible_windows("^Vastel$") or [None])[0], 10,
-                              "the question before deleting the note")
+    def close_note(self, gone):
+        """Closes the sticky note that has the keyboard through the window manager (Alt+F4)
+        until `gone()`: it holds text, so the program asks first (titled "Vastel"), and the
+        answer is "删除便签", with the keyboard on the question Tab from "取消" to it, Space."""
+        questions = lambda: self.visible_windows("^Vastel$")  # noqa: E731
+        question = self.key_until("alt+F4", lambda: (questions() or [None])[0], "the question before deleting the note")
         subprocess.run(["xdotool", "windowactivate", "--sync", question], env=self.env, check=True, timeout=10)
         wait_until(lambda: self.active() == question, 10, "the question to take the keyboard")
-        self.key("Tab")
-        self.key("space")
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Tab", "space"], env=self.env, check=True, timeout=10)
+        wait_until(lambda: gone() and not questions(), 10, "the note to close")
 
     def visible_windows(self, name):
         # A window that goes away during the search (a toast closing) fails the whole
