@@ -122,28 +122,29 @@ KINDS = {
                      "Tk's ttk::treeview under Xvfb in the clam, alt and default themes, tk scaling 1x, 1.5x and 2x, "
                      "light and dark: raised header sections with a sort arrow in the sorted one and a funnel in "
                      "another, an icon before every name, rows striped by tags without rules, one selected, a "
-                     "path above and a status line below, one list sunk in a ttk::frame with padding inside it; files, "
-                     "processes, an account register, downloads, departures"),
+                     "path above and a status line below, two lists sunk in a ttk::frame with padding inside it (clam "
+                     "and alt); files, processes, an account register, downloads, departures, invoices"),
     "list-view-web": ("tuning", "header rows with controls",
                       "a desktop-style list view drawn by Chromium at 1x, 1.5x and 2x, light and dark (a file "
                       "manager, a mail client, a download list) in a window with a title bar, a toolbar and a "
                       "status line: header sections parted by short separators with a sort arrow, no rules between "
                       "rows, alternating row colours, one row selected, an icon before every name, sizes set right"),
     "list-view-swing": ("tuning", "header rows with controls",
-                        "Java Swing's JTable in a JScrollPane under Xvfb in the Metal and Nimbus looks at 1x, 1.5x "
+                        "Java Swing's JTable in a JScrollPane under Xvfb in the Metal, Nimbus and Motif looks at 1x, 1.5x "
                         "and 2x, light and dark: a TableRowSorter's indicator in the sorted heading, an icon before "
                         "every name, one row selected, grid lines on, rows only or off, Nimbus's own striped rows, "
                         "a title bar Metal draws or a label above and a status line below, a bevel or a line border "
-                        "round two scroll panes with an empty border inside it; music, stock, jobs, customers, "
-                        "bookings, meter readings"),
+                        "round four scroll panes with an empty border inside it; music, stock, jobs, customers, "
+                        "bookings, meter readings, a fuel log"),
     "list-view-gtk": ("tuning", "header rows with controls",
                       "GTK 3's GtkTreeView in a GtkScrolledWindow under Xvfb in Adwaita and its dark variant, "
                       "GDK_SCALE 1x and 2x, GDK_DPI_SCALE 1.25 and 1.5: the theme's sort indicator, an icon of the "
                       "theme before every name, striped rows, one row selected, numbers set right, grid lines "
                       "off, rows, columns or both, a header bar or a toolbar above and a status bar below in "
                       "some, a header band in a program's colour, many short rows, empty striped rows below the "
-                      "list's, one made 0.7 of its size, one sunk in a GtkFrame with padding inside it; package "
-                      "updates, library loans, a timesheet, fund holdings, marks, a forecast, meter readings"),
+                      "list's, one made 0.7 of its size, four sunk in a GtkFrame with 6 to 18 pixels of padding inside it; "
+                      "package updates, library loans, a timesheet, fund holdings, marks, a forecast, meter "
+                      "readings, a fuel log, invoices"),
     "list-view-small": ("tuning", "header rows with controls",
                         "Tk and Swing list views (as list-view-tk and list-view-swing draw them, other contents) "
                         "shown smaller by a bilinear filter to 0.6 to 0.8 of their size, or saved as JPEG 75, "
@@ -890,6 +891,44 @@ def room_bookings(rng):
                      f"2026-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d}", str(nights), f"{rate:.2f}",
                      f"{deposit:,.2f}", f"{nights * rate - deposit:,.2f}"])
     return rows, 1, "room bookings"
+
+
+def fuel_log(rng):
+    """A car's fuel log: dates, stations, litres and the price per litre to three places,
+    what was paid, the odometer with thousands separators and the consumption since the last fill."""
+    stations = ["Shell Ringstraße", "中石化 西湖加油站", "Aral Nord", "BP Harbour Rd", "中石油 东三环", "Esso Lindenhof",
+                "TotalEnergies A7", "Circle K Centrum", "中海油 滨江"]
+    rows = [["Date", "Station", "Litres", "€/L", "Paid", "Odometer", "L/100 km"]]
+    odometer = rng.randint(18000, 96000)
+    month, day = rng.randint(1, 3), rng.randint(1, 9)
+    for station in rng.sample(stations, rng.randint(8, 9)):
+        litres = rng.randint(2200, 5800) / 100
+        price = rng.randint(1589, 1999) / 1000
+        distance = rng.randint(380, 820)
+        odometer += distance
+        day += rng.randint(2, 6)
+        if day > 28:
+            month, day = month + 1, day - 28
+        rows.append([f"2026-{month:02d}-{day:02d}", station, f"{litres:.2f}", f"{price:.3f}", f"{litres * price:,.2f}",
+                     f"{odometer:,}", f"{litres / distance * 100:.1f}"])
+    return rows, 1, "fuel log"
+
+
+def invoices_due(rng):
+    """Invoices a small firm has sent: numbers, customers, issue and due dates, net, tax and
+    gross amounts with thousands separators, and the days overdue."""
+    customers = ["Nordwind GmbH", "杭州青禾科技", "Larsen & Vik AS", "Café Moreau", "深圳远航物流", "Ostrava Steel",
+                 "Green Leaf Ltd", "上海明川设计", "Atelier Rossi", "Kowalski Sp. z o.o."]
+    rows = [["Invoice", "Customer", "Issued", "Due", "Net", "Tax", "Gross", "Overdue"]]
+    number = rng.randint(2026001, 2026400)
+    for customer in rng.sample(customers, rng.randint(8, 9)):
+        number += rng.randint(1, 9)
+        net = rng.randint(12000, 4800000) / 100
+        tax = round(net * rng.choice([0.06, 0.13, 0.19, 0.2]), 2)
+        month, day = rng.randint(8, 10), rng.randint(1, 28)
+        rows.append([f"INV-{number}", customer, f"2026-{month:02d}-{day:02d}", f"2026-{month + 1:02d}-{day:02d}",
+                     f"{net:,.2f}", f"{tax:,.2f}", f"{net + tax:,.2f}", str(rng.choice([0, 0, 3, 12, 27, 41]))])
+    return rows, 1, "invoices due"
 
 
 # ---------------------------------------------------------------------------------------
@@ -1932,6 +1971,8 @@ public class ListView {
             if (get("look").equals("metal")) {
                 if (dark) MetalLookAndFeel.setCurrentTheme(new DarkMetal());
                 UIManager.setLookAndFeel(new MetalLookAndFeel());
+            } else if (get("look").equals("motif")) {
+                UIManager.setLookAndFeel("com.sun.java.swing.plaf.motif.MotifLookAndFeel");
             } else {
                 if (dark) {
                     for (String key : new String[] {"control", "info", "nimbusBase", "nimbusBlueGrey", "nimbusFocus",
@@ -2049,6 +2090,7 @@ SWING_LOOKS = {
                        primary2="#4f7cc0", primary3="#2f5a94", secondary1="#8a8f96", secondary2="#55595f",
                        secondary3="#2d2f33", iconFill="#6b8fc7", iconEdge="#b9cff0"),
     "nimbus-light": dict(look="nimbus", dark=0, iconFill="#cfe2ff", iconEdge="#3b66a8"),
+    "motif": dict(look="motif", dark=0, iconFill="#e6d9a8", iconEdge="#6b5a2a"),
     "nimbus-dark": dict(look="nimbus", dark=1, control="#3a3d41", info="#3a3d41", nimbusBase="#1c2a3a",
                         nimbusBlueGrey="#4a5058", nimbusFocus="#6f9fd8", nimbusLightBackground="#25272b",
                         nimbusSelectionBackground="#3c6aa8", nimbusSelectedText="#ffffff", text="#e2e2e2",
@@ -2601,6 +2643,28 @@ PICTURES = [
     ("list-view-swing-nimbus-meters-framed-dark-1.5x", "list-view-swing", meter_readings,
      dict(swing=dict(look="nimbus-dark", factor=1.5, sort=(4, "down"), right=[2, 3, 4, 5, 6], grid="none",
                      selected=4, above="抄表记录 — 11 月", below="按用量排序", frame=("line", 8, "#646a72")))),
+    # Lists whose header's lines stand clear of a frame round them by more than the four
+    # framed lists above do: a GtkFrame with 14 to 18 pixels of padding, a bevel with 14
+    # pixels empty inside it (Metal, Motif), Tk's alt theme in a sunken frame.
+    ("list-view-gtk-fuel-framed-1x", "list-view-gtk", fuel_log,
+     dict(gtk=dict(look="adwaita", scale=1, text_scale=1, sort=(0, "up"), right=[2, 3, 4, 5, 6], grid="none",
+                   selected=3, icons=["x-office-calendar"], status="8 fills", frame=(12, 14)))),
+    ("list-view-gtk-invoices-framed-1.25x", "list-view-gtk", invoices_due,
+     dict(gtk=dict(look="adwaita", scale=1, text_scale=1.25, sort=(6, "down"), right=[4, 5, 6, 7], grid="none",
+                   selected=4, icons=["x-office-document"], status="Sorted by gross", frame=(16, 18)))),
+    ("list-view-gtk-fuel-framed-dark-2x", "list-view-gtk", fuel_log,
+     dict(gtk=dict(look="adwaita-dark", scale=2, text_scale=1, sort=(4, "down"), right=[2, 3, 4, 5, 6], grid="none",
+                   selected=1, stripes=False, icons=["x-office-calendar"], status="Sorted by amount paid",
+                   frame=(12, 14)))),
+    ("list-view-swing-metal-fuel-framed-1x", "list-view-swing", fuel_log,
+     dict(swing=dict(look="metal-light", factor=1, sort=(0, "up"), right=[2, 3, 4, 5, 6], grid="none", selected=2,
+                     above="Fuel log", below="Since January", frame=("bevel", 14)))),
+    ("list-view-swing-motif-fuel-framed-1x", "list-view-swing", fuel_log,
+     dict(swing=dict(look="motif", factor=1, sort=(5, "down"), right=[2, 3, 4, 5, 6], grid="none", selected=2,
+                     above="Fuel log", below="Latest first", frame=("bevel", 14)))),
+    ("list-view-tk-alt-invoices-framed-1x", "list-view-tk", invoices_due,
+     dict(tk=dict(theme="alt", factor=1, look="light", sort=(0, "up"), right=[4, 5, 6, 7], selected=2,
+                  above="Invoices", below="Unpaid", framed=True))),
     ("header-chevrons-employees-1x", "header-chevrons", employees,
      dict(look="chevron-band", scale=1, header_extra=CHEVRONS)),
     ("header-chevrons-purchases-2x", "header-chevrons", purchases,
