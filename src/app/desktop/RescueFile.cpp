@@ -44,8 +44,12 @@ QStringList RescueFile::folders()
 
 std::optional<QString> RescueFile::write(const QString &name, const QByteArray &bytes)
 {
+    // A draft of an earlier end of the same name (its stamp repeated) stays.
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString suffix = dot > 0 ? name.mid(dot) : QString();
     for (const QString &folder : folders()) {
-        const QString path = QDir(folder).filePath(name);
+        const QString path = SecureFile::unusedPath(QDir(folder).filePath(stem), suffix);
         QString error;
         if (SecureFile::writeAtomically(path, bytes, &error)) {
             qCWarning(lcRescue).noquote() << "kept" << name << "in" << path;

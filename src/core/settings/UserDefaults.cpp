@@ -282,7 +282,7 @@ void UserDefaults::preserveValue(const QString &key, const QJsonValue &old)
     m_preserved.append({key, old});
     if (m_path.isEmpty())
         return;
-    const QString target = m_path + u'.' + fileNamePart(key) + QStringLiteral(".corrupt-") + timestamp();
+    const QString target = SecureFile::unusedPath(m_path + u'.' + fileNamePart(key) + QStringLiteral(".corrupt-") + timestamp());
     const QByteArray bytes = QJsonDocument(QJsonObject{{key, old}}).toJson(QJsonDocument::Indented);
     QString error;
     if (!SecureFile::writeAtomically(target, bytes, &error))
@@ -299,7 +299,7 @@ bool UserDefaults::moveUnreadableFileAside()
     // Only a regular file is copied: opening a FIFO or a device for reading could block.
     if (info.isFile() && !SecureFile::preserveCorrupt(m_path).isEmpty())
         return true;
-    const QString target = m_path + QStringLiteral(".corrupt-") + timestamp();
+    const QString target = SecureFile::unusedPath(m_path + QStringLiteral(".corrupt-") + timestamp());
     if (QFile::rename(m_path, target))
         return true;
     qCWarning(lcDefaults).noquote() << "the unreadable preferences file could not be kept aside; not overwriting it";

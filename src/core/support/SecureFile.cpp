@@ -100,9 +100,21 @@ QString SecureFile::preserveCorrupt(const QString &path)
     if (!QFileInfo::exists(path))
         return {};
     const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    const QString target = path + QStringLiteral(".corrupt-") + stamp;
+    const QString target = unusedPath(path + QStringLiteral(".corrupt-") + stamp);
     if (!QFile::copy(path, target))
         return {};
     QFile::setPermissions(target, ownerOnly);
     return target;
+}
+
+QString SecureFile::unusedPath(const QString &stem, const QString &suffix)
+{
+    const auto taken = [](const QString &path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    };
+    QString path = stem + suffix;
+    for (int number = 2; taken(path); ++number)
+        path = stem + u'-' + QString::number(number) + suffix;
+    return path;
 }

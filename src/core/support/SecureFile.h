@@ -24,4 +24,10 @@ public:
     // Copies an unreadable file aside as "<path>.corrupt-<timestamp>" (0600) so that a
     // later overwrite does not lose it. Returns the new path, or an empty string.
     static QString preserveCorrupt(const QString &path);
+
+    // `stem` + `suffix` when nothing is there (not even a dangling link), else the first
+    // free of `stem`-2 + `suffix`, -3, ...: a name stamped with the clock's time repeats
+    // when the clock is set back, a time zone or summer time ends, or two writes fall in
+    // one tick, and an earlier file of that name must not be replaced.
+    static QString unusedPath(const QString &stem, const QString &suffix = QString());
 };

@@ -110,3 +110,24 @@ TEST_F(RescueFileTest, ASharedFolderNamePreparedByAnotherIsPassedOver)
     EXPECT_EQ(QFileInfo(*path).absolutePath(), usable("home"));
     EXPECT_TRUE(QDir(victim).isEmpty());
 }
+
+// A draft's name carries the time of the end that wrote it; the clock set back, a time
+// zone or summer time ending, or two ends in one second repeat it. The earlier draft stays.
+TEST_F(RescueFileTest, ANameWrittenAgainKeepsTheEarlierFile)
+{
+    place(usable("data"), usable("runtime"), usable("tmp"), usable("home"));
+    const QString name = QStringLiteral("unsaved-clip-edits-20261218-010101.txt");
+    QStringList paths;
+    for (const QByteArray text : {QByteArray("first end"), QByteArray("second end"), QByteArray("third end")}) {
+        const std::optional<QString> path = RescueFile::write(name, text);
+        ASSERT_TRUE(path.has_value());
+        paths << *path;
+    }
+    const QString folder = QDir(usable("data")).filePath(QStringLiteral("Vastel"));
+    EXPECT_EQ(paths, (QStringList{QDir(folder).filePath(name),
+                                  QDir(folder).filePath(QStringLiteral("unsaved-clip-edits-20261218-010101-2.txt")),
+                                  QDir(folder).filePath(QStringLiteral("unsaved-clip-edits-20261218-010101-3.txt"))}));
+    EXPECT_EQ(contentOf(paths[0]), QByteArray("first end"));
+    EXPECT_EQ(contentOf(paths[1]), QByteArray("second end"));
+    EXPECT_EQ(contentOf(paths[2]), QByteArray("third end"));
+}

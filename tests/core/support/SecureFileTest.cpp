@@ -74,4 +74,27 @@ TEST(SecureFile, CorruptFileIsCopiedAsidePrivately)
     EXPECT_EQ(readTestFile(copy), QByteArray("{broken"));
     EXPECT_EQ(readTestFile(path), QByteArray("{broken")) << "the original stays until it is overwritten";
     EXPECT_TRUE(SecureFile::preserveCorrupt(dir.filePath(QStringLiteral("missing"))).isEmpty());
+
+    // Copies made in one tick of the clock (or after it was set back) share a stamp: each
+    // keeps a name of its own, and none replaces another.
+    QStringList copies{copy};
+    for (int i = 0; i < 30; ++i) {
+        const QString next = SecureFile::preserveCorrupt(path);
+        ASSERT_FALSE(next.isEmpty()) << "copy " << i;
+        EXPECT_FALSE(copies.contains(next)) << next.toStdString();
+        EXPECT_EQ(readTestFile(next), QByteArray("{broken"));
+        copies << next;
+    }
+}
+
+// A name in use, even by a link to nowhere, is passed over for the first free one after it.
+TEST(SecureFile, AnUnusedPathNeverNamesAnExistingFile)
+{
+    QTemporaryDir dir;
+    const QString stem = dir.filePath(QStringLiteral("unsaved-clip-edits-20261218-010101"));
+    EXPECT_EQ(SecureFile::unusedPath(stem, QStringLiteral(".txt")), stem + QStringLiteral(".txt"));
+    ASSERT_TRUE(SecureFile::writeAtomically(stem + QStringLiteral(".txt"), "first"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")), stem + QStringLiteral("-2.txt")));
+    EXPECT_EQ(SecureFile::unusedPath(stem, QStringLiteral(".txt")), stem + QStringLiteral("-3.txt"));
+    EXPECT_EQ(SecureFile::unusedPath(stem), stem);
 }
