@@ -630,8 +630,13 @@ bool ColumnCheck::hasBrokenForm(const QString &text)
                                                     {u'【', u'】'}, {u'〔', u'〕'}};
     const bool unpaired = std::any_of(std::begin(pairs), std::end(pairs),
                                       [&text](const auto &p) { return text.count(p.first) != text.count(p.second); });
+    // A letter alone before an amount grouped by thousands: a currency sign read as one
+    // ("-E694,640.81" for -€694,640.81, a euro at 9 px by nearest neighbour). A code's
+    // letters are never followed by a thousands comma.
+    static const QRegularExpression letterBeforeAmount(
+        QStringLiteral("(?:^|[\\s\\-−+(])[A-Za-z]\\d{1,3}(?:,\\d{3})+(?:\\.\\d+)?(?![\\d,])"));
     return text.contains(markWithoutFraction) || ((opened > closed || unpaired) && hasDigit(text))
-        || isAddressWithSpace(text) || hasImpossibleDate(text);
+        || isAddressWithSpace(text) || hasImpossibleDate(text) || text.contains(letterBeforeAmount);
 }
 
 namespace {

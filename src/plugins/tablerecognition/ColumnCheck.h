@@ -70,7 +70,8 @@ struct ColumnCheck {
     // "1.234,56", is written), a mark before a per cent sign with no digit after it
     // ("1.%"), a bracket opened after a figure and never closed ("2025-10-1(C"), a Chinese
     // bracket or title mark without its other half beside figures ("《726.34"), an e-mail
-    // address with a space in it ("ops2 @example.com", "user5@examp le. com").
+    // address with a space in it ("ops2 @example.com", "user5@examp le. com"), a letter
+    // alone before an amount grouped by thousands ("-E694,640.81").
     static bool hasBrokenForm(const QString &text);
     // Whether a text holds a date or a time of day no calendar or clock has: a month past 12
     // or a day past 31 ("2625-69-19" for 2025-09-19, a zero read as 6), neither order of

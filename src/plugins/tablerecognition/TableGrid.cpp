@@ -847,6 +847,18 @@ void TableGrid::splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int tex
     }
     std::sort(oneLine.begin(), oneLine.end());
     const int pitch = oneLine.size() >= 2 ? oneLine[oneLine.size() / 2] : 0;
+    // What a rule and the cells' margins take between two rows: a row of two lines whose
+    // rule was lost is two rows' cells and that room, and its lines stand a row and that
+    // room apart (a 1.5x table at 0.75 by nearest neighbour: rows of 21 pixels, 26 apart).
+    std::vector<int> between;
+    for (int r = 0; r + 1 < grid.rowCount; ++r) {
+        const auto [row, spanned] = grid.cellsInRow(r);
+        const auto [next, nextSpanned] = grid.cellsInRow(r + 1);
+        if (!spanned && !nextSpanned && !row.empty() && !next.empty())
+            between.push_back(grid.cells[next.front()].box.y - grid.cells[row.front()].box.br().y);
+    }
+    std::sort(between.begin(), between.end());
+    const int room = between.empty() ? 0 : std::clamp(between[between.size() / 2], 0, pitch / 2);
     for (int r = 0; r < grid.rowCount; ++r) {
         const auto [row, spanned] = grid.cellsInRow(r);
         if (spanned || row.size() < 2)
@@ -874,11 +886,12 @@ void TableGrid::splitRowsByText(TableGrid &grid, const cv::Mat &textInk, int tex
             int height = 0;
             for (const size_t i : row)
                 height = std::max(height, grid.cells[i].box.height);
-            if (std::abs(height - int(lines.size()) * pitch) * 4 > pitch)
+            const int rows = int(lines.size());
+            if (std::abs(height - rows * pitch - (rows - 1) * room) * 4 > pitch)
                 return false;
             for (size_t k = 1; k < lines.size(); ++k) {
                 const int apart = (lines[k].from + lines[k].to - lines[k - 1].from - lines[k - 1].to) / 2;
-                if (std::abs(apart - pitch) * 4 > pitch)
+                if (std::abs(apart - pitch - room) * 4 > pitch)
                     return false;
             }
             return true;

@@ -268,6 +268,9 @@ TEST(ColumnDoubts, TellsFormsOnlyAReadingMakes)
         {"2025年13期", false}, {"16.08.2025", false}, {"08/16/2025", false}, {"23:59:59", false},
         {"比分 98:76", false}, {"1:100", false}, {"192.168.10.200", false}, {"v2025.13.1", false},
         {"2:9.0.1378", false}, {"7.0.1234", false},
+        // A letter alone before an amount grouped by thousands: a currency sign read as one.
+        {"-E694,640.81", true}, {"E694,640.81", true}, {"余额 S1,234", true},
+        {"E4524", false}, {"SKU-1,200", false}, {"AB1,234.00", false}, {"x1.5", false}, {"A1", false},
         // An address with a space in it.
         {"ops2 @example.com", true}, {"user5@examp le. com", true}, {"hr6@examp le . com", true},
         {"ops2@example.com", false}, {"ops2@example.com (主)", false}, {"邮件 ops2@example.com", false},

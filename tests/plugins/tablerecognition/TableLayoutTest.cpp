@@ -732,6 +732,29 @@ TEST(TableGrid, CutsARowOfTwoLinesSetAsFarApartAsTheTablesRows)
         EXPECT_EQ(g.cells[9].rows.lower, 3);
         EXPECT_EQ(g.cells[17].rows.lower, 5);
     }
+    // Rows set further apart than their cells are tall (a rule and wide margins between
+    // them: cells 20 tall, rows 28 apart, as a 1.5x sheet at 0.75 by nearest neighbour
+    // draws them): the row of two is two cells and that room tall, its lines a row apart.
+    for (const bool twoRows : {true, false}) {
+        SCOPED_TRACE(twoRows ? "two rows far apart" : "a cell of two lines far apart");
+        TableGrid g = emptyGrid(5, 3);
+        cv::Mat ink = cv::Mat::zeros(200, 320, CV_8U);
+        for (int r = 0; r < g.rowCount; ++r) {
+            // Row 2 holds two rows: from y 58 to 105.
+            const int top = r < 2 ? 2 + 28 * r : r == 2 ? 58 : 86 + 28 * (r - 2);
+            const int height = r == 2 ? 48 : 20;
+            for (int col = 0; col < g.columnCount; ++col) {
+                g.cells.push_back({{r, r}, {col, col}, cv::Rect(2 + 100 * col, top, 96, height)});
+                if (r != 2)
+                    ink(cv::Rect(10 + 100 * col, top + 5, 40, 10)).setTo(255);
+                else
+                    for (const int y : twoRows ? std::vector<int>{63, 91} : std::vector<int>{70, 84})
+                        ink(cv::Rect(10 + 100 * col, y, 40, 10)).setTo(255);
+            }
+        }
+        TableGrid::splitRowsByText(g, ink, 10);
+        EXPECT_EQ(g.rowCount, twoRows ? 6 : 5);
+    }
 }
 
 TEST(TableGrid, CutsAMergedCellWhoseTextStandsInEachCellItSpans)
