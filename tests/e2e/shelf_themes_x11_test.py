@@ -90,9 +90,11 @@ class Scenario(ShelfRun):
     def choose(self, theme):
         window = self.show_shelf()
         before = self.geometry(window)
-        # The shelf's settings button opens the settings; the shelf goes meanwhile.
+        # The shelf's settings button opens the settings; the shelf goes meanwhile, which says
+        # the click arrived however long the window manager takes to map the settings.
         self.click_until(self.centre("settings button"),
-                         lambda: self.settings().get("window", {}).get("visible") or None, "the settings window")
+                         lambda: self.settings().get("window", {}).get("visible") or None, "the settings window",
+                         taken=lambda: self.shelf_window() is None)
         self.wait_hidden()
         state = self.appearance_page()
         picker = state["controls"]["clotheslineThemePicker"]

@@ -107,19 +107,25 @@ def wait_until(predicate, timeout, what):
         time.sleep(0.05)
 
 
-def act_until(act, done, written, what, acting, tries=3):
+def act_until(act, done, written, what, acting, tries=3, taken=None):
     """Does `act` (a click, keys) until `done()` answers, and returns that answer. On a
     loaded machine a click or a key that arrives while the window manager is still
     settling a window can be lost; it is given again, as a person would, only once a
     state the program wrote (`written()`, its time in ms) 1.5 s after it still shows
     nothing of it: the program has taken what came before by then, so one merely slow
-    to arrive never acts twice."""
+    to arrive never acts twice. Where what it brings is another window, which the window
+    manager may map long after the program took the act, `taken()` tells that the act
+    arrived (the shelf went, a menu closed): then it is only waited for, never given
+    again, since a second click would land on whatever the first one uncovered."""
     answer = {}
 
     def answered_or_settled():
         value = done()
         if value:
             answer["value"] = value
+            return True
+        if taken is not None and taken():
+            answer["taken"] = True
             return True
         return written() > acted + 1500
 
@@ -129,6 +135,8 @@ def act_until(act, done, written, what, acting, tries=3):
         wait_until(answered_or_settled, 30, what)
         if "value" in answer:
             return answer["value"]
+        if answer.get("taken"):
+            return wait_until(done, 30, what)
         print("%s for %s was lost; once more" % (acting, what))
     raise AssertionError("never showed " + what)
 

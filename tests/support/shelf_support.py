@@ -86,11 +86,12 @@ class ShelfRun(ProgramRun):
         except (FileNotFoundError, json.JSONDecodeError):
             return {}
 
-    def click_until(self, point, done, what, button=1, tries=3):
+    def click_until(self, point, done, what, button=1, tries=3, taken=None):
         """Clicks `point` until `done()` answers, and returns that answer (clicked again as
-        act_until does, once a state the shelf wrote 1.5 s after still shows nothing)."""
+        act_until does, once a state the shelf wrote 1.5 s after still shows nothing, and
+        never once `taken()` tells the click arrived)."""
         return act_until(lambda: self.click(*point, button=button), done, lambda: self.state().get("written", 0), what,
-                         "a click", tries)
+                         "a click", tries, taken)
 
     def key_until(self, keys, done, what, tries=3):
         """Presses `keys` until `done()` answers, and returns that answer (pressed again as
