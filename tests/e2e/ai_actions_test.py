@@ -238,12 +238,15 @@ class Scenario:
         assert not running["saveButton"]["enabled"] and not running["copyButton"]["enabled"]
         self.look(program, window, running, "ai-%s-running" % name, dark)
 
-        window.click(running["runButton"])
+        window.click_until(lambda s: s["aiResult"]["runButton"], lambda s: not s["aiResult"]["busy"], "the run cancelled")
         cancelled = self.ai_state(window, lambda a: not a["busy"] and a["body"] == "error", "the cancelled run")
         assert cancelled["error"] == ("Canceled" if dark else "已取消"), cancelled["error"]
         wait_until(lambda: self.service.closed(before), 10, "the aborted request at the service")
 
-        window.click(cancelled["runButton"])
+        # Clicked until the run is under way or has already failed: clicked again once it
+        # has, it would run again.
+        window.click_until(lambda s: s["aiResult"]["runButton"], lambda s: s["aiResult"]["busy"]
+                           or "401" in s["aiResult"]["error"], "the run retried")
         failed = self.ai_state(window, lambda a: not a["busy"] and a["body"] == "error" and "401" in a["error"],
                                "the retried run's answer")
         assert len(self.service.requests()) == before + 2

@@ -85,8 +85,10 @@ class Scenario:
         p.copy(MARKDOWN_TABLE.encode())
         state = self.select("季度表格")
         assert state["detail"]["page"] == "text"
-        w.click(w.control("copyTableButton", state))
-        wait_until(lambda: "app.vastel.internal" in (p.clipboard("TARGETS") or b"").decode(), 10, "the table written")
+        # The copy shows only on the clipboard, well within the 1.5 s before a lost click is
+        # given again (written again, it is the same table).
+        w.click_until(lambda s: w.control("copyTableButton", s),
+                      lambda s: "app.vastel.internal" in (p.clipboard("TARGETS") or b"").decode(), "the table written")
         html = p.clipboard("text/html")
         tsv = p.clipboard("UTF8_STRING")
         page = p.save("table.html", b'<!DOCTYPE html><html><head><meta charset="utf-8"></head><body>' + html
@@ -202,8 +204,8 @@ class Scenario:
         state = w.wait(lambda s: w.control("cleanURLButton", s)["visible"], "the clean-URL button")
         assert w.control("cleanURLButton", state)["toolTip"] == "清理后：" + CLEANED
         p.shot("history-clean-url")
-        w.click(w.control("cleanURLButton", state))
-        wait_until(lambda: p.clipboard("UTF8_STRING") == CLEANED.encode(), 5, "the cleaned link on the clipboard")
+        w.click_until(lambda s: w.control("cleanURLButton", s), lambda s: p.clipboard("UTF8_STRING") == CLEANED.encode(),
+                      "the cleaned link on the clipboard")
         wait_until(lambda: p.history()[0].get("text") == CLEANED, 5, "the cleaned link at the top of history.json")
         assert p.history()[0]["source"] == p.clip_by_text(LINK)["source"]
 

@@ -199,8 +199,8 @@ class Scenario:
         # Typed with spaces around them, stored without; a space and a plus inside stay.
         s.type_in("ocrApiKey", " my api+key ")
         s.type_in("ocrSecretKey", "s3cret/key= ")
-        s.click(s.control("ocrSave"))
-        state = s.wait(lambda st: st["controls"]["ocrMessage"]["visible"], "the outcome under the buttons")
+        # Saved again where a click was lost, the pair stays the same.
+        state = s.click_control("ocrSave", lambda st: st["controls"]["ocrMessage"]["visible"], "the outcome under the buttons")
         assert state["controls"]["ocrMessage"]["text"] == "OCR 密钥已保存到系统钥匙环。", state["controls"]["ocrMessage"]
         wait_until(lambda: stored_keys() == {"apiKey": "my api+key", "secretKey": "s3cret/key="}, 10,
                  "the pair in the keyring")
@@ -310,8 +310,7 @@ class Scenario:
                               "the OCR page")
         engine = state["controls"]["ocrEngine"]
         assert engine["items"] == ["本地识别（不可用）", "百度云端识别"] and engine["index"] == 1, engine
-        s.click(s.control("ocrEngine"))
-        s.wait(lambda st: st["popup"], "the engine's list open")
+        s.click_control("ocrEngine", lambda st: st["popup"], "the engine's list open")
         s.key("Up", "Return")
         assert stays_false(lambda: p.preferences().get("defaultImageTableEngine") != "baidu", 1), \
             "chose an engine that cannot run"

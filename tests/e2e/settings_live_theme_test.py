@@ -139,12 +139,11 @@ class Scenario:
         w = self.window
         # The Word template editor on its card, and the image style sheet.
         self.open_page("export")
-        w.click(w.control("editTemplateButton"))
-        state = w.wait(lambda s: s["editor"].get("controls") and s["editor"].get("viewport"), "the template editor")
+        state = w.click_control("editTemplateButton", lambda s: s["editor"].get("controls") and s["editor"].get("viewport"),
+                                "the template editor")
         self.check(theme, "template-editor", area=state["content"])
         self.screens(theme, "template-editor", state["window"]["window"], state["editor"]["viewport"])
-        w.key("Escape")
-        w.wait(lambda s: not s["editor"], "the template editor closed")
+        w.key_until("Escape", lambda s: not s["editor"], "the template editor closed")
         self.dialog(theme, "style-editor", w.control("newStyleButton"))
 
         # The prompt editor of a stored template (with its 删除), and the port dialog.
@@ -160,16 +159,14 @@ class Scenario:
         """Opens a dialog with a click on `button`, looks at it (screen by screen where its
         form scrolls) and closes it with Escape."""
         w = self.window
-        w.click(button)
-        state = w.wait(lambda s: s["dialog"].get("window"), "the " + name)
+        state = w.click_until(lambda s: button, lambda s: s["dialog"].get("window"), "the " + name)
         window = state["dialog"]["window"]
         self.check(theme, name, window=window)
         if state["dialog"].get("viewport"):
             self.screens(theme, name, window, state["dialog"]["viewport"])
         else:
             self.shot(theme, name, window)
-        w.key("Escape")
-        w.wait(lambda s: not s["dialog"], "the %s closed" % name)
+        w.key_until("Escape", lambda s: not s["dialog"], "the %s closed" % name)
 
     # Helpers.
     def open_page(self, page):

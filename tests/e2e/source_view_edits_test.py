@@ -67,16 +67,16 @@ class Scenario:
     def select(self, text):
         w = self.window
         clip = self.program.clip_by_text(text)
-        w.click(w.row(text, w.fresh())["rect"], dx=60)
+        w.select_row(text)
         return w.wait(lambda s: w.selected(s) == clip["id"] and s["detail"]["id"] == clip["id"]
                       and s["detail"]["applied"] > 0, "the clip " + text + " shown")
 
     def edit(self, text, typed):
         w = self.window
         state = self.select(text)
-        w.click(w.control("sourceModeButton", state))
-        state = w.wait(lambda s: s["detail"]["mode"] == "source" and w.control("sourceEditor", s)["visible"],
-                       "the source of " + text)
+        w.click_until(lambda s: w.control("sourceModeButton", s),
+                      lambda s: s["detail"]["mode"] == "source" and w.control("sourceEditor", s)["visible"],
+                      "the source of " + text)
         w.type_into(lambda s: w.control("sourceEditor", s), typed, "the source of " + text, replace=False)
         return w.wait(lambda s: s["detail"]["edited"] and w.control("saveEditedButton", s)["visible"]
                       and w.control("sourceEditor", s)["text"] == text + typed, "the edit of " + text)
@@ -94,8 +94,8 @@ class Scenario:
                        and w.control("sourceEditor", s)["text"] == "alpha note + more"
                        and w.control("saveEditedButton", s)["visible"], "the edit back with its clip")
         p.shot("source-edit-kept")
-        w.click(w.control("saveEditedButton", state))
-        wait_until(lambda: p.history()[0].get("text") == "alpha note + more", 10, "the edit saved as a clip")
+        w.click_until(lambda s: w.control("saveEditedButton", s), lambda s: p.history()[0].get("text") == "alpha note + more",
+                      "the edit saved as a clip")
         assert p.clip_by_text("alpha note"), "the original stays"
         # Saved, the clip holds no edit any more.
         state = self.select("alpha note")
@@ -105,7 +105,7 @@ class Scenario:
         w, p = self.window, self.program
         self.edit("beta note", " draft")
         self.select("gamma note")
-        w.key("ctrl+q")
+        w.key_until("ctrl+q", lambda s: s["alert"].get("name") == "unsavedEditsQuitQuestion", "the quit's question")
         state = w.wait(lambda s: s["alert"].get("name") == "unsavedEditsQuitQuestion"
                        and all("x" in b for b in s["alert"]["buttons"]), "the quit's question")
         assert "· 记录“beta note”\n" in state["alert"]["informative"], state["alert"]

@@ -148,12 +148,10 @@ def full_config_disk(root, language, texts):
         program.shot(f"preferences-disk-full-{language}")
 
         # The user's quit asks first; Escape stays.
-        window.click(state["search"])
-        window.key("ctrl+q")
-        window.wait(lambda s: "quitQuestion" in s, "the question before quitting", 10)
+        window.click_until(lambda s: s["search"], lambda s: s["window"]["active"], "the history window in front")
+        window.key_until("ctrl+q", lambda s: "quitQuestion" in s, "the question before quitting")
         program.shot(f"preferences-disk-full-quit-{language}")
-        window.key("Escape")
-        window.wait(lambda s: "quitQuestion" not in s, "the question gone", 10)
+        window.key_until("Escape", lambda s: "quitQuestion" not in s, "the question gone")
         assert program.process.poll() is None, "the program ended after Escape"
 
         # Room again: written without another keystroke, and nothing is said any more.
