@@ -10,12 +10,11 @@
 #include <functional>
 #include <optional>
 
-class QMessageBox;
-
 class QButtonGroup;
 class QDialog;
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QPushButton;
 
 // The small form in which the user names a group and picks its symbol and colour. It
@@ -72,12 +71,12 @@ public:
     QWidget *colorSwatch(GroupColor color) const;
     QString titleText() const;
 
-    // The words for a group symbol and colour, shown in their tooltips: the symbol's
-    // own name only for one the editor does not offer.
     // The question before `group` is deleted for good ("删除分组“%@”？": its clips stay,
     // out of any group), window-modal on `parent`; `answered` learns whether it was confirmed.
     static QMessageBox *askBeforeDeleting(QWidget *parent, const ClipGroup &group, std::function<void(bool)> answered);
 
+    // The words for a group symbol and colour, shown in their tooltips: the symbol's
+    // own name only for one the editor does not offer.
     static QString symbolTitle(const QString &symbol);
     static QString colorTitle(GroupColor color);
 
