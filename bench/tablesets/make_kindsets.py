@@ -236,6 +236,11 @@ KINDS = {
                                 "px letters); balances, claims, statements, payments, timesheets, orders, accounts, "
                                 "stock, versions, measurements, cities and a schedule: currency signs, negatives, "
                                 "thousands separators, dates, times, per cents"),
+    # Command output users copy from a terminal: aligned by spaces, no rules.
+    "command-output-web": ("tuning", "terminal tables",
+                           "docker ps, kubectl get pods, df -h, ps aux and column -t of a CSV, aligned by spaces "
+                           "without rules, under the prompt in terminals drawn by Chromium, light and dark, DejaVu "
+                           "Sans Mono and Nimbus Mono PS at 14 px, 1x and 2x"),
 }
 
 # ---------------------------------------------------------------------------------------
@@ -2452,6 +2457,135 @@ def writer_print(rows, head, dpi, work):
 
 
 # ---------------------------------------------------------------------------------------
+# Command output aligned by spaces (no rules): what docker, kubectl, df, ps and column -t
+# print, in a terminal drawn by Chromium. The header row is the table's first row; a
+# heading of two words ("CONTAINER ID", "Mounted on") is one cell.
+
+def docker_ps(rng):
+    images = [("nginx:1.25-alpine", '"/docker-entrypoint.…"', "0.0.0.0:8080->80/tcp"),
+              ("postgres:16", '"docker-entrypoint.s…"', "5432/tcp"),
+              ("redis:7.2", '"docker-entrypoint.s…"', "6379/tcp"),
+              ("grafana/grafana:10.4.2", '"/run.sh"', "0.0.0.0:3000->3000/tcp"),
+              ("prom/prometheus:v2.51.0", '"/bin/prometheus --c…"', "9090/tcp"),
+              ("traefik:v3.0", '"/entrypoint.sh --ap…"', "0.0.0.0:80->80/tcp"),
+              ("minio/minio:latest", '"/usr/bin/docker-ent…"', ""),
+              ("busybox:1.36", '"sh -c \'sleep 3600\'"', "")]
+    names = ["web-1", "db-1", "cache-1", "grafana-1", "metrics-1", "proxy-1", "store-1", "worker-1"]
+    rows = [["CONTAINER ID", "IMAGE", "COMMAND", "CREATED", "STATUS", "PORTS", "NAMES"]]
+    for i in rng.sample(range(len(images)), rng.randint(5, 7)):
+        image, command, ports = images[i]
+        created = rng.choice(["2 hours ago", "3 days ago", "About a minute ago", "47 minutes ago", "5 weeks ago"])
+        status = rng.choice([f"Up {rng.randint(2, 50)} minutes", f"Up {rng.randint(2, 9)} days (healthy)",
+                             f"Exited ({rng.choice([0, 1, 137])}) {rng.randint(2, 9)} hours ago", "Up 2 hours"])
+        rows.append(["".join(rng.choice("0123456789abcdef") for _ in range(12)), image, command, created, status,
+                     ports if not status.startswith("Exited") else "", names[i]])
+    return rows, 1, "docker ps"
+
+
+def kubectl_pods(rng):
+    rows = [["NAME", "READY", "STATUS", "RESTARTS", "AGE"]]
+    for app in rng.sample(["api", "web", "worker", "scheduler", "redis", "ingress-nginx-controller", "postgres",
+                           "metrics-server"], rng.randint(6, 8)):
+        suffix = "".join(rng.choice("bcdfghjklmnpqrstvwxz2456789") for _ in range(5))
+        name_ = f"{app}-{rng.randint(5, 9)}{''.join(rng.choice('bcdf6789') for _ in range(8))}-{suffix}"
+        status = rng.choice(["Running", "Running", "Running", "Pending", "CrashLoopBackOff", "Completed"])
+        ready = {"Running": "1/1", "Pending": "0/1", "CrashLoopBackOff": "0/1", "Completed": "0/1"}[status]
+        if status == "Running" and rng.random() < 0.3:
+            ready = "2/2"
+        restarts = "0" if status in ("Pending", "Completed") or rng.random() < 0.5 else \
+            f"{rng.randint(1, 14)} ({rng.randint(2, 59)}m ago)"
+        rows.append([name_, ready, status, restarts, rng.choice([f"{rng.randint(2, 40)}d", f"{rng.randint(1, 23)}h",
+                                                               f"{rng.randint(2, 59)}m", f"{rng.randint(1, 9)}h{rng.randint(10, 59)}m"])])
+    return rows, 1, "kubectl get pods"
+
+
+def df_h(rng):
+    rows = [["Filesystem", "Size", "Used", "Avail", "Use%", "Mounted on"]]
+    mounts = [("udev", "/dev"), ("tmpfs", "/run"), ("/dev/nvme0n1p2", "/"), ("tmpfs", "/dev/shm"),
+              ("/dev/nvme0n1p1", "/boot/efi"), ("/dev/sda1", "/data"), ("/dev/mapper/vg0-home", "/home"),
+              ("tmpfs", "/run/user/1000")]
+    for device, mount in mounts[:3] + rng.sample(mounts[3:], rng.randint(3, 4)):
+        size = rng.choice([rng.randint(2, 99), rng.randint(100, 950)])
+        unit = rng.choice(["G", "G", "M"]) if size < 100 else "G"
+        used = rng.randint(0, size)
+        share = round(100 * used / size)
+        rows.append([device, f"{size}{unit}", f"{used}{unit}" if used else "0", f"{size - used}{unit}", f"{share}%", mount])
+    return rows, 1, "df -h"
+
+
+def ps_aux(rng):
+    rows = [["USER", "PID", "%CPU", "%MEM", "VSZ", "RSS", "TTY", "STAT", "START", "TIME", "COMMAND"]]
+    commands = [("root", "/sbin/init splash", "Ss"), ("root", "/usr/sbin/sshd -D", "Ss"),
+                ("postgres", "postgres: checkpointer", "Ss"), ("li", "/usr/bin/gnome-shell", "Rsl"),
+                ("li", "bash", "Ss"), ("www-data", "nginx: worker process", "S"), ("li", "python3 manage.py runserver", "Sl+"),
+                ("root", "/usr/lib/systemd/systemd-journald", "Ss"), ("li", "vim notes.md", "S+")]
+    pid = rng.randint(1, 900)
+    for user, command, stat in rng.sample(commands, rng.randint(6, 8)):
+        pid += rng.randint(3, 4000)
+        rows.append([user, str(pid), f"{rng.randint(0, 35)}.{rng.randint(0, 9)}", f"{rng.randint(0, 12)}.{rng.randint(0, 9)}",
+                     str(rng.randint(2000, 4_000_000)), str(rng.randint(900, 900_000)),
+                     rng.choice(["?", "pts/0", "pts/1"]), stat, f"{rng.randint(7, 11):02d}:{rng.randint(0, 59):02d}",
+                     f"{rng.randint(0, 12)}:{rng.randint(0, 59):02d}", command])
+    return rows, 1, "ps aux"
+
+
+def csv_columns(rng):
+    rows = [["region", "city", "orders", "revenue", "avg_basket", "updated"]]
+    for region, city in rng.sample([("north", "Beijing"), ("east", "Shanghai"), ("south", "Guangzhou"),
+                                    ("south", "Shenzhen"), ("east", "Hangzhou"), ("west", "Chengdu"),
+                                    ("central", "Wuhan"), ("west", "Xi'an")], rng.randint(6, 7)):
+        orders = rng.randint(120, 9800)
+        revenue = orders * rng.randint(40, 400) + rng.randint(0, 99) / 100
+        rows.append([region, city, str(orders), f"{revenue:.2f}", f"{revenue / orders:.2f}",
+                     f"2025-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d}"])
+    return rows, 1, "column -t of a CSV"
+
+
+def spaced_columns(rows, tool):
+    """`rows` as `tool` sets them: "tabwriter" (docker and kubectl: every column as wide as
+    its widest text and three spaces), "df" (figures set right, one space between),
+    "ps" (procps's fixed widths, one space between) or "column" (column -t: two spaces)."""
+    count = len(rows[0])
+    widths = [max(len(row[c]) for row in rows) for c in range(count)]
+    if tool in ("tabwriter", "column"):
+        gap = 3 if tool == "tabwriter" else 2
+        return ["".join(text if c == count - 1 else text.ljust(widths[c] + gap) for c, text in enumerate(row)).rstrip()
+                for row in rows]
+    if tool == "df":
+        right = {1, 2, 3, 4}
+        widths[0] = max(widths[0], 15)
+    else:
+        right = {1, 2, 3, 4, 5, 9}
+        widths[0] = max(widths[0], 8)
+        widths[1] = max(widths[1], 7)
+        widths[4] = max(widths[4], 7)
+        widths[5] = max(widths[5], 6)
+        widths[6] = max(widths[6], 8)
+    return [" ".join(text if c == count - 1 else text.rjust(widths[c]) if c in right else text.ljust(widths[c])
+                     for c, text in enumerate(row)).rstrip() for row in rows]
+
+
+def command_output(command, tool, font, dark, scale):
+    """A drawer: the command's output under its prompt and the next prompt below, in a
+    terminal page drawn by Chromium in `font`, light or dark."""
+    prompt = "li@build-07:~$"
+    ink, paper = ("#d0d0d0", "#1d1f21") if dark else ("#202020", "#ffffff")
+
+    def drawer(rows, head, work):
+        # "{lines}" in the command: the rows it shows, as `head -n` takes them.
+        lines = [f"{prompt} {command.format(lines=len(rows))}"] + spaced_columns(rows, tool) + [prompt]
+        text = html.escape("\n".join(lines))
+        page = f"""<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+          html, body {{ margin: 0; background: {paper}; }}
+          pre {{ margin: 14px; font: 14px/1.3 '{font}'; color: {ink}; }}
+        </style></head><body><pre>{text}</pre></body></html>"""
+        picture = base.cut(base.chromium_shot(page, scale, work), base.hex_colour(paper), 10 * scale)
+        made = f"Chromium {scale}x, a {'dark' if dark else 'light'} terminal, {font} 14 px, `{lines[0][len(prompt) + 1:]}`"
+        return picture, made, [lines[0]], [prompt]
+    return drawer
+
+
+# ---------------------------------------------------------------------------------------
 # Photo-like copies.
 
 def gauss_plane(rng, size, sigma):
@@ -2958,6 +3092,17 @@ PICTURES = [
      dict(look="encyclopedia", scale=0.9, zoom=0.7, jpeg=80)),
     ("small-smoothed-jpeg-shipments-hamming-0.71", "small-smoothed-jpeg", shipments,
      dict(look="no-lines", scale=1.25, shrink=(0.571, "hamming"), jpeg=80)),
+    # Command output aligned by spaces, in terminals drawn by Chromium.
+    ("command-output-web-docker-dark-1x", "command-output-web", docker_ps,
+     dict(drawn=command_output("docker ps", "tabwriter", "DejaVu Sans Mono", True, 1))),
+    ("command-output-web-kubectl-light-2x", "command-output-web", kubectl_pods,
+     dict(drawn=command_output("kubectl get pods", "tabwriter", "Nimbus Mono PS", False, 2))),
+    ("command-output-web-df-light-1x", "command-output-web", df_h,
+     dict(drawn=command_output("df -h", "df", "DejaVu Sans Mono", False, 1))),
+    ("command-output-web-ps-dark-2x", "command-output-web", ps_aux,
+     dict(drawn=command_output("ps aux | head -n {lines}", "ps", "Nimbus Mono PS", True, 2))),
+    ("command-output-web-column-light-2x", "command-output-web", csv_columns,
+     dict(drawn=command_output("column -t -s, sales.csv", "column", "DejaVu Sans Mono", False, 2))),
 ]
 
 measured_kinds.add_to(sys.modules[__name__])
@@ -3075,7 +3220,11 @@ def draw(rows, head, contents, how, rng, work):
     elif "drawn" in how:
         # A kind that draws its picture a way of its own: the drawer gives the picture and
         # how it was made.
-        picture, made = how["drawn"](rows, head, work)
+        drawn = how["drawn"](rows, head, work)
+        picture, made = drawn[:2]
+        # A drawer that sets lines above and below the table (a prompt, a title) gives them too.
+        if len(drawn) > 2:
+            above, below = drawn[2:]
         ground = picture.getpixel((0, 0))
     elif "office" in how:
         program, dpi = how["office"]
