@@ -6,6 +6,7 @@
 #include "shelfcards/ShelfItemsModel.h"
 #include "store/ClipboardStore.h"
 #include "store/ClipboardWriter.h"
+#include "support/Clock.h"
 #include "views/FavoriteStarButton.h"
 
 #include <QContextMenuEvent>
@@ -15,6 +16,8 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 // Hands the painting of each visible cell to its view.
 class ShelfCellDelegate final : public QStyledItemDelegate {
@@ -67,6 +70,15 @@ ShelfCellView::ShelfCellView(ClipboardStore &store, ClipboardWriter &clipboard, 
     connect(&model, &QAbstractItemModel::modelReset, this, &ShelfCellView::hoverUnderPointer);
     connect(&model, &QAbstractItemModel::rowsInserted, this, &ShelfCellView::hoverUnderPointer);
     connect(&model, &QAbstractItemModel::rowsRemoved, this, &ShelfCellView::hoverUnderPointer);
+    // Each card's time reads "刚刚", then "1 分钟前", ... while the shelf stays open.
+    m_timeRefresh.setSingleShot(true);
+    connect(&m_timeRefresh, &QTimer::timeout, this, [this] {
+        viewport()->update();
+        scheduleTimeRefresh();
+    });
+    connect(&model, &QAbstractItemModel::modelReset, this, &ShelfCellView::scheduleTimeRefresh);
+    connect(&model, &QAbstractItemModel::rowsInserted, this, &ShelfCellView::scheduleTimeRefresh);
+    connect(&model, &QAbstractItemModel::dataChanged, this, &ShelfCellView::scheduleTimeRefresh);
 }
 
 void ShelfCellView::hoverUnderPointer()
@@ -152,6 +164,45 @@ QString ShelfCellView::relativeTime(const QDateTime &time, const QDateTime &now)
     if (seconds < 86400)
         return Localization::format("%@ 小时前", seconds / 3600);
     return Localization::format("%@ 天前", seconds / 86400);
+}
+
+qint64 ShelfCellView::relativeTimeChangesIn(const QDateTime &time, const QDateTime &now)
+{
+    constexpr qint64 minute = 60'000, hour = 60 * minute, day = 24 * hour;
+    const qint64 age = time.msecsTo(now);
+    // A time ahead of the clock reads "刚刚" until it is a minute old.
+    if (age < minute)
+        return minute - age;
+    const qint64 step = age < hour ? minute : age < day ? hour : day;
+    return step - age % step;
+}
+
+void ShelfCellView::scheduleTimeRefresh()
+{
+    if (!isVisible()) {
+        m_timeRefresh.stop();
+        return;
+    }
+    const QDateTime now = Clock::now();
+    qint64 wait = longestTimeRefreshMs;
+    for (int row = 0; row < m_model.rowCount(); ++row)
+        wait = std::min(wait, relativeTimeChangesIn(m_model.clip(row).createdAt, now));
+    // A little after the turn, so that the redraw reads the new text.
+    m_timeRefresh.start(static_cast<int>(std::min<qint64>(wait + 20, longestTimeRefreshMs)));
+}
+
+void ShelfCellView::showEvent(QShowEvent *event)
+{
+    QListView::showEvent(event);
+    // Hidden, the times were not kept up: they are read afresh.
+    viewport()->update();
+    scheduleTimeRefresh();
+}
+
+void ShelfCellView::hideEvent(QHideEvent *event)
+{
+    QListView::hideEvent(event);
+    m_timeRefresh.stop();
 }
 
 void ShelfCellView::setHovered(const std::optional<QUuid> &id)

@@ -6,6 +6,7 @@
 #include "shelfcards/ShelfItemsModel.h"
 
 #include <QListView>
+#include <QTimer>
 #include <QUuid>
 
 #include <functional>
@@ -51,6 +52,11 @@ public:
 
     // "刚刚", "5 分钟前", ... for a creation time.
     static QString relativeTime(const QDateTime &time, const QDateTime &now);
+    // Milliseconds from `now` until relativeTime(time, ...) reads otherwise.
+    static qint64 relativeTimeChangesIn(const QDateTime &time, const QDateTime &now);
+    // The longest the shown times wait for a look at the clock: a clock set forward or
+    // back while the shelf is open moves every card's time at once.
+    static constexpr int longestTimeRefreshMs = 60'000;
 
 protected:
     // The part of the cell at `cell` under `point` for that clip.
@@ -73,10 +79,14 @@ protected:
     void leaveEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     friend class ShelfCellDelegate;
     void setHovered(const std::optional<QUuid> &id);
+    // Redraws the cells when the first of their times reads otherwise, while shown.
+    void scheduleTimeRefresh();
 
     ClipboardStore &m_store;
     ClipboardWriter &m_clipboard;
@@ -90,5 +100,6 @@ private:
                                    if (dismissAfterAction)
                                        dismissAfterAction();
                                }};
+    QTimer m_timeRefresh;
     CardClick<Part> m_click{[this](const QPoint &point, Part *part) { return rowAt(point, part); }};
 };

@@ -195,4 +195,57 @@ TEST_F(ShelfCellViewTest, RelativeTimesReadNaturally)
     EXPECT_EQ(ShelfCellView::relativeTime(now.addDays(-4), now), QStringLiteral("4 天前"));
 }
 
+TEST_F(ShelfCellViewTest, RelativeTimesTurnExactlyWhenTheirTextDoes)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    // Ages in milliseconds: ahead of the clock, fresh, on and around each turn.
+    const qint64 ages[] = {-90'000, -5'000, 0, 5'000, 59'999, 60'000, 125'000, 3'599'999, 3'600'000,
+                           3 * 3'600'000 + 10'000, 86'399'999, 86'400'000, 4 * 86'400'000 + 1'000};
+    for (qint64 age : ages) {
+        const QDateTime created = now.addMSecs(-age);
+        const qint64 turn = ShelfCellView::relativeTimeChangesIn(created, now);
+        ASSERT_GT(turn, 0) << age;
+        const QString shown = ShelfCellView::relativeTime(created, now);
+        EXPECT_EQ(ShelfCellView::relativeTime(created, now.addMSecs(turn - 1)), shown) << age;
+        EXPECT_NE(ShelfCellView::relativeTime(created, now.addMSecs(turn)), shown) << age;
+    }
+}
+
+// Counts the redraws a widget receives.
+class PaintCounter : public QObject {
+public:
+    using QObject::QObject;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(ShelfCellViewTest, CardTimesMoveOnWhileTheShelfStaysOpen)
+{
+    for (ShelfMode mode : {ShelfMode::grid, ShelfMode::list}) {
+        ClipItem clip = textClip(QStringLiteral("almost a minute old"));
+        clip.createdAt = QDateTime::currentDateTimeUtc().addMSecs(-59'000);
+        f.setHistory({clip});
+        f.preferences.setShelfMode(mode);
+        ShelfCellView *v = cells();
+        ASSERT_TRUE(waitUntil([&] { return v->isVisible() && v->model()->rowCount() == 1; }));
+        PaintCounter counter;
+        QTest::qWait(200);
+        v->viewport()->installEventFilter(&counter);
+        // Nothing else asks for a redraw: the card's "刚刚" turns to "1 分钟前" by itself.
+        EXPECT_TRUE(waitUntil([&] { return counter.paints > 0; }, 3000)) << int(mode);
+        const int turned = counter.paints;
+        // And then waits for the next turn rather than redrawing all the time.
+        QTest::qWait(1500);
+        EXPECT_EQ(counter.paints, turned) << int(mode);
+        v->viewport()->removeEventFilter(&counter);
+    }
+}
+
 } // namespace
