@@ -91,6 +91,20 @@ inline void keepScreenshot(const QImage &image, const QString &name)
     image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
+// How many pixels of two pictures of one size differ: a window left open through a
+// switch between light and dark against one opened after it.
+inline int differingPixels(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int count = 0;
+    for (int row = 0; row < std::min(x.height(), y.height()); ++row) {
+        for (int column = 0; column < std::min(x.width(), y.width()); ++column)
+            count += x.pixel(column, row) != y.pixel(column, row);
+    }
+    return count;
+}
+
 // Puts back the application's palette when a test that switched it ends.
 class PaletteGuard {
 public:

@@ -1,6 +1,7 @@
 #include "export/ExportPreviewView.h"
 
 #include "appearance/SymbolIcon.h"
+#include "appearance/SystemColor.h"
 #include "desktop/ExportProgressView.h"
 #include "preview/MarkdownPreview.h"
 #include "settings/Localization.h"
@@ -21,7 +22,12 @@ ExportPreviewView::ExportPreviewView(const QString &html, std::function<void()> 
     row->setContentsMargins(16, 12, 16, 12);
     auto *icon = new QLabel(header);
     const int iconSize = fontMetrics().height();
-    icon->setPixmap(SymbolIcon::icon(QStringLiteral("doc.text.magnifyingglass")).pixmap(iconSize, iconSize));
+    // A picture keeps the colour it was drawn in: drawn again in the text colour after a
+    // switch between light and dark.
+    SystemColor::follow(icon, [icon, iconSize] {
+        icon->setPixmap(SymbolIcon::tinted(QStringLiteral("doc.text.magnifyingglass"), iconSize,
+                                           icon->palette().color(QPalette::WindowText), icon->devicePixelRatioF()));
+    });
     auto *title = new QLabel(Localization::text(QT_TRANSLATE_NOOP("Vastel", "文件预览")), header);
     QFont headline = title->font();
     headline.setBold(true);

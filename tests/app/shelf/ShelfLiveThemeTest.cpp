@@ -95,19 +95,6 @@ struct ShelfScene {
     std::unique_ptr<ShelfTextPreviewView> preview;
 };
 
-// How many pixels of two pictures of one size differ.
-int differing(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    int count = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int column = 0; column < x.width(); ++column)
-            count += x.pixel(column, row) != y.pixel(column, row);
-    }
-    return count;
-}
-
 class ShelfLiveThemeTest : public ::testing::Test {
 protected:
     void TearDown() override { QApplication::setPalette(QPalette()); }
@@ -132,7 +119,7 @@ TEST_F(ShelfLiveThemeTest, AnOpenShelfDrawsAsOneOpenedInTheNewAppearance)
                 keepScreenshot(picture, QStringLiteral("live-theme-%1-%2").arg(name, toDark ? "dark" : "light"));
                 keepScreenshot(expected[i].second, QStringLiteral("live-theme-%1-%2-fresh").arg(name, toDark ? "dark" : "light"));
                 ASSERT_EQ(picture.size(), expected[i].second.size()) << name.toStdString() << ", " << what;
-                EXPECT_EQ(differing(picture, expected[i].second), 0) << name.toStdString() << ", " << what;
+                EXPECT_EQ(differingPixels(picture, expected[i].second), 0) << name.toStdString() << ", " << what;
             }
         }
     }
