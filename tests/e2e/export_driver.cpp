@@ -49,6 +49,21 @@
 
 namespace {
 
+// The formats the tray and the history window export the clipboard's clip to by a command.
+struct ExportCommand {
+    const char *name;
+    AppCommand command;
+    ExportFormat format;
+};
+constexpr ExportCommand exportCommands[] = {
+    {"word", AppCommand::exportCurrentWord, ExportFormat::word},
+    {"pdf", AppCommand::exportCurrentPDF, ExportFormat::pdf},
+    {"excel", AppCommand::exportCurrentExcel, ExportFormat::excel},
+    {"html", AppCommand::exportCurrentHTML, ExportFormat::html},
+    {"svg", AppCommand::exportCurrentSVG, ExportFormat::svg},
+    {"xmind", AppCommand::exportCurrentXMind, ExportFormat::xmind},
+};
+
 void printLine(const QJsonObject &object)
 {
     std::printf("%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
@@ -128,19 +143,7 @@ public:
     // Every format, through the commands the tray and the history window use.
     int exportAll(const QString &folder, bool cancel)
     {
-        const struct {
-            const char *name;
-            AppCommand command;
-            ExportFormat format;
-        } commands[] = {
-            {"word", AppCommand::exportCurrentWord, ExportFormat::word},
-            {"pdf", AppCommand::exportCurrentPDF, ExportFormat::pdf},
-            {"excel", AppCommand::exportCurrentExcel, ExportFormat::excel},
-            {"html", AppCommand::exportCurrentHTML, ExportFormat::html},
-            {"svg", AppCommand::exportCurrentSVG, ExportFormat::svg},
-            {"xmind", AppCommand::exportCurrentXMind, ExportFormat::xmind},
-        };
-        for (const auto &c : commands) {
+        for (const ExportCommand &c : exportCommands) {
             const QString path = QDir(folder).filePath(QStringLiteral("export.") + fileExtension(c.format));
             if (!run(QString::fromLatin1(c.name), cancel ? std::nullopt : std::optional<QString>(path),
                      [&] { router().run(c.command); }))
@@ -155,6 +158,19 @@ public:
                    [&] { router().exportClip(*clip, ExportFormat::markdown); })
             ? 0
             : 1;
+    }
+
+    // One format by its name ("word" ... "markdown", as `exportAll` names them) to `path`.
+    bool exportOne(const QString &name, const QString &path)
+    {
+        for (const ExportCommand &c : exportCommands) {
+            if (name == QLatin1String(c.name))
+                return run(name, path, [&] { router().run(c.command); });
+        }
+        if (name != QLatin1String("markdown"))
+            return false;
+        const std::optional<ClipItem> clip = settledTextClip();
+        return clip && run(name, path, [&] { router().exportClip(*clip, ExportFormat::markdown); });
     }
 
     // Pairs of an input file and an output path.
@@ -280,13 +296,8 @@ int main(int argc, char **argv)
         return driver.exportAll(args[2], false);
     if (mode == QLatin1String("cancel"))
         return driver.exportAll(args[2], true);
-    if (mode == QLatin1String("fail")) {
-        const bool pdf = args.value(3) == QLatin1String("pdf");
-        return driver.run(pdf ? QStringLiteral("pdf") : QStringLiteral("html"), args[2],
-                          [&] { driver.router().run(pdf ? AppCommand::exportCurrentPDF : AppCommand::exportCurrentHTML); })
-            ? 0
-            : 1;
-    }
+    if (mode == QLatin1String("fail"))
+        return driver.exportOne(args.value(3, QStringLiteral("html")), args[2]) ? 0 : 1;
     if (mode == QLatin1String("svg"))
         return driver.exportFiles(ExportFormat::svg, args.mid(2));
     if (mode == QLatin1String("html"))

@@ -1,6 +1,7 @@
 """What the export flow of the real program does besides writing files: cancelled
 dialogs write nothing and say nothing, a write that fails posts "导出失败：…" and
-leaves no file, two saves of one clip to an Obsidian vault give two notes of one
+leaves no file, every format onto a full or a read-only disk says so in our words and
+leaves the file it was to replace as it was, two saves of one clip to an Obsidian vault give two notes of one
 series with YAML front matter that a YAML reader reads back, and the HTML and SVG
 preview windows open titled "预览 HTML" and "预览 SVG" at 900 x 680 and show their
 documents on the screen without being resized."""
@@ -46,25 +47,43 @@ class Scenario(ExportRun):
         print("ok: cancel writes nothing, a failed write is reported and leaves nothing")
 
     def full_disk(self):
-        """An export onto a full disk says so in our words, PDF as HTML: a tmpfs of 64 KiB,
-        filled, in a mount namespace of the driver's own (root's, or a user namespace's)."""
+        """An export onto a full disk or a read-only one says so in our words, for every
+        format, and the file it was to replace keeps its content: a tmpfs of 64 KiB holding
+        that file, filled, or mounted read-only, in a mount namespace of the driver's own
+        (root's, or a user namespace's)."""
         disk = self.folder("full")
         isolate = ["unshare", "-m", "--propagation", "private"] if os.geteuid() == 0 \
             else ["unshare", "-Urm", "--propagation", "private"]
-        for kind in ("html", "pdf"):
-            script = 'mount -t tmpfs -o size=64k vastel "$1" || exit 77; ' \
-                     'dd if=/dev/zero of="$1/filler" bs=4k 2>/dev/null; exec "$2" fail "$1/page.$3" "$3"'
-            result = subprocess.run(isolate + ["sh", "-c", script, "sh", disk, self.driver, kind], env=self.env,
-                                    capture_output=True, text=True, timeout=300)
-            if result.returncode == 77 or "unshare" in result.stderr and result.returncode != 0 and not result.stdout:
-                self.skipped.append("no private mount for a full disk here: %s" % result.stderr.strip())
-                print("skipped: " + self.skipped[-1])
-                return
-            lines = [json.loads(line) for line in result.stdout.splitlines() if line.startswith("{")]
-            if len(lines) != 1 or lines[0]["written"] or lines[0]["notice"] != "导出失败：磁盘空间不足" \
-                    or lines[0]["format"] != kind:
-                fail("an export onto a full disk: %s %s" % (lines, result.stderr[-2000:]))
-            print("ok: a full disk is reported for %s as %s" % (kind.upper(), lines[0]["notice"]))
+        # The old file is written before the disk is filled or made read-only.
+        prepare = {"full": 'dd if=/dev/zero of="$1/filler" bs=4k 2>/dev/null',
+                   "read-only": 'mount -o remount,ro "$1" || exit 77'}
+        notices = {"full": "导出失败：磁盘空间不足", "read-only": "导出失败：磁盘是只读的"}
+        for how, step in prepare.items():
+            for kind in ("word", "pdf", "excel", "html", "svg", "xmind", "markdown"):
+                extension = {"word": "docx", "excel": "xlsx", "markdown": "md"}.get(kind, kind)
+                # The driver's status, then what the old file holds and what the folder holds.
+                script = 'mount -t tmpfs -o size=64k vastel "$1" || exit 77; ' \
+                         'printf "the last good file" > "$1/old.$3"; ' + step + '; ' \
+                         '"$2" fail "$1/old.$3" "$4"; echo "status $?"; cat "$1/old.$3"; echo; ls -a "$1"'
+                result = subprocess.run(isolate + ["sh", "-c", script, "sh", disk, self.driver, extension, kind],
+                                        env=self.env, capture_output=True, text=True, timeout=300)
+                if result.returncode == 77 or "unshare" in result.stderr and result.returncode != 0 \
+                        and not result.stdout:
+                    self.skipped.append("no private mount for a full disk here: %s" % result.stderr.strip())
+                    print("skipped: " + self.skipped[-1])
+                    return
+                output = result.stdout.splitlines()
+                lines = [json.loads(line) for line in output if line.startswith("{")]
+                if len(lines) != 1 or lines[0]["written"] or lines[0]["notice"] != notices[how] \
+                        or lines[0]["format"] != kind:
+                    fail("an export onto a %s disk: %s %s" % (how, lines, result.stderr[-2000:]))
+                ended = next((i for i, line in enumerate(output) if line.startswith("status ")), len(output))
+                after = output[ended + 1:]
+                left = sorted(after[1:])
+                expected = sorted([".", "..", "old." + extension] + (["filler"] if how == "full" else []))
+                if not after or after[0] != "the last good file" or left != expected:
+                    fail("an export onto a %s disk did not keep the old %s file as it was: %s" % (how, kind, after))
+                print("ok: a %s disk is reported for %s as %s, the old file kept" % (how, kind, lines[0]["notice"]))
 
     # --- Obsidian
     def obsidian(self):
