@@ -1,5 +1,6 @@
 #include "splitter/BangChipArea.h"
 
+#include "appearance/SystemColor.h"
 #include "appearance/VastelBrandStyle.h"
 #include "settings/Localization.h"
 #include "splitter/BangSplitView.h"
@@ -8,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -36,6 +38,9 @@ BangChipArea::BangChipArea(QWidget *parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setMouseTracking(false);
+    // Tab reaches the chips; a click copies without taking the keyboard from the
+    // composition's field.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QFont BangChipArea::chipFont(bool selected) const
@@ -50,6 +55,7 @@ void BangChipArea::setSections(const QList<QStringList> &sections)
     m_selection.clear();
     m_flashing.reset();
     m_pressed.reset();
+    m_current.reset();
     const QFontMetricsF metrics(m_regular);
     for (const QStringList &pieces : sections) {
         Section section;
@@ -60,6 +66,8 @@ void BangChipArea::setSections(const QList<QStringList> &sections)
         m_sections.append(section);
     }
     relayout();
+    if (hasFocus() && !m_chips.isEmpty())
+        setCurrent(0);
 }
 
 QString BangChipArea::piece(int index) const
@@ -86,6 +94,41 @@ void BangChipArea::setFlashing(std::optional<int> index)
         update(chipRect(*before));
     if (index)
         update(chipRect(*index));
+}
+
+void BangChipArea::setCurrent(int index)
+{
+    if (index < 0 || index >= m_chips.size())
+        return;
+    if (m_current)
+        update(chipRect(*m_current).adjusted(-3, -3, 3, 3));
+    m_current = index;
+    const QRect rect = chipRect(index);
+    update(rect.adjusted(-3, -3, 3, 3));
+    Q_EMIT currentMoved(rect);
+}
+
+int BangChipArea::chipToward(int from, int distance) const
+{
+    const QRect start = chipRect(from);
+    const int wantedTop = start.top() + distance;
+    const int middle = start.center().x();
+    int best = from;
+    int bestRow = 0;
+    int bestAcross = 0;
+    for (int i = 0; i < m_chips.size(); ++i) {
+        const QRect rect = chipRect(i);
+        if (distance < 0 ? rect.top() >= start.top() : rect.top() <= start.top())
+            continue;
+        const int row = std::abs(rect.top() - wantedTop);
+        const int across = middle < rect.left() ? rect.left() - middle : middle > rect.right() ? middle - rect.right() : 0;
+        if (best == from || row < bestRow || (row == bestRow && across < bestAcross)) {
+            best = i;
+            bestRow = row;
+            bestAcross = across;
+        }
+    }
+    return best;
 }
 
 int BangChipArea::chipHeight() const
@@ -236,6 +279,14 @@ void BangChipArea::paintEvent(QPaintEvent *event)
             painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         }
     }
+    if (hasFocus() && m_current) {
+        // Round the chip, in the gap to its neighbours.
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(chipRect(*m_current)).adjusted(-2, -2, 2, 2), cornerRadius + 2, cornerRadius + 2);
+        painter.setPen(QPen(SystemColor::focusRing(palette()), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(ring);
+    }
 }
 
 QString BangChipArea::chipToolTip(const QString &piece)
@@ -260,8 +311,12 @@ bool BangChipArea::event(QEvent *event)
 
 void BangChipArea::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         m_pressed = chipAt(event->position().toPoint());
+        // The keyboard goes on from the chip last clicked.
+        if (m_pressed)
+            setCurrent(*m_pressed);
+    }
     QWidget::mousePressEvent(event);
 }
 
@@ -280,8 +335,60 @@ void BangChipArea::mouseReleaseEvent(QMouseEvent *event)
 
 void BangChipArea::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (event->reason() == QContextMenuEvent::Keyboard && m_current) {
+        Q_EMIT chipMenuRequested(*m_current, mapToGlobal(chipRect(*m_current).bottomLeft()));
+        return;
+    }
     if (const std::optional<int> index = chipAt(event->pos()))
         Q_EMIT chipMenuRequested(*index, event->globalPos());
     else
         event->ignore();
+}
+
+void BangChipArea::keyPressEvent(QKeyEvent *event)
+{
+    if (m_chips.isEmpty() || !m_current) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const int current = *m_current;
+    const int last = int(m_chips.size()) - 1;
+    // What the area shows of itself, for a page.
+    const int page = std::max(chipHeight(), visibleRegion().boundingRect().height() - chipHeight());
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Left: setCurrent(std::max(0, current - 1)); break;
+    case Qt::Key_Right: setCurrent(std::min(last, current + 1)); break;
+    case Qt::Key_Up: setCurrent(chipToward(current, -1)); break;
+    case Qt::Key_Down: setCurrent(chipToward(current, 1)); break;
+    case Qt::Key_PageUp: setCurrent(chipToward(current, -page)); break;
+    case Qt::Key_PageDown: setCurrent(chipToward(current, page)); break;
+    case Qt::Key_Home: setCurrent(0); break;
+    case Qt::Key_End: setCurrent(last); break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->isAutoRepeat())
+            break;
+        Q_EMIT chipClicked(current, modifiers);
+        break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void BangChipArea::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (!m_current && !m_chips.isEmpty())
+        setCurrent(0);
+    else if (m_current)
+        setCurrent(*m_current);
+}
+
+void BangChipArea::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    if (m_current)
+        update(chipRect(*m_current).adjusted(-3, -3, 3, 3));
 }

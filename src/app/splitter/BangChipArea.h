@@ -17,6 +17,12 @@
 // widgets, so that a text of 20,000 characters cut into as many chips opens at once.
 // A chip is addressed by its index among all pieces, in text order.
 //
+// From the keyboard the area is one Tab stop with a current chip, ringed while the area
+// has the keyboard: the arrows move it (Left and Right in text order, Up and Down to the
+// nearest chip of the row above or below), Page Up and Page Down by what the area shows,
+// Home and End to the first and the last; Space or Enter acts as a click on it (with
+// Ctrl as a Ctrl-click), the menu key opens its menu.
+//
 // Main thread only.
 class BangChipArea final : public QWidget {
     Q_OBJECT
@@ -44,6 +50,9 @@ public:
     // The chip that flashes after it was copied.
     void setFlashing(std::optional<int> index);
     std::optional<int> flashing() const { return m_flashing; }
+    // The chip the keyboard acts on; none until the area first has the keyboard.
+    std::optional<int> current() const { return m_current; }
+    void setCurrent(int index);
 
     // Where a chip is drawn, in this widget's coordinates (laid out for its width).
     QRect chipRect(int index) const;
@@ -58,8 +67,10 @@ public:
 Q_SIGNALS:
     // A click on a chip with the modifiers held at the time.
     void chipClicked(int index, Qt::KeyboardModifiers modifiers);
-    // A right click on a chip.
+    // A right click on a chip, or the menu key on the current one.
     void chipMenuRequested(int index, const QPoint &globalPosition);
+    // The current chip moved: its place is to be brought into sight.
+    void currentMoved(const QRect &chipRect);
 
 protected:
     bool event(QEvent *event) override;
@@ -68,6 +79,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     struct Chip {
@@ -93,6 +107,10 @@ private:
     // Lays the chips out for `width` (cached until something changes).
     Layout layoutFor(int width) const;
     void relayout();
+    // The chip of the nearest row above (`distance` < 0) or below whose top lies nearest
+    // `distance` pixels from the chip `from`'s, the one nearest its middle across; `from`
+    // itself when there is no row that way.
+    int chipToward(int from, int distance) const;
 
     mutable QList<Chip> m_chips;
     mutable QList<Section> m_sections;
@@ -100,6 +118,7 @@ private:
     QSet<int> m_selection;
     std::optional<int> m_flashing;
     std::optional<int> m_pressed;
+    std::optional<int> m_current;
     QFont m_regular;
     QFont m_semibold;
 };

@@ -167,6 +167,13 @@ BangSplitView::BangSplitView(const QString &text, const QString &title, const QS
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(m_chips, &BangChipArea::chipClicked, this, &BangSplitView::clickChip);
     connect(m_chips, &BangChipArea::chipMenuRequested, this, &BangSplitView::showChipMenu);
+    // The chips are the one Tab stop of the area, which scrolls to the chip the keyboard is on.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    connect(m_chips, &BangChipArea::currentMoved, this, [this](const QRect &chip) {
+        const QPoint middle = chip.center();
+        m_scroll->ensureVisible(middle.x(), middle.y(), chip.width() / 2 + BangChipArea::inset,
+                                chip.height() / 2 + BangChipArea::inset);
+    });
 
     // The compose bar.
     m_composeField = new QLineEdit;
@@ -205,6 +212,8 @@ BangSplitView::BangSplitView(const QString &text, const QString &title, const QS
     layout->addLayout(composeBar);
 
     recompute();
+    // The window opens with the keyboard on the first chip: the chips are what it is for.
+    m_chips->setFocus(Qt::OtherFocusReason);
 }
 
 void BangSplitView::setGranularity(SplitGranularity granularity)

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,104 @@ TEST_F(BangSplitControllerTest, AChipsMenuCopiesOrToggles)
     EXPECT_EQ(clipboardText(), QStringLiteral("beta"));
     EXPECT_EQ(view->copiedIndex(), 1);
     menu->close();
+}
+
+// The chips from the keyboard alone: the window opens with the keyboard on the first chip,
+// ringed; the arrows move along the text and between rows; Space and Enter copy, with Ctrl
+// they compose; the menu key opens the chip's menu; Tab goes on to the composition.
+TEST_F(BangSplitControllerTest, TheChipsWorkFromTheKeyboard)
+{
+    BangSplitView *view = open(QStringLiteral("alpha beta\ngamma delta\nepsilon"));
+    ASSERT_EQ(view->pieces().size(), 5);
+    QApplication::setActiveWindow(view->window());
+    runEventLoopFor(50);
+    BangChipArea *area = view->chipArea();
+    ASSERT_EQ(QApplication::focusWidget(), area);
+    EXPECT_EQ(area->current(), 0);
+
+    // Along the text, then between the lines' rows to the chip nearest across.
+    const struct {
+        Qt::Key key;
+        int current;
+    } moves[] = {{Qt::Key_Right, 1}, {Qt::Key_Down, 3}, {Qt::Key_Down, 4}, {Qt::Key_Down, 4}, {Qt::Key_Up, 2},
+                 {Qt::Key_Left, 1}, {Qt::Key_Up, 1},     {Qt::Key_End, 4},  {Qt::Key_Right, 4}, {Qt::Key_Home, 0},
+                 {Qt::Key_Left, 0}, {Qt::Key_PageDown, 4}, {Qt::Key_PageUp, 0}};
+    for (const auto &move : moves) {
+        QTest::keyClick(area, move.key);
+        EXPECT_EQ(area->current(), move.current) << QKeySequence(move.key).toString().toStdString();
+    }
+
+    // Space copies the current chip as a click does; Ctrl with Space or Enter composes.
+    QTest::keyClick(area, Qt::Key_Right);
+    QTest::keyClick(area, Qt::Key_Space);
+    EXPECT_EQ(clipboardText(), QStringLiteral("beta"));
+    EXPECT_EQ(view->copiedIndex(), 1);
+    QTest::keyClick(area, Qt::Key_Down);
+    QTest::keyClick(area, Qt::Key_Space, Qt::ControlModifier);
+    QTest::keyClick(area, Qt::Key_Home);
+    QTest::keyClick(area, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(view->composed(), QStringLiteral("alpha delta"));
+    QTest::keyClick(area, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(view->composed(), QStringLiteral("delta"));
+    EXPECT_EQ(clipboardText(), QStringLiteral("beta"));
+
+    // The menu key opens the current chip's menu.
+    QTest::keyClick(area, Qt::Key_End);
+    const QList<QMenu *> before = view->findChildren<QMenu *>();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(area->width() / 2, area->height() / 2));
+    QApplication::sendEvent(area, &menuKey);
+    QMenu *menu = nullptr;
+    for (QMenu *candidate : view->findChildren<QMenu *>()) {
+        if (!before.contains(candidate))
+            menu = candidate;
+    }
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->actions().value(0)->text(), QStringLiteral("复制「epsilon」"));
+    menu->close();
+
+    // The current chip is ringed while the area has the keyboard, and only then; Tab goes
+    // on to the composition's field and Shift+Tab comes back to the same chip.
+    const QImage focused = drawn(area);
+    keepScreenshot(view->grab().toImage(), QStringLiteral("splitter-keyboard-on-a-chip"));
+    QTest::keyClick(area, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), view->composeField());
+    const QImage plain = drawn(area);
+    const QRect ring = area->chipRect(4).adjusted(-3, -3, 3, 3);
+    EXPECT_GE(focusRingPixels(focused.copy(ring), plain.copy(ring), area->palette().color(QPalette::Window)),
+              ring.width());
+    EXPECT_EQ(differingPixels(focused.copy(ring), plain.copy(ring)), differingPixels(focused, plain));
+    QTest::keyClick(view->composeField(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), area);
+    EXPECT_EQ(area->current(), 4);
+}
+
+// A long text's chips scroll into sight as the keyboard reaches them.
+TEST_F(BangSplitControllerTest, TheChipTheKeyboardIsOnIsInSight)
+{
+    QStringList lines;
+    for (int i = 0; i < 80; ++i)
+        lines << QStringLiteral("line%1 words").arg(i);
+    BangSplitView *view = open(lines.join(u'\n'));
+    QApplication::setActiveWindow(view->window());
+    runEventLoopFor(50);
+    BangChipArea *area = view->chipArea();
+    ASSERT_EQ(QApplication::focusWidget(), area);
+    const auto inSight = [&](int index) {
+        return area->visibleRegion().boundingRect().contains(area->chipRect(index));
+    };
+    QTest::keyClick(area, Qt::Key_End);
+    EXPECT_EQ(area->current(), 159);
+    EXPECT_TRUE(inSight(159));
+    QTest::keyClick(area, Qt::Key_PageUp);
+    ASSERT_TRUE(area->current());
+    EXPECT_LT(*area->current(), 159);
+    EXPECT_GT(*area->current(), 100);
+    EXPECT_TRUE(inSight(*area->current()));
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(area, Qt::Key_Up);
+    EXPECT_TRUE(inSight(*area->current()));
+    QTest::keyClick(area, Qt::Key_Home);
+    EXPECT_TRUE(inSight(0));
 }
 
 TEST_F(BangSplitControllerTest, ChipsWrapWithinTheWindowAndLinesStack)
