@@ -25,7 +25,7 @@ to 150 dpi; and photo-like copies of such pictures (grain, vignette, resampling,
 blur, JPEG). The pictures, truth.json of each half and manifest.json are committed; run
 this again only to change the set. It needs what make_tablesets.py needs (chromium,
 libreoffice-calc-nogui, libreoffice-writer-nogui, poppler-utils, python3-pil,
-python3-openpyxl) and xvfb, xterm, x11-apps (xwd), xdotool, tk (wish), openjdk-17-jdk (javac,
+python3-openpyxl) and xvfb, xterm, x11-apps (xwd), xdotool, pandoc, tk (wish), openjdk-17-jdk (javac,
 and a runtime that draws on X), python3-gi with gir1.2-gtk-3.0 (Debian's /usr/bin/python3 runs
 the GTK view), and g++, pkg-config and qt6-base-dev, which the project's build needs anyway.
 
