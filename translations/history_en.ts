@@ -381,5 +381,17 @@ Preview clips here, pin the ones you use often, or export them as Word documents
         <source>分组里的记录会保留，只是不再属于这个分组。此操作无法撤销。</source>
         <translation>The clips in it stay, out of any group. This cannot be undone.</translation>
     </message>
+    <message>
+        <source>删除超出历史数量上限的记录？</source>
+        <translation>Delete the clips over the history limit?</translation>
+    </message>
+    <message>
+        <source>历史数量上限为 %@ 条，比现有的普通记录少（设置文件可能被修改或恢复过）。将删除最早的 %@ 条普通记录；固定、收藏和分组中的记录保留。选“取消”则保留全部记录，并把上限提高到 %@ 条。此操作无法撤销。</source>
+        <translation>The history size is set to %@, fewer than the ordinary clips kept (the settings file may have been edited or restored). Ordinary clips to delete, oldest first: %@. Pinned, favorite and grouped clips stay. Cancel keeps every clip and raises the history size to %@. This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>删除并保持上限</source>
+        <translation>Delete and keep the size</translation>
+    </message>
 </context>
 </TS>

@@ -3,6 +3,10 @@
 - history.json holding two clips under one id: both are listed under ids of their own,
   the file is written with them at once, and deleting one through the history window's
   menu deletes that one only;
+- preferences.json edited to a history limit far below the clips history.json holds: no
+  clip goes at start; a question says how many would, "取消" (Escape) keeps them all and
+  raises the limit to them, the deleting button applies the limit, and a program ended
+  while it asks keeps every clip and asks again at its next start;
 - a sticky note stored with a frame of 30000 x 30000 or 1e6 x 1e6: the note opens on the
   screen with its text, its frame is stored as it opened, and the program's memory stays
   that of a program with a small note (the launch is logged with its time)."""
@@ -28,6 +32,8 @@ def main():
         return status
     with tempfile.TemporaryDirectory(prefix="vastel-ids-") as root:
         repeated_id(root)
+    with tempfile.TemporaryDirectory(prefix="vastel-limit-") as root:
+        limit_edited_by_hand(root)
     for size in ("30000", "1e6"):
         with tempfile.TemporaryDirectory(prefix="vastel-frame-") as root:
             huge_frame(root, size)
@@ -66,6 +72,53 @@ def repeated_id(root):
         raise
     finally:
         program.stop()
+
+
+def limit_edited_by_hand(root):
+    # Thirty clips, the fourth pinned; a limit of 5 counts 29 and would remove 24.
+    clips = [clip(str(uuid.uuid4()).upper(), "clip %02d" % i, 60 * (i + 1)) for i in range(30)]
+    clips[3]["pinned"] = True
+    texts = [c["text"] for c in clips]
+    preferences = {"hasOpened": True, "AppleLanguages": ["zh-Hans"], "historyLimit": 5}
+    for answer in ("end", "取消", "删除并保持上限"):
+        program = Program(root, preferences)
+        window = Window(program)
+        if answer == "end" or not os.path.exists(program.history_path):
+            os.makedirs(os.path.dirname(program.history_path), mode=0o700, exist_ok=True)
+            with open(program.history_path, "w", encoding="utf-8") as f:
+                json.dump(clips, f)
+        try:
+            program.start("--show-history")
+            state = window.question("heldLimitQuestion")
+            assert "将删除最早的 24 条普通记录" in state["alert"]["informative"], state["alert"]
+            assert "并把上限提高到 29 条" in state["alert"]["informative"], state["alert"]
+            assert len(window.listed(state)) == 30, window.listed(state)
+            assert [c["text"] for c in program.history()] == texts
+            if answer == "end":
+                program.shot("history-limit-held")
+                program.stop()
+                assert [c["text"] for c in program.history()] == texts
+                assert program.preferences()["historyLimit"] == 5, program.preferences()
+                print("ok   a limit edited by hand removes nothing at start, and an end while it asks keeps all")
+                continue
+            if answer == "取消":
+                window.key_until("Escape", lambda s: s["alert"].get("name") != "heldLimitQuestion", "the question gone")
+                wait_until(lambda: program.preferences().get("historyLimit") == 29, 10, "the limit raised to 29")
+                kept = texts
+            else:
+                window.answer("heldLimitQuestion", answer)
+                kept = texts[:6]
+                wait_until(lambda: len(window.listed(window.fresh())) == 6, 10, "the limit applied in the list")
+            wait_until(lambda: [c["text"] for c in program.history()] == kept, 10, "history.json as answered")
+            assert sorted(window.listed(window.fresh())) == sorted(kept), window.listed(window.fresh())
+            print(f"ok   a limit edited by hand, answered {answer}: {len(kept)} clips kept")
+            preferences = program.preferences()
+            preferences["historyLimit"] = 5
+        except BaseException:
+            print(program.read_log())
+            raise
+        finally:
+            program.stop()
 
 
 def resident_kib(pid):

@@ -10,6 +10,7 @@
 #include "desktop/WindowPresenter.h"
 #include "export/DocumentExporter.h"
 #include "export/ImageExporter.h"
+#include "history/HeldLimitQuestion.h"
 #include "history/HistoryView.h"
 #include "history/HistoryWindowController.h"
 #include "historysync/ICloudSyncService.h"
@@ -312,6 +313,10 @@ void AppDelegate::applicationDidFinishLaunching()
     const QString page = ProgramRelaunch::requestedSettingsPage(m_arguments, &settingsAsked);
     if (settingsAsked)
         showSettingsPageNamed(page);
+    // A history limit that would remove clips read at start asks first, over the history
+    // window when it is open.
+    HistoryView *history = m_history->window();
+    HeldLimitQuestion::askIfHeld(*m_store, history && history->isVisible() ? history : nullptr);
 
     // 19. A hot key that could not be registered.
     if (const std::optional<QString> error = m_shortcuts->error()) {

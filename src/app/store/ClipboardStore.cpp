@@ -106,6 +106,7 @@ ClipboardStore::ClipboardStore(AppPreferences &preferences, const HistoryFactory
     loadGroups();
     loadHistory(historyFactory);
     followPreferences();
+    holdLimitAtStart();
     trim();
     save();
 }
@@ -189,7 +190,12 @@ void ClipboardStore::followPreferences()
         trim();
         save();
     };
-    connect(&m_preferences, &AppPreferences::historyLimitChanged, this, trimAndSave, Qt::QueuedConnection);
+    // A limit the user sets replaces the one held since the start; the settings asked
+    // about what it removes, reckoned without the held one.
+    connect(&m_preferences, &AppPreferences::historyLimitChanged, this, [this, trimAndSave] {
+        endLimitHold();
+        trimAndSave();
+    }, Qt::QueuedConnection);
     connect(&m_preferences, &AppPreferences::historyRetentionDaysChanged, this, trimAndSave, Qt::QueuedConnection);
 }
 
@@ -466,8 +472,9 @@ void ClipboardStore::noteShared(const QHash<QUuid, qint64> &captures)
 ClipboardStore::Limits ClipboardStore::limits() const
 {
     Limits limits;
-    // A limit that was not read from a stored value (see AppPreferences) removes nothing.
-    limits.count = m_preferences.enforcedHistoryLimit();
+    // A limit that was not read from a stored value (see AppPreferences), or one held
+    // since the start, removes nothing.
+    limits.count = m_limitHeld ? std::nullopt : m_preferences.enforcedHistoryLimit();
     limits.retentionDays = m_preferences.historyRetentionDays();
     for (const ClipGroup &group : m_groups)
         limits.groups.insert(group.id);
@@ -497,6 +504,58 @@ qsizetype ClipboardStore::clipsRemovedBy(const Limits &then) const
     const std::vector<bool> overThen = then.dropped(m_items, order, at);
     return std::max<qsizetype>(0, std::count(overThen.begin(), overThen.end(), true)
                                       - std::count(overNow.begin(), overNow.end(), true));
+}
+
+void ClipboardStore::holdLimitAtStart()
+{
+    // The history is written only after the limits were applied, and a lower limit asks
+    // before it applies; so clips over the limit at start come from the preferences or
+    // the history being edited or restored meanwhile, and a hand-typed "historyLimit": 5
+    // must not delete the rest of the history without a word.
+    const std::optional<qint64> limit = m_preferences.enforcedHistoryLimit();
+    if (!limit)
+        return;
+    m_limitHeld = true;
+    if (clipsOverLimit(*limit) == 0) {
+        m_limitHeld = false;
+        return;
+    }
+    qCWarning(lcStore) << "the history limit" << *limit << "would remove" << clipsOverLimit(*limit)
+                       << "clips read at start; held until the user answers";
+}
+
+qsizetype ClipboardStore::clipsHeldFromLimit() const
+{
+    const std::optional<qint64> limit = m_preferences.enforcedHistoryLimit();
+    return m_limitHeld && limit ? clipsOverLimit(*limit) : 0;
+}
+
+void ClipboardStore::endLimitHold()
+{
+    if (!m_limitHeld)
+        return;
+    m_limitHeld = false;
+    Q_EMIT limitHoldEnded();
+}
+
+void ClipboardStore::applyHeldLimit()
+{
+    if (!m_limitHeld)
+        return;
+    endLimitHold();
+    trim();
+    save();
+}
+
+void ClipboardStore::raiseHeldLimit()
+{
+    const std::optional<qint64> limit = m_preferences.enforcedHistoryLimit();
+    if (!m_limitHeld || !limit)
+        return;
+    // Every clip the limit counts beyond itself is one more it has to allow.
+    const qint64 raised = *limit + clipsOverLimit(*limit);
+    endLimitHold();
+    m_preferences.setHistoryLimit(raised);
 }
 
 void ClipboardStore::rememberDeparted(const ClipItem &clip)

@@ -131,6 +131,17 @@ public:
     // The same for a retention of `days` (0: for ever): what shortening it deletes.
     qsizetype clipsBeyondRetention(qint64 days) const;
 
+    // A count limit that would remove clips from the history as it is read at start
+    // (the preferences edited or restored since the history was last written) is held:
+    // nothing goes by count until the user answers or sets a limit. How many clips the
+    // held limit would remove now; 0 when none is held.
+    qsizetype clipsHeldFromLimit() const;
+    // The answers: the held limit removes its clips, or it is raised to the number of
+    // clips it counts, so that every clip stays. Either ends the hold; nothing is done
+    // when no limit is held.
+    void applyHeldLimit();
+    void raiseHeldLimit();
+
     // Clip and group operations. Clips are named by their id.
     void deleteItem(const ClipItem &item);
     void toggleFavorite(const ClipItem &item);
@@ -220,11 +231,15 @@ Q_SIGNALS:
     void noticeChanged();
     void persistenceErrorChanged();
     void storedHistoryBytesChanged();
+    // The count limit held at start applies again (answered or replaced).
+    void limitHoldEnded();
 
 private:
     void loadGroups();
     void loadHistory(const HistoryFactory &historyFactory);
     void followPreferences();
+    void holdLimitAtStart();
+    void endLimitHold();
     void save();
     void persistGroups();
     // Where the clips of a new list are prepared for the search: here, or on the pool
@@ -349,6 +364,8 @@ private:
     std::optional<QUuid> m_selectedID;
     std::optional<QString> m_notice;
     std::optional<QString> m_persistenceError;
+    // See clipsHeldFromLimit().
+    bool m_limitHeld = false;
     // The published error is a failed write's, which a good write clears (a damaged
     // file found at load time stays reported).
     bool m_persistenceErrorFromWrite = false;

@@ -70,7 +70,9 @@ TEST_F(StoreTest, TrimKeepsProtectedClipsAndDropsTheOldestOverTheCountLimit)
     };
     for (const Case &c : cases) {
         preferences.setHistoryLimit(c.limit);
-        EXPECT_EQ(texts(storeWith(clips).items()), c.kept) << "limit " << c.limit;
+        ClipboardStore &s = storeWith(clips);
+        s.applyHeldLimit(); // a limit that removes clips read at start waits for the user
+        EXPECT_EQ(texts(s.items()), c.kept) << "limit " << c.limit;
     }
 
     // A limit of 0 removes even the clip just added; a favourite flag of false protects nothing.
@@ -103,6 +105,83 @@ TEST_F(StoreTest, ALimitThatCouldNotBeReadKeepsEveryClipUntilTheUserSetsOne)
     // Once the user sets a limit, it applies.
     unread.setHistoryLimit(120);
     EXPECT_TRUE(waitUntil([&] { return s.items().size() == 120; }, 1000));
+}
+
+TEST_F(StoreTest, ALimitThatWouldRemoveClipsReadAtStartIsHeldUntilTheUserAnswers)
+{
+    // Six clips, newest first; the third pinned. A limit of 2 counts five and drops three.
+    QList<ClipItem> clips;
+    for (int i = 0; i < 6; ++i)
+        clips.append(storedTextClip(QStringLiteral("clip %1").arg(i), 60 * (i + 1)));
+    clips[2].pinned = true;
+    const QStringList all = texts(clips);
+    preferences.setHistoryLimit(2);
+
+    struct Case {
+        const char *answer;
+        std::function<void(ClipboardStore &)> act;
+        QStringList kept;
+        qint64 limit;
+    };
+    const Case cases[] = {
+        {"delete", [](ClipboardStore &s) { s.applyHeldLimit(); },
+         {QStringLiteral("clip 0"), QStringLiteral("clip 1"), QStringLiteral("clip 2")}, 2},
+        {"cancel", [](ClipboardStore &s) { s.raiseHeldLimit(); }, all, 5},
+        // The settings' own question reckoned what this removes without the held limit.
+        {"a limit set meanwhile", [this](ClipboardStore &) { preferences.setHistoryLimit(4); },
+         {QStringLiteral("clip 0"), QStringLiteral("clip 1"), QStringLiteral("clip 2"), QStringLiteral("clip 3"),
+          QStringLiteral("clip 4")}, 4},
+    };
+    for (const Case &c : cases) {
+        preferences.setHistoryLimit(2);
+        ClipboardStore &s = storeWith(clips);
+        QSignalSpy ended(&s, &ClipboardStore::limitHoldEnded);
+        // Nothing went, in memory or in the file, and the count says what would.
+        EXPECT_EQ(texts(s.items()), all) << c.answer;
+        EXPECT_EQ(s.clipsHeldFromLimit(), 3) << c.answer;
+        s.flushHistory();
+        EXPECT_EQ(texts(historyOnDisk()), all) << c.answer;
+        // A capture meanwhile removes nothing by count either; the retention still applies.
+        preferences.setHistoryRetentionDays(1);
+        s.add(storedTextClip(QStringLiteral("captured")));
+        s.add(storedTextClip(QStringLiteral("expired"), 2 * 86'400));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s.items().size(), 7) << c.answer;
+        EXPECT_EQ(s.clipsHeldFromLimit(), 4) << c.answer;
+        s.deleteItem(s.items().first());
+        preferences.setHistoryRetentionDays(0);
+        QCoreApplication::processEvents();
+
+        c.act(s);
+        EXPECT_TRUE(waitUntil([&] { return texts(s.items()) == c.kept; }, 1000)) << c.answer << ": "
+                                                                                 << texts(s.items()).join(u',').toStdString();
+        EXPECT_EQ(ended.size(), 1) << c.answer;
+        EXPECT_EQ(s.clipsHeldFromLimit(), 0) << c.answer;
+        EXPECT_EQ(preferences.historyLimit(), c.limit) << c.answer;
+        s.flushHistory();
+        EXPECT_EQ(texts(historyOnDisk()), c.kept) << c.answer;
+        // The limit applies again to what comes next.
+        s.add(storedTextClip(QStringLiteral("next")));
+        EXPECT_EQ(s.items().size(), c.kept.size()) << c.answer;
+        // A second answer does nothing.
+        s.applyHeldLimit();
+        s.raiseHeldLimit();
+        EXPECT_EQ(preferences.historyLimit(), c.limit) << c.answer;
+        EXPECT_EQ(ended.size(), 1) << c.answer;
+    }
+
+    // Nothing held where the limit removes nothing, nor where no limit was read.
+    preferences.setHistoryLimit(5);
+    EXPECT_EQ(storeWith(clips).clipsHeldFromLimit(), 0);
+    preferences.setHistoryLimit(2);
+    UserDefaults damaged;
+    damaged.set(QStringLiteral("historyLimit"), QStringLiteral("2"));
+    AppPreferences unread(damaged);
+    writeHistory(clips);
+    const QString path = historyPath;
+    ClipboardStore unlimited(unread, [path](QString *) { return std::make_unique<HistoryStorage>(path); });
+    EXPECT_EQ(unlimited.clipsHeldFromLimit(), 0);
+    EXPECT_EQ(unlimited.items().size(), 6);
 }
 
 TEST_F(StoreTest, TrimExpiresUnprotectedClipsOlderThanTheRetentionDays)
