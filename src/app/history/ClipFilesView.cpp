@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStringListModel>
@@ -62,6 +63,12 @@ public:
         button.state = QStyle::State_Raised;
         if (m_view->exists(path))
             button.state |= QStyle::State_Enabled;
+        // The keyboard's row shows it on its button, the one thing a key presses there.
+        if (m_view->hasFocus() && m_view->currentIndex() == index) {
+            button.state |= QStyle::State_HasFocus;
+            if (m_view->window()->testAttribute(Qt::WA_KeyboardFocusChange))
+                button.state |= QStyle::State_KeyboardFocusChange;
+        }
         const QRect name(row.left() + iconEdge + 8, row.top(), button.rect.left() - 12 - row.left() - iconEdge - 8,
                          row.height());
         painter->setPen(option.palette.color(QPalette::Text));
@@ -87,7 +94,8 @@ ClipFilesView::ClipFilesView(QWidget *parent)
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches the buttons; a click on one leaves the keyboard where it was.
+    setFocusPolicy(Qt::TabFocus);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -104,6 +112,8 @@ QString ClipFilesView::buttonTitle()
 void ClipFilesView::setPaths(const QStringList &paths)
 {
     m_model->setStringList(paths);
+    if (!paths.isEmpty())
+        setCurrentIndex(m_model->index(0));
     m_existing.clear();
     const quint64 generation = ++m_generation;
     inBackground<QSet<QString>>(
@@ -138,17 +148,49 @@ QRect ClipFilesView::buttonRect(int row) const
     return rowRect.isValid() ? buttonArea(rowRect, fontMetrics()) : QRect();
 }
 
+void ClipFilesView::reveal(int row)
+{
+    const QString path = m_model->index(row).data(Qt::DisplayRole).toString();
+    // The file may have gone since the list was checked.
+    if (!path.isEmpty() && QFileInfo::exists(path) && onReveal)
+        onReveal(path);
+}
+
 void ClipFilesView::mouseReleaseEvent(QMouseEvent *event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && index.isValid()
         && buttonRect(index.row()).contains(event->position().toPoint())) {
-        const QString path = index.data(Qt::DisplayRole).toString();
-        // The file may have gone since the list was checked.
-        if (QFileInfo::exists(path) && onReveal)
-            onReveal(path);
+        reveal(index.row());
         event->accept();
         return;
     }
     QListView::mouseReleaseEvent(event);
+}
+
+void ClipFilesView::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && currentIndex().isValid()) {
+            if (!event->isAutoRepeat())
+                reveal(currentIndex().row());
+            event->accept();
+            return;
+        }
+        break;
+    default: break;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void ClipFilesView::focusInEvent(QFocusEvent *event)
+{
+    QListView::focusInEvent(event);
+    if (!currentIndex().isValid() && m_model->rowCount() > 0)
+        setCurrentIndex(m_model->index(0));
+    // The button that shows the keyboard is drawn again.
+    viewport()->update();
 }

@@ -12,7 +12,9 @@ class QStringListModel;
 // one row per path in stored order, with the file's name and a button that shows the
 // file in the file manager. Whether each file still exists is checked off the main
 // thread (a path may sit on a slow mount); the button of a missing file is disabled,
-// and it is checked again when clicked. Main thread only.
+// and it is checked again when clicked. From the keyboard the list is one Tab stop: the
+// arrows move between the rows, whose button shows the keyboard, and Space or Enter
+// presses it. Main thread only.
 class ClipFilesView final : public QListView {
     Q_OBJECT
 public:
@@ -35,8 +37,13 @@ Q_SIGNALS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
+    // Shows the row's file in the file manager, if it still exists.
+    void reveal(int row);
+
     QStringListModel *m_model;
     QSet<QString> m_existing;
     quint64 m_generation = 0;

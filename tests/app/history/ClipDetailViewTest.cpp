@@ -2,6 +2,7 @@
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
 #include "appearance/AppAppearance.h"
+#include "appearance/ControlOutlineStyle.h"
 #include "appearance/VastelBrandStyle.h"
 #include "history/ClipDetailHeader.h"
 #include "history/ClipDetailView.h"
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -438,6 +440,59 @@ TEST_F(ClipDetailViewTest, PicturesAndFilesShowTheirOwnContent)
     f.targets.calls.clear();
     qobject_cast<QPushButton *>(p.header()->control(QStringLiteral("copyContentButton")))->click();
     EXPECT_EQ(f.pasteboard.content().fileURLs.value_or(QList<QUrl>()).size(), 2);
+}
+
+// A files clip's buttons from the keyboard alone: Tab reaches the list, whose row shows
+// the keyboard on its button; the arrows move between the rows and Space or Enter shows
+// the row's file, as a click on its button does (a missing file's does nothing).
+TEST_F(ClipDetailViewTest, TheFilesButtonsWorkFromTheKeyboard)
+{
+    QTemporaryDir folder;
+    const QString first = folder.filePath(QStringLiteral("first.txt"));
+    const QString missing = folder.filePath(QStringLiteral("missing.txt"));
+    const QString last = folder.filePath(QStringLiteral("last.txt"));
+    QFile(first).open(QIODevice::WriteOnly);
+    QFile(last).open(QIODevice::WriteOnly);
+    // The program's style, which draws the focus ring.
+    QApplication::setStyle(new ControlOutlineStyle);
+    const auto fusionAgain = qScopeGuard([] { QApplication::setStyle(QStringLiteral("Fusion")); });
+    ClipDetailView &p = pane();
+    p.resize(600, 400);
+    p.show();
+    QApplication::setActiveWindow(&p);
+    p.showClip(filesClip({first, missing, last}));
+    ClipFilesView *files = p.filesView();
+    ASSERT_TRUE(waitUntil([&] { return files->exists(last); }));
+    const QImage plain = drawn(files->viewport());
+
+    for (int tab = 0; tab < 30 && QApplication::focusWidget() != files; ++tab)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &p, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), files) << "Tab never reached the files";
+    EXPECT_EQ(files->currentIndex().row(), 0);
+    const QImage focused = drawn(files->viewport());
+    keepScreenshot(focused, QStringLiteral("detail-files-keyboard"));
+    const QRect button = files->buttonRect(0).adjusted(-3, -3, 3, 3);
+    EXPECT_GE(focusRingPixels(focused.copy(button), plain.copy(button), files->palette().color(QPalette::Window)),
+              button.width())
+        << "the first row's button does not show the keyboard";
+    EXPECT_EQ(differingPixels(focused.copy(button), plain.copy(button)), differingPixels(focused, plain));
+
+    QTest::keyClick(files, Qt::Key_Down);
+    QTest::keyClick(files, Qt::Key_Space);
+    EXPECT_TRUE(f.workspace.revealed().isEmpty());
+    QTest::keyClick(files, Qt::Key_Down);
+    QTest::keyClick(files, Qt::Key_Return);
+    QTest::keyClick(files, Qt::Key_Home);
+    QTest::keyClick(files, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(f.workspace.revealed(), (QStringList{last, first}));
+    // A click leaves the keyboard where it was.
+    QTest::keyClick(files, Qt::Key_Tab);
+    QWidget *after = QApplication::focusWidget();
+    ASSERT_NE(after, files);
+    QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->buttonRect(2).center());
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    EXPECT_EQ(f.workspace.revealed(), (QStringList{last, first, last}));
+    EXPECT_EQ(differingPixels(drawn(files->viewport()), plain), 0) << "a ring stayed without the keyboard";
 }
 
 // The chosen view of a text clip stands out from the other in a light and in a dark
