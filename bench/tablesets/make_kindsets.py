@@ -241,6 +241,17 @@ KINDS = {
                            "docker ps, kubectl get pods, df -h, ps aux and column -t of a CSV, aligned by spaces "
                            "without rules, under the prompt in terminals drawn by Chromium, light and dark, DejaVu "
                            "Sans Mono and Nimbus Mono PS at 14 px, 1x and 2x"),
+    "admin-badges-web": ("tuning", "web tables with badges, avatars and row actions",
+                         "an admin page's table drawn by Chromium, light, 1x and 2x: rules between rows, a grey "
+                         "header, status pills, an avatar or a folder icon before a name, action links (编辑 删除) "
+                         "at the right or a column of ⋯ buttons without a heading"),
+    "markdown-light": ("tuning", "rendered Markdown tables",
+                       "Markdown tables rendered as a code host's light README page by Chromium, 1x and 2x: a "
+                       "heading ruled under and a paragraph above, framed cells, even rows shaded, inline code, "
+                       "columns set right or centred"),
+    "pdf-report-writer": ("tuning", "tables in PDF pages",
+                          "a report written in LibreOffice Writer (title, paragraph, table with a shaded header, "
+                          "paragraph) printed to PDF and rasterised by pdftoppm at 96 and 200 dpi"),
 }
 
 # ---------------------------------------------------------------------------------------
@@ -2586,6 +2597,269 @@ def command_output(command, tool, font, dark, scale):
 
 
 # ---------------------------------------------------------------------------------------
+# An admin page's table: rules between rows, a grey header, status pills, avatars or icons
+# before a name, and the row's actions at the right. What the table holds is what a user
+# reads in it: a pill's word and the action links' words (joined by a space) are cells'
+# text; an avatar or an icon is not text, and a column of icon-only buttons (⋯) holds no
+# text and is no column of the table.
+
+def users_admin(rng):
+    rows = [["用户", "邮箱", "角色", "状态", "最近登录", "操作"]]
+    for _ in range(rng.randint(6, 7)):
+        person = name(rng)
+        rows.append([person, f"{rng.choice(['li', 'wang', 'zhang', 'chen', 'liu', 'zhao'])}{rng.randint(1, 99)}@corp.cn",
+                     rng.choice(["管理员", "编辑", "访客", "审核员"]), rng.choice(["启用", "启用", "停用", "待审核"]),
+                     f"2025-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d} {rng.randint(0, 23):02d}:{rng.randint(0, 59):02d}",
+                     "编辑 删除"])
+    return rows, 1, "users with actions"
+
+
+def orders_admin(rng):
+    rows = [["订单号", "客户", "金额", "支付状态", "下单时间", "操作"]]
+    for _ in range(rng.randint(6, 8)):
+        rows.append([f"SO{rng.randint(20250000, 20259999)}", name(rng), money(rng, 20, 20000),
+                     rng.choice(["已支付", "待付款", "已退款", "已取消", "已支付"]),
+                     f"12-{rng.randint(1, 28):02d} {rng.randint(8, 22):02d}:{rng.randint(0, 59):02d}", "详情"])
+    return rows, 1, "orders with actions"
+
+
+def projects_admin(rng):
+    rows = [["项目", "负责人", "进度", "状态", "截止日期"]]
+    for project in rng.sample(["官网改版", "数据中台", "移动端 App", "客服系统", "支付网关", "会员积分", "报表平台", "权限中心"],
+                              rng.randint(5, 7)):
+        progress = rng.randint(0, 100)
+        rows.append([project, name(rng), f"{progress}%", "已完成" if progress == 100 else rng.choice(["进行中", "已暂停", "进行中"]),
+                     f"2026-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d}"])
+    return rows, 1, "projects with a menu"
+
+
+def servers_admin(rng):
+    rows = [["主机名", "IP 地址", "环境", "CPU", "内存", "操作"]]
+    for _ in range(rng.randint(6, 7)):
+        rows.append([f"{rng.choice(['web', 'db', 'cache', 'job', 'gw'])}-{rng.randint(1, 24):02d}",
+                     f"10.{rng.randint(0, 9)}.{rng.randint(0, 255)}.{rng.randint(1, 254)}",
+                     rng.choice(["生产", "测试", "预发布"]), f"{rng.randint(1, 99)}%", f"{rng.randint(2, 95)}%",
+                     "监控 重启 删除"])
+    return rows, 1, "servers with actions"
+
+
+PILLS = {"启用": "green", "已支付": "green", "已完成": "green", "生产": "red", "停用": "grey", "已取消": "grey",
+         "已暂停": "grey", "待审核": "orange", "待付款": "orange", "进行中": "blue", "测试": "blue", "预发布": "orange",
+         "已退款": "red"}
+
+# An avatar (a head and shoulders on a coloured disc) and a project's icon (a folder).
+AVATAR = ('<svg class="avatar" width="28" height="28" viewBox="0 0 28 28"><circle cx="14" cy="14" r="14" fill="{colour}"/>'
+          '<circle cx="14" cy="11" r="5" fill="#ffffff" fill-opacity="0.9"/>'
+          '<path d="M5 24 C7 17 21 17 23 24 Z" fill="#ffffff" fill-opacity="0.9"/></svg>')
+FOLDER = ('<svg class="avatar" width="20" height="18" viewBox="0 0 20 18"><path d="M1 3 H8 L10 5 H19 V17 H1 Z" '
+          'fill="{colour}"/></svg>')
+MENU = ('<svg width="18" height="4" viewBox="0 0 18 4"><circle cx="2" cy="2" r="1.8" fill="#606266"/>'
+        '<circle cx="9" cy="2" r="1.8" fill="#606266"/><circle cx="16" cy="2" r="1.8" fill="#606266"/></svg>')
+
+
+def admin_table(title, avatar=None, icon=None, pills=(), actions=None, menu=False, scale=1):
+    """A drawer: the table under a page title, an avatar or an icon before column `avatar`'s
+    or `icon`'s texts, the texts of the columns `pills` in pills, the words of column
+    `actions` as links, and with `menu` a last column of ⋯ buttons without a heading."""
+    colours = ["#5b8ff9", "#f6bd16", "#5ad8a6", "#e8684a", "#9270ca", "#6dc8ec"]
+
+    def drawer(rows, head, work):
+        def cell(tag, text, c, r):
+            shown = html.escape(text)
+            if tag == "td" and c in pills:
+                shown = f'<span class="pill {PILLS.get(text, "grey")}">{shown}</span>'
+            elif tag == "td" and c == actions:
+                shown = "".join(f'<a>{html.escape(word)}</a>' for word in text.split(" "))
+            elif tag == "td" and c == avatar:
+                shown = AVATAR.format(colour=colours[r % len(colours)]) + f"<span>{shown}</span>"
+            elif tag == "td" and c == icon:
+                shown = FOLDER.format(colour=colours[(r * 2) % len(colours)]) + f"<span>{shown}</span>"
+            return f"<{tag}>{shown}</{tag}>"
+        body = []
+        for r, row in enumerate(rows):
+            tag = "th" if r < head else "td"
+            extra = (f"<{tag}></{tag}>" if r < head else f'<{tag} class="menu">{MENU}</{tag}>') if menu else ""
+            body.append("<tr>" + "".join(cell(tag, text, c, r) for c, text in enumerate(row)) + extra + "</tr>")
+        page = f"""<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8"><style>
+          html, body {{ margin: 0; background: #ffffff; }}
+          body {{ padding: 24px; font: 14px 'Nimbus Sans', 'Noto Sans CJK SC'; color: #303133; }}
+          h3 {{ font-size: 16px; font-weight: 600; margin: 0 0 16px 0; }}
+          table {{ border-collapse: collapse; }}
+          th, td {{ padding: 12px 16px; text-align: left; white-space: nowrap; border-bottom: 1px solid #ebeef5; }}
+          th {{ background: #f5f7fa; color: #606266; font-weight: 600; }}
+          td svg, td span {{ vertical-align: middle; }}
+          svg.avatar {{ margin-right: 8px; }}
+          .pill {{ display: inline-block; padding: 2px 10px; border-radius: 10px; font-size: 12px; line-height: 18px; }}
+          .green {{ background: #e7f6ec; color: #2a9a4a; }}
+          .grey {{ background: #f0f1f3; color: #7a7e86; }}
+          .orange {{ background: #fdf3e2; color: #d4880f; }}
+          .blue {{ background: #e8f1fd; color: #2f6fd6; }}
+          .red {{ background: #fdecec; color: #d9453c; }}
+          a {{ color: #2f6fd6; margin-right: 14px; }}
+          td.menu {{ text-align: center; padding: 12px 12px; }}
+        </style></head><body><h3>{html.escape(title)}</h3><table>{''.join(body)}</table></body></html>"""
+        picture = base.cut(base.chromium_shot(page, scale, work), (255, 255, 255), 10 * scale)
+        made = (f"Chromium {scale}x, an admin page's table (rules between rows, a grey header)"
+                + (", an avatar before every name" if avatar is not None else "")
+                + (", an icon before every name" if icon is not None else "")
+                + (", status pills" if pills else "") + (", action links at the right" if actions is not None else "")
+                + (", a column of ⋯ buttons without a heading" if menu else ""))
+        return picture, made, [title], []
+    return drawer
+
+
+# ---------------------------------------------------------------------------------------
+# A Markdown table as a code host renders a README: a heading ruled under, a paragraph
+# above, every cell framed, even rows shaded, inline code in grey boxes, columns set as the
+# Markdown's colons say.
+
+def options_md(rng):
+    rows = [["Option", "Type", "Default", "Description"]]
+    options = [("--threads", "int", "4", "Worker threads"), ("--cache-dir", "path", "~/.cache/tool", "Where results are kept"),
+               ("--timeout", "seconds", "30", "Give up after this long"), ("--format", "string", "json", "Output format"),
+               ("--retries", "int", "3", "Attempts per request"), ("--verbose", "bool", "false", "Log every step"),
+               ("--max-size", "bytes", "10485760", "Largest file read")]
+    for option in rng.sample(options, rng.randint(5, 6)):
+        rows.append(list(option))
+    return rows, 1, "README options"
+
+
+def benchmarks_md(rng):
+    rows = [["Benchmark", "Before", "After", "Change"]]
+    for bench in rng.sample(["parse/small", "parse/large", "render/1k rows", "render/10k rows", "startup", "query/cold",
+                             "query/warm", "export/csv"], rng.randint(5, 7)):
+        before = rng.randint(50, 9000) / 10
+        after = before * rng.uniform(0.55, 1.15)
+        rows.append([bench, f"{before:.1f} ms", f"{after:.1f} ms", f"{(after - before) / before:+.1%}"])
+    return rows, 1, "benchmarks"
+
+
+def settings_md(rng):
+    rows = [["参数", "说明", "默认值"]]
+    for item in rng.sample([("port", "监听端口", "8080"), ("log_level", "日志级别", "info"), ("max_conn", "最大连接数", "1024"),
+                            ("data_dir", "数据目录", "/var/lib/app"), ("timeout", "超时时间（秒）", "30"),
+                            ("enable_tls", "是否启用 TLS", "false"), ("workers", "工作进程数", "4")], rng.randint(5, 6)):
+        rows.append(list(item))
+    return rows, 1, "settings"
+
+
+def platforms_md(rng):
+    rows = [["Platform", "Architecture", "Supported", "Since"]]
+    for platform, arch in rng.sample([("Linux", "x86_64"), ("Linux", "aarch64"), ("macOS", "arm64"), ("macOS", "x86_64"),
+                                      ("Windows", "x86_64"), ("FreeBSD", "amd64"), ("Android", "arm64-v8a")], rng.randint(5, 6)):
+        rows.append([platform, arch, rng.choice(["Yes", "Yes", "No", "Partial"]), f"v{rng.randint(0, 3)}.{rng.randint(1, 20)}"])
+    return rows, 1, "platforms"
+
+
+def markdown_page(heading, before, after, code=(), right=(), centre=(), scale=1):
+    """A drawer: the table under `heading` and the paragraph `before`, the paragraph `after`
+    below; the cells of the columns `code` in inline code, `right` and `centre` aligned as
+    "---:" and ":---:" set them."""
+    def drawer(rows, head, work):
+        def cell(tag, text, c):
+            align = ' align="right"' if c in right else ' align="center"' if c in centre else ""
+            shown = f"<code>{html.escape(text)}</code>" if tag == "td" and c in code else html.escape(text)
+            return f"<{tag}{align}>{shown}</{tag}>"
+        table = ("<table><thead><tr>" + "".join(cell("th", t, c) for c, t in enumerate(rows[0])) + "</tr></thead><tbody>"
+                 + "".join("<tr>" + "".join(cell("td", t, c) for c, t in enumerate(row)) + "</tr>" for row in rows[head:])
+                 + "</tbody></table>")
+        page = f"""<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+          html, body {{ margin: 0; background: #ffffff; }}
+          body {{ padding: 32px; width: 820px; font: 16px/1.5 'Noto Sans', 'Nimbus Sans', 'Noto Sans CJK SC'; color: #1f2328; }}
+          h2 {{ font-size: 24px; font-weight: 600; line-height: 1.25; margin: 0 0 16px 0; padding-bottom: 0.3em;
+                border-bottom: 1px solid #d1d9e0; }}
+          p {{ margin: 0 0 16px 0; }}
+          table {{ border-collapse: collapse; border-spacing: 0; }}
+          th, td {{ padding: 6px 13px; border: 1px solid #d1d9e0; }}
+          th {{ font-weight: 600; }}
+          tbody tr:nth-child(2n) {{ background: #f6f8fa; }}
+          code {{ padding: 0.2em 0.4em; font: 85% 'DejaVu Sans Mono'; background: rgba(129, 139, 152, 0.12);
+                  border-radius: 6px; }}
+        </style></head><body><h2>{html.escape(heading)}</h2><p>{html.escape(before)}</p>{table}
+        <p style="margin-top: 16px">{html.escape(after)}</p></body></html>"""
+        picture = base.cut(base.chromium_shot(page, scale, work), (255, 255, 255), 12 * scale)
+        made = (f"Chromium {scale}x, a Markdown table rendered as a code host's light page"
+                + (", inline code in cells" if code else "") + (", columns set right" if right else "")
+                + (", columns centred" if centre else ""))
+        return picture, made, [heading, before], [after]
+    return drawer
+
+
+# ---------------------------------------------------------------------------------------
+# A report's page: a title, a paragraph, the table (a shaded header, figures set right, a
+# bold total where it has one) and a paragraph under it, written in Writer, exported to
+# PDF and the page rasterised by pdftoppm.
+
+def regional_report(rng):
+    rows = [["地区", "第一季度", "第二季度", "第三季度", "合计"]]
+    sums = [0, 0, 0, 0]
+    for region in rng.sample(["华北", "华东", "华南", "华中", "西南", "西北", "东北"], rng.randint(5, 6)):
+        figures_ = [rng.randint(80, 9000) * 100 for _ in range(3)]
+        values = figures_ + [sum(figures_)]
+        sums = [a + b for a, b in zip(sums, values)]
+        rows.append([region] + [grouped(v) for v in values])
+    rows.append(["合计"] + [grouped(v) for v in sums])
+    return rows, 1, "regional sales report"
+
+
+def expense_report(rng):
+    rows = [["费用项目", "预算（元）", "实际（元）", "差异", "执行率"]]
+    for item in rng.sample(["差旅费", "办公费", "培训费", "招待费", "通讯费", "租赁费", "维修费", "咨询费"], rng.randint(6, 7)):
+        plan = rng.randint(20, 900) * 100
+        actual = round(plan * rng.uniform(0.6, 1.2), -1)
+        rows.append([item, f"{plan:,.2f}", f"{actual:,.2f}", f"{actual - plan:,.2f}", f"{actual / plan:.1%}"])
+    return rows, 1, "expense report"
+
+
+def staff_report(rng):
+    rows = [["部门", "在职人数", "本月入职", "本月离职", "离职率"]]
+    for dept in rng.sample(["研发部", "产品部", "市场部", "销售部", "人力资源部", "财务部", "客服中心"], rng.randint(5, 7)):
+        staff = rng.randint(8, 240)
+        left = rng.randint(0, max(1, staff // 15))
+        rows.append([dept, str(staff), str(rng.randint(0, 12)), str(left), f"{left / staff:.1%}"])
+    return rows, 1, "staff report"
+
+
+def project_report(rng):
+    rows = [["Project", "Owner", "Budget (USD)", "Spent (USD)", "Due", "Status"]]
+    for project in rng.sample(["Data platform", "Mobile app", "Billing revamp", "Support portal", "Search", "Onboarding",
+                               "Analytics"], rng.randint(5, 6)):
+        budget_ = rng.randint(20, 900) * 1000
+        rows.append([project, rng.choice(["A. Chen", "M. Rossi", "J. Smith", "K. Tanaka", "L. Wang"]), f"{budget_:,}",
+                     f"{round(budget_ * rng.uniform(0.1, 1.1)):,}", f"2026-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d}",
+                     rng.choice(["On track", "At risk", "Done", "On hold"])])
+    return rows, 1, "project report"
+
+
+def report_page(title, before, after, dpi, total=False):
+    """A drawer: the report as Writer lays out a document of a title, a paragraph, the
+    table and a paragraph, printed to PDF and the page rasterised at `dpi`, cut to what the
+    page holds."""
+    def drawer(rows, head, work):
+        clear_office(work)
+
+        def cell(tag, text, r, c):
+            figure = c > 0 and text[:1].isdigit() or text[:1] == "-" and text[1:2].isdigit()
+            attributes = (' bgcolor="#d9e2f3"' if r < head else "") + (' align="right"' if figure else "")
+            shown = html.escape(text)
+            if total and r == len(rows) - 1:
+                shown = f"<b>{shown}</b>"
+            return f"<{tag}{attributes}>{shown}</{tag}>"
+        table = "".join("<tr>" + "".join(cell("th" if r < head else "td", t, r, c) for c, t in enumerate(row)) + "</tr>"
+                        for r, row in enumerate(rows))
+        page = f"""<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8"></head><body>
+          <h2>{html.escape(title)}</h2><p>{html.escape(before)}</p>
+          <table width="100%" border="1" cellspacing="0" cellpadding="4">{table}</table>
+          <p>{html.escape(after)}</p></body></html>"""
+        source = os.path.join(work, "office.html")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(page)
+        picture = base.cut(base.office_print(source, "writer", dpi, work), (255, 255, 255), max(6, dpi // 12))
+        return picture, f"LibreOffice Writer, a report page printed to PDF, pdftoppm {dpi} dpi", [title, before], [after]
+    return drawer
+
+
+# ---------------------------------------------------------------------------------------
 # Photo-like copies.
 
 def gauss_plane(rng, size, sigma):
@@ -3103,6 +3377,38 @@ PICTURES = [
      dict(drawn=command_output("ps aux | head -n {lines}", "ps", "Nimbus Mono PS", True, 2))),
     ("command-output-web-column-light-2x", "command-output-web", csv_columns,
      dict(drawn=command_output("column -t -s, sales.csv", "column", "DejaVu Sans Mono", False, 2))),
+    # Admin tables with pills, avatars or icons and actions.
+    ("admin-badges-web-users-1x", "admin-badges-web", users_admin,
+     dict(drawn=admin_table("用户管理", avatar=0, pills=(3,), actions=5, scale=1))),
+    ("admin-badges-web-orders-2x", "admin-badges-web", orders_admin,
+     dict(drawn=admin_table("订单列表", avatar=1, pills=(3,), actions=5, menu=True, scale=2))),
+    ("admin-badges-web-projects-1x", "admin-badges-web", projects_admin,
+     dict(drawn=admin_table("项目看板", icon=0, pills=(3,), menu=True, scale=1))),
+    ("admin-badges-web-servers-2x", "admin-badges-web", servers_admin,
+     dict(drawn=admin_table("服务器", pills=(2,), actions=5, scale=2))),
+    # Markdown tables on a code host's light page.
+    ("markdown-light-options-1x", "markdown-light", options_md,
+     dict(drawn=markdown_page("Options", "Every option can also be set in the config file.",
+                              "Unknown options are an error.", code=(0, 2), scale=1))),
+    ("markdown-light-benchmarks-2x", "markdown-light", benchmarks_md,
+     dict(drawn=markdown_page("Benchmarks", "Median of 20 runs on the same machine.", "Lower is better.",
+                              right=(1, 2, 3), scale=2))),
+    ("markdown-light-settings-1x", "markdown-light", settings_md,
+     dict(drawn=markdown_page("配置项", "以下参数可在 config.toml 中设置。", "修改后需重启服务。", code=(0,), centre=(2,), scale=1))),
+    ("markdown-light-platforms-2x", "markdown-light", platforms_md,
+     dict(drawn=markdown_page("Supported platforms", "Prebuilt packages are published for:",
+                              "Other targets build from source.", centre=(2,), scale=2))),
+    # Report tables on PDF pages from Writer.
+    ("pdf-report-writer-regions-96dpi", "pdf-report-writer", regional_report,
+     dict(drawn=report_page("2025年前三季度分地区销售额", "单位：元。数据截至 2025 年 9 月 30 日。",
+                            "注：合计含各地区全部渠道。", 96, total=True))),
+    ("pdf-report-writer-expenses-200dpi", "pdf-report-writer", expense_report,
+     dict(drawn=report_page("部门费用执行情况", "本表列出本年度各项费用的预算与实际支出。", "执行率超过 100% 的项目需说明原因。", 200))),
+    ("pdf-report-writer-staff-200dpi", "pdf-report-writer", staff_report,
+     dict(drawn=report_page("人员变动月报", "统计口径：2025 年 11 月。", "离职率 = 本月离职 ÷ 在职人数。", 200))),
+    ("pdf-report-writer-projects-96dpi", "pdf-report-writer", project_report,
+     dict(drawn=report_page("Project portfolio, Q4", "Figures in US dollars as of 30 November.",
+                            "Spent includes committed orders.", 96))),
 ]
 
 measured_kinds.add_to(sys.modules[__name__])
