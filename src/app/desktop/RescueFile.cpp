@@ -1,7 +1,7 @@
 #include "desktop/RescueFile.h"
 
 #include "support/AppPaths.h"
-#include "support/SecureFile.h"
+#include "support/UniqueFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,9 +49,9 @@ std::optional<QString> RescueFile::write(const QString &name, const QByteArray &
     const QString stem = dot > 0 ? name.left(dot) : name;
     const QString suffix = dot > 0 ? name.mid(dot) : QString();
     for (const QString &folder : folders()) {
-        const QString path = SecureFile::unusedPath(QDir(folder).filePath(stem), suffix);
         QString error;
-        if (SecureFile::writeAtomically(path, bytes, &error)) {
+        if (const QString path = UniqueFile::writeStamped(QDir(folder).filePath(stem), suffix, bytes, &error);
+            !path.isEmpty()) {
             qCWarning(lcRescue).noquote() << "kept" << name << "in" << path;
             return path;
         }

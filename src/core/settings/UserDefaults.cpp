@@ -7,6 +7,7 @@
 #include "support/JsonFields.h"
 #include "support/JsonNumber.h"
 #include "support/SecureFile.h"
+#include "support/UniqueFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -282,10 +283,11 @@ void UserDefaults::preserveValue(const QString &key, const QJsonValue &old)
     m_preserved.append({key, old});
     if (m_path.isEmpty())
         return;
-    const QString target = SecureFile::unusedPath(m_path + u'.' + fileNamePart(key) + QStringLiteral(".corrupt-") + timestamp());
     const QByteArray bytes = QJsonDocument(QJsonObject{{key, old}}).toJson(QJsonDocument::Indented);
     QString error;
-    if (!SecureFile::writeAtomically(target, bytes, &error))
+    const QString target = UniqueFile::writeStamped(
+        m_path + u'.' + fileNamePart(key) + QStringLiteral(".corrupt-") + timestamp(), QString(), bytes, &error);
+    if (target.isEmpty())
         qCWarning(lcDefaults).noquote() << "could not keep the unreadable value of" << key << "aside:" << error;
     else
         qCInfo(lcDefaults).noquote() << "kept the unreadable value of" << key << "as" << target;

@@ -4,6 +4,7 @@
 #include "support/FileErrorText.h"
 #include "support/MemoryAdvice.h"
 #include "support/TemporaryFile.h"
+#include "support/UniqueFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -113,8 +114,8 @@ QString SecureFile::unusedPath(const QString &stem, const QString &suffix)
         struct stat st {};
         return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
     };
-    QString path = stem + suffix;
+    QString path = UniqueFile::stampedName(stem, suffix, 1);
     for (int number = 2; taken(path); ++number)
-        path = stem + u'-' + QString::number(number) + suffix;
+        path = UniqueFile::stampedName(stem, suffix, number);
     return path;
 }

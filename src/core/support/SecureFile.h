@@ -25,9 +25,8 @@ public:
     // later overwrite does not lose it. Returns the new path, or an empty string.
     static QString preserveCorrupt(const QString &path);
 
-    // `stem` + `suffix` when nothing is there (not even a dangling link), else the first
-    // free of `stem`-2 + `suffix`, -3, ...: a name stamped with the clock's time repeats
-    // when the clock is set back, a time zone or summer time ends, or two writes fall in
-    // one tick, and an earlier file of that name must not be replaced.
+    // The first name of UniqueFile::stampedName's series that nothing holds now (not even
+    // a dangling link), for a copy or a move that itself refuses to replace a file; a
+    // write goes through UniqueFile::writeStamped, which takes the name and writes in one.
     static QString unusedPath(const QString &stem, const QString &suffix = QString());
 };

@@ -4,10 +4,12 @@
 #include "support/TemporaryFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,23 +44,14 @@ Outcome writeExclusively(const QByteArray &path, const QByteArray &bytes, mode_t
     return Outcome::written;
 }
 
-} // namespace
-
-QString UniqueFile::candidateName(const QString &baseName, const QString &extension, int n)
-{
-    const QString suffix = QLatin1Char('.') + extension;
-    if (n <= 1)
-        return baseName + suffix;
-    return baseName + QLatin1Char(' ') + QString::number(n) + suffix;
-}
-
-QString UniqueFile::write(const QString &folder, const QString &baseName, const QString &extension,
-                          const QByteArray &bytes, QString *error)
+// Moves `bytes`, written in full to a temporary file in `folder`, to the first free name
+// that `name` gives for 1, 2, ... there.
+QString writeSeries(const QString &folder, const std::function<QString(int)> &name, const QByteArray &bytes,
+                    mode_t mode, QString *error)
 {
     QString ignored;
     QString &reason = error ? *error : ignored;
     const QDir dir(folder);
-    const mode_t mode = TemporaryFile::documentMode();
 
     // A hidden temporary name that no series name can take.
     TemporaryFile temporary(folder);
@@ -69,8 +62,8 @@ QString UniqueFile::write(const QString &folder, const QString &baseName, const 
     const QByteArray &temporaryPath = temporary.path();
 
     enum class Method { rename, link, exclusive } method = Method::rename;
-    for (int n = 1; n <= maximumCounter; ++n) {
-        const QString path = dir.filePath(candidateName(baseName, extension, n));
+    for (int n = 1; n <= UniqueFile::maximumCounter; ++n) {
+        const QString path = dir.filePath(name(n));
         const QByteArray target = QFile::encodeName(path);
         if (method == Method::rename) {
             if (::renameat2(AT_FDCWD, temporaryPath.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
@@ -104,4 +97,37 @@ QString UniqueFile::write(const QString &folder, const QString &baseName, const 
     }
     reason = systemError(EEXIST);
     return QString();
+}
+
+} // namespace
+
+QString UniqueFile::candidateName(const QString &baseName, const QString &extension, int n)
+{
+    const QString suffix = QLatin1Char('.') + extension;
+    if (n <= 1)
+        return baseName + suffix;
+    return baseName + QLatin1Char(' ') + QString::number(n) + suffix;
+}
+
+QString UniqueFile::stampedName(const QString &stem, const QString &suffix, int n)
+{
+    if (n <= 1)
+        return stem + suffix;
+    return stem + QLatin1Char('-') + QString::number(n) + suffix;
+}
+
+QString UniqueFile::write(const QString &folder, const QString &baseName, const QString &extension,
+                          const QByteArray &bytes, QString *error)
+{
+    return writeSeries(
+        folder, [&](int n) { return candidateName(baseName, extension, n); }, bytes, TemporaryFile::documentMode(),
+        error);
+}
+
+QString UniqueFile::writeStamped(const QString &stem, const QString &suffix, const QByteArray &bytes, QString *error)
+{
+    const QFileInfo where(stem);
+    const QString name = where.fileName();
+    return writeSeries(
+        where.path(), [&](int n) { return stampedName(name, suffix, n); }, bytes, S_IRUSR | S_IWUSR, error);
 }

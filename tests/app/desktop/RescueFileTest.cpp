@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -130,4 +132,26 @@ TEST_F(RescueFileTest, ANameWrittenAgainKeepsTheEarlierFile)
     EXPECT_EQ(contentOf(paths[0]), QByteArray("first end"));
     EXPECT_EQ(contentOf(paths[1]), QByteArray("second end"));
     EXPECT_EQ(contentOf(paths[2]), QByteArray("third end"));
+
+    // Ends that write one name at once (the notes' and an editor's drafts of one second
+    // from two threads) each keep theirs: a name found free and then written over by a
+    // rename let the last of them replace the others.
+    const QString again = QStringLiteral("unsaved-sticky-notes-20261218-010101.txt");
+    QList<QThread *> threads;
+    QList<std::optional<QString>> written(16);
+    for (int i = 0; i < 16; ++i) {
+        threads.append(QThread::create([&, i] { written[i] = RescueFile::write(again, QByteArray::number(i)); }));
+        threads.last()->start();
+    }
+    for (QThread *thread : threads) {
+        thread->wait();
+        delete thread;
+    }
+    QSet<QString> distinct;
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_TRUE(written[i].has_value());
+        EXPECT_EQ(contentOf(*written[i]), QByteArray::number(i));
+        distinct.insert(*written[i]);
+    }
+    EXPECT_EQ(distinct.size(), 16);
 }

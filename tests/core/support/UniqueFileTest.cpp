@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -83,6 +85,55 @@ TEST(UniqueFileTest, SeriesNames)
 {
     EXPECT_EQ(UniqueFile::candidateName(QStringLiteral("a b"), QStringLiteral("md"), 1), QStringLiteral("a b.md"));
     EXPECT_EQ(UniqueFile::candidateName(QStringLiteral("a b"), QStringLiteral("md"), 2), QStringLiteral("a b 2.md"));
+    EXPECT_EQ(UniqueFile::stampedName(QStringLiteral("a-1"), QStringLiteral(".txt"), 1), QStringLiteral("a-1.txt"));
+    EXPECT_EQ(UniqueFile::stampedName(QStringLiteral("a-1"), QStringLiteral(".txt"), 3), QStringLiteral("a-1-3.txt"));
+    EXPECT_EQ(UniqueFile::stampedName(QStringLiteral("a"), QString(), 2), QStringLiteral("a-2"));
+}
+
+// A file named by its time: private whatever the umask, and what holds its name or the
+// next ones already (a file, a link to nowhere, a folder) stays as it was.
+TEST(UniqueFileTest, StampedFilesArePrivateAndNeverReplaceOne)
+{
+    QTemporaryDir dir;
+    const QString stem = dir.filePath(QStringLiteral("unsaved-sticky-notes-20261218-010101"));
+    const QString suffix = QStringLiteral(".txt");
+    const mode_t mask = ::umask(0);
+    const QString first = UniqueFile::writeStamped(stem, suffix, "first");
+    ::umask(mask);
+    EXPECT_EQ(first, stem + suffix);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(first).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")), stem + QStringLiteral("-2.txt")));
+    EXPECT_EQ(UniqueFile::writeStamped(stem, suffix, "third"), stem + QStringLiteral("-3.txt"));
+    ASSERT_TRUE(QDir().mkdir(stem + QStringLiteral("-4.txt")));
+    EXPECT_EQ(UniqueFile::writeStamped(stem, suffix, "fifth"), stem + QStringLiteral("-5.txt"));
+    EXPECT_EQ(readTestFile(first), "first");
+    EXPECT_TRUE(QFileInfo(stem + QStringLiteral("-2.txt")).isSymLink());
+    EXPECT_EQ(readTestFile(stem + QStringLiteral("-3.txt")), "third");
+    EXPECT_EQ(readTestFile(stem + QStringLiteral("-5.txt")), "fifth");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 5);
+
+    // Writers of one stamp at once each keep their own file.
+    QList<QThread *> threads;
+    QStringList paths(8);
+    const QString same = dir.filePath(QStringLiteral("same"));
+    for (int i = 0; i < 8; ++i) {
+        threads.append(QThread::create([&, i] { paths[i] = UniqueFile::writeStamped(same, suffix, QByteArray::number(i)); }));
+        threads.last()->start();
+    }
+    for (QThread *thread : threads) {
+        thread->wait();
+        delete thread;
+    }
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(readTestFile(paths[i]), QByteArray::number(i));
+
+    // A folder that is not there: nothing written, and why.
+    QString error;
+    EXPECT_TRUE(UniqueFile::writeStamped(dir.filePath(QStringLiteral("missing/stem")), suffix, "x", &error).isEmpty());
+    EXPECT_FALSE(error.isEmpty());
 }
 
 } // namespace
