@@ -63,12 +63,12 @@ KINDS = {
     "markdown-dark-preview": ("measured", "rendered Markdown tables",
                               "Markdown tables made HTML by pandoc and drawn by Chromium in VS Code's dark preview "
                               "colours at 1x and 2x: rules under the header and between rows only, code spans, bold, "
-                              "columns set right and centred, a heading and a sentence above, a sentence below"),
+                              "links, columns set right and centred, a heading and a sentence above, a sentence below"),
     "pdf-invoice": ("measured", "tables in PDF pages",
-                    "an invoice written in LibreOffice Writer, exported to PDF and rasterised by pdftoppm at 110 and "
-                    "150 dpi, Chinese and English: seller, invoice number, date and buyer above the items, totals "
-                    "and a note below; every cell ruled or rules between rows under a tinted header; the whole page "
-                    "or cut to its text"),
+                    "an invoice written in LibreOffice Writer or Calc, exported to PDF and rasterised by pdftoppm at "
+                    "110 and 150 dpi, Chinese and English: seller, invoice number, date and buyer above the items, "
+                    "totals and a note below; every cell ruled or rules between rows under a tinted header; the whole "
+                    "page or cut to its text"),
 }
 
 # Contents, beside make_kindsets' own: what a file manager and a system monitor list.
@@ -762,6 +762,15 @@ def md_plans(rng):
     return [["Plan", "Price", "Storage", "Devices", "Support"]] + [list(p) for p in plans], 1, "plans"
 
 
+def md_expenses(rng):
+    items = ["高铁 上海—北京", "酒店 2 晚", "客户晚餐", "出租车", "会议注册费", "打印材料", "机票 北京—深圳"]
+    body = []
+    for item in rng.sample(items, 6):
+        body.append([f"2026-12-{rng.randint(1, 16):02d}", item, base.money(rng, 18, 4800), f"RC-{rng.randint(10000, 99999)}",
+                     rng.choice(["已批准", "待审批", "已退回"])])
+    return [["日期", "项目", "金额", "凭证", "状态"]] + body, 1, "expenses"
+
+
 MD_DARK_CSS = """
     html, body { margin: 0; background: #1e1e1e; }
     body { padding: 20px 26px; color: #d4d4d4; font: 14px/22px 'DejaVu Sans', 'Noto Sans CJK SC', sans-serif;
@@ -781,11 +790,13 @@ MD_DARK_CSS = """
 """
 
 
-def markdown_source(rows, title, intro, outro, align, code, bold):
+def markdown_source(rows, title, intro, outro, align, code, bold, links=()):
     def cell(text, c):
         text = text.replace("|", "\\|")
         if c in code:
             return f"`{text}`"
+        if c in links:
+            return f"[{text}](https://files.example.com/receipts/{text.lower()}.pdf)"
         return f"**{text}**" if c in bold else text
     marks = {"l": ":---", "r": "---:", "c": ":---:", "-": "---"}
     lines = [f"## {title}", "", intro, "",
@@ -794,8 +805,8 @@ def markdown_source(rows, title, intro, outro, align, code, bold):
     return "\n".join(lines + ["", outro, ""])
 
 
-def markdown_shot(rows, head, work, scale, title, intro, outro, align, code, bold):
-    source = markdown_source(rows, title, intro, outro, align, code, bold)
+def markdown_shot(rows, head, work, scale, title, intro, outro, align, code, bold, links=()):
+    source = markdown_source(rows, title, intro, outro, align, code, bold, links)
     body = subprocess.run(["pandoc", "-f", "gfm", "-t", "html"], input=source, check=True, capture_output=True,
                           text=True).stdout
     page = f"""<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8"><style>{MD_DARK_CSS}</style></head>
@@ -803,12 +814,13 @@ def markdown_shot(rows, head, work, scale, title, intro, outro, align, code, bol
     picture = base.cut(base.chromium_shot(page, scale, work), (0x1e, 0x1e, 0x1e), round(14 * scale))
     made = (f"Markdown (GitHub's) made HTML by pandoc, Chromium {scale}x in VS Code's dark preview colours, "
             f"a heading and a sentence above, a sentence below" + (", code spans" if code else "")
-            + (", bold" if bold else ""))
+            + (", bold" if bold else "") + (", links" if links else ""))
     return picture, made, [title, intro], [outro]
 
 
-def markdown_preview(scale, title, intro, outro, align, code=(), bold=()):
-    return lambda rows, head, work: markdown_shot(rows, head, work, scale, title, intro, outro, align, code, bold)
+def markdown_preview(scale, title, intro, outro, align, code=(), bold=(), links=()):
+    return lambda rows, head, work: markdown_shot(rows, head, work, scale, title, intro, outro, align, code, bold,
+                                                  links)
 
 
 # ---------------------------------------------------------------------------------------
@@ -898,6 +910,62 @@ def invoice_shot(rows, head, work, k, dpi, english, number, day, ruled, whole_pa
 
 def invoice(k, dpi, english=False, number="INV-2026-12-0387", day="2026-12-16", ruled=False, whole_page=False):
     return lambda rows, head, work: invoice_shot(rows, head, work, k, dpi, english, number, day, ruled, whole_page)
+
+
+def calc_invoice_shot(rows, head, work, k, dpi, number, day, whole_page):
+    """The invoice as a Calc sheet exported to PDF: the lines above and below are cells of
+    their own without borders, the items a ruled block of figures formatted as money."""
+    from openpyxl import Workbook
+    from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
+    _, above, below = invoice_document(rows, head, False, number, day, False)
+    k.clear_office(work)
+    book = Workbook()
+    sheet = book.active
+    family = "Noto Sans CJK SC"
+    columns = len(rows[0])
+    for r, (text, size, bold) in enumerate(zip(above, (16, 9, 13, 9, 9), (True, False, True, False, False))):
+        sheet.cell(row=r + 1, column=1, value=text).font = Font(name=family, size=size, bold=bold)
+        # A workbook from openpyxl has no row heights: Calc would keep a large line one line of 10 pt tall.
+        sheet.row_dimensions[r + 1].height = size * 1.6 + 2
+    top = len(above) + 2
+    thin = Side(style="thin", color="000000")
+    for r, row in enumerate(rows):
+        for c, text in enumerate(row):
+            value = text
+            if r >= head and c >= 3:
+                value = float(text.replace(",", "")) if "." in text else int(text)
+            cell = sheet.cell(row=top + r, column=c + 1, value=value)
+            cell.font = Font(name=family, size=10, bold=r < head)
+            cell.border = Border(left=thin, right=thin, top=thin, bottom=thin)
+            if isinstance(value, float):
+                cell.number_format = "#,##0.00"
+            if r < head:
+                cell.fill = PatternFill("solid", fgColor="FCE4D6")
+            cell.alignment = Alignment(horizontal="right" if r >= head and c >= 3 else "center" if r < head else "left",
+                                       vertical="center")
+    end = top + len(rows)
+    for r, text in enumerate(below):
+        cell = sheet.cell(row=end + 1 + r, column=columns if r < 3 else 1, value=text)
+        cell.font = Font(name=family, size=11 if r == 2 else 9, bold=r == 2)
+        cell.alignment = Alignment(horizontal="right" if r < 3 else "left")
+    for c, width in enumerate((6, 22, 6, 6, 13, 14)):
+        sheet.column_dimensions[base.column_name(c)].width = width
+    sheet.page_setup.orientation = "portrait"
+    sheet.page_setup.paperSize = sheet.PAPERSIZE_A4
+    sheet.page_setup.fitToWidth = 1
+    sheet.page_setup.fitToHeight = 0
+    sheet.sheet_properties.pageSetUpPr.fitToPage = True
+    source = os.path.join(work, "office.xlsx")
+    book.save(source)
+    shot = base.office_print(source, "calc", dpi, work)
+    picture = shot if whole_page else base.cut(shot, (255, 255, 255), dpi // 4)
+    made = (f"LibreOffice Calc exported to PDF, pdftoppm {dpi} dpi, an invoice, every cell of the items ruled under a "
+            f"tinted header, {'the whole page' if whole_page else 'cut to the page text'}")
+    return picture, made, above, below
+
+
+def calc_invoice(k, dpi, number, day, whole_page=False):
+    return lambda rows, head, work: calc_invoice_shot(rows, head, work, k, dpi, number, day, whole_page)
 
 
 # ---------------------------------------------------------------------------------------
@@ -1003,6 +1071,9 @@ def pictures(k):
         ("md-dark-plans-2x", "markdown-dark-preview", md_plans,
          dict(drawn=markdown_preview(2, "Pricing", "所有价格均含税，按月计费。", "Annual billing saves 20%.", "lrrcl",
                                      bold=(0,)))),
+        ("md-dark-expenses-1x", "markdown-dark-preview", md_expenses,
+         dict(drawn=markdown_preview(1, "12 月报销", "以下费用已提交财务，合计以系统为准。", "凭证链接 30 天内有效。", "llrlc",
+                                     links=(3,)))),
         ("pdf-invoice-110dpi-page", "pdf-invoice", invoice_items,
          dict(drawn=invoice(k, 110, whole_page=True))),
         ("pdf-invoice-en-110dpi", "pdf-invoice", invoice_items_en,
@@ -1011,6 +1082,10 @@ def pictures(k):
          dict(drawn=invoice(k, 150, number="INV-2026-12-0412", day="2026-12-17", ruled=True))),
         ("pdf-invoice-en-150dpi-page", "pdf-invoice", invoice_items_en,
          dict(drawn=invoice(k, 150, english=True, number="INV-10431", day="2026-12-17", whole_page=True))),
+        ("pdf-invoice-calc-110dpi", "pdf-invoice", invoice_items,
+         dict(drawn=calc_invoice(k, 110, "INV-2026-12-0433", "2026-12-18"))),
+        ("pdf-invoice-calc-150dpi-page", "pdf-invoice", invoice_items,
+         dict(drawn=calc_invoice(k, 150, "INV-2026-12-0398", "2026-12-16", whole_page=True))),
     ]
 
 
