@@ -21,6 +21,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // The text in at most `lines` lines of `width`, the last one ending in "…" when the text
@@ -150,6 +152,8 @@ AIResultView::AIResultView(AIResultModel &model, ClipboardWriter &clipboard, QWi
     showHeader();
     fillEditor();
     showState();
+    // The window opens on "取消" of the run it starts.
+    m_runButton->setFocus(Qt::OtherFocusReason);
 
     // A reply the user worked on is asked about at the program's end until it is saved.
     m_unsaved = UnsavedEdits::add({
@@ -209,6 +213,10 @@ void AIResultView::showState()
                                   : Localization::text(QT_TRANSLATE_NOOP("Vastel", "保存为新记录")));
     m_saveButton->setEnabled(hasReply && !m_saved);
     m_copyButton->setEnabled(hasReply);
+    // A run that ends in a reply hands the keyboard from "取消" to the reply: left on the
+    // button, now "重试", Enter or Space would throw the reply away for another run.
+    if (std::exchange(m_wasBusy, busy) && !busy && hasReply && focusWidget() == m_runButton)
+        m_editor->setFocus(Qt::OtherFocusReason);
 }
 
 void AIResultView::showResult(bool edited)

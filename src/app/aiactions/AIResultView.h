@@ -71,6 +71,8 @@ private:
     UnsavedEdits::Registration m_unsaved;
     // The editor is being filled from the model: its change is not the user's edit.
     bool m_filling = false;
+    // Whether the state shown last was a run under way.
+    bool m_wasBusy = false;
     QLabel *m_header = nullptr;
     QStackedWidget *m_body = nullptr;
     QLabel *m_progressLabel = nullptr;

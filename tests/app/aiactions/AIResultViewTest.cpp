@@ -1,5 +1,6 @@
 #include "ai/AIInstruction.h"
 #include "AITestSupport.h"
+#include "PlatformTestSupport.h"
 #include "aiactions/AIResultView.h"
 #include "appearance/SystemColor.h"
 #include "desktop/UnsavedEdits.h"
@@ -139,6 +140,43 @@ TEST(AIResultView, SaveAddsTheEditedReplyOnceAndCopyWritesItMarked)
     w.view.activateWindow();
     QTest::keyClick(w.view.editor(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(w.pasteboard.writes().size(), 2);
+}
+
+// The window from the keyboard: while the request runs the keyboard is on "取消"; a reply
+// takes it over (left on the button, now "重试", Enter would throw the reply away), a
+// failure leaves it on "重试"; Tab goes down the window, the reply before the buttons.
+TEST(AIResultView, TheKeyboardFollowsTheRunAndGoesDownTheWindow)
+{
+    Window w({hang(), status(500), chat(QStringLiteral("要点：收入增长。"))});
+    QApplication::setActiveWindow(&w.view);
+    w.model.run();
+    runEventLoopFor(30);
+    ASSERT_EQ(QApplication::focusWidget(), w.view.runButton());
+    EXPECT_EQ(w.run(), QStringLiteral("取消"));
+    ASSERT_TRUE(FakeChatServer::waitFor([&] { return w.server.requests().size() == 1; }));
+    QTest::keyClick(w.view.runButton(), Qt::Key_Space);
+    ASSERT_TRUE(w.settled());
+    // Cancelled, then failed: "重试" is what the keyboard is for.
+    EXPECT_EQ(QApplication::focusWidget(), w.view.runButton());
+    QTest::keyClick(w.view.runButton(), Qt::Key_Space);
+    ASSERT_TRUE(w.settled());
+    ASSERT_EQ(w.view.body(), AIResultView::Body::error);
+    EXPECT_EQ(QApplication::focusWidget(), w.view.runButton());
+
+    QTest::keyClick(w.view.runButton(), Qt::Key_Space);
+    ASSERT_TRUE(w.settled());
+    ASSERT_EQ(w.view.body(), AIResultView::Body::editor);
+    EXPECT_EQ(QApplication::focusWidget(), w.view.editor());
+    QWidget *const order[] = {w.view.runButton(), w.view.saveButton(), w.view.copyButton(), w.view.editor()};
+    for (QWidget *next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+    }
+    // Enter in the reply breaks its line; it starts no run.
+    QTest::keyClick(w.view.editor(), Qt::Key_Return);
+    EXPECT_EQ(w.model.result().count(u'\n'), 1);
+    EXPECT_FALSE(w.model.busy());
+    EXPECT_EQ(w.server.requests().size(), 3);
 }
 
 TEST(AIResultView, EveryReplyIsHeldInShortParagraphsAndReadBackWhole)
