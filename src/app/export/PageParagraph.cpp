@@ -1,5 +1,6 @@
 #include "export/PageParagraph.h"
 
+#include "export/LayoutMarks.h"
 #include "export/PageFonts.h"
 
 #include <QPainter>
@@ -22,6 +23,7 @@ PageParagraph::PageParagraph(QString text, QList<QTextLayout::FormatRange> forma
     , m_font(font)
     , m_look(look)
 {
+    LayoutMarks::breakLongRuns(m_text, m_formats);
 }
 
 PageParagraph::~PageParagraph()

@@ -1,5 +1,6 @@
 #include "export/PageTable.h"
 
+#include "export/LayoutMarks.h"
 #include "export/PageFonts.h"
 #include "export/PageLook.h"
 #include "documents/ColumnWidths.h"
@@ -41,19 +42,7 @@ void keepNumbersWhole(QString &text, QList<QTextLayout::FormatRange> &formats)
                 joins.append(i + 1);
         }
     }
-    if (joins.isEmpty())
-        return;
-    const auto shift = [&](qsizetype at) {
-        return qsizetype(std::upper_bound(joins.begin(), joins.end(), at) - joins.begin());
-    };
-    for (QTextLayout::FormatRange &range : formats) {
-        const qsizetype end = range.start + range.length;
-        const qsizetype start = range.start + std::lower_bound(joins.begin(), joins.end(), range.start + 1) - joins.begin();
-        range.length = int(std::max<qsizetype>(0, end + shift(end - 1) - start));
-        range.start = int(start);
-    }
-    for (auto at = joins.crbegin(); at != joins.crend(); ++at)
-        text.insert(*at, QChar(0x2060));
+    LayoutMarks::insert(text, formats, joins, QChar(0x2060));
 }
 
 // ... drawn `scale` times the size of the page's text.
@@ -66,6 +55,7 @@ std::unique_ptr<QTextLayout> cellLayout(const TableCell &cell, const PageLook &l
     else
         look.appendRuns(cell, &text, &formats);
     keepNumbersWhole(text, formats);
+    LayoutMarks::breakLongRuns(text, formats);
     for (QTextLayout::FormatRange &range : formats)
         range.format.setFont(scaled(range.format.font(), scale));
     auto layout = std::make_unique<QTextLayout>(text, scaled(header ? look.boldFont : look.bodyFont, scale),

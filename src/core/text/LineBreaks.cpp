@@ -68,6 +68,31 @@ QList<LineBreaks::Range> LineBreaks::numberTokens(QStringView text)
     return tokens;
 }
 
+QList<qsizetype> LineBreaks::breaksInLongRuns(QStringView text, qsizetype longest)
+{
+    QList<qsizetype> added;
+    if (text.size() <= longest || longest < 2)
+        return added;
+    qsizetype from = 0;
+    const auto breakUp = [&](qsizetype end) {
+        for (qsizetype at = from + longest; at < end; at += longest) {
+            qsizetype place = at;
+            while (place > from + 1 && (text[place].isLowSurrogate() || text[place].isMark()))
+                --place;
+            added.append(place);
+            at = place;
+        }
+    };
+    for (const qsizetype at : positions(text)) {
+        if (at - from > longest)
+            breakUp(at);
+        from = at;
+    }
+    if (text.size() - from > longest)
+        breakUp(text.size());
+    return added;
+}
+
 QList<qsizetype> LineBreaks::positionsKeepingNumbers(QStringView text)
 {
     QList<qsizetype> breaks = positions(text);

@@ -27,6 +27,13 @@ public:
     static QList<qsizetype> positions(QStringView text);
     // The same without the positions inside the text's number tokens.
     static QList<qsizetype> positionsKeepingNumbers(QStringView text);
+    // Where to add a break opportunity so that no stretch of `text` between two goes on
+    // for more than `longest` characters (a data URL, a hash, a line of one letter): every
+    // `longest` characters of such a stretch, moved back off a low surrogate or a mark.
+    // Qt's line breaker looks for a word's end before it breaks a word anywhere, to the
+    // end of the word for each line, so a line of a megabyte without a space took it
+    // seconds a line.
+    static QList<qsizetype> breaksInLongRuns(QStringView text, qsizetype longest);
     // The number tokens of `text`: runs of Latin letters, digits and the marks numbers
     // are written with (+-./:,%#_ and the like) that hold a digit, at most longestToken
     // long, without the full stop or comma that ends a sentence after them.

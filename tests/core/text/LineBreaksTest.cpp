@@ -94,3 +94,25 @@ TEST(LineBreaksTest, EachThreadCutsWithItsOwnIterator)
         thread->wait();
     EXPECT_EQ(wrong, 0);
 }
+
+// A stretch with nowhere to break gets a break every `longest` characters, never between
+// the halves of a surrogate pair or before a mark; text that breaks often enough gets none.
+TEST(LineBreaksTest, LongRunsGetABreakEverySoOften)
+{
+    // A letter: no break around it, as there is around an emoji.
+    const QString astral = QStringLiteral("\U0001D400");
+    const struct {
+        const char *what;
+        QString text;
+        QList<qsizetype> expected;
+    } cases[] = {
+        {"short", QString(9, u'x'), {}},
+        {"words", QStringLiteral("abc def ghi jkl mno ").repeated(20), {}},
+        {"one run", QString(25, u'x'), {10, 20}},
+        {"a run after words", QStringLiteral("ab cd ") + QString(12, u'x'), {16}},
+        {"a surrogate pair at the place", QString(9, u'x') + astral + QString(9, u'x'), {9, 19}},
+        {"a mark at the place", QString(9, u'x') + QStringLiteral("e\u0301") + QString(9, u'x'), {9, 19}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LineBreaks::breaksInLongRuns(c.text, 10), c.expected) << c.what;
+}
