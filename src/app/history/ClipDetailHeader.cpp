@@ -1,6 +1,7 @@
 #include "history/ClipDetailHeader.h"
 
 #include "appearance/SymbolIcon.h"
+#include "appearance/SystemColor.h"
 #include "appearance/VastelBrandStyle.h"
 #include "clipmenu/CleanURLMenu.h"
 #include "clipmenu/HistoryClipMenu.h"
@@ -136,20 +137,24 @@ QToolButton *iconButton(const char *objectName, QWidget *parent)
     return button;
 }
 
-// The symbol in the text colour (so it shows on a dark window too), or the title for a
-// symbol without a drawing.
+// The symbol in the button's text colour, drawn again whenever the button's palette
+// changes (so it shows on a dark window too, and after a switch between light and dark),
+// or the title for a symbol without a drawing.
 void setFace(QToolButton *button, const QString &symbol, const QString &title)
 {
-    QIcon icon;
-    const QPixmap tinted = SymbolIcon::tinted(symbol, button->iconSize().width(),
-                                              button->palette().color(QPalette::ButtonText), button->devicePixelRatioF());
-    if (!tinted.isNull())
-        icon.addPixmap(tinted);
-    button->setIcon(icon);
     button->setText(title);
     button->setToolTip(title);
     button->setAccessibleName(title);
-    button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    SystemColor::follow(button, [button, symbol] {
+        QIcon icon;
+        const QPixmap tinted = SymbolIcon::tinted(symbol, button->iconSize().width(),
+                                                  button->palette().color(QPalette::ButtonText),
+                                                  button->devicePixelRatioF());
+        if (!tinted.isNull())
+            icon.addPixmap(tinted);
+        button->setIcon(icon);
+        button->setToolButtonStyle(icon.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    });
 }
 
 } // namespace
@@ -301,14 +306,6 @@ QPushButton *ClipDetailHeader::textButton(const char *title, const char *objectN
     if (symbol)
         button->setIcon(SymbolIcon::icon(QString::fromLatin1(symbol)));
     return button;
-}
-
-void ClipDetailHeader::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    // The symbols are drawn in the text colour of the moment.
-    if (event->type() == QEvent::PaletteChange)
-        setItem(m_item);
 }
 
 QWidget *ClipDetailHeader::control(const QString &name) const

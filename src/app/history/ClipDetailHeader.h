@@ -50,9 +50,6 @@ public:
     // "<source> · <date and time>" in the user's locale.
     static QString metadata(const ClipItem &item);
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     QPushButton *textButton(const char *title, const char *objectName, const char *symbol = nullptr);
     void buildMoreMenu();

@@ -15,6 +15,7 @@
 #include "history/HistorySidebarModel.h"
 #include "history/HistoryView.h"
 #include "history/WelcomeView.h"
+#include "preview/MarkdownPreview.h"
 #include "settings/Localization.h"
 #include "shell/StatusMenuModel.h"
 #include "sync/SyncMerge.h"
@@ -33,7 +34,10 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimeZone>
 #include <QToolButton>
+
+#include <memory>
 
 
 namespace {
@@ -582,6 +586,66 @@ TEST_F(HistoryViewTest, TheRecordingSymbolFollowsASwitchOfAppearance)
                                     .toImage();
         EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied),
                   expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+}
+
+// One history window with a clip of each kind of detail selected (a Markdown text, a
+// picture, files), built under the application palette of the moment. The clips' dates
+// are fixed, so that two windows made a moment apart show the same.
+struct HistoryScene {
+    explicit HistoryScene(int kind)
+    {
+        f.connectAll();
+        ClipItem shown = kind == 0 ? storetest::storedTextClip(QStringLiteral("# 周报\n\n- **下一步**：晾衣架"))
+                         : kind == 1 ? imageClip()
+                                     : filesClip({QStringLiteral("/tmp/vastel-no-such-file.txt")});
+        QList<ClipItem> clips{shown};
+        for (int i = 0; i < 4; ++i)
+            clips << storetest::storedTextClip(QStringLiteral("clip %1").arg(i));
+        for (qsizetype i = 0; i < clips.size(); ++i)
+            clips[i].createdAt = QDateTime(QDate(2026, 3, 1), QTime(9, 30), QTimeZone::utc()).addSecs(-60 * i);
+        f.setHistory(clips);
+        view.resize(1000, 700);
+        view.show();
+        runEventLoopFor(300);
+    }
+    // The window, with the rendered page (another engine's drawing) left out.
+    QImage picture()
+    {
+        QImage shot = view.grab().toImage();
+        QPainter painter(&shot);
+        for (const QWidget *page : view.findChildren<MarkdownPreview *>()) {
+            if (page->isVisible())
+                painter.fillRect(QRect(page->mapTo(&view, QPoint(0, 0)), page->size()), Qt::magenta);
+        }
+        return shot;
+    }
+    RouterFixture f;
+    HistoryView view{f.store, f.shortcuts, f.router, f.workspace};
+};
+
+// The window open while the desktop switches between light and dark draws as one opened
+// in the new appearance: the detail header's pin and trash symbols stayed in the old text
+// colour (black on the dark window, near white on the light one).
+TEST(HistoryLiveThemeTest, AnOpenWindowDrawsAsOneOpenedInTheNewAppearance)
+{
+    PaletteGuard guard;
+    for (const int kind : {0, 1, 2}) {
+        for (const bool toDark : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("detail %1, %2").arg(kind).arg(toDark ? "to dark" : "to light").toStdString());
+            QApplication::setPalette(toDark ? AppAppearance::lightPalette() : AppAppearance::darkPalette());
+            auto open = std::make_unique<HistoryScene>(kind);
+            QApplication::setPalette(toDark ? AppAppearance::darkPalette() : AppAppearance::lightPalette());
+            runEventLoopFor(100);
+            const QImage seen = open->picture();
+            open.reset();
+            const QImage expected = HistoryScene(kind).picture();
+            const QString name = QStringLiteral("history-live-%1-%2").arg(kind).arg(toDark ? "dark" : "light");
+            keepScreenshot(seen, name);
+            keepScreenshot(expected, name + QStringLiteral("-fresh"));
+            ASSERT_EQ(seen.size(), expected.size());
+            EXPECT_EQ(differingPixels(seen, expected), 0);
+        }
     }
 }
 
