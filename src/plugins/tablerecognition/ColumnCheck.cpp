@@ -1,5 +1,7 @@
 #include "ColumnCheck.h"
 
+#include "AmountForm.h"
+
 #include <QHash>
 #include <QSet>
 #include <QRegularExpression>
@@ -27,6 +29,29 @@ QChar kind(QChar c)
     if (c.isLower())
         return u'a';
     return c;
+}
+
+QChar scriptKind(QChar c)
+{
+    if (c.isDigit())
+        return u'9';
+    if (c.isLetter())
+        return c.unicode() < 0x2E80 ? u'a' : u'C';
+    if (c.isSpace())
+        return u' ';
+    return c;
+}
+
+// `text` by `kindOf` its characters, a run of one of `runKinds` as one.
+QString runsOf(const QString &text, QChar (*kindOf)(QChar), QStringView runKinds)
+{
+    QString out;
+    for (const QChar c : text) {
+        const QChar k = kindOf(c);
+        if (out.isEmpty() || out.back() != k || !runKinds.contains(k))
+            out += k;
+    }
+    return out;
 }
 
 // What a character may have been before Tesseract misread it.
@@ -103,14 +128,12 @@ std::optional<QString> reshaped(const QString &text, const QString &wanted,
 
 QString ColumnCheck::shape(const QString &text)
 {
-    QString out;
-    for (const QChar c : text) {
-        const QChar k = kind(c);
-        const bool run = k == u'A' || k == u'a' || k == u'9' || k == u'C';
-        if (!(run && !out.isEmpty() && out.back() == k))
-            out += k;
-    }
-    return out;
+    return runsOf(text, kind, u"Aa9C");
+}
+
+QString ColumnCheck::scriptShape(const QString &text)
+{
+    return runsOf(text, scriptKind, u"a9C ");
 }
 
 namespace {
@@ -633,8 +656,8 @@ bool ColumnCheck::hasBrokenForm(const QString &text)
     // A letter alone before an amount grouped by thousands: a currency sign read as one
     // ("-E694,640.81" for -€694,640.81, a euro at 9 px by nearest neighbour). A code's
     // letters are never followed by a thousands comma.
-    static const QRegularExpression letterBeforeAmount(
-        QStringLiteral("(?:^|[\\s\\-−+(])[A-Za-z]\\d{1,3}(?:,\\d{3})+(?:\\.\\d+)?(?![\\d,])"));
+    static const QRegularExpression letterBeforeAmount(QStringLiteral("(?:^|[\\s\\-−+(])[A-Za-z]") + AmountForm::groupedDigits()
+                                                       + QStringLiteral("(?:\\.\\d+)?(?![\\d,])"));
     return text.contains(markWithoutFraction) || ((opened > closed || unpaired) && hasDigit(text))
         || isAddressWithSpace(text) || hasImpossibleDate(text) || text.contains(letterBeforeAmount);
 }

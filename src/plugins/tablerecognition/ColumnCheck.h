@@ -15,8 +15,12 @@
 // answers some of Tesseract's own doubts: what it vouches for is not doubted.
 struct ColumnCheck {
     // The shape of a text: runs of capitals "A", of small letters "a", of digits "9", of
-    // Chinese characters "C", every other character as it is.
+    // Chinese characters "C", every other character as it is (a code's: "SO-97180").
     static QString shape(const QString &text);
+    // The shape of a text by script alone: runs of digits "9", of letters before the CJK
+    // blocks "a" whatever their case, of letters after them "C", of spaces one " ", every
+    // other character as it is (a figure's with its unit: "373.6 KB" and "2.8 GB" alike).
+    static QString scriptShape(const QString &text);
     // The column's texts (empty ones are no cells) with the misreads put right.
     static QStringList corrected(const QStringList &column);
     // Whether putting `read` right as `corrected` made a digit of what was read as none

@@ -1,5 +1,7 @@
 #include "LayoutDoubt.h"
 
+#include "ColumnCheck.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -181,7 +183,7 @@ std::vector<bool> LayoutDoubt::doubted(const std::vector<Cell> &cells)
     std::map<int, std::map<QString, int>> shapesIn;
     for (const Cell &cell : cells) {
         if (cell.rows.lower > 0 && cell.columns.count() == 1 && figures(cell.text) > 0)
-            ++shapesIn[cell.columns.lower][shapeOf(cell.text)];
+            ++shapesIn[cell.columns.lower][ColumnCheck::scriptShape(cell.text)];
     }
     int asBelow = 0;
     for (const Cell &cell : cells) {
@@ -189,7 +191,7 @@ std::vector<bool> LayoutDoubt::doubted(const std::vector<Cell> &cells)
             continue;
         const std::map<QString, int> &shapes = shapesIn[cell.columns.lower];
         const auto usual = std::max_element(shapes.begin(), shapes.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
-        if (usual != shapes.end() && usual->first == shapeOf(cell.text) && usual->second * 2 >= withFigures[cell.columns.lower].second)
+        if (usual != shapes.end() && usual->first == ColumnCheck::scriptShape(cell.text) && usual->second * 2 >= withFigures[cell.columns.lower].second)
             ++asBelow;
     }
     if (asBelow >= 2 && asBelow * 3 >= figureColumns * 2) {
@@ -197,15 +199,4 @@ std::vector<bool> LayoutDoubt::doubted(const std::vector<Cell> &cells)
             doubt[j] = !cells[j].text.isEmpty();
     }
     return doubt;
-}
-
-QString LayoutDoubt::shapeOf(const QString &text)
-{
-    QString shape;
-    for (const QChar ch : text) {
-        const QChar kind = ch.isDigit() ? QChar(u'9') : ch.isLetter() ? QChar(ch.unicode() < 0x2E80 ? u'a' : u'字') : ch.isSpace() ? QChar(u' ') : ch;
-        if (shape.isEmpty() || shape.back() != kind || !(kind == u'9' || kind == u'a' || kind == u'字' || kind == u' '))
-            shape.append(kind);
-    }
-    return shape;
 }

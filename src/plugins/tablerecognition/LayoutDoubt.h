@@ -34,7 +34,4 @@ public:
     // The values `text` holds: its figures, a date and the time after it one ("2026-01-19
     // 21:48"), a figure and its unit one ("4.2 KB"); "163 bytes 2026-01-19 21:48" two.
     static int values(const QString &text);
-    // What kinds of characters `text` runs through, each run of digits, of letters or of
-    // Chinese characters one: "77,538.72" and "9,688.31" alike, "2026" not.
-    static QString shapeOf(const QString &text);
 };

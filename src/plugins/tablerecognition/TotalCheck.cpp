@@ -1,5 +1,7 @@
 #include "TotalCheck.h"
 
+#include "AmountForm.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -17,7 +19,7 @@ constexpr std::array<std::pair<int, int>, 13> lookAlikeDigits = {{
 
 struct Figure {
     int row = 0;
-    TotalCheck::Amount amount;
+    AmountForm amount;
     bool negative = false;
     QString digits; // as written, leading zeros and all
 };
@@ -71,29 +73,6 @@ bool explains(const Figure &f, long long needed, int decimals)
 
 } // namespace
 
-std::optional<TotalCheck::Amount> TotalCheck::amountOf(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral(
-        "^(?<open>\\()?(?<sign>[-\u2212])?[¥$€£]?(?<after>[-\u2212])?(?<int>\\d{1,3}(?:,\\d{3})+|\\d+)(?:\\.(?<dec>\\d+))?(?<close>\\))?$"));
-    const QString trimmed = QString(text).remove(u' ');
-    const QRegularExpressionMatch match = form.match(trimmed);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const bool bracketed = match.hasCaptured(u"open");
-    if (bracketed != match.hasCaptured(u"close"))
-        return std::nullopt;
-    const QString digits = match.captured(u"int").remove(u',') + match.captured(u"dec");
-    // Within what a long long holds once brought to another figure's decimals.
-    if (digits.size() > 13 || match.captured(u"dec").size() > 4)
-        return std::nullopt;
-    Amount amount;
-    amount.decimals = int(match.captured(u"dec").size());
-    amount.units = digits.toLongLong();
-    if (bracketed || match.hasCaptured(u"sign") || match.hasCaptured(u"after"))
-        amount.units = -amount.units;
-    return amount;
-}
-
 bool TotalCheck::labelsTotal(const QString &text)
 {
     static const QRegularExpression label(QStringLiteral(
@@ -118,7 +97,7 @@ QList<QList<bool>> TotalCheck::doubted(const QList<QStringList> &rows)
             continue;
         const qsizetype labelColumn = labelAt - rows[r].begin();
         for (qsizetype c = labelColumn + 1; c < columns; ++c) {
-            const std::optional<Amount> totalAmount = amountOf(textAt(r, c));
+            const std::optional<AmountForm> totalAmount = AmountForm::of(textAt(r, c));
             if (!totalAmount)
                 continue;
             // The figures right above, up to the header or the total before: every cell
@@ -129,11 +108,11 @@ QList<QList<bool>> TotalCheck::doubted(const QList<QStringList> &rows)
                 const QString text = textAt(b, c);
                 if (text.trimmed().isEmpty())
                     continue;
-                const std::optional<Amount> amount = amountOf(text);
+                const std::optional<AmountForm> amount = AmountForm::of(text);
                 if (!amount) {
                     // The header: a body row above it would be one not read as a figure.
                     for (qsizetype h = b - 1; h >= above && read; --h)
-                        read = textAt(h, c).trimmed().isEmpty() || !amountOf(textAt(h, c));
+                        read = textAt(h, c).trimmed().isEmpty() || !AmountForm::of(textAt(h, c));
                     break;
                 }
                 body.push_back({int(b), *amount, amount->units < 0, digitsOf(text)});

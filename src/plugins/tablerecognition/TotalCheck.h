@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 // A total row held against the figures above it. Both readers may agree on a digit drawn
 // small ("¥6,860.66" for ¥6,800.00 read alike), and then nothing in the cell doubts it;
 // but where a row is labelled as a total ("合计", "Total") and a column's figures above
@@ -17,14 +15,6 @@
 // ratio, an average, a total over rows not shown) is no sum, and doubts nothing.
 class TotalCheck {
 public:
-    // A figure written as an amount: digits with thousands grouped by commas or not, a
-    // decimal point, a sign or a currency sign before it, a negative in brackets. Its value
-    // in units of its last decimal place, and how many decimals it has.
-    struct Amount {
-        long long units = 0;
-        int decimals = 0;
-    };
-    static std::optional<Amount> amountOf(const QString &text);
     // Whether a row's first text labels it as a total ("合计", "总计", "小计", "Total",
     // "Sum", "Gesamt").
     static bool labelsTotal(const QString &text);

@@ -460,3 +460,20 @@ TEST(ColumnDoubts, SpacesUnitsAsTheirLineDoes)
     EXPECT_EQ(plain.cells[15].text, QStringLiteral("8m")); // down its column
     EXPECT_EQ(plain.cells[13].text, QStringLiteral("2 kg"));
 }
+
+TEST(ColumnDoubts, ShapesByCaseForCodesAndByScriptForFigures)
+{
+    // A code's shape tells capitals from small letters and keeps each space.
+    EXPECT_EQ(ColumnCheck::shape(QStringLiteral("SO-97180")), ColumnCheck::shape(QStringLiteral("PK-2")));
+    EXPECT_NE(ColumnCheck::shape(QStringLiteral("SO-97180")), ColumnCheck::shape(QStringLiteral("So-97180")));
+    EXPECT_NE(ColumnCheck::shape(QStringLiteral("4 KB")), ColumnCheck::shape(QStringLiteral("4  KB")));
+    // A figure's by script runs digits, letters of any case, Chinese and spaces together.
+    EXPECT_EQ(ColumnCheck::scriptShape(QStringLiteral("77,538.72")), ColumnCheck::scriptShape(QStringLiteral("9,688.31")));
+    EXPECT_EQ(ColumnCheck::scriptShape(QStringLiteral("373.6 KB")), ColumnCheck::scriptShape(QStringLiteral("2.8 kB")));
+    EXPECT_EQ(ColumnCheck::scriptShape(QStringLiteral("4 KB")), ColumnCheck::scriptShape(QStringLiteral("4  KB")));
+    EXPECT_EQ(ColumnCheck::scriptShape(QStringLiteral("12 月份")), ColumnCheck::scriptShape(QStringLiteral("3 季度")));
+    EXPECT_NE(ColumnCheck::scriptShape(QStringLiteral("2024")), ColumnCheck::scriptShape(QStringLiteral("1,234.50")));
+    EXPECT_NE(ColumnCheck::scriptShape(QStringLiteral("163 bytes")), ColumnCheck::scriptShape(QStringLiteral("373.6 KB")));
+    EXPECT_NE(ColumnCheck::scriptShape(QStringLiteral("12 月")), ColumnCheck::scriptShape(QStringLiteral("12 M")));
+}
+

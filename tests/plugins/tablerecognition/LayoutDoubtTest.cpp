@@ -180,14 +180,6 @@ TEST(LayoutDoubt, MarksEveryCellWhereTheFirstRowHoldsFiguresAsTheBodyDoes)
     EXPECT_TRUE(doubtedTexts(fileList(years)).empty());
 }
 
-TEST(LayoutDoubt, ShapesRunDigitsLettersAndChineseTogether)
-{
-    EXPECT_EQ(LayoutDoubt::shapeOf(QStringLiteral("77,538.72")), LayoutDoubt::shapeOf(QStringLiteral("9,688.31")));
-    EXPECT_EQ(LayoutDoubt::shapeOf(QStringLiteral("373.6 KB")), LayoutDoubt::shapeOf(QStringLiteral("2.8 GB")));
-    EXPECT_NE(LayoutDoubt::shapeOf(QStringLiteral("2024")), LayoutDoubt::shapeOf(QStringLiteral("1,234.50")));
-    EXPECT_NE(LayoutDoubt::shapeOf(QStringLiteral("163 bytes")), LayoutDoubt::shapeOf(QStringLiteral("373.6 KB")));
-}
-
 TEST(LayoutDoubt, CountsFiguresNotWordsWithDigitsInThem)
 {
     const std::pair<QString, int> cases[] = {

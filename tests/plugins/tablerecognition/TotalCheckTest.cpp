@@ -26,34 +26,8 @@ Positions doubtedAt(const QList<QList<bool>> &doubted)
 
 } // namespace
 
-TEST(TotalCheck, ReadsAmountsAsWritten)
+TEST(TotalCheck, TellsATotalsLabel)
 {
-    const struct Case {
-        QString text;
-        std::optional<long long> units;
-        int decimals = 0;
-    } cases[] = {
-        {QStringLiteral("¥18,624.59"), 1862459, 2},
-        {QStringLiteral("-$1,043.31"), -104331, 2},
-        {QStringLiteral("$-12.50"), -1250, 2},
-        {QStringLiteral("(1,200.00)"), -120000, 2},
-        {QStringLiteral("2,315,000"), 2315000, 0},
-        {QStringLiteral("0.05"), 5, 2},
-        {QStringLiteral("103.0%"), std::nullopt},
-        {QStringLiteral("1,23,45"), std::nullopt},
-        {QStringLiteral("(12.00"), std::nullopt},
-        {QStringLiteral("2025-10-09"), std::nullopt},
-        {QStringLiteral("¥S87.95"), std::nullopt},
-        {QString(), std::nullopt},
-    };
-    for (const Case &c : cases) {
-        const std::optional<TotalCheck::Amount> amount = TotalCheck::amountOf(c.text);
-        ASSERT_EQ(amount.has_value(), c.units.has_value()) << c.text.toStdString();
-        if (amount) {
-            EXPECT_EQ(amount->units, *c.units) << c.text.toStdString();
-            EXPECT_EQ(amount->decimals, c.decimals) << c.text.toStdString();
-        }
-    }
     for (const char *label : {"合计", "合 计", "总计：", "小计", "Total", "TOTAL", "Grand total", "Sum", "Summe"})
         EXPECT_TRUE(TotalCheck::labelsTotal(QString::fromUtf8(label))) << label;
     for (const char *label : {"合计人数", "Totals by region", "Subtotal rate", "Sumatra", ""})

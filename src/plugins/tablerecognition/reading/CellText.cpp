@@ -1,5 +1,7 @@
 #include "CellText.h"
 
+#include "AmountForm.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -320,10 +322,12 @@ QString CellText::tidy(const QString &raw)
         // Tesseract leaves a space where a fixed-width font spaces out a number's comma
         // or point ("¥18 ,154"), and reads the yuan sign before an amount as "Y".
         static const QRegularExpression spacedNumber(QStringLiteral("(?<=\\d) (?=[,.] ?\\d)|(?<=\\d[,.]) (?=\\d)"));
-        static const QRegularExpression yuan(QStringLiteral("^Y(?=\\d{1,3}([, ]\\d{3})+(\\.\\d+)?$)"));
+        static const QRegularExpression yuan(QStringLiteral("^Y(?=") + AmountForm::groupedDigits(QStringLiteral(", "))
+                                             + QStringLiteral("(\\.\\d+)?$)"));
         // Yuan amounts are grouped by commas: a space between groups of three is a comma
         // that was not seen.
-        static const QRegularExpression yuanAmount(QStringLiteral("^¥\\d{1,3}([, ]\\d{3})+(\\.\\d+)?$"));
+        static const QRegularExpression yuanAmount(QStringLiteral("^¥") + AmountForm::groupedDigits(QStringLiteral(", "))
+                                                   + QStringLiteral("(\\.\\d+)?$"));
         while (out.contains(spacedNumber))
             out.remove(spacedNumber);
         out.replace(yuan, QStringLiteral("¥"));

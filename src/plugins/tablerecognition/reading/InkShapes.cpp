@@ -1,5 +1,6 @@
 #include "InkShapes.h"
 
+#include "AmountForm.h"
 #include "CellText.h"
 
 #include <QRegularExpression>
@@ -710,8 +711,7 @@ QString InkShapes::asDrawn(const QString &text, const cv::Mat &ink)
     // as money is (thousands grouped by commas, or cents) it is the sign whatever the ink:
     // made small and blurred (a WebP at 0.7 of 1.25x), the stroke's ends fade into the
     // ground, and "$18,089.55" came out "S18,089.55", which no code is written as.
-    static const QRegularExpression money(QStringLiteral("^\\$(?:\\d{1,3}(?:,\\d{3})+(?:\\.\\d{2})?|\\d+\\.\\d{2})$"));
-    if (out.size() >= 2 && out[0] == u'$' && out[1].isLetterOrNumber() && !out.contains(u'\n') && !money.match(out).hasMatch()) {
+    if (out.size() >= 2 && out[0] == u'$' && out[1].isLetterOrNumber() && !out.contains(u'\n') && !AmountForm::isMoney(out.mid(1))) {
         const FirstMark mark = firstMark();
         std::vector<int> heights;
         for (int i = 1; i < mark.count; ++i) {
