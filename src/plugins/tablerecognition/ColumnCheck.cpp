@@ -563,6 +563,33 @@ QList<bool> marksUnlikeTheirFrames(const QStringList &column)
     return out;
 }
 
+// Money is written with its cents whatever the amount: where every other amount of a
+// column (three or more) has two decimals, one with another number of them was misread
+// ("¥2,400.606" for ¥2,400.00, a small 0 read as 6 and a speck after it as a digit), both
+// readers reading it alike as often as not. A whole number there may be the column's name
+// (a year) or a count beside the amounts; rates, measures and counts keep as many
+// decimals as each needs, and a column of them vouches for nothing.
+QList<bool> centsUnlikeTheColumns(const QStringList &column)
+{
+    QList<std::optional<AmountForm>> amounts;
+    int cents = 0, amountCount = 0;
+    for (const QString &text : column) {
+        amounts.append(text.isEmpty() ? std::nullopt : AmountForm::of(text));
+        if (amounts.back()) {
+            ++amountCount;
+            cents += amounts.back()->decimals == 2 ? 1 : 0;
+        }
+    }
+    QList<bool> out(column.size(), false);
+    if (cents < 3 || cents != amountCount - 1)
+        return out;
+    for (qsizetype i = 0; i < column.size(); ++i) {
+        const std::optional<AmountForm> &a = amounts[i];
+        out[i] = a && a->decimals != 2 && a->decimals > 0;
+    }
+    return out;
+}
+
 } // namespace
 
 QList<bool> ColumnCheck::doubtful(const QStringList &column)
@@ -573,12 +600,14 @@ QList<bool> ColumnCheck::doubtful(const QStringList &column)
     const QList<bool> powerless = lostPowers(column);
     const QList<bool> barless = lostBars(column);
     const QList<bool> unitless = misreadUnits(column);
+    const QList<bool> centless = centsUnlikeTheColumns(column);
     QList<bool> out = otherNumbers(column);
     const ColumnKinds kinds(column);
     for (qsizetype i = 0; i < column.size(); ++i) {
         if (column[i].isEmpty())
             continue;
-        out[i] = out[i] || spaced[i] || marks[i] || framed[i] || powerless[i] || barless[i] || unitless[i] || latinAmongChinese(column, kinds, i)
+        out[i] = out[i] || spaced[i] || marks[i] || framed[i] || powerless[i] || barless[i] || unitless[i] || centless[i]
+            || latinAmongChinese(column, kinds, i)
             || digitAmongLetters(column, kinds, i) || letterAmongDigits(column, kinds, i)
             || letterWhereTheColumnHasDigits(column, i);
     }

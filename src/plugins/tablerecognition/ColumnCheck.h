@@ -62,7 +62,9 @@ struct ColumnCheck {
     // the column's other cells as long hold a digit ("SKU-836C-B" among "SKU-8899-C"); or
     // its metres lost their power (lostPowers);
     // or it parts a fraction by a point where another cell parts one by a comma ("70,6"
-    // among "26.8"), or the other way round.
+    // among "26.8"), or the other way round; or it is an amount with decimals but not the
+    // two every other amount of the column (three or more) has ("¥2,400.606" among
+    // "¥964.00").
     static QList<bool> doubtful(const QStringList &column);
     // Whether a text holding digits shows a sign no figure is written with ("107km?",
     // "2020年1]1月"), or any text a bracket without its other half ("] 号厅"): a mark

@@ -477,3 +477,29 @@ TEST(ColumnDoubts, ShapesByCaseForCodesAndByScriptForFigures)
     EXPECT_NE(ColumnCheck::scriptShape(QStringLiteral("12 月")), ColumnCheck::scriptShape(QStringLiteral("12 M")));
 }
 
+// Money keeps its cents whatever the amount: an amount of a column whose other amounts all
+// have two decimals, with three ("¥2,400.606" for ¥2,400.00, both readers reading a small
+// 0 as 6 and a blot after it as a digit) or with its point lost, is marked for checking.
+// Rates and measures keep the decimals each needs.
+TEST(ColumnDoubts, MarksAnAmountWithoutItsColumnsCents)
+{
+    const struct Case {
+        const char *what;
+        QStringList column;
+        Positions marked;
+    } cases[] = {
+        {"a third decimal", {"余额", "¥964.00", "¥2,400.606", "¥5,668.93", "¥31,635.98"}, {{2, 1}}},
+        {"a third decimal in a negative", {"Amount", "12.50", "(1,043.31)", "-1,043.316", "7.05"}, {{3, 1}}},
+        {"one decimal", {"Amount", "$12.50", "$1,043.3", "$8.00", "$7.05"}, {{2, 1}}},
+        {"a year for the column's name", {"2025", "1,204,310.00", "980,114.25", "2,408.00", "12,550.75"}, {}},
+        {"too few to tell", {"Amount", "$12.50", "$1,043.316", "$7.05"}, {}},
+        {"two without cents", {"Amount", "$12.50", "$1,043.316", "$7.05", "$3.5", "$8.25"}, {}},
+        {"rates of four places", {"Rate", "0.9207", "0.92074", "1.0841", "0.8562"}, {}},
+        {"measures as each needs", {"Length", "12.25", "3.5", "7.125", "10.00"}, {}},
+    };
+    for (const Case &c : cases) {
+        RecognizedTable table = oneColumnTable(c.column);
+        LocalTableRecognizer::checkColumns(table);
+        EXPECT_EQ(table.unread, c.marked) << c.what;
+    }
+}
