@@ -2,6 +2,10 @@
 
 #include "text/LineBreaks.h"
 
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
 #include <algorithm>
 
 void LayoutMarks::insert(QString &text, QList<QTextLayout::FormatRange> &formats, const QList<qsizetype> &at, QChar mark)
@@ -34,4 +38,19 @@ void LayoutMarks::breakLongRuns(QString &text, QList<QTextLayout::FormatRange> &
 {
     if (text.size() > longestRun)
         insert(text, formats, LineBreaks::breaksInLongRuns(text, longestRun), QChar(0x200B));
+}
+
+void LayoutMarks::breakLongRuns(QTextDocument &document)
+{
+    QTextCursor cursor(&document);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.length() <= longestRun)
+            continue;
+        const QList<qsizetype> at = LineBreaks::breaksInLongRuns(block.text(), longestRun);
+        // From the end, so that the places still ahead are where they were found.
+        for (auto place = at.crbegin(); place != at.crend(); ++place) {
+            cursor.setPosition(block.position() + int(*place));
+            cursor.insertText(QString(QChar(0x200B)));
+        }
+    }
 }

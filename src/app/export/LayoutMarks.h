@@ -5,8 +5,10 @@
 #include <QString>
 #include <QTextLayout>
 
-// Characters that draw nothing, put into a text laid out on a page together with its
-// formats: word joiners that keep a number whole in a table cell, zero-width spaces that
+class QTextDocument;
+
+// Characters that draw nothing, put into a text laid out on a page (page images, the
+// long PDF's rich text) together with its formats: word joiners that keep a number whole in a table cell, zero-width spaces that
 // let a long run without a break opportunity break every so often.
 class LayoutMarks {
 public:
@@ -21,4 +23,6 @@ public:
     static void insert(QString &text, QList<QTextLayout::FormatRange> &formats, const QList<qsizetype> &at, QChar mark);
     // A zero-width space every longestRun characters of a stretch with nowhere to break.
     static void breakLongRuns(QString &text, QList<QTextLayout::FormatRange> &formats);
+    // The same in every paragraph of a document, each space taking its neighbour's format.
+    static void breakLongRuns(QTextDocument &document);
 };

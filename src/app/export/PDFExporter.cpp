@@ -1,6 +1,7 @@
 #include "export/PDFExporter.h"
 
 #include "desktop/RunningExportWork.h"
+#include "export/LayoutMarks.h"
 #include "support/BackgroundWork.h"
 #include "preview/MarkdownPreview.h"
 #include "styles/DocumentStyle.h"
@@ -82,6 +83,7 @@ QByteArray PDFExporter::richTextPdf(const QString &html, const QPageLayout &layo
     document.setHtml(html);
     if (cancelled())
         return {};
+    LayoutMarks::breakLongRuns(document);
     const QSizeF page = layout.paintRect(QPageLayout::Point).size();
     document.setPageSize(page);
     // The layout goes on from where it stopped whenever a later block is asked for, so

@@ -1,5 +1,8 @@
 #include "export/LayoutMarks.h"
 
+#include <QTextCursor>
+#include <QTextDocument>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,4 +65,21 @@ TEST(LayoutMarksTest, LongRunsBreakAndProseStays)
     const QString before = prose;
     LayoutMarks::breakLongRuns(prose, formats);
     EXPECT_EQ(prose, before);
+}
+
+// The long PDF's rich text: a run in a paragraph and one in a table cell break alike, and
+// each keeps its look.
+TEST(LayoutMarksTest, LongRunsBreakInADocumentToo)
+{
+    const QString run(LayoutMarks::longestRun * 2 + 500, u'x');
+    QTextDocument document;
+    document.setHtml(QStringLiteral("<p>see: <b>%1</b></p><table><tr><td>%1</td></tr></table><p>a few words</p>").arg(run));
+    const QString before = document.toPlainText();
+    LayoutMarks::breakLongRuns(document);
+    const QString after = document.toPlainText();
+    EXPECT_EQ(after.count(QChar(0x200B)), 4);
+    EXPECT_EQ(QString(after).remove(QChar(0x200B)), before);
+    QTextCursor cursor(&document);
+    cursor.setPosition(int(after.indexOf(QChar(0x200B))) + 1);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
 }
