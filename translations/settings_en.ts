@@ -99,6 +99,14 @@
         <translation>Pinned clips are deleted too. Sync is on, so these clips are deleted on your other computers as well. This cannot be undone.</translation>
     </message>
     <message>
+        <source>固定、收藏和分组中的记录也会删除。此操作无法撤销。</source>
+        <translation>Pinned, favorite and grouped clips are deleted too. This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>固定、收藏和分组中的记录也会删除。同步已开启，其他电脑上的这些记录也会一并删除。此操作无法撤销。</source>
+        <translation>Pinned, favorite and grouped clips are deleted too. Sync is on, so these clips are deleted on your other computers as well. This cannot be undone.</translation>
+    </message>
+    <message>
         <source>固定记录</source>
         <translation>Pinned</translation>
     </message>

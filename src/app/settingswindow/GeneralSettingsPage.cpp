@@ -411,10 +411,19 @@ void GeneralSettingsPage::confirmClearHistory()
     // With sync on the removal travels: every other computer empties its history at its
     // next pass, which the question has to say before anyone answers it.
     const bool travels = m_services.preferences.iCloudSync();
+    // Favourites and grouped clips stay through every limit; where there are any, the
+    // question says that these go too, which "pinned clips" alone leaves open.
+    const QList<ClipItem> clips = m_services.store.items();
+    const bool marked = std::any_of(clips.cbegin(), clips.cend(), [](const ClipItem &clip) {
+        return clip.favorite().value_or(false) || clip.groupID().has_value();
+    });
+    const char *consequence = marked
+        ? (travels ? QT_TRANSLATE_NOOP("Vastel", "固定、收藏和分组中的记录也会删除。同步已开启，其他电脑上的这些记录也会一并删除。此操作无法撤销。")
+                   : QT_TRANSLATE_NOOP("Vastel", "固定、收藏和分组中的记录也会删除。此操作无法撤销。"))
+        : (travels ? QT_TRANSLATE_NOOP("Vastel", "固定的记录也会删除。同步已开启，其他电脑上的这些记录也会一并删除。此操作无法撤销。")
+                   : QT_TRANSLATE_NOOP("Vastel", "固定的记录也会删除。此操作无法撤销。"));
     m_clearAlert = askBeforeDeleting(QStringLiteral("clearHistoryAlert"), Localization::text("删除历史"),
-                                     Localization::text("删除所有剪贴板历史？"),
-                                     travels ? Localization::text("固定的记录也会删除。同步已开启，其他电脑上的这些记录也会一并删除。此操作无法撤销。")
-                                             : Localization::text("固定的记录也会删除。此操作无法撤销。"),
+                                     Localization::text("删除所有剪贴板历史？"), Localization::text(consequence),
                                      Localization::text("删除历史"), QStringLiteral("confirmClearHistory"),
                                      [this](bool confirmed) {
                                          if (confirmed)

@@ -551,6 +551,43 @@ TEST(GeneralSettingsPageTest, WithSyncOnTheQuestionSaysTheOtherComputersLoseTheC
     }
 }
 
+// Favourites and grouped clips outlive every limit; where there are any, the question says
+// that clearing the history takes them too.
+TEST(GeneralSettingsPageTest, WithFavouritesOrGroupsTheQuestionSaysTheyGoToo)
+{
+    const struct Case {
+        const char *marks;
+        bool favourite;
+        bool grouped;
+        bool syncOn;
+        const char *informative;
+    } cases[] = {
+        {"a favourite", true, false, false, "固定、收藏和分组中的记录也会删除。此操作无法撤销。"},
+        {"a grouped clip", false, true, false, "固定、收藏和分组中的记录也会删除。此操作无法撤销。"},
+        {"both, with sync", true, true, true,
+         "固定、收藏和分组中的记录也会删除。同步已开启，其他电脑上的这些记录也会一并删除。此操作无法撤销。"},
+        {"neither", false, false, false, "固定的记录也会删除。此操作无法撤销。"},
+    };
+    for (const Case &c : cases) {
+        PageFixture f;
+        ClipItem favourite = textClip(QStringLiteral("a"));
+        if (c.favourite)
+            favourite.setFavorite(true);
+        ClipItem grouped = textClip(QStringLiteral("b"));
+        if (c.grouped)
+            grouped.setGroupID(QUuid::createUuid());
+        f.setHistory({favourite, grouped, textClip(QStringLiteral("c"))});
+        f.preferences.setICloudSync(c.syncOn);
+        f.open();
+        f.page->clearHistoryButton()->click();
+        QMessageBox *alert = f.page->clearHistoryAlert();
+        ASSERT_NE(alert, nullptr) << c.marks;
+        EXPECT_EQ(alert->informativeText(), QString::fromUtf8(c.informative)) << c.marks;
+        alert->findChild<QPushButton *>(QStringLiteral("confirmClearHistory"))->click();
+        EXPECT_TRUE(f.store.items().isEmpty()) << c.marks;
+    }
+}
+
 TEST(GeneralSettingsPageTest, ALanguageChangeOffersARelaunchThatQuitsOnlyWhenTheNewProgramStarted)
 {
     PageFixture f;
