@@ -76,9 +76,14 @@ ShelfCellView::ShelfCellView(ClipboardStore &store, ClipboardWriter &clipboard, 
         viewport()->update();
         scheduleTimeRefresh();
     });
-    connect(&model, &QAbstractItemModel::modelReset, this, &ShelfCellView::scheduleTimeRefresh);
-    connect(&model, &QAbstractItemModel::rowsInserted, this, &ShelfCellView::scheduleTimeRefresh);
-    connect(&model, &QAbstractItemModel::dataChanged, this, &ShelfCellView::scheduleTimeRefresh);
+    // New or copied-again clips may turn first: looked at once after a change of many cards.
+    m_timeRescan.setSingleShot(true);
+    m_timeRescan.setInterval(0);
+    connect(&m_timeRescan, &QTimer::timeout, this, &ShelfCellView::scheduleTimeRefresh);
+    const auto rescan = [this] { m_timeRescan.start(); };
+    connect(&model, &QAbstractItemModel::modelReset, this, rescan);
+    connect(&model, &QAbstractItemModel::rowsInserted, this, rescan);
+    connect(&model, &QAbstractItemModel::dataChanged, this, rescan);
 }
 
 void ShelfCellView::hoverUnderPointer()
@@ -203,6 +208,7 @@ void ShelfCellView::hideEvent(QHideEvent *event)
 {
     QListView::hideEvent(event);
     m_timeRefresh.stop();
+    m_timeRescan.stop();
 }
 
 void ShelfCellView::setHovered(const std::optional<QUuid> &id)

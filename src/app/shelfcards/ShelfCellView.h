@@ -101,5 +101,6 @@ private:
                                        dismissAfterAction();
                                }};
     QTimer m_timeRefresh;
+    QTimer m_timeRescan;
     CardClick<Part> m_click{[this](const QPoint &point, Part *part) { return rowAt(point, part); }};
 };
