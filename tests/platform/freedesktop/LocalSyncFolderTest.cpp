@@ -1,6 +1,7 @@
 #include "platform/freedesktop/LocalSyncFolder.h"
 
 #include "TestEnvironment.h"
+#include "UnwritableDisks.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -267,3 +268,54 @@ TEST_F(LocalSyncFolderTest, TemporaryFilesOfAKilledWriteGoOnceStale)
 }
 
 } // namespace
+
+// The shared file onto a full or a read-only disk: the pass is told why in our words, the
+// last good file stays as it was and no temporary file is left. Each case in a child
+// process of its own, which mounts a tmpfs of 64 KiB on the chosen folder.
+TEST_F(LocalSyncFolderTest, AFullOrReadOnlyDiskKeepsTheLastGoodFileAndSaysWhy)
+{
+    using namespace unwritabledisks;
+    const struct {
+        const char *name;
+        std::function<QString(const QString &)> spoil;
+        const char *words;
+    } cases[] = {
+        {"full disk", fill, "磁盘空间不足"},
+        {"read-only disk",
+         [](const QString &folder) {
+             return ::mount(nullptr, QFile::encodeName(folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0
+                 ? QString()
+                 : QStringLiteral("cannot remount read-only");
+         },
+         "磁盘是只读的"},
+    };
+    QStringList notMade;
+    for (const auto &c : cases) {
+        const Outcome outcome = inChild(
+            m_chosen,
+            [&](const QString &folder) {
+                if (const QString why = mountTmpfs(folder, 0); !why.isEmpty())
+                    return why;
+                const std::shared_ptr<SyncFolder::SharedFile> shared = LocalSyncFolder::sharedFile(folder);
+                if (shared->write("{\"last\":\"good\"}", SyncFolder::Stamp(), true).outcome
+                    != SyncFolder::WriteResult::Outcome::written)
+                    return QStringLiteral("no first file");
+                return c.spoil(folder);
+            },
+            [&]() -> QString {
+                const std::shared_ptr<SyncFolder::SharedFile> shared = LocalSyncFolder::sharedFile(m_chosen);
+                const SyncFolder::WriteResult result = shared->write(QByteArray(256 * 1024, 'v'), shared->stamp(), false);
+                const QString state = result.outcome == SyncFolder::WriteResult::Outcome::failed ? QString() : QStringLiteral("not failed; ");
+                // What the folder keeps: the last good file's content and our folder's names.
+                return state + result.error + u'|' + QString::fromUtf8(contentOf(m_shared)) + u'|'
+                    + entries(m_vastel).join(u',');
+            });
+        if (!outcome.skipped.isEmpty()) {
+            notMade << QLatin1String(c.name) + QStringLiteral(": ") + outcome.skipped;
+            continue;
+        }
+        EXPECT_EQ(outcome.error, QString::fromUtf8(c.words) + QStringLiteral("|{\"last\":\"good\"}|history.json")) << c.name;
+    }
+    if (!notMade.isEmpty())
+        GTEST_SKIP() << "cases not made here: " << notMade.join(QStringLiteral("; ")).toStdString();
+}
