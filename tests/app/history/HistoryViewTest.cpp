@@ -609,9 +609,12 @@ struct HistoryScene {
         view.show();
         runEventLoopFor(300);
     }
-    // The window, with the rendered page (another engine's drawing) left out.
+    // The window, with the rendered page (another engine's drawing) left out and no text
+    // cursor blinking in the search field: the window may or may not have the keyboard.
     QImage picture()
     {
+        if (QWidget *focused = view.focusWidget())
+            focused->clearFocus();
         QImage shot = view.grab().toImage();
         QPainter painter(&shot);
         for (const QWidget *page : view.findChildren<MarkdownPreview *>()) {
