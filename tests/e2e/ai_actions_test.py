@@ -203,7 +203,8 @@ class Scenario:
 
         # Save: the reply as a new clip, once.
         assert done["saveButton"]["text"] == "保存为新记录" and done["saveButton"]["enabled"]
-        window.click(done["saveButton"])
+        window.click_until(lambda s: s["aiResult"]["saveButton"], lambda s: s["aiResult"]["saveButton"]["text"] == "已保存",
+                           "the reply saved")
         saved = wait_until(lambda: program.clip_by_text("摘要：" + text), 10, "the saved clip in history.json")
         assert saved["source"] == "AI · 总结", saved
         self.ai_state(window, lambda a: a["saveButton"]["text"] == "已保存" and not a["saveButton"]["enabled"],
@@ -211,8 +212,9 @@ class Scenario:
 
         # Copy: on the clipboard, and no clip more.
         count = len(program.history())
-        window.click(done["copyButton"])
-        wait_until(lambda: program.clipboard("UTF8_STRING") == ("摘要：" + text).encode(), 10, "the reply on the clipboard")
+        # Copied again, the reply is only put on the clipboard again.
+        window.click_until(lambda s: s["aiResult"]["copyButton"],
+                           lambda s: program.clipboard("UTF8_STRING") == ("摘要：" + text).encode(), "the reply on the clipboard")
         assert b"app.vastel.internal" in (program.clipboard("TARGETS") or b"")
         assert stays_false(lambda: len(program.history()) != count, 1.5), program.history()
 

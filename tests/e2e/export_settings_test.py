@@ -87,7 +87,7 @@ class ExportPage(SettingsWindow):
         found = self.menu_entry(entry, state)
         assert found["enabled"] == enabled, (entry, found)
         if enabled:
-            self.click(found)
+            self.choose(entry)
         else:
             self.key_until("Escape", lambda s: not s["menus"], "the menu closed")
 

@@ -140,13 +140,7 @@ class Scenario:
                                            "the sidebar row " + tag)
 
         def star(title):
-            # A star shows only in the history file (written 0.4 s after, well within the
-            # 1.5 s before a lost click is given again).
-            def act(s):
-                starred = bool(p.clip_by_text(title).get("favorite"))
-                w.click_until(lambda s: w.row(title, s)["star"],
-                              lambda s: bool(p.clip_by_text(title).get("favorite")) != starred, "the star of " + title)
-            return act
+            return lambda s: w.star(title)
 
         notes = "Meeting notes: ship the history window on Friday."
         shopping = "Shopping list: apples, pears"
@@ -179,7 +173,8 @@ class Scenario:
             listed = [row["id"] for row in state["list"]]
             if w.selected(state) in listed:
                 assert state["listSelection"] == w.selected(state), (what, state["listSelection"])
-        assert {c["text"] for c in p.history() if c.get("favorite")} == {minutes}
+        wait_until(lambda: {c["text"] for c in p.history() if c.get("favorite")} == {minutes}, 5,
+                   "the stars in the history file")
         p.shot("history-detail")
 
     def groups(self):
@@ -267,10 +262,8 @@ class Scenario:
         w.wait(lambda s: w.listed(s)[0] == target, "the pinned clip first")
 
         # Favourite through the row's star, then the menu takes it back.
-        # The row's star says nothing in the state: the history file does (written 0.4 s
-        # after, well within the 1.5 s before a lost click is given again).
-        w.click_until(lambda s: w.row(target, s)["star"], lambda s: p.clip_by_text(target).get("favorite") is True,
-                      "the favourite on disk")
+        w.star(target)
+        wait_until(lambda: p.clip_by_text(target).get("favorite") is True, 5, "the favourite on disk")
         w.row_menu(target, "取消收藏")
         wait_until(lambda: p.clip_by_text(target).get("favorite") is False, 5, "the favourite taken back")
 

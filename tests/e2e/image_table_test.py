@@ -135,7 +135,7 @@ class Scenario:
         w = self.window
         self.copy_picture(picture[0])
         state = w.wait(lambda s: s["list"] and "rect" in s["list"][0], "the picture's row")
-        w.click(state["list"][0]["rect"], dx=60)
+        w.select_row(state["list"][0]["title"])
         state = w.wait(lambda s: w.selected(s) == state["list"][0]["id"]
                        and w.control("imageTableButton", s).get("visible")
                        and w.control("imageTableButton", s).get("enabled"), "the picture in the detail")
@@ -180,20 +180,12 @@ class Scenario:
         subprocess.run(["xdotool", "windowactivate", "--sync", window], env=p.env, timeout=10)
         p.shot("image-table-progress")
 
-        clicked = [0.0]
+        def running(s):
+            return [e for e in s["exports"] if e["window"] == "正在识别表格"]
 
-        def cancelled():
-            state = w.state()
-            if state.get("toast", {}).get("message") == "已取消表格识别":
-                return state
-            # Clicked again only when a click has had a second to end the run: one can be
-            # lost while the window manager settles the progress window.
-            for entry in state.get("exports", []):
-                if entry["window"] == "正在识别表格" and time.monotonic() - clicked[0] > 1:
-                    w.click(entry["cancel"])
-                    clicked[0] = time.monotonic()
-            return None
-        state = wait_until(cancelled, 20, "the notice of the cancelled run")
+        w.click_until(lambda s: running(s)[0]["cancel"], lambda s: not running(s), "the recognition's progress gone")
+        state = w.wait(lambda s: s.get("toast", {}).get("message") == "已取消表格识别", "the notice of the cancelled run",
+                       20)
         assert not state["toast"]["error"], state["toast"]
         assert not any(e["window"] == "正在识别表格" for e in state["exports"]), state["exports"]
         p.shot("image-table-cancelled")

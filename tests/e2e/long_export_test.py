@@ -209,7 +209,9 @@ class Scenario:
 
     def cancel(self, progress, name):
         w = self.window
-        w.click(progress["cancel"])
+        # Given again only while a state written well after still shows the export.
+        w.click_until(lambda s: [e for e in s["exports"] if e["window"] == progress["window"]][0]["cancel"],
+                      lambda s: not s.get("exports"), "the export cancelled")
         state = w.wait(lambda s: not s.get("exports") and w.control("exportPDFButton", s)["enabled"],
                        "the export gone and the button back", 20)
         assert state

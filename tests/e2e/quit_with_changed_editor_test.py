@@ -16,7 +16,7 @@ import signal
 import sys
 import tempfile
 
-from e2e_support import on_private_display, stays_false, wait_until
+from e2e_support import on_private_display, stays_false
 from history_window_support import Program, Window
 from settings_window_support import SettingsWindow
 
@@ -94,17 +94,7 @@ class Scenario:
     def answer_and_end(self, text, what):
         """Clicks `text` on the quit's question, which the program's end leaves standing in
         the state file; a click lost while the question settles is made again."""
-        w, p = self.settings, self.program
-        state = w.question(QUESTION)
-        for attempt in range(3):
-            w.click(w.button(state, text))
-            try:
-                wait_until(lambda: p.process.poll() is not None, 5, "the end after " + text)
-                break
-            except AssertionError:
-                if attempt == 2:
-                    raise
-                state = w.question(QUESTION)
+        self.settings.answer_to_end(QUESTION, text)
         self.ended(what)
 
     def ended(self, what, timeout=15):

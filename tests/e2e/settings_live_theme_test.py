@@ -109,8 +109,8 @@ class Scenario:
         # Three tiles side by side: system, light, dark.
         third = picker["w"] // 3
         tile = dict(picker, x=picker["x"] + (2 if theme == "dark" else 1) * third, w=third)
-        w.click(tile)
-        wait_until(lambda: p.preferences().get("theme") == theme, 10, "the theme %s stored" % theme)
+        # A tile clicked again chooses the same theme.
+        w.click_until(lambda s: tile, lambda s: p.preferences().get("theme") == theme, "the theme %s stored" % theme)
         content = w.state()["content"]
         wait_until(lambda: (lightness(self.pixels(content)) < 0.35) == (theme == "dark"), 10,
                  "the window drawn %s" % theme)

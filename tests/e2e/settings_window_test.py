@@ -305,11 +305,13 @@ class Scenario:
     def about_page(self):
         w = self.window
         state = w.open_page("about", "关于")
-        w.click(state["controls"]["aboutLicenses"])
-        result = wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^开源许可$"],
-                                                 env=w.env, capture_output=True, text=True).stdout.strip(),
-                          10, "the licences window")
-        assert result
+        # Shown by the program, the licences window may still wait for the window manager:
+        # the click is not given again then.
+        w.click_until(lambda s: s["controls"]["aboutLicenses"], lambda s: "开源许可" in s["shown"],
+                      "the licences window shown")
+        wait_until(lambda: subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^开源许可$"],
+                                          env=w.env, capture_output=True, text=True).stdout.strip(),
+                   10, "the licences window")
         # Back to the settings window, which the licences now cover.
         w.xdotool("windowactivate", state["window"]["window"])
         w.wait(lambda s: s["window"]["active"], "the settings window in front again")
@@ -325,7 +327,7 @@ class Scenario:
         assert p.preferences().get("language") == "english", p.preferences()
         assert state["alert"]["text"] == "重新启动以切换语言？", state["alert"]
         p.shot("settings-restart")
-        w.click(w.button(state, "立即重启"))
+        w.answer_to_end("restartAlert", "立即重启")
         # The old process quits; the new one takes over and comes back at the general page.
         wait_until(lambda: p.process.poll() is not None, 20, "the old process to end")
         assert p.process.returncode == 0, p.process.returncode

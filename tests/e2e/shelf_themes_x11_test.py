@@ -10,9 +10,8 @@ import os
 import re
 import sys
 import tempfile
-import time
 
-from e2e_support import on_private_display, wait_until
+from e2e_support import act_until, on_private_display, wait_until
 from shelf_support import CLIPS, ShelfRun
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "xmessage"]
@@ -70,22 +69,17 @@ class Scenario(ShelfRun):
 
     def appearance_page(self):
         """The settings window at its appearance page, in front."""
-        clicked = [0.0]
-
         def shown():
             state = self.settings()
-            if not state or not state["window"]["visible"]:
-                return None
-            if state["page"] == "appearance" and state["window"]["active"]:
-                return state
-            # Clicked again only when a click has had a second to show the page: one can
-            # be lost while the window manager settles the window.
-            if time.monotonic() - clicked[0] > 1:
-                button = state["toolbar"]["appearance"]
-                self.click(button["x"] + button["w"] // 2, button["y"] + button["h"] // 2)
-                clicked[0] = time.monotonic()
-            return None
-        return wait_until(shown, 15, "the appearance page")
+            return state if state and state["page"] == "appearance" and state["window"]["active"] else None
+
+        def click():
+            button = self.settings()["toolbar"]["appearance"]
+            self.click(button["x"] + button["w"] // 2, button["y"] + button["h"] // 2)
+
+        wait_until(lambda: self.settings().get("window", {}).get("visible"), 15, "the settings window on the screen")
+        return shown() or act_until(click, shown, lambda: self.settings().get("written", 0), "the appearance page",
+                                    "a click")
 
     def choose(self, theme):
         window = self.show_shelf()
@@ -103,8 +97,9 @@ class Scenario(ShelfRun):
         width = (picker["w"] - 20) // 3
         x = picker["x"] + (index % 3) * (width + 10) + width // 2
         y = picker["y"] + (index // 3) * 106 + 40
-        self.click(x, y)
-        wait_until(lambda: self.stored("clotheslineTheme") == theme or None, 10, "the theme " + theme + " to be stored")
+        # A tile clicked again chooses the same theme.
+        self.click_until((x, y), lambda: self.stored("clotheslineTheme") == theme or None,
+                         "the theme " + theme + " to be stored")
         self.screenshot("settings-theme-%s" % theme)
         # The shelf wears it: 20 taller for ornaments, 281 for the plain rope.
         window = self.show_shelf()
@@ -120,13 +115,17 @@ class Scenario(ShelfRun):
         chips = self.click_until(self.centre("filter button"), lambda: self.chips(logged) or None, "the filter popover")
         assert "工作" in chips, chips
         x, y, width, height = chips["工作"]
-        self.click(x + width // 2, y + height // 2)
+        # The group's chip leaves its one clip on the shelf (a second click would take the
+        # chip back, so it is given only once the shelf has shown nothing of the first).
+        self.click_until((x + width // 2, y + height // 2),
+                         lambda: self.state().get("places", {}).keys() & {"card 0", "card 1"} == {"card 0"},
+                         "the shelf narrowed to the group")
         self.screenshot("shelf-filter-popover")
         # The popover stays; a click on the shelf's empty corner closes it.
         assert self.visible_windows("^" + re.escape("筛选") + "$"), "a chip closed the popover"
         left, top, width, height = self.geometry(window)
-        self.click(left + 4, top + height - 4)
-        wait_until(lambda: not self.visible_windows("^" + re.escape("筛选") + "$") or None, 5, "the popover to close")
+        self.click_until((left + 4, top + height - 4), lambda: not self.visible_windows("^" + re.escape("筛选") + "$"),
+                         "the popover to close")
         self.screenshot("shelf-filtered")
         # The first clip of the narrowed shelf is the group's only one.
         self.key_until("ctrl+1", lambda: self.clipboard() == CLIPS[2][0] or None, "the group's clip on the clipboard")

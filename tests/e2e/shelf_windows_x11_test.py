@@ -238,7 +238,10 @@ class Scenario(ShelfRun):
         self.click_until(self.middle(cards["card %d" % PLAIN]), lambda: "预览 HTML" in self.menu_entries(logged),
                          "the card's menu", button=3)
         entry = self.menu_entries(logged)["预览 HTML"]
-        preview = self.click_until(self.middle(entry), lambda: self.window_named("预览 HTML"), "the export preview")
+        # The menu closes when the entry takes the click, however long the window manager
+        # then takes to map the preview.
+        preview = self.click_until(self.middle(entry), lambda: self.window_named("预览 HTML"), "the export preview",
+                                   taken=lambda: not self.state().get("menus"))
         wait_until(lambda: self.active_is(preview), 10, "the export preview to take the keyboard")
         assert self.shelf_window() == shelf, "the shelf went away"
         # The window manager may still be placing the frame when it first reports it: wait for
@@ -261,7 +264,8 @@ class Scenario(ShelfRun):
             assert self.pixel(shot, *title) != self.pixel(before, *title), "the title bar is drawn under the shelf"
 
         # "导出…" opens the save dialog, over the shelf as well.
-        dialog = self.click_until(export, lambda: self.window_named("导出 HTML"), "the save dialog")
+        dialog = self.click_until(export, lambda: self.window_named("导出 HTML"), "the save dialog",
+                                  taken=lambda: "导出 HTML" in self.state().get("shown", []))
         wait_until(lambda: self.active_is(dialog), 10, "the save dialog to take the keyboard")
         # Below the shelf where the screen leaves room, once the window manager has placed it
         # and the shelf has moved it there (its first reported frame may precede that move).
@@ -320,8 +324,8 @@ class Scenario(ShelfRun):
         # The close button at the right end of the title bar.
         title, preview = self.open_text_preview(PLAIN, card)
         left, top, width, height = self.frame_geometry(preview)
-        self.click(left + width - 11, top + 9)
-        wait_until(lambda: not self.window_named(title), 10, "the title bar's close button to close the preview")
+        self.click_until((left + width - 11, top + 9), lambda: not self.window_named(title),
+                         "the title bar's close button to close the preview")
         wait_until(lambda: self.active_is(shelf), 10, "the shelf to take the keyboard back")
         assert stays_false(lambda: self.shelf_window() is None, 1.0), "closing the preview hid the shelf"
 

@@ -110,8 +110,7 @@ class Scenario:
                        and all("x" in b for b in s["alert"]["buttons"]), "the quit's question")
         assert "· 记录“beta note”\n" in state["alert"]["informative"], state["alert"]
         p.shot("source-edit-quit-question")
-        button = [b for b in state["alert"]["buttons"] if b["text"] == "保存"][0]
-        w.click(button)
+        w.answer_to_end("unsavedEditsQuitQuestion", "保存")
         assert p.process.wait(15) == 0
         p.log.close()
         assert p.clip_by_text("beta note draft"), [c["text"] for c in p.history()]

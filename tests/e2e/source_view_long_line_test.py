@@ -100,7 +100,8 @@ class Scenario:
         wait_until(lambda: (p.history() or [{}])[0].get("text") == text + "Z", 30, "the edit saved whole")
         print("%s: source view of %d characters, longest pause %d ms" % (name, len(text), pause))
         # The next clip starts from the preview.
-        w.click(w.control("previewModeButton", w.fresh()))
+        w.click_until(lambda s: w.control("previewModeButton", s), lambda s: s["detail"]["mode"] == "preview",
+                      "the preview of the %s clip" % name)
 
     def orderly_quit(self):
         p = self.program

@@ -90,7 +90,7 @@ class Scenario(SharedFolderScenario):
         # A favourite from B's window.
         other = "在 A 上复制的文字"
         wb = b.window
-        wb.click(wb.row(other, wb.fresh())["star"])
+        wb.star(other)
         wait_until(lambda: b.clip(other).get("favorite") is True, 5, "the favourite in B's history.json")
         wait_until(lambda: a.clip(other).get("favorite") is True, 15, "the favourite in A's history.json")
         a.shot("sync-a-after-marks")
@@ -102,7 +102,7 @@ class Scenario(SharedFolderScenario):
         starred_on_b = "在 A 上复制的文字"    # starred on B above
         # A star on B for the clip A pinned, a pin on A for the clip B starred: each clip
         # ends with both marks on both computers.
-        wb.click(wb.row(pinned_on_a, wb.fresh())["star"])
+        wb.star(pinned_on_a)
         wa.row_menu(starred_on_b, "固定内容")
         for computer in (a, b):
             for text in (pinned_on_a, starred_on_b):
@@ -115,7 +115,7 @@ class Scenario(SharedFolderScenario):
         # B's list moves when the un-pin arrives (pinned clips come first): the star is
         # clicked once it has, or the click can land on the row that took its place.
         wait_until(lambda: b.marks(pinned_on_a) == pinned_on_a + "+", 15, "the un-pin on b")
-        wb.click(wb.row(starred_on_b, wb.fresh())["star"])
+        wb.star(starred_on_b)
         for computer in (a, b):
             wait_until(lambda: computer.marks(pinned_on_a) == pinned_on_a + "+", 15, "the un-pin on " + computer.name)
             wait_until(lambda: computer.marks(starred_on_b) == starred_on_b + "*", 15, "the un-star on " + computer.name)

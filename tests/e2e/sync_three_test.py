@@ -98,8 +98,8 @@ class ThreeComputers(SharedFolderScenario):
         self.on_all(lambda computer: computer.clip(text), "C's copy")
         # Starred and un-starred on C well within one pass interval.
         wc = c.window
-        wc.click(wc.row(text, wc.fresh())["star"])
-        wc.click(wc.row(text, wc.fresh())["star"])
+        wc.star(text)
+        wc.star(text)
         wait_until(lambda: c.clip(text).get("favoriteChangedAt"), 5, "the star's time in C's history.json")
         wait_until(lambda: c.clip(text).get("favorite") is False, 5, "the un-star in C's history.json")
         self.on_all(lambda computer: computer.marks(text) == text, "the clip without a star")

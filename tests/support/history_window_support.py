@@ -213,6 +213,19 @@ class Window:
         return self.click_until(lambda s: self.row(title, s)["rect"], lambda s: self.selected(s) == clip,
                                 "the row %s selected" % title, dx=60)
 
+    def star(self, title):
+        """Clicks the star of the list's row `title` until the window shows its mark turned
+        over (given or taken off); that state."""
+        starred = self.row(title, self.fresh())["favorite"]
+
+        def turned(state):
+            rows = [row for row in state["list"] if row["title"] == title]
+            # Listed among the favourites only, it goes when the star does.
+            return rows[0]["favorite"] != starred if rows else starred
+
+        return self.click_until(lambda s: self.row(title, s)["star"], turned,
+                                "the star of %s %s" % (title, "taken off" if starred else "given"))
+
     def begin_export(self, button, what):
         """Clicks the detail's export button `button` until the export has begun: the
         button then waits for it (a second click would only bring the running export
@@ -305,11 +318,37 @@ class Window:
                 return state
 
     def choose(self, text, what=None):
-        """Clicks the entry of the open menu (or submenu) that reads `text`."""
-        entry = self.wait(lambda s: self.menu_entry(text, s), what or "the menu entry " + text)
-        entry = self.menu_entry(text, entry)
+        """Clicks the entry of the open menu (or submenu) that reads `text` until the menu
+        has taken the click: closed, or for an entry that opens a submenu, that submenu
+        open. The state then."""
+        state = self.wait(lambda s: self.menu_entry(text, s), what or "the menu entry " + text)
+        entry = self.menu_entry(text, state)
         assert entry["enabled"], "the entry %s is disabled" % text
-        self.click(entry)
+        if entry.get("submenu"):
+            depth = len(state["menus"])
+            taken = lambda s: len(s["menus"]) > depth  # noqa: E731
+        else:
+            taken = lambda s: not self.menu_entry(text, s)  # noqa: E731
+        return self.click_until(lambda s: self.menu_entry(text, s), taken, (what or "the menu entry " + text) + " taken")
+
+    def answer_to_end(self, alert, text):
+        """Clicks `text` on the question `alert`, whose answer ends the program, until the
+        question has gone or the program has ended (its end leaves the question named in
+        the state file); waiting for the end is the caller's."""
+        self.question(alert)
+        ended = lambda: self.program.process.poll() is not None  # noqa: E731
+
+        def answered():
+            state = self.state()
+            return ended() or (state and state["alert"].get("name") != alert)
+
+        def click():
+            state = self.state()
+            if not ended() and state.get("alert", {}).get("name") == alert:
+                self.click(self.button(state, text))
+
+        act_until(click, answered, lambda: self.state().get("written", 0), "the answer %s to %s" % (text, alert),
+                  "a click")
 
     def row_menu(self, title, text):
         """Opens the menu of the list's row `title` with a right click and clicks its entry

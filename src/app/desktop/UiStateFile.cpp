@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QSlider>
+#include <QStringList>
 #include <QWindow>
 
 namespace {
@@ -213,6 +214,18 @@ QDialog *UiStateFile::openDialog()
             found = box;
     }
     return found;
+}
+
+QJsonArray UiStateFile::shownWindows()
+{
+    QStringList titles;
+    for (const QWidget *top : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = top->windowType();
+        if (top->isVisible() && (type == Qt::Window || type == Qt::Dialog) && !top->windowTitle().isEmpty())
+            titles.append(top->windowTitle());
+    }
+    titles.sort();
+    return QJsonArray::fromStringList(titles);
 }
 
 QJsonObject UiStateFile::dialog(const QDialog *dialog)

@@ -58,6 +58,11 @@ public:
     // The dialog on the screen other than a question (a save or open dialog, a sheet; the
     // last Qt lists when there are several); null when none is up.
     static QDialog *openDialog();
+    // The titles of the program's windows and dialogs that Qt shows, sorted, whether or
+    // not the window manager has put them on the screen yet: a click that opens one has
+    // arrived once it is named here, however long the mapping takes. Pop-ups, tooltips
+    // and untitled windows are left out.
+    static QJsonArray shownWindows();
     // `dialog`'s name, title, X window and named controls (a file dialog's name field is
     // "fileNameEdit"); empty for none.
     static QJsonObject dialog(const QDialog *dialog);

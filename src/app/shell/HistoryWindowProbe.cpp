@@ -118,6 +118,10 @@ QJsonObject HistoryWindowProbe::state() const
         QJsonObject entry;
         entry.insert(QLatin1String("id"), UuidText::toString(clips[i].id));
         entry.insert(QLatin1String("title"), window->listModel()->data(window->listModel()->index(i), Qt::DisplayRole).toString());
+        // Its marks as the window holds them: a click on the star shows here at once, in the
+        // history file only once it is saved.
+        entry.insert(QLatin1String("favorite"), clips[i].favorite().value_or(false));
+        entry.insert(QLatin1String("pinned"), clips[i].pinned);
         // Where the row and its star are, for the rows on screen.
         const QRect row = list->visualRect(window->listModel()->index(i));
         if (list->viewport()->rect().contains(row.center())) {
@@ -175,6 +179,7 @@ QJsonObject HistoryWindowProbe::state() const
 
     // The open context menu and its open submenus, outermost first.
     state.insert(QLatin1String("menus"), UiStateFile::openMenus());
+    state.insert(QLatin1String("shown"), UiStateFile::shownWindows());
 
     QJsonObject sheet;
     if (QDialog *dialog = window->groupSheet(); dialog && UiStateFile::isOnScreen(dialog)) {

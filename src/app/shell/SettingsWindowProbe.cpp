@@ -184,6 +184,7 @@ QJsonObject SettingsWindowProbe::state() const
     state.insert(QLatin1String("dialog"), dialog);
     // An open pop-up menu (a template's actions, the agent tools to connect).
     state.insert(QLatin1String("menus"), UiStateFile::openMenus());
+    state.insert(QLatin1String("shown"), UiStateFile::shownWindows());
     // Any open pop-up (a picker's list too): its class, or empty.
     QWidget *popup = QApplication::activePopupWidget();
     state.insert(QLatin1String("popup"), popup && UiStateFile::isOnScreen(popup)

@@ -49,7 +49,8 @@ QJsonObject ShelfProbe::state() const
     return {{QLatin1String("pid"), QApplication::applicationPid()},
             {QLatin1String("window"), window},
             {QLatin1String("places"), places},
-            {QLatin1String("menus"), UiStateFile::openMenus()}};
+            {QLatin1String("menus"), UiStateFile::openMenus()},
+            {QLatin1String("shown"), UiStateFile::shownWindows()}};
 }
 
 void ShelfProbe::write()

@@ -160,3 +160,20 @@ TEST(UiStateFile, NamesTheDialogOnTheScreenWithItsControlsButNoQuestion)
     Pane::settle();
     EXPECT_EQ(UiStateFile::openDialog(), nullptr);
 }
+
+TEST(UiStateFile, NamesTheWindowsShownButNoPopUpOrUntitledWindow)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("预览 HTML"));
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("导出 HTML"));
+    QWidget popup(nullptr, Qt::Popup);
+    popup.setWindowTitle(QStringLiteral("筛选"));
+    QWidget untitled;
+    for (QWidget *each : {&window, static_cast<QWidget *>(&dialog), &popup, &untitled})
+        each->show();
+    EXPECT_EQ(UiStateFile::shownWindows(), QJsonArray({QStringLiteral("导出 HTML"), QStringLiteral("预览 HTML")}));
+
+    dialog.hide();
+    EXPECT_EQ(UiStateFile::shownWindows(), QJsonArray({QStringLiteral("预览 HTML")}));
+}
