@@ -175,6 +175,56 @@ bool setAsTheCells(const TableGrid &grid, const Band &band, const cv::Mat &textI
     });
 }
 
+// The cells a line above a table makes where its own bars part it into as many fields as
+// the table has columns, each field with words, from `top` to `bottom` at grid row `row`:
+// a terminal's header line ("凭证号 | 科目 | 外币"), whose bars stand off the body's where
+// the terminal draws wide characters wider than the two places it counts for them, so that
+// its headings cross the body's columns. Each field is its column's heading, in order. A
+// bar is an upright stroke alone, as tall as the line, no thicker than a rule of the
+// font's; each stands past the column before it and short of the end of the one after.
+std::optional<std::vector<TableGrid::Cell>> rowByItsBars(const TableGrid &grid, const Band &band, const cv::Mat &textInk,
+                                                         int top, int bottom, int row, int textHeight)
+{
+    const auto columns = columnsOf(grid);
+    if (!columns || grid.columnCount < 2)
+        return std::nullopt;
+    const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
+    const cv::Rect line = band.box & whole;
+    if (line.empty() || band.box.x < columns->front().first - textHeight)
+        return std::nullopt;
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(textInk(line), labels, stats, centroids, 8, CV_32S);
+    const int thin = std::max(2, textHeight / 5);
+    std::vector<cv::Rect> bars;
+    for (int i = 1; i < count; ++i) {
+        const cv::Rect box(line.x + stats.at<int>(i, cv::CC_STAT_LEFT), line.y + stats.at<int>(i, cv::CC_STAT_TOP),
+                           stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        if (box.width <= thin && box.height * 5 >= textHeight * 4 && box.height * 4 >= line.height * 3)
+            bars.push_back(box);
+    }
+    if (int(bars.size()) != grid.columnCount - 1)
+        return std::nullopt;
+    std::sort(bars.begin(), bars.end(), [](const cv::Rect &a, const cv::Rect &b) { return a.x < b.x; });
+    // The line's own height and a pad: the room above it may hold the end of a line over
+    // the table (a terminal's prompt and query), the room below the ends of the body's
+    // bars, which reach up from the rule's crosses.
+    const int pad = std::max(2, textHeight / 4);
+    const int from = std::max(top, band.box.y - pad);
+    const int to = std::min(bottom, band.box.br().y + pad);
+    std::vector<TableGrid::Cell> cells;
+    for (size_t c = 0; c < columns->size(); ++c) {
+        if (c < bars.size() && (bars[c].x <= (*columns)[c].first || bars[c].br().x >= (*columns)[c + 1].second))
+            return std::nullopt;
+        const int left = c == 0 ? std::min(columns->front().first, band.box.x) : bars[c - 1].br().x;
+        const int right = c == bars.size() ? std::max(columns->back().second, band.box.br().x) : bars[c].x;
+        const cv::Rect field = cv::Rect(left, line.y, right - left, line.height) & whole;
+        if (field.empty() || cv::countNonZero(textInk(field)) == 0)
+            return std::nullopt;
+        cells.push_back({{row, row}, {int(c), int(c)}, cv::Rect(left, from, right - left, to - from)});
+    }
+    return cells;
+}
+
 } // namespace
 
 std::vector<bool> StrayText::loneEmptyBoxes(const cv::Mat &ink, const cv::Mat &labels, int count, int textHeight, int inside)
@@ -333,12 +383,14 @@ std::vector<StrayText::Line> StrayText::place(const cv::Mat &textInk, std::vecto
             if (gap > near)
                 break;
             const int top = std::max(0, band.box.y - std::max(0, gap));
-            const auto row = rowOf(grid, band, top, edge, 0, textHeight);
-            if (!row)
-                break;
-            if (!setAsTheCells(grid, band, textInk, textHeight)) {
-                band.unplacedRow = wordsInOneColumnEach(grid, band, textHeight);
-                break;
+            std::optional<std::vector<TableGrid::Cell>> row = rowOf(grid, band, top, edge, 0, textHeight);
+            if (!row || !setAsTheCells(grid, band, textInk, textHeight)) {
+                const bool inColumns = row && wordsInOneColumnEach(grid, band, textHeight);
+                row = rowByItsBars(grid, band, textInk, top, edge, 0, textHeight);
+                if (!row) {
+                    band.unplacedRow = inColumns;
+                    break;
+                }
             }
             for (TableGrid::Cell &cell : grid.cells) {
                 ++cell.rows.lower;

@@ -1224,8 +1224,15 @@ void TableGrid::leaveOutControlsAt(TableGrid &grid, const cv::Mat &textInk, int 
                 // most rows (below), as a character every row starts with would be.
                 const bool squareApart = apart * 2 >= textHeight && height * 10 >= textHeight * 8
                     && width * 4 >= height * 3 && height * 4 >= width * 3;
+                // A dash right after it joins it to what follows, as a code's letter or a
+                // voucher's character ("记-133", which a terminal sets a whole place apart
+                // from its dash): a name after an icon starts with a letter or a digit.
+                const TextLines::Run &next = runs[r - 1];
+                const int nextWidth = next.to - next.from + 1;
+                const int nextHeight = heightOf(next);
+                const bool dashAfter = nextHeight * 4 <= textHeight && nextWidth >= 2 * nextHeight && r >= 2;
                 return width * 10 >= textHeight * 7 && width <= 2 * textHeight && height <= 2 * textHeight
-                    && (taller(r) || squareApart);
+                    && (taller(r) || squareApart) && !dashAfter;
             }
             return apart * 2 >= textHeight && width * 2 <= 3 * textHeight && height * 3 >= textHeight
                 && height * 5 <= 8 * textHeight;

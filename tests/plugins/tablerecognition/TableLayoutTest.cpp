@@ -1630,11 +1630,17 @@ TEST(StrayText, TellsARowItCouldNotPlaceFromATitle)
         std::vector<std::pair<int, int>> above; // words of the line above: { x, width }
         int rows;                               // of the table
         bool unplacedRow;
+        std::vector<int> bars = {}; // the line's own bars, upright strokes a line tall
     } cases[] = {
         {"headings set as the cells' text", {{110, 30}, {210, 30}, {310, 30}}, 4, false},
         // A header run together or set off its columns' text: no row, but said.
         {"words in the columns, set otherwise", {{150, 20}, {250, 20}}, 3, true},
         {"a title across the columns", {{110, 220}}, 3, false},
+        // A terminal's header whose wide characters push its bars off the body's: parted by
+        // its own bars into as many fields as columns, each its column's heading.
+        {"headings parted by their own bars", {{140, 60}, {255, 50}, {370, 40}}, 4, false, {225, 335}},
+        {"headings crossing the columns, no bars", {{140, 60}, {255, 50}, {370, 40}}, 3, false, {}},
+        {"one bar too few", {{140, 60}, {255, 50}, {370, 40}}, 3, false, {225}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1649,12 +1655,36 @@ TEST(StrayText, TellsARowItCouldNotPlaceFromATitle)
             for (int x : {110, 210, 310})
                 word(x, 108 + 30 * r, 30);
         }
-        for (const auto &[x, width] : c.above)
-            word(x, 76, width);
+        // A line's own bars are told from its letters by being upright strokes alone: its
+        // words here are of round letters, each an outline.
+        const auto roundWord = [&](int x, int y, int width) {
+            for (int at = x; at + 5 <= x + width; at += 7)
+                cv::rectangle(ink, cv::Rect(at, y, 5, letter), 255);
+        };
+        for (const auto &[x, width] : c.above) {
+            if (c.bars.empty())
+                word(x, 76, width);
+            else
+                roundWord(x, 76, width);
+        }
+        for (const int x : c.bars)
+            ink(cv::Rect(x, 75, 1, letter + 2)).setTo(255);
         std::vector<TableGrid> grids = TableGrid::ruled(lines, ink.size(), letter).grids;
         ASSERT_EQ(grids.size(), 1u);
         const std::vector<StrayText::Line> stray = StrayText::place(ink, grids, letter);
         EXPECT_EQ(grids.front().rowCount, c.rows);
+        // Each heading wholly in its own cell, and no bar in any.
+        if (c.rows == 4 && !c.bars.empty()) {
+            for (const TableGrid::Cell &cell : grids.front().cells) {
+                if (cell.rows.lower != 0)
+                    continue;
+                const auto &[x, width] = c.above[size_t(cell.columns.lower)];
+                EXPECT_LE(cell.box.x, x) << cell.columns.lower;
+                EXPECT_GE(cell.box.br().x, x + width) << cell.columns.lower;
+                for (const int bar : c.bars)
+                    EXPECT_FALSE(bar >= cell.box.x && bar < cell.box.br().x) << cell.columns.lower;
+            }
+        }
         ASSERT_EQ(stray.size(), c.rows == 4 ? 0u : 1u);
         if (!stray.empty()) {
             EXPECT_EQ(stray.front().place, StrayText::Line::Place::header);

@@ -4,6 +4,8 @@
 // stands in a place of one width, drawn alike wherever it stands.
 #include "DashedLines.h"
 #include "LocalTableRecognizer.h"
+#include "StrayText.h"
+#include "TableGrid.h"
 #include "TerminalPlaces.h"
 
 #include <QFont>
@@ -415,4 +417,85 @@ TEST(TerminalPlaces, LeavesATableInAProportionalFontAsRead)
     TerminalPlaces::putRight(layout.textInk, cells);
     EXPECT_EQ(cells[5].text, QStringLiteral("running ~"));
     EXPECT_FALSE(cells[5].doubted);
+}
+
+namespace {
+
+// psql's postings as a terminal that draws Chinese wider than the two places it counts for
+// them prints them: the header's bars stand off the body's (here three places further
+// right), and every voucher number starts with the same character, a place apart from its
+// dash. A terminal draws its bars and its rule's dashes the whole height and width of their
+// places, so that they run on as lines.
+const QStringList postings = {
+    QStringLiteral("books=> SELECT * FROM postings;"),
+    QStringLiteral("   凭证号     |    科目     |    外币    "),
+    QStringLiteral("----------+---------+-------------"),
+    QStringLiteral(" 记 -049  | 销售费用 |  $33,067.03"),
+    QStringLiteral(" 记 -133  | 库存商品 | -$37,206.83"),
+    QStringLiteral(" 记 -295  | 库存商品 |  $29,771.52"),
+    QStringLiteral(" 记 -009  | 管理费用 |  $45,334.79"),
+    QStringLiteral(" 记 -369  | 应付账款 | -$34,926.16"),
+    QStringLiteral("(5 rows)"),
+};
+
+QImage printedPostings(bool dark)
+{
+    const int pixels = 13;
+    const qreal pitch = 17;
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(pixels);
+    const QFontMetricsF metrics(font);
+    QImage image(360, int(pitch * postings.size()) + 24, QImage::Format_RGB32);
+    image.fill(dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(0xfa, 0xfa, 0xf8));
+    QPainter painter(&image);
+    painter.setFont(font);
+    const QColor ink = dark ? QColor(0xe0, 0xe0, 0xe0) : QColor(0x20, 0x20, 0x20);
+    painter.setPen(QPen(ink, 1));
+    for (qsizetype i = 0; i < postings.size(); ++i) {
+        const qreal top = 12 + pitch * qreal(i);
+        QString text = postings[i];
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            const QChar c = text[k];
+            if (c != u'|' && !(i == 2 && (c == u'-' || c == u'+')))
+                continue;
+            const qreal left = 12 + metrics.horizontalAdvance(text.left(k));
+            const qreal width = metrics.horizontalAdvance(c);
+            const int middle = int(left + width / 2);
+            // The header's own bars, a line tall; the body's from the top of its place to
+            // the bottom; the rule's dashes across their places, its crosses down to the
+            // bottom of theirs.
+            if (c == u'|' && i == 1)
+                painter.drawLine(middle, int(top + 2), middle, int(top + pitch - 3));
+            else if (c == u'|')
+                painter.drawLine(middle, int(top), middle, int(top + pitch));
+            if (c == u'-' || c == u'+')
+                painter.drawLine(int(left), int(top + pitch / 2), int(left + width), int(top + pitch / 2));
+            if (c == u'+')
+                painter.drawLine(middle, int(top + pitch / 2), middle, int(top + pitch));
+            text[k] = u' ';
+        }
+        painter.drawText(QPointF(12, top + metrics.ascent()), text);
+    }
+    return image;
+}
+
+} // namespace
+
+// A character every row starts with, a place apart from the dash after it, is the code's
+// first character, no row icon: its cell keeps it.
+TEST(TerminalTables, TakesNoCharacterBeforeADashForARowIcon)
+{
+    const QImage picture = printedPostings(false);
+    LocalTableRecognizer::Layout layout = LocalTableRecognizer::readableLayout(LocalTableRecognizer::letterPicture(picture));
+    ASSERT_EQ(layout.grids.size(), 1u);
+    TableGrid grid = layout.grids.front();
+    // Read as the program does: the header row taken first, then the icons looked for.
+    std::vector<TableGrid> grids = {grid};
+    StrayText::place(layout.textInk, grids, layout.textHeight);
+    grid = grids.front();
+    const TableGrid before = grid;
+    TableGrid::leaveOutRowIcons(grid, layout.textInk, layout.textHeight);
+    ASSERT_EQ(grid.cells.size(), before.cells.size());
+    for (size_t i = 0; i < grid.cells.size(); ++i)
+        EXPECT_EQ(grid.cells[i].box, before.cells[i].box) << "row " << grid.cells[i].rows.lower << " column " << grid.cells[i].columns.lower;
 }
