@@ -5,10 +5,13 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QWindow>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcShelfWindows, "app.vastel.clipboard.shelf", QtInfoMsg)
 
 // How long after it first shows a window's places are followed: the window manager's
 // placement comes within it also on a loaded desktop, and later moves are the user's.
@@ -28,11 +31,13 @@ ShelfCompanionWindows::~ShelfCompanionWindows()
     setShelfShowing(false);
 }
 
-void ShelfCompanionWindows::setShelfShowing(bool showing)
+void ShelfCompanionWindows::setShelfShowing(bool showing, QWidget *hadKeyboard)
 {
     if (m_showing == showing)
         return;
     m_showing = showing;
+    m_hadKeyboard = hadKeyboard;
+    m_showingSince.start();
     // Every window of the program passes here while the shelf is up; only the show and
     // activation of top-level windows are looked at.
     if (showing) {
@@ -94,7 +99,7 @@ bool ShelfCompanionWindows::eventFilter(QObject *watched, QEvent *event)
         // keyboard.
         if (watched->isWidgetType()) {
             m_handover.invalidate();
-            keep(companionOf(static_cast<QWidget *>(watched)->window(), m_shelf));
+            keep(companionOf(static_cast<QWidget *>(watched)->window(), m_shelf), "clicked");
         }
         break;
     case QEvent::Expose:
@@ -112,12 +117,19 @@ void ShelfCompanionWindows::activated(QWidget *window)
     if (!window->isWindow())
         return;
     m_active = window;
+    // The window that had the keyboard when the shelf was called, taking it again in the
+    // shelf's first moments, is what came before the shelf, not a wish: on a busy desktop
+    // the history window just opened took it once more right after the shelf had (its
+    // activation delivered late, or its embedded preview's window coming in), and came up
+    // over the cards it had been opened under. A click on it is a wish.
+    if (window == m_hadKeyboard && m_showingSince.isValid() && m_showingSince.elapsed() < handoverLimit)
+        return;
     QWidget *companion = companionOf(window, m_shelf);
     // The keyboard can pass through several windows on its way back to the shelf (the
     // window manager's choice comes after the shelf's own wish): none of them is kept.
     if (!companion || (handingOver() && !m_kept.contains(companion)))
         return;
-    keep(companion);
+    keep(companion, "took the keyboard");
 }
 
 bool ShelfCompanionWindows::handingOver() const
@@ -143,7 +155,7 @@ void ShelfCompanionWindows::shown(QWidget *window)
     if (companion != window) {
         // A dialog over its owner: the owner is on screen already and is kept over the
         // shelf; the dialog comes along above it.
-        keep(companion);
+        keep(companion, "a dialog of it shown");
         return;
     }
     // Not on screen yet: it moves down below the shelf before it appears, and is kept
@@ -172,7 +184,7 @@ void ShelfCompanionWindows::onScreen(QWindow *handle)
         if (const QMargins frame = handle->frameMargins(); !frame.isNull())
             m_frameGuess = frame;
         WindowPresenter::placeBelowShelf(window, m_shelf);
-        keep(window);
+        keep(window, "shown");
         // On a busy desktop the window manager's own placement can still be on its way
         // (seconds under load): until it arrives the place Qt knows is the one asked
         // for, so the move above changes nothing and the window ends where the window
@@ -188,10 +200,13 @@ void ShelfCompanionWindows::onScreen(QWindow *handle)
     }
 }
 
-void ShelfCompanionWindows::keep(QWidget *window)
+void ShelfCompanionWindows::keep(QWidget *window, const char *why)
 {
     if (!m_showing || !window || !window->isVisible() || !m_shelf->isVisible())
         return;
+    // Which window came over the shelf, and why, for whoever finds one there unasked.
+    if (!m_kept.contains(window))
+        qCDebug(lcShelfWindows).noquote() << "kept over the shelf:" << window->windowTitle() << "(" << why << ")";
     m_floating.keepOver(window, m_shelf);
     m_kept.removeAll(nullptr);
     if (!m_kept.contains(window))

@@ -17,7 +17,9 @@ class QWindow;
 // moved down below the shelf where the screen leaves room (never up), and is kept over
 // the shelf (for the window manager it belongs to the shelf) until the shelf goes; a
 // window of the program that takes the keyboard while the shelf is up, or that the user
-// clicks, is kept over it as well. The keyboard the window manager hands on when a
+// clicks, is kept over it as well (but not the window that had the keyboard when the
+// shelf was called, taking it again in the shelf's first handoverLimit milliseconds:
+// that is what came before). The keyboard the window manager hands on when a
 // window of the program closes (the shelf's text preview) is no such wish: until the
 // shelf surely has it back (the keyboard may pass through several windows first), a
 // window given it stays under the shelf, unless the user clicks it. The shelf's own windows, pop-ups, tooltips and floating panels (notes, toasts)
@@ -32,8 +34,9 @@ public:
     ~ShelfCompanionWindows() override;
 
     // Watches the program's windows while the shelf is showing; when it goes, the
-    // windows kept over it are let go.
-    void setShelfShowing(bool showing);
+    // windows kept over it are let go. `hadKeyboard` is the program's window that had
+    // the keyboard when the shelf was called, if one did.
+    void setShelfShowing(bool showing, QWidget *hadKeyboard = nullptr);
 
     // The window to keep over the shelf when `window` comes up or takes the keyboard:
     // the outermost window it belongs to (a dialog's owner), or null when that is not
@@ -55,7 +58,8 @@ protected:
 private:
     void shown(QWidget *window);
     void onScreen(QWindow *handle);
-    void keep(QWidget *window);
+    // `why` is logged.
+    void keep(QWidget *window, const char *why);
     void letGo();
     void activated(QWidget *window);
     void hidden(QWidget *window);
@@ -69,6 +73,10 @@ private:
     // The window manager's frame as last seen around one of them: the best guess for
     // a window that has not been on screen yet.
     QMargins m_frameGuess;
+    // The program's window that had the keyboard when the shelf was called, and since
+    // when the shelf is showing.
+    QPointer<QWidget> m_hadKeyboard;
+    QElapsedTimer m_showingSince;
     // The window of the program that has the keyboard, as last seen.
     QPointer<QWidget> m_active;
     // Since when the keyboard is being handed on (invalid while not).

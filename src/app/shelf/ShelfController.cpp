@@ -230,29 +230,39 @@ bool ShelfController::hasKeyboard(const QWidget *window)
     return window->windowHandle() && QGuiApplication::focusWindow() == window->windowHandle();
 }
 
-bool ShelfController::ownsWindow(quint32 window) const
+QWidget *ShelfController::ownWindow(quint32 window)
 {
     if (window == 0)
-        return false;
+        return nullptr;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (widget->internalWinId() == window)
-            return true;
+            return widget;
     }
-    return false;
+    return nullptr;
 }
 
-std::optional<RunningApplication> ShelfController::otherFrontmost()
+bool ShelfController::ownsWindow(quint32 window) const
 {
-    std::optional<RunningApplication> application = m_workspace.frontmostApplication();
+    return ownWindow(window) != nullptr;
+}
+
+std::optional<RunningApplication> ShelfController::other(std::optional<RunningApplication> application) const
+{
     if (!application || application->pid == QCoreApplication::applicationPid() || ownsWindow(application->window))
         return std::nullopt;
     return application;
 }
 
+std::optional<RunningApplication> ShelfController::otherFrontmost()
+{
+    return other(m_workspace.frontmostApplication());
+}
+
 void ShelfController::show()
 {
     m_release.stop();
-    m_pasteTarget = otherFrontmost();
+    const std::optional<RunningApplication> frontmost = m_workspace.frontmostApplication();
+    m_pasteTarget = other(frontmost);
     applyFrame();
     m_visible = true;
     m_view->setActive(true);
@@ -260,7 +270,9 @@ void ShelfController::show()
     if (m_panel->isTranslucent())
         m_panel->setWindowOpacity(0);
     m_panel->show();
-    m_companions->setShelfShowing(true);
+    // The window of the program that had the keyboard as the shelf was called, as the
+    // window manager says (the program may hear of it only later).
+    m_companions->setShelfShowing(true, frontmost ? ownWindow(frontmost->window) : nullptr);
     m_panel->raise();
     m_panel->activateWindow();
     m_panel->setFocus(Qt::OtherFocusReason);

@@ -121,6 +121,10 @@ private:
     std::optional<ClipItem> hoveredClip() const;
     // The active window when it belongs to another program.
     std::optional<RunningApplication> otherFrontmost();
+    // `application` unless it is this program.
+    std::optional<RunningApplication> other(std::optional<RunningApplication> application) const;
+    // The program's top-level window that is the X window `window`, or null.
+    static QWidget *ownWindow(quint32 window);
     bool ownsWindow(quint32 window) const;
     void previewClosed();
     // Gives the shelf the keyboard back, also where the window manager would refuse a

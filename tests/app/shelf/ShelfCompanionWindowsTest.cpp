@@ -158,6 +158,40 @@ TEST_F(ShelfCompanionWindowsShownTest, AWindowThatTakesTheKeyboardWhileTheShelfI
     EXPECT_EQ(window.geometry().topLeft(), QPoint(100, 40));
 }
 
+// The history window was given the keyboard a moment before the hot key called the shelf;
+// on a busy desktop it takes it again in the shelf's first moments, before and after the
+// shelf has had it (a late activation, its embedded preview's window coming in): it stays
+// under the shelf. A click on it is the user's wish, and brings it up.
+TEST_F(ShelfCompanionWindowsShownTest, AWindowThatHadTheKeyboardBeforeTheShelfStaysUnderIt)
+{
+    companions.setShelfShowing(false);
+    QWidget history;
+    history.setGeometry(100, 40, 400, 300);
+    history.show();
+    ASSERT_TRUE(waitUntil([&] { return history.windowHandle() && history.windowHandle()->isExposed(); }));
+    // Another window has the keyboard as far as the program knows.
+    QWidget elsewhere;
+    elsewhere.setGeometry(600, 400, 200, 100);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == elsewhere.windowHandle(); }));
+    companions.setShelfShowing(true, &history);
+    history.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == history.windowHandle(); }));
+    runEventLoopFor(50);
+    EXPECT_TRUE(companions.kept().isEmpty()) << "the window came up over the shelf";
+
+    shelf->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == shelf->windowHandle(); }));
+    history.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == history.windowHandle(); }));
+    runEventLoopFor(50);
+    EXPECT_TRUE(companions.kept().isEmpty()) << "the window came up over the shelf after the shelf had the keyboard";
+
+    QTest::mouseClick(&history, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(companions.kept().contains(&history));
+}
+
 // The settings window was open before the shelf came up; the shelf's text preview
 // closes and the window manager hands the keyboard to the settings window before the
 // shelf takes it back: the settings window stays under the shelf, its cards in sight. A
