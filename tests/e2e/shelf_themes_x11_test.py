@@ -86,7 +86,7 @@ class Scenario(ShelfRun):
         before = self.geometry(window)
         # The shelf's settings button opens the settings; the shelf goes meanwhile, which says
         # the click arrived however long the window manager takes to map the settings.
-        self.click_until(self.centre("settings button"),
+        self.click_until("settings button",
                          lambda: self.settings().get("window", {}).get("visible") or None, "the settings window",
                          taken=lambda: self.shelf_window() is None)
         self.wait_hidden()
@@ -112,7 +112,7 @@ class Scenario(ShelfRun):
     def filters_narrow_the_shelf(self):
         window = self.show_shelf()
         logged = len(self.read_log())
-        chips = self.click_until(self.centre("filter button"), lambda: self.chips(logged) or None, "the filter popover")
+        chips = self.click_until("filter button", lambda: self.chips(logged) or None, "the filter popover")
         assert "工作" in chips, chips
         x, y, width, height = chips["工作"]
         # The group's chip leaves its one clip on the shelf (a second click would take the

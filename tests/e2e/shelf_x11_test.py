@@ -74,9 +74,8 @@ class Scenario(ShelfRun):
 
     def escape_search_then_hide(self):
         window = self.show_shelf()
-        x, y = self.centre("search button")
         opened = self.read_log().count("search open")
-        self.click_until((x, y), lambda: self.read_log().count("search open") > opened, "the search to open")
+        self.click_until("search button", lambda: self.read_log().count("search open") > opened, "the search to open")
         typed = len(re.findall(r"key [0-9a-f]+ command", self.read_log()))
         subprocess.run(["xdotool", "type", "--delay", "30", "English"], env=self.env, check=True)
         wait_until(lambda: len(re.findall(r"key [0-9a-f]+ command", self.read_log())) >= typed + len("English"), 10,

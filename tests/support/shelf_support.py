@@ -87,10 +87,12 @@ class ShelfRun(ProgramRun):
             return {}
 
     def click_until(self, point, done, what, button=1, tries=3, taken=None):
-        """Clicks `point` until `done()` answers, and returns that answer (clicked again as
-        act_until does, once a state the shelf wrote 1.5 s after still shows nothing, and
-        never once `taken()` tells the click arrived)."""
-        return act_until(lambda: self.click(*point, button=button), done, lambda: self.state().get("written", 0), what,
+        """Clicks `point` (a place on the screen, or the name of a part of the shelf, clicked
+        where the shelf's state says it is then) until `done()` answers, and returns that
+        answer (clicked again as act_until does, once a state the shelf wrote 1.5 s after
+        still shows nothing, and never once `taken()` tells the click arrived)."""
+        where = (lambda: self.centre(point)) if isinstance(point, str) else (lambda: point)
+        return act_until(lambda: self.click(*where(), button=button), done, lambda: self.state().get("written", 0), what,
                          "a click", tries, taken)
 
     def key_until(self, keys, done, what, tries=3):
@@ -200,12 +202,6 @@ class ShelfRun(ProgramRun):
         xshot.settled()  # the hover animation ends
         xshot.grab(os.path.join(self.shots, name + ".png"))
 
-    def layout(self, what):
-        """The last logged screen rectangle of a part of the shelf (x, y, width, height)."""
-        found = re.findall(re.escape(what) + r" QRect\((-?\d+),(-?\d+) (\d+)x(\d+)\)", self.read_log())
-        assert found, "no layout logged for " + what
-        return tuple(int(v) for v in found[-1])
-
     def logged_rects(self, pattern, after=0):
         """The screen rectangles logged since `after` characters of the log for lines
         whose name matches `pattern` (one group: the name), the last of each name."""
@@ -235,8 +231,13 @@ class ShelfRun(ProgramRun):
         raise AssertionError("the shelf never took %s for the card under the pointer (%s)" % (keys, what))
 
     def centre(self, what):
-        x, y, width, height = self.layout(what)
-        return x + width // 2, y + height // 2
+        """The middle of a part of the shelf (a button, a card) where the shelf's state says
+        it is now. The state is written once what waits to be laid out has been, and again
+        when it moves; the layout logged a fixed time after the shelf showed was, on a
+        loaded machine, 30 px left of where the buttons stood when clicked, and a click
+        meant for the settings button opened the history window."""
+        place = wait_until(lambda: self.state().get("places", {}).get(what), 10, "the place of the shelf's " + what)
+        return place["x"] + place["w"] // 2, place["y"] + place["h"] // 2
 
     def open_target(self):
         """Another program's window, active. One opened by an earlier run is closed first:
