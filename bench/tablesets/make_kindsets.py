@@ -2578,7 +2578,9 @@ def spaced_columns(rows, tool):
 
 def command_output(command, tool, font, dark, scale):
     """A drawer: the command's output under its prompt and the next prompt below, in a
-    terminal page drawn by Chromium in `font`, light or dark."""
+    terminal page drawn by Chromium in `font`, light or dark. A terminal sets every
+    character in its own place: no ligatures ("ff" is one glyph in Nimbus Mono PS, and every
+    column after it in the row stood a place to the left)."""
     prompt = "li@build-07:~$"
     ink, paper = ("#d0d0d0", "#1d1f21") if dark else ("#202020", "#ffffff")
 
@@ -2588,7 +2590,7 @@ def command_output(command, tool, font, dark, scale):
         text = html.escape("\n".join(lines))
         page = f"""<!DOCTYPE html><html><head><meta charset="utf-8"><style>
           html, body {{ margin: 0; background: {paper}; }}
-          pre {{ margin: 14px; font: 14px/1.3 '{font}'; color: {ink}; }}
+          pre {{ margin: 14px; font: 14px/1.3 '{font}'; color: {ink}; font-variant-ligatures: none; }}
         </style></head><body><pre>{text}</pre></body></html>"""
         picture = base.cut(base.chromium_shot(page, scale, work), base.hex_colour(paper), 10 * scale)
         made = f"Chromium {scale}x, a {'dark' if dark else 'light'} terminal, {font} 14 px, `{lines[0][len(prompt) + 1:]}`"

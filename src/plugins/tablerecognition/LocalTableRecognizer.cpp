@@ -10,6 +10,7 @@
 #include "FigureGlyphs.h"
 #include "FullWidthBrackets.h"
 #include "LayoutDoubt.h"
+#include "PromptLines.h"
 #include "RulingLines.h"
 #include "SoundTable.h"
 #include "StrayText.h"
@@ -915,10 +916,12 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::read(const QImage &ima
     }
     QList<RecognizedTable> tables;
     QList<QList<WordDoubt>> wordDoubts; // of each table
+    std::vector<bool> byText; // of each table: laid out by its text
     for (int i = 0; i < total; ++i) {
         if (jobs[i].cell == 0) {
             tables.append(RecognizedTable{});
             wordDoubts.append(QList<WordDoubt>{});
+            byText.push_back(found.grids[size_t(jobs[i].table)].columnsByText);
         }
         const TableGrid::Cell &cell = found.grids[jobs[i].table].cells[jobs[i].cell];
         tables.last().cells.append({texts[i].text, cell.rows, cell.columns});
@@ -930,7 +933,10 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::read(const QImage &ima
             wordDoubts.last().append(WordDoubt{{cell.rows.lower, cell.columns.lower}, texts[i].text,
                                                texts[i].digitSymbolConfidence >= sureDigitFrom});
     }
+    std::vector<PromptLines::Taken> prompts(size_t(tables.size()));
     for (qsizetype t = 0; t < tables.size(); ++t) {
+        if (byText[size_t(t)])
+            prompts[size_t(t)] = PromptLines::takeOut(tables[t]);
         // Saved with its doubts marked rather than refused.
         SoundTable::make(tables[t]);
         QList<QString *> texts;
@@ -950,6 +956,13 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::read(const QImage &ima
         // A row kept as a line: its words are there, but not in the table's cells.
         if (strays[i].unplacedRow && !lines.isEmpty())
             ++table.unplaced;
+    }
+    // A prompt taken out of a table's rows stands right above or below it.
+    for (qsizetype t = 0; t < tables.size(); ++t) {
+        if (!prompts[size_t(t)].above.isEmpty())
+            tables[t].header.append(prompts[size_t(t)].above);
+        if (!prompts[size_t(t)].below.isEmpty())
+            tables[t].footer.prepend(prompts[size_t(t)].below);
     }
     // More tables than a workbook holds (a picture of many small grids): the first ones
     // are saved, and the notice says that the rest of the picture was not read.

@@ -1,6 +1,7 @@
 #include "TextColumns.h"
 
 #include <algorithm>
+#include <climits>
 
 TextColumns::Vote TextColumns::voters(const TextLines::Rows &rows)
 {
@@ -167,6 +168,60 @@ void TextColumns::joinHeaderOnlyColumns(std::vector<int> &boundaries, const Text
     }
 }
 
+void TextColumns::joinRunOnColumns(std::vector<int> &boundaries, const TextLines::Rows &rows, const Vote &vote,
+                                   int textHeight)
+{
+    if (!vote.byBody)
+        return;
+    int bodyRows = 0;
+    int headings = 0;
+    for (size_t l = 0; l < rows.levels.size(); ++l) {
+        if (rows.spanning[l])
+            continue;
+        if (rows.rowOf(l) >= vote.headerRows)
+            ++bodyRows;
+        else
+            headings += int(rows.levels[l].phrases.size());
+    }
+    if (headings < 2)
+        return;
+    // Words a space apart, not a column's gap: a wide space at the most.
+    const int wordSpace = textHeight * 6 / 5;
+    for (size_t k = 0; k < boundaries.size();) {
+        const int at = boundaries[k];
+        const int next = k + 1 < boundaries.size() ? boundaries[k + 1] : INT_MAX;
+        int crossing = 0;
+        int own = 0; // body rows with words of their own in the column right of `at`
+        bool runOn = true; // every one of them a space after the words before
+        bool named = false;
+        for (size_t l = 0; l < rows.levels.size(); ++l) {
+            const bool body = rows.rowOf(l) >= vote.headerRows;
+            int before = INT_MIN;
+            int first = INT_MAX;
+            for (const TextLines::Phrase &p : rows.levels[l].phrases) {
+                if (p.from < at && p.to > at)
+                    crossing += body ? 1 : 0;
+                else if (p.to < at)
+                    before = std::max(before, p.to);
+                else if ((p.from + p.to) / 2 < next)
+                    first = std::min(first, p.from);
+            }
+            if (first == INT_MAX)
+                continue;
+            if (!body) {
+                named = true;
+                continue;
+            }
+            ++own;
+            runOn = runOn && before != INT_MIN && first - before - 1 <= wordSpace;
+        }
+        if ((crossing > 0 && own == 0) || (!named && own > 0 && 2 * own < bodyRows && runOn))
+            boundaries.erase(boundaries.begin() + std::ptrdiff_t(k));
+        else
+            ++k;
+    }
+}
+
 std::vector<int> TextColumns::boundaries(const TextLines::Rows &rows, int width, int left, int right, int textHeight)
 {
     const Vote vote = voters(rows);
@@ -174,5 +229,6 @@ std::vector<int> TextColumns::boundaries(const TextLines::Rows &rows, int width,
     moveAsideOfOverhangs(found.boundaries, found.stretches, rows, textHeight);
     keepHeadingsInOrder(found.boundaries, found.stretches, rows, vote, textHeight);
     joinHeaderOnlyColumns(found.boundaries, rows, vote);
+    joinRunOnColumns(found.boundaries, rows, vote, textHeight);
     return found.boundaries;
 }

@@ -46,6 +46,14 @@ struct TextColumns {
     // its own, which only the header uses: its two boundaries are one, through it.
     static void joinHeaderOnlyColumns(std::vector<int> &boundaries, const TextLines::Rows &rows, const Vote &vote);
 
+    // A gap inside a column of several words, which the other rows leave blank, is no
+    // boundary where the column it would open is no column of its own: no body text stands
+    // in it but words running on across the gap from before (a heading of two words over
+    // short paths, "Mounted on"), or the header names no column there and fewer than half
+    // the body rows set words in it, each a word's space after words before it (statuses
+    // "Up 2 hours" beside "Exited (0) 5 hours ago").
+    static void joinRunOnColumns(std::vector<int> &boundaries, const TextLines::Rows &rows, const Vote &vote,
+                                 int textHeight);
     // The column `x` stands in.
     static int columnOf(const std::vector<int> &boundaries, int x);
 

@@ -632,6 +632,30 @@ TextLayout::Span TextLayout::tableRows(const TextLines::Rows &rows, int textHeig
         const std::vector<TextLines::Run> parts = TextLines::runs(free, 1);
         if (std::none_of(parts.begin(), parts.end(), [&](const TextLines::Run &run) { return run.to - run.from + 1 >= needed; }))
             return true;
+        const auto leavesFree = [&](const TextLines::Run &run) {
+            return std::any_of(gaps[end].begin(), gaps[end].end(), [&](const TextLines::Run &g) {
+                return std::min(run.to, g.to) - std::max(run.from, g.from) + 1 >= needed;
+            });
+        };
+        // A line set from the table's left side whose words run on across the room where
+        // the other rows part their columns, more often than it leaves that room, is about
+        // the table, no row of it (a terminal's command line over the output it printed, a
+        // sentence split by chance where a gap lines up). A heading reaches into a gap from
+        // one side and leaves the rest; one over two columns crosses a single gap; the
+        // names of groups of columns stand centred over them, off the table's left side.
+        const int from = sorted[end].front().from;
+        int to = from;
+        for (const TextLines::Phrase &p : sorted[end])
+            to = std::max(to, p.to);
+        int crossed = 0;
+        int kept = 0;
+        for (const TextLines::Run &run : parts) {
+            if (run.to - run.from + 1 < needed || left + run.from <= from || left + run.to >= to)
+                continue;
+            (leavesFree({left + run.from, left + run.to}) ? kept : crossed) += 1;
+        }
+        if (crossed >= 2 && crossed > kept && std::abs(from - left) <= textHeight)
+            return false;
         return std::any_of(gaps[end].begin(), gaps[end].end(), [&](const TextLines::Run &g) {
             int shared = 0;
             for (int x = std::max(left, g.from); x <= std::min(right, g.to); ++x)

@@ -1,9 +1,12 @@
 // Tables a terminal prints (MySQL's "+---+" and "|", psql's box drawing with or without a
 // frame), drawn as a terminal draws them in a monospace font: their rules are dashes and
 // joints, their rows have no rules between them, and psql draws no sides; every character
-// stands in a place of one width, drawn alike wherever it stands.
+// stands in a place of one width, drawn alike wherever it stands. And what commands print
+// aligned by spaces without any rule (docker ps, df -h, ps aux, column -t), under the
+// command line that asked for it.
 #include "DashedLines.h"
 #include "LocalTableRecognizer.h"
+#include "PromptLines.h"
 #include "StrayText.h"
 #include "TableGrid.h"
 #include "TerminalPlaces.h"
@@ -121,6 +124,49 @@ const QStringList services = {
     QStringLiteral("+----------+------------+---------+---------+"),
 };
 
+// Command output as the tools set it: Go's tab writer (docker, kubectl) three spaces past
+// each column's widest text, df and ps one space apart with figures set right, column -t two
+// spaces. Statuses and headings of several words stand a space apart inside their column.
+const QStringList dockerPs = {
+    QStringLiteral("li@build-07:~$ docker ps"),
+    QStringLiteral("CONTAINER ID   IMAGE          CREATED          STATUS                   NAMES"),
+    QStringLiteral("b7e328d5770b   redis:7.2      2 hours ago      Up 2 hours               cache-1"),
+    QStringLiteral("3b739ff46260   postgres:16    47 minutes ago   Exited (0) 9 hours ago   db-1"),
+    QStringLiteral("25ab4a32e85a   nginx:1.25     3 days ago       Up 36 minutes            web-1"),
+    QStringLiteral("13e872aec1a2   busybox:1.36   5 weeks ago      Exited (1) 5 hours ago   job-1"),
+    QStringLiteral("0961e24d2c3b   traefik:v3.0   2 hours ago      Up 24 minutes            proxy-1"),
+    QStringLiteral("li@build-07:~$"),
+};
+
+const QStringList dfH = {
+    QStringLiteral("li@build-07:~$ df -h"),
+    QStringLiteral("Filesystem      Size  Used Avail Use% Mounted on"),
+    QStringLiteral("udev             16G     0   16G   0% /dev"),
+    QStringLiteral("tmpfs           3.2G  2.1M  3.2G   1% /run"),
+    QStringLiteral("/dev/nvme0n1p2  468G  201G  244G  46% /"),
+    QStringLiteral("/dev/nvme0n1p1  511M  6.1M  505M   2% /boot/efi"),
+    QStringLiteral("/dev/sda1       916G  402G  468G  47% /data"),
+    QStringLiteral("tmpfs           3.2G   84K  3.2G   1% /run/user/1000"),
+};
+
+const QStringList csvColumns = {
+    QStringLiteral("li@build-07:~$ column -t -s, sales.csv"),
+    QStringLiteral("region   city       orders  revenue    updated"),
+    QStringLiteral("north    Beijing    8887    613203.72  2025-01-12"),
+    QStringLiteral("east     Hangzhou   9599    236567.98  2025-04-09"),
+    QStringLiteral("south    Shenzhen   6373    790252.22  2025-02-11"),
+    QStringLiteral("central  Wuhan      1648    652608.14  2025-06-17"),
+};
+
+const QStringList psAux = {
+    QStringLiteral("li@build-07:~$ ps aux | head -n 5"),
+    QStringLiteral("USER         PID %CPU %MEM     VSZ   RSS TTY      STAT START   TIME COMMAND"),
+    QStringLiteral("root           1  0.0  0.1  168012 13156 ?        Ss   07:34   0:03 /sbin/init splash"),
+    QStringLiteral("postgres    3716  8.3  0.2   75625 25425 ?        Ss   09:30   9:45 postgres: checkpointer"),
+    QStringLiteral("li          6687 19.3 10.7 1050364 29401 pts/0    Ss   09:50   4:02 bash"),
+    QStringLiteral("www-data    9846 11.2 12.9  252857 24945 ?        S    08:04  12:04 nginx: worker process"),
+};
+
 // What each cell of the table holds, by its row and column.
 QString truthAt(int row, int column)
 {
@@ -142,6 +188,9 @@ TEST(TerminalTables, FindsTheGridOfEveryRowAndColumnATerminalPrints)
         int rows, columns;
         QString family = QStringLiteral("DejaVu Sans Mono");
         bool bitmap = false;
+        // Every position a cell of its own: no row or column merged into another (the
+        // command lines a layout keeps as rows hold fewer).
+        bool everyPosition = true;
     } cases[] = {
         {"mysql, light, 1x", mysql, 13, 16, false, 5, 3},
         {"mysql, dark, 2x", mysql, 26, 32, true, 5, 3},
@@ -159,6 +208,18 @@ TEST(TerminalTables, FindsTheGridOfEveryRowAndColumnATerminalPrints)
         // its "|" and the arms of its "+" are as thick as its strokes, thicker than a rule.
         {"mysql, bitmap font, dark", mysql, 11, 13, true, 5, 3, QStringLiteral("DejaVu Sans Mono"), true},
         {"mysql, bitmap font, light", mysql, 10, 12, false, 5, 3, QStringLiteral("DejaVu Sans Mono"), true},
+        // Output aligned by spaces. A command line whose words run across the gaps where the
+        // output parts its columns stays out of the rows (the docker one falls into its
+        // columns by chance: it is known by what it reads, as the next prompt is); a gap
+        // inside a column of several words parts nothing.
+        {"docker ps: statuses of several words", dockerPs, 14, 18, true, 8, 5, QStringLiteral("DejaVu Sans Mono"), false,
+         false},
+        {"docker ps, 2x", dockerPs, 28, 36, false, 8, 5, QStringLiteral("DejaVu Sans Mono"), false, false},
+        {"df -h: a heading of two words over short paths", dfH, 14, 18, false, 8, 6, QStringLiteral("DejaVu Sans Mono"),
+         false, false},
+        {"column -t", csvColumns, 14, 18, false, 5, 5},
+        {"column -t, 2x", csvColumns, 28, 36, true, 5, 5},
+        {"ps aux", psAux, 14, 18, true, 5, 11},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,8 +229,8 @@ TEST(TerminalTables, FindsTheGridOfEveryRowAndColumnATerminalPrints)
         ASSERT_EQ(layout.grids.size(), 1u);
         EXPECT_EQ(layout.grids.front().rowCount, c.rows);
         EXPECT_EQ(layout.grids.front().columnCount, c.columns);
-        // Every position a cell of its own: no row or column merged into another.
-        EXPECT_EQ(layout.grids.front().cells.size(), size_t(c.rows * c.columns));
+        if (c.everyPosition)
+            EXPECT_EQ(layout.grids.front().cells.size(), size_t(c.rows * c.columns));
     }
 }
 
@@ -498,4 +559,92 @@ TEST(TerminalTables, TakesNoCharacterBeforeADashForARowIcon)
     ASSERT_EQ(grid.cells.size(), before.cells.size());
     for (size_t i = 0; i < grid.cells.size(); ++i)
         EXPECT_EQ(grid.cells[i].box, before.cells[i].box) << "row " << grid.cells[i].rows.lower << " column " << grid.cells[i].columns.lower;
+}
+
+TEST(CommandOutput, KeepsTheCommandLineAndTheNextPromptOutOfTheTable)
+{
+    LocalTableRecognizer recognizer;
+    ASSERT_TRUE(recognizer.status().available());
+    const TableResult<QList<RecognizedTable>> result = recognizer.recognize(printed(dockerPs, 24, 30, true), {});
+    ASSERT_TRUE(result.ok()) << int(result.error().kind);
+    ASSERT_EQ(result.value().size(), 1);
+    const RecognizedTable &table = result.value().first();
+    // As read: a reader may take the "@" for a letter.
+    ASSERT_FALSE(table.header.isEmpty());
+    EXPECT_TRUE(PromptLines::isPrompt(table.header.last())) << table.header.last().toStdString();
+    EXPECT_TRUE(table.header.last().endsWith(QStringLiteral(" docker ps"))) << table.header.last().toStdString();
+    ASSERT_FALSE(table.footer.isEmpty());
+    EXPECT_TRUE(PromptLines::isPrompt(table.footer.first())) << table.footer.first().toStdString();
+    const TableResult<RecognizedTable::Worksheet> sheet = table.worksheet();
+    ASSERT_TRUE(sheet.ok());
+    const QList<QStringList> rows = sheet.value().rows.mid(table.header.size(), 6);
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows[0], (QStringList{"CONTAINER ID", "IMAGE", "CREATED", "STATUS", "NAMES"}));
+    EXPECT_EQ(rows[2][3], QStringLiteral("Exited (0) 9 hours ago"));
+    EXPECT_EQ(rows[3][3], QStringLiteral("Up 36 minutes"));
+}
+
+TEST(PromptLines, KnowsAShellsOrAClientsPromptFromARowsText)
+{
+    const struct Case {
+        const char *line;
+        bool prompt;
+    } cases[] = {
+        {"li@build-07:~$ docker ps", true},
+        {"root@db:/var/lib# ls -l", true},
+        {"li@mac ~ % ls", true},
+        {"[li@host ~]$ kubectl get pods", true},
+        {"$ df -h", true},
+        {"❯ ps aux", true},
+        {"PS C:\\Users\\li> dir", true},
+        {"mysql> SELECT * FROM t;", true},
+        {"shop=> SELECT 1;", true},
+        {"shop=# \\dt", true},
+        {"li@build-07:~$", true},
+        // A reading that lost the "@" keeps the folder's colon.
+        {"LiGbuiLd-97:~$ df -h", true},
+        // Rows of tables: never a prompt.
+        {"# Name Score", false},
+        {"C# 12.3%", false},
+        {"US$ 1,200.00", false},
+        {"$18,089.55", false},
+        {"li@corp.cn 管理员 启用", false},
+        {"li@corp.cn 12 %", false},
+        {"12:30 > 11:00", false},
+        {"a:b$c", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PromptLines::isPrompt(QString::fromUtf8(c.line)), c.prompt) << c.line;
+}
+
+TEST(PromptLines, TakesAPromptRowOutAndMovesTheRowsUp)
+{
+    const auto cell = [](const char *text, int row, int column, int lastRow = -1) {
+        return RecognizedCell{QString::fromUtf8(text), {row, lastRow < 0 ? row : lastRow}, {column, column}};
+    };
+    RecognizedTable table;
+    table.cells = {cell("li@build-07:~$", 0, 0), cell("docker ps", 0, 1), cell("ID", 1, 0), cell("NAME", 1, 1),
+                   cell("b7e3", 2, 0), cell("web-1", 2, 1), cell("3b73", 3, 0), cell("db-1", 3, 1),
+                   cell("li@build-07:~$", 4, 0)};
+    table.unread = {{0, 1}, {2, 1}, {4, 0}};
+    const PromptLines::Taken taken = PromptLines::takeOut(table);
+    EXPECT_EQ(taken.above, QStringLiteral("li@build-07:~$ docker ps"));
+    EXPECT_EQ(taken.below, QStringLiteral("li@build-07:~$"));
+    const QList<RecognizedCell> rows = {cell("ID", 0, 0), cell("NAME", 0, 1), cell("b7e3", 1, 0), cell("web-1", 1, 1),
+                                        cell("3b73", 2, 0), cell("db-1", 2, 1)};
+    EXPECT_EQ(table.cells, rows);
+    EXPECT_EQ(table.unread, (QList<RecognizedTable::Position>{{1, 1}}));
+
+    // A first row whose cell reaches down into the next is a row of the table, and a table
+    // keeps two rows at least.
+    RecognizedTable merged;
+    merged.cells = {cell("$ ls", 0, 0, 1), cell("a", 0, 1), cell("b", 1, 1), cell("c", 2, 0), cell("d", 2, 1)};
+    const RecognizedTable mergedBefore = merged;
+    EXPECT_TRUE(PromptLines::takeOut(merged).above.isEmpty());
+    EXPECT_EQ(merged, mergedBefore);
+    RecognizedTable small;
+    small.cells = {cell("$ ls", 0, 0), cell("a", 1, 0), cell("b", 1, 1)};
+    const RecognizedTable smallBefore = small;
+    PromptLines::takeOut(small);
+    EXPECT_EQ(small, smallBefore);
 }
