@@ -104,6 +104,20 @@ std::vector<bool> rulePieces(const std::vector<cv::Rect> &boxes)
     return piece;
 }
 
+// One word in two thirds of `words` (each a word's ink cut to its bounds; a row drawn
+// otherwise, the selected one or the one under the pointer, aside).
+bool oneWordRepeated(const std::vector<cv::Mat> &words)
+{
+    for (const cv::Mat &word : words) {
+        const auto alike = std::count_if(words.begin(), words.end(), [&](const cv::Mat &w) {
+            return !w.empty() && w.size() == word.size() && cv::countNonZero(w != word) * 10 <= int(w.total());
+        });
+        if (3 * alike >= 2 * long(words.size()))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int TextLayout::textHeight(const cv::Mat &ink)
@@ -211,6 +225,7 @@ std::optional<TableGrid> TextLayout::borderless(const cv::Mat &ink, const cv::Re
     if (boundaries.empty())
         return std::nullopt;
     splitHeadingsAtTheBodysGaps(*rows, text, boundaries, textHeight);
+    joinRowActions(*rows, text, boundaries);
     TableGrid grid = cells(*rows, boundaries, area, left, right, textHeight);
     grid.columnsByText = true;
     spanCentredNames(grid, TextColumns::voters(*rows).headerRows);
@@ -431,22 +446,59 @@ std::vector<int> TextLayout::alignedEdges(const TextLines::Rows &rows, const cv:
                 widest[side] = std::max(widest[side], widths[side]);
             }
         }
-        // One word in two thirds of the rows (an icon, drawn otherwise in the selected row).
-        const auto repeated = [](const std::vector<cv::Mat> &words) {
-            for (const cv::Mat &word : words) {
-                const auto alike = std::count_if(words.begin(), words.end(), [&](const cv::Mat &w) {
-                    return !w.empty() && w.size() == word.size() && cv::countNonZero(w != word) * 10 <= int(w.total());
-                });
-                if (3 * alike >= 2 * long(words.size()))
-                    return true;
-            }
-            return false;
-        };
         const bool varies = 2 * (widest[0] - narrowest[0]) >= textHeight || 2 * (widest[1] - narrowest[1]) >= textHeight;
-        if (varies && !repeated(before) && !repeated(after) && (headingEdge(end, true) || headingEdge(start, false)))
+        if (varies && !oneWordRepeated(before) && !oneWordRepeated(after) && (headingEdge(end, true) || headingEdge(start, false)))
             out.push_back((end + start) / 2);
     }
     return out;
+}
+
+void TextLayout::joinRowActions(const TextLines::Rows &rows, const cv::Mat &text, std::vector<int> &boundaries)
+{
+    const TextColumns::Vote vote = TextColumns::voters(rows);
+    if (!vote.byBody || vote.headerRows != 1 || boundaries.empty())
+        return;
+    const int columns = int(boundaries.size()) + 1;
+    std::vector<bool> headed(size_t(columns), false);
+    std::vector<std::vector<cv::Mat>> words(static_cast<size_t>(columns)); // each body line's ink in the column
+    for (size_t l = 0; l < rows.levels.size(); ++l) {
+        const TextLines::Level &level = rows.levels[l];
+        if (rows.rowOf(l) < vote.headerRows) {
+            // A heading over two columns heads both.
+            for (const TextLines::Phrase &p : level.phrases) {
+                for (int c = TextColumns::columnOf(boundaries, p.from); c <= TextColumns::columnOf(boundaries, p.to); ++c)
+                    headed[size_t(c)] = true;
+            }
+            continue;
+        }
+        if (rows.spanning[l])
+            continue;
+        const cv::Mat band = text.rowRange(level.top, level.bottom + 1);
+        for (int c = 0; c < columns; ++c) {
+            const int from = c == 0 ? 0 : boundaries[size_t(c - 1)] + 1;
+            const int to = c + 1 < columns ? boundaries[size_t(c)] : text.cols - 1;
+            std::vector<cv::Point> points;
+            cv::findNonZero(band.colRange(from, to + 1), points);
+            words[size_t(c)].push_back(points.empty() ? cv::Mat() : cv::Mat(band.colRange(from, to + 1)(cv::boundingRect(points))));
+        }
+    }
+    std::vector<bool> actions(size_t(columns), false);
+    for (int c = 0; c < columns; ++c) {
+        const std::vector<cv::Mat> &column = words[size_t(c)];
+        actions[size_t(c)] = column.size() >= 3 && oneWordRepeated(column)
+            && std::none_of(column.begin(), column.end(), [](const cv::Mat &w) { return w.empty(); });
+    }
+    for (int c = columns - 1; c >= 1; --c) {
+        if (headed[size_t(c)] || !actions[size_t(c)])
+            continue;
+        int first = c - 1;
+        while (first > 0 && actions[size_t(first)] && !headed[size_t(first)])
+            --first;
+        if (!actions[size_t(first)] || !headed[size_t(first)])
+            continue;
+        boundaries.erase(boundaries.begin() + first, boundaries.begin() + c);
+        c = first;
+    }
 }
 
 void TextLayout::splitHeadingsAtTheBodysGaps(TextLines::Rows &rows, const cv::Mat &text, std::vector<int> &boundaries,

@@ -14,7 +14,7 @@
 //
 // One picture goes through the steps in this order: TextLines::bands (the lines of ink),
 // TextLines::phrases, TextLines::rows, tableRows, TextColumns::boundaries,
-// splitHeadingsAtTheBodysGaps, cells, spanCentredNames.
+// splitHeadingsAtTheBodysGaps, joinRowActions, cells, spanCentredNames.
 struct TextLayout {
     // The height of a typical letter in `ink` (the binarised picture, 255 on ink).
     static int textHeight(const cv::Mat &ink);
@@ -66,6 +66,12 @@ struct TextLayout {
     // the columns.
     static void splitHeadingsAtTheBodysGaps(TextLines::Rows &rows, const cv::Mat &text, std::vector<int> &boundaries,
                                             int textHeight);
+    // A row's actions (links or buttons, "编辑 删除") set as far apart as columns: where the
+    // body's rows hold one word drawn alike in every row (two thirds of them, a row under
+    // the pointer aside) in a column without a heading, and the same in the column before,
+    // the two are one cell, up to a column with a heading ("操作" over the first action
+    // alone). Words repeated down a column are no data, and a table heads its columns.
+    static void joinRowActions(const TextLines::Rows &rows, const cv::Mat &text, std::vector<int> &boundaries);
     // The cells of `rows` between the column `boundaries` (x inside `area`, as the rows'
     // phrases; `left` and `right` the text's extent): phrases of one row that share a
     // column are one cell, one crossing a boundary a merged cell, and a group's name in

@@ -424,6 +424,47 @@ TEST(TextLayout, TakesTheTableFromAmongTheLinesAroundIt)
     }
 }
 
+TEST(TextLayout, TakesARowsActionsForOneCellUnderTheirHeading)
+{
+    // An admin page's rows: a name of its own width in each, a status, and the row's
+    // actions at the right, links as far apart as the columns (18 px, letters 12 tall),
+    // drawn alike in every row; the header names the actions once, over the first.
+    const std::vector<int> names = {60, 44, 52, 70};
+    const std::vector<int> statuses = {30, 42, 30, 36};
+    const auto table = [&](std::vector<std::pair<int, int>> header, std::vector<std::pair<int, int>> after,
+                           bool varied = false) {
+        std::vector<std::vector<std::pair<int, int>>> rows = {std::move(header)};
+        for (size_t r = 0; r < names.size(); ++r) {
+            std::vector<std::pair<int, int>> row = {{20, names[r]}, {150, statuses[r]}};
+            for (const auto &[x, w] : after)
+                row.push_back({x, varied ? w - 5 * int(r) : w});
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const std::vector<std::pair<int, int>> heads = {{20, 30}, {150, 30}, {260, 30}};
+    const struct Case {
+        const char *what;
+        std::vector<std::vector<std::pair<int, int>>> rows;
+        LayoutShape want;
+    } cases[] = {
+        {"two links", table(heads, {{260, 26}, {304, 26}}), {5, 3, 0}},
+        {"three links", table(heads, {{260, 26}, {304, 26}, {348, 26}}), {5, 3, 0}},
+        // Each of the two headed: two columns of their own, words repeated or not.
+        {"two headed columns of one word each", table({{20, 30}, {150, 30}, {260, 30}, {304, 26}}, {{260, 26}, {304, 26}}),
+         {5, 4, 0}},
+        // Words of their own in each row beside the headed column: data, whatever its heading.
+        {"a column of words of their own without a heading", table(heads, {{260, 26}, {304, 26}}, true), {5, 4, 0}},
+        // One word repeated after a column of words of their own: no actions before it.
+        {"a word repeated after a headed column of data", table({{20, 30}, {150, 30}}, {{260, 26}}), {5, 3, 0}},
+    };
+    for (const Case &c : cases) {
+        const cv::Mat ink = wordBlocks(c.rows, 12, 30, 480);
+        const std::optional<TableGrid> grid = TextLayout::borderless(ink, cv::Rect(0, 0, ink.cols, ink.rows), 12);
+        EXPECT_EQ(layoutShapeOf(grid), c.want) << c.what;
+    }
+}
+
 TEST(TextLayout, SpansAFirstColumnNameCentredAmongBlanksOverThem)
 {
     // A timetable's header and seven periods, rows 30 px apart from y 10: its first column
