@@ -2659,10 +2659,32 @@ MENU = ('<svg width="18" height="4" viewBox="0 0 18 4"><circle cx="2" cy="2" r="
         '<circle cx="9" cy="2" r="1.8" fill="#606266"/><circle cx="16" cy="2" r="1.8" fill="#606266"/></svg>')
 
 
-def admin_table(title, avatar=None, icon=None, pills=(), actions=None, menu=False, scale=1):
+# Other looks of the same page: a Material-like dark theme (a near-black surface, rules
+# between rows, tinted pills in pastel letters) and a light table ruled round every cell.
+ADMIN_LOOKS = {
+    "light": "",
+    "dark": """
+          html, body { background: #121212; }
+          body { font: 14px 'Noto Sans', 'Noto Sans CJK SC'; color: #e3e3e3; }
+          th, td { border-bottom: 1px solid #3a3a3a; }
+          th { background: #1f1f1f; color: #b0b0b0; }
+          .green { background: #1e3a28; color: #7fd59a; }
+          .grey { background: #2e2e2e; color: #a8a8a8; }
+          .orange { background: #43321a; color: #f2b863; }
+          .blue { background: #1c2f4a; color: #8ab4f8; }
+          .red { background: #4a2020; color: #f28b82; }
+          a { color: #8ab4f8; }""",
+    "grid": """
+          th, td { border: 1px solid #dcdfe6; padding: 8px 12px; }
+          th { background: #fafafa; color: #303133; }""",
+}
+
+
+def admin_table(title, avatar=None, icon=None, pills=(), actions=None, menu=False, scale=1, look="light"):
     """A drawer: the table under a page title, an avatar or an icon before column `avatar`'s
     or `icon`'s texts, the texts of the columns `pills` in pills, the words of column
-    `actions` as links, and with `menu` a last column of ⋯ buttons without a heading."""
+    `actions` as links, and with `menu` a last column of ⋯ buttons without a heading;
+    `look` one of ADMIN_LOOKS."""
     colours = ["#5b8ff9", "#f6bd16", "#5ad8a6", "#e8684a", "#9270ca", "#6dc8ec"]
 
     def drawer(rows, head, work):
@@ -2698,10 +2720,14 @@ def admin_table(title, avatar=None, icon=None, pills=(), actions=None, menu=Fals
           .blue {{ background: #e8f1fd; color: #2f6fd6; }}
           .red {{ background: #fdecec; color: #d9453c; }}
           a {{ color: #2f6fd6; margin-right: 14px; }}
-          td.menu {{ text-align: center; padding: 12px 12px; }}
+          td.menu {{ text-align: center; padding: 12px 12px; }}{ADMIN_LOOKS[look]}
         </style></head><body><h3>{html.escape(title)}</h3><table>{''.join(body)}</table></body></html>"""
-        picture = base.cut(base.chromium_shot(page, scale, work), (255, 255, 255), 10 * scale)
-        made = (f"Chromium {scale}x, an admin page's table (rules between rows, a grey header)"
+        ground = (18, 18, 18) if look == "dark" else (255, 255, 255)
+        picture = base.cut(base.chromium_shot(page, scale, work), ground, 10 * scale)
+        shape = {"light": "(rules between rows, a grey header)",
+                 "dark": "in a Material-like dark theme (rules between rows, a darker header)",
+                 "grid": "ruled round every cell (a light grey header)"}[look]
+        made = (f"Chromium {scale}x, an admin page's table {shape}"
                 + (", an avatar before every name" if avatar is not None else "")
                 + (", an icon before every name" if icon is not None else "")
                 + (", status pills" if pills else "") + (", action links at the right" if actions is not None else "")
@@ -3388,6 +3414,10 @@ PICTURES = [
      dict(drawn=admin_table("项目看板", icon=0, pills=(3,), menu=True, scale=1))),
     ("admin-badges-web-servers-2x", "admin-badges-web", servers_admin,
      dict(drawn=admin_table("服务器", pills=(2,), actions=5, scale=2))),
+    ("admin-badges-web-users-dark-2x", "admin-badges-web", users_admin,
+     dict(drawn=admin_table("成员", avatar=0, pills=(3,), actions=5, menu=True, scale=2, look="dark"))),
+    ("admin-badges-web-orders-grid-1x", "admin-badges-web", orders_admin,
+     dict(drawn=admin_table("订单", avatar=1, pills=(3,), actions=5, scale=1, look="grid"))),
     # Markdown tables on a code host's light page.
     ("markdown-light-options-1x", "markdown-light", options_md,
      dict(drawn=markdown_page("Options", "Every option can also be set in the config file.",
