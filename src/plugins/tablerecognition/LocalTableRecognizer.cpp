@@ -737,6 +737,7 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::read(const QImage &ima
             strayJobs.push_back(i);
     }
     std::vector<QString> strayTexts(strays.size());
+    std::vector<char> strayGuessed(strays.size(), 0);
     std::atomic<int> next = 0;
     std::atomic<int> done = 0;
     std::atomic<bool> stopped = false;
@@ -780,8 +781,10 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::read(const QImage &ima
             for (int i = next++; i < total + int(strayJobs.size()) && !stopped; i = next++) {
                 if (i >= total) {
                     const size_t stray = strayJobs[size_t(i - total)];
-                    strayTexts[stray] =
-                        reader->read(gray, found.textInk, strays[stray].box, found.textHeight, &lineNet).text;
+                    const CellReader::Result read =
+                        reader->read(gray, found.textInk, strays[stray].box, found.textHeight, &lineNet);
+                    strayTexts[stray] = read.text;
+                    strayGuessed[stray] = read.guessed;
                     continue;
                 }
                 const TableGrid::Cell &cell = found.grids[jobs[i].table].cells[jobs[i].cell];
@@ -949,12 +952,14 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::read(const QImage &ima
         RecognizedTable &table = tables[std::min(strays[i].table, int(tables.size()) - 1)];
         const QStringList lines = strayTexts[i].split(u'\n', Qt::SkipEmptyParts);
         // Within what a sheet holds: a page of text around a table is told, not refused.
-        if (lines.isEmpty() || table.header.size() + table.footer.size() + lines.size() > RecognizedTable::maxHeaderAndFooterLines)
+        // Ink the two readers read otherwise (a toolbar's icons) is no line of the table's:
+        // told as a part of the picture not read, as a line read as nothing is.
+        if (lines.isEmpty() || strayGuessed[i] || table.header.size() + table.footer.size() + lines.size() > RecognizedTable::maxHeaderAndFooterLines)
             ++table.unplaced;
         else
             (strays[i].place == StrayText::Line::Place::header ? table.header : table.footer).append(lines);
         // A row kept as a line: its words are there, but not in the table's cells.
-        if (strays[i].unplacedRow && !lines.isEmpty())
+        if (strays[i].unplacedRow && !lines.isEmpty() && !strayGuessed[i])
             ++table.unplaced;
     }
     // A prompt taken out of a table's rows stands right above or below it.

@@ -50,7 +50,7 @@ std::vector<Band> bandsOf(const cv::Mat &ink, int textHeight)
         }
     }
     // Lower than half a letter: what is left of a line, not text.
-    std::erase_if(bands, [&](const Band &band) { return band.box.height < std::max(3, textHeight / 2); });
+    std::erase_if(bands, [&](const Band &band) { return 2 * band.box.height < std::max(6, textHeight); });
     return bands;
 }
 

@@ -1543,6 +1543,75 @@ TEST(LocalTableRecognizer, KeepsTheTextAroundATableOrSaysItIsLeftOut)
     EXPECT_EQ(sheetRows(table), grid);
 }
 
+TEST(LocalTableRecognizer, TellsAToolbarsIconsAboveATableAsNotReadButKeepsATitleInLargeCharacters)
+{
+    LocalTableRecognizer recognizer;
+    if (!recognizer.status().available())
+        GTEST_SKIP() << "no Tesseract language data";
+    // A list at 2x under a toolbar of symbolic icons 44 pixels square, about an icon apart
+    // (add, download, cancel, reload), as a GTK window draws them; and the same list under
+    // a title in characters as large, spaced apart.
+    TableDrawing d = TableDrawing::plain({{"代码", "名称", "市值"}, {"586769", "货币基金", "326,745.78"},
+                                          {"107181", "科创50", "79,605.55"}, {"511558", "红利低波", "34,132.45"}});
+    d.scale = 2;
+    const QImage table = d.draw();
+    const QList<QStringList> grid = d.expected().worksheet().value().rows;
+    const auto above = [&](const std::function<void(QPainter &)> &draw) {
+        QImage picture(table.width() + 40, table.height() + 100, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.drawImage(0, 100, table);
+        draw(painter);
+        return picture;
+    };
+    const QImage icons = above([](QPainter &painter) {
+        painter.setPen(QPen(QColor(0x2e, 0x34, 0x36), 4, Qt::SolidLine, Qt::FlatCap));
+        const int top = 30;
+        const int size = 44;
+        int x = 40;
+        painter.drawLine(x + size / 2, top, x + size / 2, top + size); // add
+        painter.drawLine(x, top + size / 2, x + size, top + size / 2);
+        x += 2 * size;
+        painter.drawLine(x + size / 2, top, x + size / 2, top + size - 12); // download
+        painter.drawLine(x + size / 2 - 12, top + size - 24, x + size / 2, top + size - 12);
+        painter.drawLine(x + size / 2 + 12, top + size - 24, x + size / 2, top + size - 12);
+        painter.drawLine(x + 4, top + size - 2, x + size - 4, top + size - 2);
+        x += 2 * size;
+        painter.drawEllipse(QRect(x + 2, top + 2, size - 4, size - 4)); // cancel
+        painter.drawLine(x + 15, top + 15, x + size - 15, top + size - 15);
+        painter.drawLine(x + size - 15, top + 15, x + 15, top + size - 15);
+        x += 2 * size;
+        painter.drawArc(QRect(x + 2, top + 2, size - 4, size - 4), 60 * 16, 300 * 16); // reload
+        painter.setBrush(QColor(0x2e, 0x34, 0x36));
+        painter.drawPolygon(QPolygon({{x + size - 4, top}, {x + size - 4, top + 16}, {x + size - 20, top + 16}}));
+    });
+    auto result = recognizer.recognize(icons, {});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().size(), 1);
+    RecognizedTable found = result.value().first();
+    // No line of the sheet: the notice says a part of the picture was not read.
+    EXPECT_TRUE(found.header.isEmpty()) << found.header.join(u'|').toStdString();
+    EXPECT_EQ(found.unplaced, 1);
+    EXPECT_EQ(sheetRows(found), grid);
+
+    const QImage title = above([](QPainter &painter) {
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPixelSize(44);
+        painter.setFont(font);
+        painter.setPen(QColor(0x2e, 0x34, 0x36));
+        painter.drawText(QPoint(40, 74), QStringLiteral("成 绩 单"));
+    });
+    result = recognizer.recognize(title, {});
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(result.value().size(), 1);
+    found = result.value().first();
+    ASSERT_EQ(found.header.size(), 1);
+    EXPECT_EQ(QString(found.header.first()).remove(u' '), QStringLiteral("成绩单"));
+    EXPECT_EQ(found.unplaced, 0);
+    EXPECT_EQ(sheetRows(found).mid(1), grid);
+}
+
 TEST(LocalTableRecognizer, MeasuresThePicturesGrainAndSmoothsOnlyAGrainyOne)
 {
     TableDrawing d = TableDrawing::plain({{"订单号", "金额"}, {"SO-10231", "¥2,487.00"}, {"SO-10232", "¥918.50"}});

@@ -1734,6 +1734,34 @@ TEST(StrayText, TellsARowItCouldNotPlaceFromATitle)
     }
 }
 
+TEST(StrayText, TakesNoMarkLowerThanHalfALetterForALine)
+{
+    // Letters 9 pixels tall, an odd height: a scrollbar's arrow 4 pixels tall over the
+    // table is lower than half a letter, and no line of text (it was read as "全", a header
+    // line, and the table's rows were taken for the sheet's one lower). A mark 5 pixels
+    // tall is over half a letter and stays a line.
+    const int letter = 9;
+    const RulingLines lines = drawnLines({420, 220},
+                                         {{100, 100, 400}, {130, 100, 400}, {160, 100, 400}, {190, 100, 400}},
+                                         {{100, 100, 190}, {200, 100, 190}, {300, 100, 190}, {400, 100, 190}});
+    for (const int height : {4, 5}) {
+        SCOPED_TRACE(height);
+        cv::Mat ink = cv::Mat::zeros(220, 420, CV_8U);
+        for (int r = 0; r < 3; ++r) {
+            for (int x : {110, 210, 310}) {
+                for (int at = x; at < x + 30; at += 6)
+                    ink(cv::Rect(at, 110 + 30 * r, 2, letter)).setTo(255);
+            }
+        }
+        // A triangle pointing up, 7 pixels wide at its base.
+        for (int y = 0; y < height; ++y)
+            ink(cv::Rect(380 - y * 3 / height, 80 + y, 1 + 2 * (y * 3 / height), 1)).setTo(255);
+        std::vector<TableGrid> grids = TableGrid::ruled(lines, ink.size(), letter).grids;
+        ASSERT_EQ(grids.size(), 1u);
+        EXPECT_EQ(StrayText::place(ink, grids, letter).size(), height == 4 ? 0u : 1u);
+    }
+}
+
 TEST(TableGrid, LaysOutByTheTextTheRowsUnderAHeaderWhoseSectionsAloneAreParted)
 {
     // A list view in its frame (x 10 to 390, y 20 to 220), letters 12 pixels tall: header

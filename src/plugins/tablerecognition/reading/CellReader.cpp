@@ -1385,7 +1385,9 @@ CellReader::Result CellReader::judged(const Cut &cell, const Reading &reading, c
     const bool markMissing = !cell.block && figure
         && ((InkShapes::marksAbove(cell.letterInk, &endsInMark) > CellText::marksAbove(text) && endsInMark)
             || InkShapes::dashes(cell.letterInk) > CellText::dashes(text));
-    return {text, text.isEmpty() && cell.inked, digitConfidence, digitSymbolConfidence, markMissing, net.turns};
+    const bool guessed = !text.trimmed().isEmpty() && !net.second.isEmpty() && net.secondSure < netTakenFrom
+        && std::none_of(text.begin(), text.end(), [&net](QChar c) { return !c.isSpace() && net.second.contains(c); });
+    return {text, text.isEmpty() && cell.inked, digitConfidence, digitSymbolConfidence, markMissing, net.turns, guessed};
 }
 
 std::optional<TextLineNet::Reading> CellReader::lineReading(const Cut &cell)
@@ -1435,6 +1437,7 @@ CellReader::Result CellReader::lineByLine(const cv::Mat &gray, const cv::Mat &in
     Result out;
     QStringList texts;
     bool lineUnread = false;
+    bool allGuessed = true;
     for (const cv::Rect &lineBox : cell.lines) {
         std::optional<Cut> line = cut(gray, ink, lineBox, cell.textHeight);
         if (!line)
@@ -1443,6 +1446,7 @@ CellReader::Result CellReader::lineByLine(const cv::Mat &gray, const cv::Mat &in
         takeSuperscripts(*line);
         const Result read = readCut(*line);
         lineUnread = lineUnread || read.unread;
+        allGuessed = allGuessed && (read.guessed || read.text.isEmpty());
         if (!read.text.isEmpty())
             texts.append(read.text);
         out.digitConfidence = std::min(out.digitConfidence, read.digitConfidence);
@@ -1461,6 +1465,7 @@ CellReader::Result CellReader::lineByLine(const cv::Mat &gray, const cv::Mat &in
     }
     out.text = texts.join(u'\n');
     out.unread = out.text.isEmpty();
+    out.guessed = allGuessed && !out.unread;
     // A line read as nothing among lines read: the cell's text lacks it, and says so.
     if (lineUnread && !out.unread)
         out.digitConfidence = out.digitSymbolConfidence = 0;

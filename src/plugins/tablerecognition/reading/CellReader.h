@@ -140,6 +140,11 @@ public:
         bool markMissing = false;
         // Its turns between Chinese and figures (see spacedAsDrawn).
         Turns turns;
+        // The text kept shares no character with the network's reading, and the network
+        // was unsure of its own: the two readers saw other letters in the ink, and neither
+        // is a reading (a toolbar's icons read "十土思台" and "+↓?Q", "tt OGC" and
+        // "+↓⑧Q"). Letters read at all have the two agreeing on some of them.
+        bool guessed = false;
     };
     // The text inside `box` of the picture: `gray` the picture, `ink` its letters only
     // (binarised, lines taken out), `textHeight` the height of a typical letter. Empty
