@@ -29,6 +29,21 @@ bool startsWithFigure(const QString &text)
     return !words.isEmpty() && isFigure(words.front());
 }
 
+// A figure with a name after it ("1719 Phone Bill", "1637 Bookstore"): more than a unit
+// follows it. A unit is one word, of five letters at most ("4.2 KB", "163 bytes",
+// "256 kbps", "km/h") or one Chinese character ("3 个").
+bool figureBeforeName(const QString &text)
+{
+    const QStringList words = wordsOf(text);
+    if (words.size() < 2 || !isFigure(words.front()))
+        return false;
+    const QStringList after = words.mid(1);
+    if (std::any_of(after.begin(), after.end(), isFigure))
+        return false;
+    static const QRegularExpression unit(QStringLiteral("^([A-Za-zµΩ°][A-Za-z/²³]{0,4}|\\p{Han})[.,]?$"));
+    return after.size() > 1 || !unit.match(after.front()).hasMatch();
+}
+
 } // namespace
 
 int LayoutDoubt::figures(const QString &text)
@@ -70,6 +85,7 @@ std::vector<bool> LayoutDoubt::doubted(const std::vector<Cell> &cells)
     // one row may stand out of it; in fewer rows a column of words and figures mixed may
     // do so by chance).
     std::map<int, std::map<int, int>> figuresIn;
+    std::map<int, int> namedFigures; // of each column: cells of a figure with a name after it
     std::map<int, std::pair<int, int>> withFigures; // of each column: cells starting with one, cells with text
     int columns = 0;
     for (const Cell &cell : cells) {
@@ -79,6 +95,7 @@ std::vector<bool> LayoutDoubt::doubted(const std::vector<Cell> &cells)
             auto &[leading, all] = withFigures[cell.columns.lower];
             leading += startsWithFigure(cell.text) ? 1 : 0;
             ++all;
+            namedFigures[cell.columns.lower] += figureBeforeName(cell.text) ? 1 : 0;
         }
     }
     const auto figureColumn = [&](int column) {
@@ -111,6 +128,16 @@ std::vector<bool> LayoutDoubt::doubted(const std::vector<Cell> &cells)
         // two columns' text read as one, so the cells after it in its row each hold their
         // right neighbour's, the same in every row where the two columns stand close.
         if (values(cell.text) >= 2) {
+            doubtRowFrom(cell.rows.lower, cell.columns.lower);
+            continue;
+        }
+        // A figure with a name after it where most of the column's cells hold one (three
+        // at least): a column of numbers set close before a column of names, read as one
+        // ("1719 Phone Bill" for a cheque's number and its payee), so the cells after it
+        // each hold their right neighbour's. A name with a number in it stands alone in
+        // its column ("Station Road 41"), and a unit after every figure is one value.
+        if (figureBeforeName(cell.text) && namedFigures[cell.columns.lower] >= 3
+            && namedFigures[cell.columns.lower] * 2 > withFigures[cell.columns.lower].second) {
             doubtRowFrom(cell.rows.lower, cell.columns.lower);
             continue;
         }

@@ -712,6 +712,10 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::read(const QImage &ima
         return TableRecognitionError::of(Kind::noTables);
     // Text no cell holds is never dropped: rows at a table's edge join it, other lines are
     // read as its header and footer lines, and the rest is counted for the notice.
+    for (TableGrid &grid : found.grids) {
+        if (grid.columnsByText)
+            TableGrid::joinIconColumns(grid, found.textInk, found.textHeight);
+    }
     const std::vector<StrayText::Line> strays = StrayText::place(found.textInk, found.grids, found.textHeight);
     for (TableGrid &grid : found.grids) {
         TableGrid::leaveOutHeaderControls(grid, found.textInk, found.textHeight);

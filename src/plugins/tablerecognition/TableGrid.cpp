@@ -807,6 +807,17 @@ TableGrid::Crossing crossing(const std::vector<TableGrid::Cell> &cells, Recogniz
     return out;
 }
 
+// Whether two drawings are alike: `b` brought to `a`'s size, three quarters of the ink of
+// either in both.
+bool sameDrawing(const cv::Mat &a, const cv::Mat &b)
+{
+    cv::Mat scaled;
+    cv::resize(b, scaled, a.size(), 0, 0, cv::INTER_NEAREST);
+    const int both = cv::countNonZero(a & scaled);
+    const int either = cv::countNonZero(a | scaled);
+    return either > 0 && both * 4 >= either * 3;
+}
+
 } // namespace
 
 TableGrid::Crossing TableGrid::cellsInRow(int row) const
@@ -1148,6 +1159,122 @@ void TableGrid::leaveOutRowIcons(TableGrid &grid, const cv::Mat &textInk, int te
     }
 }
 
+void TableGrid::joinIconColumns(TableGrid &grid, const cv::Mat &textInk, int textHeight)
+{
+    const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
+    const auto inkOf = [&](const Cell &cell) {
+        std::vector<cv::Point> points;
+        const cv::Rect box = cell.box & whole;
+        if (!box.empty())
+            cv::findNonZero(textInk(box), points);
+        return points.empty() ? cv::Rect() : cv::boundingRect(points) + box.tl();
+    };
+    for (int c = 0; c + 1 < grid.columnCount; ++c) {
+        std::vector<size_t> icons;
+        std::vector<size_t> names;
+        int bodyRows = 0;
+        bool fits = true;
+        for (size_t i = 0; i < grid.cells.size() && fits; ++i) {
+            const Cell &cell = grid.cells[i];
+            const bool inC = cell.columns.lower <= c && cell.columns.upper >= c;
+            const bool inNext = cell.columns.lower <= c + 1 && cell.columns.upper >= c + 1;
+            if (!inC && !inNext)
+                continue;
+            if (cell.rows.lower == 0) {
+                // A heading of the icons' own is a column of its own.
+                fits = !(inC && cell.columns.upper == c && !inkOf(cell).empty());
+                continue;
+            }
+            // Cells over more than the two columns, or over part of them, are laid out
+            // otherwise.
+            if (cell.columns.lower < c || cell.columns.upper > c + 1 || cell.rows.count() != 1) {
+                fits = false;
+                continue;
+            }
+            if (cell.columns.upper == c) {
+                ++bodyRows;
+                const cv::Rect ink = inkOf(cell);
+                if (ink.empty())
+                    continue;
+                std::vector<bool> inked(size_t(ink.width), false);
+                for (int x = 0; x < ink.width; ++x)
+                    inked[size_t(x)] = cv::countNonZero(textInk(cv::Rect(ink.x + x, ink.y, 1, ink.height))) > 0;
+                const bool icon = TextLines::runs(inked, 1).size() == 1 && ink.width * 10 >= textHeight * 7
+                    && ink.height * 10 >= textHeight * 8 && ink.width <= 2 * textHeight && ink.height <= 2 * textHeight
+                    && ink.width * 4 >= ink.height * 3 && ink.height * 4 >= ink.width * 3;
+                if (!icon)
+                    fits = false;
+                else
+                    icons.push_back(i);
+            } else if (cell.columns.lower == c + 1 && !inkOf(cell).empty()) {
+                names.push_back(i);
+            }
+        }
+        if (!fits || icons.size() < 3 || int(icons.size()) * 2 < bodyRows)
+            continue;
+        // Each icon beside a name of its row, and drawn as the middle one is, pixel for
+        // pixel but a quarter, in most rows (a selected row's may be drawn otherwise).
+        std::vector<cv::Mat> drawings;
+        for (const size_t i : icons) {
+            const bool named = std::any_of(names.begin(), names.end(), [&](size_t n) {
+                return grid.cells[n].rows.lower == grid.cells[i].rows.lower;
+            });
+            if (!named) {
+                fits = false;
+                break;
+            }
+            drawings.push_back(textInk(inkOf(grid.cells[i])).clone());
+        }
+        if (!fits)
+            continue;
+        std::vector<size_t> order(drawings.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return drawings[a].cols < drawings[b].cols; });
+        const cv::Mat &middle = drawings[order[order.size() / 2]];
+        const long alike = std::count_if(drawings.begin(), drawings.end(), [&](const cv::Mat &d) { return sameDrawing(middle, d); });
+        if (alike * 2 <= long(drawings.size()))
+            continue;
+        // One column: each icon's cell joins its row's cell of the next column.
+        std::vector<bool> dropped(grid.cells.size(), false);
+        for (const size_t i : icons) {
+            for (const size_t n : names) {
+                if (grid.cells[n].rows.lower == grid.cells[i].rows.lower) {
+                    grid.cells[n].box |= grid.cells[i].box;
+                    dropped[i] = true;
+                }
+            }
+        }
+        // Empty cells of the icons' column go with their row's next cell where it has
+        // one, else stay as that row's cell of the joined column.
+        for (size_t i = 0; i < grid.cells.size(); ++i) {
+            Cell &cell = grid.cells[i];
+            if (dropped[i] || cell.columns.upper != c || cell.columns.lower != c)
+                continue;
+            for (size_t n = 0; n < grid.cells.size(); ++n) {
+                if (!dropped[n] && n != i && grid.cells[n].columns.lower == c + 1 && grid.cells[n].rows.lower == cell.rows.lower) {
+                    grid.cells[n].box |= cell.box;
+                    dropped[i] = true;
+                    break;
+                }
+            }
+        }
+        std::vector<Cell> kept;
+        for (size_t i = 0; i < grid.cells.size(); ++i) {
+            if (dropped[i])
+                continue;
+            Cell cell = grid.cells[i];
+            if (cell.columns.lower > c)
+                --cell.columns.lower;
+            if (cell.columns.upper > c)
+                --cell.columns.upper;
+            kept.push_back(cell);
+        }
+        grid.cells = std::move(kept);
+        --grid.columnCount;
+        return;
+    }
+}
+
 void TableGrid::leaveOutControlsAt(TableGrid &grid, const cv::Mat &textInk, int textHeight, const std::vector<size_t> &group,
                                    bool atLeft, bool icons)
 {
@@ -1266,13 +1393,6 @@ void TableGrid::leaveOutControlsAt(TableGrid &grid, const cv::Mat &textInk, int 
     // letter or figure ("Week 1"): it is a control only where every heading has it drawn
     // the same, pixel for pixel but a few. Icons stand before most of a column's rows (three
     // at least), the most of them drawn the same where they all but touch the text.
-    const auto sameDrawing = [](const cv::Mat &a, const cv::Mat &b) {
-        cv::Mat scaled;
-        cv::resize(b, scaled, a.size(), 0, 0, cv::INTER_NEAREST);
-        const int both = cv::countNonZero(a & scaled);
-        const int either = cv::countNonZero(a | scaled);
-        return either > 0 && both * 4 >= either * 3;
-    };
     // A shape the icon and the first letter make together starts with an icon where its
     // first columns, as wide as the middle icon alone, are drawn as it is.
     // The icon alone is the narrowest shape three rows share (give or take a fifth of a

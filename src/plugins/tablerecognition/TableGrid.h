@@ -128,6 +128,14 @@ struct TableGrid {
     // cell's left, set apart from the text or, where it all but touches it, drawn the same
     // in most rows. It is no text: those cells are read without it.
     static void leaveOutRowIcons(TableGrid &grid, const cv::Mat &textInk, int textHeight);
+    // A column of a table laid out by its text whose body cells hold an icon each and
+    // nothing else (one shape 0.7 to two letters wide, four fifths of a letter to two tall,
+    // about as wide as tall, the most of them drawn the same; three rows at least, half the
+    // rows), with no heading of its own (none, or one run on over the next column), before
+    // a column with text in the same rows, is those rows' icons set further from their
+    // names than the columns' gap: the two are one column, the icons left out as any before
+    // a row's text.
+    static void joinIconColumns(TableGrid &grid, const cv::Mat &textInk, int textHeight);
 
 private:
     // The controls of `group`'s cells at their left or right: the headings' controls, or

@@ -180,6 +180,38 @@ TEST(LayoutDoubt, MarksEveryCellWhereTheFirstRowHoldsFiguresAsTheBodyDoes)
     EXPECT_TRUE(doubtedTexts(fileList(years)).empty());
 }
 
+TEST(LayoutDoubt, MarksTheRowsWhereAColumnOfNumbersRanIntoTheNamesAfterIt)
+{
+    // A register whose cheque numbers stand a space before the payees: the two columns read
+    // as one ("1719 Phone Bill"), every cell after it holding its right neighbour's. Where
+    // most of the column holds a figure with a name after it, those rows are marked from
+    // there on; a row whose payee reads as a unit might ("1831 Rent") is not told.
+    const QList<QStringList> register_ = {
+        {QStringLiteral("Date"), QStringLiteral("Num Payee"), QStringLiteral("Amount"), QStringLiteral("Balance")},
+        {QStringLiteral("2026-01-03"), QStringLiteral("1719 Phone Bill"), QStringLiteral("-3,207.31"), QStringLiteral("11,117.54")},
+        {QStringLiteral("2026-01-09"), QStringLiteral("1458 Salary"), QStringLiteral("130.13"), QStringLiteral("11,247.67")},
+        {QStringLiteral("2026-01-12"), QStringLiteral("1637 Bookstore"), QStringLiteral("-1,358.30"), QStringLiteral("9,889.37")},
+        {QStringLiteral("2026-01-20"), QStringLiteral("1831 Rent"), QStringLiteral("-4,098.00"), QStringLiteral("954.12")},
+    };
+    std::vector<QString> rowsFromNum;
+    for (int r = 1; r < register_.size(); ++r) {
+        if (r != 4)
+            rowsFromNum.insert(rowsFromNum.end(), register_[r].begin() + 1, register_[r].end());
+    }
+    EXPECT_EQ(doubtedTexts(fileList(register_)), rowsFromNum);
+
+    // Figures with their units ("4.2 KB", "256 kbps", "3 个") and names with numbers in them
+    // are one value each: nothing is marked.
+    const QList<QStringList> units = {
+        {QStringLiteral("名称"), QStringLiteral("大小"), QStringLiteral("码率"), QStringLiteral("数量")},
+        {QStringLiteral("Station Road 41"), QStringLiteral("4.2 KB"), QStringLiteral("256 kbps"), QStringLiteral("3 个")},
+        {QStringLiteral("Harbour View 17"), QStringLiteral("15.9 MB"), QStringLiteral("320 kbps"), QStringLiteral("12 个")},
+        {QStringLiteral("新华街 77 号"), QStringLiteral("163 bytes"), QStringLiteral("128 kbps"), QStringLiteral("1 个")},
+        {QStringLiteral("Elm Street 4"), QStringLiteral("2.8 GB"), QStringLiteral("256 kbps"), QStringLiteral("40 个")},
+    };
+    EXPECT_TRUE(doubtedTexts(fileList(units)).empty());
+}
+
 TEST(LayoutDoubt, CountsFiguresNotWordsWithDigitsInThem)
 {
     const std::pair<QString, int> cases[] = {

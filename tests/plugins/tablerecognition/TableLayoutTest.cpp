@@ -1762,6 +1762,82 @@ TEST(StrayText, TakesNoMarkLowerThanHalfALetterForALine)
     }
 }
 
+TEST(TableGrid, JoinsAColumnOfIconsToTheNamesBesideThem)
+{
+    // A list laid out by its text, letters 14 pixels tall: a column of icons 16 pixels
+    // square (x 20 to 36) set 14 pixels before the names (x 50), further than the
+    // columns' gap, then a column of figures. The icons hold no text: with the heading
+    // run on over both columns they are the names' icons, and the list has two columns.
+    const int letter = 14;
+    const auto word = [](cv::Mat &ink, int x, int y, int width) {
+        for (int at = x; at + 2 <= x + width; at += 6)
+            ink(cv::Rect(at, y, 2, letter)).setTo(255);
+    };
+    const auto iconAt = [](cv::Mat &ink, int kind, int x, int y) {
+        const cv::Rect box(x, y, 16, 16);
+        if (kind == 0) { // a document: an outline with a line inside
+            cv::rectangle(ink, box, 255, 2);
+            ink(cv::Rect(x + 4, y + 7, 8, 2)).setTo(255);
+        } else if (kind == 1) {
+            cv::circle(ink, {x + 8, y + 8}, 8, 255, cv::FILLED);
+        } else if (kind == 2) {
+            cv::line(ink, box.tl(), box.br() - cv::Point(1, 1), 255, 2);
+            cv::line(ink, {x + 15, y}, {x, y + 15}, 255, 2);
+        } else {
+            for (int k = 0; k < 4; ++k)
+                ink(cv::Rect(x, y + 4 * k, 16, 2)).setTo(255);
+        }
+    };
+    const struct Case {
+        const char *what;
+        bool headingOverBoth;
+        bool alike;
+        int columns;
+    } cases[] = {
+        {"icons alike under a heading over both columns", true, true, 2},
+        {"icons under a heading of their own", false, true, 3},
+        {"shapes of four kinds", true, false, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cv::Mat ink = cv::Mat::zeros(200, 300, CV_8U);
+        TableGrid grid;
+        grid.rowCount = 5;
+        grid.columnCount = 3;
+        grid.columnsByText = true;
+        grid.bounds = cv::Rect(10, 5, 280, 160);
+        if (c.headingOverBoth) {
+            grid.cells.push_back({{0, 0}, {0, 1}, cv::Rect(15, 8, 165, 24)});
+            word(ink, 20, 12, 40);
+        } else {
+            grid.cells.push_back({{0, 0}, {0, 0}, cv::Rect(15, 8, 29, 24)});
+            grid.cells.push_back({{0, 0}, {1, 1}, cv::Rect(46, 8, 134, 24)});
+            word(ink, 20, 12, 14);
+            word(ink, 50, 12, 40);
+        }
+        grid.cells.push_back({{0, 0}, {2, 2}, cv::Rect(190, 8, 90, 24)});
+        word(ink, 200, 12, 40);
+        for (int r = 1; r < 5; ++r) {
+            const int y = 8 + 30 * r;
+            grid.cells.push_back({{r, r}, {0, 0}, cv::Rect(15, y, 29, 24)});
+            grid.cells.push_back({{r, r}, {1, 1}, cv::Rect(46, y, 134, 24)});
+            grid.cells.push_back({{r, r}, {2, 2}, cv::Rect(190, y, 90, 24)});
+            iconAt(ink, c.alike ? 0 : r - 1, 20, y + 3);
+            word(ink, 50, y + 4, 60);
+            word(ink, 220, y + 4, 40);
+        }
+        TableGrid::joinIconColumns(grid, ink, letter);
+        EXPECT_EQ(grid.columnCount, c.columns);
+        for (const TableGrid::Cell &cell : grid.cells) {
+            EXPECT_LT(cell.columns.upper, grid.columnCount);
+            if (c.columns == 2 && cell.columns.lower == 0) {
+                EXPECT_EQ(cell.columns.upper, 0);
+                EXPECT_LE(cell.box.x, 20) << "the icon in its name's cell";
+            }
+        }
+    }
+}
+
 TEST(TableGrid, LaysOutByTheTextTheRowsUnderAHeaderWhoseSectionsAloneAreParted)
 {
     // A list view in its frame (x 10 to 390, y 20 to 220), letters 12 pixels tall: header
