@@ -242,9 +242,12 @@ KINDS = {
                            "without rules, under the prompt in terminals drawn by Chromium, light and dark, DejaVu "
                            "Sans Mono and Nimbus Mono PS at 14 px, 1x and 2x"),
     "admin-badges-web": ("tuning", "web tables with badges, avatars and row actions",
-                         "an admin page's table drawn by Chromium, light, 1x and 2x: rules between rows, a grey "
-                         "header, status pills, an avatar or a folder icon before a name, action links (编辑 删除) "
-                         "at the right or a column of ⋯ buttons without a heading"),
+                         "an admin page's table drawn by Chromium, light and dark, 1x, 1.25x and 2x: rules between "
+                         "rows, ruled round every cell, or zebra rows with or without rules (Ant-Design-like, "
+                         "Bulma-like, Nord-like and Dracula-like palettes), status pills, outlined chips or a "
+                         "coloured dot before the word, an avatar (a face or initials) or a folder icon before a "
+                         "name, action links (编辑 删除) at the right or a column of ⋯ buttons without a heading, "
+                         "filter chips above or a pagination bar below; Chinese and English"),
     "markdown-light": ("tuning", "rendered Markdown tables",
                        "Markdown tables rendered as a code host's light README page by Chromium, 1x and 2x: a "
                        "heading ruled under and a paragraph above, framed cells, even rows shaded, inline code, "
@@ -2645,9 +2648,36 @@ def servers_admin(rng):
     return rows, 1, "servers with actions"
 
 
+FIRST_NAMES = ["Olivia", "Liam", "Emma", "Noah", "Ava", "Lucas", "Mia", "Ethan", "Sofia", "Mason", "Chloe", "Jacob",
+               "Grace", "Daniel", "Hannah", "Samuel", "Nora", "Owen"]
+LAST_NAMES = ["Carter", "Nguyen", "Patel", "Kowalski", "Brooks", "Fischer", "Okafor", "Moreau", "Lindqvist", "Reyes",
+              "Tanaka", "Sullivan", "Haddad", "Novak"]
+
+
+def invoices_admin(rng):
+    rows = [["Invoice", "Customer", "Amount", "Status", "Due date", "Actions"]]
+    for _ in range(rng.randint(6, 8)):
+        rows.append([f"INV-{rng.randint(1000, 9999)}", rng.choice(["Acme Corp", "Globex Ltd", "Initech", "Umbrella Co",
+                                                                  "Stark Supply", "Wayne Foods", "Hooli", "Vandelay"]),
+                     "$" + money(rng, 80, 24000, yuan=False), rng.choice(["Paid", "Paid", "Pending", "Overdue", "Draft"]),
+                     f"{rng.choice(['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun'])} {rng.randint(1, 28)}, 2026", "View Edit"])
+    return rows, 1, "invoices with actions"
+
+
+def staff_admin(rng):
+    rows = [["Name", "Department", "Email", "Status", "Joined"]]
+    count = rng.randint(6, 7)
+    for first, last in zip(rng.sample(FIRST_NAMES, count), rng.sample(LAST_NAMES, count)):
+        rows.append([f"{first} {last}", rng.choice(["Finance", "Sales", "Support", "Engineering", "Legal"]),
+                     f"{first.lower()}.{last.lower()}@example.com", rng.choice(["Active", "Active", "Invited", "Suspended"]),
+                     f"2024-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d}"])
+    return rows, 1, "staff with a menu"
+
+
 PILLS = {"启用": "green", "已支付": "green", "已完成": "green", "生产": "red", "停用": "grey", "已取消": "grey",
          "已暂停": "grey", "待审核": "orange", "待付款": "orange", "进行中": "blue", "测试": "blue", "预发布": "orange",
-         "已退款": "red"}
+         "已退款": "red", "Paid": "green", "Pending": "orange", "Overdue": "red", "Draft": "grey", "Active": "green",
+         "Invited": "blue", "Suspended": "grey"}
 
 # An avatar (a head and shoulders on a coloured disc) and a project's icon (a folder).
 AVATAR = ('<svg class="avatar" width="28" height="28" viewBox="0 0 28 28"><circle cx="14" cy="14" r="14" fill="{colour}"/>'
@@ -2677,14 +2707,82 @@ ADMIN_LOOKS = {
     "grid": """
           th, td { border: 1px solid #dcdfe6; padding: 8px 12px; }
           th { background: #fafafa; color: #303133; }""",
+    # Zebra rows: an Ant-Design-like light table (faint rules, every other row tinted), a
+    # Bulma-like one (a thicker rule under the header), one with no rules at all, and two
+    # dark ones in other palettes (a Nord-like blue-grey without rules, a Dracula-like
+    # purple-grey with rules).
+    "ant": """
+          body { font: 14px 'Noto Sans', 'Noto Sans CJK SC'; color: #1f1f1f; }
+          th, td { padding: 14px 16px; border-bottom: 1px solid #f0f0f0; }
+          th { background: #fafafa; color: #1f1f1f; }
+          tr:nth-child(even) td { background: #f4f7fc; }""",
+    "bulma": """
+          body { font: 14px 'Nimbus Sans', 'Noto Sans CJK SC'; color: #4a4a4a; }
+          th, td { padding: 8px 12px; border-bottom: 1px solid #dbdbdb; }
+          th { background: #ffffff; color: #363636; border-bottom: 2px solid #dbdbdb; }
+          tr:nth-child(even) td { background: #f5f5f5; }""",
+    "bare": """
+          th, td { border: none; padding: 10px 16px; }
+          th { background: #ffffff; color: #303133; }
+          tr:nth-child(even) td { background: #f1f3f6; }""",
+    "nord": """
+          html, body { background: #2e3440; }
+          body { font: 14px 'Noto Sans', 'Noto Sans CJK SC'; color: #d8dee9; }
+          th, td { border: none; }
+          th { background: #3b4252; color: #eceff4; }
+          tr:nth-child(even) td { background: #353c4a; }
+          .green { background: #3b4a3f; color: #a3be8c; }
+          .grey { background: #434c5e; color: #b4bccb; }
+          .orange { background: #4d4438; color: #ebcb8b; }
+          .blue { background: #3a4a5e; color: #88c0d0; }
+          .red { background: #4d3a40; color: #bf616a; }
+          a { color: #88c0d0; }""",
+    "dracula": """
+          html, body { background: #282a36; }
+          body { font: 14px 'Nimbus Sans', 'Noto Sans CJK SC'; color: #f8f8f2; }
+          th, td { border-bottom: 1px solid #44475a; }
+          th { background: #21222c; color: #bd93f9; }
+          tr:nth-child(even) td { background: #2f3140; }
+          .green { background: transparent; color: #50fa7b; }
+          .grey { background: transparent; color: #a0a4b8; }
+          .orange { background: transparent; color: #ffb86c; }
+          .blue { background: transparent; color: #8be9fd; }
+          .red { background: transparent; color: #ff5555; }
+          a { color: #8be9fd; }""",
+}
+ADMIN_GROUNDS = {"dark": "#121212", "nord": "#2e3440", "dracula": "#282a36"}
+
+# Other ways a status is shown than a filled pill: an outlined chip (its border in the
+# word's colour) and a coloured dot before the word in the text's own colour.
+BADGE_CSS = {
+    "pill": "",
+    "outline": """
+          .pill { background: transparent !important; border: 1px solid currentColor; border-radius: 4px;
+                  padding: 1px 8px; }""",
+    "dot": """
+          .pill { background: transparent !important; color: inherit !important; padding: 0; }
+          .pill::before { content: ""; display: inline-block; width: 7px; height: 7px; border-radius: 50%;
+                          margin-right: 6px; vertical-align: 1px; background: var(--dot); }
+          .pill.green { --dot: #52c41a; } .pill.grey { --dot: #bfbfbf; } .pill.orange { --dot: #faad14; }
+          .pill.blue { --dot: #1677ff; } .pill.red { --dot: #ff4d4f; }""",
 }
 
 
-def admin_table(title, avatar=None, icon=None, pills=(), actions=None, menu=False, scale=1, look="light"):
+def initials(text):
+    """What an avatar without a photo shows: an English name's initials, a Chinese name's
+    last two characters (as chat and office programs draw them)."""
+    words = text.split()
+    return "".join(w[0] for w in words[:2]).upper() if len(words) > 1 else text[-2:]
+
+
+def admin_table(title, avatar=None, icon=None, pills=(), actions=None, menu=False, scale=1, look="light",
+                badge="pill", letters=False, chips=(), pager=None):
     """A drawer: the table under a page title, an avatar or an icon before column `avatar`'s
     or `icon`'s texts, the texts of the columns `pills` in pills, the words of column
     `actions` as links, and with `menu` a last column of ⋯ buttons without a heading;
-    `look` one of ADMIN_LOOKS."""
+    `look` one of ADMIN_LOOKS, `badge` one of BADGE_CSS; with `letters` the avatars hold
+    the name's initials instead of a face; `chips` a row of filter chips between the title
+    and the table, `pager` a pagination bar under it (its text, then its page buttons)."""
     colours = ["#5b8ff9", "#f6bd16", "#5ad8a6", "#e8684a", "#9270ca", "#6dc8ec"]
 
     def drawer(rows, head, work):
@@ -2694,11 +2792,37 @@ def admin_table(title, avatar=None, icon=None, pills=(), actions=None, menu=Fals
                 shown = f'<span class="pill {PILLS.get(text, "grey")}">{shown}</span>'
             elif tag == "td" and c == actions:
                 shown = "".join(f'<a>{html.escape(word)}</a>' for word in text.split(" "))
+            elif tag == "td" and c == avatar and letters:
+                shown = (f'<b class="letters" style="background: {colours[r % len(colours)]}">'
+                         f'{html.escape(initials(text))}</b><span>{shown}</span>')
             elif tag == "td" and c == avatar:
                 shown = AVATAR.format(colour=colours[r % len(colours)]) + f"<span>{shown}</span>"
             elif tag == "td" and c == icon:
                 shown = FOLDER.format(colour=colours[(r * 2) % len(colours)]) + f"<span>{shown}</span>"
             return f"<{tag}>{shown}</{tag}>"
+        extra_css = ""
+        if letters:
+            extra_css += """
+          b.letters { display: inline-block; width: 28px; height: 28px; line-height: 28px; border-radius: 50%;
+                      margin-right: 8px; color: #ffffff; font-size: 11px; font-weight: 600; text-align: center;
+                      vertical-align: middle; }"""
+        top = bottom = ""
+        if chips:
+            extra_css += """
+          .chips { margin: 0 0 12px 0; } .chips span { display: inline-block; margin-right: 8px; padding: 3px 12px;
+                   border: 1px solid #c9ccd3; border-radius: 14px; font-size: 13px; }
+          .chips span.on { border-color: #2f6fd6; color: #2f6fd6; }"""
+            top = '<div class="chips">' + "".join(
+                f'<span{" class=on" if i == 0 else ""}>{html.escape(chip)}</span>' for i, chip in enumerate(chips)) + "</div>"
+        if pager:
+            extra_css += """
+          .pager { margin-top: 14px; font-size: 13px; } .pager b { display: inline-block; min-width: 26px; height: 26px;
+                   line-height: 26px; margin-left: 6px; text-align: center; border: 1px solid #c9ccd3;
+                   padding: 0 6px; border-radius: 4px; font-weight: normal; }
+          .pager b.on { background: #2f6fd6; border-color: #2f6fd6; color: #ffffff; }"""
+            words = pager.split(" | ")
+            bottom = f'<div class="pager"><span>{html.escape(words[0])}</span>' + "".join(
+                f'<b{" class=on" if word == "1" else ""}>{html.escape(word)}</b>' for word in words[1:]) + "</div>"
         body = []
         for r, row in enumerate(rows):
             tag = "th" if r < head else "td"
@@ -2720,19 +2844,29 @@ def admin_table(title, avatar=None, icon=None, pills=(), actions=None, menu=Fals
           .blue {{ background: #e8f1fd; color: #2f6fd6; }}
           .red {{ background: #fdecec; color: #d9453c; }}
           a {{ color: #2f6fd6; margin-right: 14px; }}
-          td.menu {{ text-align: center; padding: 12px 12px; }}{ADMIN_LOOKS[look]}
-        </style></head><body><h3>{html.escape(title)}</h3><table>{''.join(body)}</table></body></html>"""
-        ground = (18, 18, 18) if look == "dark" else (255, 255, 255)
+          td.menu {{ text-align: center; padding: 12px 12px; }}{ADMIN_LOOKS[look]}{BADGE_CSS[badge]}{extra_css}
+        </style></head><body><h3>{html.escape(title)}</h3>{top}<table>{''.join(body)}</table>{bottom}</body></html>"""
+        ground = base.hex_colour(ADMIN_GROUNDS.get(look, "#ffffff"))
         picture = base.cut(base.chromium_shot(page, scale, work), ground, 10 * scale)
         shape = {"light": "(rules between rows, a grey header)",
                  "dark": "in a Material-like dark theme (rules between rows, a darker header)",
-                 "grid": "ruled round every cell (a light grey header)"}[look]
+                 "grid": "ruled round every cell (a light grey header)",
+                 "ant": "in an Ant-Design-like look (zebra rows, faint rules between rows)",
+                 "bulma": "in a Bulma-like look (zebra rows, rules between rows, a thicker one under the header)",
+                 "bare": "with zebra rows and no rules at all",
+                 "nord": "in a Nord-like dark palette (zebra rows, no rules)",
+                 "dracula": "in a Dracula-like dark palette (zebra rows, rules between rows)"}[look]
+        statuses = {"pill": "status pills", "outline": "status chips outlined in their colour",
+                    "dot": "a coloured dot before each status"}[badge]
         made = (f"Chromium {scale}x, an admin page's table {shape}"
-                + (", an avatar before every name" if avatar is not None else "")
+                + (", an avatar with the name's initials before every name" if avatar is not None and letters
+                   else ", an avatar before every name" if avatar is not None else "")
                 + (", an icon before every name" if icon is not None else "")
-                + (", status pills" if pills else "") + (", action links at the right" if actions is not None else "")
-                + (", a column of ⋯ buttons without a heading" if menu else ""))
-        return picture, made, [title], []
+                + (", " + statuses if pills else "") + (", action links at the right" if actions is not None else "")
+                + (", a column of ⋯ buttons without a heading" if menu else "")
+                + (", filter chips above" if chips else "") + (", a pagination bar below" if pager else ""))
+        above = [title] + ([" ".join(chips)] if chips else [])
+        return picture, made, above, [" ".join(pager.split(" | "))] if pager else []
     return drawer
 
 
@@ -3418,6 +3552,24 @@ PICTURES = [
      dict(drawn=admin_table("成员", avatar=0, pills=(3,), actions=5, menu=True, scale=2, look="dark"))),
     ("admin-badges-web-orders-grid-1x", "admin-badges-web", orders_admin,
      dict(drawn=admin_table("订单", avatar=1, pills=(3,), actions=5, scale=1, look="grid"))),
+    ("admin-badges-web-invoices-ant-1x", "admin-badges-web", invoices_admin,
+     dict(drawn=admin_table("Invoices", pills=(3,), actions=5, scale=1, look="ant", badge="outline",
+                            pager="Total 86 items | ‹ | 1 | 2 | 3 | 4 | 5 | ›"))),
+    ("admin-badges-web-users-bulma-1.25x", "admin-badges-web", users_admin,
+     dict(drawn=admin_table("用户列表", avatar=0, pills=(3,), actions=5, scale=1.25, look="bulma", badge="dot",
+                            letters=True, chips=("全部", "启用", "停用", "待审核")))),
+    ("admin-badges-web-servers-bare-2x", "admin-badges-web", servers_admin,
+     dict(drawn=admin_table("主机列表", pills=(2,), actions=5, scale=2, look="bare",
+                            pager="共 42 条 | 上一页 | 1 | 2 | 3 | 下一页"))),
+    ("admin-badges-web-staff-nord-1.25x", "admin-badges-web", staff_admin,
+     dict(drawn=admin_table("Team members", avatar=0, pills=(3,), menu=True, scale=1.25, look="nord", badge="dot",
+                            letters=True, chips=("All", "Active", "Invited", "Suspended")))),
+    ("admin-badges-web-orders-dracula-2x", "admin-badges-web", orders_admin,
+     dict(drawn=admin_table("订单管理", avatar=1, pills=(3,), actions=5, scale=2, look="dracula", badge="outline",
+                            pager="共 128 条 | ‹ | 1 | 2 | 3 | ›"))),
+    ("admin-badges-web-projects-ant-2x", "admin-badges-web", projects_admin,
+     dict(drawn=admin_table("项目", icon=0, pills=(3,), menu=True, scale=2, look="ant",
+                            chips=("全部项目", "进行中", "已完成")))),
     # Markdown tables on a code host's light page.
     ("markdown-light-options-1x", "markdown-light", options_md,
      dict(drawn=markdown_page("Options", "Every option can also be set in the config file.",
