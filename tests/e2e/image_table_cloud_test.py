@@ -290,11 +290,8 @@ class Scenario:
         print("dialog after %.2f s from memory" % shown)
 
     def restart(self):
-        """The program started anew on the OCR page, the last states of both windows gone."""
+        """The program started anew on the OCR page."""
         self.program.stop()
-        for path in (self.program.state_path, self.settings.path):
-            if os.path.exists(path):
-                os.remove(path)
         self.program.start("--show-history", "--show-settings=ocr")
 
     def without_language_data(self):

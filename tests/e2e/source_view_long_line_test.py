@@ -118,9 +118,6 @@ class Scenario:
         a second one, sent before it could, ends the program at once all the same."""
         p = self.program
         for first, second in ((signal.SIGTERM, signal.SIGINT), (signal.SIGHUP, signal.SIGTERM)):
-            # What the last run left would pass for this one.
-            if os.path.exists(p.state_path):
-                os.remove(p.state_path)
             p.start("--show-history")
             self.window.wait(lambda s: s["window"]["visible"], "the window on screen again", 20)
             p.process.send_signal(signal.SIGSTOP)

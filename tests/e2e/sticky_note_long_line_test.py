@@ -9,7 +9,6 @@ lays a paragraph out whole."""
 
 import base64
 import json
-import os
 import signal
 import sys
 import tempfile
@@ -108,15 +107,8 @@ class Scenario:
         assert stays_false(lambda: self.stored_text() != "start " + LINE + "Z", 1.5), "the note changed"
         p.stop()
 
-    def fresh_run(self):
-        """What the last run left (its state file) would pass for this one's."""
-        p = self.program
-        if os.path.exists(p.state_path):
-            os.remove(p.state_path)
-
     def launch_with_it(self):
         p, w = self.program, self.window
-        self.fresh_run()
         began = time.monotonic()
         p.start("--show-history")
         launched = time.monotonic() - began
@@ -135,7 +127,6 @@ class Scenario:
 
     def signal_during_a_launch(self):
         p = self.program
-        self.fresh_run()
         p.launch("--show-history")
         # Three seconds in, whatever the launch is doing.
         time.sleep(3)

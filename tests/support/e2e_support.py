@@ -5,6 +5,7 @@ scripts in tests/e2e hold only tests; ctest puts this folder on PYTHONPATH."""
 
 import base64
 import contextlib
+import glob
 import hashlib
 import json
 import os
@@ -224,11 +225,25 @@ class ProgramRun:
     def launch(self, *arguments, wrapper=()):
         """Starts the program with `arguments` (through `wrapper`, a command that runs the
         rest of its line), logging to a file of this launch, and returns at once."""
+        self.forget_window_states()
         self.launches += 1
         self.log_path = os.path.join(self.root, "vastel-%d.log" % self.launches)
         self.log = open(self.log_path, "w")
         self.process = subprocess.Popen([*wrapper, os.environ["VASTEL_BIN"], *arguments], env=self.env,
                                         stdout=self.log, stderr=subprocess.STDOUT)
+
+    def forget_window_states(self):
+        """Removes the window state files an earlier launch left (the one
+        VASTEL_TEST_UI_STATE names and the settings window's and the shelf's beside it),
+        unless that launch still runs: until the new launch writes its own, the last
+        state of the one that ended would pass for it."""
+        path = self.env.get("VASTEL_TEST_UI_STATE")
+        if not path or (self.process and self.process.poll() is None):
+            return
+        folder, name = os.path.split(path)
+        for state in [path] + glob.glob(os.path.join(glob.escape(folder), "*-" + glob.escape(name))):
+            with contextlib.suppress(FileNotFoundError):
+                os.remove(state)
 
     def start(self, *arguments, wrapper=()):
         """launch(), then waits until this launch has logged that it launched."""

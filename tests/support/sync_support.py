@@ -43,9 +43,6 @@ class Computer:
     def start(self, *arguments):
         # A start after an earlier run: only what this run writes counts.
         open(self.program.log_path, "w").close()
-        for state in (self.program.state_path, self.settings.path):
-            if os.path.exists(state):
-                os.remove(state)
         self.program.process = None
         self.program.start("--show-history", *arguments)
         self.window.wait(lambda s: s["window"]["visible"], self.name + "'s history window")
