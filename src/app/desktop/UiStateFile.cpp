@@ -20,6 +20,7 @@
 #include <QSaveFile>
 #include <QSlider>
 #include <QStringList>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -27,6 +28,7 @@ namespace {
 constexpr qsizetype maximumWrittenText = 65536;
 
 constexpr int heartbeat = 250;
+constexpr int interval = 100;
 constexpr int layoutRounds = 4;
 } // namespace
 
@@ -56,6 +58,19 @@ void UiStateFile::write(const std::function<QJsonObject()> &read)
         m_last = json;
         m_lastWrite.start();
     }
+}
+
+QString UiStateFile::askedPath()
+{
+    return qEnvironmentVariable(variable);
+}
+
+void UiStateFile::keepWriting(QObject *owner, std::function<QJsonObject()> read)
+{
+    auto *timer = new QTimer(owner);
+    timer->setInterval(interval);
+    QObject::connect(timer, &QTimer::timeout, owner, [this, read = std::move(read)] { write(read); });
+    timer->start();
 }
 
 QString UiStateFile::pathBeside(const QString &path, const QString &prefix)

@@ -11,6 +11,7 @@
 
 class QDialog;
 class QMenu;
+class QObject;
 class QWidget;
 
 // The state file a window writes for end-to-end tests (see HistoryWindowProbe): what it
@@ -19,7 +20,17 @@ class QWidget;
 // that stopped turning. Main thread only.
 class UiStateFile {
 public:
+    // Names the history window's state file; the other parts write beside it.
+    static inline const char *const variable = "VASTEL_TEST_UI_STATE";
+
     explicit UiStateFile(QString path) : m_path(std::move(path)) {}
+
+    // The history window's state file as the environment names it; empty when the
+    // variable is unset, and then no part of the program writes one.
+    static QString askedPath();
+    // Writes the state `read` gives every 100 ms from now on, for as long as `owner`
+    // lives; `owner` outlives nothing `read` reaches.
+    void keepWriting(QObject *owner, std::function<QJsonObject()> read);
 
     // Writes the state `read` gives, with the time of writing added, unless it is what
     // was written less than a heartbeat ago. What waits to be laid out (a label whose

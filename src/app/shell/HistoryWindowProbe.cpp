@@ -37,8 +37,6 @@
 
 namespace {
 
-constexpr int interval = 100;
-
 QJsonObject rectOf(const QWidget *widget, const QRect &local)
 {
     return UiStateFile::rect(widget, local);
@@ -53,7 +51,7 @@ QJsonObject control(const QWidget *widget)
 
 void HistoryWindowProbe::attachIfAsked(HistoryView *window, ICloudSyncService *sync)
 {
-    const QString path = qEnvironmentVariable(variable);
+    const QString path = UiStateFile::askedPath();
     if (!path.isEmpty() && window)
         new HistoryWindowProbe(window, path, sync);
 }
@@ -65,9 +63,7 @@ HistoryWindowProbe::HistoryWindowProbe(HistoryView *window, const QString &path,
 {
     if (sync)
         connect(sync, &ICloudSyncService::passEnded, this, [this] { ++m_syncPasses; });
-    m_timer.setInterval(interval);
-    connect(&m_timer, &QTimer::timeout, this, &HistoryWindowProbe::write);
-    m_timer.start();
+    m_file.keepWriting(this, [this] { return state(); });
 }
 
 QJsonObject HistoryWindowProbe::state() const
@@ -284,9 +280,4 @@ QJsonObject HistoryWindowProbe::state() const
     }
     state.insert(QLatin1String("notes"), notes);
     return state;
-}
-
-void HistoryWindowProbe::write()
-{
-    m_file.write([this] { return state(); });
 }

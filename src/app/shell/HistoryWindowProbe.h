@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 class HistoryView;
 class ICloudSyncService;
@@ -23,8 +22,6 @@ class QWidget;
 class HistoryWindowProbe final : public QObject {
     Q_OBJECT
 public:
-    static inline const char *const variable = "VASTEL_TEST_UI_STATE";
-
     static void attachIfAsked(HistoryView *window, ICloudSyncService *sync = nullptr);
 
     HistoryWindowProbe(HistoryView *window, const QString &path, ICloudSyncService *sync = nullptr);
@@ -32,10 +29,7 @@ public:
     QJsonObject state() const;
 
 private:
-    void write();
-
     QPointer<HistoryView> m_window;
     UiStateFile m_file;
-    QTimer m_timer;
     int m_syncPasses = 0;
 };

@@ -11,7 +11,6 @@
 #include "settingswindow/SettingsNavigation.h"
 #include "settingswindow/SettingsView.h"
 #include "settingswindow/SettingsWindowController.h"
-#include "shell/HistoryWindowProbe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,8 +30,6 @@
 #include <QToolBar>
 
 namespace {
-
-constexpr int interval = 100;
 
 QJsonObject rectOf(const QWidget *widget)
 {
@@ -64,7 +61,7 @@ QString SettingsWindowProbe::pathFor(const QString &uiState)
 
 void SettingsWindowProbe::attachIfAsked(SettingsWindowController *controller)
 {
-    const QString uiState = qEnvironmentVariable(HistoryWindowProbe::variable);
+    const QString uiState = UiStateFile::askedPath();
     if (!uiState.isEmpty() && controller)
         new SettingsWindowProbe(controller, pathFor(uiState));
 }
@@ -74,9 +71,7 @@ SettingsWindowProbe::SettingsWindowProbe(SettingsWindowController *controller, c
     , m_controller(controller)
     , m_file(path)
 {
-    m_timer.setInterval(interval);
-    connect(&m_timer, &QTimer::timeout, this, &SettingsWindowProbe::write);
-    m_timer.start();
+    m_file.keepWriting(this, [this] { return state(); });
 }
 
 QJsonObject SettingsWindowProbe::state() const
@@ -194,9 +189,4 @@ QJsonObject SettingsWindowProbe::state() const
     // An open alert (the relaunch question, the deletion's confirmation).
     state.insert(QLatin1String("alert"), UiStateFile::openAlert());
     return state;
-}
-
-void SettingsWindowProbe::write()
-{
-    m_file.write([this] { return state(); });
 }

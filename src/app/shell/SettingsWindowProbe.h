@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 class SettingsWindowController;
 
@@ -28,9 +27,6 @@ public:
     QJsonObject state() const;
 
 private:
-    void write();
-
     SettingsWindowController *m_controller;
     UiStateFile m_file;
-    QTimer m_timer;
 };

@@ -2,15 +2,8 @@
 
 #include "shelf/ShelfController.h"
 #include "shelf/ShelfPanel.h"
-#include "shell/HistoryWindowProbe.h"
 
 #include <QApplication>
-
-namespace {
-
-constexpr int interval = 100;
-
-} // namespace
 
 QString ShelfProbe::pathFor(const QString &uiState)
 {
@@ -19,7 +12,7 @@ QString ShelfProbe::pathFor(const QString &uiState)
 
 void ShelfProbe::attachIfAsked(ShelfController *shelf)
 {
-    const QString uiState = qEnvironmentVariable(HistoryWindowProbe::variable);
+    const QString uiState = UiStateFile::askedPath();
     if (!uiState.isEmpty() && shelf)
         new ShelfProbe(shelf, pathFor(uiState));
 }
@@ -29,9 +22,7 @@ ShelfProbe::ShelfProbe(ShelfController *shelf, const QString &path)
     , m_shelf(shelf)
     , m_file(path)
 {
-    m_timer.setInterval(interval);
-    connect(&m_timer, &QTimer::timeout, this, &ShelfProbe::write);
-    m_timer.start();
+    m_file.keepWriting(this, [this] { return state(); });
 }
 
 QJsonObject ShelfProbe::state() const
@@ -51,9 +42,4 @@ QJsonObject ShelfProbe::state() const
             {QLatin1String("places"), places},
             {QLatin1String("menus"), UiStateFile::openMenus()},
             {QLatin1String("shown"), UiStateFile::shownWindows()}};
-}
-
-void ShelfProbe::write()
-{
-    m_file.write([this] { return state(); });
 }

@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 class ShelfController;
 
@@ -27,9 +26,6 @@ public:
     QJsonObject state() const;
 
 private:
-    void write();
-
     ShelfController *m_shelf;
     UiStateFile m_file;
-    QTimer m_timer;
 };
