@@ -252,18 +252,9 @@ class Scenario:
                         "the port dialog")
         assert state["controls"]["mcpPortField"]["text"] == address.split(":")[2].split("/")[0]
         self.program.shot("ai-page-port-dialog")
-        # A dialog just shown may not take the first keys under load: typed again while
-        # no refusal shows (the field is selected whole each time).
-        for attempt in range(3):
-            w.type_into(lambda s: s["controls"]["mcpPortField"], "80", "the port field")
-            w.click(state["controls"]["mcpPortChange"])
-            try:
-                state = w.wait(lambda s: s["controls"]["mcpPortProblem"]["visible"], "the port refused in the dialog",
-                               timeout=5)
-                break
-            except AssertionError:
-                if attempt == 2:
-                    raise
+        w.type_into(lambda s: s["controls"]["mcpPortField"], "80", "the port field")
+        state = w.click_until(lambda s: s["controls"]["mcpPortChange"], lambda s: s["controls"]["mcpPortProblem"]["visible"],
+                              "the port refused in the dialog")
         assert state["controls"]["mcpPortProblem"]["text"] == "端口须为 1024 到 65535 之间的整数。"
         assert state["controls"]["mcpPortField"]["visible"]
         assert post(address) == "401"

@@ -20,7 +20,7 @@ import time
 
 from e2e_support import on_private_display, stays_false, wait_until
 from history_window_support import Program, Window, visible_windows
-from image_table_support import DIALOG, check_workbook, copy_picture, save_in_dialog, trimmed
+from image_table_support import DIALOG, TITLE, check_workbook, copy_picture, save_in_dialog, trimmed
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "soffice", "pdftoppm"]
 
@@ -139,9 +139,12 @@ class Scenario:
         state = w.wait(lambda s: w.selected(s) == state["list"][0]["id"]
                        and w.control("imageTableButton", s).get("visible")
                        and w.control("imageTableButton", s).get("enabled"), "the picture in the detail")
-        button = w.control("imageTableButton", state)
-        assert button["text"] == "识别并导出 Excel", button
-        w.click(button)
+        assert w.control("imageTableButton", state)["text"] == "识别并导出 Excel", state["detail"]
+        # Its first sign is the button turned into the recognition's cancel, or, for one
+        # done before a state is written, the save dialog among the windows shown.
+        w.click_until(lambda s: w.control("imageTableButton", s),
+                      lambda s: w.control("imageTableButton", s)["text"] == "取消表格识别" or TITLE in s.get("shown", []),
+                      "the recognition begun")
         target = os.path.join(self.root, "files", "borderless.xlsx")
         self.save_in_dialog(target, time.monotonic())
         self.check(target, picture, "borderless")

@@ -301,21 +301,32 @@ class Window:
         return self.wait(lambda s: s["alert"].get("name") == alert
                          and all("x" in button for button in s["alert"]["buttons"]), "the question " + alert)
 
-    def answer(self, alert, text, tries=3):
-        """Clicks `text` on the question `alert`. One that has just come up may still be
-        moved into place by the window manager after its place was read, so while it stays
-        up the click is made again at its new place."""
-        state = self.question(alert)
-        for attempt in range(tries):
-            self.click(self.button(state, text))
-            try:
-                return self.wait(lambda s: s["alert"].get("name") != alert, "the question answered", timeout=3)
-            except AssertionError:
-                if attempt == tries - 1:
-                    raise
+    def answer(self, alert, text):
+        """Clicks `text` on the question `alert` until the question has gone. One that has
+        just come up may still be moved into place by the window manager after its place
+        was read, so each click is made where the state names the button then."""
+        self.answering(alert, text, lambda: False)
+
+    def answer_to_end(self, alert, text):
+        """Clicks `text` on the question `alert`, whose answer ends the program, until the
+        question has gone or the program has ended (its end leaves the question named in
+        the state file); waiting for the end is the caller's."""
+        self.answering(alert, text, lambda: self.program.process.poll() is not None)
+
+    def answering(self, alert, text, ended):
+        self.question(alert)
+
+        def answered():
             state = self.state()
-            if state["alert"].get("name") != alert:
-                return state
+            return ended() or (state and state["alert"].get("name") != alert)
+
+        def click():
+            state = self.state()
+            if not ended() and state.get("alert", {}).get("name") == alert:
+                self.click(self.button(state, text))
+
+        self.with_last_state(lambda: act_until(click, answered, lambda: self.state().get("written", 0),
+                                               "the answer %s to %s" % (text, alert), "a click"))
 
     def choose(self, text, what=None):
         """Clicks the entry of the open menu (or submenu) that reads `text` until the menu
@@ -330,25 +341,6 @@ class Window:
         else:
             taken = lambda s: not self.menu_entry(text, s)  # noqa: E731
         return self.click_until(lambda s: self.menu_entry(text, s), taken, (what or "the menu entry " + text) + " taken")
-
-    def answer_to_end(self, alert, text):
-        """Clicks `text` on the question `alert`, whose answer ends the program, until the
-        question has gone or the program has ended (its end leaves the question named in
-        the state file); waiting for the end is the caller's."""
-        self.question(alert)
-        ended = lambda: self.program.process.poll() is not None  # noqa: E731
-
-        def answered():
-            state = self.state()
-            return ended() or (state and state["alert"].get("name") != alert)
-
-        def click():
-            state = self.state()
-            if not ended() and state.get("alert", {}).get("name") == alert:
-                self.click(self.button(state, text))
-
-        act_until(click, answered, lambda: self.state().get("written", 0), "the answer %s to %s" % (text, alert),
-                  "a click")
 
     def row_menu(self, title, text):
         """Opens the menu of the list's row `title` with a right click and clicks its entry
