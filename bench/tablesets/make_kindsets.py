@@ -25,7 +25,7 @@ to 150 dpi; and photo-like copies of such pictures (grain, vignette, resampling,
 blur, JPEG). The pictures, truth.json of each half and manifest.json are committed; run
 this again only to change the set. It needs what make_tablesets.py needs (chromium,
 libreoffice-calc-nogui, libreoffice-writer-nogui, poppler-utils, python3-pil,
-python3-openpyxl) and xvfb, xterm, x11-apps (xwd), xdotool, pandoc, tk (wish), openjdk-17-jdk (javac,
+python3-openpyxl) and ghostscript, mupdf-tools, python3-markdown, xvfb, xterm, x11-apps (xwd), xdotool, pandoc, tk (wish), openjdk-17-jdk (javac,
 and a runtime that draws on X), python3-gi with gir1.2-gtk-3.0 (Debian's /usr/bin/python3 runs
 the GTK view), and g++, pkg-config and qt6-base-dev, which the project's build needs anyway.
 
@@ -255,6 +255,16 @@ KINDS = {
     "pdf-report-writer": ("tuning", "tables in PDF pages",
                           "a report written in LibreOffice Writer (title, paragraph, table with a shaded header, "
                           "paragraph) printed to PDF and rasterised by pdftoppm at 96 and 200 dpi"),
+    "markdown-dark-web": ("tuning", "rendered Markdown tables",
+                          "Markdown tables with inline code, bold, links, emoji and an empty cell, made HTML by "
+                          "Python-Markdown and drawn dark by Chromium: a code host's dark README page at 1x, 1.25x "
+                          "(a wide table scrolled in its box) and 2x, a documentation site's dark theme with zebra "
+                          "rows, a chat program's dark answer bubble"),
+    "pdf-print-chromium": ("tuning", "tables in PDF pages",
+                           "invoices and a two-page bank statement written in HTML, printed to PDF by Chromium and "
+                           "rasterised by Ghostscript or MuPDF at 96, 120 and 200 dpi: a logo and addresses beside "
+                           "the title, a totals block under the items or totals rows in the table, a note and a "
+                           "footer line, the statement's rows running onto a second page"),
 }
 
 # ---------------------------------------------------------------------------------------
@@ -2875,15 +2885,17 @@ def admin_table(title, avatar=None, icon=None, pills=(), actions=None, menu=Fals
 # above, every cell framed, even rows shaded, inline code in grey boxes, columns set as the
 # Markdown's colons say.
 
+def sampled_rows(rng, heading, entries, contents):
+    """The heading over five or six of `entries` taken in a random order."""
+    return [heading] + [list(entry) for entry in rng.sample(entries, rng.randint(5, 6))], 1, contents
+
+
 def options_md(rng):
-    rows = [["Option", "Type", "Default", "Description"]]
-    options = [("--threads", "int", "4", "Worker threads"), ("--cache-dir", "path", "~/.cache/tool", "Where results are kept"),
-               ("--timeout", "seconds", "30", "Give up after this long"), ("--format", "string", "json", "Output format"),
-               ("--retries", "int", "3", "Attempts per request"), ("--verbose", "bool", "false", "Log every step"),
-               ("--max-size", "bytes", "10485760", "Largest file read")]
-    for option in rng.sample(options, rng.randint(5, 6)):
-        rows.append(list(option))
-    return rows, 1, "README options"
+    return sampled_rows(rng, ["Option", "Type", "Default", "Description"],
+                        [("--threads", "int", "4", "Worker threads"), ("--cache-dir", "path", "~/.cache/tool", "Where results are kept"),
+                         ("--timeout", "seconds", "30", "Give up after this long"), ("--format", "string", "json", "Output format"),
+                         ("--retries", "int", "3", "Attempts per request"), ("--verbose", "bool", "false", "Log every step"),
+                         ("--max-size", "bytes", "10485760", "Largest file read")], "README options")
 
 
 def benchmarks_md(rng):
@@ -2897,12 +2909,10 @@ def benchmarks_md(rng):
 
 
 def settings_md(rng):
-    rows = [["参数", "说明", "默认值"]]
-    for item in rng.sample([("port", "监听端口", "8080"), ("log_level", "日志级别", "info"), ("max_conn", "最大连接数", "1024"),
-                            ("data_dir", "数据目录", "/var/lib/app"), ("timeout", "超时时间（秒）", "30"),
-                            ("enable_tls", "是否启用 TLS", "false"), ("workers", "工作进程数", "4")], rng.randint(5, 6)):
-        rows.append(list(item))
-    return rows, 1, "settings"
+    return sampled_rows(rng, ["参数", "说明", "默认值"],
+                        [("port", "监听端口", "8080"), ("log_level", "日志级别", "info"), ("max_conn", "最大连接数", "1024"),
+                         ("data_dir", "数据目录", "/var/lib/app"), ("timeout", "超时时间（秒）", "30"),
+                         ("enable_tls", "是否启用 TLS", "false"), ("workers", "工作进程数", "4")], "settings")
 
 
 def platforms_md(rng):
@@ -3018,6 +3028,420 @@ def report_page(title, before, after, dpi, total=False):
             f.write(page)
         picture = base.cut(base.office_print(source, "writer", dpi, work), (255, 255, 255), max(6, dpi // 12))
         return picture, f"LibreOffice Writer, a report page printed to PDF, pdftoppm {dpi} dpi", [title, before], [after]
+    return drawer
+
+
+# ---------------------------------------------------------------------------------------
+# Markdown tables written as people write them (inline code, bold, links and emoji in
+# cells, columns set by the delimiter row's colons, an empty cell), made HTML by
+# Python-Markdown and drawn dark by Chromium: a code host's dark README page, a
+# documentation site's dark theme with zebra rows, and a chat program's dark bubble. A
+# colour emoji before a cell's words is drawn as a picture, as an icon is: it is no text of
+# the cell, so the truth leaves it out.
+
+def changelog_md(rng):
+    rows = [["Version", "Released", "Highlights", "Downloads"]]
+    notes = ["Add PDF export", "Fix #1423 crash on empty input", "Breaking: drop Python 3.8", "Faster startup on cold cache",
+             "Fix #987 wrong totals in CSV", "Add dark theme", "Docs: new quick start", "Fix #2051 memory leak in parser"]
+    major, minor = rng.randint(1, 3), rng.randint(4, 9)
+    month = rng.randint(1, 6)
+    count = rng.randint(5, 6)
+    for i, note in enumerate(rng.sample(notes, count)):
+        version = f"v{major}.{minor + count - 1 - i}.{rng.randint(0, 3)}"
+        downloads = "" if i == 0 else grouped(rng.randint(800, 90000))
+        rows.append([version + ("-rc1" if i == 0 else ""), f"2025-{month + count - i:02d}-{rng.randint(1, 28):02d}", note, downloads])
+    return rows, 1, "changelog"
+
+
+def dependencies_md(rng):
+    rows = [["Package", "Version", "License", "Size", "Weekly downloads"]]
+    for package in rng.sample(["left-pad", "chalk", "yaml", "zod", "dayjs", "undici", "picomatch", "semver", "ws"], rng.randint(5, 7)):
+        rows.append([package, f"{rng.randint(0, 9)}.{rng.randint(0, 30)}.{rng.randint(0, 12)}", rng.choice(["MIT", "ISC", "Apache-2.0",
+                     "BSD-2-Clause"]), f"{rng.randint(20, 9000) / 10:.1f} kB", grouped(rng.randint(10000, 90000000))])
+    return rows, 1, "dependencies"
+
+
+def endpoints_md(rng):
+    return sampled_rows(rng, ["方法", "路径", "限流", "说明"],
+                        [("GET", "/api/v1/users", "600/分钟", "用户列表，支持分页"), ("GET", "/api/v1/users/{id}", "600/分钟", "单个用户"),
+                         ("POST", "/api/v1/users", "60/分钟", "需要管理员权限"), ("PUT", "/api/v1/orders/{id}", "120/分钟", "修改订单"),
+                         ("DELETE", "/api/v1/orders/{id}", "", "仅限未付款订单"), ("GET", "/api/v1/stats", "30/分钟", "按日汇总"),
+                         ("POST", "/api/v1/login", "10/分钟", "返回访问令牌")], "API endpoints")
+
+
+def cities_md(rng):
+    rows = [["城市", "常住人口（万）", "面积（km²）", "GDP（亿元）"]]
+    for city, people, area in rng.sample([("上海", 2487, 6341), ("北京", 2186, 16411), ("深圳", 1779, 1997), ("广州", 1882, 7434),
+                                          ("成都", 2140, 14335), ("杭州", 1252, 16850), ("武汉", 1377, 8569)], rng.randint(5, 6)):
+        rows.append([city, f"{people + rng.randint(-30, 30) + rng.randint(0, 9) / 10:,.1f}", grouped(area),
+                     f"{rng.randint(15000, 48000) + rng.randint(0, 99) / 100:,.2f}"])
+    return rows, 1, "cities"
+
+
+def milestones_md(rng):
+    rows = [["模块", "负责人", "进度", "截止日期"]]
+    for module in rng.sample(["打包", "安装程序", "同步服务", "文档", "性能测试", "界面翻译", "发布说明"], rng.randint(5, 6)):
+        rows.append([module, "@" + rng.choice(["zhangwei", "li-na", "wangfang", "chenjie", "liuyang"]), f"{rng.randint(1, 20) * 5}%",
+                     f"2026-{rng.randint(1, 6):02d}-{rng.randint(1, 28):02d}"])
+    return rows, 1, "milestones"
+
+
+EMOJI = {"Add": "✨", "Fix": "🐛", "Breaking:": "💥", "Faster": "⚡", "Docs:": "📝", "打包": "📦", "安装程序": "💿",
+         "同步服务": "🔄", "文档": "📝", "性能测试": "⏱️", "界面翻译": "🌐", "发布说明": "📣"}
+
+
+def markdown_source(rows, head, code=(), bold=(), links=(), emoji=(), right=(), centre=(), more=None):
+    """The Markdown a person writes for `rows`: the columns `code` in backticks, `bold` in
+    stars, `links` as links; in every cell a word "#123" is a link to the issue and a first
+    word ending in a colon is bold; the columns `emoji` start with the emoji EMOJI gives their
+    first word. `more` gives columns added at the right (heading, then a function of the row)."""
+    def marked(text, r, c):
+        if not text or r < head:
+            return text
+        words = text.split(" ")
+        words = [f"[{w}](https://example.org/issues/{w[1:]})" if w[:1] == "#" and w[1:].isdigit() else w for w in words]
+        if words[0].endswith(":"):
+            words[0] = f"**{words[0]}**"
+        shown = " ".join(words)
+        if c in code:
+            shown = f"`{shown}`"
+        if c in bold:
+            shown = f"**{shown}**"
+        if c in links:
+            shown = f"[{shown}](https://example.org/{text.strip('@')})"
+        if c in emoji and text.split(" ")[0] in EMOJI:
+            shown = EMOJI[text.split(" ")[0]] + " " + shown
+        return shown.replace("|", "\\|")
+    table = [list(row) for row in rows]
+    if more:
+        for r, row in enumerate(table):
+            row += [heading if r < head else make(rows[r]) for heading, make in more]
+    lines = ["| " + " | ".join(marked(t, r, c) for c, t in enumerate(row)) + " |" for r, row in enumerate(table)]
+    rule = "|" + "|".join(":---:" if c in centre else "---:" if c in right else "---" for c in range(len(table[0]))) + "|"
+    return "\n".join(lines[:head] + [rule] + lines[head:]) + "\n"
+
+
+def markdown_html(source):
+    import markdown
+    return markdown.markdown(source, extensions=["tables"])
+
+
+# A code host's README page in its dark colours (a near-black page, framed cells, even rows a
+# shade lighter, blue links, inline code in a grey box). A table wider than the page scrolls
+# inside its box: the page is taken scrolled to its left end, the box cut inside the padding
+# of the first column it cannot show whole, its scrollbar drawn under it.
+GITHUB_DARK = """
+  html, body {{ margin: 0; background: #0d1117; }}
+  body {{ padding: 32px; width: {width}px; font: 16px/1.5 'DejaVu Sans', 'Noto Sans CJK SC'; color: #f0f6fc; }}
+  h2 {{ font-size: 24px; font-weight: 600; line-height: 1.25; margin: 0 0 16px 0; padding-bottom: 0.3em;
+        border-bottom: 1px solid #3d444db3; }}
+  p {{ margin: 0 0 16px 0; }}
+  a {{ color: #4493f8; text-decoration: none; }}
+  table {{ display: block; width: max-content; max-width: 100%; overflow: hidden; border-collapse: collapse;
+           border-spacing: 0; font-variant: tabular-nums; }}
+  th, td {{ padding: 6px 13px; border: 1px solid #3d444d; }}
+  th {{ font-weight: 600; }}
+  tr {{ background: #0d1117; border-top: 1px solid #3d444db3; }}
+  tbody tr:nth-child(2n) {{ background: #151b23; }}
+  code {{ padding: 0.2em 0.4em; font: 85% 'DejaVu Sans Mono'; background: #656c7633; border-radius: 6px; }}
+  .bar {{ height: 8px; border-radius: 4px; background: #3d444d66; margin-top: 2px; }}
+  .bar i {{ display: block; height: 8px; border-radius: 4px; background: #9198a1; }}
+"""
+
+# A documentation site's dark theme: a slate page, rules between rows only, every other row
+# lighter, the header on a darker band.
+DOCS_DARK = """
+  html, body {{ margin: 0; background: #0f172a; }}
+  body {{ padding: 28px; width: {width}px; font: 15px/1.7 'Noto Sans CJK SC'; color: #cbd5e1; }}
+  h2 {{ font-size: 22px; font-weight: 700; color: #f1f5f9; margin: 0 0 10px 0; }}
+  p {{ margin: 0 0 14px 0; }}
+  a {{ color: #38bdf8; text-decoration: underline; }}
+  strong {{ color: #f8fafc; }}
+  table {{ border-collapse: collapse; width: 100%; font-size: 14px; }}
+  th {{ background: #020617; color: #e2e8f0; font-weight: 600; padding: 10px 14px; border-bottom: 2px solid #334155; }}
+  td {{ padding: 9px 14px; border-bottom: 1px solid #1e293b; }}
+  tbody tr:nth-child(2n+1) {{ background: #172033; }}
+  code {{ padding: 2px 6px; font: 13px 'DejaVu Sans Mono'; color: #fda4af; background: #1e293b; border-radius: 4px; }}
+"""
+
+
+def markdown_dark(heading, before, after, look, scale, cut_after=None, **markup):
+    """A drawer: the Markdown table (marked up as `markup` says) under `heading` and the
+    paragraph `before`, `after` below, in the dark `look` at `scale`. With `cut_after` the
+    table is wider than the page and its box shows whole only that many columns."""
+    def drawer(rows, head, work):
+        table = markdown_html(markdown_source(rows, head, **markup))
+        width = 620 if cut_after else 860
+        style = (GITHUB_DARK if look == "github" else DOCS_DARK).format(width=width)
+        scroll = ""
+        if cut_after:
+            scroll = f"""<div class="bar"><i></i></div><script>
+              const table = document.querySelector('table');
+              table.style.maxWidth = 'none';
+              const cell = table.querySelector('th:nth-child({cut_after + 1})');
+              const left = table.getBoundingClientRect().left;
+              const shown = cell.getBoundingClientRect().left - left + 7;
+              const box = document.createElement('div');
+              box.style.overflow = 'hidden';
+              box.style.width = shown + 'px';
+              table.parentNode.insertBefore(box, table);
+              box.appendChild(table);
+              const bar = document.querySelector('.bar');
+              bar.style.width = shown + 'px';
+              bar.firstChild.style.width = Math.round(shown * shown / table.scrollWidth) + 'px';
+            </script>"""
+        page = f"""<!DOCTYPE html><html><head><meta charset="utf-8"><style>{style}</style></head><body>
+          <h2>{html.escape(heading)}</h2><p>{html.escape(before)}</p>{table}{scroll}
+          <p style="margin-top: 16px">{html.escape(after)}</p></body></html>"""
+        ground = (13, 17, 23) if look == "github" else (15, 23, 42)
+        picture = base.cut(base.chromium_shot(page, scale, work), ground, 12 * scale)
+        made = (f"Python-Markdown, Chromium {scale}x, " + ("a code host's dark README page" if look == "github"
+                                                           else "a documentation site's dark theme, zebra rows")
+                + (", a wide table scrolled, its box cut in a column's padding" if cut_after else "")
+                + "".join(f", {k} {[h for h, _ in v] if k == 'more' else list(v)}" for k, v in markup.items() if v))
+        return picture, made, [heading, before], [after]
+    return drawer
+
+
+def chat_markdown(question, before, after, scale, **markup):
+    """A drawer: a chat program's dark conversation: the user's question in a blue bubble at
+    the right, the answer in a dark bubble at the left, the Markdown table inside it between
+    a sentence before and one after."""
+    def drawer(rows, head, work):
+        table = markdown_html(markdown_source(rows, head, **markup))
+        page = f"""<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8"><style>
+          html, body {{ margin: 0; background: #17181c; }}
+          body {{ padding: 24px; width: 760px; font: 14px/1.6 'Nimbus Sans', 'Noto Sans CJK SC'; color: #e3e3e8; }}
+          .me {{ text-align: right; margin-bottom: 18px; }}
+          .me span {{ display: inline-block; background: #2f5bd3; color: #ffffff; padding: 8px 14px; border-radius: 16px 16px 4px 16px; }}
+          .bot {{ display: flex; }}
+          .avatar {{ width: 30px; height: 30px; border-radius: 15px; background: #6d4aff; flex: none; margin-right: 10px; }}
+          .bubble {{ background: #26272d; border-radius: 4px 16px 16px 16px; padding: 12px 16px; }}
+          .bubble p {{ margin: 0 0 10px 0; }}
+          table {{ border-collapse: collapse; margin: 4px 0 12px 0; font-size: 13px; }}
+          th, td {{ padding: 5px 12px; border: 1px solid #3f4149; }}
+          th {{ background: #31333a; font-weight: 700; }}
+        </style></head><body><div class="me"><span>{html.escape(question)}</span></div>
+          <div class="bot"><div class="avatar"></div><div class="bubble"><p>{html.escape(before)}</p>{table}
+          <p style="margin: 0">{html.escape(after)}</p></div></div></body></html>"""
+        picture = base.cut(base.chromium_shot(page, scale, work), (23, 24, 28), 10 * scale)
+        return picture, f"Python-Markdown, Chromium {scale}x, a chat program's dark answer bubble", [question, before], [after]
+    return drawer
+
+
+# ---------------------------------------------------------------------------------------
+# Invoices and statements written in HTML and printed to PDF by Chromium, the page
+# rasterised by Ghostscript or MuPDF: a logo and the seller's address beside the title, the
+# buyer's address, the items, a totals block under them, a footer line at the page's foot;
+# a statement's rows running onto a second page, whose table repeats the header.
+
+def invoice_items(rng):
+    rows = [["Description", "Qty", "Unit price", "Amount"]]
+    for item in rng.sample(["Website maintenance (monthly)", "Hosting, business plan", "SSL certificate", "Logo redesign",
+                            "Copywriting, 5 pages", "On-site training (day)", "Support hours", "Domain renewal"], rng.randint(4, 6)):
+        qty = rng.randint(1, 12)
+        price = rng.randint(15, 2400) + rng.choice([0, 0.5, 0.99])
+        rows.append([item, str(qty), f"{price:,.2f}", f"{qty * price:,.2f}"])
+    return rows, 1, "invoice items"
+
+
+def invoice_items_cn(rng):
+    rows = [["序号", "项目", "数量", "单价（元）", "金额（元）"]]
+    for i, item in enumerate(rng.sample(["服务器租用（月）", "数据库维护", "技术支持（小时）", "软件许可证", "网络安全检测", "数据迁移服务"],
+                                        rng.randint(4, 5))):
+        qty = rng.randint(1, 24)
+        price = rng.randint(80, 9000) + rng.choice([0, 0.5])
+        rows.append([str(i + 1), item, str(qty), f"{price:,.2f}", f"{qty * price:,.2f}"])
+    total = sum(float(r[4].replace(",", "")) for r in rows[1:])
+    rows.append(["", "", "", "合计", f"{total:,.2f}"])
+    rows.append(["", "", "", "税额（6%）", f"{total * 0.06:,.2f}"])
+    rows.append(["", "", "", "价税合计", f"{total * 1.06:,.2f}"])
+    return rows, 1, "invoice items with totals"
+
+
+def statement_rows(rng, count, balance, day=1):
+    out = []
+    for _ in range(count):
+        day += rng.choice([0, 0, 1, 1, 2])
+        credit = rng.random() < 0.3
+        value = rng.randint(500, 900000) / 100 if credit else rng.randint(300, 120000) / 100
+        balance += value if credit else -value
+        out.append([f"2025-11-{min(day, 30):02d}", rng.choice(["POS 消费 超市", "转账 王芳", "网上支付 水电费", "ATM 取款", "转账 李强",
+                                                                  "网上支付 话费", "快捷支付 外卖"] if not credit else
+                                                                 ["工资", "转账收入 陈杰", "利息", "退款"]),
+                    "" if credit else f"{value:,.2f}", f"{value:,.2f}" if credit else "", f"{balance:,.2f}"])
+    return out, balance
+
+
+STATEMENT_HEAD = ["交易日期", "摘要", "支出", "收入", "余额"]
+
+
+def statement_first_page(rng):
+    rows, _ = statement_rows(rng, 25, rng.randint(2000000, 9000000) / 100)
+    return [STATEMENT_HEAD] + rows, 1, "bank statement, first page"
+
+
+def statement_second_page(rng):
+    rows, _ = statement_rows(rng, rng.randint(7, 10), rng.randint(2000000, 9000000) / 100, day=24)
+    return [STATEMENT_HEAD] + rows, 1, "bank statement, second page"
+
+
+LOGO = ('<svg width="46" height="46" viewBox="0 0 46 46"><rect width="46" height="46" rx="10" fill="{colour}"/>'
+        '<path d="M12 32 L23 12 L34 32 Z" fill="#ffffff"/></svg>')
+
+
+def printed_page(body, style, dpi, work, renderer, page=1, pages=1, cut=False):
+    """`body` printed to A4 PDF by Chromium (no header or footer of its own) and page `page`
+    rasterised at `dpi` by Ghostscript or MuPDF; the PDF must have `pages` pages."""
+    source = os.path.join(work, "print.html")
+    pdf = os.path.join(work, "print.pdf")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write(f"""<!DOCTYPE html><html lang="zh-CN"><head><meta charset="utf-8"><style>
+          @page {{ size: A4; margin: 14mm 14mm 12mm 14mm; }}
+          html, body {{ margin: 0; }} {style}</style></head><body>{body}</body></html>""")
+    for old in (pdf, os.path.join(work, "page.png")):
+        if os.path.exists(old):
+            os.remove(old)
+    subprocess.run(["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-pdf-header-footer",
+                    f"--user-data-dir={os.path.join(work, 'profile')}", f"--print-to-pdf={pdf}", "file://" + source],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    shot = os.path.join(work, "page.png")
+    if renderer == "gs":
+        subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", f"-r{dpi}", "-dTextAlphaBits=4",
+                        "-dGraphicsAlphaBits=4", f"-dFirstPage={page}", f"-dLastPage={page}", f"-sOutputFile={shot}", pdf],
+                       check=True, timeout=120)
+    else:
+        subprocess.run(["mutool", "draw", "-q", "-r", str(dpi), "-o", shot, pdf, str(page)], check=True, timeout=120)
+    info = subprocess.run(["mutool", "info", pdf], capture_output=True, text=True, check=True).stdout
+    count = int(info.split("Pages:")[1].split()[0])
+    if count != pages:
+        raise SystemExit(f"the printed page has {count} pages, not {pages}: the table did not break where its truth does")
+    picture = Image.open(shot).convert("RGB")
+    return base.cut(picture, (255, 255, 255), max(8, dpi // 8)) if cut else picture
+
+
+INVOICE_STYLE = """
+  body {{ font: 10.5pt/1.45 {font}; color: #222222; }}
+  .top {{ display: flex; justify-content: space-between; align-items: flex-start; }}
+  .seller {{ display: flex; gap: 12px; }}
+  .seller b {{ font-size: 13pt; }}
+  .title {{ text-align: right; }}
+  .title h1 {{ margin: 0 0 4px 0; font-size: 22pt; letter-spacing: 2px; color: {accent}; }}
+  .buyer {{ margin: 22px 0 18px 0; }}
+  .buyer .label {{ color: #777777; font-size: 9pt; text-transform: uppercase; }}
+  table {{ border-collapse: collapse; width: 100%; }}
+  th {{ background: {accent}; color: #ffffff; text-align: left; padding: 6px 8px; font-weight: 600; }}
+  td {{ padding: 6px 8px; border-bottom: 1px solid #d8d8d8; }}
+  .figure {{ text-align: right; }}
+  .ruled td, .ruled th {{ border: 1px solid #9a9a9a; }}
+  .ruled th {{ background: #e8eef7; color: #222222; }}
+  .ruled tr.sum td {{ border: none; }}
+  .ruled tr.sum td:nth-last-child(-n+2) {{ border: 1px solid #9a9a9a; font-weight: 600; }}
+  .totals {{ margin: 14px 0 0 auto; width: 46%; }}
+  .totals div {{ display: flex; justify-content: space-between; padding: 3px 8px; }}
+  .totals .due {{ background: #f0f0f0; font-weight: 700; border-top: 2px solid {accent}; }}
+  .note {{ margin-top: 26px; color: #555555; font-size: 9.5pt; }}
+  .page {{ position: relative; height: 268mm; break-after: page; }}
+  .page:last-child {{ break-after: auto; }}
+  .foot {{ position: absolute; left: 0; right: 0; bottom: 0; border-top: 1px solid #bbbbbb; padding-top: 5px;
+           font-size: 8.5pt; color: #666666; display: flex; justify-content: space-between; }}
+"""
+
+
+def head_block(logo_colour, seller, title, facts, buyer_label, buyer):
+    """The top of an invoice or statement: a logo and the seller's lines at the left, the
+    title and its facts at the right, the buyer's lines under them; and those lines in order."""
+    block = (f'<div class="top"><div class="seller">{LOGO.format(colour=logo_colour)}<div><b>{html.escape(seller[0])}</b>'
+             + "".join(f"<div>{html.escape(t)}</div>" for t in seller[1:]) + '</div></div><div class="title">'
+             + f"<h1>{html.escape(title)}</h1>" + "".join(f"<div>{html.escape(t)}</div>" for t in facts) + "</div></div>"
+             + f'<div class="buyer"><div class="label">{html.escape(buyer_label)}</div>'
+             + "".join(f"<div>{html.escape(t)}</div>" for t in buyer) + "</div>")
+    return block, list(seller) + [title] + list(facts) + [buyer_label] + list(buyer)
+
+
+def items_table(rows, head, ruled=False, sums=0):
+    """The rows as an HTML table: figures set right, the last `sums` rows a totals block in
+    the last two columns."""
+    def cell(tag, text, c):
+        figure = c > 0 and (text[:1].isdigit() or text[:1] == "-" and text[1:2].isdigit())
+        return f'<{tag}{" class=figure" if figure else ""}>{html.escape(text)}</{tag}>'
+    out = []
+    for r, row in enumerate(rows):
+        tag = "th" if r < head else "td"
+        attribute = ' class="sum"' if sums and r >= len(rows) - sums else ""
+        out.append(f"<tr{attribute}>" + "".join(cell(tag, t, c) for c, t in enumerate(row)) + "</tr>")
+    return (f'<table class="{"ruled" if ruled else "plain"}"><thead>' + "".join(out[:head]) + "</thead><tbody>"
+            + "".join(out[head:]) + "</tbody></table>")
+
+
+def invoice_print(dpi, renderer, cut=False):
+    """A drawer: an English invoice (items ruled between rows under a coloured header, a
+    totals block under them at the right, a note, a footer line) printed by Chromium."""
+    def drawer(rows, head, work):
+        subtotal = sum(float(r[-1].replace(",", "")) for r in rows[head:])
+        top, above = head_block("#1f6f8b", ["Northwind Studio Ltd.", "12 Harbour Road", "Bristol BS1 4QA",
+                                            "billing@northwind.example"], "INVOICE",
+                                ["Invoice no. INV-2025-0419", "Issued 3 November 2025", "Due 3 December 2025"], "Bill to",
+                                ["Acme Trading Ltd.", "4 Mill Lane", "Leeds LS2 7EW"])
+        totals = [("Subtotal", f"{subtotal:,.2f}"), ("VAT 20%", f"{subtotal * 0.2:,.2f}"),
+                  ("Total due (GBP)", f"{subtotal * 1.2:,.2f}")]
+        note = "Please pay by bank transfer within 30 days. Sort code 20-45-77, account 41958302."
+        foot = ["Northwind Studio Ltd. · Registered in England no. 09876543", "Page 1 of 1"]
+        body = (f'<div class="page">{top}{items_table(rows, head)}<div class="totals">'
+                + "".join(f'<div class="{"due" if i == 2 else ""}"><span>{a}</span><span>{b}</span></div>'
+                          for i, (a, b) in enumerate(totals))
+                + f'</div><p class="note">{note}</p><div class="foot"><span>{foot[0]}</span><span>{foot[1]}</span></div></div>')
+        style = INVOICE_STYLE.format(font="'Nimbus Sans', 'Noto Sans CJK SC'", accent="#1f6f8b")
+        picture = printed_page(body, style, dpi, work, renderer, cut=cut)
+        made = f"an invoice printed to PDF by Chromium, {'Ghostscript' if renderer == 'gs' else 'MuPDF'} {dpi} dpi"
+        return picture, made + (", cut to its text" if cut else ", the whole page"), above, \
+            [f"{a} {b}" for a, b in totals] + [note, " ".join(foot)]
+    return drawer
+
+
+def invoice_print_cn(dpi, renderer, cut=False):
+    """A drawer: a Chinese invoice, every item cell ruled, the totals rows in the table's
+    last two columns, printed by Chromium."""
+    def drawer(rows, head, work):
+        top, above = head_block("#c0392b", ["杭州云帆信息技术有限公司", "地址：杭州市西湖区文三路 398 号", "电话：0571-8812 6600"], "发 票",
+                                ["发票号码：No. 20251187", "开票日期：2025年11月18日"], "购买方",
+                                ["上海明远贸易有限公司", "纳税人识别号：91310115MA1K4QXX2B"])
+        note = "备注：请于收到发票后 15 日内付款。"
+        foot = ["开户行：招商银行杭州分行 账号：5719 0812 3344 001", "第 1 页 共 1 页"]
+        sums = sum(1 for r in rows if not r[0])
+        body = (f'<div class="page">{top}{items_table(rows, head, ruled=True, sums=sums)}<p class="note">{note}</p>'
+                f'<div class="foot"><span>{foot[0]}</span><span>{foot[1]}</span></div></div>')
+        style = INVOICE_STYLE.format(font="'Noto Sans CJK SC'", accent="#c0392b")
+        picture = printed_page(body, style, dpi, work, renderer, cut=cut)
+        made = (f"a Chinese invoice printed to PDF by Chromium, {'Ghostscript' if renderer == 'gs' else 'MuPDF'} {dpi} dpi, "
+                "totals rows in the table" + (", cut to its text" if cut else ", the whole page"))
+        return picture, made, above, [note, " ".join(foot)]
+    return drawer
+
+
+def statement_print(page, dpi, renderer):
+    """A drawer: a bank statement of two pages printed by Chromium, page `page` taken whole:
+    the rows given are that page's; the other page's rows are made here."""
+    def drawer(rows, head, work):
+        rng = random.Random("\n".join("|".join(r) for r in rows))
+        other, _ = statement_rows(rng, 25 if page == 2 else 8, rng.randint(2000000, 9000000) / 100, day=1 if page == 2 else 25)
+        pages = [[STATEMENT_HEAD] + other, rows] if page == 2 else [rows, [STATEMENT_HEAD] + other]
+        top, above = head_block("#0b5394", ["华夏城市银行", "个人账户对账单", "客服热线 95500"], "对账单",
+                                ["账号：6222 0210 0123 4567", "币种：人民币", "期间：2025-11-01 至 2025-11-30"], "户名",
+                                ["陈晓明", "上海市浦东新区张杨路 1500 号"])
+        closing = f"期末余额：{rows[-1][-1]}"
+        body = ""
+        for i, page_rows in enumerate(pages):
+            last = i == len(pages) - 1
+            foot = f'<div class="foot"><span>本对账单仅供参考，以银行记录为准。</span><span>第 {i + 1} 页，共 2 页</span></div>'
+            body += (f'<div class="page">{top if i == 0 else ""}{items_table(page_rows, 1)}'
+                     + (f'<p class="note">{closing}</p>' if last else "") + f"{foot}</div>")
+        style = INVOICE_STYLE.format(font="'Noto Sans CJK SC'", accent="#0b5394") + " td, th { padding: 4px 8px; }"
+        picture = printed_page(body, style, dpi, work, renderer, page=page, pages=2)
+        made = (f"a bank statement of two pages printed to PDF by Chromium, page {page}, "
+                f"{'Ghostscript' if renderer == 'gs' else 'MuPDF'} {dpi} dpi, the whole page")
+        below = ([closing] if page == 2 else []) + [f"本对账单仅供参考，以银行记录为准。 第 {page} 页，共 2 页"]
+        return picture, made, above if page == 1 else [], below
     return drawer
 
 
@@ -3593,6 +4017,36 @@ PICTURES = [
     ("pdf-report-writer-projects-96dpi", "pdf-report-writer", project_report,
      dict(drawn=report_page("Project portfolio, Q4", "Figures in US dollars as of 30 November.",
                             "Spent includes committed orders.", 96))),
+    # Markdown tables in dark pages, made HTML by Python-Markdown.
+    ("markdown-dark-web-changelog-1x", "markdown-dark-web", changelog_md,
+     dict(drawn=markdown_dark("Changelog", "Every release is signed; see the notes for upgrade steps.",
+                              "Older releases are listed in HISTORY.md.", "github", 1, code=(0,), emoji=(2,),
+                              centre=(1,), right=(3,)))),
+    ("markdown-dark-web-dependencies-1.25x", "markdown-dark-web", dependencies_md,
+     dict(drawn=markdown_dark("Dependencies", "Runtime dependencies, as resolved by the lock file.",
+                              "Run npm ls for the full tree.", "github", 1.25, cut_after=5, links=(0,), code=(1,),
+                              right=(3, 4), more=[("Last publish", lambda row: f"{len(row[0])} months ago"),
+                                                  ("Repository", lambda row: f"https://example.org/{row[0]}")]))),
+    ("markdown-dark-web-milestones-2x", "markdown-dark-web", milestones_md,
+     dict(drawn=markdown_dark("里程碑", "3.0 版本各模块的进度如下。", "进度每周一更新。", "github", 2, links=(1,), emoji=(0,),
+                              centre=(2,)))),
+    ("markdown-dark-web-endpoints-zebra-1.25x", "markdown-dark-web", endpoints_md,
+     dict(drawn=markdown_dark("接口一览", "所有接口都需要在请求头中携带令牌。", "超出限流时返回 429。", "docs", 1.25, code=(0, 1),
+                              centre=(0,), right=(2,)))),
+    ("markdown-dark-web-chat-cities-1x", "markdown-dark-web", cities_md,
+     dict(drawn=chat_markdown("帮我列一下这几个城市的人口、面积和 GDP", "好的，以下是 2024 年的数据：", "数据来自各市统计公报，仅供参考。", 1,
+                              right=(1, 2, 3)))),
+    # Invoices and a statement printed to PDF by Chromium.
+    ("pdf-print-chromium-invoice-gs-96dpi", "pdf-print-chromium", invoice_items,
+     dict(drawn=invoice_print(96, "gs"))),
+    ("pdf-print-chromium-invoice-cn-mutool-120dpi", "pdf-print-chromium", invoice_items_cn,
+     dict(drawn=invoice_print_cn(120, "mutool", cut=True))),
+    ("pdf-print-chromium-invoice-mutool-200dpi", "pdf-print-chromium", invoice_items,
+     dict(drawn=invoice_print(200, "mutool", cut=True))),
+    ("pdf-print-chromium-statement-first-mutool-120dpi", "pdf-print-chromium", statement_first_page,
+     dict(drawn=statement_print(1, 120, "mutool"))),
+    ("pdf-print-chromium-statement-second-gs-200dpi", "pdf-print-chromium", statement_second_page,
+     dict(drawn=statement_print(2, 200, "gs"))),
 ]
 
 measured_kinds.add_to(sys.modules[__name__])
