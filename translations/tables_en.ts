@@ -41,6 +41,10 @@
         <translation>The OCR keys are saved in the system keyring.</translation>
     </message>
     <message>
+        <source>百度 OCR 密钥</source>
+        <translation>Baidu OCR keys</translation>
+    </message>
+    <message>
         <source>保存 OCR 密钥</source>
         <translation>Save OCR keys</translation>
     </message>

@@ -3,7 +3,8 @@ session bus with an unlocked gnome-keyring, its home folder in a folder of the t
 the scripted chat service of tests/support/fake_chat_server.py on 127.0.0.1:
 
 - the key saved on the page is what `secret-tool lookup` finds; saving the field empty
-  deletes it and says so;
+  deletes it and says so; a key typed and not saved is asked about before another page or
+  Escape takes it ("保存" puts it in the keyring first, "不保存" leaves the keyring as it was);
 - the connection test sends the key as typed (not saved), shows the service's answer or
   its error in orange, and can be cancelled (the service sees the request go);
 - switching MCP on makes curl get an answer at the shown address; a port outside
@@ -51,6 +52,9 @@ def main():
     Scenario(os.environ["VASTEL_E2E_ROOT"]).run()
     print("ok")
     return 0
+
+
+ALERT = "unsavedChangesAlert"
 
 
 def lookup_key():
@@ -137,6 +141,7 @@ class Scenario:
             self.key_in_the_keyring()
             self.connection_test()
             self.look("ai-page-zh-light", dark=False, outcome="error")
+            self.typed_key_kept()
             self.mcp_switch_and_port()
             self.cursor()
             self.other_tool()
@@ -203,6 +208,50 @@ class Scenario:
         assert state["controls"]["aiResult"]["text"] == "认证失败，请检查 API Key 和访问权限（401）。"
         assert state["controls"]["aiResult"]["isError"]
         w.control("aiResult")
+
+    def typed_key_kept(self):
+        """The key the connection test sent is still typed and not saved: another page and
+        Escape ask first ("保存所做的更改？"). "取消" keeps the page and the key as typed,
+        "不保存" gives it up, "保存" puts it in the keyring before the page turns."""
+        w = self.window
+        typed = "sk-typed-not-saved"
+
+        def asked(state):
+            return state.get("alert", {}).get("name") == ALERT
+
+        def leave_for_shortcuts():
+            w.click_until(lambda s: s["toolbar"]["shortcuts"], asked, "the question at another page")
+
+        leave_for_shortcuts()
+        state = w.question(ALERT)
+        assert state["alert"]["text"] == "保存所做的更改？", state["alert"]
+        self.program.shot("ai-page-typed-key-question")
+        w.answer(ALERT, "取消")
+        w.key_until("Escape", asked, "the question at Escape")
+        w.answer(ALERT, "取消")
+        assert stays_false(lambda: w.state().get("page") != "ai" or not w.state()["window"]["visible"], 1.5)
+        assert w.state()["controls"]["aiKeyField"]["length"] == len(typed)
+        assert lookup_key() == KEY
+
+        leave_for_shortcuts()
+        w.answer(ALERT, "不保存")
+        w.wait(lambda s: s.get("page") == "shortcuts", "the shortcut page after 不保存")
+        assert lookup_key() == KEY
+        w.open_page("ai", "智能")
+        w.wait(lambda s: s["controls"]["aiKeyField"]["enabled"] and s["controls"]["aiKeyField"]["length"] == len(KEY),
+               "the stored key read again", 20)
+
+        self.type_key(typed)
+        leave_for_shortcuts()
+        w.answer(ALERT, "保存")
+        w.wait(lambda s: s.get("page") == "shortcuts", "the shortcut page after 保存")
+        assert lookup_key() == typed, lookup_key()
+        w.open_page("ai", "智能")
+        w.wait(lambda s: s["controls"]["aiKeyField"]["enabled"] and s["controls"]["aiKeyField"]["length"] == len(typed),
+               "the key saved at the question read again", 20)
+        self.type_key(KEY)
+        self.save_key("API Key 已保存到系统钥匙环。")
+        assert lookup_key() == KEY
 
     def begin_test(self, outcome):
         """Clicks "测试连接" until the test is under way (the button waits for it) or has

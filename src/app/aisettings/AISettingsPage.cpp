@@ -6,6 +6,7 @@
 #include "aisettings/MCPSettingsSection.h"
 #include "aisettings/PromptTemplatesSection.h"
 #include "appearance/SystemColor.h"
+#include "desktop/UnsavedKeys.h"
 #include "settings/Localization.h"
 #include "store/AppPreferences.h"
 #include "views/BusyIndicator.h"
@@ -109,6 +110,8 @@ QWidget *AISettingsPage::aiConfiguration()
     m_key->setPlaceholderText(Localization::text("本地无认证服务可留空"));
     m_key->setAccessibleName(Localization::text("API Key"));
     SettingsPageParts::spanningLine(keyRow, 0)->addWidget(m_key);
+    m_unsavedKey = new UnsavedKeys(this, {m_key}, QStringLiteral("API Key"),
+                                   [this](std::function<void(bool)> done) { saveKey(done); });
     QHBoxLayout *keyButtons = SettingsPageParts::spanningLine(keyRow, 8);
     m_saveKey = new QPushButton(Localization::text("保存密钥"), keyButtons->parentWidget());
     m_saveKey->setObjectName(QStringLiteral("aiSaveKey"));
@@ -178,7 +181,7 @@ QWidget *AISettingsPage::aiConfiguration()
     testRow->addContent(m_result);
     column->addWidget(testRow);
 
-    connect(m_saveKey, &QPushButton::clicked, this, &AISettingsPage::saveKey);
+    connect(m_saveKey, &QPushButton::clicked, this, [this] { saveKey(); });
     connect(m_reloadKey, &QPushButton::clicked, this, &AISettingsPage::loadKey);
     connect(m_language, &QComboBox::activated, this, &AISettingsPage::chooseLanguage);
     connect(&preferences, &AppPreferences::aiTranslationLanguageChanged, this, &AISettingsPage::showLanguage);
@@ -201,6 +204,7 @@ void AISettingsPage::loadKey()
         m_keyReading = false;
         if (outcome.ok) {
             m_key->setText(outcome.key);
+            m_unsavedKey->setStored({outcome.key});
             m_keyLoaded = true;
             // The failure of the read before goes with it.
             if (m_keyFailureShown)
@@ -216,16 +220,25 @@ void AISettingsPage::loadKey()
     });
 }
 
-void AISettingsPage::saveKey()
+void AISettingsPage::saveKey(const std::function<void(bool)> &done)
 {
-    if (!m_keyLoaded || m_keySaving || m_testing)
+    if (!m_keyLoaded || m_keySaving || m_testing) {
+        if (done)
+            done(false);
         return;
+    }
     m_keySaving = true;
     showKeyState();
-    AICredentials(m_secrets).save(m_key->text(), this, [this](const AICredentials::SaveOutcome &outcome) {
+    const QString typed = m_key->text();
+    AICredentials(m_secrets).save(typed, this, [this, typed, done](const AICredentials::SaveOutcome &outcome) {
         m_keySaving = false;
-        showKeyResult(outcome.message, outcome.saved == AICredentials::Saved::failed);
+        const bool saved = outcome.saved != AICredentials::Saved::failed;
+        if (saved)
+            m_unsavedKey->setStored({typed});
+        showKeyResult(outcome.message, !saved);
         showKeyState();
+        if (done)
+            done(saved);
     });
 }
 

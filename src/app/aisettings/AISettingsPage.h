@@ -5,12 +5,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class AICall;
 class AppPreferences;
 class ClipboardWriter;
 class MCPAgentConnections;
 class MCPServer;
 class SecretStore;
+class UnsavedKeys;
 class MCPSettingsSection;
 class PromptTemplatesSection;
 class QCheckBox;
@@ -47,7 +50,8 @@ public:
     ~AISettingsPage() override;
 
     void loadKey();
-    void saveKey();
+    // Stores the key as typed; `done` hears whether it was stored (or removed).
+    void saveKey(const std::function<void(bool)> &done = {});
     void testConnection();
     // "取消": stops the test and says so.
     void cancelTest();
@@ -94,6 +98,7 @@ private:
     QLineEdit *m_model = nullptr;
     QLineEdit *m_key = nullptr;
     QPushButton *m_saveKey = nullptr;
+    UnsavedKeys *m_unsavedKey = nullptr;
     QPushButton *m_reloadKey = nullptr;
     QComboBox *m_language = nullptr;
     QLineEdit *m_customLanguage = nullptr;

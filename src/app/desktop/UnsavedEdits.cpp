@@ -124,23 +124,59 @@ void UnsavedEdits::confirmQuit(std::function<void()> quit)
         if (isEnding())
             return;
         QAbstractButton *answer = box->clickedButton();
-        if (answer != save && answer != discard)
-            return;
-        // Asked afresh: an editor may have been saved or closed while the question was up.
-        for (const std::shared_ptr<Editor> &editor : changed()) {
-            if (answer == discard) {
+        if (answer == discard) {
+            // Asked afresh: an editor may have been saved or closed while the question was up.
+            for (const std::shared_ptr<Editor> &editor : changed()) {
                 if (editor->discard)
                     editor->discard();
-            } else if (!editor->save || !editor->save()) {
-                qCInfo(lcUnsaved) << "quit called off: a save was refused";
-                if (editor->show)
-                    editor->show();
-                return;
             }
+            quit();
+        } else if (answer == save) {
+            saveInTurn(quit);
         }
-        quit();
     });
     box->open();
+}
+
+void UnsavedEdits::saveInTurn(const std::function<void()> &quit)
+{
+    // Asked afresh each time: an editor may have been saved or closed while the question
+    // was up, or while a save before it waited for its answer.
+    const QList<std::shared_ptr<Editor>> editors = changed();
+    if (editors.isEmpty()) {
+        quit();
+        return;
+    }
+    const std::shared_ptr<Editor> editor = editors.first();
+    const std::weak_ptr<Editor> asked = editor;
+    // A save that reports success but leaves the changes would be asked again for ever.
+    const auto stillChanged = [asked] {
+        const std::shared_ptr<Editor> held = asked.lock();
+        return held && held->hasChanges && held->hasChanges();
+    };
+    const auto refused = [asked] {
+        qCInfo(lcUnsaved) << "quit called off: a save was refused";
+        if (const std::shared_ptr<Editor> held = asked.lock(); held && held->show)
+            held->show();
+    };
+    if (editor->saveLater) {
+        editor->saveLater([quit, stillChanged, refused](bool saved) {
+            // An end that came while the save waited has decided.
+            if (isEnding())
+                return;
+            if (!saved || stillChanged()) {
+                refused();
+                return;
+            }
+            saveInTurn(quit);
+        });
+        return;
+    }
+    if (!editor->save || !editor->save() || stillChanged()) {
+        refused();
+        return;
+    }
+    saveInTurn(quit);
 }
 
 QStringList UnsavedEdits::keepDrafts()
@@ -151,8 +187,11 @@ QStringList UnsavedEdits::keepDrafts()
     int number = 0;
     for (const std::shared_ptr<Editor> &editor : changed()) {
         const std::optional<Draft> draft = editor->draft ? editor->draft() : std::nullopt;
-        if (!draft)
+        if (!draft) {
+            qCWarning(lcUnsaved).noquote() << "the program ends with unsaved changes that no file may keep:"
+                                           << (editor->title ? editor->title() : QString());
             continue;
+        }
         // Two drafts of one kind in one second keep apart.
         const QString name = QStringLiteral("%1-%2%3.%4")
                                  .arg(draft->name, time, ++number > 1 ? QStringLiteral("-%1").arg(number) : QString(),

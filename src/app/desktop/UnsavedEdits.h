@@ -12,7 +12,7 @@
 class QMessageBox;
 
 // The editors that are open with changes stored nowhere yet (a Word template, an image
-// style, a prompt, a group, a clip's edited source): what the end of the program asks
+// style, a prompt, a group, a clip's edited source, keys typed for the keyring): what the end of the program asks
 // about, and keeps when nobody can be asked. An editor registers for as long as it is
 // open; whether it holds changes is asked at the moment it matters.
 //
@@ -39,10 +39,14 @@ public:
         std::function<bool()> save;
         // Closes it without storing.
         std::function<void()> discard;
-        // What is kept of it when nobody can be asked; none when nothing is worth a file.
+        // What is kept of it when nobody can be asked; none when nothing is worth a file
+        // or nothing may go into one (a key typed for the keyring).
         std::function<std::optional<Draft>()> draft;
         // Brings its window forward (after a refused save).
         std::function<void()> show;
+        // In place of `save` where storing answers later (the keyring): stores the
+        // changes and calls its argument with whether they were stored.
+        std::function<void(std::function<void(bool)>)> saveLater = nullptr;
     };
 
     // Held by an open editor: it is counted from its making to its end.
@@ -66,8 +70,9 @@ public:
     static QList<std::shared_ptr<Editor>> changed();
 
     // The user's quit: straight on to `quit` when no editor holds changes; otherwise
-    // asks once ("退出前保存所做的更改？", naming each): "保存" stores each (a refused
-    // save keeps the program running and shows that editor), "不保存" closes them
+    // asks once ("退出前保存所做的更改？", naming each): "保存" stores each in turn, one
+    // that answers later before the next (a refused save keeps the program running and
+    // shows that editor), "不保存" closes them
     // unstored, "取消" and Escape keep everything. Then `quit`, which marks the program
     // as ending once nothing else asks.
     static void confirmQuit(std::function<void()> quit);
@@ -86,4 +91,6 @@ public:
 private:
     struct State;
     static State &state();
+    // "保存" of the quit's question: the first editor that holds changes, then the rest.
+    static void saveInTurn(const std::function<void()> &quit);
 };

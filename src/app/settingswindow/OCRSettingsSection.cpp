@@ -1,5 +1,6 @@
 #include "settingswindow/OCRSettingsSection.h"
 
+#include "desktop/UnsavedKeys.h"
 #include "imagetables/ImageTableExporter.h"
 #include "imagetables/LocalTableEngineLoader.h"
 #include "platform/SecretStore.h"
@@ -102,13 +103,15 @@ OCRSettingsSection::OCRSettingsSection(UserDefaults &defaults, SecretStore &secr
     m_secretKey = keyField(QStringLiteral("Baidu OCR Secret Key"), QStringLiteral("ocrSecretKey"));
     keys->addWidget(m_apiKey);
     keys->addWidget(m_secretKey);
+    m_unsavedKeys = new UnsavedKeys(this, {m_apiKey, m_secretKey}, Localization::text(QT_TRANSLATE_NOOP("Vastel", "百度 OCR 密钥")),
+                                    [this](std::function<void(bool)> done) { save(done); });
     auto *buttons = new QWidget(m_keys);
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
     m_save = new QPushButton(Localization::text(QT_TRANSLATE_NOOP("Vastel", "保存 OCR 密钥")), buttons);
     m_save->setObjectName(QStringLiteral("ocrSave"));
     m_save->setAutoDefault(false);
-    connect(m_save, &QPushButton::clicked, this, &OCRSettingsSection::save);
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     m_reload = new QPushButton(Localization::text(QT_TRANSLATE_NOOP("Vastel", "重新读取密钥")), buttons);
     m_reload->setObjectName(QStringLiteral("ocrReload"));
     m_reload->setAutoDefault(false);
@@ -170,27 +173,33 @@ void OCRSettingsSection::load()
             if (const std::optional<BaiduKeys> keys = BaiduKeys::fromJson(outcome.value)) {
                 self->m_apiKey->setText(keys->apiKey);
                 self->m_secretKey->setText(keys->secretKey);
+                self->m_unsavedKeys->setStored({keys->apiKey, keys->secretKey});
             } else {
                 // Stored by something else, or damaged: new keys may replace it.
                 self->showMessage(Localization::text(unreadableKeysMessage), true);
             }
             self->m_loaded = true;
         } else {
+            self->m_unsavedKeys->setStored({QString(), QString()});
             self->m_loaded = true;
         }
         self->refresh();
     });
 }
 
-void OCRSettingsSection::save()
+void OCRSettingsSection::save(const std::function<void(bool)> &done)
 {
+    const auto refused = [&done] {
+        if (done)
+            done(false);
+    };
     if (m_busy || !m_loaded)
-        return;
+        return refused();
     const QString apiKey = m_apiKey->text().trimmed();
     const QString secretKey = m_secretKey->text().trimmed();
     if (apiKey.isEmpty() != secretKey.isEmpty()) {
         showMessage(Localization::text(oneKeyMessage), true);
-        return;
+        return refused();
     }
     // Both empty deletes; the store replaces a pair in one step, so a failed save keeps
     // the pair stored before.
@@ -199,15 +208,19 @@ void OCRSettingsSection::save()
     refresh();
     const QPointer<OCRSettingsSection> self(this);
     m_secrets.write(BaiduKeys::secretService, BaiduKeys::secretAccount, value, this,
-                    [self](const SecretStore::Outcome &outcome) {
+                    [self, apiKey, secretKey, done](const SecretStore::Outcome &outcome) {
         if (!self)
             return;
         self->m_busy = false;
-        if (outcome.ok())
+        if (outcome.ok()) {
+            self->m_unsavedKeys->setStored({apiKey, secretKey});
             self->showMessage(Localization::text(savedMessage), false);
-        else
+        } else {
             self->showMessage(SecretStore::describe(outcome), true);
+        }
         self->refresh();
+        if (done)
+            done(outcome.ok());
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "imagetables/LocalTableEngine.h"
 
 #include <QWidget>
@@ -11,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class SecretStore;
+class UnsavedKeys;
 class UserDefaults;
 
 // The settings of table recognition, the whole of the settings window's OCR page: which
@@ -50,7 +53,8 @@ public:
     // Reads the stored keys into the fields (also when the section is shown).
     void load();
     // Stores the two keys as typed (trimmed), or deletes them when both are empty.
-    void save();
+    // Stores the keys as typed; `done` hears whether they were stored (or removed).
+    void save(const std::function<void(bool)> &done = {});
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -70,6 +74,7 @@ private:
     QLineEdit *m_apiKey = nullptr;
     QLineEdit *m_secretKey = nullptr;
     QPushButton *m_save = nullptr;
+    UnsavedKeys *m_unsavedKeys = nullptr;
     QPushButton *m_reload = nullptr;
     QLabel *m_message = nullptr;
     // The message shows why the keys could not be read (a read that succeeds clears it).

@@ -3,6 +3,8 @@
 #include "appearance/SymbolIcon.h"
 #include "appearance/VastelBrandStyle.h"
 #include "commands/MainMenu.h"
+#include "desktop/UnsavedEdits.h"
+#include "desktop/UnsavedKeys.h"
 #include "desktop/VisibleFocus.h"
 #include "desktop/WindowCloseKeys.h"
 #include "desktop/WindowPresenter.h"
@@ -97,6 +99,8 @@ QMainWindow *SettingsWindowController::makeWindow(SettingsServices &services, Co
     // The window keeps the size its parts ask for.
     window->layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_presenter.watchClosing(window);
+    // After the presenter's: a close refused for unsaved keys never reaches it.
+    window->installEventFilter(this);
     WindowPresenter::centre(window);
     return window;
 }
@@ -137,6 +141,22 @@ void SettingsWindowController::selectPage(SettingsPage page)
             shown->setChecked(true);
         return;
     }
+    // Keys typed and not saved ask before their page goes; meanwhile the toolbar shows
+    // the page still there.
+    if (page != m_navigation->page()
+        && !UnsavedKeys::leaveOrAsk(m_view->page(), m_window, [this, page] { turnTo(page); })) {
+        if (QAction *shown = action(m_navigation->page()))
+            shown->setChecked(true);
+        return;
+    }
+    if (page == m_navigation->page())
+        turnTo(page);
+}
+
+void SettingsWindowController::turnTo(SettingsPage page)
+{
+    if (!m_window || m_navigation->isModalPresented())
+        return;
     if (QWidget *focused = m_window->focusWidget())
         focused->clearFocus();
     m_navigation->setPage(page);
@@ -156,6 +176,17 @@ void SettingsWindowController::selectPageByKeyboard(SettingsPage page)
 
 bool SettingsWindowController::eventFilter(QObject *watched, QEvent *event)
 {
+    // Escape, Ctrl+W and the close button alike: keys typed and not saved ask first, and
+    // the window closes once they are saved or given up.
+    if (watched == m_window && event->type() == QEvent::Close && !UnsavedEdits::isEnding()
+        && UnsavedKeys::changedOn(m_view->page())) {
+        event->ignore();
+        UnsavedKeys::leaveOrAsk(m_view->page(), m_window, [window = m_window] {
+            if (window)
+                window->close();
+        });
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && watched->parent() == m_toolbar) {
         const auto *press = static_cast<QKeyEvent *>(event);
         if (const std::optional<SettingsPage> page =

@@ -60,12 +60,14 @@ public:
     QAction *action(SettingsPage page) const;
 
 protected:
-    // The toolbar items' arrows, Home and End.
+    // The toolbar items' arrows, Home and End; the window's close.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QMainWindow *makeWindow(SettingsServices &services, CommandRouter &router);
     void followModal(bool presented);
+    // Shows `page` (selectPage once nothing holds the page shown).
+    void turnTo(SettingsPage page);
     // Only the current page's toolbar item is a Tab stop.
     void followPage();
 

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@ struct StubEditor {
     QString name;
     bool changed = true;
     bool refusesSave = false;
+    // Stores as the keyring does: the answer comes from the event loop.
+    bool answersLater = false;
     int saved = 0;
     int discarded = 0;
     int shown = 0;
@@ -48,6 +51,16 @@ struct StubEditor {
                 return UnsavedEdits::Draft{QStringLiteral("unsaved-") + name, QStringLiteral("txt"), *draft};
             },
             [this] { ++shown; },
+            answersLater ? std::function<void(std::function<void(bool)>)>([this](std::function<void(bool)> done) {
+                QTimer::singleShot(20, [this, done] {
+                    if (!refusesSave) {
+                        ++saved;
+                        changed = false;
+                    }
+                    done(!refusesSave);
+                });
+            })
+                         : nullptr,
         });
     }
 };
@@ -70,7 +83,8 @@ protected:
         if (QMessageBox *question = UnsavedEdits::quitQuestion()) {
             if (!answer.isEmpty()) {
                 question->findChild<QPushButton *>(answer)->click();
-                runEventLoopFor(10);
+                // Time for saves that answer later.
+                runEventLoopFor(100);
             }
         }
         return quits;
@@ -109,17 +123,22 @@ TEST_F(UnsavedEditsTest, TheUsersQuitAsksOnceThenSavesOrDiscardsAndGoesOn)
         QString answer;
         bool refuses;
         int quits, saved, discarded, shown;
+        bool later = false; // the second editor's save answers later
     } cases[] = {
         {"saved", QStringLiteral("saveChanges"), false, 1, 2, 0, 0},
         {"not saved", QStringLiteral("discardChanges"), false, 1, 0, 2, 0},
         {"cancelled", QStringLiteral("keepEditing"), false, 0, 0, 0, 0},
         {"a save refused: no quit, the editor shown", QStringLiteral("saveChanges"), true, 0, 1, 0, 1},
+        {"saved, one answering later: the quit waits for it", QStringLiteral("saveChanges"), false, 1, 2, 0, 0, true},
+        {"a save refused later: no quit, the editor shown", QStringLiteral("saveChanges"), true, 0, 1, 0, 1, true},
+        {"not saved, one that would answer later", QStringLiteral("discardChanges"), false, 1, 0, 2, 0, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         StubEditor one{QStringLiteral("one")}, two{QStringLiteral("two")}, clean{QStringLiteral("clean")};
         clean.changed = false;
         two.refusesSave = c.refuses;
+        two.answersLater = c.later;
         const auto r1 = one.registration(), r2 = two.registration(), r3 = clean.registration();
         UnsavedEdits::confirmQuit([] {});
         QMessageBox *question = UnsavedEdits::quitQuestion();

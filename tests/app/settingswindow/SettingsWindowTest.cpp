@@ -1,9 +1,12 @@
 #include "ColourTestSupport.h"
 #include "SettingsTestSupport.h"
+#include "TestEnvironment.h"
 #include "TextFitTestSupport.h"
 
 #include "aisettings/AISettingsPage.h"
+#include "aiactions/AICredentials.h"
 #include "appearance/SymbolIcon.h"
+#include "desktop/UnsavedEdits.h"
 #include "desktop/WindowPresenter.h"
 #include "exporttemplates/ExportSettingsPage.h"
 #include "imagetables/ImageTableExporter.h"
@@ -19,10 +22,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -52,6 +58,17 @@ struct WindowFixture : SettingsFixture {
     {
         QWidget *button = controller.toolbar()->widgetForAction(controller.action(page));
         QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // The question about keys typed and not saved, once it is on the screen; null when
+    // none comes.
+    QMessageBox *keysQuestion(int milliseconds = 3000) const
+    {
+        QMessageBox *found = nullptr;
+        waitUntil([&] {
+            found = controller.window()->findChild<QMessageBox *>(QStringLiteral("unsavedChangesAlert"));
+            return found && found->isVisible();
+        }, milliseconds);
+        return found && found->isVisible() ? found : nullptr;
     }
 };
 
@@ -194,10 +211,15 @@ TEST_F(SettingsWindowTest, TheOCRPageIsTheTableRecognitionSectionMadeAfreshEachT
     EXPECT_EQ(section->apiKey()->text(), QStringLiteral("api"));
     EXPECT_EQ(section->secretKey()->text(), QStringLiteral("secret"));
     EXPECT_EQ(section->engine()->itemText(0), QStringLiteral("本地识别（本机）"));
-    // Typed but not saved: the next showing reads the store again into a new section.
+    // Typed but not saved and given up at the question: the next showing reads the store
+    // again into a new section.
     section->apiKey()->setText(QStringLiteral("typed"));
     const QPointer<OCRSettingsSection> first(section);
     f.click(SettingsPage::about);
+    QMessageBox *question = f.keysQuestion();
+    ASSERT_NE(question, nullptr);
+    QTest::mouseClick(question->findChild<QPushButton *>(QStringLiteral("discardChanges")), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return f.controller.navigation().page() == SettingsPage::about; }));
     f.click(SettingsPage::ocr);
     section = qobject_cast<OCRSettingsSection *>(f.controller.view()->page());
     ASSERT_NE(section, nullptr);
@@ -334,3 +356,122 @@ TEST_F(SettingsWindowTest, TheRouterOpensTheWindowAndTheStoresRequestOpensTheAIP
 }
 
 } // namespace
+
+// A key typed on the AI or the OCR page and not saved is not lost to a switch of page, a
+// close or a quit: each asks "保存所做的更改？" first. "保存" stores it in the keyring and
+// then goes on, a refused save stays on the page, which says why; "不保存" gives the
+// field back; "取消" changes nothing. An end nobody is asked about writes no key to a file.
+TEST_F(SettingsWindowTest, KeysTypedAndNotSavedAskBeforeTheirPageGoes)
+{
+    const struct Page {
+        const char *what;
+        SettingsPage page;
+        QString service, account;
+        QStringList typed;
+        QString stored; // what the keyring holds after a save of `typed`
+        QString storedAgain; // and of `typed` with "-2" after the first key
+        QString title; // how the quit's question names them
+    } pages[] = {
+        {"AI", SettingsPage::ai, AICredentials::service, AICredentials::account, {QStringLiteral("sk-typed")},
+         QStringLiteral("sk-typed"), QStringLiteral("sk-typed-2"), QStringLiteral("· API Key")},
+        {"OCR", SettingsPage::ocr, BaiduKeys::secretService, BaiduKeys::secretAccount,
+         {QStringLiteral("api-typed"), QStringLiteral("secret-typed")}, BaiduKeys{"api-typed", "secret-typed"}.json(),
+         BaiduKeys{"api-typed-2", "secret-typed"}.json(), QStringLiteral("· 百度 OCR 密钥")},
+    };
+    for (const Page &p : pages) {
+        SCOPED_TRACE(p.what);
+        UnsavedEdits::setEnding(false);
+        WindowFixture f;
+        f.defaults.setString(ImageTableExporter::engineKey, QStringLiteral("baidu"));
+        QMainWindow *window = f.controller.window();
+        QList<QLineEdit *> fields;
+        const auto open = [&] {
+            f.controller.showSettingsPage(p.page);
+            QWidget *page = f.controller.view()->page();
+            if (auto *ai = qobject_cast<AISettingsPage *>(page)) {
+                EXPECT_TRUE(waitUntil([&] { return ai->keyLoaded(); }));
+                fields = {ai->keyField()};
+            } else if (auto *ocr = qobject_cast<OCRSettingsSection *>(page)) {
+                EXPECT_TRUE(waitUntil([&] { return ocr->loaded() && !ocr->busy(); }));
+                fields = {ocr->apiKey(), ocr->secretKey()};
+            }
+            ASSERT_EQ(fields.size(), p.typed.size());
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                fields[i]->setFocus();
+                fields[i]->selectAll();
+                QTest::keyClicks(fields[i], p.typed[i]);
+            }
+        };
+        const auto answer = [&](QMessageBox *question, const char *button) {
+            ASSERT_NE(question, nullptr);
+            QTest::mouseClick(question->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
+        };
+        const auto stored = [&] { return f.secrets.stored(p.service, p.account); };
+        open();
+        ASSERT_FALSE(HasFailure());
+
+        // Another page: asked; "取消" stays on the page with the keys as typed, its
+        // toolbar item still the checked one.
+        f.click(SettingsPage::about);
+        answer(f.keysQuestion(), "keepEditing");
+        runEventLoopFor(50);
+        EXPECT_EQ(f.controller.navigation().page(), p.page);
+        EXPECT_EQ(f.checkedPage(), SettingsPages::rawValue(p.page));
+        EXPECT_EQ(fields.first()->text(), p.typed.first());
+
+        // Escape closes the window only after the question: "不保存" gives the keys up,
+        // and nothing reaches the keyring.
+        QTest::keyClick(window, Qt::Key_Escape);
+        EXPECT_TRUE(window->isVisible());
+        answer(f.keysQuestion(), "discardChanges");
+        EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+        EXPECT_EQ(stored(), std::nullopt);
+
+        // "保存" at the close: stored in the keyring, then closed.
+        open();
+        window->close();
+        answer(f.keysQuestion(), "saveChanges");
+        EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+        EXPECT_EQ(stored(), p.stored);
+
+        // A save the keyring refuses keeps the page and the keys, and says why.
+        open();
+        fields.first()->setText(fields.first()->text() + QStringLiteral("-2"));
+        f.secrets.failNext(SecretStore::Failure::denied);
+        f.click(SettingsPage::general);
+        answer(f.keysQuestion(), "saveChanges");
+        runEventLoopFor(100);
+        EXPECT_EQ(f.controller.navigation().page(), p.page);
+        EXPECT_EQ(fields.first()->text(), p.typed.first() + QStringLiteral("-2"));
+        EXPECT_EQ(stored(), p.stored);
+
+        // The user's quit names the keys and, answered "保存", quits once the keyring has
+        // them; nothing asks again at the window's close after that.
+        int quits = 0;
+        UnsavedEdits::confirmQuit([&] {
+            ++quits;
+            UnsavedEdits::setEnding(true);
+            window->close();
+        });
+        QMessageBox *quitQuestion = UnsavedEdits::quitQuestion();
+        ASSERT_NE(quitQuestion, nullptr);
+        EXPECT_TRUE(quitQuestion->informativeText().contains(p.title)) << quitQuestion->informativeText().toStdString();
+        answer(quitQuestion, "saveChanges");
+        EXPECT_TRUE(waitUntil([&] { return quits == 1 && !window->isVisible(); }));
+        EXPECT_EQ(stored(), p.storedAgain);
+        EXPECT_EQ(f.keysQuestion(200), nullptr);
+
+        // An end nobody is asked about: the keys stay in no file.
+        UnsavedEdits::setEnding(false);
+        open();
+        fields.first()->setText(QStringLiteral("never-in-a-file"));
+        EXPECT_TRUE(UnsavedEdits::keepDrafts().isEmpty());
+        QDirIterator files(TestEnvironment::home(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_FALSE(file.readAll().contains("never-in-a-file")) << file.fileName().toStdString();
+        }
+        UnsavedEdits::setEnding(false);
+    }
+}
