@@ -13,6 +13,7 @@
 #include "views/PreferenceNote.h"
 #include "views/PreferenceRow.h"
 #include "views/SettingsPageParts.h"
+#include "views/ShownTimes.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -112,6 +113,8 @@ MCPSettingsSection::MCPSettingsSection(AppPreferences &preferences, MCPServer &s
     toolsRow->addContent(m_noClients);
     m_clientBox = new QWidget(toolsRow);
     m_clientBox->setObjectName(QStringLiteral("mcpClients"));
+    // The connection times follow a time zone changed while the page is shown.
+    new ShownTimes(*m_clientBox, [this] { showClientDates(); });
     m_clientLines = new QVBoxLayout(m_clientBox);
     m_clientLines->setContentsMargins(0, 0, 0, 0);
     m_clientLines->setSpacing(8);
@@ -217,8 +220,14 @@ void MCPSettingsSection::showServer()
     showConnecting();
 }
 
+QString MCPSettingsSection::connectedText(const QDateTime &connectedAt)
+{
+    return QLocale().toString(connectedAt.toLocalTime(), QLocale::ShortFormat);
+}
+
 void MCPSettingsSection::showClients()
 {
+    m_clientDates.clear();
     while (QLayoutItem *item = m_clientLines->takeAt(0)) {
         if (QWidget *line = item->widget()) {
             line->hide();
@@ -238,13 +247,15 @@ void MCPSettingsSection::showClients()
         auto *name = new QLabel(shownName, line);
         name->setTextFormat(Qt::PlainText);
         text->addWidget(name);
-        auto *date = new QLabel(QLocale().toString(client.connectedAt.toLocalTime(), QLocale::ShortFormat), line);
+        auto *date = new QLabel(connectedText(client.connectedAt), line);
+        date->setObjectName(QStringLiteral("mcpClientDate"));
         date->setTextFormat(Qt::PlainText);
         QFont caption = date->font();
         caption.setPixelSize(11);
         date->setFont(caption);
         PreferenceNote::useSecondaryColour(date);
         text->addWidget(date);
+        m_clientDates.append({date, client.connectedAt});
         layout->addLayout(text);
         layout->addStretch(1);
         const QUuid id = client.id;
@@ -258,6 +269,13 @@ void MCPSettingsSection::showClients()
     }
     m_clientBox->setVisible(!clients.isEmpty());
     m_noClients->setVisible(clients.isEmpty());
+}
+
+void MCPSettingsSection::showClientDates()
+{
+    for (const auto &[label, connectedAt] : std::as_const(m_clientDates))
+        if (label)
+            label->setText(connectedText(connectedAt));
 }
 
 void MCPSettingsSection::showConnecting()

@@ -3,6 +3,7 @@
 #include "aisettings/MCPPortDialog.h"
 #include "mcpserver/MCPConnector.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
@@ -59,6 +60,9 @@ public:
 private:
     void showServer();
     void showClients();
+    void showClientDates();
+    // A client's connection time in the locale's short date and time.
+    static QString connectedText(const QDateTime &connectedAt);
     void showConnecting();
 
     AppPreferences &m_preferences;
@@ -76,6 +80,8 @@ private:
     QLabel *m_noClients = nullptr;
     QWidget *m_clientBox = nullptr;
     QVBoxLayout *m_clientLines = nullptr;
+    // Each listed client's time label and the time it shows.
+    QList<std::pair<QPointer<QLabel>, QDateTime>> m_clientDates;
     QPushButton *m_connect = nullptr;
     QMenu *m_menu = nullptr;
     QLabel *m_result = nullptr;

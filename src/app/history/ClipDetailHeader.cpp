@@ -15,6 +15,7 @@
 #include "views/FlowLayout.h"
 #include "views/MenuAction.h"
 #include "views/PreferenceNote.h"
+#include "views/ShownTimes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -188,6 +189,11 @@ ClipDetailHeader::ClipDetailHeader(ClipboardStore &store, CommandRouter &router,
     m_metadata->setFont(caption);
     PreferenceNote::useSecondaryColour(m_metadata);
     titles->addWidget(m_metadata);
+    // The date follows a time zone changed while the clip is shown.
+    new ShownTimes(*m_metadata, [this] {
+        if (m_item.createdAt.isValid())
+            m_metadata->setText(metadata(m_item));
+    });
     top->addLayout(titles, 1);
 
     m_moveButton = new QToolButton(this);

@@ -10,6 +10,7 @@
 #include "views/PreferenceNote.h"
 #include "views/PreferenceRow.h"
 #include "views/SettingsPageParts.h"
+#include "views/ShownTimes.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -73,6 +74,8 @@ SyncSettingsPage::SyncSettingsPage(AppPreferences &preferences, ICloudSyncServic
     m_lastSync->setFont(callout);
     PreferenceNote::useSecondaryColour(m_lastSync);
     buttonLayout->addWidget(m_lastSync);
+    // The time follows a time zone changed while the page is shown.
+    new ShownTimes(*m_lastSync, [this] { showLastSync(); });
     buttonLayout->addStretch(1);
     m_status = new PreferenceNote(QString(), manualRow);
     m_status->setObjectName(QStringLiteral("syncStatus"));
@@ -156,9 +159,14 @@ void SyncSettingsPage::showState()
     }
     m_syncButton->setText(running ? Localization::text("同步中…") : Localization::text("立刻同步"));
     m_syncButton->setEnabled(enabled && !running);
+    showLastSync();
+    m_status->setText(statusText(enabled, status, m_sync.lastSync()));
+    showFolder();
+}
+
+void SyncSettingsPage::showLastSync()
+{
     const std::optional<QDateTime> lastSync = m_sync.lastSync();
     m_lastSync->setText(lastSync ? lastSyncText(*lastSync) : QString());
     m_lastSync->setVisible(lastSync.has_value());
-    m_status->setText(statusText(enabled, status, lastSync));
-    showFolder();
 }

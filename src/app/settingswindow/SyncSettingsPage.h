@@ -48,6 +48,7 @@ private:
     void chooseFolder();
     void showFolder();
     void showState();
+    void showLastSync();
 
     AppPreferences &m_preferences;
     ICloudSyncService &m_sync;

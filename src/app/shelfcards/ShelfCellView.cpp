@@ -6,7 +6,6 @@
 #include "shelfcards/ShelfItemsModel.h"
 #include "store/ClipboardStore.h"
 #include "store/ClipboardWriter.h"
-#include "support/Clock.h"
 #include "views/FavoriteStarButton.h"
 
 #include <QContextMenuEvent>
@@ -70,17 +69,8 @@ ShelfCellView::ShelfCellView(ClipboardStore &store, ClipboardWriter &clipboard, 
     connect(&model, &QAbstractItemModel::modelReset, this, &ShelfCellView::hoverUnderPointer);
     connect(&model, &QAbstractItemModel::rowsInserted, this, &ShelfCellView::hoverUnderPointer);
     connect(&model, &QAbstractItemModel::rowsRemoved, this, &ShelfCellView::hoverUnderPointer);
-    // Each card's time reads "刚刚", then "1 分钟前", ... while the shelf stays open.
-    m_timeRefresh.setSingleShot(true);
-    connect(&m_timeRefresh, &QTimer::timeout, this, [this] {
-        viewport()->update();
-        scheduleTimeRefresh();
-    });
-    // New or copied-again clips may turn first: looked at once after a change of many cards.
-    m_timeRescan.setSingleShot(true);
-    m_timeRescan.setInterval(0);
-    connect(&m_timeRescan, &QTimer::timeout, this, &ShelfCellView::scheduleTimeRefresh);
-    const auto rescan = [this] { m_timeRescan.start(); };
+    // New or copied-again clips may turn first.
+    const auto rescan = [this] { m_times.timesChanged(); };
     connect(&model, &QAbstractItemModel::modelReset, this, rescan);
     connect(&model, &QAbstractItemModel::rowsInserted, this, rescan);
     connect(&model, &QAbstractItemModel::dataChanged, this, rescan);
@@ -182,33 +172,12 @@ qint64 ShelfCellView::relativeTimeChangesIn(const QDateTime &time, const QDateTi
     return step - age % step;
 }
 
-void ShelfCellView::scheduleTimeRefresh()
+qint64 ShelfCellView::nextTimeTurn(const QDateTime &now) const
 {
-    if (!isVisible()) {
-        m_timeRefresh.stop();
-        return;
-    }
-    const QDateTime now = Clock::now();
-    qint64 wait = longestTimeRefreshMs;
+    qint64 wait = ShownTimes::longestWaitMs;
     for (int row = 0; row < m_model.rowCount(); ++row)
         wait = std::min(wait, relativeTimeChangesIn(m_model.clip(row).createdAt, now));
-    // A little after the turn, so that the redraw reads the new text.
-    m_timeRefresh.start(static_cast<int>(std::min<qint64>(wait + 20, longestTimeRefreshMs)));
-}
-
-void ShelfCellView::showEvent(QShowEvent *event)
-{
-    QListView::showEvent(event);
-    // Hidden, the times were not kept up: they are read afresh.
-    viewport()->update();
-    scheduleTimeRefresh();
-}
-
-void ShelfCellView::hideEvent(QHideEvent *event)
-{
-    QListView::hideEvent(event);
-    m_timeRefresh.stop();
-    m_timeRescan.stop();
+    return wait;
 }
 
 void ShelfCellView::setHovered(const std::optional<QUuid> &id)

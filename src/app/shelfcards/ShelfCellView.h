@@ -4,9 +4,9 @@
 #include "shelfcards/CardClick.h"
 #include "shelfcards/ShelfCardActions.h"
 #include "shelfcards/ShelfItemsModel.h"
+#include "views/ShownTimes.h"
 
 #include <QListView>
-#include <QTimer>
 #include <QUuid>
 
 #include <functional>
@@ -54,9 +54,6 @@ public:
     static QString relativeTime(const QDateTime &time, const QDateTime &now);
     // Milliseconds from `now` until relativeTime(time, ...) reads otherwise.
     static qint64 relativeTimeChangesIn(const QDateTime &time, const QDateTime &now);
-    // The longest the shown times wait for a look at the clock: a clock set forward or
-    // back while the shelf is open moves every card's time at once.
-    static constexpr int longestTimeRefreshMs = 60'000;
 
 protected:
     // The part of the cell at `cell` under `point` for that clip.
@@ -79,14 +76,12 @@ protected:
     void leaveEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool viewportEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     friend class ShelfCellDelegate;
     void setHovered(const std::optional<QUuid> &id);
-    // Redraws the cells when the first of their times reads otherwise, while shown.
-    void scheduleTimeRefresh();
+    // Milliseconds until the first of the cards' times reads otherwise.
+    qint64 nextTimeTurn(const QDateTime &now) const;
 
     ClipboardStore &m_store;
     ClipboardWriter &m_clipboard;
@@ -100,7 +95,8 @@ private:
                                    if (dismissAfterAction)
                                        dismissAfterAction();
                                }};
-    QTimer m_timeRefresh;
-    QTimer m_timeRescan;
+    // Each card's time reads "刚刚", then "1 分钟前", ... while the shelf stays open.
+    ShownTimes m_times{*this, [this] { viewport()->update(); },
+                       [this](const QDateTime &now) { return nextTimeTurn(now); }};
     CardClick<Part> m_click{[this](const QPoint &point, Part *part) { return rowAt(point, part); }};
 };

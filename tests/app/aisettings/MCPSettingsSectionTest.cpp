@@ -3,6 +3,7 @@
 #include "LoopbackTestClient.h"
 #include "SettingsTestSupport.h"
 #include "TestEnvironment.h"
+#include "TimeZoneTestSupport.h"
 
 #include "aisettings/AISettingsPage.h"
 #include "aisettings/MCPPortDialog.h"
@@ -319,6 +320,26 @@ TEST(MCPSettingsSectionTest, TheAIPageHoldsTheSectionBelowALine)
     AISettingsPage page(f.preferences, f.secrets, f.mcp, f.agents, f.clipboard);
     ASSERT_NE(page.mcp(), nullptr);
     EXPECT_EQ(page.mcp()->parentWidget(), &page);
+}
+
+// A client's connection time follows the computer's time zone changed while the page is
+// shown, its disconnect button staying where it is.
+TEST(MCPSettingsSectionTest, ConnectionTimesFollowATimeZoneChangedWhileShown)
+{
+    TimeZoneSwitch zone("UTC");
+    SectionFixture f;
+    f.preferences.setMcpClients({MCPClient::make(QStringLiteral("cursor"), QStringLiteral("Cursor"), QStringLiteral("t1"),
+                                                 QDateTime(QDate(2023, 11, 14), QTime(22, 13), Qt::UTC))});
+    MCPSettingsSection &section = f.open();
+    auto *date = section.findChild<QLabel *>(QStringLiteral("mcpClientDate"));
+    ASSERT_NE(date, nullptr);
+    ASSERT_TRUE(date->text().contains(QStringLiteral("22:13"))) << date->text().toStdString();
+    QPushButton *disconnect = section.disconnectButtons().value(0);
+    lookAtShownTimesEvery(section, 30);
+
+    zone.set("Asia/Shanghai");
+    EXPECT_TRUE(waitUntil([&] { return date->text().contains(QStringLiteral("06:13")); }, 3000)) << date->text().toStdString();
+    EXPECT_EQ(section.disconnectButtons().value(0), disconnect);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ColourTestSupport.h"
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
+#include "TimeZoneTestSupport.h"
 #include "appearance/AppAppearance.h"
 #include "appearance/ControlOutlineStyle.h"
 #include "appearance/VastelBrandStyle.h"
@@ -11,6 +12,7 @@
 #include "preview/MarkdownPreview.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QFile>
 #include <QMenu>
 #include <QPainter>
@@ -540,3 +542,31 @@ TEST_F(ClipDetailViewTest, TheProminentButtonsSymbolIsWhite)
     }
 }
 
+
+// The date beside the clip's source follows the computer's time zone changed while the
+// clip is shown, and while the pane is hidden it waits to be shown again.
+TEST_F(ClipDetailViewTest, TheDateFollowsATimeZoneChangedWhileTheClipIsShown)
+{
+    TimeZoneSwitch zone("UTC");
+    ClipItem item = textClip(QStringLiteral("正文"));
+    item.createdAt = QDateTime(QDate(2023, 11, 14), QTime(22, 13), Qt::UTC);
+    f.setHistory({item});
+    show(f.store.items().first());
+    pane().resize(800, 600);
+    pane().show();
+    auto *date = pane().header()->findChild<QLabel *>(QStringLiteral("clipMetadata"));
+    ASSERT_NE(date, nullptr);
+    ASSERT_TRUE(date->text().contains(QStringLiteral("22:13"))) << date->text().toStdString();
+    lookAtShownTimesEvery(pane(), 30);
+
+    zone.set("Asia/Shanghai");
+    EXPECT_TRUE(waitUntil([&] { return date->text().contains(QStringLiteral("06:13")); }, 3000)) << date->text().toStdString();
+    EXPECT_EQ(date->text(), ClipDetailHeader::metadata(f.store.items().first()));
+
+    pane().hide();
+    zone.set("America/New_York");
+    QTest::qWait(200);
+    EXPECT_TRUE(date->text().contains(QStringLiteral("06:13")));
+    pane().show();
+    EXPECT_TRUE(date->text().contains(QStringLiteral("17:13"))) << date->text().toStdString();
+}

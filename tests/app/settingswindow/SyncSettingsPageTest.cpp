@@ -2,6 +2,7 @@
 
 #include "PlatformTestSupport.h"
 #include "StoreTestSupport.h"
+#include "TimeZoneTestSupport.h"
 #include "historysync/ICloudSyncService.h"
 #include "platform/fake/FakeFileChooser.h"
 #include "platform/fake/FakeSyncFolder.h"
@@ -126,6 +127,26 @@ TEST_F(SyncSettingsPageTest, TheSwitchTheButtonAndTheLastSyncFollowThePreference
     EXPECT_FALSE(preferences.iCloudSync());
     EXPECT_FALSE(page->syncButton()->isEnabled());
     EXPECT_EQ(page->statusNote()->text(), QStringLiteral("开启同步后，历史会自动同步；也可以在这里手动触发。"));
+}
+
+// The time of the last pass follows the computer's time zone changed while the page is
+// shown.
+TEST_F(SyncSettingsPageTest, TheLastPassFollowsATimeZoneChangedWhileThePageIsShown)
+{
+    TimeZoneSwitch zone("UTC");
+    sync->start(makeStore());
+    auto page = openPage();
+    page->syncSwitch()->click();
+    ASSERT_TRUE(waitUntil([this] { return sync->lastSync().has_value() && !sync->syncing(); }));
+    const QString inUTC = page->lastSyncLabel()->text();
+    ASSERT_EQ(inUTC, SyncSettingsPage::lastSyncText(*sync->lastSync()));
+    lookAtShownTimesEvery(*page, 30);
+
+    zone.set("Asia/Shanghai");
+    const QString inShanghai = SyncSettingsPage::lastSyncText(*sync->lastSync());
+    ASSERT_NE(inShanghai, inUTC);
+    EXPECT_TRUE(waitUntil([&] { return page->lastSyncLabel()->text() == inShanghai; }, 3000))
+        << page->lastSyncLabel()->text().toStdString();
 }
 
 TEST_F(SyncSettingsPageTest, TheFolderIsChosenWithTheFolderDialog)
