@@ -17,7 +17,8 @@ struct PasteboardContent {
     std::optional<QByteArray> rtf;
     std::optional<QByteArray> png;
     std::optional<QList<QUrl>> fileURLs;    // an empty list is still offered, empty
-    // Only read, never written: a link offered as such, and TIFF images.
+    // Only read, never written: a link offered as such, and pictures in formats other
+    // than PNG.
     std::optional<QString> url;
     std::optional<QByteArray> tiff;
     // Further types by their exact names, such as a private marker type with its value.
@@ -31,7 +32,9 @@ struct PasteboardContent {
 // types, and the content by role. Used on the main thread only.
 class Pasteboard {
 public:
-    // The roles the program reads; each maps to the desktop's own type names.
+    // The roles the program reads; each maps to the desktop's own type names. `tiff` is
+    // a picture in any format but PNG, which the capture converts to PNG (on X11 also
+    // BMP, WebP, GIF and JPEG).
     enum class Type { plainText, html, rtf, url, png, tiff };
 
     // Offered with "secret" by writes that other clipboard managers must not record;

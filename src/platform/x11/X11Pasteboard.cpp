@@ -22,7 +22,13 @@ const QString mozUrlTarget = QStringLiteral("text/x-moz-url");
 const QString uriListTarget = QStringLiteral("text/uri-list");
 const QString gnomeFilesTarget = QStringLiteral("x-special/gnome-copied-files");
 const QString pngTarget = QStringLiteral("image/png");
-const QString tiffTarget = QStringLiteral("image/tiff");
+// The pictures read in the role of TIFF, converted to PNG: every raster format the
+// image readers know that other programs offer alone (Java and Wine programs offer
+// BMP or JPEG, a browser's copied animation GIF), lossless ones first.
+const QStringList otherImageTargets = {QStringLiteral("image/tiff"), QStringLiteral("image/bmp"),
+                                       QStringLiteral("image/x-bmp"), QStringLiteral("image/x-MS-bmp"),
+                                       QStringLiteral("image/webp"),  QStringLiteral("image/gif"),
+                                       QStringLiteral("image/jpeg")};
 // Targets every owner answers that say nothing about the content.
 const QStringList protocolTargets = {QStringLiteral("TARGETS"), QStringLiteral("MULTIPLE"),
                                      QStringLiteral("TIMESTAMP"), QStringLiteral("SAVE_TARGETS")};
@@ -89,8 +95,9 @@ QStringList contentTargets(const QStringList &offered)
     for (const std::optional<QString> &target :
          {firstOf(offered, plainTextTargets), firstOf(offered, {htmlTarget}), firstOf(offered, rtfTargets),
           firstOf(offered, {mozUrlTarget}), firstOf(offered, {uriListTarget}), firstOf(offered, {gnomeFilesTarget}),
-          // A picture offered in both is taken as PNG; the TIFF would only double the wait.
-          firstOf(offered, {pngTarget, tiffTarget})}) {
+          // A picture offered in several formats is taken as PNG; another would only
+          // double the wait.
+          firstOf(offered, QStringList{pngTarget} + otherImageTargets)}) {
         if (target)
             wanted.append(*target);
     }
@@ -462,7 +469,7 @@ bool X11Pasteboard::offers(Type type)
     case Type::png:
         return targets().contains(pngTarget);
     case Type::tiff:
-        return targets().contains(tiffTarget);
+        return firstOffered(otherImageTargets).has_value();
     }
     return false;
 }
@@ -527,7 +534,9 @@ std::optional<QByteArray> X11Pasteboard::data(Type type, qint64 maxBytes, ReadFa
     case Type::png:
         return readTarget(pngTarget, maxBytes, why);
     case Type::tiff:
-        return readTarget(tiffTarget, maxBytes, why);
+        if (const std::optional<QString> target = firstOffered(otherImageTargets))
+            return readTarget(*target, maxBytes, why);
+        return std::nullopt;
     }
     return std::nullopt;
 }

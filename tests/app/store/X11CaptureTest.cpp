@@ -75,6 +75,52 @@ TEST_F(X11CaptureTest, EachKindOfCopyBecomesItsClip)
     }
 }
 
+// Programs that offer a picture in one format other than PNG alone (Java and Wine
+// programs BMP or JPEG, a browser's copied animation GIF): the history keeps it as PNG,
+// the right way round; a damaged one is no clip and the next copy is taken.
+TEST_F(X11CaptureTest, APictureOfferedOnlyInAnotherFormatIsKeptAsPNG)
+{
+    QImage image(12, 8, QImage::Format_RGB32);
+    image.fill(QColor(220, 20, 20));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 6; x < 12; ++x)
+            image.setPixelColor(x, y, QColor(20, 20, 220));
+    // The same picture as the first of two frames of an animation (Qt writes no GIF).
+    const QByteArray animation = QByteArray::fromBase64(
+        "R0lGODlhDAAIAIEAANwUFBQU3AAAAAAAACH/C05FVFNDQVBFMi4wAwEAAAAh+QQACgAAACwAAAAADAAIAAAIIAABCBwYoKDBgQQNFkQoUOFChg4DMAQQ"
+        "cWJFiA4tOgwIACH5BAAKAAAALAAAAAAMAAgAgRTIFAAAAAAAAAAAAAgSAAEIHEiwoMGDCBMqXMiwYcGAADs=");
+    const struct {
+        const char *target;
+        QByteArray bytes;
+    } cases[] = {{"image/bmp", encodedImage(image, "bmp")},   {"image/jpeg", encodedImage(image, "jpeg")},
+                 {"image/gif", animation},                     {"image/webp", encodedImage(image, "webp")},
+                 {"image/tiff", encodedImage(image, "tiff")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        const QByteArray &bytes = c.bytes;
+        ASSERT_FALSE(bytes.isEmpty());
+        XclipCopy copy(QString::fromLatin1(c.target), bytes);
+        const std::optional<ClipItem> clip = pollForClip();
+        ASSERT_TRUE(clip.has_value());
+        EXPECT_EQ(clip->kind, ClipItem::Kind::image);
+        const QByteArray png = clip->image().value_or(QByteArray());
+        EXPECT_TRUE(png.startsWith("\x89PNG"));
+        const QImage kept = QImage::fromData(png, "png");
+        ASSERT_EQ(kept.size(), image.size());
+        EXPECT_GT(kept.pixelColor(1, 4).red(), 150);
+        EXPECT_GT(kept.pixelColor(10, 4).blue(), 150);
+    }
+    {
+        const QByteArray damaged = encodedImage(image, "bmp").left(40);
+        XclipCopy copy(QStringLiteral("image/bmp"), damaged);
+        EXPECT_FALSE(pollForClip(1500).has_value());
+    }
+    XclipCopy copy(QStringLiteral("UTF8_STRING"), QByteArrayLiteral("after the pictures"));
+    const std::optional<ClipItem> clip = pollForClip();
+    ASSERT_TRUE(clip.has_value());
+    EXPECT_EQ(clip->text, QStringLiteral("after the pictures"));
+}
+
 TEST_F(X11CaptureTest, PasswordHintAndOwnWritesAreNotCaptured)
 {
     {
