@@ -2,6 +2,7 @@
 
 #include "support/FileNameExtension.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -224,6 +225,13 @@ void DesktopFileChooser::chooseSaveLocationWithChoices(const SaveRequest &reques
 
 void DesktopFileChooser::chooseOpenFile(const OpenRequest &request, SaveDone done)
 {
+    // A click given again while the dialog was still on its way to the screen opened a
+    // second one over it, the keyboard in either, and what was chosen in each was taken.
+    if (QFileDialog *open = m_openDialogs.value(request.title); open && open->isVisible()) {
+        bringToFront(open);
+        QMetaObject::invokeMethod(qApp, [done] { done(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
     auto *dialog = new QFileDialog(nullptr, request.title,
                                    usableFolder(m_lastOpenFolder.isEmpty() ? m_lastFolder : m_lastOpenFolder));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -246,6 +254,7 @@ void DesktopFileChooser::chooseOpenFile(const OpenRequest &request, SaveDone don
             m_lastOpenFolder = folder;
         done(files.first());
     });
+    m_openDialogs.insert(request.title, dialog);
     bringToFront(dialog);
 }
 

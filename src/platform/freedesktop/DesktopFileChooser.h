@@ -2,6 +2,8 @@
 
 #include "platform/FileChooser.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QString>
 
 class QFileDialog;
@@ -21,6 +23,8 @@ public:
     // The pickers stand in a row under the files of Qt's own dialog.
     void chooseSaveLocationWithChoices(const SaveRequest &request, SaveAnswerDone done) override;
     // Not modal either; it starts in the folder last opened from, else where saves start.
+    // While one with the request's title is open, that one is brought forward and the
+    // request answered with nothing.
     void chooseOpenFile(const OpenRequest &request, SaveDone done) override;
     std::optional<QString> chooseFolder(const FolderRequest &request) override;
     void savedTo(const QString &path) override;
@@ -45,4 +49,5 @@ private:
 
     QString m_lastFolder;
     QString m_lastOpenFolder;
+    QHash<QString, QPointer<QFileDialog>> m_openDialogs; // by title
 };

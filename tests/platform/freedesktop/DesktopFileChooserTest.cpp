@@ -152,6 +152,64 @@ TEST(DesktopFileChooser, ChoicesStandUnderTheFilesAndAFormatRenamesTheFile)
     EXPECT_FALSE(answered->has_value());
 }
 
+QList<QFileDialog *> openDialogs(const QString &title)
+{
+    QList<QFileDialog *> found;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QFileDialog *>(widget); dialog && dialog->isVisible() && dialog->windowTitle() == title)
+            found.append(dialog);
+    }
+    return found;
+}
+
+// A click on "从 Word 文件导入样式" given again while its dialog was still on its way to
+// the screen opened a second dialog over the first. The open one is brought forward
+// instead, the second request answered with nothing; the first is answered with the file
+// chosen in it, a dialog of another title opens beside it, and once it has closed the
+// next request opens one again.
+TEST(DesktopFileChooser, AnOpenDialogAskedForAgainIsBroughtForwardNotOpenedTwice)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("company.docx"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.close();
+    DesktopFileChooser chooser;
+    const FileChooser::OpenRequest word{QStringLiteral("从 Word 文件导入样式"), QStringLiteral("Word 文档"),
+                                        {QStringLiteral("docx")}};
+    const FileChooser::OpenRequest picture{QStringLiteral("选择背景图片"), QStringLiteral("图片"), {QStringLiteral("png")}};
+    QList<std::optional<QString>> first, second, other, later;
+    const auto into = [](QList<std::optional<QString>> &answers) {
+        return [&answers](const std::optional<QString> &path) { answers.append(path); };
+    };
+
+    chooser.chooseOpenFile(word, into(first));
+    chooser.chooseOpenFile(word, into(second));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(openDialogs(word.title).size(), 1);
+    EXPECT_EQ(second, (QList<std::optional<QString>>{std::nullopt}));
+    EXPECT_TRUE(first.isEmpty());
+
+    chooser.chooseOpenFile(picture, into(other));
+    ASSERT_EQ(openDialogs(picture.title).size(), 1);
+    openDialogs(picture.title).first()->reject();
+    EXPECT_EQ(other, (QList<std::optional<QString>>{std::nullopt}));
+
+    QFileDialog *dialog = openDialogs(word.title).first();
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(file);
+    QMetaObject::invokeMethod(dialog, "accept");
+    EXPECT_EQ(first, (QList<std::optional<QString>>{file}));
+    EXPECT_EQ(second.size(), 1);
+
+    chooser.chooseOpenFile(word, into(later));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(openDialogs(word.title).size(), 1);
+    openDialogs(word.title).first()->reject();
+    EXPECT_EQ(later, (QList<std::optional<QString>>{std::nullopt}));
+}
+
 // The dialog itself opens where the request says.
 TEST(DesktopFileChooser, TheFolderDialogShowsTheFolderChosenBefore)
 {
