@@ -51,12 +51,14 @@ def window_manager_running(env=None):
 
 
 class private_display:
-    """An Xvfb with openbox of its own, to be killed by the test."""
+    """An Xvfb with openbox of its own, to be killed by the test; its keys never repeat,
+    as on the display of with-xvfb.sh."""
 
     def __enter__(self):
         read, write = os.pipe()
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x800x24", "-nolisten",
-                                      "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                      "tcp", "-r"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as numbers:
             self.name = ":" + numbers.readline().strip()

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs a command on a private X display (Xvfb picks a free number itself), with
 # openbox as the window manager when WITH_WM=1. Usage: with-xvfb.sh CMD ARGS...
+# Keys never repeat there (-r): a key pressed by xdotool is held until its release
+# arrives, and on a loaded machine that can be later than the server's repeat delay.
 set -euo pipefail
 fifo="$(mktemp -u)"; mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -r 3>"$fifo" >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r number <"$fifo"; rm -f "$fifo"
 export DISPLAY=":$number"
