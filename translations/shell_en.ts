@@ -111,5 +111,9 @@
         <source>不保存就退出，所做的更改将会丢失。</source>
         <translation>If you quit without saving, your changes will be lost.</translation>
     </message>
+    <message>
+        <source>文字过长：这里最多可输入 %@ 个字符，超出的部分未能输入。</source>
+        <translation>Text too long: this field takes at most %@ characters; the rest was not entered.</translation>
+    </message>
 </context>
 </TS>

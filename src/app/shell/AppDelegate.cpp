@@ -4,6 +4,7 @@
 #include "appearance/AppAppearance.h"
 #include "appearance/AppIconLookup.h"
 #include "commands/CommandRouter.h"
+#include "desktop/LineLengthNotice.h"
 #include "desktop/ToastController.h"
 #include "desktop/ToastPanel.h" // completes the type that ToastController.h only declares
 #include "desktop/UnsavedEdits.h"
@@ -181,6 +182,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // Every other end (a termination signal, the session's end) asks nobody: the editors'
     // changes are kept as drafts first, and no editor holds the end up with a question.
     qApp->installEventFilter(this);
+    LineLengthNotice::install();
     connect(m_exporter.get(), &DocumentExporter::exportsChanged, m_router.get(), &CommandRouter::exportsChanged);
     // Tables recognised in pictures (the image-table entries, their hot key, an Excel
     // export or drag of a picture), on this machine or with the cloud service.

@@ -34,6 +34,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -259,6 +260,8 @@ QJsonObject HistoryWindowProbe::state() const
     state.insert(QLatin1String("toast"), toast);
     // An open question (the quit's, about unsaved changes).
     state.insert(QLatin1String("alert"), UiStateFile::openAlert());
+    // A field's word about what did not go in (LineLengthNotice) shows as a tooltip.
+    state.insert(QLatin1String("tooltip"), QToolTip::isVisible() ? QToolTip::text() : QString());
     // A dialog over it (an export's save dialog).
     state.insert(QLatin1String("dialog"), UiStateFile::dialog(UiStateFile::openDialog()));
 
