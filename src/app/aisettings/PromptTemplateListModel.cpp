@@ -2,6 +2,7 @@
 
 #include "settings/Localization.h"
 #include "store/AppPreferences.h"
+#include "views/ToolTipText.h"
 
 PromptTemplateListModel::PromptTemplateListModel(AppPreferences &preferences, QObject *parent)
     : QAbstractListModel(parent)
@@ -29,6 +30,7 @@ QVariant PromptTemplateListModel::data(const QModelIndex &index, int role) const
         return Localization::substitute(Localization::text(promptTemplate.enabled ? "%@，已启用" : "%@，已停用"),
                                         {promptTemplate.title});
     case Qt::ToolTipRole:
+        return ToolTipText::of(promptTemplate.prompt);
     case PromptRole:
         return promptTemplate.prompt;
     case IdRole:

@@ -6,6 +6,7 @@
 #include "store/ClipboardStore.h"
 #include "store/ClipboardWriter.h"
 #include "views/MenuAction.h"
+#include "views/ToolTipText.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -32,7 +33,7 @@ QString CleanURLMenu::title()
 
 QString CleanURLMenu::toolTip(const QString &cleaned)
 {
-    return Localization::format("清理后：%@", cleaned);
+    return Localization::format("清理后：%@", ToolTipText::of(cleaned));
 }
 
 void CleanURLMenu::run() const

@@ -16,6 +16,7 @@
 #include "views/MenuAction.h"
 #include "views/PreferenceNote.h"
 #include "views/ShownTimes.h"
+#include "views/ToolTipText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,7 +53,7 @@ public:
     void setFullText(const QString &text)
     {
         m_full = text;
-        setToolTip(text.size() > 80 ? text.left(500) : QString());
+        setToolTip(text.size() > 80 ? ToolTipText::of(text) : QString());
         relayout();
     }
 

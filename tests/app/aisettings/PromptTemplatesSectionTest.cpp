@@ -23,6 +23,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QApplication>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <gtest/gtest.h>
 
@@ -413,4 +416,27 @@ TEST(PromptTemplatesSectionTest, TheProgramsQuitAsksAboutAnUnsavedPromptAndSaves
         }
         EXPECT_TRUE(UnsavedEdits::changed().isEmpty());
     }
+}
+
+// Hovering a row shows the prompt in a tooltip: a prompt of 2 MB in one line by its first
+// 500 characters (the whole of it held the program for 18 s while Qt laid it out).
+TEST(PromptTemplatesSectionTest, ARowsTooltipShowsALongPromptsBeginning)
+{
+    const QString prompt(2 * 1024 * 1024, u'p');
+    PromptTemplate longPrompt = custom(QStringLiteral("custom.long"), QStringLiteral("Long"));
+    longPrompt.prompt = prompt;
+    PromptSectionFixture f({custom(QStringLiteral("custom.a"), QStringLiteral("A")), longPrompt});
+    QListView *list = f.section->list();
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        QToolTip::hideText();
+        const QRect rect = list->visualRect(f.section->model()->index(row, 0));
+        QHelpEvent help(QEvent::ToolTip, rect.center(), list->viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(list->viewport(), &help);
+        ASSERT_TRUE(waitUntil([] { return QToolTip::isVisible(); }));
+        EXPECT_EQ(QToolTip::text(), row == 0 ? QStringLiteral("A prompt") : QString(500, u'p') + QChar(0x2026));
+    }
+    QToolTip::hideText();
+    // The row's own lines still read from the whole prompt.
+    EXPECT_EQ(f.section->model()->index(1, 0).data(PromptTemplateListModel::PromptRole).toString(), prompt);
 }

@@ -368,6 +368,16 @@ TEST_F(ClipDetailViewTest, CleanURLFollowsTheEditedText)
     pane().setSource(QStringLiteral("read https://example.com/a?utm_source=x&id=1 now"));
     ASSERT_TRUE(waitUntil([&] { return !clean->isHidden(); }));
     EXPECT_EQ(clean->toolTip(), QStringLiteral("清理后：https://example.com/a?id=1"));
+    // A link of 2 MB: its tooltip by its first 500 characters, the link cleaned whole.
+    const QString path = QStringLiteral("https://example.com/") + QString(2 * 1024 * 1024, u'a');
+    pane().setSource(path + QStringLiteral("?utm_source=x&id=1"));
+    ASSERT_TRUE(waitUntil([&] { return clean->toolTip().startsWith(QStringLiteral("清理后：https://example.com/aaa")); },
+                          20000));
+    EXPECT_EQ(clean->toolTip(), QStringLiteral("清理后：") + path.left(500) + QChar(0x2026));
+    clean->click();
+    EXPECT_EQ(f.pasteboard.content().text, path + QStringLiteral("?id=1"));
+    pane().setSource(QStringLiteral("read https://example.com/a?utm_source=x&id=1 now"));
+    ASSERT_TRUE(waitUntil([&] { return clean->toolTip() == QStringLiteral("清理后：https://example.com/a?id=1"); }));
     clean->click();
     EXPECT_EQ(f.pasteboard.content().text, QStringLiteral("https://example.com/a?id=1"));
     EXPECT_EQ(f.store.items().first().text, QStringLiteral("https://example.com/a?id=1"));
