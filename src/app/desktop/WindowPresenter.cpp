@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -129,13 +130,45 @@ void WindowPresenter::placeBelowShelf(QWidget *window, const QWidget *shelf, con
         window->setGeometry(QRect(top + QPoint(frame.left(), frame.top()), client.size()));
 }
 
+namespace {
+// The window manager's frame around a window: its own once it has been on screen,
+// else a title bar and thin borders, at the size window managers draw them at any scale.
+QMargins frameAround(const QWidget *window)
+{
+    const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    return frame.isNull() ? QMargins(2, 32, 2, 2) : frame;
+}
+} // namespace
+
+QSize WindowPresenter::room(const QWidget *window)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    return screen->availableGeometry().size().shrunkBy(frameAround(window)).expandedTo(QSize(1, 1));
+}
+
 void WindowPresenter::centre(QWidget *window)
 {
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
+    // The size its parts ask for, as it will first show.
+    window->ensurePolished();
+    if (window->layout())
+        window->layout()->activate();
+    const QSize space = room(window);
+    // A least size larger than the screen would hold the window beyond its edges.
+    if (window->minimumSize() != fitted(window->minimumSize(), space))
+        window->setMinimumSize(fitted(window->minimumSize(), space));
+    if (window->size() != fitted(window->size(), space))
+        window->resize(fitted(window->size(), space));
+    const QRect area = screen->availableGeometry();
+    QRect frame = window->geometry().marginsAdded(frameAround(window));
+    frame.moveCenter(area.center());
+    // A window still larger than the room (its parts ask for more) keeps its title bar
+    // on the screen.
+    frame.moveTopLeft(QPoint(std::max(frame.left(), area.left()), std::max(frame.top(), area.top())));
     window->move(frame.topLeft());
 }
 

@@ -61,7 +61,15 @@ public:
     // `visibleArea`, and never higher than it already is.
     static QPoint placedBelow(const QRect &window, const QRect &shelfFrame, const QRect &visibleArea);
 
-    // Centres the window on its screen's usable area.
+    // The room a window's own area has on its screen's usable area, the window
+    // manager's frame around it counted (its own once it has been on screen, else a
+    // title bar's guess).
+    static QSize room(const QWidget *window);
+    // The size and the least size of a window made for `room`: each as it is, or
+    // smaller where it does not fit (a small screen, a large scale or font).
+    static QSize fitted(const QSize &size, const QSize &room) { return size.boundedTo(room); }
+    // Fits the window into its screen's usable area (see fitted()), then centres it
+    // there. The windows that say how large they are call it before they first show.
     static void centre(QWidget *window);
     // A passing window (progress, a question): centred and presented by `presenter`
     // without keeping the program in the taskbar on its own, or only shown and raised

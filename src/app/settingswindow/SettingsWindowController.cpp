@@ -98,6 +98,14 @@ QMainWindow *SettingsWindowController::makeWindow(SettingsServices &services, Co
     MainMenu::attachTo(window, router);
     // The window keeps the size its parts ask for.
     window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // On a screen too small for it (a large scale or font) the page is shorter, and
+    // scrolls, or narrower, and the pages that do not fit the toolbar are behind its
+    // extension button.
+    const QSize space = WindowPresenter::room(window);
+    m_toolbar->setMaximumWidth(space.width());
+    const QSize content(contentWidth, contentHeight);
+    const QSize chrome = window->sizeHint() - content;
+    m_view->setFixedSize(WindowPresenter::fitted(content, space - chrome).expandedTo(QSize(240, 120)));
     m_presenter.watchClosing(window);
     // After the presenter's: a close refused for unsaved keys never reaches it.
     window->installEventFilter(this);

@@ -426,7 +426,8 @@ TEST_F(DocumentExporterTest, PreviewWindowsShowThePageAndExportTheClip)
     ExportPreviewWindowController *svg = exporter.previewWindows()[1];
     EXPECT_EQ(html->windowTitle(), QStringLiteral("预览 HTML"));
     EXPECT_EQ(svg->windowTitle(), QStringLiteral("预览 SVG"));
-    EXPECT_EQ(html->size(), QSize(900, 680));
+    // 900 × 680, cut to the 800 × 800 test screen less the frame it will have.
+    EXPECT_EQ(html->size(), QSize(796, 680));
     EXPECT_EQ(html->minimumSize(), QSize(480, 360));
     const DocumentStyle style = f.preferences.documentStyle();
     EXPECT_EQ(html->view()->html(), ExportPage::renderedHTML(markdown, style));

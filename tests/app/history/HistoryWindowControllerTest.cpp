@@ -56,7 +56,9 @@ TEST_F(HistoryWindowControllerTest, TheFirstLaunchOpensTheWindowWithTheMainMenu)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Vastel · 剪贴板"));
-    EXPECT_EQ(window->minimumSize(), QSize(820, 540));
+    // 820 × 540 at least, cut to the 800 × 800 test screen less the frame it will have.
+    EXPECT_EQ(window->minimumSize(), QSize(796, 540));
+    EXPECT_EQ(window->size(), QSize(796, 690));
     EXPECT_NE(window->findChild<QMenuBar *>(), nullptr);
     EXPECT_EQ(app.presenter().activationPolicy(), WindowPresenter::ActivationPolicy::regular);
     // An empty history: nothing selected, the welcome text.
