@@ -13,7 +13,7 @@ import sys
 import tempfile
 import time
 
-from e2e_support import on_private_display, png_bytes, stays_false, wait_until
+from e2e_support import on_private_display, pause_allowed, png_bytes, stays_false, wait_until
 from history_window_support import Program, Window, visible_windows
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool", "soffice"]
@@ -252,7 +252,7 @@ class Scenario:
                     longest = max(longest, written - last)
                 last, beats = written, beats + 1
             time.sleep(0.02)
-        assert longest < 1000, "the window stood still for %d ms" % longest
+        assert longest < pause_allowed(1000), "the window stood still for %d ms" % longest
         state = w.wait(lambda s: s["detail"]["id"] == title["id"] and s["detail"]["applied"] > 0
                        and not s["detail"]["rendering"], "the long clip rendered", 30)
         # And it still answers at once.

@@ -8,7 +8,7 @@ again. The same for a line of Chinese. Before, the field cut the text without a 
 import sys
 import tempfile
 
-from e2e_support import on_private_display, wait_until
+from e2e_support import on_private_display, pause_allowed, wait_until
 from history_window_support import Program, Window
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool"]
@@ -16,9 +16,6 @@ LIMIT = 32767
 NOTICE = "文字过长：这里最多可输入 %d 个字符，超出的部分未能输入。" % LIMIT
 LINES = {"latin": ("0123456789abcdefghijklmnopqrstuvwxyz" * (2_097_152 // 36 + 1))[:2_097_152],
          "chinese": ("中文字段测试" * (690_000 // 6 + 1))[:690_000]}
-# The freeze this guards against would take far longer; the rest is slack for a machine
-# busy with other tests.
-LONGEST_PAUSE_MS = 3000
 
 
 def main():
@@ -45,7 +42,7 @@ def run(p, w):
         w.key("ctrl+v")
         pause = w.longest_pause(3)
         print("%s: pasted %d characters into the search field: longest pause %d ms" % (name, len(line), pause))
-        assert pause < LONGEST_PAUSE_MS, "the program stood still for %d ms at the paste" % pause
+        assert pause < pause_allowed(), "the program stood still for %d ms at the paste" % pause
         state = w.wait(lambda s: len(s["search"]["text"]) == LIMIT and s["tooltip"] == NOTICE,
                        "the field full and saying so", 10)
         assert state["search"]["text"] == line[:LIMIT]

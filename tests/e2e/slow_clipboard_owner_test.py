@@ -12,14 +12,11 @@ import tempfile
 import time
 
 from clipboard_owner import SlowOwner
-from e2e_support import on_private_display, wait_until
+from e2e_support import on_private_display, pause_allowed, wait_until
 from history_window_support import Program, Window
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool"]
 SLOW_TEXT = b"a text handed over one byte at a time, for a minute"
-# Far below the owners' pace (a transfer of a minute, a wait with no end), with room for
-# a machine busy with other tests.
-LONGEST_PAUSE_MS = 3000
 
 
 def main():
@@ -65,7 +62,7 @@ class Scenario:
                 wait_until(lambda: owner.chunks_sent >= 1, 10, "the first chunk asked for")
             pause = w.longest_pause(6)
             print("%s: longest pause %d ms over 6 s" % (kind, pause))
-            assert pause < LONGEST_PAUSE_MS, "the program stood still for %d ms beside %s" % (pause, kind)
+            assert pause < pause_allowed(), "the program stood still for %d ms beside %s" % (pause, kind)
             # The window still takes the mouse and the keyboard: the search field gets
             # what is typed.
             word = "silent" if silent else "slow"

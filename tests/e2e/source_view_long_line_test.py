@@ -13,15 +13,11 @@ import sys
 import tempfile
 import time
 
-from e2e_support import on_private_display, wait_until
+from e2e_support import on_private_display, pause_allowed, wait_until
 from history_window_support import Program, Window
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool"]
 LIMIT = 2 * 1024 * 1024
-# The longest the window may stand still: the freeze this guards against took minutes;
-# the editor's own work is about 0.2 s (bench/LongLineTextEditBench), the rest a slack for a
-# machine busy with other tests.
-LONGEST_PAUSE_MS = 3000
 
 
 def one_line(unit):
@@ -85,7 +81,7 @@ class Scenario:
         print("%s: longest pause %d ms while selected, %d ms at showing the source" % (name, selecting, pause))
         state = w.wait(lambda s: s["detail"]["mode"] == "source" and s["detail"]["controls"]["sourceEditor"]["visible"],
                        "the source of the %s clip shown" % name, 10)
-        assert pause < LONGEST_PAUSE_MS, "%s: the window stood still for %d ms" % (name, pause)
+        assert pause < pause_allowed(), "%s: the window stood still for %d ms" % (name, pause)
         p.shot("long-line-source-" + name.strip("<>"))
 
         # The keyboard reaches the end of the line and types there.
@@ -95,7 +91,7 @@ class Scenario:
         w.type("Z")
         state = w.wait(lambda s: s["detail"]["edited"], "the %s clip edited" % name, 10)
         pause = self.window.longest_pause(2)
-        assert pause < LONGEST_PAUSE_MS, "%s: the window stood still for %d ms after a key" % (name, pause)
+        assert pause < pause_allowed(), "%s: the window stood still for %d ms after a key" % (name, pause)
         w.click(w.control("saveEditedButton", state))
         wait_until(lambda: (p.history() or [{}])[0].get("text") == text + "Z", 30, "the edit saved whole")
         print("%s: source view of %d characters, longest pause %d ms" % (name, len(text), pause))

@@ -15,16 +15,12 @@ import tempfile
 import time
 import uuid
 
-from e2e_support import on_private_display, stays_false, wait_until
+from e2e_support import on_private_display, pause_allowed, stays_false, wait_until
 from history_window_support import Program, Window, visible_windows
 
 NEEDED = ["Xvfb", "openbox", "xclip", "xdotool"]
 NOTE = str(uuid.uuid4()).upper()
 LINE = ("0123456789abcdefghijklmnopqrstuvwxyz" * (1_000_000 // 36 + 1))[:1_000_000]
-# The longest the program may stand still: the freeze this guards against took minutes;
-# the work itself is a fraction of a second (bench/LongLineTextEditBench), the rest a
-# slack for a machine busy with other tests.
-LONGEST_PAUSE_MS = 3000
 
 
 def main():
@@ -88,13 +84,13 @@ class Scenario:
         w.key("ctrl+v")
         pause = self.window.longest_pause(4)
         print("pasted %d characters into a note: longest pause %d ms" % (len(LINE), pause))
-        assert pause < LONGEST_PAUSE_MS, "the program stood still for %d ms at the paste" % pause
+        assert pause < pause_allowed(), "the program stood still for %d ms at the paste" % pause
         wait_until(lambda: self.stored_text() == "start " + LINE, 20, "the note stored whole")
         p.shot("note-long-line")
         # The keyboard types at the end of the line.
         w.type("Z")
         pause = self.window.longest_pause(1.5)
-        assert pause < LONGEST_PAUSE_MS, "the program stood still for %d ms after a key" % pause
+        assert pause < pause_allowed(), "the program stood still for %d ms after a key" % pause
         wait_until(lambda: self.stored_text() == "start " + LINE + "Z", 10, "the typed letter stored")
 
         # A second megabyte has no room: refused with a word, nothing changes.
@@ -118,7 +114,7 @@ class Scenario:
         pause = self.window.longest_pause(3)
         print("launch with a note of %d characters: launched in %.2f s, window in %.2f s, longest pause %d ms"
               % (len(LINE) + 7, launched, shown, pause))
-        assert pause < LONGEST_PAUSE_MS, "the program stood still for %d ms after the launch" % pause
+        assert pause < pause_allowed(), "the program stood still for %d ms after the launch" % pause
         self.focus_note()
         w.key("ctrl+End")
         w.type("!")

@@ -95,6 +95,16 @@ def patience():
     return min(4.0, max(1.0, os.getloadavg()[0] / (os.cpu_count() or 1)))
 
 
+def pause_allowed(quiet_ms=3000):
+    """The longest in ms the program may stand still where a script watches for a freeze:
+    the freezes watched for took minutes, the work itself a fraction of a second
+    (bench/LongLineTextEditBench), and the rest is slack for a machine busy with other
+    tests, stretched by patience() as every wait is. Eight scripts at once at load 46 on
+    8 cores, the source view of a 2 MB line stood still 3.2 s as it showed; 0.4 s with
+    the script alone at the same load."""
+    return quiet_ms * patience()
+
+
 def wait_until(predicate, timeout, what):
     """The first true answer of `predicate`, asked every 50 ms; after `timeout` seconds
     (stretched by patience()) without one, an AssertionError naming `what` and the time
