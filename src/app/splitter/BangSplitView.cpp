@@ -255,6 +255,10 @@ void BangSplitView::refresh()
     m_sourceLabel->setText(m_source + QStringLiteral(" · ") + Localization::format("共 %@ 块", qint64(m_pieces.size())));
     m_chips->setSelection(m_selection);
     m_chips->setFlashing(m_copiedIndex);
+    // A composition of many chips may pass a line field's 32,767 characters, which would
+    // cut it without a word, and the field's next edit would then drop the rest.
+    if (m_composed.size() > m_composeField->maxLength())
+        m_composeField->setMaxLength(int(m_composed.size()));
     if (m_composeField->text() != m_composed)
         m_composeField->setText(m_composed);
     m_copyButton->setEnabled(!isBlank(m_composed));

@@ -170,6 +170,30 @@ TEST_F(BangSplitControllerTest, AClickCopiesTheChipAndFlashesIt)
     EXPECT_EQ(f.pasteboard.writes().size(), writes);
 }
 
+// Two sentences of emoji (two code units each) chosen make a composition longer than a
+// line field's 32,767 characters: the field holds it whole, and an edit at its end keeps
+// the rest (the field cut it, and its next edit dropped all past the cut).
+TEST_F(BangSplitControllerTest, ALongCompositionIsHeldWhole)
+{
+    const QString sentence = QStringLiteral("👍").repeated(9'000) + QStringLiteral("。");
+    BangSplitView *view = open(sentence + u'\n' + sentence);
+    view->setGranularity(SplitGranularity::sentence);
+    ASSERT_EQ(view->pieces().size(), 2);
+    click(view, 0, Qt::ControlModifier);
+    click(view, 1, Qt::ControlModifier);
+    const QString composed = view->composed();
+    ASSERT_GT(composed.size(), 32'767);
+    EXPECT_EQ(view->composeField()->text(), composed);
+    view->composeField()->setFocus();
+    view->composeField()->end(false);
+    QTest::keyClick(view->composeField(), Qt::Key_Backspace);
+    EXPECT_EQ(view->composed(), composed.chopped(1));
+    QTest::keyClicks(view->composeField(), QStringLiteral("!"));
+    EXPECT_EQ(view->composed(), composed.chopped(1) + u'!');
+    view->copyButton()->click();
+    EXPECT_EQ(clipboardText(), composed.chopped(1) + u'!');
+}
+
 TEST_F(BangSplitControllerTest, CtrlClicksComposeInTextOrder)
 {
     BangSplitView *view = open(QStringLiteral("zero one two three four five six"));
