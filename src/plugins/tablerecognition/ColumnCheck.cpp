@@ -755,6 +755,61 @@ bool ColumnCheck::hasZeroAmongCapitals(const QString &text)
     return text.contains(zero);
 }
 
+namespace {
+
+// A short word set apart before the rest of `text` and the rest, where the rest holds a
+// figure; none otherwise.
+std::optional<std::pair<QString, QString>> leadingWord(const QString &text)
+{
+    static const QRegularExpression spaced(QStringLiteral("^(\\S{1,2})\\s+(\\S.*)$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    // Glued to a figure: signs, or one Chinese character ("会09:00").
+    static const QRegularExpression glued(QStringLiteral("^([^\\p{L}\\p{N}\\s]+|[\\x{3400}-\\x{9fff}])(\\d.*)$"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    // The signs written before figures: a currency's, a sign's, a bound's, a number's.
+    static const QRegularExpression figureSigns(QStringLiteral("^[-+\u2212±~≈<>≤≥¥$€£#*(（.,]+$"));
+    for (const QRegularExpression *form : {&spaced, &glued}) {
+        const QRegularExpressionMatch m = form->match(text);
+        if (!m.hasMatch())
+            continue;
+        const QString word = m.captured(1);
+        const QString rest = m.captured(2);
+        const bool chineseWord = word.size() == 2 && std::all_of(word.begin(), word.end(), isChinese);
+        if (hasDigit(word) || !hasDigit(rest) || chineseWord || figureSigns.match(word).hasMatch())
+            return std::nullopt;
+        return std::pair{word, rest};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QList<bool> ColumnCheck::iconsReadBefore(const QStringList &column)
+{
+    QList<std::optional<std::pair<QString, QString>>> leads;
+    QStringList rests;
+    for (const QString &text : column) {
+        leads.append(leadingWord(text));
+        rests.append(leads.back() ? leads.back()->second : text);
+    }
+    QList<bool> out(column.size(), false);
+    const QString common = commonShape(rests, shape);
+    if (!hasDigit(common))
+        return out;
+    // An icon drawn alike in every row is read now as one thing, now as another; a word
+    // written before a column's cells is read alike.
+    QSet<QString> words;
+    for (qsizetype i = 0; i < column.size(); ++i) {
+        if (!column[i].isEmpty() && shape(rests[i]) == common)
+            words.insert(leads[i] ? leads[i]->first : QString());
+    }
+    if (words.size() < 2)
+        return out;
+    for (qsizetype i = 0; i < column.size(); ++i)
+        out[i] = leads[i] && shape(rests[i]) == common;
+    return out;
+}
+
 QList<bool> ColumnCheck::sharingShape(const QStringList &column)
 {
     const QString common = commonShape(column, signlessShape);

@@ -123,6 +123,14 @@ struct ColumnCheck {
     // ("Q1" before "Q2" and "Q3", "7月" between "6月" and "8月"): the others vouch for its
     // number.
     static bool labelsASeries(const QStringList &line, qsizetype i);
+    // For each cell of the column, whether a short word set apart before the rest of it (one
+    // character, or two that are no Chinese word: "B 568789", "« INV-2026183", "会09:00")
+    // stands before the shape most of the column's cells have after theirs, figures in it,
+    // where the cells of that shape begin otherwise from row to row: an icon before each
+    // row's text, read as whatever letter or sign it looks like that time. A sign written
+    // before figures ("$ 60.00", "+07:00"), a word ("灰色 1 只装") and one word before
+    // every cell ("第1节") are no icon's.
+    static QList<bool> iconsReadBefore(const QStringList &column);
     // For each cell, whether it has the shape most of the column's cells share, a sign
     // before a figure not counted: the column vouches for what is not a digit in it.
     static QList<bool> sharingShape(const QStringList &column);

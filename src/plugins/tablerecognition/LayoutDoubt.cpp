@@ -44,6 +44,30 @@ bool figureBeforeName(const QString &text)
     return after.size() > 1 || !unit.match(after.front()).hasMatch();
 }
 
+// Of each column, its body cells (one column wide, with text) starting with a figure and
+// all of them.
+std::map<int, std::pair<int, int>> leadingFigures(const std::vector<LayoutDoubt::Cell> &cells)
+{
+    std::map<int, std::pair<int, int>> out;
+    for (const LayoutDoubt::Cell &cell : cells) {
+        if (cell.rows.lower > 0 && cell.columns.count() == 1 && !cell.text.isEmpty()) {
+            auto &[leading, all] = out[cell.columns.lower];
+            leading += startsWithFigure(cell.text) ? 1 : 0;
+            ++all;
+        }
+    }
+    return out;
+}
+
+// Whether a column starts every cell with a figure but one at most, four at least (a
+// column of figures, where one row may stand out of it; in fewer rows a column of words
+// and figures mixed may do so by chance).
+bool isFigureColumn(const std::map<int, std::pair<int, int>> &withFigures, int column)
+{
+    const auto it = withFigures.find(column);
+    return it != withFigures.end() && it->second.first >= 4 && it->second.first + 1 >= it->second.second;
+}
+
 } // namespace
 
 int LayoutDoubt::figures(const QString &text)
@@ -86,22 +110,16 @@ std::vector<bool> LayoutDoubt::doubted(const std::vector<Cell> &cells)
     // do so by chance).
     std::map<int, std::map<int, int>> figuresIn;
     std::map<int, int> namedFigures; // of each column: cells of a figure with a name after it
-    std::map<int, std::pair<int, int>> withFigures; // of each column: cells starting with one, cells with text
+    const std::map<int, std::pair<int, int>> withFigures = leadingFigures(cells); // cells starting with one, cells with text
     int columns = 0;
     for (const Cell &cell : cells) {
         columns = std::max(columns, cell.columns.upper + 1);
         if (cell.rows.lower > 0 && cell.columns.count() == 1 && !cell.text.isEmpty()) {
             ++figuresIn[cell.columns.lower][figures(cell.text)];
-            auto &[leading, all] = withFigures[cell.columns.lower];
-            leading += startsWithFigure(cell.text) ? 1 : 0;
-            ++all;
             namedFigures[cell.columns.lower] += figureBeforeName(cell.text) ? 1 : 0;
         }
     }
-    const auto figureColumn = [&](int column) {
-        const auto it = withFigures.find(column);
-        return it != withFigures.end() && it->second.first >= 4 && it->second.first + 1 >= it->second.second;
-    };
+    const auto figureColumn = [&](int column) { return isFigureColumn(withFigures, column); };
     const auto doubtRowFrom = [&](int row, int column) {
         for (size_t j = 0; j < cells.size(); ++j) {
             if (cells[j].rows.lower <= row && cells[j].rows.upper >= row && cells[j].columns.lower >= column && !cells[j].text.isEmpty())
@@ -137,7 +155,7 @@ std::vector<bool> LayoutDoubt::doubted(const std::vector<Cell> &cells)
         // each hold their right neighbour's. A name with a number in it stands alone in
         // its column ("Station Road 41"), and a unit after every figure is one value.
         if (figureBeforeName(cell.text) && namedFigures[cell.columns.lower] >= 3
-            && namedFigures[cell.columns.lower] * 2 > withFigures[cell.columns.lower].second) {
+            && namedFigures[cell.columns.lower] * 2 > withFigures.at(cell.columns.lower).second) {
             doubtRowFrom(cell.rows.lower, cell.columns.lower);
             continue;
         }
@@ -159,6 +177,46 @@ std::vector<bool> LayoutDoubt::doubted(const std::vector<Cell> &cells)
             doubt[i] = true;
     }
 
+    int figureColumns = 0;
+    for (int c = 0; c < columns; ++c)
+        figureColumns += figureColumn(c) ? 1 : 0;
+    const std::vector<bool> headings = headingsInBody(cells, false);
+    for (size_t j = 0; j < cells.size(); ++j)
+        doubt[j] = doubt[j] || headings[j];
+
+    // Figures in the first row as its columns hold them below ("187" over "20", "2.1%" over
+    // "1.6%"): a row of the body where the headings should stand, which were read as a line
+    // above the table or lost, so each row stands a row higher than it is. Every cell is
+    // in doubt.
+    std::map<int, std::map<QString, int>> shapesIn;
+    for (const Cell &cell : cells) {
+        if (cell.rows.lower > 0 && cell.columns.count() == 1 && figures(cell.text) > 0)
+            ++shapesIn[cell.columns.lower][ColumnCheck::scriptShape(cell.text)];
+    }
+    int asBelow = 0;
+    for (const Cell &cell : cells) {
+        if (cell.rows.lower != 0 || cell.columns.count() != 1 || !figureColumn(cell.columns.lower) || !startsWithFigure(cell.text))
+            continue;
+        const std::map<QString, int> &shapes = shapesIn[cell.columns.lower];
+        const auto usual = std::max_element(shapes.begin(), shapes.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+        if (usual != shapes.end() && usual->first == ColumnCheck::scriptShape(cell.text) && usual->second * 2 >= withFigures.at(cell.columns.lower).second)
+            ++asBelow;
+    }
+    if (asBelow >= 2 && asBelow * 3 >= figureColumns * 2) {
+        for (size_t j = 0; j < cells.size(); ++j)
+            doubt[j] = !cells[j].text.isEmpty();
+    }
+    return doubt;
+}
+
+std::vector<bool> LayoutDoubt::headingsInBody(const std::vector<Cell> &cells, bool ruled)
+{
+    std::vector<bool> doubt(cells.size(), false);
+    const std::map<int, std::pair<int, int>> withFigures = leadingFigures(cells);
+    const auto figureColumn = [&](int column) { return isFigureColumn(withFigures, column); };
+    int columns = 0;
+    for (const Cell &cell : cells)
+        columns = std::max(columns, cell.columns.upper + 1);
     // A body row of words where its columns hold figures: the headings read as a row under
     // a line of the window taken for them (a title, a path), or a row laid out otherwise
     // than the rest. Under headings standing in the body every row is one off: where no
@@ -167,7 +225,7 @@ std::vector<bool> LayoutDoubt::doubted(const std::vector<Cell> &cells)
     // over some of the columns) are no body row.
     std::map<int, std::pair<int, int>> rowFit; // of each body row: cells of words, cells with figures, in figure columns
     for (const Cell &cell : cells) {
-        if (cell.rows.lower == 0 || cell.rows.count() != 1 || cell.text.isEmpty())
+        if (cell.rows.lower == 0 || cell.rows.count() != 1 || cell.text.isEmpty() || (ruled && cell.columns.count() == columns))
             continue;
         int spanned = 0;
         for (int c = cell.columns.lower; c <= cell.columns.upper; ++c)
@@ -186,9 +244,22 @@ std::vector<bool> LayoutDoubt::doubted(const std::vector<Cell> &cells)
     int figureColumns = 0;
     for (int c = 0; c < columns; ++c)
         figureColumns += figureColumn(c) ? 1 : 0;
+    // A ruled table's title in one cell across it stands above its headings: the rows of
+    // such titles and the headings' under them are its header.
+    int titles = 0;
+    while (ruled) {
+        const auto across = std::find_if(cells.begin(), cells.end(), [&](const Cell &cell) {
+            return cell.rows.lower == titles && cell.columns.count() == columns;
+        });
+        if (across == cells.end())
+            break;
+        titles = across->rows.upper + 1;
+    }
     bool figuresAbove = false;
     for (const auto &[row, fit] : rowFit) {
         const auto &[words, withFigure] = fit;
+        if (row <= titles)
+            continue;
         // Words in most of the columns of figures: a word or two where a figure was not
         // read (a selected row's, a faint one's) leaves the rows where they are.
         const bool ofWords = words >= 2 && words * 3 >= figureColumns * 2 && words > withFigure * 2;
@@ -201,29 +272,6 @@ std::vector<bool> LayoutDoubt::doubted(const std::vector<Cell> &cells)
                 break;
         }
         figuresAbove = figuresAbove || withFigure > 0;
-    }
-
-    // Figures in the first row as its columns hold them below ("187" over "20", "2.1%" over
-    // "1.6%"): a row of the body where the headings should stand, which were read as a line
-    // above the table or lost, so each row stands a row higher than it is. Every cell is
-    // in doubt.
-    std::map<int, std::map<QString, int>> shapesIn;
-    for (const Cell &cell : cells) {
-        if (cell.rows.lower > 0 && cell.columns.count() == 1 && figures(cell.text) > 0)
-            ++shapesIn[cell.columns.lower][ColumnCheck::scriptShape(cell.text)];
-    }
-    int asBelow = 0;
-    for (const Cell &cell : cells) {
-        if (cell.rows.lower != 0 || cell.columns.count() != 1 || !figureColumn(cell.columns.lower) || !startsWithFigure(cell.text))
-            continue;
-        const std::map<QString, int> &shapes = shapesIn[cell.columns.lower];
-        const auto usual = std::max_element(shapes.begin(), shapes.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
-        if (usual != shapes.end() && usual->first == ColumnCheck::scriptShape(cell.text) && usual->second * 2 >= withFigures[cell.columns.lower].second)
-            ++asBelow;
-    }
-    if (asBelow >= 2 && asBelow * 3 >= figureColumns * 2) {
-        for (size_t j = 0; j < cells.size(); ++j)
-            doubt[j] = !cells[j].text.isEmpty();
     }
     return doubt;
 }

@@ -28,6 +28,13 @@ public:
     // Whether each of `cells` is in doubt. The first row holds the headings, which may span
     // the columns they group: it is in doubt only where it holds figures as the body does.
     static std::vector<bool> doubted(const std::vector<Cell> &cells);
+    // Of `cells`, those under headings standing in the body: a body row of words where its
+    // columns hold figures, read under a line of the window taken for the headings (a
+    // title, a path), or under a window's frame taken for a table's lines, so that every
+    // row is one off; where a row with figures stands above it, that row alone. In a table
+    // `ruled` by lines a cell across the whole table is one they draw (a title, a section's
+    // name), not headings run together, and the headings stand under the titles above.
+    static std::vector<bool> headingsInBody(const std::vector<Cell> &cells, bool ruled);
     // The words of `text` that are figures ("4.2 KB" one, "2026-01-19 21:48" two, "MP4
     // 视频" none).
     static int figures(const QString &text);

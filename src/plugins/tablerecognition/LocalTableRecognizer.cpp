@@ -111,6 +111,7 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<Word
             mixed.insert(column);
         const QList<bool> doubtful = ColumnCheck::doubtful(checked);
         const QList<bool> vouched = ColumnCheck::sharingShape(checked);
+        const QList<bool> iconsRead = ColumnCheck::iconsReadBefore(checked);
         for (qsizetype k = 0; k < line.cells.size(); ++k) {
             RecognizedCell &cell = table.cells[line.cells[k]];
             if (vouched[k])
@@ -122,7 +123,7 @@ void LocalTableRecognizer::checkColumns(RecognizedTable &table, const QList<Word
             // So is a times sign it wrote for a letter, and a comma for a point.
             const bool changed = ColumnCheck::madeDigits(cell.text, checked[k]) || checked[k] != spacedAlike[k];
             cell.text = checked[k];
-            if (doubtful[k] || changed || ColumnCheck::hasStraySign(cell.text) || ColumnCheck::hasBrokenForm(cell.text)
+            if (doubtful[k] || changed || iconsRead[k] || ColumnCheck::hasStraySign(cell.text) || ColumnCheck::hasBrokenForm(cell.text)
                 || ColumnCheck::hasZeroAmongCapitals(cell.text))
                 mark(cell);
         }
@@ -909,17 +910,17 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::read(const QImage &ima
         }
         // A table laid out by its text: a cell that does not fall into the columns as the
         // others do may hold another cell's words, read right but in the wrong place.
+        // A table ruled by lines may be ruled by a window's frame instead: headings that
+        // stand in its body put every row one off there too.
         const TableGrid &grid = found.grids[size_t(t)];
-        if (grid.columnsByText) {
-            std::vector<LayoutDoubt::Cell> placed;
-            for (const int i : of) {
-                const TableGrid::Cell &cell = grid.cells[size_t(jobs[size_t(i)].cell)];
-                placed.push_back({cell.rows, cell.columns, texts[size_t(i)].text});
-            }
-            const std::vector<bool> doubted = LayoutDoubt::doubted(placed);
-            for (size_t c = 0; c < placed.size(); ++c)
-                misplaced[size_t(of[c])] = misplaced[size_t(of[c])] || doubted[c];
+        std::vector<LayoutDoubt::Cell> placed;
+        for (const int i : of) {
+            const TableGrid::Cell &cell = grid.cells[size_t(jobs[size_t(i)].cell)];
+            placed.push_back({cell.rows, cell.columns, texts[size_t(i)].text});
         }
+        const std::vector<bool> doubted = grid.columnsByText ? LayoutDoubt::doubted(placed) : LayoutDoubt::headingsInBody(placed, true);
+        for (size_t c = 0; c < placed.size(); ++c)
+            misplaced[size_t(of[c])] = misplaced[size_t(of[c])] || doubted[c];
     }
     QList<RecognizedTable> tables;
     QList<QList<WordDoubt>> wordDoubts; // of each table

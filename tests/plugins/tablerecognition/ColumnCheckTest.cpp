@@ -503,3 +503,31 @@ TEST(ColumnDoubts, MarksAnAmountWithoutItsColumnsCents)
         EXPECT_EQ(table.unread, c.marked) << c.what;
     }
 }
+
+TEST(ColumnDoubts, MarksAnIconReadBeforeEachRowsText)
+{
+    const struct Case {
+        const char *what;
+        QStringList column;
+        Positions marked;
+    } cases[] = {
+        // A list's icon before each row's code or time, read as a letter or a sign that
+        // changes from row to row.
+        {"icons read as letters", {"代码", "B 568789", "D 136346", "B 539283", "B 149018"}, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}},
+        {"icons read as signs and characters", {"Invoice", "« INV-2026183", "a INV-2026216", "图 INV-2026174", "« INV-2026190"},
+         {{1, 1}, {2, 1}, {3, 1}, {4, 1}}},
+        {"icons glued to times, some lost", {"时间", "11:00", "会09:00", "党10:00", "17:00"}, {{2, 1}, {3, 1}}},
+        // Words written before a column's figures are read alike, or are words.
+        {"one currency before every amount", {"金额", "$ 60.00", "$ 90.00", "$ 345.00"}, {}},
+        {"signs before some figures", {"Offset", "+07:00", "08:00", "-03:30", "+05:45"}, {}},
+        {"one word before every number", {"节次", "第1节", "第2节", "第3节"}, {}},
+        {"a colour before each count", {"规格", "灰色 1 只装", "蓝色 2 件套", "红色 3 件套"}, {}},
+        {"names with no figures", {"姓名", "A 张", "B 王", "C 李"}, {}},
+        {"too few alike to tell", {"代码", "B 568789", "D 136346"}, {}},
+    };
+    for (const Case &c : cases) {
+        RecognizedTable table = oneColumnTable(c.column);
+        LocalTableRecognizer::checkColumns(table);
+        EXPECT_EQ(table.unread, c.marked) << c.what;
+    }
+}

@@ -252,3 +252,41 @@ TEST(LayoutDoubt, CountsADateWithItsTimeAndAFigureWithItsUnitAsOneValue)
     for (const auto &[text, values] : cases)
         EXPECT_EQ(LayoutDoubt::values(text), values) << text.toStdString();
 }
+
+TEST(LayoutDoubt, MarksTheBodyOfARuledTableUnderHeadingsStandingInIt)
+{
+    const auto ruledDoubts = [](const std::vector<Cell> &cells) {
+        const std::vector<bool> doubted = LayoutDoubt::headingsInBody(cells, true);
+        return int(std::count(doubted.begin(), doubted.end(), true));
+    };
+    const auto lowered = [](std::vector<Cell> cells, int by) {
+        for (Cell &cell : cells) {
+            cell.rows.lower += by;
+            cell.rows.upper += by;
+        }
+        return cells;
+    };
+    const auto across = [](int row, const QString &text) { return Cell{{row, row}, {0, 3}, text}; };
+
+    // A window's frame ruled as the table's lines: its title bar made a row of its own
+    // cells and an empty row under it, and the headings stand in the body, every row one
+    // lower than it is.
+    std::vector<Cell> framed = lowered(fileList(files), 2);
+    for (int c = 0; c < 4; ++c) {
+        framed.push_back({{0, 0}, {c, c}, c == 1 ? QStringLiteral("文件管理器") : QString()});
+        framed.push_back({{1, 1}, {c, c}, QString()});
+    }
+    EXPECT_EQ(ruledDoubts(framed), 6 * 4);
+
+    // The table's own title in one cell across it, and a section's name across the body,
+    // are lines it draws: nothing is in doubt.
+    std::vector<Cell> titled = lowered(fileList(files), 1);
+    titled.push_back(across(0, QStringLiteral("2026 年文件")));
+    EXPECT_EQ(ruledDoubts(titled), 0);
+    std::vector<Cell> sections = fileList(files.mid(0, 3));
+    sections.push_back(across(3, QStringLiteral("图片与视频")));
+    for (Cell &cell : lowered(fileList(files.mid(3)), 4))
+        sections.push_back(cell);
+    EXPECT_EQ(ruledDoubts(sections), 0);
+    EXPECT_EQ(ruledDoubts(fileList(files)), 0);
+}
