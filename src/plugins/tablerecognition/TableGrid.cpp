@@ -116,6 +116,84 @@ std::vector<Segment> within(const std::vector<Segment> &segments, const cv::Rect
     return out;
 }
 
+// A ruled table boxed inside a window whose frame its lines run on to (a band's edge, a
+// selected row's, reaching the window's side): the box's top and bottom rules, of one
+// width, with a line down at each of their ends and one between, all running from the one
+// rule to the other, where no line down over the box's width runs on past its rules for
+// two letters or more (a frame's sides over a title row, a header's sections). The
+// window's bars and margins round the box, whose controls' edges (a title bar's icon, its
+// buttons) stand in line with the table's lines, are no rows or columns of it. Empty where
+// no such box lies inside the lines.
+std::optional<cv::Rect> windowedBox(const std::vector<Segment> &horizontal, const std::vector<Segment> &vertical,
+                                    const std::vector<int> &ys, int tolerance, int textHeight)
+{
+    if (ys.size() < 2)
+        return std::nullopt;
+    const int stroke = 2 * textHeight;
+    std::optional<cv::Rect> best;
+    for (const Segment &top : horizontal) {
+        for (const Segment &bottom : horizontal) {
+            if (bottom.position - top.position < stroke || std::abs(top.from - bottom.from) > tolerance
+                || std::abs(top.to - bottom.to) > tolerance || top.length() < 3 * textHeight)
+                continue;
+            const int left = std::min(top.from, bottom.from);
+            const int right = std::max(top.to, bottom.to);
+            if (ys.front() >= top.position - tolerance && ys.back() <= bottom.position + tolerance)
+                continue;
+            const auto spans = [&](const Segment &v) {
+                return v.from <= top.position + tolerance && v.to >= bottom.position - tolerance;
+            };
+            const auto sideAt = [&](int x) {
+                return std::any_of(vertical.begin(), vertical.end(), [&](const Segment &v) {
+                    return std::abs(v.position - x) <= tolerance && spans(v);
+                });
+            };
+            const bool between = std::any_of(vertical.begin(), vertical.end(), [&](const Segment &v) {
+                return v.position > left + tolerance && v.position < right - tolerance && spans(v);
+            });
+            const bool runsOn = std::any_of(vertical.begin(), vertical.end(), [&](const Segment &v) {
+                return v.position >= left - tolerance && v.position <= right + tolerance && v.length() >= stroke
+                    && (v.from < top.position - tolerance || v.to > bottom.position + tolerance);
+            });
+            if (!sideAt(left) || !sideAt(right) || !between || runsOn)
+                continue;
+            // Out to the box's own lines: the window's beside it (a band's edge a few pixels
+            // out) stay outside.
+            const int margin = std::max({3, top.thickness, bottom.thickness}) + 1;
+            const cv::Rect box(left - margin, top.position - margin, right - left + 2 * margin + 1,
+                               bottom.position - top.position + 2 * margin + 1);
+            if (!best || box.area() > best->area())
+                best = box;
+        }
+    }
+    return best;
+}
+
+// `lines` within `box` alone.
+RulingLines clipped(const RulingLines &lines, const cv::Rect &box)
+{
+    RulingLines out;
+    const cv::Rect inside = box & cv::Rect(0, 0, lines.horizontal.cols, lines.horizontal.rows);
+    out.horizontal = cv::Mat::zeros(lines.horizontal.size(), lines.horizontal.type());
+    out.vertical = cv::Mat::zeros(lines.vertical.size(), lines.vertical.type());
+    lines.horizontal(inside).copyTo(out.horizontal(inside));
+    lines.vertical(inside).copyTo(out.vertical(inside));
+    const auto clip = [](const std::vector<Segment> &segments, int low, int high, int from, int to) {
+        std::vector<Segment> kept;
+        for (Segment s : segments) {
+            if (s.position < low || s.position >= high || s.to < from || s.from >= to)
+                continue;
+            s.from = std::max(s.from, from);
+            s.to = std::min(s.to, to - 1);
+            kept.push_back(s);
+        }
+        return kept;
+    };
+    out.horizontalSegments = clip(lines.horizontalSegments, inside.y, inside.br().y, inside.x, inside.br().x);
+    out.verticalSegments = clip(lines.verticalSegments, inside.x, inside.br().x, inside.y, inside.br().y);
+    return out;
+}
+
 std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, int textHeight)
 {
     const std::vector<Segment> horizontal = within(lines.horizontalSegments, area, true);
@@ -128,6 +206,8 @@ std::optional<TableGrid> gridOf(const RulingLines &lines, const cv::Rect &area, 
     const int tolerance = std::max(3, thickness + 1);
     std::vector<int> ys = boundaries(horizontal, tolerance);
     std::vector<int> xs = boundaries(vertical, tolerance);
+    if (const std::optional<cv::Rect> box = windowedBox(horizontal, vertical, ys, tolerance, textHeight))
+        return gridOf(clipped(lines, *box), *box, textHeight);
     // A table ruled only under its header (a terminal's, psql's) draws no sides: the rule
     // that its lines down cross runs on past the first and the last of them over the outer
     // columns, and its ends bound them.

@@ -1197,6 +1197,57 @@ TEST(TableGrid, LeavesOutAWindowsBarsWhoseSidesRunOnBesideTheList)
     EXPECT_TRUE(grid.framedBelow);
 }
 
+TEST(TableGrid, TakesATableBoxedInsideAWindowWithoutTheWindowsBarsAndMargins)
+{
+    // A table boxed at x 12 to 484, y 40 to 180 (three columns, seven rows 20 pixels
+    // apart), letters 10 pixels tall, drawn on its own or round about as the cases add.
+    const cv::Size size(500, 220);
+    const std::vector<std::array<int, 3>> box{{40, 12, 484}, {60, 12, 484},  {80, 12, 484},  {100, 12, 484},
+                                              {120, 12, 484}, {140, 12, 484}, {160, 12, 484}, {180, 12, 484}};
+    const std::vector<std::array<int, 3>> boxDown{{12, 40, 180}, {120, 40, 180}, {250, 40, 180}, {484, 40, 180}};
+    // A window round it (x 1 to 496, y 2 to 216), its title bar ruled off at y 28, the
+    // title bar's icon (x 12 to 26) and its close button (x 470 to 486) drawn in outline in
+    // line with the table's sides, and a selected row's edges (y 100, 120) run on to the
+    // window's side, as the ground's edge beside a band does.
+    const std::vector<std::array<int, 3>> windowAcross{{2, 0, 499}, {28, 0, 499}, {216, 0, 499}, {100, 12, 496}, {120, 12, 496}};
+    const std::vector<std::array<int, 3>> windowDown{{1, 2, 216}, {496, 2, 216}, {12, 8, 24}, {26, 8, 24}, {470, 8, 24}, {486, 8, 24}};
+    const auto joined = [](std::vector<std::array<int, 3>> a, const std::vector<std::array<int, 3>> &b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const struct Case {
+        const char *what;
+        std::vector<std::array<int, 3>> across;
+        std::vector<std::array<int, 3>> down;
+        LayoutShape want;
+        int top;
+    } cases[] = {
+        // The window's bars and margins are no rows or columns: the table is the box.
+        {"a window round the box", joined(box, windowAcross), joined(boxDown, windowDown), {7, 3, 0}, 40},
+        // A frame whose sides run on over a title row above the box: the title row is the
+        // table's (a cell across it).
+        {"a title row in the frame", joined(box, {{10, 12, 484}}), joined({{120, 40, 180}, {250, 40, 180}}, {{12, 10, 180}, {484, 10, 180}}),
+         {8, 3, 1}, 10},
+        // A header over the box, its sections parted by lines down from its own rule: the
+        // header is the table's.
+        {"a header's sections over the box", joined(box, {{15, 12, 484}}), joined(boxDown, {{120, 15, 40}, {250, 15, 40}}),
+         {8, 3, 0}, 15},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TableGrid::Found found = TableGrid::ruled(drawnLines(size, c.across, c.down), size, 10);
+        ASSERT_EQ(found.grids.size(), 1u);
+        const TableGrid &grid = found.grids.front();
+        EXPECT_EQ(layoutShapeOf(grid), c.want);
+        EXPECT_NEAR(grid.bounds.y, c.top, 3);
+        EXPECT_NEAR(grid.bounds.x, 12, 3);
+        EXPECT_NEAR(grid.bounds.br().x, 485, 3);
+        EXPECT_NEAR(grid.bounds.br().y, 181, 3);
+        EXPECT_TRUE(grid.framedAbove);
+        EXPECT_TRUE(grid.framedBelow);
+    }
+}
+
 TEST(RulingLines, TakesNoTextureForLinesNorJoinsALineToOne)
 {
     // A window's title bar drawn with a grip of short strokes 4 pixels apart between two
