@@ -54,8 +54,9 @@ QString runsOf(const QString &text, QChar (*kindOf)(QChar), QStringView runKinds
     return out;
 }
 
-// What a character may have been before Tesseract misread it.
-QString lookAlikes(QChar c)
+} // namespace
+
+QString ColumnCheck::lookAlikes(QChar c)
 {
     switch (c.unicode()) {
     case u'$': case u'§': return QStringLiteral("S5");
@@ -78,6 +79,8 @@ QString lookAlikes(QChar c)
     }
 }
 
+namespace {
+
 // The shape of a text with the sign before a figure left out: gains and losses ("+4.6%",
 // "-1.9%") are figures of one shape.
 QString signlessShape(const QString &text)
@@ -95,13 +98,13 @@ std::optional<QString> reshaped(const QString &text, const QString &wanted,
 {
     QList<qsizetype> places;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!lookAlikes(text[i]).isEmpty())
+        if (!ColumnCheck::lookAlikes(text[i]).isEmpty())
             places.append(i);
     }
     if (places.size() > 12)
         return std::nullopt;
     for (qsizetype a = 0; a < places.size(); ++a) {
-        for (const QChar first : lookAlikes(text[places[a]])) {
+        for (const QChar first : ColumnCheck::lookAlikes(text[places[a]])) {
             QString one = text;
             one[places[a]] = first;
             if (shapeOf(one) == wanted)
@@ -110,8 +113,8 @@ std::optional<QString> reshaped(const QString &text, const QString &wanted,
     }
     for (qsizetype a = 0; a < places.size(); ++a) {
         for (qsizetype b = a + 1; b < places.size(); ++b) {
-            for (const QChar first : lookAlikes(text[places[a]])) {
-                for (const QChar second : lookAlikes(text[places[b]])) {
+            for (const QChar first : ColumnCheck::lookAlikes(text[places[a]])) {
+                for (const QChar second : ColumnCheck::lookAlikes(text[places[b]])) {
                     QString two = text;
                     two[places[a]] = first;
                     two[places[b]] = second;
@@ -1016,7 +1019,10 @@ QStringList ColumnCheck::correctedRow(const QStringList &row)
             for (qsizetype i = 0; i < text.size(); ++i) {
                 if ((*fixed)[i] != text[i]) {
                     ++changed;
-                    digitsOnly = digitsOnly && (*fixed)[i].isDigit();
+                    // A letter ending a figure is its unit ("194G" beside "3190" and
+                    // "1250" is no "1946"): a label's number has its letters before it.
+                    const bool unit = i == text.size() - 1 && i > 0 && text[i - 1].isDigit() && text[i].isLetter();
+                    digitsOnly = digitsOnly && (*fixed)[i].isDigit() && !unit;
                 }
             }
             // Two others of the shape make a series; one only where it stands beside the

@@ -14,6 +14,10 @@
 // user to check, as an unread cell is, so that no number changes unseen. The column also
 // answers some of Tesseract's own doubts: what it vouches for is not doubted.
 struct ColumnCheck {
+    // What a character read may have been drawn as: the digits readers take a letter for
+    // ("O" for 0, "l" for 1, "G" for 6), the letters they take a digit for, a sign for a
+    // figure's mark. Empty for a character readers write for no other.
+    static QString lookAlikes(QChar c);
     // The shape of a text: runs of capitals "A", of small letters "a", of digits "9", of
     // Chinese characters "C", every other character as it is (a code's: "SO-97180").
     static QString shape(const QString &text);

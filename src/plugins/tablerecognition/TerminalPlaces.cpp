@@ -1,5 +1,6 @@
 #include "TerminalPlaces.h"
 
+#include "ColumnCheck.h"
 #include "GlyphKinds.h"
 
 #include <opencv2/imgproc.hpp>
@@ -324,18 +325,41 @@ void TerminalPlaces::putRight(const cv::Mat &ink, std::vector<Cell> &cells)
         }
         fitted.push_back(std::move(f));
     }
-    // A character read otherwise than the places drawn like it read surely.
+    // A character read otherwise than the places drawn like it read surely. But a letter
+    // readers never write for the digit most of its like read is not made that digit
+    // unseen: a unit's "G" after a figure, read "0" on most of its places at small sizes,
+    // stays a G where two places of its kind or more read it so ("627G" was made "6270"),
+    // and is the digit where one did; either way the cell is doubted, and so is every digit
+    // read on places drawn like a letter readers never write for it: which of the two the
+    // kind is no reading tells.
+    const auto foreignLetter = [](QChar letter, QChar digit) {
+        return letter.isLetter() && digit.isDigit() && !ColumnCheck::lookAlikes(letter).contains(digit);
+    };
     for (const Fitted &f : fitted) {
         const QString read = cells[f.cell].text.trimmed();
         QString text = read;
+        bool doubted = false;
         for (qsizetype c = 0; c < text.size(); ++c) {
             if (f.kinds[size_t(c)] < 0)
                 continue;
-            if (const std::optional<QChar> sure = kinds[f.kinds[size_t(c)]].sure(read[c]))
+            const GlyphKinds::Kind &kind = kinds[f.kinds[size_t(c)]];
+            const std::optional<QChar> sure = kind.sure(read[c]);
+            if (sure && foreignLetter(read[c], *sure)) {
+                if (kind.read.at(read[c].unicode()) < 2)
+                    text[c] = *sure;
+                doubted = true;
+                continue;
+            }
+            if (sure)
                 text[c] = *sure;
+            if (text[c].isDigit() && std::any_of(kind.read.begin(), kind.read.end(), [&](const auto &r) {
+                    return foreignLetter(QChar(r.first), text[c]);
+                }))
+                doubted = true;
         }
         if (text != read)
             cells[f.cell].text = text;
+        cells[f.cell].doubted = cells[f.cell].doubted || doubted;
     }
     // A cell that fits no places: read again from the places drawn like each of its own,
     // where every one of them is read surely; without its raised digits where that fits.

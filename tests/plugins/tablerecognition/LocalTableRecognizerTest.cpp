@@ -1486,6 +1486,9 @@ TEST(ColumnCheck, PutsRightTheLabelOfASeriesAlongARow)
         {"two apart", {"Ql", "Name", "Q2"}, {"Ql", "Name", "Q2"}},
         {"two not numbering on", {"Name", "Ql", "Q7"}, {"Name", "Ql", "Q7"}},
         {"an empty cell between", {"Name", "Ql", "", "Q2"}, {"Name", "Q1", "", "Q2"}},
+        // A letter ending a figure is its unit, however many bare numbers stand beside it:
+        // df's sizes read "3190" and "1250" for 319G and 125G left "194G" the only one right.
+        {"a unit after a figure", {"/dev/sda1", "3190", "1250", "194G", "39%"}, {"/dev/sda1", "3190", "1250", "194G", "39%"}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ColumnCheck::correctedRow(c.row), c.corrected) << c.what;

@@ -20,6 +20,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -452,6 +453,82 @@ TEST(TerminalPlaces, PutsRightWhatTheReadersMisreadInATerminalsPlaces)
                              [&](const Reading &r) { return r.row == place.first && r.column == place.second; })) {
                 EXPECT_EQ(cells[index].text, truthAt(place.first, place.second));
                 EXPECT_FALSE(cells[index].doubted);
+            }
+        }
+    }
+}
+
+// df's sizes at small letters: the readers take most of the unit "G" after a figure for a
+// "0", and read a few of them right. The places drawn like those G's read "0" most often,
+// but no reader writes a G for a 0: a cell whose G was read either way is read right or
+// doubted, never passed on as another number unseen. A letter readers do write
+// for a digit ("B" for 8) is put right as before, and the cells without a G keep their
+// readings undoubted.
+TEST(TerminalPlaces, KeepsAUnitsLetterTheReadersMostlyTookForADigit)
+{
+    const QStringList lines = {
+        QStringLiteral("Filesystem      Size  Used Avail Use% Mounted on"),
+        QStringLiteral("udev             50G   41G    9G  82% /dev"),
+        QStringLiteral("tmpfs            16M   16M    0M 100% /run"),
+        QStringLiteral("/dev/nvme0n1p2  627G  264G  363G  42% /"),
+        QStringLiteral("/dev/nvme0n1p1   65G   25G   40G  38% /boot/efi"),
+        QStringLiteral("/dev/sda1       319G  125G  194G  39% /data"),
+        QStringLiteral("tmpfs            76G   64G   12G  84% /run/user/1000"),
+    };
+    const auto truth = [&](int row, int column) {
+        QStringList parts = lines[row].split(u' ', Qt::SkipEmptyParts);
+        if (row == 0)
+            parts = parts.mid(0, 5) << parts.mid(5).join(u' ');
+        return parts[column];
+    };
+    const auto sized = [&](int row, int column) { return column >= 1 && column <= 3 && truth(row, column).endsWith(u'G'); };
+    // Every G read "0" but three.
+    const std::set<std::pair<int, int>> readRight = {{3, 1}, {3, 2}, {5, 2}};
+    const auto reading = [&](int row, int column) {
+        if (row == 6 && column == 4)
+            return QStringLiteral("B4%");
+        QString text = truth(row, column);
+        if (sized(row, column) && !readRight.contains({row, column}))
+            text.back() = u'0';
+        return text;
+    };
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        // As a terminal draws: each character at a whole pixel, nine apart.
+        QImage picture(lines.front().size() * 9 + 60, 18 * int(lines.size()) + 24, QImage::Format_RGB32);
+        picture.fill(dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(0xfa, 0xfa, 0xf8));
+        {
+            QPainter painter(&picture);
+            QFont font(QStringLiteral("DejaVu Sans Mono"));
+            font.setPixelSize(14);
+            painter.setFont(font);
+            painter.setPen(dark ? QColor(0xe0, 0xe0, 0xe0) : QColor(0x20, 0x20, 0x20));
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                for (qsizetype k = 0; k < lines[i].size(); ++k)
+                    painter.drawText(QPointF(12 + 9 * k, 12 + 18 * i + 14), QString(lines[i][k]));
+            }
+        }
+        const LocalTableRecognizer::Layout layout =
+            LocalTableRecognizer::readableLayout(LocalTableRecognizer::letterPicture(picture));
+        ASSERT_EQ(layout.grids.size(), 1u);
+        ASSERT_EQ(layout.grids.front().rowCount, 7);
+        ASSERT_EQ(layout.grids.front().columnCount, 6);
+        std::vector<TerminalPlaces::Cell> cells;
+        std::map<std::pair<int, int>, size_t> at;
+        for (const TableGrid::Cell &cell : layout.grids.front().cells) {
+            at[{cell.rows.lower, cell.columns.lower}] = cells.size();
+            cells.push_back({.box = cell.box, .text = reading(cell.rows.lower, cell.columns.lower), .row = cell.rows.lower});
+        }
+        ASSERT_TRUE(TerminalPlaces::placesOf(layout.textInk, cells));
+        TerminalPlaces::putRight(layout.textInk, cells);
+        for (const auto &[place, index] : at) {
+            const auto [row, column] = place;
+            const TerminalPlaces::Cell &cell = cells[index];
+            if (sized(row, column)) {
+                EXPECT_TRUE(cell.text == truth(row, column) || cell.doubted) << row << "," << column << " " << cell.text.toStdString();
+            } else {
+                EXPECT_EQ(cell.text, truth(row, column)) << row << "," << column;
+                EXPECT_FALSE(cell.doubted) << row << "," << column;
             }
         }
     }
