@@ -631,6 +631,11 @@ TEST(CellReader, TidiesWhatTesseractReads)
         {"单位 : 元", "单位：元"},                         // a colon between Chinese words is full-width
         {"(典型值)", "（典型值）"},                        // brackets round Chinese are full-width
         {"利润表(单位：元)", "利润表（单位：元）"},
+        {"预算 (元)", "预算（元）"},                       // and stand against the words, the room
+        {"金额 （元）", "金额（元）"},                     // beside them the bracket's own
+        {"（小时） 合计", "（小时）合计"},
+        {"税额 (6%)", "税额 (6%)"},                       // round a figure they stay plain and apart
+        {"Budget （元）", "Budget （元）"},                 // a space after Latin is the writer's
         {"Area (km²)", "Area (km²)"},                     // round Latin they stay plain
         {"(G.652)", "(G.652)"},
         {"入 = 780 nm", "λ = 780 nm"},                    // a lambda no reader knows

@@ -342,6 +342,11 @@ QString CellText::tidy(const QString &raw)
         static const QRegularExpression bracketedChinese(
             QStringLiteral("\\((?=[\\x{3400}-\\x{9fff}])([^()]*[\\x{3400}-\\x{9fff}])\\)"));
         out.replace(bracketedChinese, QStringLiteral("（\\1）"));
+        // A full-width bracket carries its own room on its outer side, which the readers
+        // take for a space ("预算 （元）"); Chinese text writes none there.
+        static const QRegularExpression spacedBracket(
+            QStringLiteral("(?<=[\\x{3400}-\\x{9fff}]) (?=（)|(?<=）) (?=[\\x{3400}-\\x{9fff}])"));
+        out.remove(spacedBracket);
         // A lambda, which neither reader knows, comes out as 入 standing alone before a sign,
         // a figure or a letter ("入 = 780 nm", "入c").
         static const QRegularExpression lambda(
