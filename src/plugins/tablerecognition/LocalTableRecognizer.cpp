@@ -540,6 +540,25 @@ cv::Mat LocalTableRecognizer::lineInkOf(const cv::Mat &gray, int textHeight, int
     return across | down | crossings;
 }
 
+namespace {
+
+// The heights of the rules across four fifths of `bounds` or more, within `area` (the
+// bounds themselves where none is given) give or take two pixels.
+std::vector<int> rulesAcross(const RulingLines &lines, const cv::Rect &bounds, cv::Rect area = {})
+{
+    if (area.empty())
+        area = bounds;
+    std::vector<int> rules;
+    for (const RulingLines::Segment &s : lines.horizontalSegments) {
+        const int across = std::min(s.to, bounds.br().x) - std::max(s.from, bounds.x);
+        if (s.position >= area.y - 2 && s.position <= area.br().y + 2 && across * 5 >= bounds.width * 4)
+            rules.push_back(s.position);
+    }
+    return rules;
+}
+
+} // namespace
+
 LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
 {
     Layout layout;
@@ -595,8 +614,9 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
                 ink = layout.textInk.clone();
             ink(field).setTo(0);
         }
-        const cv::Rect inside = TableGrid::aboveStatusBar(lines, gray, layout.textInk,
+        const cv::Rect framed = TableGrid::aboveStatusBar(lines, gray, layout.textInk,
                                                           TableGrid::insideFrame(lines, ruled.openAreas[i]), layout.textHeight);
+        const cv::Rect inside = TableGrid::rowsOfRuledText(ink, framed, rulesAcross(lines, framed), layout.textHeight);
         if (std::optional<TableGrid> grid = TextLayout::borderless(ink, inside, layout.textHeight, ruled.headerSections[i]))
             layout.grids.push_back(std::move(*grid));
     }
@@ -607,16 +627,11 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
         cv::findNonZero(layout.textInk(area), points);
         if (points.empty())
             continue;
-        const cv::Rect text = cv::boundingRect(points) + area.tl();
+        // The rules across the table's text part its rows; between two, its lines are one row.
+        const cv::Rect allText = cv::boundingRect(points) + area.tl();
+        const cv::Rect text = TableGrid::rowsOfRuledText(layout.textInk, allText, rulesAcross(lines, allText, area), layout.textHeight);
         if (std::optional<TableGrid> grid = TextLayout::borderless(layout.textInk, text, layout.textHeight)) {
-            // The rules across the table's text part its rows; between two, its lines are one row.
-            std::vector<int> rules;
-            for (const RulingLines::Segment &s : lines.horizontalSegments) {
-                const int across = std::min(s.to, grid->bounds.br().x) - std::max(s.from, grid->bounds.x);
-                if (s.position >= area.y - 2 && s.position <= area.br().y + 2 && across * 5 >= grid->bounds.width * 4)
-                    rules.push_back(s.position);
-            }
-            TableGrid::joinRowsBetweenRules(*grid, rules);
+            TableGrid::joinRowsBetweenRules(*grid, rulesAcross(lines, grid->bounds, area));
             TableGrid::leaveOutLonePhraseRows(*grid, layout.textInk, layout.textHeight);
             layout.grids.push_back(std::move(*grid));
         }
@@ -627,8 +642,12 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
         std::vector<cv::Point> points;
         cv::findNonZero(layout.textInk, points);
         if (!points.empty()) {
-            if (std::optional<TableGrid> grid =
-                    TextLayout::borderless(layout.textInk, cv::boundingRect(points), layout.textHeight))
+            const cv::Rect text = cv::boundingRect(points);
+            const cv::Rect rows = TableGrid::rowsOfRuledText(layout.textInk, text, rulesAcross(lines, text), layout.textHeight);
+            std::optional<TableGrid> grid = TextLayout::borderless(layout.textInk, rows, layout.textHeight);
+            if (!grid && rows != text)
+                grid = TextLayout::borderless(layout.textInk, text, layout.textHeight);
+            if (grid)
                 layout.grids.push_back(std::move(*grid));
         }
     }

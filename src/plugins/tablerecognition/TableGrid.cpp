@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -1768,6 +1769,69 @@ cv::Rect TableGrid::insideFrame(const RulingLines &lines, const cv::Rect &area)
     if (right <= left || bottom <= top)
         return area;
     return cv::Rect(left, top, right - left + 1, bottom - top + 1);
+}
+
+cv::Rect TableGrid::rowsOfRuledText(const cv::Mat &textInk, const cv::Rect &text, std::vector<int> rules, int textHeight)
+{
+    std::sort(rules.begin(), rules.end());
+    rules.erase(std::unique(rules.begin(), rules.end(), [](int a, int b) { return b - a <= 2; }), rules.end());
+    const cv::Rect area = text & cv::Rect(0, 0, textInk.cols, textInk.rows);
+    if (rules.size() < 3 || area.empty())
+        return text;
+    // The lines of text, top to bottom (runs of pixel rows with ink, specks aside), and
+    // where each starts at the left.
+    struct Line {
+        int top, bottom, left;
+        int middle() const { return (top + bottom) / 2; }
+    };
+    std::vector<bool> inked(size_t(area.height), false);
+    for (int y = 0; y < area.height; ++y)
+        inked[size_t(y)] = cv::countNonZero(textInk(area).row(y)) > 0;
+    std::vector<Line> lines;
+    for (const TextLines::Run &run : TextLines::runs(inked, 1)) {
+        if ((run.to - run.from + 1) * 2 < textHeight)
+            continue;
+        std::vector<cv::Point> points;
+        cv::findNonZero(textInk(cv::Rect(area.x, area.y + run.from, area.width, run.to - run.from + 1)), points);
+        lines.push_back({area.y + run.from, area.y + run.to, area.x + cv::boundingRect(points).x});
+    }
+    const auto between = [&](int from, int to) {
+        std::vector<const Line *> out;
+        for (const Line &l : lines) {
+            if (l.middle() > from && l.middle() < to)
+                out.push_back(&l);
+        }
+        return out;
+    };
+    // A rule with nothing between it and the one before parts no row of the table.
+    while (rules.size() >= 3 && between(rules[rules.size() - 2], rules.back()).empty())
+        rules.pop_back();
+    // How far under its rule each ruled row's text starts, and where the rows start.
+    std::vector<int> offsets;
+    int left = INT_MAX;
+    for (size_t k = 0; k + 1 < rules.size(); ++k) {
+        const std::vector<const Line *> row = between(rules[k], rules[k + 1]);
+        if (row.empty())
+            continue;
+        offsets.push_back(row.front()->top - rules[k]);
+        for (const Line *l : row)
+            left = std::min(left, l->left);
+    }
+    const std::vector<const Line *> under = between(rules.back(), INT_MAX);
+    // Rules over the first lines alone (a window's bars over a list, a list's header and
+    // a stripe or two seen) bound no rows: most of the text stands under them.
+    if (under.empty() || offsets.size() < 2 || under.size() >= offsets.size())
+        return text;
+    std::nth_element(offsets.begin(), offsets.begin() + offsets.size() / 2, offsets.end());
+    const int offset = offsets[offsets.size() / 2];
+    // A last row stands where the next row would, and starts where the rows do, or near
+    // it: a block set at the right (totals under the items) or a line further down is none.
+    const Line &next = *under.front();
+    if (next.top - rules.back() <= offset + std::max(3, textHeight / 4) && (next.left - left) * 3 < area.width)
+        return text;
+    cv::Rect kept = text;
+    kept.height = std::max(1, rules.back() - text.y);
+    return kept;
 }
 
 void TableGrid::joinRowsBetweenRules(TableGrid &grid, const std::vector<int> &rules)

@@ -112,6 +112,17 @@ struct TableGrid {
     // lines, each laid out as a row of its own), are one row. `rules` holds the rules'
     // heights.
     static void joinRowsBetweenRules(TableGrid &grid, const std::vector<int> &rules);
+    // The part of `text` (the text's extent where rules across it part rows) that holds
+    // the table's rows. A table ruled between its rows may leave its last row's rule out: a
+    // line under the last rule that stands as far under it as the rows' text stands under
+    // theirs, and starts where they start, is the table's, with what follows it. A line
+    // further down (a page's footer ruled off across the page, under a rule with no text
+    // since the last), or set at the right (an invoice's totals under the items), is not,
+    // nor is what follows it: they are left out, to be read as lines below the table. Rules
+    // over the first lines alone (a window's bars over a list, a stripe or two seen) bound
+    // nothing: as many lines under the last rule as rows above it leave `text` whole.
+    // `rules` holds the rules' heights.
+    static cv::Rect rowsOfRuledText(const cv::Mat &textInk, const cv::Rect &text, std::vector<int> rules, int textHeight);
     // A control in the header's cells (a filter button's ▾ in its box at a cell's right
     // edge; a section's separator or an icon at its left): a shape no wider than a letter
     // and a half, set apart from the heading by half a letter or more, within a letter of

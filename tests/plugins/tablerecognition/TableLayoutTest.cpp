@@ -2134,3 +2134,45 @@ TEST(TableGrid, LeavesOutTheSortArrowAfterAHeading)
         }
     }
 }
+
+TEST(TableGrid, KeepsOutOfARowRuledTableTheLinesUnderItsLastRule)
+{
+    // A header and three rows, 12 px letters, each row's text 9 px under its rule (rules at
+    // 30, 60, 90 and 120). Under the last rule: what the picture holds there.
+    using Lines = std::vector<std::pair<int, int>>; // { top, left } of a line of three words
+    const Lines table{{9, 20}, {39, 20}, {69, 20}, {99, 20}};
+    const std::vector<int> rules{30, 60, 90, 120};
+    const struct Case {
+        const char *what;
+        Lines under;
+        std::vector<int> moreRules;
+        int bottom; // of the rows' text, or 0 for all of it
+    } cases[] = {
+        {"nothing under the last rule", {}, {}, 0},
+        {"a last row whose rule was left out", {{129, 20}}, {}, 0},
+        {"a last row and a status line", {{129, 20}, {160, 20}}, {}, 0},
+        {"rules over the first rows alone", {{129, 20}, {150, 20}, {171, 20}, {192, 20}}, {}, 0},
+        {"a last row, then a rule under it", {{129, 20}}, {150}, 0},
+        {"a totals block set at the right", {{129, 200}, {150, 200}}, {}, 120},
+        {"one line further under the rule than the rows' text stands", {{150, 20}}, {}, 120},
+        {"a footer under a rule of its own, nothing above that rule", {{150, 20}}, {140}, 120},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        cv::Mat ink = cv::Mat::zeros(240, 400, CV_8U);
+        Lines lines = table;
+        lines.insert(lines.end(), c.under.begin(), c.under.end());
+        for (const auto &[top, left] : lines) {
+            for (int word = 0; word < 3; ++word)
+                ink(cv::Rect(left + word * 60, top, 40, 12)).setTo(255);
+        }
+        std::vector<int> all = rules;
+        all.insert(all.end(), c.moreRules.begin(), c.moreRules.end());
+        std::vector<cv::Point> points;
+        cv::findNonZero(ink, points);
+        const cv::Rect text = cv::boundingRect(points);
+        const cv::Rect rows = TableGrid::rowsOfRuledText(ink, text, all, 12);
+        EXPECT_EQ(rows.y, text.y);
+        EXPECT_EQ(rows.br().y, c.bottom ? c.bottom : text.br().y);
+    }
+}
