@@ -111,9 +111,12 @@
         <source>不保存就退出，所做的更改将会丢失。</source>
         <translation>If you quit without saving, your changes will be lost.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>文字过长：这里最多可输入 %@ 个字符，超出的部分未能输入。</source>
-        <translation>Text too long: this field takes at most %@ characters; the rest was not entered.</translation>
+        <translation>
+            <numerusform>Text too long: this field takes at most %@ character; the rest was not entered.</numerusform>
+            <numerusform>Text too long: this field takes at most %@ characters; the rest was not entered.</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

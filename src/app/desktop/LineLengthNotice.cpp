@@ -21,7 +21,7 @@ void LineLengthNotice::install()
 QString LineLengthNotice::message(int limit)
 {
     return Localization::format(QT_TRANSLATE_NOOP("Vastel", "文字过长：这里最多可输入 %@ 个字符，超出的部分未能输入。"),
-                                QString::number(limit));
+                                qint64(limit));
 }
 
 bool LineLengthNotice::eventFilter(QObject *watched, QEvent *event)
