@@ -149,16 +149,16 @@ void SettingsWindowController::selectPage(SettingsPage page)
             shown->setChecked(true);
         return;
     }
-    // Keys typed and not saved ask before their page goes; meanwhile the toolbar shows
-    // the page still there.
-    if (page != m_navigation->page()
-        && !UnsavedKeys::leaveOrAsk(m_view->page(), m_window, [this, page] { turnTo(page); })) {
-        if (QAction *shown = action(m_navigation->page()))
-            shown->setChecked(true);
+    if (page == m_navigation->page()) {
+        turnTo(page);
         return;
     }
-    if (page == m_navigation->page())
-        turnTo(page);
+    // Keys typed and not saved ask before their page goes; meanwhile the toolbar shows
+    // the page still there.
+    if (!UnsavedKeys::leaveOrAsk(m_view->page(), m_window, [this, page] { turnTo(page); })) {
+        if (QAction *shown = action(m_navigation->page()))
+            shown->setChecked(true);
+    }
 }
 
 void SettingsWindowController::turnTo(SettingsPage page)
