@@ -20,7 +20,7 @@ windows and pictures.
 
 The pictures come from real renderers: Chromium (headless) screenshots at 0.75x to 3x of
 tables and of whole windows drawn in HTML, light and dark; xterm under Xvfb with a
-monospace font; list views of Tk (wish), of Java Swing and of GTK 3 under Xvfb; LibreOffice Calc and Writer printed to PDF and rasterised by pdftoppm at 72
+monospace font; a terminal drawn by a Qt program of its own (QPainter, offscreen); list views of Tk (wish), of Java Swing and of GTK 3 under Xvfb; LibreOffice Calc and Writer printed to PDF and rasterised by pdftoppm at 72
 to 150 dpi; and photo-like copies of such pictures (grain, vignette, resampling, tilt,
 blur, JPEG). The pictures, truth.json of each half and manifest.json are committed; run
 this again only to change the set. It needs what make_tablesets.py needs (chromium,
@@ -241,6 +241,12 @@ KINDS = {
                            "docker ps, kubectl get pods, df -h, ps aux and column -t of a CSV, aligned by spaces "
                            "without rules, under the prompt in terminals drawn by Chromium, light and dark, DejaVu "
                            "Sans Mono and Nimbus Mono PS at 14 px, 1x and 2x"),
+    "command-output-qt": ("tuning", "terminal tables",
+                          "ls -l, free -h, systemctl list-units, top, ps auxww with long commands wrapping, psql's "
+                          "and MySQL's results, aligned by spaces or by | and +---+, in a terminal drawn by a Qt "
+                          "program (QPainter, cells of whole pixels as VTE lays them out, GNOME's and Tango's "
+                          "palettes) under a coloured prompt with the git branch, DejaVu Sans Mono and Nimbus Mono "
+                          "PS at 10 and 12 pt, 1x, 1.25x and 2x"),
     "admin-badges-web": ("tuning", "web tables with badges, avatars and row actions",
                          "an admin page's table drawn by Chromium, light and dark, 1x, 1.25x and 2x: rules between "
                          "rows, ruled round every cell, or zebra rows with or without rules (Ant-Design-like, "
@@ -1478,7 +1484,8 @@ def pad(text, width, right):
 
 def terminal_text(rows, style):
     """`rows` (one header row, no spans) as a client prints them: "psql-frame" (psql's
-    unicode lines with border 2), "psql" (border 1: no outer frame) or "mysql"."""
+    unicode lines with border 2), "psql" (border 1: no outer frame), "psql-ascii" (psql's
+    default: border 1 in "|", "-" and "+") or "mysql"."""
     columns = len(rows[0])
     widths = [max(width_of(row[c]) for row in rows) for c in range(columns)]
     # Figures and money (psql sets its money type right as well: "-$1,234.56").
@@ -1488,15 +1495,15 @@ def terminal_text(rows, style):
     def line(row, header):
         cells = [pad(row[c], widths[c], numeric[c] and not header) if not (header and style.startswith("psql"))
                  else row[c].center(widths[c]) for c in range(columns)]
-        if style == "psql":
-            return " " + " │ ".join(cells)
+        if style in ("psql", "psql-ascii"):
+            return " " + (" │ " if style == "psql" else " | ").join(cells)
         bar = "│" if style == "psql-frame" else "|"
         return f"{bar} " + f" {bar} ".join(cells) + f" {bar}"
 
     def rule(left, mid, right, dash):
         return left + mid.join(dash * (w + 2) for w in widths) + right
-    if style == "psql":
-        out = [line(rows[0], True), rule("", "┼", "", "─")]
+    if style in ("psql", "psql-ascii"):
+        out = [line(rows[0], True), rule("", "┼", "", "─") if style == "psql" else rule("", "+", "", "-")]
         out += [line(row, False) for row in rows[1:]]
     elif style == "psql-frame":
         out = [rule("┌", "┬", "┐", "─"), line(rows[0], True), rule("├", "┼", "┤", "─")]
@@ -2608,6 +2615,368 @@ def command_output(command, tool, font, dark, scale):
         picture = base.cut(base.chromium_shot(page, scale, work), base.hex_colour(paper), 10 * scale)
         made = f"Chromium {scale}x, a {'dark' if dark else 'light'} terminal, {font} 14 px, `{lines[0][len(prompt) + 1:]}`"
         return picture, made, [lines[0]], [prompt]
+    return drawer
+
+
+# ---------------------------------------------------------------------------------------
+# Command output in a terminal drawn by a Qt program as VTE draws it: every character in a
+# cell of whole pixels, a Chinese character over two cells, the shell's coloured prompt
+# with the git branch, colours from the listing's own SGR codes.
+
+QT_TERMINAL = r"""// A VTE-like terminal drawn by QPainter.
+// usage: term <listing> <out.png> <family> <points> <scale> <columns> <padding> <fg> <bg> <16 colours>
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStringList>
+#include <cmath>
+
+struct Cell {
+    QString text;
+    int fg = -1, bg = -1; // -1: the terminal's own colours, -2: the other of them
+    bool bold = false, wide = false, spacer = false;
+};
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.size() != 11)
+        return 2;
+    QFile in(a[1]);
+    if (!in.open(QIODevice::ReadOnly))
+        return 3;
+    const QStringList lines = QString::fromUtf8(in.readAll()).split(u'\n');
+    const double points = a[4].toDouble(), scale = a[5].toDouble();
+    const int columns = a[6].toInt();
+    const QColor fg(a[8]), bg(a[9]);
+    QList<QColor> palette;
+    for (const QString &c : a[10].split(u','))
+        palette.append(QColor(c));
+
+    // The screen's cells; a line longer than the terminal goes on at the next line's start.
+    QList<QList<Cell>> screen;
+    for (const QString &line : lines) {
+        QList<Cell> row;
+        int fgNow = -1, bgNow = -1;
+        bool bold = false, reverse = false;
+        const QList<uint> code = line.toUcs4();
+        for (qsizetype i = 0; i < code.size(); ++i) {
+            if (code[i] == 0x1b && i + 1 < code.size() && code[i + 1] == '[') {
+                qsizetype j = i + 2;
+                QString params;
+                while (j < code.size() && code[j] != 'm')
+                    params += QChar(char16_t(code[j++]));
+                for (const QString &p : params.split(u';')) {
+                    const int n = p.toInt();
+                    if (n == 0) { fgNow = bgNow = -1; bold = reverse = false; }
+                    else if (n == 1) bold = true;
+                    else if (n == 7) reverse = true;
+                    else if (n >= 30 && n <= 37) fgNow = n - 30;
+                    else if (n >= 90 && n <= 97) fgNow = n - 90 + 8;
+                    else if (n == 39) fgNow = -1;
+                }
+                i = j;
+                continue;
+            }
+            Cell cell;
+            cell.text = QString::fromUcs4(reinterpret_cast<const char32_t *>(&code[i]), 1);
+            cell.fg = reverse ? (bgNow < 0 ? -2 : bgNow) : (bold && fgNow >= 0 && fgNow < 8 ? fgNow + 8 : fgNow);
+            cell.bg = reverse ? (fgNow < 0 ? -2 : fgNow) : bgNow;
+            cell.bold = bold;
+            cell.wide = code[i] >= 0x2E80;
+            if (row.size() + (cell.wide ? 2 : 1) > columns) {
+                screen.append(row);
+                row.clear();
+            }
+            row.append(cell);
+            if (cell.wide) {
+                Cell spacer = cell;
+                spacer.text.clear();
+                spacer.spacer = true;
+                row.append(spacer);
+            }
+        }
+        screen.append(row);
+    }
+    while (!screen.isEmpty() && screen.last().isEmpty())
+        screen.removeLast();
+
+    QFont font(a[3]);
+    font.setPointSizeF(points);
+    font.setStyleHint(QFont::Monospace);
+    font.setKerning(false);
+    QFont boldFont = font;
+    boldFont.setBold(true);
+    // Points at 96 dpi times the scale, as a desktop's text scaling sets them.
+    const int dpm = int(std::lround(96.0 * scale / 0.0254));
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    const QFontMetricsF m(font, &image);
+    // A cell is whole pixels: the widest printable ASCII advance rounded up.
+    double advance = 0;
+    for (char c = 0x21; c < 0x7f; ++c)
+        advance = std::max(advance, m.horizontalAdvance(QChar(c)));
+    const int cw = int(std::ceil(advance - 0.01));
+    const int ascent = int(std::ceil(m.ascent()));
+    const int ch = ascent + int(std::ceil(m.descent()));
+    const int pad = int(std::lround(a[7].toDouble() * scale));
+
+    image = QImage(2 * pad + columns * cw, 2 * pad + int(screen.size() + 1) * ch, QImage::Format_RGB32);
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    image.fill(bg);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const auto colourOf = [&](int index, const QColor &own) {
+        if (index == -2)
+            return own == fg ? bg : fg;
+        return index < 0 ? own : palette.value(index, own);
+    };
+    for (int r = 0; r < screen.size(); ++r) {
+        for (int c = 0; c < screen[r].size(); ++c) {
+            const Cell &cell = screen[r][c];
+            const QRect box(pad + c * cw, pad + r * ch, cw, ch);
+            if (cell.bg != -1)
+                p.fillRect(box, colourOf(cell.bg, bg));
+            if (cell.spacer || cell.text == QStringLiteral(" "))
+                continue;
+            p.setFont(cell.bold ? boldFont : font);
+            p.setPen(colourOf(cell.fg, fg));
+            double x = box.left();
+            if (cell.wide)
+                x += (2 * cw - QFontMetricsF(p.font(), &image).horizontalAdvance(cell.text)) / 2;
+            p.drawText(QPointF(x, box.top() + ascent), cell.text);
+        }
+    }
+    p.end();
+    return image.save(a[2]) ? 0 : 4;
+}
+"""
+
+# VTE's own palettes (GNOME's): the window's ink and paper, and the 16 colours.
+VTE_LOOKS = {
+    "dark": ("#D0CFCC", "#171421", "#171421,#C01C28,#26A269,#A2734C,#12488B,#A347BA,#2AA1B3,#D0CFCC,"
+                                   "#5E5C64,#F66151,#33D17A,#E9AD0C,#2A7BDE,#C061CB,#33C7DE,#FFFFFF"),
+    "light": ("#171421", "#FFFFFF", "#171421,#C01C28,#26A269,#A2734C,#12488B,#A347BA,#2AA1B3,#D0CFCC,"
+                                    "#5E5C64,#F66151,#33D17A,#E9AD0C,#2A7BDE,#C061CB,#33C7DE,#FFFFFF"),
+    "tango-dark": ("#D3D7CF", "#2E3436", "#2E3436,#CC0000,#4E9A06,#C4A000,#3465A4,#75507B,#06989A,#D3D7CF,"
+                                         "#555753,#EF2929,#8AE234,#FCE94F,#729FCF,#AD7FA8,#34E2E2,#EEEEEC"),
+}
+
+
+def qt_terminal_program(work):
+    """The terminal drawer compiled once a run, into the run's work folder."""
+    program = os.path.join(work, "qt-terminal", "term")
+    if not os.path.exists(program):
+        os.makedirs(os.path.dirname(program), exist_ok=True)
+        source = program + ".cpp"
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(QT_TERMINAL)
+        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Gui"], capture_output=True, text=True,
+                               check=True).stdout.split()
+        subprocess.run(["g++", "-std=c++20", "-O1", "-fPIC", source, "-o", program] + flags, check=True, timeout=300)
+    return program
+
+
+def sgr(text, code):
+    return f"\033[{code}m{text}\033[0m" if code else text
+
+
+def plain(line):
+    out, i = [], 0
+    while i < len(line):
+        if line[i] == "\033":
+            i = line.index("m", i) + 1
+            continue
+        out.append(line[i])
+        i += 1
+    return "".join(out)
+
+
+def ls_long(rng):
+    entries = [("d", "docs", ""), ("d", "src", ""), ("d", "tests", ""), ("-", "README.md", ""),
+               ("-", "CMakeLists.txt", ""), ("x", "build.sh", ""), ("-", "季度报告.xlsx", ""),
+               ("-", "notes.txt", ""), ("x", "deploy", ""), ("-", "会议纪要.docx", ""), ("d", "报表", ""),
+               ("-", "LICENSE", "")]
+    rows = []
+    for kind, file, _ in sorted(rng.sample(entries, rng.randint(7, 9)), key=lambda e: e[1].lower()):
+        mode = {"d": "drwxr-xr-x", "-": "-rw-r--r--", "x": "-rwxr-xr-x"}[kind]
+        size = "4096" if kind == "d" else str(rng.choice([rng.randint(120, 999), rng.randint(1000, 99999),
+                                                           rng.randint(100000, 2400000)]))
+        rows.append([mode, str(rng.randint(2, 9) if kind == "d" else 1), "li", "li", size,
+                     f"2025-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d}",
+                     f"{rng.randint(0, 23):02d}:{rng.randint(0, 59):02d}", file])
+    return rows, 0, "ls -l"
+
+
+def free_h(rng):
+    total = rng.choice([7.6, 15.5, 31.2, 62.7])
+    used = round(total * rng.uniform(0.2, 0.6), 1)
+    cache = round(total * rng.uniform(0.1, 0.35), 1)
+    free = round(total - used - cache, 1)
+    shared = rng.randint(80, 900)
+    swap = rng.choice(["2.0Gi", "4.0Gi", "975Mi"])
+    swap_used = rng.choice(["0B", f"{rng.randint(12, 400)}Mi"])
+    rows = [["", "total", "used", "free", "shared", "buff/cache", "available"],
+            ["Mem:", f"{total}Gi", f"{used}Gi", f"{free}Gi", f"{shared}Mi", f"{cache}Gi",
+             f"{round(total - used, 1)}Gi"],
+            ["Swap:", swap, swap_used, swap if swap_used == "0B" else "1.7Gi", "", "", ""]]
+    # free -t's sum of memory and swap.
+    rows.append(["Total:", f"{round(total + 2, 1)}Gi", f"{used}Gi", f"{round(free + 2, 1)}Gi", "", "", ""])
+    return rows, 1, "free -h"
+
+
+def systemctl_units(rng):
+    units = [("accounts-daemon.service", "Accounts Service"), ("cron.service", "Regular background program processing"),
+             ("dbus.service", "D-Bus System Message Bus"), ("docker.service", "Docker Application Container Engine"),
+             ("networking.service", "Raise network interfaces"), ("nginx.service", "A high performance web server"),
+             ("postgresql@16-main.service", "PostgreSQL Cluster 16-main"), ("ssh.service", "OpenBSD Secure Shell server"),
+             ("systemd-journald.service", "Journal Service"), ("systemd-timesyncd.service", "Network Time Synchronization"),
+             ("ufw.service", "Uncomplicated firewall"), ("user@1000.service", "User Manager for UID 1000")]
+    rows = [["UNIT", "LOAD", "ACTIVE", "SUB", "DESCRIPTION"]]
+    for unit, what in sorted(rng.sample(units, rng.randint(7, 9))):
+        state = rng.choice([("active", "running"), ("active", "running"), ("active", "exited")])
+        rows.append([unit, "loaded", state[0], state[1], what])
+    return rows, 1, "systemctl list-units"
+
+
+def top_tasks(rng):
+    rows = [["PID", "USER", "PR", "NI", "VIRT", "RES", "SHR", "S", "%CPU", "%MEM", "TIME+", "COMMAND"]]
+    for user, command in rng.sample([("li", "gnome-shell"), ("li", "firefox-esr"), ("root", "Xorg"), ("li", "code"),
+                                     ("postgres", "postgres"), ("root", "dockerd"), ("li", "vastel"),
+                                     ("root", "systemd-journal"), ("li", "pipewire"), ("root", "kworker/2:1-events")],
+                                    rng.randint(7, 9)):
+        rows.append([str(rng.randint(300, 98000)), user, rng.choice(["20", "20", "rt", "-2"]),
+                     rng.choice(["0", "0", "-11"]), str(rng.randint(4000, 9_800_000)), str(rng.randint(800, 990_000)),
+                     str(rng.randint(600, 200_000)), rng.choice(["S", "S", "R", "I"]),
+                     f"{rng.randint(0, 45)}.{rng.randint(0, 9)}", f"{rng.randint(0, 9)}.{rng.randint(0, 9)}",
+                     f"{rng.randint(0, 90)}:{rng.randint(0, 59):02d}.{rng.randint(0, 99):02d}", command])
+    rows[1:] = sorted(rows[1:], key=lambda row: -float(row[8]))
+    return rows, 1, "top"
+
+
+def ps_aux_long(rng):
+    rows, head, _ = ps_aux(rng)
+    long_ones = ["/usr/lib/firefox-esr/firefox-esr -contentproc -childID 4 -isForBrowser -prefsLen 31337 "
+                 "-prefMapSize 244787 -jsInitLen 277276 -parentBuildID 20251118 tab",
+                 "/usr/share/code/code --type=renderer --enable-crash-reporter --lang=en-US --num-raster-threads=4",
+                 "/usr/bin/python3 /usr/bin/celery -A vastel.tasks worker --loglevel=INFO --concurrency=4",
+                 "/usr/lib/jvm/java-17-openjdk-amd64/bin/java -Xms512m -Xmx2g -jar /opt/app/server.jar --port 8081"]
+    for row, command in zip(rng.sample(rows[1:], 3), rng.sample(long_ones, 3)):
+        row[-1] = command
+    return rows, head, "ps aux"
+
+
+def ascii_client_rows(rng):
+    rows, head, _ = rng.choice([query_rows, employees, services])(rng)
+    return rows, head, "query result"
+
+
+def prompt_line(command, dark):
+    """bash's prompt as Debian sets it with the git branch after the folder, coloured."""
+    user, where, branch = "li@devbox", "~/src/vastel", "main"
+    text = f"{user}:{where} ({branch})$ {command}"
+    coloured = sgr(user, "1;32") + ":" + sgr(where, "1;34") + " " + sgr(f"({branch})", "33") + "$ " + command
+    return text, coloured
+
+
+def qt_listing(rows, tool, rng):
+    """The output's lines above the table, the table's lines and those below, coloured."""
+    count = len(rows[0])
+    widths = [max(width_of(row[c]) for row in rows) for c in range(count)]
+
+    def joined(row, right, gap=" ", last_free=True):
+        cells = [text if c == count - 1 and last_free else pad(text, widths[c], c in right)
+                 for c, text in enumerate(row)]
+        return gap.join(cells).rstrip()
+    if tool == "ls":
+        lines = []
+        for row in rows:
+            line = joined(row[:-1] + [""], {1, 4})
+            colour = "1;34" if row[0].startswith("d") else "1;32" if "x" in row[0][1:4] else ""
+            lines.append(line + " " + sgr(row[-1], colour))
+        return [f"total {sum(int(r[4]) for r in rows) // 1024}"], lines, []
+    if tool == "free":
+        lines = [row[0].ljust(7) + "".join(" " + text.rjust(11) for text in row[1:]) for row in rows]
+        return [], [line.rstrip() for line in lines], []
+    if tool == "systemctl":
+        lines = ["  " + joined(row, set()) for row in rows]
+        below = ["LOAD   = Reflects whether the unit definition was properly loaded.",
+                 "ACTIVE = The high-level unit activation state, i.e. generalization of SUB.",
+                 "SUB    = The low-level unit activation state, values depend on unit type.",
+                 f"{len(rows) - 1} loaded units listed. Pass --all to see loaded but inactive units, too."]
+        return [], lines, below
+    if tool == "top":
+        form = [7, -9, 3, 3, 7, 6, 6, 1, 5, 5, 9, 0]
+
+        def line(row):
+            return " ".join(text.rjust(w) if w > 0 else text.ljust(-w) if w < 0 else text for text, w in zip(row, form))
+        tasks = rng.randint(240, 400)
+        running = rng.randint(1, 3)
+        above = [f"top - {rng.randint(8, 22):02d}:{rng.randint(0, 59):02d}:{rng.randint(0, 59):02d} up "
+                 f"{rng.randint(1, 20)} days,  {rng.randint(0, 23)}:{rng.randint(10, 59)},  2 users,  load average: "
+                 f"0.{rng.randint(10, 99)}, 0.{rng.randint(10, 99)}, 0.{rng.randint(10, 99)}",
+                 f"Tasks: {tasks} total,   {running} running, {tasks - running} sleeping,   0 stopped,   0 zombie",
+                 f"%Cpu(s):  {rng.randint(1, 9)}.{rng.randint(0, 9)} us,  1.{rng.randint(0, 9)} sy,  0.0 ni, "
+                 f"9{rng.randint(0, 6)}.{rng.randint(0, 9)} id,  0.{rng.randint(0, 9)} wa,  0.0 hi,  0.1 si,  0.0 st",
+                 f"MiB Mem :  15876.4 total,   {rng.randint(1000, 5000)}.{rng.randint(0, 9)} free,   "
+                 f"{rng.randint(4000, 8000)}.{rng.randint(0, 9)} used,   {rng.randint(3000, 6000)}.{rng.randint(0, 9)} buff/cache",
+                 f"MiB Swap:   2048.0 total,   2048.0 free,      0.0 used.   {rng.randint(7000, 9900)}.{rng.randint(0, 9)} avail Mem"]
+        head = line(rows[0])
+        return above, [sgr(head.ljust(100), "7")] + [line(row) for row in rows[1:]], []
+    if tool == "ps":
+        return [], spaced_columns(rows, "ps"), []
+    if tool in ("psql-ascii", "mysql"):
+        lines = terminal_text(rows, tool)
+        below = [f"({len(rows) - 1} rows)" if tool == "psql-ascii"
+                 else f"{len(rows) - 1} rows in set (0.0{rng.randint(0, 9)} sec)"]
+        return [], lines, below
+    return [], spaced_columns(rows, tool), []
+
+
+def qt_command(command, tool, font, points, scale, look, columns=100):
+    """A drawer: the command's output in a terminal drawn by a Qt program (QPainter, as VTE
+    lays out its cells) in `font` at `points` at the desktop's `scale`, under the coloured
+    prompt, the next prompt below; `look` one of VTE_LOOKS. A line longer than `columns`
+    wraps onto the next, as a terminal shows it."""
+    ink, paper, palette = VTE_LOOKS[look]
+
+    def drawer(rows, head, work):
+        rng = random.Random(seed_of(command + tool + font))
+        above, table, below = qt_listing(rows, tool, rng)
+        if tool == "top":
+            lines = above + [""] + table
+            above_text = above
+            below_text = []
+        else:
+            client = {"psql-ascii": "shop=> ", "mysql": "mysql> "}.get(tool)
+            if client:
+                query = "SELECT * FROM results ORDER BY 1;"
+                first, first_coloured = client + query, client + query
+                last, last_coloured = client, client
+            else:
+                first, first_coloured = prompt_line(command, look != "light")
+                last, last_coloured = prompt_line("", look != "light")
+                last, last_coloured = last.rstrip(), last_coloured.rstrip()
+            lines = [first_coloured] + above + table + below + [last_coloured]
+            above_text = [first] + above
+            below_text = below + [last]
+        listing = os.path.join(work, "listing.txt")
+        with open(listing, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines))
+        shot = os.path.join(work, "terminal.png")
+        subprocess.run([qt_terminal_program(work), listing, shot, font, str(points), str(scale), str(columns), "4",
+                        ink, paper, palette], check=True, timeout=120,
+                       env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), stderr=subprocess.DEVNULL)
+        picture = Image.open(shot).convert("RGB")
+        made = (f"a Qt program's terminal drawn by QPainter as VTE lays out its cells, {look}, {font} {points} pt at "
+                f"{scale}x, {columns} columns, `{command}`")
+        return picture, made, [plain(text) for text in above_text], [plain(text) for text in below_text]
     return drawer
 
 
@@ -3963,6 +4332,26 @@ PICTURES = [
      dict(drawn=command_output("ps aux | head -n {lines}", "ps", "Nimbus Mono PS", True, 2))),
     ("command-output-web-column-light-2x", "command-output-web", csv_columns,
      dict(drawn=command_output("column -t -s, sales.csv", "column", "DejaVu Sans Mono", False, 2))),
+    # Command output in a terminal drawn by a Qt program.
+    ("command-output-qt-ls-dark-1x", "command-output-qt", ls_long,
+     dict(drawn=qt_command("ls -l --time-style=long-iso", "ls", "DejaVu Sans Mono", 10, 1, "dark"))),
+    ("command-output-qt-free-light-1.25x", "command-output-qt", free_h,
+     dict(drawn=qt_command("free -h -t", "free", "Nimbus Mono PS", 12, 1.25, "light"))),
+    ("command-output-qt-systemctl-dark-2x", "command-output-qt", systemctl_units,
+     dict(drawn=qt_command("systemctl list-units --type=service --no-pager", "systemctl", "DejaVu Sans Mono", 10, 2,
+                           "dark"))),
+    ("command-output-qt-top-light-1x", "command-output-qt", top_tasks,
+     dict(drawn=qt_command("top", "top", "DejaVu Sans Mono", 12, 1, "light"))),
+    ("command-output-qt-ps-dark-2x", "command-output-qt", ps_aux_long,
+     dict(drawn=qt_command("ps auxww", "ps", "Nimbus Mono PS", 12, 2, "dark"))),
+    ("command-output-qt-psql-light-1.25x", "command-output-qt", ascii_client_rows,
+     dict(drawn=qt_command("psql shop", "psql-ascii", "DejaVu Sans Mono", 10, 1.25, "light"))),
+    ("command-output-qt-mysql-tango-1x", "command-output-qt", ascii_client_rows,
+     dict(drawn=qt_command("mysql shop", "mysql", "Nimbus Mono PS", 10, 1, "tango-dark"))),
+    ("command-output-qt-df-tango-1.25x", "command-output-qt", df_h,
+     dict(drawn=qt_command("df -h", "df", "DejaVu Sans Mono", 12, 1.25, "tango-dark"))),
+    ("command-output-qt-ls-light-2x", "command-output-qt", ls_long,
+     dict(drawn=qt_command("ls -l --time-style=long-iso", "ls", "Nimbus Mono PS", 12, 2, "light"))),
     # Admin tables with pills, avatars or icons and actions.
     ("admin-badges-web-users-1x", "admin-badges-web", users_admin,
      dict(drawn=admin_table("用户管理", avatar=0, pills=(3,), actions=5, scale=1))),

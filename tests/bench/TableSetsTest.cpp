@@ -68,8 +68,9 @@ void checkHalf(const QString &half, const QJsonObject &kinds, const QJsonObject 
                     marks.append(QJsonArray{r, c});
             }
         }
+        // A listing that prints no heading (ls -l) has no header row.
         const int head = truth[QStringLiteral("header_rows")].toInt();
-        EXPECT_GE(head, 1);
+        EXPECT_GE(head, 0);
         EXPECT_LT(head, rows.size());
         for (const QJsonValue &merge : truth[QStringLiteral("merges")].toArray())
             EXPECT_TRUE(mergeWithin(merge.toString(), int(rows.size()), int(columns))) << qPrintable(merge.toString());
