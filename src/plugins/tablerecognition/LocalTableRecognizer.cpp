@@ -29,7 +29,6 @@
 #include <atomic>
 #include <map>
 #include <malloc.h>
-#include <omp.h>
 #include <thread>
 
 namespace {
@@ -781,10 +780,6 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::read(const QImage &ima
     // readers leave free.
     LineNetQueue lineNet([others] { return others->net(); });
     const auto work = [&](size_t slot) {
-        // Several cells are read at once already: Tesseract's own threads (it asks for
-        // four, whatever the thread count says) would only fight over the same cores and
-        // spin waiting for each other. No level of its parallel work gets a team.
-        omp_set_max_active_levels(0);
         std::unique_ptr<CellReader> &reader = readers[slot];
         if (!reader)
             reader = readerLoadedAhead();

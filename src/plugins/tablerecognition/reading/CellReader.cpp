@@ -12,6 +12,7 @@
 
 #include <opencv2/imgproc.hpp>
 #include <fcntl.h>
+#include <omp.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -394,6 +395,11 @@ int CellReader::Others::loaded()
 
 CellReader::Reading CellReader::recognise(tesseract::TessBaseAPI &api, const cv::Mat &picture, Mode mode)
 {
+    // Several cells are read at once already: Tesseract's own threads (it asks for four,
+    // whatever the thread count says) would only fight over the same cores and spin waiting
+    // for each other, which on a busy machine made a few cells take minutes. OpenMP keeps
+    // the setting per thread, so it is made on whichever thread reads.
+    omp_set_max_active_levels(0);
     switch (mode) {
     case Mode::line: api.SetPageSegMode(tesseract::PSM_SINGLE_LINE); break;
     case Mode::block: api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK); break;

@@ -14,6 +14,8 @@
 #include <opencv2/imgproc.hpp>
 #include <tesseract/baseapi.h>
 
+#include <thread>
+
 namespace {
 
 struct Drawn {
@@ -125,6 +127,23 @@ TEST(CellReaderSteps, FollowsOneCellThroughTheReadingSteps)
         cells->takeSuperscripts(*cut);
         EXPECT_EQ(cells->readOtherWays(*cut), QStringLiteral("Total"));
     }
+}
+
+// Whichever thread reads, Tesseract reads on it alone: its own team of threads spinning beside
+// the other readers made a few cells take minutes on a busy machine.
+TEST(CellReaderSteps, ReadsOnTheCallingThreadAloneWhicheverThreadItIs)
+{
+    std::unique_ptr<CellReader> cells = reader();
+    ASSERT_TRUE(cells);
+    const Drawn d = drawnCell(QStringLiteral("Total 12"), 22);
+    int levels = -1;
+    QString text;
+    std::thread([&] {
+        text = cells->read(d.gray, d.ink, d.box, 16).text;
+        levels = omp_get_max_active_levels();
+    }).join();
+    EXPECT_EQ(text, QStringLiteral("Total 12"));
+    EXPECT_EQ(levels, 0);
 }
 
 // Every line of a block is spaced on its own: a space the picture shows between a word and
