@@ -70,6 +70,9 @@ def main():
     portal.connection = Gio.DBusConnection.new_for_address_sync(
         address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
         None, None)
+    # The bus that started the portal, or the test that did, ends it by ending the bus:
+    # nothing else would, and it would serve no one for the rest of the session.
+    portal.connection.connect("closed", lambda *closed: loop.quit())
     info = Gio.DBusNodeInfo.new_for_xml(XML).interfaces[0]
     portal.connection.register_object(PATH, info, portal.call, portal.get_property, None)
     reply = portal.connection.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
