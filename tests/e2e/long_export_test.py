@@ -257,7 +257,7 @@ class Scenario:
             lock_gone = not os.path.exists(self.lock)
             with open(second_log.name, encoding="utf-8", errors="replace") as f:
                 launched = "launched" in f.read()
-            if p.process.poll() is None:
+            if runs_code(p.process):
                 lock_gone_while_alive |= lock_gone
                 launched_while_alive |= launched
             time.sleep(0.01)
@@ -282,6 +282,21 @@ class Scenario:
             if second.poll() is None:
                 second.kill()
             second_log.close()
+
+
+def runs_code(process):
+    """Whether `process` can still run code of its own: not ended, and its memory not
+    given back. One whose memory has gone has ended as far as anything it does goes; it
+    waits as a zombie until this script collects it, and the next launch rightly takes
+    over its lock then (a lock's process whose executable /proc no longer names is gone),
+    which under load came before this loop had collected it."""
+    if process.poll() is not None:
+        return False
+    try:
+        os.readlink("/proc/%d/exe" % process.pid)
+    except OSError:
+        return False
+    return True
 
 
 def region(display_name, rect):

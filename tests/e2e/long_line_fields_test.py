@@ -43,9 +43,10 @@ def run(p, w):
         pause = w.longest_pause(3)
         print("%s: pasted %d characters into the search field: longest pause %d ms" % (name, len(line), pause))
         assert pause < pause_allowed(), "the program stood still for %d ms at the paste" % pause
-        state = w.wait(lambda s: len(s["search"]["text"]) == LIMIT and s["tooltip"] == NOTICE,
-                       "the field full and saying so", 10)
-        assert state["search"]["text"] == line[:LIMIT]
+        # The line before left the field full and saying so: only its own text tells that
+        # this paste has been taken.
+        w.wait(lambda s: s["search"]["text"] == line[:LIMIT] and s["tooltip"] == NOTICE,
+               "the field full of the %s line and saying so" % name, 10)
         p.shot("search-field-long-line-" + name)
         # Gone, the word comes back with the next key that does not go in.
         w.key("Escape")

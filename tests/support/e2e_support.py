@@ -4,6 +4,7 @@ folders beside the other programs of the desktop (xclip, xdotool, LibreOffice). 
 scripts in tests/e2e hold only tests; ctest puts this folder on PYTHONPATH."""
 
 import base64
+import collections
 import contextlib
 import glob
 import hashlib
@@ -120,7 +121,7 @@ def wait_until(predicate, timeout, what):
         time.sleep(0.05)
 
 
-def act_until(act, done, written, what, acting, tries=3, taken=None):
+def act_until(act, done, written, what, acting, tries=3, taken=None, shown=None):
     """Does `act` (a click, keys) until `done()` answers, and returns that answer. On a
     loaded machine a click or a key that arrives while the window manager is still
     settling a window can be lost; it is given again, as a person would, only once a
@@ -128,20 +129,28 @@ def act_until(act, done, written, what, acting, tries=3, taken=None):
     nothing of it: the program has taken what came before by then, so one merely slow
     to arrive never acts twice. Where what it brings is another window, which the window
     manager may map long after the program took the act, `taken()` tells that the act
-    arrived (the shelf went, a menu closed): then it is only waited for, never given
+    arrived (the shelf went, a menu closed), and so does any window the program shows
+    that it did not show before the act (`shown()`, the titles of the windows it shows,
+    named before the window manager maps them): then it is only waited for, never given
     again, since a second click would land on whatever the first one uncovered."""
     answer = {}
+
+    def arrived():
+        if taken is not None and taken():
+            return True
+        return shown is not None and bool(collections.Counter(shown()) - before)
 
     def answered_or_settled():
         value = done()
         if value:
             answer["value"] = value
             return True
-        if taken is not None and taken():
+        if arrived():
             answer["taken"] = True
             return True
         return written() > acted + 1500
 
+    before = collections.Counter(shown()) if shown is not None else None
     for _ in range(tries):
         act()
         acted = time.time() * 1000

@@ -87,6 +87,10 @@ class Window:
             print("the window's last state:", json.dumps(self.state(), ensure_ascii=False)[:4000])
             raise
 
+    def shown_windows(self):
+        """The titles of the windows the program shows, some perhaps not yet mapped."""
+        return self.state().get("shown", [])
+
     def wait(self, condition, what, timeout=10):
         return self.with_last_state(lambda: wait_until(self.showing(condition), timeout, what))
 
@@ -203,7 +207,7 @@ class Window:
     def until(self, act, shown, what, acting, tries):
         """The state once `act` (done again as act_until does) has the window show `shown`."""
         return self.with_last_state(lambda: act_until(act, self.showing(shown), lambda: self.state().get("written", 0), what,
-                                                acting, tries))
+                                                      acting, tries, shown=self.shown_windows))
 
     def select_row(self, title, timeout=30):
         """Clicks the list's row `title` until it is the selected clip; that state."""

@@ -93,13 +93,13 @@ class ShelfRun(ProgramRun):
         still shows nothing, and never once `taken()` tells the click arrived)."""
         where = (lambda: self.centre(point)) if isinstance(point, str) else (lambda: point)
         return act_until(lambda: self.click(*where(), button=button), done, lambda: self.state().get("written", 0), what,
-                         "a click", tries, taken)
+                         "a click", tries, taken, shown=lambda: self.state().get("shown", []))
 
     def key_until(self, keys, done, what, tries=3):
         """Presses `keys` until `done()` answers, and returns that answer (pressed again as
         act_until does, once a state the shelf wrote 1.5 s after still shows nothing)."""
         return act_until(lambda: self.key(keys), done, lambda: self.state().get("written", 0), what, "the keys " + keys,
-                         tries)
+                         tries, shown=lambda: self.state().get("shown", []))
 
     def hide_with(self, keys):
         """Presses `keys` until the shelf has gone."""
