@@ -120,7 +120,7 @@ TEST_F(RescueFileTest, ANameWrittenAgainKeepsTheEarlierFile)
     place(usable("data"), usable("runtime"), usable("tmp"), usable("home"));
     const QString name = QStringLiteral("unsaved-clip-edits-20261218-010101.txt");
     QStringList paths;
-    for (const QByteArray text : {QByteArray("first end"), QByteArray("second end"), QByteArray("third end")}) {
+    for (const QByteArray &text : {QByteArray("first end"), QByteArray("second end"), QByteArray("third end")}) {
         const std::optional<QString> path = RescueFile::write(name, text);
         ASSERT_TRUE(path.has_value());
         paths << *path;
