@@ -7,6 +7,7 @@
 #include "shortcuts/ShortcutRecorder.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -48,6 +49,47 @@ inline QStringList cutTexts(const QWidget *root)
                 continue;
             if (button->sizeHint().width() > button->width() + 1)
                 cut << QStringLiteral("button \"%1\" needs %2, has %3").arg(button->text()).arg(button->sizeHint().width()).arg(button->width());
+        }
+    }
+    return cut;
+}
+
+// Texts and buttons a user cannot see whole whatever they scroll: a word-wrapped label
+// shorter than its lines at its width, or a control lying (partly) outside a parent
+// that does not scroll (a small screen or a large font squeezed a pane below what its
+// rows need, and the second row of its buttons was cut off).
+inline QStringList unreachableTexts(const QWidget *root)
+{
+    QStringList cut;
+    const auto named = [](const QWidget *widget) {
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            return label->text();
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            return button->text().isEmpty() ? button->objectName() : button->text();
+        return widget->objectName();
+    };
+    for (const QWidget *widget : root->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(root) || (!qobject_cast<const QLabel *>(widget) && !qobject_cast<const QAbstractButton *>(widget)))
+            continue;
+        if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+            if (label->text().isEmpty() && label->pixmap().isNull())
+                continue;
+            if (label->wordWrap() && label->heightForWidth(label->width()) > label->height() + 1)
+                cut << QStringLiteral("label \"%1\" needs %2 high, has %3").arg(label->text()).arg(label->heightForWidth(label->width())).arg(label->height());
+        }
+        QRect area = widget->rect();
+        const QWidget *child = widget;
+        for (const QWidget *parent = widget->parentWidget(); child != root && parent; child = parent, parent = parent->parentWidget()) {
+            // What a scroll area holds is reached by scrolling.
+            const auto *scrolling = qobject_cast<const QAbstractScrollArea *>(parent->parentWidget());
+            if (scrolling && scrolling->viewport() == parent)
+                break;
+            area.translate(child->pos());
+            if (!parent->rect().contains(area)) {
+                cut << QStringLiteral("\"%1\" at %2,%3 %4x%5 lies outside %6 (%7x%8)").arg(named(widget)).arg(area.x()).arg(area.y())
+                        .arg(area.width()).arg(area.height()).arg(parent->objectName()).arg(parent->width()).arg(parent->height());
+                break;
+            }
         }
     }
     return cut;

@@ -100,7 +100,11 @@ private:
             if (!line.isValid())
                 break;
             line.setLineWidth(width);
-            lines.append(head.mid(line.textStart(), line.textLength()));
+            // The space a line breaks at stays outside the width.
+            QString shown = head.mid(line.textStart(), line.textLength());
+            while (!shown.isEmpty() && shown.back().isSpace())
+                shown.chop(1);
+            lines.append(shown);
         }
         const bool more = layout.createLine().isValid();
         layout.endLayout();
@@ -184,6 +188,8 @@ ClipDetailHeader::ClipDetailHeader(ClipboardStore &store, CommandRouter &router,
     m_metadata = new QLabel(this);
     m_metadata->setObjectName(QStringLiteral("clipMetadata"));
     m_metadata->setTextFormat(Qt::PlainText);
+    // A narrow pane puts the date under the source rather than cutting it.
+    m_metadata->setWordWrap(true);
     m_metadata->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont caption = m_metadata->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);

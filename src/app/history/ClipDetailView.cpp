@@ -25,6 +25,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -62,13 +65,22 @@ ClipDetailView::ClipDetailView(ClipboardStore &store, CommandRouter &router, Wor
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_header = new ClipDetailHeader(store, router, this);
+    // The header takes the height its title and wrapped buttons need; where the pane is
+    // too short for that and a useful part of the clip (a small screen, a large font),
+    // the header scrolls instead of cutting its lines.
+    m_headerScroll = new QScrollArea(this);
+    m_headerScroll->setObjectName(QStringLiteral("clipDetailHeaderScroll"));
+    m_headerScroll->setFrameShape(QFrame::NoFrame);
+    m_headerScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_header = new ClipDetailHeader(store, router, m_headerScroll);
     m_header->editedItem = [this] { return editedItem(); };
-    layout->addWidget(m_header);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(divider);
+    m_headerScroll->setWidget(m_header);
+    m_header->installEventFilter(this);
+    layout->addWidget(m_headerScroll);
+    m_divider = new QFrame(this);
+    m_divider->setFrameShape(QFrame::HLine);
+    m_divider->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(m_divider);
 
     m_pages = new QStackedWidget(this);
     layout->addWidget(m_pages, 1);
@@ -223,6 +235,34 @@ QString ClipDetailView::page() const
     if (m_pages->currentWidget() == m_image)
         return QStringLiteral("image");
     return QStringLiteral("files");
+}
+
+void ClipDetailView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitHeader();
+}
+
+bool ClipDetailView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Buttons shown or hidden, another title: the header's height at its width changes.
+    if (watched == m_header && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, &ClipDetailView::fitHeader, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void ClipDetailView::fitHeader()
+{
+    const int width = m_headerScroll->width();
+    const int needed = m_header->heightForWidth(width);
+    // The clip itself keeps at least its own least height, or half the pane where even
+    // that leaves the header too little.
+    const int room = height() - m_divider->sizeHint().height();
+    const int cap = std::max(room / 2, room - m_pages->minimumSizeHint().height());
+    const bool scrolls = needed > cap;
+    const int inner = scrolls ? width - m_headerScroll->verticalScrollBar()->sizeHint().width() : width;
+    m_header->resize(inner, m_header->heightForWidth(inner));
+    m_headerScroll->setFixedHeight(scrolls ? std::max(0, cap) : needed);
 }
 
 void ClipDetailView::showClip(const ClipItem &item)

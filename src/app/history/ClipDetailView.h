@@ -19,8 +19,10 @@ class ClipboardStore;
 class CommandRouter;
 class MarkdownPreview;
 class SegmentedPicker;
+class QFrame;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class Workspace;
 
@@ -98,7 +100,12 @@ Q_SIGNALS:
     // A rendering was applied to the pane.
     void rendered();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void fitHeader();
     void startFresh(const ClipItem &item);
     // The source differs from the clip's stored text (an edit of the user's).
     bool holdsEdit() const;
@@ -138,6 +145,8 @@ private:
     bool m_loadingEditor = false;
 
     ClipDetailHeader *m_header = nullptr;
+    QScrollArea *m_headerScroll = nullptr;
+    QFrame *m_divider = nullptr;
     QStackedWidget *m_pages = nullptr;
     QWidget *m_textPage = nullptr;
     QStackedWidget *m_textStack = nullptr;

@@ -21,6 +21,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 SettingsWindowController::SettingsWindowController(SettingsServices &services, CommandRouter &router,
                                                    WindowPresenter &presenter, QObject *parent)
     : QObject(parent)
@@ -93,7 +95,10 @@ QMainWindow *SettingsWindowController::makeWindow(SettingsServices &services, Co
     }
 
     m_view = new SettingsView(services, *m_navigation, window);
-    m_view->setFixedSize(contentWidth, contentHeight);
+    // A larger desktop font widens the toolbar's titles; the page is as wide as the
+    // toolbar then, rather than a column with an empty band beside it.
+    const QSize content(std::max(contentWidth, m_toolbar->sizeHint().width()), contentHeight);
+    m_view->setFixedSize(content);
     window->setCentralWidget(m_view);
     MainMenu::attachTo(window, router);
     // The window keeps the size its parts ask for.
@@ -103,7 +108,6 @@ QMainWindow *SettingsWindowController::makeWindow(SettingsServices &services, Co
     // extension button.
     const QSize space = WindowPresenter::room(window);
     m_toolbar->setMaximumWidth(space.width());
-    const QSize content(contentWidth, contentHeight);
     const QSize chrome = window->sizeHint() - content;
     m_view->setFixedSize(WindowPresenter::fitted(content, space - chrome).expandedTo(QSize(240, 120)));
     m_presenter.watchClosing(window);

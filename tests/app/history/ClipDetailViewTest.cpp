@@ -1,6 +1,7 @@
 #include "ColourTestSupport.h"
 #include "CommandTestSupport.h"
 #include "PlatformTestSupport.h"
+#include "TextFitTestSupport.h"
 #include "TimeZoneTestSupport.h"
 #include "appearance/AppAppearance.h"
 #include "appearance/ControlOutlineStyle.h"
@@ -19,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -579,4 +582,56 @@ TEST_F(ClipDetailViewTest, TheDateFollowsATimeZoneChangedWhileTheClipIsShown)
     EXPECT_TRUE(date->text().contains(QStringLiteral("06:13")));
     pane().show();
     EXPECT_TRUE(date->text().contains(QStringLiteral("17:13"))) << date->text().toStdString();
+}
+
+// The header on a small screen and with a large desktop font: its title, the source and
+// date and every button of each kind of clip stay whole and within reach (the header
+// scrolls where the pane is too short for it and the clip), while the clip keeps room
+// of its own. At an ordinary size nothing scrolls. A pane of 300 x 300 is what the
+// window leaves it on 1366 x 768 at a scale of 2; 18 pt is a desktop font at 200 %.
+TEST_F(ClipDetailViewTest, TheHeaderStaysWholeInASmallPaneAndWithALargeFont)
+{
+    TimeZoneSwitch zone("UTC");
+    ClipItem text = textClip(QStringLiteral("A plain sentence of text copied from an editor, with a few more words."),
+                             QStringLiteral("Long Source Application Name"));
+    text.createdAt = QDateTime(QDate(2026, 12, 18), QTime(13, 2), Qt::UTC);
+    f.setHistory({text});
+    const struct {
+        QSize size;
+        qreal points;
+        bool scrolls;
+    } cases[] = {
+        {{760, 620}, 9, false},
+        {{300, 300}, 9, true},
+        {{300, 300}, 18, true},
+        {{1000, 760}, 18, false},
+    };
+    const ClipItem kinds[] = {f.store.items().first(), imageClip(), filesClip({QStringLiteral("/tmp/report.txt")})};
+    ClipDetailView &p = pane();
+    auto *scroll = p.findChild<QScrollArea *>(QStringLiteral("clipDetailHeaderScroll"));
+    ASSERT_NE(scroll, nullptr);
+    for (const auto &c : cases) {
+        QFont font = QApplication::font();
+        font.setPointSizeF(c.points);
+        p.setFont(font);
+        p.resize(c.size);
+        p.show();
+        for (const ClipItem &kind : kinds) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 at %3 pt, %4").arg(c.size.width()).arg(c.size.height()).arg(c.points)
+                             .arg(kind.kind == ClipItem::Kind::text ? "text" : kind.kind == ClipItem::Kind::image ? "image" : "files")
+                             .toStdString());
+            p.showClip(kind);
+            QTest::qWait(50);
+            QCoreApplication::processEvents();
+            const QStringList cut = unreachableTexts(&p) + cutTexts(p.header());
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
+            // Every line of the header can be scrolled to.
+            EXPECT_GE(scroll->viewport()->height() + scroll->verticalScrollBar()->maximum(), p.header()->height());
+            if (!c.scrolls)
+                EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+            // The clip keeps at least a third of the pane.
+            EXPECT_GE(p.height() - scroll->height(), p.height() / 3);
+        }
+    }
+    keepScreenshot(p.grab().toImage(), QStringLiteral("detail-large-font"));
 }

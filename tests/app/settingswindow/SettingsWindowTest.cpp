@@ -21,6 +21,7 @@
 #include "tables/BaiduKeys.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -104,6 +106,28 @@ TEST_F(SettingsWindowTest, ANewWindowShowsTheOverviewInAFixedContentAreaOf660By4
         EXPECT_FALSE(action->icon().isNull()) << action->text().toStdString();
     EXPECT_NE(window->menuBar(), nullptr);
     EXPECT_FALSE(f.controller.toolbar()->isMovable());
+}
+
+// With the desktop's font at 200 % the toolbar's titles are wider than the page; the
+// page is as wide as the toolbar then, where it stood as a column beside an empty band
+// of the window. At the ordinary font it keeps its 660 (above).
+TEST_F(SettingsWindowTest, ALargeDesktopFontWidensThePageWithTheToolbar)
+{
+    const QFont ordinary = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(ordinary); });
+    QFont large = ordinary;
+    large.setPointSizeF(18);
+    QApplication::setFont(large);
+    WindowFixture f;
+    f.controller.showSettings();
+    QMainWindow *window = f.controller.window();
+    ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+    const int toolbar = f.controller.toolbar()->sizeHint().width();
+    ASSERT_GT(toolbar, SettingsWindowController::contentWidth);
+    // As wide as the toolbar, or as the screen (800 wide here) lets it be.
+    EXPECT_EQ(f.controller.view()->width(), std::min(toolbar, WindowPresenter::room(window).width() - (window->width() - f.controller.view()->width())));
+    EXPECT_EQ(f.controller.view()->height(), SettingsWindowController::contentHeight);
+    EXPECT_LE(window->width() - f.controller.view()->width(), 2);
 }
 
 TEST_F(SettingsWindowTest, EveryToolbarItemShowsItsPageUnderItsTitleWithAFreshScrollAtTheTop)
