@@ -621,8 +621,13 @@ TEST_F(ClipDetailViewTest, TheHeaderStaysWholeInASmallPaneAndWithALargeFont)
                              .arg(kind.kind == ClipItem::Kind::text ? "text" : kind.kind == ClipItem::Kind::image ? "image" : "files")
                              .toStdString());
             p.showClip(kind);
-            QTest::qWait(50);
-            QCoreApplication::processEvents();
+            // The header is fitted once the pane has laid out the clip's rows, which a
+            // loaded machine may take a while to come to.
+            const auto settled = [&] {
+                return (unreachableTexts(&p) + cutTexts(p.header())).isEmpty()
+                    && (c.scrolls || !scroll->verticalScrollBar()->isVisible());
+            };
+            waitUntil(settled, 3000);
             const QStringList cut = unreachableTexts(&p) + cutTexts(p.header());
             EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
             // Every line of the header can be scrolled to.
