@@ -526,7 +526,9 @@ std::vector<cv::Rect> ruleParted(std::vector<Segment> rules, int textHeight)
         // Rows beyond the first and the last rule (a header, a last row, where a band's edge
         // was not seen: two of them), up to a rule across the table that is no rule of the run
         // (a card's edge, a window's bar): what lies beyond that is the window's. A band a row tall right over
-        // the first rule (a header band, whose edges are seen across the page) is the header.
+        // the first rule (a header band, whose edges are seen across the page) is the header;
+        // so is one shorter, down to half a row: headings alone need less room than rows
+        // that hold avatars or buttons.
         const int near = std::max(3, pitch / 8);
         int top = rules[run.front()].position - 2 * pitch;
         int bottom = rules[run.back()].position + 2 * pitch;
@@ -561,11 +563,20 @@ std::vector<cv::Rect> ruleParted(std::vector<Segment> rules, int textHeight)
             }
             if (other.position >= rules[run.front()].position || other.position <= top)
                 continue;
-            const bool banded = std::any_of(rules.begin(), rules.end(), [&](const Segment &upper) {
-                return std::abs(other.position - upper.position - pitch) <= near && std::abs(upper.from - other.from) <= tolerance
-                    && std::abs(upper.to - other.to) <= tolerance;
-            });
-            top = std::max(top, banded ? other.position - pitch : other.position);
+            const auto bandTop = [&](bool rowTall) {
+                const auto upper = std::find_if(rules.begin(), rules.end(), [&](const Segment &upper) {
+                    const int tall = other.position - upper.position;
+                    return (rowTall ? std::abs(tall - pitch) <= near : tall * 2 >= pitch && tall < pitch)
+                        && std::abs(upper.from - other.from) <= tolerance && std::abs(upper.to - other.to) <= tolerance;
+                });
+                return upper == rules.end() ? std::optional<int>() : std::optional<int>(upper->position);
+            };
+            if (bandTop(true))
+                top = std::max(top, other.position - pitch);
+            else if (const std::optional<int> shorter = bandTop(false))
+                top = std::max(top, *shorter);
+            else
+                top = std::max(top, other.position);
         }
         areas.emplace_back(run.size(), cv::Rect(from - textHeight, top, to - from + 2 * textHeight + 1, bottom - top + 1));
     }

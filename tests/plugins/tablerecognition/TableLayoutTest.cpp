@@ -942,6 +942,15 @@ TEST(TableGrid, TakesTheRowsBetweenRulesOfOneWidthForATableInAWindow)
         {"a header band over them",
          {{20, 0, 399}, {50, 0, 399}, {80, 20, 380}, {110, 20, 380}, {140, 20, 380}},
          {cv::Rect(8, 20, 385, 181)}},
+        // A header band shorter than the rows (headings alone under rows that hold avatars
+        // or buttons), down to half a row, is the header too; a bar lower than that over
+        // the first rule (a toolbar's edge) bounds the table.
+        {"a header band shorter than a row",
+         {{30, 0, 399}, {50, 0, 399}, {80, 20, 380}, {110, 20, 380}, {140, 20, 380}},
+         {cv::Rect(8, 30, 385, 171)}},
+        {"a bar lower than half a row",
+         {{40, 0, 399}, {50, 0, 399}, {80, 20, 380}, {110, 20, 380}, {140, 20, 380}},
+         {cv::Rect(8, 50, 385, 151)}},
         // A card's edge a row over the first rule bounds the header row: what stands over
         // it is the window's.
         {"a card's edge over them",
