@@ -653,6 +653,18 @@ bool linesDownInHeaderOnly(const TableGrid &grid, int textHeight, std::vector<in
     return true;
 }
 
+// A row of framed buttons (a pagination bar's "‹ 1 2 3 ›", a button group): one row no
+// taller than a line of text and its padding, every box no wider than a short word. A
+// table has more than one row, and a header band over rows has columns as wide as their
+// data; the buttons' words are a line beside the table, not a table of their own.
+bool buttonRow(const TableGrid &grid, int textHeight)
+{
+    return grid.rowCount == 1 && grid.bounds.height <= 3 * textHeight
+        && std::all_of(grid.cells.begin(), grid.cells.end(), [&](const TableGrid::Cell &cell) {
+               return cell.box.width <= 5 * textHeight;
+           });
+}
+
 } // namespace
 
 TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int textHeight)
@@ -787,7 +799,7 @@ TableGrid::Found TableGrid::ruled(const RulingLines &lines, cv::Size size, int t
                 ownDown.push_back(s.position);
         }
         const bool framesAnother = tableInside && ownDown.size() <= 2;
-        if (framesAnother)
+        if (framesAnother || (table.grid && buttonRow(*table.grid, textHeight)))
             continue;
         if (table.grid) {
             found.grids.push_back(*table.grid);

@@ -1643,6 +1643,27 @@ TEST(TableGrid, LeavesOutBoxesSetInLineWithARoundedTable)
     EXPECT_EQ(f.grids.front().bounds.y, 40);
 }
 
+TEST(TableGrid, TakesNoTableFromARowOfButtons)
+{
+    // Letters 12 px tall. A pagination bar's buttons joined into one group ("‹ 1 2 3 ›"),
+    // a line's height and padding tall, is no table; a header band of sections as wide as
+    // columns is, a row of boxes twice as tall (cells of two lines each) is, and so are two
+    // rows of such boxes (digits in small boxes).
+    const auto boxes = [](int rows, int tall, int wide, int count) {
+        std::vector<std::array<int, 3>> across, down;
+        for (int r = 0; r <= rows; ++r)
+            across.push_back({100 + r * tall, 50, 50 + count * wide});
+        for (int c = 0; c <= count; ++c)
+            down.push_back({50 + c * wide, 100, 100 + rows * tall});
+        return TableGrid::ruled(drawnLines({500, 300}, across, down), {500, 300}, 12).grids.size();
+    };
+    EXPECT_EQ(boxes(1, 26, 30, 5), 0u) << "a pagination bar";
+    EXPECT_EQ(boxes(1, 26, 60, 4), 0u) << "a group of buttons with words";
+    EXPECT_EQ(boxes(1, 26, 100, 4), 1u) << "a header band";
+    EXPECT_EQ(boxes(1, 52, 30, 5), 1u) << "cells of two lines";
+    EXPECT_EQ(boxes(2, 26, 30, 5), 1u) << "two rows of boxes";
+}
+
 TEST(StrayText, TakesNoFilledShapeOrLoneEmptyBoxForText)
 {
     // A line of letters (strokes two pixels wide) beside a chat's round picture of a
