@@ -9,10 +9,14 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStringList>
 #include <QToolButton>
 #include <QWidget>
@@ -38,6 +42,23 @@ inline QStringList cutTexts(const QWidget *root)
             const int needed = widest(label->fontMetrics(), label->text()) + 2 * label->margin() + label->indent();
             if (needed > label->contentsRect().width() + 1)
                 cut << QStringLiteral("label \"%1\" needs %2, has %3").arg(label->text()).arg(needed).arg(label->contentsRect().width());
+        } else if (const auto *combo = qobject_cast<const QComboBox *>(widget)) {
+            // A pop-up draws its choice without an ellipsis.
+            if (combo->isEditable() || combo->currentText().isEmpty())
+                continue;
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = false;
+            option.currentText = combo->currentText();
+            option.currentIcon = combo->itemIcon(combo->currentIndex());
+            option.iconSize = combo->iconSize();
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            const int icon = option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4;
+            // The ink, as the pop-up measures its entries: a full-width bracket at the end
+            // has its room outside the glyph, and losing that room cuts nothing.
+            const int needed = combo->fontMetrics().boundingRect(combo->currentText()).width() + icon + 2;
+            if (needed > field.width() + 1)
+                cut << QStringLiteral("pop-up \"%1\" needs %2, has %3").arg(combo->currentText()).arg(needed).arg(field.width());
         } else if (const auto *recorder = qobject_cast<const ShortcutRecorder *>(widget)) {
             if (recorder->sizeHint().width() > recorder->width())
                 cut << QStringLiteral("recorder \"%1\" needs %2, has %3").arg(ShortcutRecorder::prompt()).arg(recorder->sizeHint().width()).arg(recorder->width());
@@ -82,8 +103,15 @@ inline QStringList unreachableTexts(const QWidget *root)
         for (const QWidget *parent = widget->parentWidget(); child != root && parent; child = parent, parent = parent->parentWidget()) {
             // What a scroll area holds is reached by scrolling.
             const auto *scrolling = qobject_cast<const QAbstractScrollArea *>(parent->parentWidget());
-            if (scrolling && scrolling->viewport() == parent)
+            if (scrolling && scrolling->viewport() == parent) {
+                // Not sideways where the area has no bar for it.
+                area.translate(child->pos());
+                if (scrolling->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                    && (area.left() < 0 || area.right() >= parent->width() + scrolling->horizontalScrollBar()->value()))
+                    cut << QStringLiteral("\"%1\" at %2 %3 wide lies beside %4 (%5 wide), which does not scroll sideways")
+                               .arg(named(widget)).arg(area.x()).arg(area.width()).arg(scrolling->objectName()).arg(parent->width());
                 break;
+            }
             area.translate(child->pos());
             if (!parent->rect().contains(area)) {
                 cut << QStringLiteral("\"%1\" at %2,%3 %4x%5 lies outside %6 (%7x%8)").arg(named(widget)).arg(area.x()).arg(area.y())

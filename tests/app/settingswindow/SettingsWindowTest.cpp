@@ -130,6 +130,32 @@ TEST_F(SettingsWindowTest, ALargeDesktopFontWidensThePageWithTheToolbar)
     EXPECT_LE(window->width() - f.controller.view()->width(), 2);
 }
 
+// Every page with the desktop's font at 150 % and 200 %: no label, button or pop-up is
+// narrower than its text, and every wrapped text is as tall as its lines (pop-ups and
+// columns chosen in pixels for the ordinary font cut "标准模板 · 默认").
+TEST_F(SettingsWindowTest, EveryPageWithALargeDesktopFontCutsNoText)
+{
+    const QFont ordinary = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(ordinary); });
+    for (const qreal points : {13.5, 18.0}) {
+        QFont large = ordinary;
+        large.setPointSizeF(points);
+        QApplication::setFont(large);
+        WindowFixture f;
+        f.controller.showSettings();
+        ASSERT_TRUE(waitUntil([&] { return f.controller.window()->isVisible(); }));
+        for (SettingsPage page : SettingsPages::all()) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2 pt").arg(SettingsPages::rawValue(page)).arg(points).toStdString());
+            f.click(page);
+            QCoreApplication::processEvents();
+            const QStringList cut = cutTexts(f.controller.window()) + unreachableTexts(f.controller.view()->page());
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
+            keepScreenshot(f.controller.window()->grab().toImage(),
+                           QStringLiteral("window-%1pt-%2").arg(int(points)).arg(SettingsPages::rawValue(page)));
+        }
+    }
+}
+
 TEST_F(SettingsWindowTest, EveryToolbarItemShowsItsPageUnderItsTitleWithAFreshScrollAtTheTop)
 {
     WindowFixture f;
