@@ -328,7 +328,8 @@ TEST_F(BangSplitControllerTest, TheChipsWorkFromTheKeyboard)
     // The menu key opens the current chip's menu.
     QTest::keyClick(area, Qt::Key_End);
     const QList<QMenu *> before = view->findChildren<QMenu *>();
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(area->width() / 2, area->height() / 2));
+    const QPoint middle(area->width() / 2, area->height() / 2);
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, middle, area->mapToGlobal(middle));
     QApplication::sendEvent(area, &menuKey);
     QMenu *menu = nullptr;
     for (QMenu *candidate : view->findChildren<QMenu *>()) {

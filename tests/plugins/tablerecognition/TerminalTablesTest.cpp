@@ -230,8 +230,9 @@ TEST(TerminalTables, FindsTheGridOfEveryRowAndColumnATerminalPrints)
         ASSERT_EQ(layout.grids.size(), 1u);
         EXPECT_EQ(layout.grids.front().rowCount, c.rows);
         EXPECT_EQ(layout.grids.front().columnCount, c.columns);
-        if (c.everyPosition)
+        if (c.everyPosition) {
             EXPECT_EQ(layout.grids.front().cells.size(), size_t(c.rows * c.columns));
+        }
     }
 }
 
