@@ -48,7 +48,9 @@ EditorFrame::Parts EditorFrame::build(QWidget *owner, const QString &title, cons
     parts.scroll->setObjectName(QStringLiteral("editorScroll"));
     parts.scroll->setFrameShape(QFrame::NoFrame);
     parts.scroll->setWidgetResizable(true);
-    parts.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Sideways only where a large desktop font makes the form wider than the sheet: its
+    // labels' start was cut off there, out of reach.
+    parts.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     parts.scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The form follows the control that has the keyboard; the area is no Tab stop.
     parts.scroll->setFocusPolicy(Qt::NoFocus);

@@ -1,3 +1,4 @@
+#include "TextFitTestSupport.h"
 #include "ColourTestSupport.h"
 #include "LoopbackTestClient.h"
 #include "PlatformTestSupport.h"
@@ -24,8 +25,12 @@
 #include <QMessageBox>
 #include <QAbstractItemView>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -366,4 +371,26 @@ TEST_F(ImageStyleEditorTest, TheKeyboardStartsInTheNameAndGoesDownTheForm)
         sheet->close();
     }
     QApplication::setPalette(QPalette());
+}
+
+// With the desktop's font at 200 % the form is wider than the sheet: every label and
+// control of it can still be reached (the sheet scrolls sideways), where the labels'
+// start was cut off beside the form; at the ordinary font nothing scrolls sideways.
+TEST_F(ImageStyleEditorTest, ALargeDesktopFontLeavesTheWholeFormWithinReach)
+{
+    const QFont ordinary = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(ordinary); });
+    for (const qreal points : {9.0, 18.0}) {
+        SCOPED_TRACE(points);
+        QFont font = ordinary;
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+        auto sheet = open(false);
+        runEventLoopFor(20);
+        const QStringList cut = unreachableTexts(sheet.get());
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
+        auto *scroll = control<QScrollArea>(sheet.get(), QStringLiteral("editorScroll"));
+        if (points < 10)
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    }
 }
