@@ -632,8 +632,9 @@ TEST_F(ClipDetailViewTest, TheHeaderStaysWholeInASmallPaneAndWithALargeFont)
             EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
             // Every line of the header can be scrolled to.
             EXPECT_GE(scroll->viewport()->height() + scroll->verticalScrollBar()->maximum(), p.header()->height());
-            if (!c.scrolls)
+            if (!c.scrolls) {
                 EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+            }
             // The clip keeps at least a third of the pane.
             EXPECT_GE(p.height() - scroll->height(), p.height() / 3);
         }
