@@ -9,10 +9,11 @@ bool PromptLines::isPrompt(const QString &line)
 {
     // A shell's: user@host with the working folder ("~", "/..."), or either alone, ending in
     // "$", "#" or "%" (a reading may lose the "@" or the "~": the folder's colon stays),
-    // the bracketed form, a bare "$" or a fancy arrow before the command; PowerShell's
+    // the git branch in brackets after the folder ("(main)$", as git's prompt script sets
+    // it), the bracketed form, a bare "$" or a fancy arrow before the command; PowerShell's
     // drive and folder; a database client's name before ">", "=>" or "=#".
     static const QRegularExpression prompt(QStringLiteral(
-        R"(^(?:\S+@\S+(?: [~/]\S*)? ?[$#%]|\S*:[~/]\S*[$#%]|\[\S+@\S+(?: [^\]]*)?\][$#%]|[$❯➜](?= \S)|PS [A-Za-z]:\\[^>]*>)"
+        R"(^(?:(?:\S+@\S+(?: [~/]\S*)?|\S*:[~/]\S*)(?: \([^()\s]+(?: [^()\s]+)?\))? ?[$#%]|\[\S+@\S+(?: [^\]]*)?\][$#%]|[$❯➜](?= \S)|PS [A-Za-z]:\\[^>]*>)"
         R"(|(?:mysql|MariaDB \[[^\]]*\]|sqlite|[\w-]+=)[>#])(?:\s|$))"));
     return prompt.match(line.trimmed()).hasMatch();
 }

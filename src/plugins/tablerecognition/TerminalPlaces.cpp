@@ -30,6 +30,24 @@ bool allNarrow(const QString &text)
     return !text.isEmpty() && !text.contains(u'\n') && std::all_of(text.begin(), text.end(), isNarrow);
 }
 
+// Whether a reading of one line holding Chinese needs more places than its ink covers
+// (`drawn`: a place with ink "x", one without " "). A terminal draws a Chinese character
+// over two places, so Chinese read over places one wide each ("TTY" read "工工并") cannot
+// be what is drawn: such a reading needs about twice the places its ink covers. A Chinese
+// glyph narrower than its two places, and a full-width sign, may leave one of them without
+// ink; a character beyond the basic plane (an emoji) is one character of two places.
+bool widerThanDrawn(const QString &text, const QString &drawn)
+{
+    if (text.isEmpty() || text.contains(u'\n') || allNarrow(text))
+        return false;
+    int needed = 0;
+    for (const QChar c : text) {
+        if (!c.isLowSurrogate())
+            needed += isNarrow(c) || c.isPunct() || c.isSymbol() ? 1 : 2;
+    }
+    return !drawn.isEmpty() && 4 * int(drawn.size()) < 3 * needed;
+}
+
 // One cell measured for places: the ink of its line's letters, summed down each column
 // (from a tall letter's top to a third of one under the line's foot), from the cell's left.
 struct Measured {
@@ -393,7 +411,8 @@ void TerminalPlaces::putRight(const cv::Mat &ink, std::vector<Cell> &cells)
         }
         if (!asDrawn.isEmpty())
             cell.text = asDrawn;
-        else if (allNarrow(text) && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+        else if ((allNarrow(text) && std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+                 || widerThanDrawn(text, pattern))
             cell.doubted = true;
     }
 }

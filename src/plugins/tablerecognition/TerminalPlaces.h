@@ -15,13 +15,15 @@
 // "75.6" and "17d") is the character they read; a raised digit a reader took off a
 // letter's end ("salary⁷"), ink another line's letter reaches into ("running ~") and
 // characters read where the ink has none are caught by the places. A cell that still fits
-// no places and holds a figure is doubted. Tables drawn in a proportional font fit no
+// no places and holds a figure is doubted, and so is one read as Chinese over places one
+// wide each (a Chinese character takes two). Tables drawn in a proportional font fit no
 // places and are left as they are.
 //
 // Pure functions on the picture's text ink; thread-safe.
 class TerminalPlaces {
 public:
-    // `doubted` is set where a cell fits no places and holds a figure.
+    // `doubted` is set where a cell fits no places and holds a figure, or Chinese read over
+    // places one wide each.
     using Cell = GlyphKinds::Cell;
     // The width of a place and the middle of one of them, in pixels.
     struct Places {

@@ -459,6 +459,33 @@ TEST(TerminalPlaces, PutsRightWhatTheReadersMisreadInATerminalsPlaces)
     }
 }
 
+namespace {
+
+// `lines` as a terminal draws them in DejaVu Sans Mono at 14 pixels: each character at a
+// whole pixel in its place, nine apart, a Chinese one centred over two places.
+QImage inPlaces(const QStringList &lines, bool dark)
+{
+    QImage picture(lines.front().size() * 9 + 80, 18 * int(lines.size()) + 24, QImage::Format_RGB32);
+    picture.fill(dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(0xfa, 0xfa, 0xf8));
+    QPainter painter(&picture);
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.setPen(dark ? QColor(0xe0, 0xe0, 0xe0) : QColor(0x20, 0x20, 0x20));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        int place = 0;
+        for (const QChar c : lines[i]) {
+            const bool wide = c.unicode() >= 0x2E80;
+            const qreal shift = wide ? (18 - QFontMetricsF(font).horizontalAdvance(c)) / 2 : 0;
+            painter.drawText(QPointF(12 + 9 * place + shift, 12 + 18 * qreal(i) + 14), QString(c));
+            place += wide ? 2 : 1;
+        }
+    }
+    return picture;
+}
+
+} // namespace
+
 // df's sizes at small letters: the readers take most of the unit "G" after a figure for a
 // "0", and read a few of them right. The places drawn like those G's read "0" most often,
 // but no reader writes a G for a 0: a cell whose G was read either way is read right or
@@ -495,22 +522,8 @@ TEST(TerminalPlaces, KeepsAUnitsLetterTheReadersMostlyTookForADigit)
     };
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        // As a terminal draws: each character at a whole pixel, nine apart.
-        QImage picture(lines.front().size() * 9 + 60, 18 * int(lines.size()) + 24, QImage::Format_RGB32);
-        picture.fill(dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(0xfa, 0xfa, 0xf8));
-        {
-            QPainter painter(&picture);
-            QFont font(QStringLiteral("DejaVu Sans Mono"));
-            font.setPixelSize(14);
-            painter.setFont(font);
-            painter.setPen(dark ? QColor(0xe0, 0xe0, 0xe0) : QColor(0x20, 0x20, 0x20));
-            for (qsizetype i = 0; i < lines.size(); ++i) {
-                for (qsizetype k = 0; k < lines[i].size(); ++k)
-                    painter.drawText(QPointF(12 + 9 * k, 12 + 18 * i + 14), QString(lines[i][k]));
-            }
-        }
         const LocalTableRecognizer::Layout layout =
-            LocalTableRecognizer::readableLayout(LocalTableRecognizer::letterPicture(picture));
+            LocalTableRecognizer::readableLayout(LocalTableRecognizer::letterPicture(inPlaces(lines, dark)));
         ASSERT_EQ(layout.grids.size(), 1u);
         ASSERT_EQ(layout.grids.front().rowCount, 7);
         ASSERT_EQ(layout.grids.front().columnCount, 6);
@@ -526,6 +539,59 @@ TEST(TerminalPlaces, KeepsAUnitsLetterTheReadersMostlyTookForADigit)
             const auto [row, column] = place;
             const TerminalPlaces::Cell &cell = cells[index];
             if (sized(row, column)) {
+                EXPECT_TRUE(cell.text == truth(row, column) || cell.doubted) << row << "," << column << " " << cell.text.toStdString();
+            } else {
+                EXPECT_EQ(cell.text, truth(row, column)) << row << "," << column;
+                EXPECT_FALSE(cell.doubted) << row << "," << column;
+            }
+        }
+    }
+}
+
+// A Chinese character takes two of a terminal's places: readings of Latin headings and
+// codes as Chinese ("TTY" as "工工并", "S+" as "已十", as the readers gave them in a serif
+// monospace font at 2x), one character over each place, cannot be what the terminal drew,
+// and are read again from their places or doubted. A file name in Chinese, each character
+// over two places, is kept as read.
+TEST(TerminalPlaces, DoubtsChineseReadOverPlacesOneWideEach)
+{
+    const QStringList lines = {
+        QStringLiteral("USER       PID TTY      STAT COMMAND"),
+        QStringLiteral("root       766 pts/1    Ss   /sbin/init"),
+        QStringLiteral("li        5159 pts/0    S+   vim 笔记.md"),
+        QStringLiteral("www-data  3371 ?        S    nginx"),
+        QStringLiteral("li        9163 pts/1    Sl+  python3"),
+        QStringLiteral("postgres 12007 ?        Ss   postgres"),
+    };
+    const auto truth = [&](int row, int column) {
+        const QStringList parts = lines[row].split(u' ', Qt::SkipEmptyParts);
+        return column < 4 ? parts[column] : parts.mid(4).join(u' ');
+    };
+    const std::map<std::pair<int, int>, QString> misread = {
+        {{0, 2}, QStringLiteral("工工并")},
+        {{2, 3}, QStringLiteral("已十")},
+    };
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const LocalTableRecognizer::Layout layout =
+            LocalTableRecognizer::readableLayout(LocalTableRecognizer::letterPicture(inPlaces(lines, dark)));
+        ASSERT_EQ(layout.grids.size(), 1u);
+        ASSERT_EQ(layout.grids.front().rowCount, 6);
+        ASSERT_EQ(layout.grids.front().columnCount, 5);
+        std::vector<TerminalPlaces::Cell> cells;
+        std::map<std::pair<int, int>, size_t> at;
+        for (const TableGrid::Cell &cell : layout.grids.front().cells) {
+            const std::pair<int, int> place{cell.rows.lower, cell.columns.lower};
+            at[place] = cells.size();
+            cells.push_back({.box = cell.box, .text = misread.contains(place) ? misread.at(place) : truth(place.first, place.second),
+                             .row = cell.rows.lower});
+        }
+        ASSERT_TRUE(TerminalPlaces::placesOf(layout.textInk, cells));
+        TerminalPlaces::putRight(layout.textInk, cells);
+        for (const auto &[place, index] : at) {
+            const auto [row, column] = place;
+            const TerminalPlaces::Cell &cell = cells[index];
+            if (misread.contains(place)) {
                 EXPECT_TRUE(cell.text == truth(row, column) || cell.doubted) << row << "," << column << " " << cell.text.toStdString();
             } else {
                 EXPECT_EQ(cell.text, truth(row, column)) << row << "," << column;
@@ -679,6 +745,11 @@ TEST(PromptLines, KnowsAShellsOrAClientsPromptFromARowsText)
         {"shop=> SELECT 1;", true},
         {"shop=# \\dt", true},
         {"li@build-07:~$", true},
+        // The git branch after the folder, as git's prompt script sets it; a reading that
+        // parted the folder from the user's name.
+        {"li@devbox:~/src/vastel (main)$ free -h", true},
+        {"li@devbox: ~/src/vastel (main)$ free -h -t", true},
+        {"li@devbox:~/src/vastel (feature/tables *)$", true},
         // A reading that lost the "@" keeps the folder's colon.
         {"LiGbuiLd-97:~$ df -h", true},
         // Rows of tables: never a prompt.
@@ -690,6 +761,8 @@ TEST(PromptLines, KnowsAShellsOrAClientsPromptFromARowsText)
         {"li@corp.cn 12 %", false},
         {"12:30 > 11:00", false},
         {"a:b$c", false},
+        {"li@corp.cn (admin) $120", false},
+        {"Total (USD)$ 1,200", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(PromptLines::isPrompt(QString::fromUtf8(c.line)), c.prompt) << c.line;
