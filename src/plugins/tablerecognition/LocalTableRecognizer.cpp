@@ -10,6 +10,7 @@
 #include "FigureGlyphs.h"
 #include "FullWidthBrackets.h"
 #include "LayoutDoubt.h"
+#include "MenuButtons.h"
 #include "PromptLines.h"
 #include "RulingLines.h"
 #include "SoundTable.h"
@@ -591,6 +592,8 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
         FalseLines::withoutHalos(RulingLines::find(faintInk, layout.textHeight), gray), faintInk);
     layout.textInk = FalseLines::withoutBandEnds(FalseLines::withoutRuleEnds(ink & ~lines.mask(), lines, layout.textHeight),
                                                  gray, lines, layout.textHeight);
+    // A column of rows' menu buttons (⋯) is no text, and no column of the table.
+    layout.textInk = MenuButtons::without(layout.textInk, layout.textHeight);
     // The lines down along a turned band's ends alone bound no cells, and are no letters'
     // ink either: they stay out of the text.
     TableGrid::Found ruled = TableGrid::ruled(FalseLines::withoutBandSides(lines), gray.size(), layout.textHeight);
