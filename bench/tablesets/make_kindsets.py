@@ -265,7 +265,10 @@ KINDS = {
                           "Markdown tables with inline code, bold, links, emoji and an empty cell, made HTML by "
                           "Python-Markdown and drawn dark by Chromium: a code host's dark README page at 1x, 1.25x "
                           "(a wide table scrolled in its box) and 2x, a documentation site's dark theme with zebra "
-                          "rows, a chat program's dark answer bubble"),
+                          "rows, a chat program's dark answer bubble, a notes program's dark theme at 1.5x (a line "
+                          "broken by hand in a cell) and a notebook's dark rendered cell at 1x and 2x (a header rule "
+                          "and zebra rows only); and Qt's own Markdown in a dark QTextBrowser at 1x and 2x (✓ and ✗, "
+                          "a table wider than the pane, its long cells wrapped by Qt)"),
     "pdf-print-chromium": ("tuning", "tables in PDF pages",
                            "invoices and a two-page bank statement written in HTML, printed to PDF by Chromium and "
                            "rasterised by Ghostscript or MuPDF at 96, 120 and 200 dpi: a logo and addresses beside "
@@ -3456,7 +3459,9 @@ def milestones_md(rng):
 
 
 EMOJI = {"Add": "✨", "Fix": "🐛", "Breaking:": "💥", "Faster": "⚡", "Docs:": "📝", "打包": "📦", "安装程序": "💿",
-         "同步服务": "🔄", "文档": "📝", "性能测试": "⏱️", "界面翻译": "🌐", "发布说明": "📣"}
+         "同步服务": "🔄", "文档": "📝", "性能测试": "⏱️", "界面翻译": "🌐", "发布说明": "📣", "Release": "🚀", "Test": "🧪",
+         "Update": "🔒", "Remove": "🔥", "Translate": "🌐", "Done": "✅", "Doing": "🔄", "Blocked": "⛔", "网关": "🚪",
+         "订单服务": "🛒", "搜索索引": "🔍", "baseline-cnn": "🏁"}
 
 
 def markdown_source(rows, head, code=(), bold=(), links=(), emoji=(), right=(), centre=(), more=None):
@@ -3595,6 +3600,255 @@ def chat_markdown(question, before, after, scale, **markup):
           <p style="margin: 0">{html.escape(after)}</p></div></div></body></html>"""
         picture = base.cut(base.chromium_shot(page, scale, work), (23, 24, 28), 10 * scale)
         return picture, f"Python-Markdown, Chromium {scale}x, a chat program's dark answer bubble", [question, before], [after]
+    return drawer
+
+
+# ---------------------------------------------------------------------------------------
+# Markdown tables in more dark renderers: Qt's own Markdown (QTextDocument::setMarkdown in
+# a QTextBrowser with a dark palette, drawn by a small helper at 1x and 2x; a table wider
+# than the pane has its columns squeezed and long cells wrapped by Qt, and the helper says
+# where each cell's lines break), a notes program's dark theme drawn by Chromium at 1.5x
+# (every cell framed, a hand-made line break in a cell) and a notebook's dark rendered
+# Markdown cell (a header rule, zebra rows, no other lines) under a code cell.
+
+def release_steps_md(rng):
+    rows = [["Step", "Owner", "Done", "Due", "Notes"]]
+    steps = [("Fix #1423 crash on empty input", "needs a regression test"), ("Add dark theme", ""),
+             ("Release notes for 4.2", "draft in the wiki, waits for the translators to confirm the wording"),
+             ("Test on arm64 runners", "two flaky jobs"), ("Update lock file", ""),
+             ("Remove the old sync API", "announced in 4.0, removed only after the mobile clients moved"),
+             ("Translate the installer", "12 of 14 languages")]
+    for step, note in rng.sample(steps, rng.randint(5, 6)):
+        rows.append([step, "@" + rng.choice(["li-na", "chenjie", "mrossi", "ktanaka", "asmith"]), rng.choice(["✓", "✓", "✗"]),
+                     f"2026-{rng.randint(1, 6):02d}-{rng.randint(1, 28):02d}", note])
+    return rows, 1, "release checklist"
+
+
+def services_md(rng):
+    rows = [["服务", "版本", "副本数", "健康检查", "内存（MiB）", "备注"]]
+    services_ = [("网关", "需要先升级证书，再滚动重启所有节点"), ("用户服务", ""), ("订单服务", "高峰期扩容到 12 个副本"),
+                 ("支付回调", "仅在主机房部署"), ("搜索索引", "夜间重建，期间只读"), ("消息推送", ""), ("报表导出", "每日 02:00 运行")]
+    for service, note in rng.sample(services_, rng.randint(5, 6)):
+        rows.append([service, f"{rng.randint(1, 4)}.{rng.randint(0, 20)}.{rng.randint(0, 9)}", str(rng.randint(1, 12)),
+                     rng.choice(["✓", "✓", "✗"]), grouped(rng.randint(96, 6000)), note])
+    return rows, 1, "services"
+
+
+def experiments_md(rng):
+    rows = [["Model", "Params", "Accuracy", "F1", "Latency (ms)", "Converged"]]
+    for model in rng.sample(["baseline-cnn", "resnet18", "resnet50", "vit-tiny", "vit-small", "distilbert", "mobilenet-v3"],
+                            rng.randint(5, 6)):
+        accuracy = rng.randint(7000, 9700) / 100
+        rows.append([model, f"{rng.randint(2, 900) / 10:.1f}M", f"{accuracy:.2f}%", f"{accuracy / 100 - rng.randint(1, 40) / 1000:.3f}",
+                     f"{rng.randint(30, 4000) / 10:.1f}", rng.choice(["✓", "✓", "✗"])])
+    return rows, 1, "experiments"
+
+
+def tasks_md(rng):
+    rows = [["Task", "Status", "Priority", "Due", "Estimate"]]
+    tasks = ["Write the onboarding guide", "Migrate CI to the new runners", "Review Q3 budget", "Fix login timeout on Safari",
+             "Plan the offsite", "Rotate the API keys", "Archive old tickets"]
+    for task in rng.sample(tasks, rng.randint(5, 6)):
+        rows.append([task, rng.choice(["Done", "Doing", "Blocked", "Todo"]), rng.choice(["High", "Medium", "Low"]),
+                     f"{rng.randint(1, 28)} {rng.choice(['Jan', 'Feb', 'Mar', 'Apr'])}", f"{rng.randint(1, 16) / 2:g} d"])
+    return rows, 1, "tasks"
+
+
+def stations_md(rng):
+    rows = [["站点", "PM2.5", "PM10", "AQI", "等级", "更新时间"]]
+    for station in rng.sample(["海淀万柳", "朝阳农展馆", "东城天坛", "丰台花园", "石景山古城", "顺义新城", "昌平镇"], rng.randint(5, 6)):
+        pm25 = rng.randint(8, 180)
+        rows.append([station, str(pm25), str(pm25 + rng.randint(5, 90)), str(round(pm25 * 1.4)),
+                     rng.choice(["优", "良", "轻度污染", "中度污染"]), f"{rng.randint(6, 22):02d}:00"])
+    return rows, 1, "air quality"
+
+
+QT_MARKDOWN = r"""
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextLayout>
+#include <QTextTable>
+
+// usage: qt-markdown source.md out.png width height base text link font pixel-size margin
+// Draws the Markdown in a QTextBrowser with a dark palette and writes beside the picture
+// (out.png.json) every table cell's lines as Qt laid them out.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QStringList a = app.arguments();
+    QFile source(a[1]);
+    if (!source.open(QIODevice::ReadOnly))
+        return 1;
+    QPalette palette = app.palette();
+    const QColor ground(a[5]);
+    palette.setColor(QPalette::Base, ground);
+    palette.setColor(QPalette::Window, ground.darker(120));
+    palette.setColor(QPalette::Button, ground.lighter(140));
+    palette.setColor(QPalette::Text, QColor(a[6]));
+    palette.setColor(QPalette::WindowText, QColor(a[6]));
+    palette.setColor(QPalette::ButtonText, QColor(a[6]));
+    palette.setColor(QPalette::Link, QColor(a[7]));
+    app.setPalette(palette);
+    QTextBrowser view;
+    QFont font(a[8]);
+    font.setPixelSize(a[9].toInt());
+    view.document()->setDefaultFont(font);
+    view.document()->setDocumentMargin(a[10].toInt());
+    view.setMarkdown(QString::fromUtf8(source.readAll()));
+    view.resize(a[3].toInt(), a[4].toInt());
+    view.show();
+    app.processEvents();
+    if (!view.grab().save(a[2]))
+        return 1;
+    QJsonArray tables;
+    for (QTextFrame *frame : view.document()->rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table)
+            continue;
+        QJsonArray rows;
+        for (int r = 0; r < table->rows(); ++r) {
+            QJsonArray cells;
+            for (int c = 0; c < table->columns(); ++c) {
+                QStringList lines;
+                const QTextTableCell cell = table->cellAt(r, c);
+                for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+                    const QTextBlock block = it.currentBlock();
+                    for (int i = 0; block.layout() && i < block.layout()->lineCount(); ++i) {
+                        const QTextLine line = block.layout()->lineAt(i);
+                        lines << block.text().mid(line.textStart(), line.textLength()).trimmed();
+                    }
+                }
+                cells.append(QJsonArray::fromStringList(lines));
+            }
+            rows.append(cells);
+        }
+        tables.append(rows);
+    }
+    QFile layout(a[2] + QStringLiteral(".json"));
+    if (!layout.open(QIODevice::WriteOnly))
+        return 1;
+    layout.write(QJsonDocument(tables).toJson());
+    return 0;
+}
+"""
+
+
+def qt_markdown(heading, before, after, scale, size, ground, ink, link, font, pixels, **markup):
+    """A drawer: the Markdown (heading, paragraph, table, paragraph) in a QTextBrowser of
+    `size` (at 1x) with a dark palette, at `scale`. A cell Qt wraps is one of several lines
+    in the truth, broken where Qt broke it."""
+    def drawer(rows, head, work):
+        helper = os.path.join(work, "qt-markdown")
+        if not os.path.exists(helper):
+            with open(helper + ".cpp", "w", encoding="utf-8") as f:
+                f.write(QT_MARKDOWN)
+            flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Widgets"], check=True, capture_output=True,
+                                   text=True).stdout.split()
+            subprocess.run(["g++", "-std=c++17", "-fPIC", helper + ".cpp", "-o", helper] + flags, check=True)
+        source = os.path.join(work, "qt-markdown.md")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(f"## {heading}\n\n{before}\n\n{markdown_source(rows, head, **markup)}\n{after}\n")
+        shot = os.path.join(work, "qt-markdown.png")
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", QT_SCALE_FACTOR=str(scale), LANG="C.UTF-8")
+        for key in ("QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_FONT_DPI", "QT_AUTO_SCREEN_SCALE_FACTOR"):
+            env.pop(key, None)
+        subprocess.run([helper, source, shot, str(size[0]), str(size[1]), ground, ink, link, font, str(pixels), "12"],
+                       check=True, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        with open(shot + ".json", encoding="utf-8") as f:
+            laid_out = json.load(f)[0]
+        for r, row in enumerate(rows):
+            for c, text in enumerate(row):
+                lines = laid_out[r][c]
+                if len(lines) < 2:
+                    continue
+                first = lines[0].split(" ", 1)
+                if c in markup.get("emoji", ()) and r >= head and first[0] == EMOJI.get(text.split(" ")[0]):
+                    lines = [first[1]] + lines[1:]
+                # A line breaks at a space between words, or anywhere between Chinese characters.
+                if "".join(lines).replace(" ", "") != text.replace(" ", ""):
+                    raise RuntimeError(f"Qt laid out {text!r} as {lines!r}")
+                row[c] = "\n".join(lines)
+        picture = Image.open(shot).convert("RGB")
+        picture = base.cut(picture, picture.getpixel((picture.width // 2, picture.height - 3)), 8 * scale)
+        made = (f"Qt's Markdown in a QTextBrowser, dark palette {ground}, {font} {pixels} px, {scale}x"
+                + "".join(f", {k} {list(v)}" for k, v in markup.items() if v))
+        return picture, made, [heading, before], [after]
+    return drawer
+
+
+# A notes program's dark theme: every cell framed, the header on a lighter band, no zebra.
+NOTES_DARK = """
+  html, body {{ margin: 0; background: #1e1e1e; }}
+  body {{ padding: 30px; width: {width}px; font: 16px/1.6 'Nimbus Sans', 'Noto Sans CJK SC'; color: #dadada; }}
+  h2 {{ font-size: 1.5em; font-weight: 700; color: #e8e8e8; margin: 0 0 12px 0; }}
+  p {{ margin: 0 0 14px 0; }}
+  a {{ color: #a88bfa; text-decoration: underline; }}
+  strong {{ color: #f0f0f0; }}
+  table {{ border-collapse: collapse; }}
+  th, td {{ padding: 4px 10px; border: 1px solid #363636; }}
+  th {{ background: #262626; font-weight: 700; }}
+  code {{ padding: 1px 4px; font: 0.875em 'Nimbus Mono PS'; color: #e3b577; background: #2a2a2a; border-radius: 4px; }}
+"""
+
+# A notebook's dark theme: the rendered Markdown cell's table centred, a rule under the
+# header, odd rows on the page's colour and even rows lighter, no other lines; a code cell
+# with its prompt above it.
+NOTEBOOK_DARK = """
+  html, body {{ margin: 0; background: #111111; }}
+  body {{ padding: 20px; width: {width}px; font: 13px/1.5 'DejaVu Sans', 'Noto Sans CJK SC'; color: #e0e0e0; }}
+  .cell {{ display: flex; margin-bottom: 14px; }}
+  .prompt {{ width: 64px; flex: none; font: 13px 'DejaVu Sans Mono'; color: #7aa4d6; text-align: right; padding: 6px 8px 0 0; }}
+  .input {{ flex: 1; background: #212121; border: 1px solid #424242; padding: 6px 8px; font: 13px 'DejaVu Sans Mono'; }}
+  .md {{ flex: 1; padding: 0 8px; }}
+  h2 {{ font-size: 1.6em; font-weight: 700; margin: 0.4em 0 0.6em 0; }}
+  p {{ margin: 0 0 1em 0; }}
+  table {{ border-collapse: collapse; border-spacing: 0; border: none; margin: 0 auto 1em auto; font-size: 12px; }}
+  thead {{ border-bottom: 1px solid #616161; }}
+  td, th {{ padding: 0.5em; line-height: normal; border: none; }}
+  th {{ font-weight: bold; }}
+  tbody tr:nth-child(odd) {{ background: #111111; }}
+  tbody tr:nth-child(even) {{ background: #212121; }}
+  code {{ font: 12px 'DejaVu Sans Mono'; background: #2b2b2b; padding: 1px 5px; }}
+"""
+
+
+def dark_note(heading, before, after, look, scale, breaks=(), **markup):
+    """A drawer: the Markdown table under `heading` and `before`, `after` below, made HTML by
+    Python-Markdown and drawn by Chromium at `scale` in a notes program's ("notes") or a
+    notebook's ("notebook") dark theme. `breaks` gives (column, word): the writer broke the
+    line ("<br>") before the word in every cell of the column holding it."""
+    def drawer(rows, head, work):
+        for c, word in breaks:
+            for row in rows[head:]:
+                if " " + word + " " in row[c]:
+                    row[c] = row[c].replace(" " + word + " ", "\n" + word + " ", 1)
+        written = [[text.replace("\n", "<br>") for text in row] for row in rows]
+        table = markdown_html(markdown_source(written, head, **markup))
+        if look == "notes":
+            style = NOTES_DARK.format(width=760)
+            body = f"<h2>{html.escape(heading)}</h2><p>{html.escape(before)}</p>{table}<p>{html.escape(after)}</p>"
+            ground = (30, 30, 30)
+        else:
+            style = NOTEBOOK_DARK.format(width=900)
+            body = (f'<div class="cell"><div class="prompt">[7]:</div><div class="input">df.describe().round(2)</div></div>'
+                    f'<div class="cell"><div class="prompt"></div><div class="md"><h2>{html.escape(heading)}</h2>'
+                    f"<p>{html.escape(before)}</p>{table}<p>{html.escape(after)}</p></div></div>")
+            ground = (17, 17, 17)
+        page = f"""<!DOCTYPE html><html><head><meta charset="utf-8"><style>{style}</style></head><body>{body}</body></html>"""
+        picture = base.cut(base.chromium_shot(page, scale, work), ground, 12 * scale)
+        made = (f"Python-Markdown, Chromium {scale}x, " + ("a notes program's dark theme" if look == "notes"
+                                                           else "a notebook's dark rendered Markdown cell")
+                + (", a line broken by hand in a cell" if breaks else "")
+                + "".join(f", {k} {list(v)}" for k, v in markup.items() if v))
+        above = [heading, before] if look == "notes" else ["[7]:", "df.describe().round(2)", heading, before]
+        return picture, made, above, [after]
     return drawer
 
 
@@ -4425,6 +4679,23 @@ PICTURES = [
     ("markdown-dark-web-chat-cities-1x", "markdown-dark-web", cities_md,
      dict(drawn=chat_markdown("帮我列一下这几个城市的人口、面积和 GDP", "好的，以下是 2024 年的数据：", "数据来自各市统计公报，仅供参考。", 1,
                               right=(1, 2, 3)))),
+    ("markdown-dark-web-qt-release-1x", "markdown-dark-web", release_steps_md,
+     dict(drawn=qt_markdown("Release checklist", "Each step is signed off by its owner before the tag is pushed.",
+                            "Ask in the release channel if a step is blocked.", 1, (700, 420), "#1e1f22", "#dfe1e5",
+                            "#56a8f5", "DejaVu Sans", 14, code=(1,), emoji=(0,), centre=(2,), right=(3,)))),
+    ("markdown-dark-web-qt-services-2x", "markdown-dark-web", services_md,
+     dict(drawn=qt_markdown("服务状态", "下表列出生产环境各服务的当前状态。", "如有异常请在值班群里说明。", 2, (540, 300),
+                            "#2b2b2b", "#d4d4d4", "#6cb6ff", "Noto Sans CJK SC", 14, code=(1,), emoji=(0,), centre=(3,),
+                            right=(2, 4)))),
+    ("markdown-dark-web-notes-tasks-1.5x", "markdown-dark-web", tasks_md,
+     dict(drawn=dark_note("Sprint 14", "Tasks carried over from the last sprint are marked.", "Estimates are in working days.",
+                          "notes", 1.5, breaks=((0, "to"), (0, "on")), emoji=(1,), bold=(2,), centre=(3,), right=(4,)))),
+    ("markdown-dark-web-notebook-experiments-1x", "markdown-dark-web", experiments_md,
+     dict(drawn=dark_note("Results", "Validation set, 5 seeds, mean reported.", "Latency measured on one A100, batch size 1.",
+                          "notebook", 1, code=(0,), emoji=(0,), right=(1, 2, 3, 4), centre=(5,)))),
+    ("markdown-dark-web-notebook-stations-2x", "markdown-dark-web", stations_md,
+     dict(drawn=dark_note("空气质量", "数据来自各监测站的小时均值。", "AQI 超过 100 时建议减少户外活动。", "notebook", 2,
+                          right=(1, 2, 3), centre=(4,), bold=(3,)))),
     # Invoices and a statement printed to PDF by Chromium.
     ("pdf-print-chromium-invoice-gs-96dpi", "pdf-print-chromium", invoice_items,
      dict(drawn=invoice_print(96, "gs"))),
