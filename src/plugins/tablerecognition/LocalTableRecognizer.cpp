@@ -1,6 +1,7 @@
 #include "LocalTableRecognizer.h"
 
 #include "CellGround.h"
+#include "ColourPictures.h"
 #include "CellText.h"
 #include "CellReader.h"
 #include "LineNetQueue.h"
@@ -492,6 +493,9 @@ LocalTableRecognizer::Prepared LocalTableRecognizer::prepared(const QImage &imag
     if (const QImage level = TiltCorrection::levelled(image, out.letters); level.cacheKey() != image.cacheKey()) {
         out.taken = withoutGrain(grayOf(level));
         out.letters = TextGround::darkLetters(out.taken, &out.gray);
+        out.chroma = ColourPictures::chromaOf(level);
+    } else {
+        out.chroma = ColourPictures::chromaOf(image);
     }
     return out;
 }
@@ -600,6 +604,7 @@ LocalTableRecognizer::Layout LocalTableRecognizer::layout(const cv::Mat &gray)
     layout.grids = std::move(ruled.grids);
     for (TableGrid &grid : layout.grids) {
         TableGrid::leaveOutWindow(grid, layout.textInk, layout.textHeight);
+        TableGrid::leaveOutFrameGaps(grid, layout.textInk, layout.textHeight);
         TableGrid::splitSpansByText(grid, layout.textInk, layout.textHeight);
         TableGrid::splitRowsByText(grid, layout.textInk, layout.textHeight);
         TableGrid::splitColumnsByText(grid, layout.textInk, layout.textHeight);
@@ -743,6 +748,7 @@ TableResult<QList<RecognizedTable>> LocalTableRecognizer::read(const QImage &ima
         TableGrid::leaveOutHeaderControls(grid, found.textInk, found.textHeight);
         TableGrid::leaveOutSortArrows(grid, found.textInk, found.textHeight);
         TableGrid::leaveOutRowIcons(grid, found.textInk, found.textHeight);
+        ColourPictures::leaveOutBeforeText(grid, found.textInk, picture.chroma, found.textHeight);
     }
     // Each cell read on one ground, where the band's turning over stopped short of its end.
     CellGround::even(taken, gray, found.textInk, found.grids, found.textHeight);

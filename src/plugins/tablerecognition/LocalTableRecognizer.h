@@ -71,6 +71,7 @@ public:
         cv::Mat taken;
         cv::Mat gray;
         cv::Mat letters;
+        cv::Mat chroma; // how far from grey each pixel of the picture is (ColourPictures::chromaOf)
     };
     static Prepared prepared(const QImage &image);
     // How grainy the picture (8-bit grey) is: the spread of its pixels' own noise.

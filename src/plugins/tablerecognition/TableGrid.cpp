@@ -1722,6 +1722,67 @@ void TableGrid::leaveOutSlivers(TableGrid &grid, const cv::Mat &textInk, int tex
     keepRows(grid, top, bottom);
 }
 
+void TableGrid::leaveOutFrameGaps(TableGrid &grid, const cv::Mat &textInk, int textHeight)
+{
+    const cv::Rect whole(0, 0, textInk.cols, textInk.rows);
+    // A gap's cell: lower or narrower than half a letter, with no more ink than a speck.
+    std::vector<bool> gapCell(grid.cells.size(), false);
+    for (size_t i = 0; i < grid.cells.size(); ++i) {
+        const cv::Rect box = grid.cells[i].box & whole;
+        gapCell[i] = (box.height * 2 < textHeight || box.width * 2 < textHeight) && cv::countNonZero(textInk(box)) * 4 <= textHeight;
+    }
+    // A row or column is a gap where every cell over it is a gap's cell and those within it
+    // alone are lower (narrower) than half a letter.
+    const auto gaps = [&](RecognizedCell::Span Cell::*along, int count, int cv::Rect::*size) {
+        std::vector<bool> out(size_t(count), false);
+        for (int at = 0; at < count; ++at) {
+            bool gap = true;
+            bool measured = false;
+            for (size_t i = 0; i < grid.cells.size() && gap; ++i) {
+                const Cell &cell = grid.cells[i];
+                const RecognizedCell::Span span = cell.*along;
+                if (span.lower > at || span.upper < at)
+                    continue;
+                gap = gapCell[i];
+                if (span.count() == 1) {
+                    measured = true;
+                    gap = gap && cell.box.*size * 2 < textHeight;
+                }
+            }
+            out[size_t(at)] = gap && measured;
+        }
+        return out;
+    };
+    const std::vector<bool> rows = gaps(&Cell::rows, grid.rowCount, &cv::Rect::height);
+    const std::vector<bool> columns = gaps(&Cell::columns, grid.columnCount, &cv::Rect::width);
+    const long rowsLeft = std::count(rows.begin(), rows.end(), false);
+    const long columnsLeft = std::count(columns.begin(), columns.end(), false);
+    if ((rowsLeft == grid.rowCount && columnsLeft == grid.columnCount) || rowsLeft == 0 || columnsLeft == 0)
+        return;
+    // Each kept position's new number; a span keeps the positions left in it.
+    const auto renumbered = [](const std::vector<bool> &dropped, RecognizedCell::Span span) -> std::optional<RecognizedCell::Span> {
+        int lower = -1, upper = -1;
+        for (int at = span.lower; at <= span.upper; ++at) {
+            if (dropped[size_t(at)])
+                continue;
+            const int moved = at - int(std::count(dropped.begin(), dropped.begin() + at, true));
+            lower = lower < 0 ? moved : lower;
+            upper = moved;
+        }
+        return lower < 0 ? std::nullopt : std::optional<RecognizedCell::Span>({lower, upper});
+    };
+    std::vector<Cell> kept;
+    for (const Cell &cell : grid.cells) {
+        const std::optional<RecognizedCell::Span> r = renumbered(rows, cell.rows);
+        const std::optional<RecognizedCell::Span> c = renumbered(columns, cell.columns);
+        if (r && c)
+            kept.push_back({*r, *c, cell.box});
+    }
+    grid.cells = std::move(kept);
+    grid.rowCount = int(rowsLeft);
+    grid.columnCount = int(columnsLeft);
+}
+
 cv::Rect TableGrid::aboveStatusBar(const RulingLines &lines, const cv::Mat &gray, const cv::Mat &textInk,
                                    const cv::Rect &area, int textHeight)
 {

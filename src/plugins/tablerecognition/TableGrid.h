@@ -105,6 +105,11 @@ struct TableGrid {
     // than half a letter's is a sliver between two lines, not a row: it is left out, and
     // its ink is read, if at all, as a line above or below the table.
     static void leaveOutSlivers(TableGrid &grid, const cv::Mat &textInk, int textHeight);
+    // Cells each framed on their own, a few pixels apart (a rich-text view's table: every
+    // cell's frame inside the table's): the gaps between the frames are rows and columns
+    // lower or narrower than half a letter that hold no text. They are left out, the cells
+    // beside them keeping their insides.
+    static void leaveOutFrameGaps(TableGrid &grid, const cv::Mat &textInk, int textHeight);
     // The grid of rows `top` to `bottom` only, numbered from 0.
     static void keepRows(TableGrid &grid, int top, int bottom);
     // Rows of a table ruled between its rows that no rule parts, both between two of its

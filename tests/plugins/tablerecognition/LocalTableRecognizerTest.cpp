@@ -16,7 +16,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPainter>
+#include <QAbstractTextDocumentLayout>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -2285,6 +2287,69 @@ TEST(LocalTableRecognizer, ReadsADataGridsHeadingsWithoutTheirSortAndFilterIcons
         ASSERT_EQ(result.value().size(), 1) << scale;
         EXPECT_EQ(sheetRows(result.value().first()), want) << scale;
         EXPECT_TRUE(result.value().first().header.isEmpty()) << scale;
+    }
+}
+
+TEST(LocalTableRecognizer, ReadsATableWhoseCellsAreFramedEachOnTheirOwn)
+{
+    // Qt's own Markdown view in dark colours: every cell framed inside the table's frame, a
+    // few pixels from its neighbours' frames, the gaps twice as wide at 2x.
+    const QList<QStringList> want = {{"Name", "Replicas", "Memory"}, {"gateway", "8", "3,036"},
+                                     {"orders", "12", "3,909"}, {"search", "5", "3,769"}, {"reports", "4", "3,498"}};
+    QString markdown = QStringLiteral("| Name | Replicas | Memory |\n|---|---:|---:|\n");
+    for (qsizetype r = 1; r < want.size(); ++r)
+        markdown += u"| " + want[r].join(QStringLiteral(" | ")) + u" |\n";
+    const auto drawn = [&](qreal scale) {
+        QTextDocument document;
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(14);
+        document.setDefaultFont(font);
+        document.setMarkdown(markdown);
+        QImage picture((document.size() * scale).toSize() + QSize(24, 24) * scale, QImage::Format_RGB32);
+        picture.fill(QColor(0x2b, 0x2b, 0x2b));
+        QPainter painter(&picture);
+        painter.scale(scale, scale);
+        painter.translate(12, 12);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, QColor(0xd4, 0xd4, 0xd4));
+        document.documentLayout()->draw(&painter, context);
+        return picture;
+    };
+    for (const qreal scale : {1.0, 2.0}) {
+        const LocalTableRecognizer::Layout layout = LocalTableRecognizer::readableLayout(LocalTableRecognizer::letterPicture(drawn(scale)));
+        ASSERT_EQ(layout.grids.size(), 1u) << scale;
+        EXPECT_EQ(layout.grids.front().rowCount, 5) << scale;
+        EXPECT_EQ(layout.grids.front().columnCount, 3) << scale;
+    }
+
+    // The gaps' step alone: a grid whose rows and columns are each as low and narrow as
+    // half a letter or more, or hold a speck of text, keeps them.
+    TableGrid narrow;
+    narrow.rowCount = 1;
+    narrow.columnCount = 3;
+    const cv::Mat ink = cv::Mat::zeros(40, 120, CV_8U);
+    ink(cv::Rect(62, 14, 2, 10)).setTo(255); // a "1" in the middle column
+    narrow.cells = {{{0, 0}, {0, 0}, cv::Rect(4, 4, 50, 30)}, {{0, 0}, {1, 1}, cv::Rect(58, 4, 8, 30)},
+                    {{0, 0}, {2, 2}, cv::Rect(70, 4, 40, 30)}};
+    const std::vector<TableGrid::Cell> before = narrow.cells;
+    TableGrid::leaveOutFrameGaps(narrow, ink, 20);
+    EXPECT_EQ(narrow.columnCount, 3);
+    ASSERT_EQ(narrow.cells.size(), 3u);
+    ink(cv::Rect(62, 14, 2, 10)).setTo(0);
+    TableGrid::leaveOutFrameGaps(narrow, ink, 20);
+    EXPECT_EQ(narrow.columnCount, 2) << "an empty column narrower than half a letter is a gap";
+    ASSERT_EQ(narrow.cells.size(), 2u);
+    EXPECT_EQ(narrow.cells[1].columns.lower, 1);
+    EXPECT_EQ(narrow.cells[1].box, before[2].box);
+
+    LocalTableRecognizer recognizer;
+    if (!recognizer.status().available())
+        GTEST_SKIP() << "no Tesseract language data";
+    for (const qreal scale : {1.0, 2.0}) {
+        const TableResult<QList<RecognizedTable>> result = recognizer.recognize(drawn(scale), {});
+        ASSERT_TRUE(result.ok()) << scale;
+        ASSERT_EQ(result.value().size(), 1) << scale;
+        EXPECT_EQ(sheetRows(result.value().first()), want) << scale;
     }
 }
 
