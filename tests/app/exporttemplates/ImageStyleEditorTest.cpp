@@ -390,7 +390,8 @@ TEST_F(ImageStyleEditorTest, ALargeDesktopFontLeavesTheWholeFormWithinReach)
         const QStringList cut = unreachableTexts(sheet.get());
         EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(" | ")).toStdString();
         auto *scroll = control<QScrollArea>(sheet.get(), QStringLiteral("editorScroll"));
-        if (points < 10)
+        if (points < 10) {
             EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        }
     }
 }
