@@ -177,6 +177,8 @@ class Scenario:
     def summary(self, text):
         """The summary hot key on copied text: the request carries the stored key."""
         before = len(self.service.requests())
+        # A failure shown for an earlier action stays a few seconds: only a new one counts.
+        wait_until(lambda: not self.error_notice(), 20, "the earlier failure's notice gone")
         self.program.copy(text.encode())
         wait_until(lambda: self.program.clip_by_text(text), 10, "the copied text in the history")
         self.history.key("ctrl+alt+super+s")
