@@ -2772,18 +2772,23 @@ VTE_LOOKS = {
 }
 
 
-def qt_terminal_program(work):
-    """The terminal drawer compiled once a run, into the run's work folder."""
-    program = os.path.join(work, "qt-terminal", "term")
+def qt_program(program, source_text, module):
+    """A small Qt drawer compiled once a run from `source_text` to `program` (in the run's
+    work folder), linked with Qt's `module` ("Qt6Gui", "Qt6Widgets")."""
     if not os.path.exists(program):
         os.makedirs(os.path.dirname(program), exist_ok=True)
         source = program + ".cpp"
         with open(source, "w", encoding="utf-8") as f:
-            f.write(QT_TERMINAL)
-        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Gui"], capture_output=True, text=True,
+            f.write(source_text)
+        flags = subprocess.run(["pkg-config", "--cflags", "--libs", module], capture_output=True, text=True,
                                check=True).stdout.split()
         subprocess.run(["g++", "-std=c++20", "-O1", "-fPIC", source, "-o", program] + flags, check=True, timeout=300)
     return program
+
+
+def qt_terminal_program(work):
+    """The terminal drawer."""
+    return qt_program(os.path.join(work, "qt-terminal", "term"), QT_TERMINAL, "Qt6Gui")
 
 
 def sgr(text, code):
@@ -3745,13 +3750,7 @@ def qt_markdown(heading, before, after, scale, size, ground, ink, link, font, pi
     `size` (at 1x) with a dark palette, at `scale`. A cell Qt wraps is one of several lines
     in the truth, broken where Qt broke it."""
     def drawer(rows, head, work):
-        helper = os.path.join(work, "qt-markdown")
-        if not os.path.exists(helper):
-            with open(helper + ".cpp", "w", encoding="utf-8") as f:
-                f.write(QT_MARKDOWN)
-            flags = subprocess.run(["pkg-config", "--cflags", "--libs", "Qt6Widgets"], check=True, capture_output=True,
-                                   text=True).stdout.split()
-            subprocess.run(["g++", "-std=c++17", "-fPIC", helper + ".cpp", "-o", helper] + flags, check=True)
+        helper = qt_program(os.path.join(work, "qt-markdown"), QT_MARKDOWN, "Qt6Widgets")
         source = os.path.join(work, "qt-markdown.md")
         with open(source, "w", encoding="utf-8") as f:
             f.write(f"## {heading}\n\n{before}\n\n{markdown_source(rows, head, **markup)}\n{after}\n")
